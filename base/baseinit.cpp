@@ -1,0 +1,123 @@
+#include "base/baseinit.h"
+
+#include "implementation/kernel/kernelcontext.h"
+#include "base/object/displayobject.h"
+#include "base/object/dummyobject.h"
+#include "base/object/object.h"
+#include "base/object/objectholders.h"
+#include "base/object/objecttreecomponent.h"
+#include "base/scene/history.h"
+#include "base/scene/projection.h"
+#include "base/scene/selectionlist.h"
+#include "base/scene/soundeditor.h"
+#include "base/scene/transform.h"
+#include "base/timer.h"
+#include "base/config/configloader.h"
+#include "base/config/configreader.h"
+#include "base/config/lockit.h"
+#include "base/config/options.h"
+#include "base/config/xmlprocessor.h"
+
+namespace {
+
+using R = tRegistration;
+
+// Classes whose factory is still null are not built yet; their slots stay empty.
+const tKernelClassRow classes[] = {
+    {52, R::FACTORY, nullptr}, // createGraphShapeComponent
+    {140, R::SERVICE, nullptr}, // createGraphLoader
+    {31, R::FACTORY, createConfigReader},
+    {141, R::SERVICE, createConfigLoader},
+    {162, R::SERVICE, nullptr}, // createVolumeTextureLoader
+    {161, R::SERVICE, nullptr}, // createTextureLoader
+    {7, R::FACTORY, nullptr}, // createCameraContainer
+    {37, R::FACTORY, nullptr}, // createParticleEmitterOld
+    {36, R::FACTORY, nullptr}, // createParticleEmitter
+    {38, R::FACTORY, nullptr}, // createPolygonEmitter
+    {40, R::FACTORY, nullptr}, // createSparkEmitter
+    {122, R::SERVICE, nullptr}, // createInstancePool
+    {47, R::FACTORY, createLight},
+    {48, R::FACTORY, nullptr}, // createPointLight
+    {138, R::SERVICE, nullptr}, // createKmfLoader
+    {139, R::SERVICE, nullptr}, // createKbfLoader
+    {44, R::FACTORY, nullptr}, // createCubeDisplay
+    {45, R::FACTORY, nullptr}, // createDisplay
+    {117, R::SERVICE, createTimer},
+    {33, R::FACTORY, createObject},
+    {46, R::FACTORY, createDisplayObject},
+    {42, R::FACTORY, nullptr}, // createGeometry
+    {43, R::FACTORY, nullptr}, // createMaterial
+    {49, R::FACTORY, nullptr}, // createBox
+    {50, R::FACTORY, createParticle},
+    {51, R::FACTORY, nullptr}, // createPlane
+    {2, R::FACTORY, createTransform},
+    {65, R::FACTORY, nullptr}, // createVideoPlayer
+    {56, R::FACTORY, nullptr}, // createSpacePartitionComponent
+    {26, R::FACTORY, createObjectTreeComponent},
+    {27, R::FACTORY, createHistoryComponent},
+    {32, R::FACTORY, nullptr}, // createReplayConfigResource
+    {60, R::FACTORY, nullptr}, // createSkinAnimComponent
+    {61, R::FACTORY, nullptr}, // createBone
+    {125, R::SERVICE, nullptr}, // createErrorTexture
+    {130, R::SERVICE, nullptr}, // createErrorMaterial
+    {131, R::SERVICE, nullptr}, // createErrorGeometry
+    {147, R::SERVICE, createOptions},
+    {133, R::SERVICE, nullptr}, // createShaderManager
+    {135, R::SERVICE, nullptr}, // createMaterialManager
+    {34, R::FACTORY, createDummyObject},
+    {134, R::SERVICE, createHistoryManager},
+    {119, R::SERVICE, nullptr}, // createSpacePartitionManager
+    {64, R::FACTORY, nullptr}, // createLodData
+    {136, R::SERVICE, nullptr}, // createLodDataContainer
+    {53, R::FACTORY, nullptr}, // createKmfCarLoader
+    {35, R::FACTORY, nullptr}, // createGraph
+    {145, R::SERVICE, nullptr}, // createPrediction
+    {144, R::SERVICE, nullptr}, // createTransmitter
+    {146, R::SERVICE, createLocKit},
+    {148, R::SERVICE, nullptr}, // createOnlineGameOrganizer
+    {68, R::FACTORY, nullptr}, // createCursor
+    {70, R::FACTORY, nullptr}, // createAnimCurve
+    {76, R::FACTORY, nullptr}, // createAnimCurveEditor
+    {41, R::FACTORY, nullptr}, // createLineGeometry
+    {157, R::SERVICE, nullptr}, // createMenu
+    {155, R::SERVICE, nullptr}, // createFontManager
+    {69, R::FACTORY, nullptr}, // createText
+    {158, R::SERVICE, createSoundEditor},
+    {71, R::FACTORY, nullptr}, // createSoundBank
+    {159, R::SERVICE, nullptr}, // createWaveBank
+    {106, R::FACTORY, createProjection},
+    {137, R::SERVICE, nullptr}, // createLevelLoader
+    {84, R::FACTORY, createXmlProcessor},
+    {163, R::SERVICE, createSelectionList},
+    {85, R::FACTORY, nullptr}, // createAction
+    {164, R::SERVICE, nullptr}, // createActionQueue
+    {83, R::FACTORY, nullptr}, // createLevel
+    {28, R::FACTORY, nullptr}, // createUvAnimComponent
+};
+
+const tKernelShutdownRow teardown[] = {
+    {28, R::FACTORY}, {83, R::FACTORY}, {164, R::SERVICE}, {85, R::FACTORY}, {163, R::SERVICE}, {84, R::FACTORY},
+    {137, R::SERVICE}, {106, R::FACTORY}, {159, R::SERVICE}, {71, R::FACTORY}, {158, R::SERVICE}, {69, R::FACTORY},
+    {155, R::SERVICE}, {157, R::SERVICE}, {41, R::FACTORY}, {76, R::FACTORY}, {70, R::FACTORY}, {68, R::FACTORY},
+    {148, R::SERVICE}, {146, R::SERVICE}, {144, R::SERVICE}, {145, R::SERVICE}, {35, R::FACTORY}, {53, R::FACTORY},
+    {136, R::SERVICE}, {64, R::FACTORY}, {119, R::SERVICE}, {134, R::SERVICE}, {34, R::FACTORY}, {135, R::SERVICE},
+    {133, R::SERVICE}, {147, R::SERVICE}, {131, R::SERVICE}, {130, R::SERVICE}, {125, R::SERVICE}, {61, R::FACTORY},
+    {60, R::FACTORY}, {32, R::FACTORY}, {124, R::SERVICE}, {27, R::FACTORY}, {26, R::FACTORY}, {56, R::FACTORY},
+    {65, R::FACTORY}, {2, R::FACTORY}, {51, R::FACTORY}, {50, R::FACTORY}, {49, R::FACTORY}, {43, R::FACTORY},
+    {42, R::FACTORY}, {46, R::FACTORY}, {33, R::FACTORY}, {117, R::SERVICE}, {45, R::FACTORY}, {44, R::FACTORY},
+    {139, R::SERVICE}, {138, R::SERVICE}, {48, R::FACTORY}, {47, R::FACTORY}, {122, R::SERVICE}, {40, R::FACTORY},
+    {38, R::FACTORY}, {37, R::FACTORY}, {7, R::FACTORY}, {161, R::SERVICE}, {162, R::SERVICE}, {141, R::SERVICE},
+    {31, R::FACTORY}, {140, R::SERVICE},
+};
+
+} // namespace
+
+void initBase()
+{
+    registerKernelClasses(classes);
+}
+
+void shutdownBase()
+{
+    unregisterKernelClasses(teardown);
+}

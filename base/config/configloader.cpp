@@ -1,0 +1,103 @@
+#include "base/config/configloader.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/config/optionsconfigresource.h"
+#include "base/config/scriptconfigresource.h"
+#include "implementation/kernel/helpers.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/log.h"
+
+namespace {
+
+using tResourceMaker = IConfigResource* (*)();
+
+IConfigResource* makeReplayResource()
+{
+    // A game may put its own replay resource class behind this factory.
+    cBase* made = getKernelObject(ClassID::REPLAY_CONFIG_RESOURCE);
+    return static_cast<IConfigResource*>(made);
+}
+
+// The first prefix that the path begins with decides, compared exactly as
+// written. A null maker is a resource class that is not part of this build.
+const struct {
+    const char* prefix;
+    tResourceMaker make;
+} prefixes[] = {
+    {"ini\\level_", nullptr},             // cLevelConfigResource
+    {"ini/options", makeOptionsConfigResource},
+    {"ini/material/", nullptr},           // cMaterialConfigResource
+    {"ini\\camera_free", nullptr},        // cFreeCameraConfigResource
+    {"ini\\camera_white", nullptr},       // cWhiteCameraConfigResource
+    {"ini\\camera_follow", nullptr},      // cFollowCameraConfigResource
+    {"ini\\anim_", nullptr},              // cAnimConfigResource
+    {"ini\\lights_", nullptr},            // cLightConfigResource
+    {"ini\\lod", nullptr},                // cLodConfigResource
+    {"ini\\physics_material\\", nullptr}, // cPhysicsMaterialConfigResource
+    {"ini\\replay", makeReplayResource},
+    {"ini\\environment\\", nullptr},      // cEnvironmentConfigResource
+    {"ini/physics", nullptr},             // cPhysicsMeshConfigResource
+    {"ini\\score.ini", makeScriptConfigResource},
+    {"ini\\menu.ini", makeScriptConfigResource},
+    {"ini\\cars\\", makeScriptConfigResource},
+    {"ini\\spark", makeScriptConfigResource},
+    {"ini\\smoke", makeScriptConfigResource},
+    {"ini/config", makeScriptConfigResource},
+    {"ini\\physics.ini", makeScriptConfigResource},
+    {"ini\\gameWindows.ini", makeScriptConfigResource},
+    {"ini\\fakePostEffect.ini", makeScriptConfigResource},
+    {"ini\\simblockLight", makeScriptConfigResource},
+};
+
+} // namespace
+
+cConfigLoader::cConfigLoader()
+{
+    classId = ClassID::CONFIG_LOADER;
+}
+
+cConfigLoader::~cConfigLoader()
+{
+    delete[] basePath;
+}
+
+void cConfigLoader::setBasePath(const char* path)
+{
+    delete[] basePath;
+    basePath = duplicateString(path);
+}
+
+IConfigResource* cConfigLoader::load(const char* path)
+{
+    static const char* method = "cConfigLoader::load";
+    if (!path) path = "";
+    const auto* row = std::begin(prefixes);
+    while (row != std::end(prefixes) && std::strncmp(path, row->prefix, std::strlen(row->prefix)) != 0) ++row;
+    if (row == std::end(prefixes)) {
+        KLOG_ERR(MODULE_BASE, method, "Invalid ini prefix:<%s>", path);
+        KASSERT_FAILED(MODULE_BASE, method);
+        return nullptr;
+    }
+
+    std::string fileName = basePath ? std::string(basePath) + "/" + path : std::string(path);
+    if (fileName.size() > MAX_PATH_LENGTH) {
+        KLOG_ERR(MODULE_BASE, method, "Ini path longer than %u characters: <%s>", MAX_PATH_LENGTH, path);
+        return nullptr;
+    }
+    if (!row->make) {
+        KLOG_ERR(MODULE_BASE, method, "No config resource class for <%s>", path);
+        return nullptr;
+    }
+    IConfigResource* resource = row->make();
+    if (!resource) return nullptr;
+    resource->setFilename(fileName.c_str());
+    return resource;
+}
+
+cBase* createConfigLoader()
+{
+    return new cConfigLoader();
+}

@@ -1,0 +1,132 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "implementation/kernel/base.h"
+#include "implementation/kernel/countedarray.h"
+
+// The engine's small XML dialect: elements, typed attributes, text content,
+// comments and the declaration.
+class IXmlProcessor : public cBase {
+public:
+    class IXmlNode {
+    public:
+        virtual ~IXmlNode() = default;
+        virtual const char* getName() = 0;
+        virtual uint32_t getNChilds() = 0;
+        virtual IXmlNode* getChild(uint32_t index) = 0;
+        virtual IXmlNode* getChild(const char* name) = 0;
+        virtual bool isProperty(const char* name) = 0;
+        virtual bool getPropertyBool(const char* name) = 0;
+        virtual float getPropertyFloat(const char* name) = 0;
+        virtual int32_t getPropertyInt(const char* name) = 0;
+        virtual const char* getPropertyString(const char* name) = 0;
+        virtual const char* getText() = 0;
+        virtual IXmlNode* addChild(const char* name) = 0;
+        virtual void setPropertyBool(const char* name, bool value) = 0;
+        virtual void setPropertyFloat(const char* name, float value) = 0;
+        virtual void setPropertyInt(const char* name, int32_t value) = 0;
+        virtual void setPropertyString(const char* name, const char* value) = 0;
+        virtual void setText(const char* text) = 0;
+        virtual uint16_t getNProperties() = 0;
+        virtual const char* getPropertyName(uint16_t index) = 0;
+        virtual const char* getPropertyType(uint16_t index) = 0;
+    };
+
+    void print() override {}
+    void echo() override {}
+    // False when the text was malformed; whatever was read before stays.
+    virtual bool parse(const char* text) = 0;
+    virtual bool parseFromFile(const char* name) = 0;
+    // The document as a new heap text (free with delete[]).
+    virtual char* save() = 0;
+    virtual void reserved(void* argument) = 0;
+    virtual void setVersion(const char* version) = 0;
+    virtual const char* getVersion() = 0;
+    virtual IXmlNode* setRootNode(const char* name) = 0;
+    virtual IXmlNode* getRootNode() = 0;
+};
+
+class cXmlProcessor : public IXmlProcessor {
+public:
+    // Names and attribute values longer than this are refused.
+    static constexpr uint32_t MAX_NAME_LENGTH = 127;
+    static constexpr uint32_t VALUE_BUFFER_SIZE = 128;
+
+    enum tPropertyType : uint8_t { TYPE_BOOL = 0, TYPE_FLOAT = 1, TYPE_INTEGER = 2, TYPE_STRING = 3 };
+
+    class cXmlNode : public IXmlNode {
+    public:
+        cXmlNode(const char* name, cXmlNode* parent);
+        ~cXmlNode() override;
+        cXmlNode(const cXmlNode&) = delete;
+        cXmlNode& operator=(const cXmlNode&) = delete;
+
+        const char* getName() override { return name; }
+        uint32_t getNChilds() override { return children.count; }
+        IXmlNode* getChild(uint32_t index) override;
+        IXmlNode* getChild(const char* name) override;
+        bool isProperty(const char* name) override;
+        bool getPropertyBool(const char* name) override;
+        float getPropertyFloat(const char* name) override;
+        int32_t getPropertyInt(const char* name) override;
+        const char* getPropertyString(const char* name) override;
+        const char* getText() override { return text; }
+        IXmlNode* addChild(const char* name) override;
+        void setPropertyBool(const char* name, bool value) override;
+        void setPropertyFloat(const char* name, float value) override;
+        void setPropertyInt(const char* name, int32_t value) override;
+        void setPropertyString(const char* name, const char* value) override;
+        void setText(const char* text) override;
+        uint16_t getNProperties() override { return properties.count; }
+        const char* getPropertyName(uint16_t index) override;
+        const char* getPropertyType(uint16_t index) override;
+
+        cXmlNode* getParent() const { return parent; }
+
+    private:
+        friend class cXmlProcessor;
+        struct tProperty {
+            char* name;
+            tPropertyType type;
+            union {
+                uint8_t boolValue;
+                float floatValue;
+                int32_t intValue;
+                char* stringValue;
+            };
+        };
+        bool appendProperty(const tProperty& property);
+        void setName(const char* name);
+        void setTextRange(const char* text, uint32_t length);
+
+        char* name = nullptr;
+        tCountedArray<cXmlNode*> children;
+        cXmlNode* parent = nullptr;
+        tCountedArray<tProperty, uint16_t> properties;
+        char* text = nullptr;
+        uint32_t textLength = 0;
+    };
+
+    cXmlProcessor();
+    ~cXmlProcessor() override;
+    cXmlProcessor(const cXmlProcessor&) = delete;
+    cXmlProcessor& operator=(const cXmlProcessor&) = delete;
+
+    bool parse(const char* text) override;
+    bool parseFromFile(const char* name) override;
+    char* save() override;
+    void reserved(void*) override {}
+    void setVersion(const char* version) override;
+    const char* getVersion() override { return version; }
+    IXmlNode* setRootNode(const char* name) override;
+    IXmlNode* getRootNode() override { return rootNode; }
+
+private:
+    static void saveNode(std::string& out, cXmlNode* node, uint32_t depth);
+
+    cXmlNode* rootNode = nullptr;
+    char* version = nullptr;
+};
+
+cBase* createXmlProcessor();

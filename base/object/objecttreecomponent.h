@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+
+#include "implementation/base/icomponent.h"
+#include "implementation/kernel/countedarray.h"
+
+// An object's children: each child's transform hangs under the owner's, and
+// each pass the component updates the children's transforms so that world
+// placements flow down the tree. It does not own the children.
+class cObjectTreeComponent : public IComponent {
+public:
+    cObjectTreeComponent();
+    void print() override {}
+    void echo() override {}
+    // The owner object inserts the children; the component only notes its state.
+    void insert(cDependencyGraph*, int32_t) override { inserted = 1; }
+    void remove(cDependencyGraph*) override { inserted = 0; }
+    bool resolve() override;
+    tGraphNodeData* getGraphNodeData() override { return graphNodeData; }
+    void setGraphNodeData(tGraphNodeData* data) override { graphNodeData = data; }
+    bool isValid() override { return valid != 0; }
+    void invalidate() override { valid = 0; }
+    void validate() override { valid = 1; }
+    void setObject(IObject* owner) override { object = owner; }
+
+    virtual void addChild(IObject* child);
+    // Removes the first entry of the child; the others keep their order.
+    virtual void removeChild(IObject* child);
+    virtual IObject* getChild(uint16_t idx);
+    virtual uint16_t getNChild() { return children.count; }
+
+    IObject* getObject() const { return object; }
+    bool isInserted() const { return inserted != 0; }
+
+private:
+    tGraphNodeData* graphNodeData = nullptr;
+    IObject* object = nullptr;
+    tCountedArray<IObject*, uint16_t> children;
+    uint8_t inserted = 0;
+    uint8_t valid = 1;
+};
+
+cBase* createObjectTreeComponent();

@@ -1,0 +1,1 @@
+#include "game/oxbrindle/oxbrindle.h"

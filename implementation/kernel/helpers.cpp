@@ -1,0 +1,46 @@
+#include "implementation/kernel/helpers.h"
+
+#include <cmath>
+#include <cstring>
+
+char* duplicateString(const char* text)
+{
+    if (!text) return nullptr;
+    size_t length = std::strlen(text) + 1;
+    char* copy = new char[length];
+    std::memcpy(copy, text, length);
+    return copy;
+}
+
+float clampFloat(float value, float minimum, float maximum)
+{
+    float result = value < minimum ? minimum : value;
+    result = result > maximum ? maximum : result;
+    return std::isnan(result) ? minimum : result;
+}
+
+float roundToNearest(float value)
+{
+    return value < 0.0f ? std::ceil(value - 0.5f) : std::floor(value + 0.5f);
+}
+
+float randomRange(float minimum, float maximum)
+{
+    int32_t r = krvRand();
+    return float(r % 10000) * 0.0001f * (maximum - minimum) + minimum;
+}
+
+namespace {
+uint32_t randState = 1;
+}
+
+void krvSrand(uint32_t seed)
+{
+    randState = seed;
+}
+
+int32_t krvRand()
+{
+    randState = randState * 214013u + 2531011u;
+    return int32_t((randState >> 16) & 0x7FFF);
+}

@@ -1,0 +1,135 @@
+#include "implementation/kernel/objecttracking.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "implementation/base/iconfigresource.h"
+#include "implementation/kernel/base.h"
+
+uint8_t debuggerPresent = 0;
+
+namespace {
+
+tCountedArray<cBase*>* liveObjects = nullptr;
+tCountedArray<IShader*>* deviceResources = nullptr;
+cConfigResourceList* configResources = nullptr;
+tDeviceResourceReloader deviceResourceReloader = nullptr;
+
+bool tracerAttached()
+{
+    // Linux's being-debugged flag: a non-zero TracerPid.
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return false;
+    char line[256];
+    bool attached = false;
+    while (std::fgets(line, sizeof(line), status)) {
+        if (std::strncmp(line, "TracerPid:", 10) == 0) {
+            attached = std::atoi(line + 10) != 0;
+            break;
+        }
+    }
+    std::fclose(status);
+    return attached;
+}
+
+} // namespace
+
+void initObjectTracking()
+{
+    deviceResources = new tCountedArray<IShader*>();
+    liveObjects = new tCountedArray<cBase*>();
+    configResources = new cConfigResourceList();
+    debuggerPresent = tracerAttached() ? 1 : 0;
+}
+
+void shutdownObjectTracking()
+{
+    // Clear the pointer first: from here on constructors and destructors skip tracking.
+    tCountedArray<cBase*>* objects = liveObjects;
+    liveObjects = nullptr;
+    delete objects;
+    delete deviceResources;
+    deviceResources = nullptr;
+    cConfigResourceList* configs = configResources;
+    configResources = nullptr;
+    delete configs;
+}
+
+bool isObjectTrackingActive()
+{
+    return liveObjects != nullptr;
+}
+
+void trackObject(cBase* object)
+{
+    if (liveObjects) liveObjects->append(object);
+}
+
+void untrackObject(cBase* object)
+{
+    if (liveObjects) liveObjects->removeKeepingOrder(object);
+}
+
+uint32_t getLiveObjectCount()
+{
+    return liveObjects ? liveObjects->count : 0;
+}
+
+cBase* getLiveObject(uint32_t index)
+{
+    return liveObjects && index < liveObjects->count ? (*liveObjects)[index] : nullptr;
+}
+
+void addDeviceResource(IShader* resource)
+{
+    if (deviceResources) deviceResources->append(resource);
+}
+
+void removeDeviceResource(IShader* resource)
+{
+    if (deviceResources) deviceResources->removeKeepingOrder(resource);
+}
+
+uint32_t getDeviceResourceCount()
+{
+    return deviceResources ? deviceResources->count : 0;
+}
+
+IShader* getDeviceResource(uint32_t index)
+{
+    return deviceResources && index < deviceResources->count ? (*deviceResources)[index] : nullptr;
+}
+
+void setDeviceResourceReloader(tDeviceResourceReloader reloader)
+{
+    deviceResourceReloader = reloader;
+}
+
+void reloadDeviceResources()
+{
+    if (!deviceResources || !deviceResourceReloader) return;
+    for (uint32_t i = 0; i < deviceResources->count; ++i) deviceResourceReloader((*deviceResources)[i]);
+}
+
+cConfigResourceList* getConfigResourceList()
+{
+    return configResources;
+}
+
+void cConfigResourceList::add(IConfigResource* resource)
+{
+    resources.append(resource);
+}
+
+void cConfigResourceList::remove(IConfigResource* resource)
+{
+    resources.removeSwappingLast(resource);
+}
+
+cConfigResourceList::~cConfigResourceList() = default;
+
+void cConfigResourceList::reloadAll()
+{
+    for (uint32_t i = 0; i < resources.count; ++i) resources[i]->load();
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "implementation/kernel/base.h"
+
+class cBlob;
+class IBinaryFile;
+class ITextFile;
+class IFile;
+
+// All file access: names are joined to the root directory, read-only opens
+// look in the mounted archive first, then on disk.
+class cWin32FileManager : public cBase {
+public:
+    cWin32FileManager();
+    ~cWin32FileManager() override;
+    void print() override {}
+    void echo() override {}
+
+    virtual void setProfileFile(const char*) {}
+    virtual void setProfileFolder(const char*) {}
+    virtual void setRootDirectory(const char* i_rootDir);
+    virtual void mountBlob(const char* filename);
+    virtual const char* getRootDirectory();
+    virtual IBinaryFile* openBinaryFile(const char* filename, uint32_t mode);
+    virtual ITextFile* openTextFile(const char* filename, uint32_t mode);
+    virtual void closeFile(IFile* file);
+    // Seconds since 1970, or -1 when the file does not exist. While an archive
+    // is mounted, the archive's own time for every name.
+    virtual int64_t getFileTime(const char* filename);
+    virtual void downloadFinished(const char*, int32_t) {}
+
+    cBlob* getMountedBlob() const { return blob; }
+    // The path a name opens: see the .cpp for the rules.
+    std::string resolveName(const char* filename) const;
+
+private:
+    char* rootDir;
+    char* blobName = nullptr;
+    cBlob* blob = nullptr;
+};
+
+// The C library's mode text for the mode flags; "" when there is none.
+const char* fileModeText(uint32_t mode);
+
+cBase* createFileManager();

@@ -1,0 +1,165 @@
+#include "main/gameapplication.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "base/baseinit.h"
+#include "game/oxbrindle/oxbrindle.h"
+#include "implementation/kernel/helpers.h"
+#include "implementation/kernel/iinput.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/log.h"
+#include "implementation/kernel/objecttracking.h"
+#include "kernel/consolelog.h"
+#include "kernel/daemonlog.h"
+#include "kernel/dependencygraph.h"
+#include "kernel/dependencysolver.h"
+#include "kernel/game.h"
+#include "kernel/kernelinit.h"
+#include "kernel/scheduler.h"
+#include "kernel/win32/global.h"
+#include "main/gamedescriptor.h"
+#include "network/networkinit.h"
+#include "physics/physicsinit.h"
+#include "render/renderinit.h"
+#include "script/scriptinit.h"
+#include "sound/soundinit.h"
+#include "window/windowinit.h"
+
+namespace {
+constexpr uint32_t APPLICATION_FORMAT_FLAGS = 0x82; // level name and message
+constexpr int32_t RACING_GAME = 7;
+} // namespace
+
+cGameApplication::cGameApplication(int32_t number) : gameNumber(number)
+{
+    classId = ClassID::MAIN;
+}
+
+cGameApplication::~cGameApplication()
+{
+    delete[] commandLine;
+}
+
+void cGameApplication::setCommandLine(const char* text)
+{
+    if (!text) return;
+    delete[] commandLine;
+    commandLine = duplicateString(text);
+}
+
+cGame* createGame(cGameApplication* application)
+{
+    switch (application->getGameNumber()) {
+    case 2: return new cOxbrindle();
+    default: return nullptr;
+    }
+}
+
+int cGameApplication::run()
+{
+    if (gameNumber == RACING_GAME) descriptor = new cGameDescriptor();
+
+    const bool daemon = commandLine && std::strstr(commandLine, "-logdaemon");
+    ILog* logger = daemon ? static_cast<ILog*>(new cDaemonLog()) : static_cast<ILog*>(new cConsoleLog());
+    globalLog = logger;
+    logger->setFormatFlags(APPLICATION_FORMAT_FLAGS);
+
+    initObjectTracking();
+    initKernel();
+    initScript();
+    initBase();
+    initWindow();
+    if (descriptor && descriptor->networkOn()) initNetwork();
+    initRender();
+    if (descriptor && descriptor->physicsOn()) initPhysics();
+    initDisplay();
+    initSound();
+
+    game = createGame(this);
+    if (game) {
+        game->perspective = perspective;
+        game->view = view;
+        game->init(commandLine, perspective, view);
+    } else {
+        // Game numbers without a game class run the main loop with an empty scene.
+        KLOG_WRN(MODULE_MAIN, "cGameApplication::run", "No game class for game number %d", gameNumber);
+    }
+
+    KLOG_MSG(MODULE_MAIN, "cGameApplication::run", "Main loop started");
+    if (auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER)) scheduler->run();
+    KLOG_MSG(MODULE_MAIN, "cGameApplication::run", "Main loop stopped");
+
+    delete descriptor;
+    descriptor = nullptr;
+    if (game) {
+        game->shutdown();
+        delete game;
+        game = nullptr;
+    }
+    shutdownSound();
+    shutdownDisplay();
+    shutdownNetwork();
+    shutdownPhysics();
+    shutdownWindow();
+    shutdownRender();
+    shutdownBase();
+    shutdownScript();
+    shutdownKernel();
+    shutdownObjectTracking();
+    KLOG_MSG(MODULE_MAIN, "cGameApplication::run", "Shutdown complete");
+
+    globalLog = nullptr;
+    delete logger;
+    return 0;
+}
+
+void cGameApplication::initDisplay()
+{
+    krvSrand(uint32_t(std::time(nullptr)));
+
+    auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
+    auto* solver = kernelService<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
+    auto* graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+    auto* timer = kernelService<IDependencyNode>(ClassID::TIMER);
+    if (scheduler) scheduler->setWaiter(solver);
+    if (solver) solver->setGraph(graph);
+    if (graph) graph->setRootNode(timer);
+
+    // The window: title, placement on the desktop, full screen or windowed.
+    auto* windows = kernelService<cWin32Global>(ClassID::GLOBAL);
+    int32_t width = 1024, height = 768;
+    const char* title = "Korvane";
+    bool fullscreen = windows && windows->isFullscreen();
+    if (descriptor) {
+        width = descriptor->width();
+        height = descriptor->height();
+        title = descriptor->title();
+        fullscreen = fullscreen || descriptor->fullscreen();
+    }
+    placeDisplay(perspective, view, title, width, height, fullscreen);
+
+    if (auto* input = kernelService<IInput>(ClassID::INPUT)) {
+        input->setActiveScope(0);
+        if (graph) {
+            graph->addLink(timer, input, 1, 0);
+            input->insert(graph, 1);
+        }
+    }
+}
+
+void cGameApplication::shutdownDisplay()
+{
+    auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
+    auto* solver = kernelService<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
+    auto* graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+    if (auto* input = kernelService<IInput>(ClassID::INPUT)) {
+        if (graph) {
+            graph->removeLink(kernelService<IDependencyNode>(ClassID::TIMER), input);
+            input->remove(graph);
+        }
+        input->releaseMouse();
+    }
+    if (scheduler) scheduler->setWaiter(nullptr);
+    if (solver) solver->setGraph(nullptr);
+}

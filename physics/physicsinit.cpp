@@ -1,0 +1,30 @@
+#include "physics/physicsinit.h"
+
+#include "implementation/kernel/kernelcontext.h"
+
+namespace {
+
+using R = tRegistration;
+
+const tKernelClassRow classes[] = {
+    {114, R::SERVICE, nullptr}, // createPhysics
+    {23, R::FACTORY, nullptr}, // createCarPhysicsComponent
+    {24, R::FACTORY, nullptr}, // createGeometryPhysicsComponent
+    {25, R::FACTORY, nullptr}, // createCharacterPhysicsComponent
+};
+
+const tKernelShutdownRow teardown[] = {
+    {25, R::FACTORY}, {24, R::FACTORY}, {23, R::FACTORY}, {114, R::SERVICE},
+};
+
+} // namespace
+
+void initPhysics()
+{
+    registerKernelClasses(classes);
+}
+
+void shutdownPhysics()
+{
+    unregisterKernelClasses(teardown);
+}

@@ -1,0 +1,142 @@
+#include "platform/os/files.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/os/paths.h"
+
+namespace platform {
+
+std::FILE* openFile(const char* name, const char* mode)
+{
+    if (!name || !mode || !*mode) return nullptr;
+    std::string path = resolvePath(name);
+    if (std::strcmp(mode, "wrb") == 0) {
+        // Read and write keeps what the file holds; only a missing file is created.
+        if (std::FILE* existing = std::fopen(path.c_str(), "r+b")) return existing;
+        if (errno != ENOENT) return nullptr;
+        return std::fopen(path.c_str(), "w+b");
+    }
+    return std::fopen(path.c_str(), mode);
+}
+
+int64_t streamFileSize(std::FILE* stream)
+{
+    if (!stream) return -1;
+    struct stat info;
+    if (::fstat(::fileno(stream), &info) != 0) return -1;
+    return int64_t(info.st_size);
+}
+
+int64_t fileModificationTime(const char* name)
+{
+    if (!name) return -1;
+    struct stat info;
+    if (::stat(resolvePath(name).c_str(), &info) != 0) return -1;
+    return int64_t(info.st_mtime);
+}
+
+bool fileExists(const char* name)
+{
+    struct stat info;
+    return name && ::stat(resolvePath(name).c_str(), &info) == 0;
+}
+
+bool removeFile(const char* name)
+{
+    return name && ::unlink(resolvePath(name).c_str()) == 0;
+}
+
+bool renameFile(const char* from, const char* to)
+{
+    return from && to && std::rename(from, to) == 0;
+}
+
+std::FILE* createPrivateTempFile(const std::string& folder, const char* prefix, std::string& path)
+{
+    std::string pattern = (folder.empty() ? std::string(".") : folder) + "/" + (prefix ? prefix : "tmp") + ".XXXXXX";
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return nullptr;
+    std::FILE* stream = ::fdopen(fd, "w+b");
+    if (!stream) {
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        return nullptr;
+    }
+    path = pattern;
+    return stream;
+}
+
+bool makeOrdinaryFile(const char* name)
+{
+    if (!name) return false;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return ::chmod(name, 0666 & ~mask) == 0;
+}
+
+std::string folderOf(const std::string& path)
+{
+    size_t slash = path.find_last_of("/\\");
+    if (slash == std::string::npos) return std::string();
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string currentDirectory()
+{
+    char buffer[4096];
+    if (!::getcwd(buffer, sizeof buffer)) return std::string();
+    return buffer;
+}
+
+bool isDebuggerAttached()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return false;
+    char line[256];
+    bool attached = false;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, "TracerPid:", 10) == 0) {
+            attached = std::atoi(line + 10) != 0;
+            break;
+        }
+    }
+    std::fclose(status);
+    return attached;
+}
+
+bool mapFile(const char* name, tMappedFile& mapped)
+{
+    mapped = tMappedFile{};
+    if (!name) return false;
+    int fd = ::open(resolvePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    bool ok = ::fstat(fd, &info) == 0;
+    if (ok && info.st_size > 0) {
+        void* view = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (view == MAP_FAILED) {
+            ok = false;
+        } else {
+            mapped.data = static_cast<const uint8_t*>(view);
+            mapped.size = size_t(info.st_size);
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+void unmapFile(tMappedFile& mapped)
+{
+    if (mapped.data) ::munmap(const_cast<uint8_t*>(mapped.data), mapped.size);
+    mapped = tMappedFile{};
+}
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+// Opens a file through the name rules of resolvePath. The mode is the C
+// library's, with one addition: "wrb" (read and write) opens an existing file
+// without truncating it and creates a missing one.
+std::FILE* openFile(const char* name, const char* mode);
+
+// The size of an open stream's file in bytes, -1 when the system cannot tell.
+int64_t streamFileSize(std::FILE* stream);
+
+// Seconds since 1970 of the file's last modification; -1 when it does not exist.
+int64_t fileModificationTime(const char* name);
+
+bool fileExists(const char* name);
+bool removeFile(const char* name);
+// Replaces `to` by `from` in one step (both in the same folder).
+bool renameFile(const char* from, const char* to);
+
+// A new, empty file only this process can open, in the given folder ("" for the
+// working folder); its path is returned in `path`. Null on failure.
+std::FILE* createPrivateTempFile(const std::string& folder, const char* prefix, std::string& path);
+
+// The folder part of a path without its trailing slash, "" when there is none.
+// Gives a file made by createPrivateTempFile the permissions of an ordinary
+// new file (0666 less the umask), before it takes its final name.
+bool makeOrdinaryFile(const char* name);
+
+std::string folderOf(const std::string& path);
+
+std::string currentDirectory();
+
+// True when a debugger (a tracer) is attached to this process.
+bool isDebuggerAttached();
+
+// A read-only view of a whole file in memory.
+struct tMappedFile {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+};
+bool mapFile(const char* name, tMappedFile& mapped);
+void unmapFile(tMappedFile& mapped);
+
+} // namespace platform

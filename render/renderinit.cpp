@@ -1,0 +1,49 @@
+#include "render/renderinit.h"
+
+#include "implementation/kernel/kernelcontext.h"
+
+namespace {
+
+using R = tRegistration;
+
+// The placeholder input textures (126-129) stay registered after shutdown.
+const tKernelClassRow classes[] = {
+    {6, R::FACTORY, nullptr}, // createAnimatedCamera
+    {126, R::SERVICE, nullptr}, // createRenderTargetInputTexture
+    {127, R::SERVICE, nullptr}, // createShadowSplitInputTexture
+    {128, R::SERVICE, nullptr}, // createShadowSplitInputTexture
+    {129, R::SERVICE, nullptr}, // createShadowSplitInputTexture
+    {111, R::SERVICE, nullptr}, // createRender
+    {8, R::FACTORY, nullptr}, // createFixedCamera
+    {10, R::FACTORY, nullptr}, // createFreeCamera
+    {13, R::FACTORY, nullptr}, // createFollowCamera
+    {14, R::FACTORY, nullptr}, // createCubemapCamera
+    {12, R::FACTORY, nullptr}, // create3rdCamera
+    {20, R::FACTORY, nullptr}, // createRenderComponent
+    {1, R::FACTORY, nullptr}, // createGenericRenderTarget
+    {21, R::FACTORY, nullptr}, // createLightComponent
+    {15, R::FACTORY, nullptr}, // createCameraSunCascaded_v2
+    {16, R::FACTORY, nullptr}, // createWheelCamera
+    {17, R::FACTORY, nullptr}, // createMenuCamera
+    {9, R::FACTORY, nullptr}, // createCameraAttached
+    {11, R::FACTORY, nullptr}, // createCameraTV
+    {18, R::FACTORY, nullptr}, // createWhiteCamera
+};
+
+const tKernelShutdownRow teardown[] = {
+    {8, R::FACTORY}, {10, R::FACTORY}, {13, R::FACTORY}, {14, R::FACTORY}, {12, R::FACTORY}, {20, R::FACTORY},
+    {1, R::FACTORY}, {21, R::FACTORY}, {15, R::FACTORY}, {16, R::FACTORY}, {17, R::FACTORY}, {9, R::FACTORY},
+    {11, R::FACTORY}, {18, R::FACTORY}, {111, R::SERVICE}, {6, R::FACTORY},
+};
+
+} // namespace
+
+void initRender()
+{
+    registerKernelClasses(classes);
+}
+
+void shutdownRender()
+{
+    unregisterKernelClasses(teardown);
+}

@@ -1,0 +1,113 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/testfiles.h"
+
+namespace {
+
+struct tRun {
+    int exitCode;
+    std::string output;
+};
+
+// Starts a program in `folder` with its output to a file; sends `signal` after
+// `runFor`, unless it is 0; waits at most ten seconds in all.
+tRun runProgram(const std::string& program, const cTempFolder& folder, int signal, std::chrono::milliseconds runFor,
+                std::vector<std::string> arguments = {})
+{
+    std::string logPath = folder.file("output.txt");
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.path().c_str()) != 0) _exit(99);
+        FILE* out = freopen(logPath.c_str(), "w", stdout);
+        (void)out;
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (std::string& a : arguments) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        setenv("HOME", folder.path().c_str(), 1);
+        unsetenv("XDG_DOCUMENTS_DIR");
+        execv(program.c_str(), argv.data());
+        _exit(98);
+    }
+    if (signal) {
+        std::this_thread::sleep_for(runFor);
+        kill(child, signal);
+    }
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return {-1, readWholeFile(logPath)};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -2, readWholeFile(logPath)};
+}
+
+std::string copyProgram(const cTempFolder& folder, const char* name)
+{
+    std::string target = folder.file(name);
+    std::filesystem::copy_file(binaryDir() + "/bin/" + name, target);
+    return target;
+}
+
+} // namespace
+
+TEST(EndToEnd, EmptyGameRunsUntilTerminatedAndTearsDown)
+{
+    cTempFolder folder;
+    std::string program = copyProgram(folder, "korvane");
+    folder.write("init", "initOxbrindle");
+    tRun run = runProgram(program, folder, SIGTERM, std::chrono::milliseconds(500));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Main loop started"), std::string::npos) << run.output;
+    size_t stopped = run.output.find("Main loop stopped");
+    size_t done = run.output.find("Shutdown complete");
+    EXPECT_NE(stopped, std::string::npos) << run.output;
+    EXPECT_NE(done, std::string::npos) << run.output;
+    EXPECT_LT(stopped, done);
+    // The user folder was made under the documents folder.
+    EXPECT_TRUE(std::filesystem::is_directory(folder.file("Documents/Korvane")));
+}
+
+TEST(EndToEnd, PackagedProgramStartsTheShippedGame)
+{
+    cTempFolder folder;
+    std::string program = copyProgram(folder, "vyrant");
+    // The block wins over an "init" file beside the program.
+    folder.write("init", "initOxbrindle");
+    tRun run = runProgram(program, folder, SIGINT, std::chrono::milliseconds(500));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("No game class for game number 7"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Shutdown complete"), std::string::npos) << run.output;
+}
+
+TEST(EndToEnd, MissingInitCommand)
+{
+    cTempFolder folder;
+    std::string program = copyProgram(folder, "korvane");
+    tRun run = runProgram(program, folder, 0, std::chrono::milliseconds(0));
+    EXPECT_EQ(run.output, "No init found!\n");
+    EXPECT_NE(run.exitCode, 0);
+}
+
+TEST(EndToEnd, UnknownCommandRunsNothing)
+{
+    cTempFolder folder;
+    std::string program = copyProgram(folder, "korvane");
+    folder.write("init", "somethingElse");
+    tRun run = runProgram(program, folder, 0, std::chrono::milliseconds(0));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "");
+}

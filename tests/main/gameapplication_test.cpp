@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "base/baseinit.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/objecttracking.h"
+#include "kernel/game.h"
+#include "kernel/kernelinit.h"
+#include "network/networkinit.h"
+#include "physics/physicsinit.h"
+#include "render/renderinit.h"
+#include "script/scriptinit.h"
+#include "sound/soundinit.h"
+#include "support/logcapture.h"
+#include "window/windowinit.h"
+
+TEST(GameApplication, ServicesComeUpAndEveryObjectGoesAtTeardown)
+{
+    LogScope log;
+    initObjectTracking();
+    initKernel();
+    for (ClassID id : {ClassID::DEPENDENCY_SOLVER, ClassID::DEPENDENCY_GRAPH, ClassID::SCHEDULER,
+                       ClassID::LOOPDEPENDENCYNODE, ClassID::KERNEL_TIMER})
+        EXPECT_NE(getKernelService(id), nullptr) << getClassIdName(id);
+    EXPECT_NE(getKernelFactory(ClassID::MEMORY_POOL), nullptr);
+    initScript();
+    initBase();
+    EXPECT_NE(getKernelService(ClassID::TIMER), nullptr);
+    initWindow();
+    initNetwork();
+    initRender();
+    initPhysics();
+    initSound();
+    EXPECT_GT(getLiveObjectCount(), 0u);
+
+    shutdownSound();
+    shutdownNetwork();
+    shutdownPhysics();
+    shutdownWindow();
+    shutdownRender();
+    shutdownBase();
+    shutdownScript();
+    shutdownKernel();
+    EXPECT_EQ(kernelContext, nullptr);
+    // Everything the init functions made, the shutdown functions deleted.
+    EXPECT_EQ(getLiveObjectCount(), 0u);
+    shutdownObjectTracking();
+}
+
+TEST(GameApplication, ViewPlacement)
+{
+    struct {
+        int32_t desktopWidth, desktopHeight;
+        tViewPlacement expected;
+    } fullscreen[] = {
+        {1920, 1080, {240, 0, 1440, 1080}},
+        {1280, 1024, {0, 32, 1280, 960}},
+        {1024, 768, {0, 0, 1024, 768}},
+    };
+    for (const auto& c : fullscreen) {
+        tViewPlacement view = fitViewToDesktop(1024, 768, c.desktopWidth, c.desktopHeight);
+        EXPECT_EQ(view.x, c.expected.x) << c.desktopWidth;
+        EXPECT_EQ(view.y, c.expected.y) << c.desktopWidth;
+        EXPECT_EQ(view.width, c.expected.width) << c.desktopWidth;
+        EXPECT_EQ(view.height, c.expected.height) << c.desktopWidth;
+    }
+    tViewPlacement window = placeWindowOnDesktop(1024, 768, 1920, 1080);
+    EXPECT_EQ(window.x, 448);
+    EXPECT_EQ(window.y, 78);
+}
