@@ -1,9 +1,10 @@
 #pragma once
 #include "implementation/base/itimer.h"
+#include "implementation/base/nodestate.h"
 
 // The root of the dependency graph. It makes no links of its own: every
 // per-frame node links itself after it.
-class cTimer : public ITimer {
+class cTimer : public tNodeState<ITimer> {
 public:
     cTimer();
     void print() override {}
@@ -11,17 +12,8 @@ public:
     void insert(cDependencyGraph*, int32_t) override {}
     void remove(cDependencyGraph*) override {}
     bool resolve() override;
-    tGraphNodeData* getGraphNodeData() override { return graphNodeData; }
-    void setGraphNodeData(tGraphNodeData* data) override { graphNodeData = data; }
-    bool isValid() override { return valid != 0; }
-    void invalidate() override { valid = 0; }
-    void validate() override { valid = 1; }
     void timerHookA(int32_t) override {}
     void timerHookB(int32_t) override {}
-
-private:
-    tGraphNodeData* graphNodeData = nullptr;
-    uint8_t valid = 1;
 };
 
 cBase* createTimer();

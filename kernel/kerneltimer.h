@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "implementation/base/itimer.h"
+#include "implementation/base/nodestate.h"
 #include "implementation/kernel/base.h"
 
 // Microseconds since the clock was created.
@@ -43,7 +44,7 @@ private:
 cBase* createKernelTimer();
 
 // Alternative timer nodes the level editor installs as the graph's root.
-class cKernelTimerNode : public ITimer {
+class cKernelTimerNode : public tNodeState<ITimer> {
 public:
     cKernelTimerNode();
     void print() override {}
@@ -51,17 +52,8 @@ public:
     void insert(cDependencyGraph*, int32_t) override {}
     void remove(cDependencyGraph*) override {}
     bool resolve() override;
-    tGraphNodeData* getGraphNodeData() override { return graphNodeData; }
-    void setGraphNodeData(tGraphNodeData* data) override { graphNodeData = data; }
-    bool isValid() override { return valid != 0; }
-    void invalidate() override { valid = 0; }
-    void validate() override { valid = 1; }
     void timerHookA(int32_t) override {}
     void timerHookB(int32_t) override {}
-
-protected:
-    tGraphNodeData* graphNodeData = nullptr;
-    uint8_t valid = 1;
 };
 
 // While disabled, every node that waits for the timer stays blocked.

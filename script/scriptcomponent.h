@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "implementation/base/nodestate.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "platform/math/vectormath.h"
 
@@ -9,7 +10,7 @@ class IScript;
 // Binds a script resource, the environment its script made for this component
 // and an owner object. Each pass it feeds the owner's world position in, runs
 // the script by state, and writes changed placements back to the owner.
-class cScriptComponent : public IScriptComponent {
+class cScriptComponent : public tNodeState<IScriptComponent> {
 public:
     cScriptComponent();
     ~cScriptComponent() override;
@@ -21,11 +22,6 @@ public:
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;
-    tGraphNodeData* getGraphNodeData() override { return graphNodeData; }
-    void setGraphNodeData(tGraphNodeData* data) override { graphNodeData = data; }
-    bool isValid() override { return valid != 0; }
-    void invalidate() override { valid = 0; }
-    void validate() override { valid = 1; }
 
     void setObject(IObject* owner) override;
     void setResource(IScriptResource* resource) override;
@@ -43,11 +39,9 @@ protected:
     IScript* script = nullptr;
     IScriptEnvironment* environment = nullptr;
     IObject* object = nullptr;
-    tGraphNodeData* graphNodeData = nullptr;
     int32_t state = 0;
     // The owner's world matrix, kept current by its transform.
     Matrix4 ownerMatrix = Matrix4::identity();
-    uint8_t valid = 1;
 };
 
 cBase* createScriptComponent();

@@ -2,13 +2,14 @@
 #include <cstdint>
 
 #include "implementation/base/iobject.h"
+#include "implementation/base/nodestate.h"
 
 class cObjectTreeComponent;
 
 // The ordinary scene object: ten component slots, an owned transform and an
 // object name. Inserting it into the dependency graph links it with its
 // components and children, so it resolves before them.
-class cObject : public IObject {
+class cObject : public tNodeState<IObject> {
 public:
     cObject();
     ~cObject() override;
@@ -20,11 +21,6 @@ public:
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;
-    tGraphNodeData* getGraphNodeData() override { return graphNodeData; }
-    void setGraphNodeData(tGraphNodeData* data) override { graphNodeData = data; }
-    bool isValid() override { return valid != 0; }
-    void invalidate() override { valid = 0; }
-    void validate() override { valid = 1; }
 
     void setComponent(int32_t index, IComponent* component) override;
     IComponent* detachComponent(int32_t index) override;
@@ -60,12 +56,10 @@ protected:
 
     const tMethodNames* names;
     IComponent* component[OBJECT_COMPONENT_SLOTS] = {};
-    tGraphNodeData* graphNodeData = nullptr;
     ITransform* transform = nullptr;
     char* objectName = nullptr;
     int32_t userValue = -1;
     uint8_t inserted = 0;
-    uint8_t valid = 1;
 };
 
 cBase* createObject();

@@ -2,12 +2,13 @@
 #include <cstdint>
 
 #include "implementation/base/icomponent.h"
+#include "implementation/base/nodestate.h"
 #include "implementation/kernel/countedarray.h"
 
 // An object's children: each child's transform hangs under the owner's, and
 // each pass the component updates the children's transforms so that world
 // placements flow down the tree. It does not own the children.
-class cObjectTreeComponent : public IComponent {
+class cObjectTreeComponent : public tNodeState<IComponent> {
 public:
     cObjectTreeComponent();
     void print() override {}
@@ -16,11 +17,6 @@ public:
     void insert(cDependencyGraph*, int32_t) override { inserted = 1; }
     void remove(cDependencyGraph*) override { inserted = 0; }
     bool resolve() override;
-    tGraphNodeData* getGraphNodeData() override { return graphNodeData; }
-    void setGraphNodeData(tGraphNodeData* data) override { graphNodeData = data; }
-    bool isValid() override { return valid != 0; }
-    void invalidate() override { valid = 0; }
-    void validate() override { valid = 1; }
     void setObject(IObject* owner) override { object = owner; }
 
     virtual void addChild(IObject* child);
@@ -33,11 +29,9 @@ public:
     bool isInserted() const { return inserted != 0; }
 
 private:
-    tGraphNodeData* graphNodeData = nullptr;
     IObject* object = nullptr;
     tCountedArray<IObject*, uint16_t> children;
     uint8_t inserted = 0;
-    uint8_t valid = 1;
 };
 
 cBase* createObjectTreeComponent();

@@ -3,6 +3,7 @@
 
 #include "implementation/base/icomponent.h"
 #include "implementation/base/ihistorymanager.h"
+#include "implementation/base/nodestate.h"
 #include "implementation/kernel/countedarray.h"
 #include "platform/math/vectormath.h"
 
@@ -23,7 +24,7 @@ public:
 
 // Records its owner's world placement once per pass and derives the motion
 // between the recorded and the current placement. Made by the history manager.
-class alignas(16) cHistoryComponent : public IComponent {
+class alignas(16) cHistoryComponent : public tNodeState<IComponent> {
 public:
     static constexpr uint8_t NO_STENCIL_ID = 0;
 
@@ -37,11 +38,6 @@ public:
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;
-    tGraphNodeData* getGraphNodeData() override { return graphNodeData; }
-    void setGraphNodeData(tGraphNodeData* data) override { graphNodeData = data; }
-    bool isValid() override { return valid != 0; }
-    void invalidate() override { valid = 0; }
-    void validate() override { valid = 1; }
 
     void setObject(IObject* owner) override;
     virtual uint8_t getStencilId() { return stencilId; }
@@ -63,17 +59,15 @@ private:
     Matrix4 motion = Matrix4(Vector4(), Vector4(), Vector4(), Vector4());
     Matrix4 aux = Matrix4::identity();
     Quat currentQuaternion = Quat(0, 0, 0, 0);
-    tGraphNodeData* graphNodeData = nullptr;
     IObject* owner = nullptr;
     cHistoryManager* manager = nullptr;
     tCountedArray<cHistoryRecord*, uint16_t> records;
-    uint8_t valid = 1;
     uint8_t inserted = 0;
     uint8_t stencilId = 0;
     uint8_t identityMotion = 0;
 };
 
-class cHistoryManager : public IHistoryManager {
+class cHistoryManager : public tNodeState<IHistoryManager> {
 public:
     static constexpr uint8_t AUTOMATIC_ID = 255;
     static constexpr uint8_t MAX_STENCIL_ID = 29;
@@ -88,11 +82,6 @@ public:
     void insert(cDependencyGraph*, int32_t) override {}
     void remove(cDependencyGraph*) override {}
     bool resolve() override;
-    tGraphNodeData* getGraphNodeData() override { return graphNodeData; }
-    void setGraphNodeData(tGraphNodeData* data) override { graphNodeData = data; }
-    bool isValid() override { return valid != 0; }
-    void invalidate() override { valid = 0; }
-    void validate() override { valid = 1; }
 
     cHistoryComponent* createHistoryComponent() override;
     void removeHistoryComponent(cHistoryComponent* component) override;
@@ -113,8 +102,6 @@ private:
 
     tCountedArray<tEntry> entries;
     Matrix4 stencilTable[MAX_STENCIL_ID + 1];
-    tGraphNodeData* graphNodeData = nullptr;
-    uint8_t valid = 1;
     uint8_t usedIds = 0;
     uint8_t frozen = 0;
 };

@@ -2,11 +2,12 @@
 #include <cstdint>
 
 #include "implementation/base/idependencynode.h"
+#include "implementation/base/nodestate.h"
 #include "implementation/kernel/countedarray.h"
 
 // A component-shaped node made at start-up. Each pass its fade rises with the
 // frame time up to 1; its item and value tables are kept for its callers.
-class cSoundEditor : public IDependencyNode {
+class cSoundEditor : public tNodeState<IDependencyNode> {
 public:
     cSoundEditor();
     ~cSoundEditor() override;
@@ -18,11 +19,6 @@ public:
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;
-    tGraphNodeData* getGraphNodeData() override { return graphNodeData; }
-    void setGraphNodeData(tGraphNodeData* data) override { graphNodeData = data; }
-    bool isValid() override { return valid != 0; }
-    void invalidate() override { valid = 0; }
-    void validate() override { valid = 1; }
 
     virtual void hookC(int32_t) {}
     virtual uint16_t getItemCount() { return itemCount; }
@@ -45,7 +41,6 @@ public:
 
 private:
     uint16_t itemCount = 0;
-    uint8_t valid = 1;
     uint8_t flag = 0;
     float fade = 0.0f;
     uint32_t nodeCount = 0;
@@ -55,7 +50,6 @@ private:
     IDependencyNode** nodes = nullptr;
     int32_t value = 0;
     tCountedArray<int32_t, uint8_t> values;
-    tGraphNodeData* graphNodeData = nullptr;
 };
 
 cBase* createSoundEditor();
