@@ -5,7 +5,10 @@
 
 #include "implementation/base/idependencynode.h"
 #include "kernel/dependencygraph.h"
+#include "implementation/kernel/kernelcontext.h"
 #include "kernel/dependencysolver.h"
+#include "kernel/kerneltimer.h"
+#include "kernel/scheduler.h"
 
 namespace {
 
@@ -95,6 +98,24 @@ void BM_QueueSolverPassOneBlockerChanged(benchmark::State& state)
     state.counters["resolved/pass"] = double(scene.totalResolves() - before) / double(state.iterations());
 }
 BENCHMARK(BM_QueueSolverPassOneBlockerChanged)->Unit(benchmark::kMicrosecond);
+
+// A whole scheduler pass as the main loop runs it: the clock, a few timed
+// tasks, then the solver over the 10,000-node scene.
+void BM_SchedulerPass(benchmark::State& state)
+{
+    tScene scene;
+    createKernelContext();
+    cWin32KernelTimer timer;
+    setKernelService(ClassID::KERNEL_TIMER, &timer);
+    cScheduler scheduler;
+    scheduler.setWaiter(&scene.solver);
+    for (uint32_t i = 0; i < 4; ++i) scheduler.addTask(50 * (i + 1), [](uint32_t, void*) {}, nullptr, true);
+    for (auto _ : state) scheduler.tick(nullptr);
+    state.SetItemsProcessed(int64_t(state.iterations()) * NUM_NODES);
+    setKernelService(ClassID::KERNEL_TIMER, nullptr);
+    destroyKernelContext();
+}
+BENCHMARK(BM_SchedulerPass)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

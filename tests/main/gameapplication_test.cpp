@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "base/baseinit.h"
@@ -11,6 +13,7 @@
 #include "script/scriptinit.h"
 #include "sound/soundinit.h"
 #include "support/logcapture.h"
+#include "support/testfiles.h"
 #include "window/windowinit.h"
 
 TEST(GameApplication, ServicesComeUpAndEveryObjectGoesAtTeardown)
@@ -66,4 +69,18 @@ TEST(GameApplication, ViewPlacement)
     tViewPlacement window = placeWindowOnDesktop(1024, 768, 1920, 1080);
     EXPECT_EQ(window.x, 448);
     EXPECT_EQ(window.y, 78);
+}
+
+TEST(GameApplication, KernelStartUpLeavesTheUsersFilesAlone)
+{
+    cTempFolder folder;
+    std::string test = folder.write("test.txt", "a user's notes");
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    initObjectTracking();
+    initKernel();
+    shutdownKernel();
+    shutdownObjectTracking();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(readWholeFile(test), "a user's notes");
 }
