@@ -28,8 +28,10 @@ void writeLine(const char* text)
 
 void writeSymbol(const void* address)
 {
-    if (!platform::describeAddress(address, symbol, sizeof symbol))
-        std::snprintf(symbol, sizeof symbol, "address: 0x%llx", (unsigned long long)(uintptr_t)address);
+    if (!platform::describePreparedAddress(address, symbol, sizeof symbol)) {
+        size_t at = platform::appendText(symbol, sizeof symbol, 0, "address: 0x");
+        platform::appendHex(symbol, sizeof symbol, at, uint64_t(uintptr_t(address)));
+    }
     writeLine(symbol);
 }
 
@@ -42,7 +44,8 @@ void writeSymbol(const void* address)
         if (name) {
             writeLine(name);
         } else {
-            std::snprintf(line, sizeof line, "unknown exception 0x%x", exceptionCode);
+            size_t at = platform::appendText(line, sizeof line, 0, "unknown exception 0x");
+            platform::appendHex(line, sizeof line, at, exceptionCode);
             writeLine(line);
         }
         writeSymbol(faultAddress);
@@ -128,8 +131,9 @@ const char* cCrashReport::exceptionName(uint32_t code)
 
 cCrashReport::cCrashReport()
 {
-    // Loading the symbols now keeps the handlers' own lookups small.
-    if (!platform::initSymbols()) {
+    // The handlers look symbols up in tables made now: a crash may have left
+    // the allocator or a lock of the symbol library in any state.
+    if (!platform::initSymbols() || !platform::prepareSymbolTables()) {
         std::printf("SymInitialize returned error: %d\n", 1);
         return;
     }

@@ -25,7 +25,10 @@ void cDebugSymbols::getSymbolText(const void* address, char* buffer, uint32_t bu
         std::snprintf(buffer, bufferSize, "unresolved address: 0x%llx", (unsigned long long)(uintptr_t)address);
 }
 
+// One instance for the process: the service outlives every kernel start-up
+// and shutdown, and stays reachable after the kernel context is gone.
 cBase* createDebugSymbols()
 {
-    return new cDebugSymbols();
+    static cDebugSymbols* instance = new cDebugSymbols();
+    return instance;
 }

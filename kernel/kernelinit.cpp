@@ -37,12 +37,13 @@ const tKernelClassRow kernelClasses[] = {
     {86, R::FACTORY, createWin32FileDialog},
 };
 
-// The debug symbols and the blob factory go last, so that every earlier
-// teardown step can still symbolise a stack or open an archive.
+// The debug symbols (166) are one instance for the whole process, so that a
+// crash report or a memory report after shutdown can still symbolise a stack;
+// the blob factory (107) needs no teardown.
 const tKernelShutdownRow kernelTeardown[] = {
     {74, R::FACTORY},  {160, R::SERVICE}, {86, R::FACTORY},  {154, R::SERVICE}, {113, R::SERVICE},
     {116, R::SERVICE}, {112, R::SERVICE}, {120, R::SERVICE}, {115, R::SERVICE}, {110, R::SERVICE},
-    {149, R::SERVICE}, {72, R::FACTORY},  {107, R::FACTORY}, {166, R::SERVICE},
+    {149, R::SERVICE}, {72, R::FACTORY},
 };
 
 void createUserFolder()

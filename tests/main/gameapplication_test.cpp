@@ -42,10 +42,13 @@ TEST(GameApplication, ServicesComeUpAndEveryObjectGoesAtTeardown)
     shutdownRender();
     shutdownBase();
     shutdownScript();
+    cBase* debugSymbols = getKernelService(ClassIDs::DEBUG_SYMBOLS);
     shutdownKernel();
     EXPECT_EQ(kernelContext, nullptr);
-    // Everything the init functions made, the shutdown functions deleted.
-    EXPECT_EQ(getLiveObjectCount(), 0u);
+    // Everything the init functions made, the shutdown functions deleted, but
+    // the debug symbols, which live for the whole process.
+    for (uint32_t i = 0; i < getLiveObjectCount(); ++i)
+        EXPECT_EQ(getLiveObject(i), debugSymbols) << getClassIdName(getLiveObject(i)->classId);
     shutdownObjectTracking();
 }
 

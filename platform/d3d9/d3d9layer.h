@@ -1,0 +1,74 @@
+#pragma once
+// Controls of the layer itself, beyond the device interfaces: which back end
+// Direct3DCreate9 builds, the call log and scripted answers of the recording
+// back end, the device-loss hook and the seam for presenting to a window.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/d3d9/d3d9.h"
+
+namespace d3d9 {
+
+enum class eBackend { OpenGL, Recording };
+
+// Chosen before Direct3DCreate9; OpenGL by default.
+void selectBackend(eBackend backend);
+eBackend selectedBackend();
+
+// The recording back end: every device call is logged with its arguments as
+// "Name(arg, arg)"; what the layer hands to its GPU at draw time (the state
+// cache) is logged with the prefix "gpu ". Answers come from the script.
+class cCallRecorder {
+public:
+    std::vector<std::string> calls;
+    // Adapter descriptions answered by GetAdapterIdentifier (one adapter by default).
+    std::vector<std::string> adapters{"Recording adapter"};
+    // Shader versions answered by GetDeviceCaps.
+    DWORD vertexShaderVersion = D3DVS_VERSION(3, 0);
+    DWORD pixelShaderVersion = D3DPS_VERSION(3, 0);
+    // Pixel count an occlusion query answers.
+    DWORD queryPixels = 0;
+
+    void clear() { calls.clear(); }
+    // Clears the log and the script and restores the defaults above.
+    void reset();
+    // The next `times` calls of `call` (its name, e.g. "CreateTexture") answer `result`.
+    void answer(const std::string& call, HRESULT result, int times = 1);
+    size_t count(const std::string& prefix) const;
+    bool contains(const std::string& entry) const;
+    // Entries that begin with `prefix`, in order.
+    std::vector<std::string> matching(const std::string& prefix) const;
+
+    // Internal: logs one call and returns true with `result` set when the script answers it.
+    bool scripted(const std::string& call, HRESULT& result);
+    void log(std::string entry) { calls.push_back(std::move(entry)); }
+
+private:
+    std::map<std::string, std::vector<HRESULT>> script;
+};
+
+cCallRecorder& recorder();
+
+// Device loss: the device answers D3DERR_DEVICELOST for `lostAnswers` calls of
+// TestCooperativeLevel or Reset, then D3DERR_DEVICENOTRESET until a Reset succeeds.
+enum class eDeviceState { Ok, Lost, NotReset };
+void forceDeviceLoss(IDirect3DDevice9* device, int lostAnswers);
+eDeviceState deviceState(IDirect3DDevice9* device);
+
+// Presentation to a window: the GL back end renders into offscreen back
+// buffers; a window system that shows them registers here. Without a
+// presenter, Present only ends the frame (headless).
+using tWindowPresenter = std::function<void(HWND window, uint32_t glTexture, uint32_t width, uint32_t height)>;
+void setWindowPresenter(tWindowPresenter presenter);
+// Client size of a window, for back buffers created with size 0 (taken from the
+// window). Without an answer the size is 800 x 600.
+using tWindowSizeQuery = std::function<bool(HWND window, UINT& width, UINT& height)>;
+void setWindowSizeQuery(tWindowSizeQuery query);
+
+// Live default-pool objects of a device (what a Reset would refuse), one text each.
+std::vector<std::string> liveDefaultPoolObjects(IDirect3DDevice9* device);
+
+} // namespace d3d9
