@@ -994,15 +994,18 @@ static uint32_t nextShaderSerial() {
     return ++serial;
 }
 
-HRESULT cDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** out) {
+// The vertex and pixel stages differ only in their classes, register counts
+// and which stage a code blob must hold.
+template <typename tShader>
+HRESULT cDevice::createShader(const char* name, const DWORD* function, tShader** out, bool pixelStage) {
     HRESULT hr;
-    if (scripted("CreateVertexShader", hr, obj(function))) {
+    if (scripted(name, hr, obj(function))) {
         if (out) *out = nullptr;
         return hr;
     }
     if (!out) return D3DERR_INVALIDCALL;
-    cVertexShader* s = new cVertexShader(this);
-    if (!readShaderBlob(function, s->info) || s->info.pixelStage) {
+    tShader* s = new tShader(this);
+    if (!readShaderBlob(function, s->info) || s->info.pixelStage != pixelStage) {
         s->Release();
         *out = nullptr;
         return D3DERR_INVALIDCALL;
@@ -1010,78 +1013,73 @@ HRESULT cDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader
     s->serial = nextShaderSerial();
     *out = s;
     return D3D_OK;
+}
+
+template <typename tShader, typename tInterface>
+HRESULT cDevice::setShader(const char* name, tInterface* shader, tShader*& slot) {
+    HRESULT hr;
+    if (scripted(name, hr, obj(shader))) return hr;
+    tShader* s = shader ? dynamic_cast<tShader*>(shader) : nullptr;
+    if (shader && !s) return D3DERR_INVALIDCALL;
+    if (s != slot) {
+        assignRef(slot, s);
+        dirtyProgram = true;
+    }
+    return D3D_OK;
+}
+
+HRESULT cDevice::setConstants(const char* name, float* registers, UINT nRegister, bool& dirty, UINT start,
+                              const float* data, UINT count) {
+    HRESULT hr;
+    if (scripted(name, hr, num(start) + ", " + obj(data) + ", " + num(count))) return hr;
+    if (!data || start > nRegister || count > nRegister - start) return D3DERR_INVALIDCALL;
+    std::memcpy(registers + start * 4, data, size_t(count) * 16);
+    dirty = true;
+    return D3D_OK;
+}
+
+HRESULT cDevice::getConstants(const float* registers, UINT nRegister, UINT start, float* data, UINT count) {
+    if (!data || start > nRegister || count > nRegister - start) return D3DERR_INVALIDCALL;
+    std::memcpy(data, registers + start * 4, size_t(count) * 16);
+    return D3D_OK;
+}
+
+HRESULT cDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** out) {
+    cVertexShader* made = nullptr;
+    HRESULT hr = createShader("CreateVertexShader", function, out ? &made : nullptr, false);
+    if (out) *out = made;
+    return hr;
 }
 
 HRESULT cDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
-    HRESULT hr;
-    if (scripted("SetVertexShader", hr, obj(shader))) return hr;
-    cVertexShader* s = shader ? dynamic_cast<cVertexShader*>(shader) : nullptr;
-    if (shader && !s) return D3DERR_INVALIDCALL;
-    if (s != vertexShader) {
-        assignRef(vertexShader, s);
-        dirtyProgram = true;
-    }
-    return D3D_OK;
+    return setShader("SetVertexShader", shader, vertexShader);
 }
 
 HRESULT cDevice::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
-    HRESULT hr;
-    if (scripted("SetVertexShaderConstantF", hr, num(start) + ", " + obj(data) + ", " + num(count))) return hr;
-    if (!data || start > VS_REGISTERS || count > VS_REGISTERS - start) return D3DERR_INVALIDCALL;
-    std::memcpy(vsRegisters + start * 4, data, size_t(count) * 16);
-    dirtyVsRegisters = true;
-    return D3D_OK;
+    return setConstants("SetVertexShaderConstantF", vsRegisters, VS_REGISTERS, dirtyVsRegisters, start, data, count);
 }
 
 HRESULT cDevice::GetVertexShaderConstantF(UINT start, float* data, UINT count) {
-    if (!data || start > VS_REGISTERS || count > VS_REGISTERS - start) return D3DERR_INVALIDCALL;
-    std::memcpy(data, vsRegisters + start * 4, size_t(count) * 16);
-    return D3D_OK;
+    return getConstants(vsRegisters, VS_REGISTERS, start, data, count);
 }
 
 HRESULT cDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** out) {
-    HRESULT hr;
-    if (scripted("CreatePixelShader", hr, obj(function))) {
-        if (out) *out = nullptr;
-        return hr;
-    }
-    if (!out) return D3DERR_INVALIDCALL;
-    cPixelShader* s = new cPixelShader(this);
-    if (!readShaderBlob(function, s->info) || !s->info.pixelStage) {
-        s->Release();
-        *out = nullptr;
-        return D3DERR_INVALIDCALL;
-    }
-    s->serial = nextShaderSerial();
-    *out = s;
-    return D3D_OK;
+    cPixelShader* made = nullptr;
+    HRESULT hr = createShader("CreatePixelShader", function, out ? &made : nullptr, true);
+    if (out) *out = made;
+    return hr;
 }
 
 HRESULT cDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
-    HRESULT hr;
-    if (scripted("SetPixelShader", hr, obj(shader))) return hr;
-    cPixelShader* s = shader ? dynamic_cast<cPixelShader*>(shader) : nullptr;
-    if (shader && !s) return D3DERR_INVALIDCALL;
-    if (s != pixelShader) {
-        assignRef(pixelShader, s);
-        dirtyProgram = true;
-    }
-    return D3D_OK;
+    return setShader("SetPixelShader", shader, pixelShader);
 }
 
 HRESULT cDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
-    HRESULT hr;
-    if (scripted("SetPixelShaderConstantF", hr, num(start) + ", " + obj(data) + ", " + num(count))) return hr;
-    if (!data || start > PS_REGISTERS || count > PS_REGISTERS - start) return D3DERR_INVALIDCALL;
-    std::memcpy(psRegisters + start * 4, data, size_t(count) * 16);
-    dirtyPsRegisters = true;
-    return D3D_OK;
+    return setConstants("SetPixelShaderConstantF", psRegisters, PS_REGISTERS, dirtyPsRegisters, start, data, count);
 }
 
 HRESULT cDevice::GetPixelShaderConstantF(UINT start, float* data, UINT count) {
-    if (!data || start > PS_REGISTERS || count > PS_REGISTERS - start) return D3DERR_INVALIDCALL;
-    std::memcpy(data, psRegisters + start * 4, size_t(count) * 16);
-    return D3D_OK;
+    return getConstants(psRegisters, PS_REGISTERS, start, data, count);
 }
 
 HRESULT cDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {

@@ -49,6 +49,9 @@ public:
     virtual UINT applicationRefs() const = 0;
 
 protected:
+    // GetDevice of every object: a new reference to the owning device.
+    HRESULT handOutDevice(IDirect3DDevice9** out);
+
     cDevice* device;
     D3DPOOL pool;
     std::string what;
@@ -412,6 +415,13 @@ private:
     void applyState();
     tGpuProgram* programFor(cVertexShader* vs, cPixelShader* ps);
     bool sceneCheck(const char* method);
+    template <typename tShader>
+    HRESULT createShader(const char* name, const DWORD* function, tShader** out, bool pixelStage);
+    template <typename tShader, typename tInterface>
+    HRESULT setShader(const char* name, tInterface* shader, tShader*& slot);
+    HRESULT setConstants(const char* name, float* registers, UINT nRegister, bool& dirty, UINT start,
+                         const float* data, UINT count);
+    HRESULT getConstants(const float* registers, UINT nRegister, UINT start, float* data, UINT count);
 
     cDirect3D* d3d;
     std::unique_ptr<iGpu> gpu_;

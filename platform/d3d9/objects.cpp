@@ -17,6 +17,13 @@ cDeviceObject::~cDeviceObject() {
     if (holdDevice) device->Release();
 }
 
+HRESULT cDeviceObject::handOutDevice(IDirect3DDevice9** out) {
+    if (!out) return D3DERR_INVALIDCALL;
+    device->AddRef();
+    *out = device;
+    return D3D_OK;
+}
+
 // ---- texture storage
 
 cTextureStore::cTextureStore(cDevice* device, const tTextureDesc& d) : desc(d), device(device) {
@@ -180,10 +187,7 @@ void cSurface::destroyImplicit() {
 }
 
 HRESULT cSurface::GetDevice(IDirect3DDevice9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
-    device->AddRef();
-    *out = device;
-    return D3D_OK;
+    return handOutDevice(out);
 }
 
 HRESULT cSurface::GetDesc(D3DSURFACE_DESC* desc) {
@@ -235,10 +239,7 @@ static void levelDesc(cTextureStore& store, UINT level, D3DSURFACE_DESC* desc) {
 }
 
 HRESULT cTexture::GetDevice(IDirect3DDevice9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
-    device->AddRef();
-    *out = device;
-    return D3D_OK;
+    return handOutDevice(out);
 }
 
 HRESULT cTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
@@ -263,10 +264,7 @@ HRESULT cTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
 HRESULT cTexture::UnlockRect(UINT level) { return store.unlock(0, level); }
 
 HRESULT cCubeTexture::GetDevice(IDirect3DDevice9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
-    device->AddRef();
-    *out = device;
-    return D3D_OK;
+    return handOutDevice(out);
 }
 
 HRESULT cCubeTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
@@ -292,10 +290,7 @@ HRESULT cCubeTexture::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT
 HRESULT cCubeTexture::UnlockRect(D3DCUBEMAP_FACES face, UINT level) { return store.unlock(face, level); }
 
 HRESULT cVolumeTexture::GetDevice(IDirect3DDevice9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
-    device->AddRef();
-    *out = device;
-    return D3D_OK;
+    return handOutDevice(out);
 }
 
 HRESULT cVolumeTexture::GetLevelDesc(UINT level, D3DVOLUME_DESC* desc) {
@@ -361,10 +356,7 @@ cVertexBuffer::cVertexBuffer(cDevice* device, UINT size, DWORD usage, DWORD fvf,
     : cDeviceObject(device, pool, "vertex buffer"), data_(device, size, false), usage(usage), fvf(fvf) {}
 
 HRESULT cVertexBuffer::GetDevice(IDirect3DDevice9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
-    device->AddRef();
-    *out = device;
-    return D3D_OK;
+    return handOutDevice(out);
 }
 
 HRESULT cVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
@@ -377,10 +369,7 @@ cIndexBuffer::cIndexBuffer(cDevice* device, UINT size, DWORD usage, D3DFORMAT fo
     : cDeviceObject(device, pool, "index buffer"), data_(device, size, true), usage(usage), format(format) {}
 
 HRESULT cIndexBuffer::GetDevice(IDirect3DDevice9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
-    device->AddRef();
-    *out = device;
-    return D3D_OK;
+    return handOutDevice(out);
 }
 
 HRESULT cIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
