@@ -9,6 +9,7 @@
 #include "kernel/pc/binaryfile.h"
 #include "kernel/win32/filemanager.h"
 #include "support/logcapture.h"
+#include "filefixture.h"
 #include "support/testfiles.h"
 
 namespace {
@@ -23,23 +24,7 @@ std::string entry(uint32_t size, uint32_t offset, const std::string& name)
     return le32(size) + le32(0) + le32(offset) + le32(uint32_t(name.size())) + name;
 }
 
-struct BlobTest : ::testing::Test {
-    cTempFolder folder;
-    cWin32FileManager* files = nullptr;
-
-    void SetUp() override
-    {
-        createKernelContext();
-        files = new cWin32FileManager();
-        setKernelService(ClassID::FILE_MANAGER, files);
-        setKernelFactory(ClassIDs::BLOB, createBlob);
-    }
-    void TearDown() override
-    {
-        unregisterKernelClass(ClassIDs::BLOB);
-        unregisterKernelClass(ClassID::FILE_MANAGER);
-        destroyKernelContext();
-    }
+struct BlobTest : FileServiceTest {
     void add(cBlob& blob, const char* name, const std::string& bytes)
     {
         IBinaryFile* source = files->openBinaryFile(folder.write("source", bytes).c_str(), FILE_READ);

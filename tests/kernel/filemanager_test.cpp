@@ -10,28 +10,12 @@
 #include "kernel/blob.h"
 #include "kernel/win32/filemanager.h"
 #include "support/logcapture.h"
+#include "filefixture.h"
 #include "support/testfiles.h"
 
 namespace {
 
-// A kernel context with the file manager service and the archive factory.
-struct FileManagerTest : ::testing::Test {
-    cTempFolder folder;
-    cWin32FileManager* files = nullptr;
-
-    void SetUp() override
-    {
-        createKernelContext();
-        files = new cWin32FileManager();
-        setKernelService(ClassID::FILE_MANAGER, files);
-        setKernelFactory(ClassIDs::BLOB, createBlob);
-    }
-    void TearDown() override
-    {
-        unregisterKernelClass(ClassIDs::BLOB);
-        unregisterKernelClass(ClassID::FILE_MANAGER);
-        destroyKernelContext();
-    }
+struct FileManagerTest : FileServiceTest {
 
     // Builds an archive from (name, bytes) pairs through the builder.
     std::string buildArchive(const std::vector<std::pair<std::string, std::string>>& members, int32_t build = 7)
