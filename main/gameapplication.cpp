@@ -10,6 +10,7 @@
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/kernel/objecttracking.h"
+#include "implementation/render/irender.h"
 #include "kernel/consolelog.h"
 #include "kernel/daemonlog.h"
 #include "kernel/dependencygraph.h"
@@ -138,6 +139,7 @@ void cGameApplication::initDisplay()
         fullscreen = fullscreen || descriptor->fullscreen();
     }
     placeDisplay(perspective, view, title, width, height, fullscreen);
+    if (IRender* render = getRender()) render->setFullscreen(fullscreen);
 
     if (auto* input = kernelService<IInput>(ClassID::INPUT)) {
         input->setActiveScope(0);

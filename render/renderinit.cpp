@@ -1,6 +1,8 @@
 #include "render/renderinit.h"
 
 #include "implementation/kernel/kernelcontext.h"
+#include "render/rendertargettexture.h"
+#include "render/win32/dx9/win32dx9render.h"
 
 namespace {
 
@@ -9,11 +11,11 @@ using R = tRegistration;
 // The placeholder input textures (126-129) stay registered after shutdown.
 const tKernelClassRow classes[] = {
     {6, R::FACTORY, nullptr}, // createAnimatedCamera
-    {126, R::SERVICE, nullptr}, // createRenderTargetInputTexture
-    {127, R::SERVICE, nullptr}, // createShadowSplitInputTexture
-    {128, R::SERVICE, nullptr}, // createShadowSplitInputTexture
-    {129, R::SERVICE, nullptr}, // createShadowSplitInputTexture
-    {111, R::SERVICE, nullptr}, // createRender
+    {126, R::SERVICE, createRenderTargetInputTexture},
+    {127, R::SERVICE, createShadowSplitInputTexture},
+    {128, R::SERVICE, createShadowSplitInputTexture},
+    {129, R::SERVICE, createShadowSplitInputTexture},
+    {111, R::SERVICE, createRender},
     {8, R::FACTORY, nullptr}, // createFixedCamera
     {10, R::FACTORY, nullptr}, // createFreeCamera
     {13, R::FACTORY, nullptr}, // createFollowCamera

@@ -61,7 +61,10 @@ eDeviceState deviceState(IDirect3DDevice9* device);
 // Presentation to a window: the GL back end renders into offscreen back
 // buffers; a window system that shows them registers here. Without a
 // presenter, Present only ends the frame (headless).
-using tWindowPresenter = std::function<void(HWND window, uint32_t glTexture, uint32_t width, uint32_t height)>;
+// The pixels are width x height 32-bit words 0xAARRGGBB, top row first, valid
+// during the call.
+using tWindowPresenter =
+    std::function<void(HWND window, const uint32_t* pixels, uint32_t width, uint32_t height)>;
 void setWindowPresenter(tWindowPresenter presenter);
 // Client size of a window, for back buffers created with size 0 (taken from the
 // window). Without an answer the size is 800 x 600.

@@ -326,6 +326,7 @@ private:
     EGLContext context = EGL_NO_CONTEXT;
     EGLSurface surface = EGL_NO_SURFACE;
     std::string renderer;
+    std::vector<uint32_t> presentPixels; // the frame handed to the window system
     GLuint fbo = 0, readFbo = 0, blitFbo = 0, vao = 0, ubo[2] = {0, 0};
     GLuint samplers[D3DSAMPLER_COUNT] = {};
     DWORD minFilter[D3DSAMPLER_COUNT], mipFilter[D3DSAMPLER_COUNT];
@@ -977,8 +978,13 @@ void cGlGpu::present(HWND window, const tSurfaceRef& backBuffer) {
     const tWindowPresenter& presenter = windowPresenter();
     auto* t = static_cast<cGlTexture*>(backBuffer.texture);
     if (presenter && t) {
-        glFinish();
-        presenter(window, t->name, t->desc.width, t->desc.height);
+        // The back buffer is stored top row first, as every framebuffer here.
+        presentPixels.resize(size_t(t->desc.width) * t->desc.height);
+        glActiveTexture(GL_TEXTURE0 + D3DSAMPLER_COUNT);
+        glBindTexture(t->target, t->name);
+        glGetTexImage(t->target, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, presentPixels.data());
+        glBindTexture(t->target, 0);
+        presenter(window, presentPixels.data(), t->desc.width, t->desc.height);
     } else {
         glFlush();
     }

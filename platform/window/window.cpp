@@ -281,4 +281,17 @@ void showMessageBox(const char* title, const char* text)
     if (hasVisibleDisplay()) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title ? title : "", text ? text : "", nullptr);
 }
 
+void showPixels(tWindowHandle window, const uint32_t* pixels, int32_t width, int32_t height)
+{
+    if (!window || !pixels || width <= 0 || height <= 0) return;
+    SDL_Surface* target = SDL_GetWindowSurface(sdl(window));
+    if (!target) return;
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
+                                                            width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!frame) return;
+    SDL_BlitScaled(frame, nullptr, target, nullptr);
+    SDL_FreeSurface(frame);
+    SDL_UpdateWindowSurface(sdl(window));
+}
+
 } // namespace platform

@@ -85,6 +85,10 @@ int32_t showCursor(bool show);
 void setArrowCursor();
 void setNoCursor();
 
+// Copies a frame of width x height words 0xAARRGGBB (top row first) into the
+// window's client area, scaled to fit.
+void showPixels(tWindowHandle window, const uint32_t* pixels, int32_t width, int32_t height);
+
 // True when windows can be seen: not the offscreen or dummy video system.
 bool hasVisibleDisplay();
 // A modal box with one button where a display can be seen; nothing otherwise.

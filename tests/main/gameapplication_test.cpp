@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -43,12 +44,18 @@ TEST(GameApplication, ServicesComeUpAndEveryObjectGoesAtTeardown)
     shutdownBase();
     shutdownScript();
     cBase* debugSymbols = getKernelService(ClassIDs::DEBUG_SYMBOLS);
+    // The render placeholder textures (126-129) live for the whole process too.
+    cBase* placeholders[4];
+    for (int32_t i = 0; i < 4; ++i) placeholders[i] = getKernelService(126 + i);
     shutdownKernel();
     EXPECT_EQ(kernelContext, nullptr);
     // Everything the init functions made, the shutdown functions deleted, but
-    // the debug symbols, which live for the whole process.
-    for (uint32_t i = 0; i < getLiveObjectCount(); ++i)
-        EXPECT_EQ(getLiveObject(i), debugSymbols) << getClassIdName(getLiveObject(i)->classId);
+    // the debug symbols and the placeholders, which live for the whole process.
+    for (uint32_t i = 0; i < getLiveObjectCount(); ++i) {
+        cBase* live = getLiveObject(i);
+        bool processLifetime = live == debugSymbols || std::find(placeholders, placeholders + 4, live) != placeholders + 4;
+        EXPECT_TRUE(processLifetime) << getClassIdName(live->classId);
+    }
     shutdownObjectTracking();
 }
 

@@ -499,8 +499,10 @@ TEST_F(D3D9Gl, PresentHandsEachSwapChainToTheWindowPresenter) {
         uint32_t width, height;
     };
     std::vector<tShown> shown;
-    d3d9::setWindowPresenter([&](HWND window, uint32_t texture, uint32_t w, uint32_t h) {
-        EXPECT_NE(texture, 0u);
+    std::vector<uint32_t> firstFrame;
+    d3d9::setWindowPresenter([&](HWND window, const uint32_t* pixels, uint32_t w, uint32_t h) {
+        EXPECT_NE(pixels, nullptr);
+        if (shown.empty()) firstFrame.assign(pixels, pixels + size_t(w) * h);
         shown.push_back({window, w, h});
     });
     HWND second = reinterpret_cast<HWND>(uintptr_t(0x2));
@@ -510,8 +512,20 @@ TEST_F(D3D9Gl, PresentHandsEachSwapChainToTheWindowPresenter) {
     p.hDeviceWindow = second;
     IDirect3DSwapChain9* chain = nullptr;
     ASSERT_EQ(device->CreateAdditionalSwapChain(&p, &chain), D3D_OK);
+    // Blue below, red in the top four rows: the window gets the frame top row first.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    D3DVIEWPORT9 full{}, top{};
+    device->GetViewport(&full);
+    top = full;
+    top.Height = 4;
+    device->SetViewport(&top);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    device->SetViewport(&full);
     device->EndScene();
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_FALSE(firstFrame.empty());
+    EXPECT_EQ(firstFrame.front(), 0xFFFF0000u);
+    EXPECT_EQ(firstFrame.back(), 0xFF0000FFu);
     EXPECT_EQ(chain->Present(nullptr, nullptr, second, nullptr, 0), D3D_OK);
     d3d9::setWindowPresenter(nullptr);
     ASSERT_EQ(shown.size(), 2u);

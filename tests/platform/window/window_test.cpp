@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/window/window.h"
@@ -101,3 +102,27 @@ TEST_F(PlatformWindow, CursorCountAndDesktop)
 }
 
 } // namespace
+
+TEST_F(PlatformWindow, FramesAreCopiedIntoTheWindowScaled)
+{
+    platform::tWindowHandle window = platform::createWindow("frame", 0, 0, 4, 4, 0);
+    ASSERT_NE(window, nullptr);
+    // A 2 x 2 frame, top row red then green, bottom row blue then white.
+    const uint32_t frame[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    platform::showPixels(window, frame, 2, 2);
+    SDL_Surface* surface = SDL_GetWindowSurface(reinterpret_cast<SDL_Window*>(window));
+    ASSERT_NE(surface, nullptr);
+    auto pixel = [&](int x, int y) {
+        uint32_t value = 0;
+        std::memcpy(&value, static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * 4, 4);
+        uint8_t r, g, b;
+        SDL_GetRGB(value, surface->format, &r, &g, &b);
+        return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+    };
+    const int right = surface->w - 1, bottom = surface->h - 1;
+    EXPECT_EQ(pixel(0, 0), 0xFF0000u);
+    EXPECT_EQ(pixel(right, 0), 0x00FF00u);
+    EXPECT_EQ(pixel(0, bottom), 0x0000FFu);
+    EXPECT_EQ(pixel(right, bottom), 0xFFFFFFu);
+    platform::destroyWindow(window);
+}

@@ -1,0 +1,388 @@
+#pragma once
+#include <cstdint>
+
+#include "base/config/settingstargets.h"
+#include "implementation/kernel/countedarray.h"
+#include "implementation/render/irender.h"
+#include "platform/d3d9/d3dx9.h"
+#include "platform/window/window.h"
+
+class cWin32DX9RenderResourceContainer;
+
+// The renderer's record of a device window.
+struct tSimpleRenderWindowData {
+    platform::tWindowHandle hwnd;
+    IDirect3DSwapChain9* swapChain;
+    float width;
+    float height;
+};
+
+// Render data of a bound texture.
+struct cWin32DX9TextureRenderData {
+    enum : uint32_t { NORMAL = 0, CUBE = 1, VOLUME = 2, FLOAT_RENDER_TARGET = 3 };
+    enum : uint32_t { FLAG_CLAMP = 1 };
+    IDirect3DBaseTexture9* texture;
+    uint32_t type;
+    uint32_t flags;
+};
+
+// Render data of a bound render target.
+struct tRenderTargetRenderData {
+    IDirect3DSurface9* colourSurface;
+    IDirect3DSurface9* depthSurface;
+    IDirect3DVertexBuffer9* quad;
+    tRenderTargetRenderData* depthLink;
+};
+
+// The constants every shader may declare, by number.
+enum : uint32_t {
+    CONST_MAT_VIEW = 0,
+    CONST_FOG_COLOR = 26,
+    CONST_MATERIAL_HARDNESS = 24,
+    CONST_MATERIAL_REFLECTION = 25,
+    CONST_DETAIL_SCALE_X = 34,
+    CONST_DETAIL_SCALE_Y = 35,
+    CONST_MATERIAL_SPECULAR = 38,
+    CONST_RIM_STRENGTH = 41,
+    CONST_RIM_SPECULAR = 42,
+    CONST_MAT_PROJ = 49,
+    CONST_VERTEX_COLOR_BLEND = 71,
+    CONST_SPECULAR_GLOW_FACTOR = 72,
+    CONST_MATERIAL_DIFFUSE = 74,
+    CONST_RIM_REFLECTION = 81,
+    CONST_FADE = 82,
+    CONST_MATERIAL_REFLECTION_FACTOR = 84,
+    CONST_MATERIAL_NORMALMAP_TILE = 89,
+    CONST_TEX0 = 100,
+    NUM_PREDEFINED_CONSTANTS = 118
+};
+// Name and stage (0 vertex, 1 pixel, 2 not uploaded by commit) of each constant.
+struct tPredefinedConstant {
+    const char* name;
+    uint8_t stage;
+};
+extern const tPredefinedConstant predefinedConstants[NUM_PREDEFINED_CONSTANTS];
+
+// Render data of a bound shader: its programs, constant tables, the handle of
+// every predefined constant it declares and the queue of changed constants.
+struct tShaderRenderData {
+    IDirect3DVertexShader9* vertexShader;
+    IDirect3DPixelShader9* pixelShader;
+    ID3DXConstantTable* vertexTable;
+    ID3DXConstantTable* pixelTable;
+    D3DXHANDLE handles[NUM_PREDEFINED_CONSTANTS];
+    uint8_t notQueued[NUM_PREDEFINED_CONSTANTS];
+    uint32_t queue[NUM_PREDEFINED_CONSTANTS];
+    uint32_t queueCount;
+};
+
+// The built-in programs, in compile order.
+enum class eBuiltInShader : uint8_t { DISPLAY = 0, VIDEO = 1, FADE = 2, ERROR = 3, CLEAR = 4, COUNT = 5 };
+
+// The one renderer, over Direct3D 9.
+class cWin32DX9Render : public IRender, public IRenderSettings {
+public:
+    static constexpr uint32_t FRAME_COUNTER_WRAP = 40000;
+    static constexpr uint32_t MAX_QUERY = 100;
+    static constexpr uint32_t MAX_RESET_ATTEMPTS = 100;
+    static constexpr uint32_t STYLE_RESIZABLE = 0x00CF0000;
+    static constexpr uint32_t STYLE_FIXED = 0x00CA0000;
+    static constexpr uint32_t STYLE_POPUP = 0x80000000;
+
+    cWin32DX9Render();
+    ~cWin32DX9Render() override;
+    void print() override;
+    void echo() override {}
+
+    void createRenderWindow(tPerspectiveWindowData* window, cPerspective* perspective) override;
+    void updateRenderWindow(tPerspectiveWindowData* window) override;
+    void destroyRenderWindow(tPerspectiveWindowData* window) override;
+    tRenderResult createVideoTexture(uint16_t width, uint16_t height) override;
+    tRenderResult renderVideoFrame(const void* pixels) override;
+    void releaseVideoTexture() override;
+    IRenderTarget* createRenderTarget(uint16_t width, uint16_t height, int32_t x, int32_t y, int32_t type) override;
+    void resizeRenderTarget(IRenderTarget* target, uint16_t width, uint16_t height, int32_t x, int32_t y) override;
+    void linkRenderTargets(IRenderTarget*, int32_t, int32_t, IRenderTarget**) override {}
+    void setRenderTarget(IRenderTarget* target) override;
+    void destroyRenderTarget(IRenderTarget* target) override;
+    void setViewMatrix(const Matrix4* matrix) override;
+    void setProjectionMatrix(const Matrix4* matrix) override;
+    void setShadowMatrix(const Matrix4* matrix, uint8_t split) override;
+    void setFullscreen(bool on) override;
+    void setVSync(bool on) override;
+    void beginRenderWindow(tPerspectiveWindowData* window) override;
+    void displayRenderTarget(IRenderTarget* target) override;
+    void displayScreenMesh(IObject* object) override;
+    void present() override;
+    void bindRenderTarget(IRenderTarget* target) override;
+    void unBindRenderTarget(IRenderTarget* target) override;
+    void bindGeometry(IGeometry* geometry) override;
+    void unbindGeometry(IGeometry* geometry) override;
+    void unbindShader(IShader* shader) override;
+    void setFov(float radians) override { fov = radians; }
+    float getFov() override { return fov; }
+    void setShadowZBias(float bias) override;
+    void setFogColor(float r, float g, float b) override;
+    void setSkyFog(float distance, float height, float start) override;
+    void setObjectFog(float distance, float height, float start) override;
+    void setFade(float value) override;
+    void setBloom(float factor, float minimum, float maximum) override;
+    void setSpecularBloom(float factor, float minimum, float maximum) override;
+    void setColorFactors(float colorFactor, float colorCorrectFactor) override;
+    void setMotionBlurFactor(float factor) override;
+    void setGlobalVertexColorBlend(float blend) override;
+    void setDepthBiasScale(float scale) override { depthBiasScale = scale; }
+    void takeScreenshot(const char* name) override;
+    void saveRenderTargetTextureToFile(IRenderTarget* target, const char* fileName) override;
+    void setFrameCapture(bool on) override { frameCapture = on ? 1 : 0; }
+    void setShadowHardness(float hardness, float fadeFactor) override;
+    uint8_t addVertexToQuery(const Vector3* position, IRenderTarget* target) override;
+    void removeQueryVertex(uint8_t id, IRenderTarget* target) override;
+    void refreshQueryVertex(uint8_t id, const Vector3* position) override;
+    bool vertexIsVisible(uint8_t id) override;
+    void setClearColor(uint8_t r, uint8_t g, uint8_t b) override;
+    void shareDepthBuffer(IResource* owner, IResource* user) override;
+    void setMotionBlurFrozen(bool frozen) override { motionBlurFrozen = frozen ? 1 : 0; }
+    float getAspectRatio() override;
+    void setDepthOfField(float focusDepth, float focalLength, float scale, float maxCircleOfConfusion) override;
+    void setColorWriteMask(bool r, bool g, bool b, bool a) override;
+    void setSplitDistances(const Vector4* distances) override;
+    tRenderResult clearDepth() override;
+    IRenderTarget* getDisplayOverlay() override { return nullptr; }
+    void setShadowMapDepthBias(float bias, float slopeScale) override;
+    void setInputTexture(ITexture* texture) override { inputTextures[0] = texture; }
+    void setShadowSplitTexture0(ITexture* texture) override { inputTextures[1] = texture; }
+    void setShadowSplitTexture1(ITexture* texture) override { inputTextures[2] = texture; }
+    void setShadowSplitTexture2(ITexture* texture) override { inputTextures[3] = texture; }
+    void setChannelSampleOffset(const Vector3* offset) override;
+    void setCullingEnabled(bool enabled) override { cullingEnabled = enabled ? 1 : 0; }
+    void reserved0(uint32_t) override {}
+    void reserved1(uint32_t) override {}
+    void bindShader(IShader* shader) override;
+    void bindTexture(ITexture* texture) override;
+    void unbindTexture(ITexture* texture) override;
+    void setMaterialParameters(IMaterial* material) override;
+    void setShader(IShader* shader) override;
+    IMaterial* getMaterial() override { return activeMaterial; }
+    IShader* getShader() override { return activeShader; }
+    void setBlendMode(uint8_t mode) override { blendMode = mode; }
+    uint8_t getBlendMode() override { return blendMode; }
+    void setAlphaTestEnable(bool on) override;
+    void setAlphaBlendEnable(bool on) override;
+    void setBlendFactors(int32_t source, int32_t destination) override;
+    void setColorWriteEnable(uint8_t mask) override;
+    void setCullMode(int32_t mode) override;
+    void setDepthBias(float bias) override;
+    void setSlopeScaleDepthBias(float bias) override;
+    void setZEnable(bool on) override;
+    void setZWriteEnable(bool on) override;
+    void setAlphaFunc(int32_t function, uint8_t reference) override;
+    void setLighting(bool on) override;
+    ITexture* getChannelTexture(uint8_t channel) override;
+    void setChannelTexture(uint8_t channel, ITexture* texture) override;
+    void setSamplerFilter(uint8_t channel, int32_t magnification, int32_t minification, int32_t mip) override;
+    void setSamplerAddress(uint8_t channel, int32_t mode) override;
+    void setWorldMatrix(const Matrix4* matrix) override;
+    void setColor(const Vector4* rgba) override;
+    void setGeometry(IGeometry* geometry) override;
+    void setLightData(ILightSet* lights) override;
+    void setSkinData(ISkinData* skin) override;
+    void setUvData(IUvData* uv) override;
+    void setDamageData(IDamageData* damage) override;
+    void setHistoryComponent(IHistoryComponent* history) override;
+    void setQuery(uint8_t id) override;
+    void commit() override;
+    void renderMesh() override;
+    void doRenderIntermediate() override;
+    void doRenderQuery() override;
+
+    // The options' settings.
+    void setFieldOfView(float radians) override { setFov(radians); }
+    void setShadowParameters(float hardness, float fadeFactor) override { setShadowHardness(hardness, fadeFactor); }
+    void setShadowDepthBias(float bias, float slopeScale) override { setShadowMapDepthBias(bias, slopeScale); }
+
+    // Releases and re-creates every device object of the renderer.
+    void reset();
+
+    // Draws a texture through the display shader as the given screen quad
+    // (4 vertices of x, y, z, u, v in strip order, 20 bytes each).
+    void displayTexture(cWin32DX9TextureRenderData* texture, IDirect3DVertexBuffer9* quad);
+    // The screen quad of a target at (x, y) of size w x h whose texture is
+    // pw x ph: pixel centres on integers, as the device samples them.
+    static void buildScreenQuad(float out[20], float x, float y, float w, float h, float pw, float ph);
+    // Queues a predefined constant on the active shader.
+    void queueConstant(uint32_t constant);
+
+    IDirect3DDevice9* getDevice() const { return device; }
+    IDirect3D9* getDirect3D() const { return d3d; }
+    cWin32DX9RenderResourceContainer* getResourceContainer() const { return resources; }
+    uint32_t getFrameCounter() const { return frameCounter; }
+    uint32_t getCompileFlags() const { return compileFlags; }
+    D3DCOLOR getClearColor() const { return clearColor; }
+    const D3DPRESENT_PARAMETERS& getPresentParameters() const { return presentParameters; }
+    uint8_t getWindowCount() const { return windows.count; }
+    bool hasBuiltInShader(eBuiltInShader which) const;
+    tShaderRenderData* getVideoShader() const { return videoShader; }
+    uint16_t getVideoTextureWidth() const { return videoTextureWidth; }
+    uint16_t getVideoTextureHeight() const { return videoTextureHeight; }
+    IDirect3DVertexBuffer9* getVideoQuad() const { return videoQuad; }
+    IDirect3DTexture9* getVideoTexture() const { return videoTexture; }
+    ITexture* getPlaceholder(uint8_t index) const { return placeholders[index]; }
+
+    // Test seams: the wait between reset attempts, and a replacement source
+    // for one built-in program (null restores the built-in text).
+    using tSleep = void (*)(uint32_t milliseconds);
+    static void setResetSleep(tSleep sleep);
+    static void overrideBuiltInShaderSource(eBuiltInShader which, const char* source);
+
+private:
+    struct tStateCache {
+        float depthBias;
+        float slopeScaleDepthBias;
+        uint8_t alphaTest;
+        uint8_t alphaRef;
+        uint8_t alphaBlend;
+        uint8_t colorWrite;
+        uint32_t alphaFunc;
+        uint32_t srcBlend;
+        uint32_t destBlend;
+        uint32_t cullMode;
+        uint8_t zEnable;
+        uint8_t zWrite;
+        uint8_t lighting;
+    };
+    struct tSamplerCache {
+        uint32_t magFilter;
+        uint32_t minFilter;
+        uint32_t mipFilter;
+        uint32_t address;
+    };
+    struct tMaterialValues {
+        float reflection, hardness;
+        float diffuse[3];
+        float color[4];
+        float specular[4];
+        float detailScale[2];
+        float rimStrength, rimSpecular, vertexColorBlend, specularGlow, rimReflection, reflectionFactor;
+        float normalmapTile;
+    };
+
+    void resetStateCache();
+    void invalidateChannels();
+    void releaseBuiltInShaders();
+    void compileBuiltInShaders();
+    bool compileProgram(eBuiltInShader which, IDirect3DVertexShader9** vs, IDirect3DPixelShader9** ps,
+                        ID3DXConstantTable** vsTable, ID3DXConstantTable** psTable);
+    void setupPredefinedConstantHandles(tShaderRenderData* data);
+    void releaseShaderRecord(tShaderRenderData* data);
+    void createQueryResources();
+    void setScreenProjection(ID3DXConstantTable* table, float width, float height);
+    void uploadConstant(tShaderRenderData* data, uint32_t constant);
+    int32_t currentTargetType() const;
+    void deviceCreationFailed(HRESULT result);
+    void sendRenderState(D3DRENDERSTATETYPE state, DWORD value);
+
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    D3DPRESENT_PARAMETERS presentParameters{};
+    D3DCAPS9 caps{};
+    IDirect3DSurface9* defaultColourSurface = nullptr;
+    IDirect3DSurface9* defaultDepthSurface = nullptr;
+    uint8_t renderTargetCount = 0;
+    uint8_t frameCapture = 0;
+    uint8_t nQuery = 0;
+
+    D3DMATRIX projection{}, view{}, previousView{}, motionBlurView{}, motionBlurProjection{}, world{}, previousWorld{};
+    D3DMATRIX screenAligned{};
+    D3DMATRIX shadowMatrices[4]{};
+    float splitDistances[4] = {0, 0, 0, 0};
+
+    IDirect3DVertexShader9* displayVS = nullptr;
+    IDirect3DPixelShader9* displayPS = nullptr;
+    ID3DXConstantTable* displayVSTable = nullptr;
+    tShaderRenderData* videoShader = nullptr;
+    tShaderRenderData* fadeShader = nullptr;
+    float channelSampleOffset[3] = {0, 0, 0};
+    IDirect3DVertexShader9* errorVS = nullptr;
+    IDirect3DPixelShader9* errorPS = nullptr;
+    ID3DXConstantTable* errorVSTable = nullptr;
+    IDirect3DVertexShader9* clearVS = nullptr;
+    IDirect3DPixelShader9* clearPS = nullptr;
+    ID3DXConstantTable* clearVSTable = nullptr;
+
+    IDirect3DVertexBuffer9* videoQuad = nullptr;
+    IDirect3DTexture9* videoTexture = nullptr;
+    uint16_t videoTextureWidth = 0, videoTextureHeight = 0, videoWidth = 0, videoHeight = 0;
+
+    uint32_t windowStyle = STYLE_FIXED;
+    D3DCOLOR clearColor = 0;
+    float depthRenderTargetUvMax[2] = {1.0f, 1.0f};
+
+    cWin32DX9RenderResourceContainer* resources = nullptr;
+    IRenderTarget* currentTarget = nullptr;
+    tCountedArray<IRenderTarget*, uint8_t> renderTargets;
+
+    uint32_t queryPixels[MAX_QUERY]{};
+    IDirect3DQuery9* queries[MAX_QUERY]{};
+    IDirect3DVertexDeclaration9* queryDeclaration = nullptr;
+    IDirect3DVertexBuffer9* queryBuffer = nullptr;
+    float queryPositions[MAX_QUERY][3]{};
+
+    uint32_t compileFlags = D3DXSHADER_OPTIMIZATION_LEVEL3;
+    uint32_t frameCounter = 0;
+    float fov = 1.0471976f;
+    float displayAspect = 1.0f;
+
+    float fogColor[3] = {0, 0, 1};
+    float skyFog[3] = {0, 0, 0};
+    float objectFog[3] = {0, 0, 0};
+    float colorFactor = 1, colorCorrectFactor = 1;
+    float bloom[3] = {1, 0, 1};
+    float depthOfField[4] = {1, 1, 1, 1};
+    float fade = 1.0f;
+    float motionBlurFactor = 1.0f;
+    float globalVertexColorBlend = 1.0f;
+    float depthBiasScale = 1.0f;
+    float specularBloom[3] = {1, 0, 1};
+    float shadowHardness = 0.5f, shadowFadeFactor = 4.0f;
+    float shadowZBias = 0.0f;
+    float shadowMapDepthBias = 0.0f, shadowMapSlopeScale = 0.0f;
+
+    tStateCache state{};
+    tSamplerCache samplers[MAX_TEXTURE_CHANNEL]{};
+
+    IMaterial* activeMaterial = nullptr;
+    IShader* activeShader = nullptr;
+    ITexture* channels[MAX_TEXTURE_CHANNEL]{};
+    uint8_t channelChanged[MAX_TEXTURE_CHANNEL]{};
+    tMaterialValues material{};
+    uint8_t blendMode = NO_BLEND_MODE;
+    float stencilValue = 0.0f;
+
+    IGeometry* geometry = nullptr;
+    void* geometryRenderData = nullptr;
+    ILightSet* lightSet = nullptr;
+    float visibility = 0.0f;
+    ISkinData* skinData = nullptr;
+    IDamageData* damageData = nullptr;
+    IUvData* uvData = nullptr;
+    IHistoryComponent* historyComponent = nullptr;
+
+    uint8_t activeQuery = NO_QUERY;
+    uint8_t queryPositionsChanged = 0;
+    uint8_t globalColorWriteMask = 0xFF;
+    uint8_t motionBlurMatricesInUse = 1;
+    float frozenFrameTime = 0.0f;
+    float rendertargetUvMax[2] = {1.0f, 1.0f};
+
+    tCountedArray<tPerspectiveWindowData*, uint8_t> windows;
+    tPerspectiveWindowData* presentWindow = nullptr;
+    uint8_t motionBlurFrozen = 0;
+    uint8_t cullingEnabled = 1;
+    uint8_t sceneOpen = 0;
+
+    ITexture* inputTextures[4]{};
+    ITexture* placeholders[4]{};
+};
+
+cBase* createRender();
