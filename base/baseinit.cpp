@@ -17,6 +17,15 @@
 #include "base/config/lockit.h"
 #include "base/config/options.h"
 #include "base/config/xmlprocessor.h"
+#include "base/resource/cursor.h"
+#include "base/resource/geometry.h"
+#include "base/resource/linegeometry.h"
+#include "base/resource/material.h"
+#include "base/resource/materialmanager.h"
+#include "base/resource/shader.h"
+#include "base/resource/texture.h"
+#include "base/resource/volumetexture.h"
+#include "implementation/kernel/objecttracking.h"
 
 namespace {
 
@@ -28,8 +37,8 @@ const tKernelClassRow classes[] = {
     {140, R::SERVICE, nullptr}, // createGraphLoader
     {31, R::FACTORY, createConfigReader},
     {141, R::SERVICE, createConfigLoader},
-    {162, R::SERVICE, nullptr}, // createVolumeTextureLoader
-    {161, R::SERVICE, nullptr}, // createTextureLoader
+    {162, R::SERVICE, createVolumeTextureLoader},
+    {161, R::SERVICE, createTextureLoader},
     {7, R::FACTORY, nullptr}, // createCameraContainer
     {37, R::FACTORY, nullptr}, // createParticleEmitterOld
     {36, R::FACTORY, nullptr}, // createParticleEmitter
@@ -45,8 +54,8 @@ const tKernelClassRow classes[] = {
     {117, R::SERVICE, createTimer},
     {33, R::FACTORY, createObject},
     {46, R::FACTORY, createDisplayObject},
-    {42, R::FACTORY, nullptr}, // createGeometry
-    {43, R::FACTORY, nullptr}, // createMaterial
+    {42, R::FACTORY, createGeometry},
+    {43, R::FACTORY, createMaterial},
     {49, R::FACTORY, nullptr}, // createBox
     {50, R::FACTORY, createParticle},
     {51, R::FACTORY, nullptr}, // createPlane
@@ -58,12 +67,12 @@ const tKernelClassRow classes[] = {
     {32, R::FACTORY, nullptr}, // createReplayConfigResource
     {60, R::FACTORY, nullptr}, // createSkinAnimComponent
     {61, R::FACTORY, nullptr}, // createBone
-    {125, R::SERVICE, nullptr}, // createErrorTexture
-    {130, R::SERVICE, nullptr}, // createErrorMaterial
-    {131, R::SERVICE, nullptr}, // createErrorGeometry
+    {125, R::SERVICE, createErrorTexture},
+    {130, R::SERVICE, createErrorMaterial},
+    {131, R::SERVICE, createErrorGeometry},
     {147, R::SERVICE, createOptions},
-    {133, R::SERVICE, nullptr}, // createShaderManager
-    {135, R::SERVICE, nullptr}, // createMaterialManager
+    {133, R::SERVICE, createShaderManager},
+    {135, R::SERVICE, createMaterialManager},
     {34, R::FACTORY, createDummyObject},
     {134, R::SERVICE, createHistoryManager},
     {119, R::SERVICE, nullptr}, // createSpacePartitionManager
@@ -75,10 +84,10 @@ const tKernelClassRow classes[] = {
     {144, R::SERVICE, nullptr}, // createTransmitter
     {146, R::SERVICE, createLocKit},
     {148, R::SERVICE, nullptr}, // createOnlineGameOrganizer
-    {68, R::FACTORY, nullptr}, // createCursor
+    {68, R::FACTORY, createCursor},
     {70, R::FACTORY, nullptr}, // createAnimCurve
     {76, R::FACTORY, nullptr}, // createAnimCurveEditor
-    {41, R::FACTORY, nullptr}, // createLineGeometry
+    {41, R::FACTORY, createLineGeometry},
     {157, R::SERVICE, nullptr}, // createMenu
     {155, R::SERVICE, nullptr}, // createFontManager
     {69, R::FACTORY, nullptr}, // createText
@@ -114,10 +123,12 @@ const tKernelShutdownRow teardown[] = {
 
 void initBase()
 {
+    setDeviceResourceReloader(reloadShaderResource);
     registerKernelClasses(classes);
 }
 
 void shutdownBase()
 {
     unregisterKernelClasses(teardown);
+    setDeviceResourceReloader(nullptr);
 }

@@ -6,6 +6,7 @@
 
 #include "base/config/optionsconfigresource.h"
 #include "base/config/scriptconfigresource.h"
+#include "base/resource/materialconfigresource.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
@@ -29,7 +30,7 @@ const struct {
 } prefixes[] = {
     {"ini\\level_", nullptr},             // cLevelConfigResource
     {"ini/options", makeOptionsConfigResource},
-    {"ini/material/", nullptr},           // cMaterialConfigResource
+    {"ini/material/", makeMaterialConfigResource},
     {"ini\\camera_free", nullptr},        // cFreeCameraConfigResource
     {"ini\\camera_white", nullptr},       // cWhiteCameraConfigResource
     {"ini\\camera_follow", nullptr},      // cFollowCameraConfigResource

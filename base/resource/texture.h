@@ -1,0 +1,128 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "implementation/base/itexture.h"
+#include "implementation/kernel/countedarray.h"
+
+// A texture read from a file by `preload` (never by the constructor).
+class cFileTexture : public ITexture {
+public:
+    static constexpr uint32_t MAX_SURFACES = 6;
+
+    explicit cFileTexture(const char* fileName);
+    ~cFileTexture() override;
+    cFileTexture(const cFileTexture&) = delete;
+    cFileTexture& operator=(const cFileTexture&) = delete;
+
+    void print() override;
+    void echo() override {}
+    void preload() override;
+    uint32_t getFormat() override { return format; }
+    uint16_t getWidth() override { return width; }
+    uint16_t getHeight() override { return height; }
+    void* getData(uint32_t mipLevel, uint32_t surface) override;
+    uint32_t getDataSize() override { return dataSize; }
+    uint8_t getSurfaceCount() override { return numSurface; }
+    uint8_t getMipMapCount() override { return numMipMap; }
+
+    void setRenderData(void* data) override { renderData = data; }
+    void* getRenderData() override { return renderData; }
+    void setStateFlags(uint8_t flags) override { stateFlags = flags; }
+    uint8_t getStateFlags() override { return stateFlags; }
+    void setRenderDebugMessage(const char* text) override;
+
+    const char* getName() const { return name; }
+    const char* getDebugMessage() const { return debugMessage; }
+
+private:
+    void freeLevels();
+    // Sets the shape and makes the (zeroed) level blocks of every surface.
+    void allocate(uint32_t fmt, uint16_t w, uint16_t h, uint8_t surfaces, uint8_t mipMaps,
+                  const std::vector<uint32_t>& levelSizes);
+    void readTga(const std::vector<uint8_t>& file);
+    void readDds(const std::vector<uint8_t>& file);
+    void readPsd(const std::vector<uint8_t>& file);
+    void readBmp(const std::vector<uint8_t>& file);
+    void readPvr(const std::vector<uint8_t>& file, bool checkMagic);
+    void readSwizzled(const std::vector<uint8_t>& file);
+    // stb's RGB(A) rows into this texture's one BGR(A) level.
+    void storeDecoded(const uint8_t* pixels, int w, int h, int channels);
+
+    char* name;
+    uint32_t format = UNDEFINED;
+    uint16_t width = 0, height = 0;
+    uint8_t** surfaces[MAX_SURFACES] = {};
+    uint32_t levelSize[MAX_SURFACES][32] = {};
+    uint32_t dataSize = 0;
+    uint8_t numSurface = 0, numMipMap = 0;
+    uint8_t stateFlags = 0;
+    char* debugMessage = nullptr;
+    uint32_t debugMessageLength = 0;
+    void* renderData = nullptr;
+};
+
+// The striped stand-in for textures that could not be loaded.
+class cErrorTexture : public ITexture {
+public:
+    cErrorTexture();
+    ~cErrorTexture() override;
+    cErrorTexture(const cErrorTexture&) = delete;
+    cErrorTexture& operator=(const cErrorTexture&) = delete;
+
+    void print() override {}
+    void echo() override {}
+    void preload() override;
+    uint32_t getFormat() override { return format; }
+    uint16_t getWidth() override { return width; }
+    uint16_t getHeight() override { return height; }
+    void* getData(uint32_t mipLevel, uint32_t surface) override;
+    uint32_t getDataSize() override { return uint32_t(width) * height * 4; }
+    uint8_t getSurfaceCount() override { return 1; }
+    uint8_t getMipMapCount() override { return 0; }
+
+    void setRenderData(void* data) override { renderData = data; }
+    void* getRenderData() override { return renderData; }
+    void setStateFlags(uint8_t flags) override { stateFlags = flags; }
+    uint8_t getStateFlags() override { return stateFlags; }
+    void setRenderDebugMessage(const char*) override {}
+
+private:
+    uint32_t format = UNDEFINED;
+    uint16_t width = 0, height = 0;
+    uint8_t* pixels = nullptr;
+    void* renderData = nullptr;
+    uint8_t stateFlags = 0;
+};
+
+// File textures shared by the name they were requested with.
+class cTextureLoader : public cBase {
+public:
+    cTextureLoader();
+    ~cTextureLoader() override;
+    cTextureLoader(const cTextureLoader&) = delete;
+    cTextureLoader& operator=(const cTextureLoader&) = delete;
+
+    void print() override;
+    void echo() override {}
+    virtual ITexture* load(const char* name);
+    virtual uint32_t releaseTexture(ITexture* texture);
+    virtual void reloadAll();
+    virtual void setTextureDirectory(const char* folder);
+
+    // 0 when the texture is not cached.
+    uint32_t getReferenceCount(ITexture* texture) const;
+    uint32_t getCount() const { return entries.count; }
+
+private:
+    struct tEntry {
+        char* name;
+        ITexture* texture;
+        uint32_t referenceCount;
+    };
+    char* folder;
+    tCountedArray<tEntry> entries;
+};
+
+cBase* createErrorTexture();
+cBase* createTextureLoader();

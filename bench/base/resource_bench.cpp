@@ -1,0 +1,74 @@
+// The per-pass work of the emitter geometries and the packing of model
+// geometry: nothing here may allocate per pass, and packing is linear in the
+// vertices packed.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "base/resource/emittergeometry.h"
+#include "base/resource/tightpackedgeometry.h"
+
+namespace {
+
+void particleFills(benchmark::State& state)
+{
+    cParticleGeometry geometry;
+    std::vector<Vector4> values(cParticleGeometry::CAPACITY, Vector4(1, 2, 3, 4));
+    std::vector<float> angles(cParticleGeometry::CAPACITY, 0.5f);
+    for (auto _ : state) {
+        geometry.setPositions(40, 30, values.data());
+        geometry.setScales(40, 30, values.data());
+        geometry.setColors(40, 30, values.data());
+        geometry.setZRotations(40, 30, angles.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(particleFills);
+
+void ribbonUpdate(benchmark::State& state)
+{
+    auto geometry = std::make_unique<cPolygonEmitterGeometry>();
+    // Five strips of 98 points each around the ring.
+    for (uint32_t i = 0; i < cPolygonEmitterGeometry::RING_POINTS; ++i) {
+        const uint32_t k = i % 100;
+        const float marker = k == 0 ? cPolygonEmitterGeometry::START : k == 99 ? cPolygonEmitterGeometry::END : 0.0f;
+        geometry->ringPositions[i] = marker != 0.0f ? Vector4(marker, marker, marker, marker) : Vector4(float(i), 0, 0, 0);
+        geometry->ringNormals[i] = Vector4(0, 0, 1, 0);
+    }
+    for (auto _ : state) {
+        geometry->update();
+        benchmark::DoNotOptimize(geometry->nVertexUsed);
+    }
+}
+BENCHMARK(ribbonUpdate);
+
+void packSurfaces(benchmark::State& state)
+{
+    const uint32_t nVertex = uint32_t(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<cKmfGeometryTightPacked>> surfaces;
+        for (int s = 0; s < 8; ++s) {
+            auto g = std::make_unique<cKmfGeometryTightPacked>();
+            for (uint32_t v = 0; v < nVertex; ++v) {
+                g->setVertexPosition(v, float(v), 0, float(s));
+                g->addVertexNormal(v, 0, 1, 0);
+            }
+            for (uint32_t t = 0; t + 2 < nVertex; t += 3) {
+                const uint32_t tri = g->addTriangle();
+                for (uint32_t c = 0; c < 3; ++c) g->addVertexToTriangle(tri, c, t + c);
+            }
+            surfaces.push_back(std::move(g));
+        }
+        state.ResumeTiming();
+        for (auto& g : surfaces) g->preload();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 8 * nVertex);
+}
+BENCHMARK(packSurfaces)->Arg(1000)->Arg(10000);
+
+} // namespace
+
+BENCHMARK_MAIN();

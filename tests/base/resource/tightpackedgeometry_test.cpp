@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "base/resource/tightpackedgeometry.h"
+#include "resourcefixture.h"
+#include "support/logcapture.h"
+
+namespace {
+
+// A quad of two triangles with normals and one texture channel, offset along x.
+std::unique_ptr<cKmfGeometryTightPacked> quad(float x, bool secondChannel = false)
+{
+    auto g = std::make_unique<cKmfGeometryTightPacked>();
+    for (uint32_t v = 0; v < 4; ++v) {
+        g->setVertexPosition(v, x + float(v % 2), float(v / 2), 0.0f);
+        g->addVertexNormal(v, 0, 0, 1);
+    }
+    const uint32_t corners[2][3] = {{0, 1, 2}, {2, 1, 3}};
+    for (uint32_t t = 0; t < 2; ++t) {
+        EXPECT_EQ(g->addTriangle(), t);
+        for (uint32_t c = 0; c < 3; ++c) {
+            uint32_t v = corners[t][c];
+            g->addVertexToTriangle(t, c, v);
+            g->addUV(t, c, &v, 0, float(v % 2), float(v / 2));
+            if (secondChannel) g->addUV(t, c, &v, 1, 0.5f, 0.5f);
+        }
+    }
+    return g;
+}
+
+TEST(TightPackedGeometry, OneLayoutSharesOneBuffer)
+{
+    auto a = quad(0), b = quad(10), c = quad(20, true);
+    EXPECT_EQ(a->getVertexCount(), 4u);
+    a->preload();
+    b->preload();
+    c->preload();
+    ASSERT_EQ(a->getSharedBufferId(), b->getSharedBufferId());
+    EXPECT_NE(c->getSharedBufferId(), a->getSharedBufferId());
+    const uint8_t id = a->getSharedBufferId();
+    EXPECT_EQ(cKmfGeometryTightPacked::getSharedStride(id), 4u * (3 + 3 + 2));
+    EXPECT_EQ(cKmfGeometryTightPacked::getSharedStride(c->getSharedBufferId()), 4u * (3 + 3 + 2 + 2));
+    EXPECT_EQ(b->getStartIndex(), 6u);
+    EXPECT_EQ(b->getMinVertexIndex(), 4u);
+    const uint32_t* indices = cKmfGeometryTightPacked::getSharedIndices(id);
+    EXPECT_EQ(indices[6 + 5], 3u + 4u);
+    // Unbound, any geometry of the layout hands out the whole shared buffer.
+    EXPECT_EQ(a->getBufferLength(IGeometry::POSITION_BUFFER), 8u);
+    EXPECT_EQ(a->getBufferLength(IGeometry::INDEX_BUFFER), 12u);
+    EXPECT_EQ(a->getBufferKind(), 2u);
+    const float* vertices = static_cast<float*>(b->getBuffer(IGeometry::POSITION_BUFFER, 0));
+    // b's vertex 1 is x = 11, y = 0, normal (0, 0, 1), uv (1, 0).
+    const float* v1 = vertices + (4 + 1) * 8;
+    EXPECT_EQ(v1[0], 11.0f);
+    EXPECT_EQ(v1[5], 1.0f);
+    EXPECT_EQ(v1[6], 1.0f);
+    EXPECT_EQ(v1[7], 0.0f);
+    EXPECT_EQ(a->getStateFlags(), RESOURCE_LOADED);
+}
+
+TEST(TightPackedGeometry, DestroyingOneKeepsTheOthersOfItsLayout)
+{
+    auto a = quad(0), b = quad(10);
+    a->preload();
+    b->preload();
+    const uint8_t id = a->getSharedBufferId();
+    b.reset();
+    EXPECT_EQ(cKmfGeometryTightPacked::getSharedVertexCount(id), 8u);
+    EXPECT_EQ(a->getStateFlags(), RESOURCE_LOADED);
+    EXPECT_EQ(a->getBufferLength(IGeometry::INDEX_BUFFER), 12u);
+    a.reset();
+    auto fresh = quad(0);
+    fresh->preload();
+    EXPECT_EQ(cKmfGeometryTightPacked::getSharedVertexCount(fresh->getSharedBufferId()), 4u);
+}
+
+TEST(TightPackedGeometry, PackingIntoABoundLayoutUnbindsIt)
+{
+    cResourceServices services;
+    services.useRenderer();
+    auto a = quad(0), b = quad(10);
+    a->preload();
+    services.renderer.bindGeometry(a.get());
+    EXPECT_NE(a->getStateFlags() & RESOURCE_BINDED, 0);
+    // Bound: each geometry draws its own range.
+    EXPECT_EQ(a->getBufferLength(IGeometry::INDEX_BUFFER), 6u);
+    b->preload();
+    EXPECT_EQ(services.renderer.count("unbindGeometry"), 1u);
+    EXPECT_EQ(a->getStateFlags() & RESOURCE_LOADED, 0) << "its device copy is gone";
+    EXPECT_EQ(b->getStateFlags(), RESOURCE_LOADED);
+    LogScope log;
+    cKmfGeometryTightPacked unpacked;
+    EXPECT_EQ(unpacked.getRenderData(), nullptr);
+    EXPECT_TRUE(log->contains("tightPackedBufferID < nTightPackedBuffer"));
+}
+
+TEST(TightPackedGeometry, TextureCoordinatesAndColoursSplitVertices)
+{
+    cKmfGeometryTightPacked g;
+    g.setVertexPosition(0, 0, 0, 0);
+    g.addTriangle();
+    g.addTriangle();
+    uint32_t v = 0;
+    g.addUV(0, 0, &v, 0, 0.5f, 0.5f);
+    g.addUV(1, 0, &v, 0, 0.5f, 0.5f);
+    EXPECT_EQ(v, 0u);
+    EXPECT_EQ(g.getVertexCount(), 1u);
+    v = 0;
+    g.addUV(1, 1, &v, 0, 0.25f, 0.5f);
+    EXPECT_EQ(v, 1u);
+    EXPECT_EQ(g.getVertexCount(), 2u);
+    EXPECT_EQ(static_cast<uint32_t*>(g.getBuffer(IGeometry::INDEX_BUFFER, 0))[4], 1u);
+    EXPECT_EQ(g.getAttribute(ATTRIBUTE_UV0)[2], 0.25f);
+
+    uint32_t c = 0;
+    g.addVertexColor(0, 0, &c, 1, 0, 0);
+    g.addVertexColor(0, 0, &c, 1, 0, 0);
+    EXPECT_EQ(c, 0u);
+    g.addVertexColor(0, 0, &c, 0, 1, 0);
+    EXPECT_EQ(c, 2u);
+    const float* colour = g.getAttribute(ATTRIBUTE_COLOR);
+    EXPECT_EQ(colour[2 * 4 + 1], 1.0f);
+    EXPECT_EQ(colour[2 * 4 + 3], 1.0f);
+    // The split vertex keeps its position and coordinates.
+    EXPECT_EQ(g.getAttribute(ATTRIBUTE_UV0)[4], 0.5f);
+    EXPECT_EQ(colour[1 * 4], 1e7f);
+}
+
+TEST(TightPackedGeometry, FifthBoneWeightReplacesTheWeakest)
+{
+    cKmfGeometryTightPacked g;
+    g.setVertexPosition(0, 0, 0, 0);
+    const float weights[4] = {0.3f, 0.3f, 0.2f, 0.2f};
+    for (uint32_t s = 0; s < 4; ++s) g.addVertexWeight(0, s + 1, s, weights[s]);
+    g.addVertexWeight(0, 9, 4, 0.4f);
+    const float* w = g.getAttribute(ATTRIBUTE_BONE_WEIGHTS);
+    const float* bones = g.getAttribute(ATTRIBUTE_BONE_IDS);
+    EXPECT_NEAR(w[0], 0.35f, 1e-6f);
+    EXPECT_NEAR(w[1], 0.35f, 1e-6f);
+    EXPECT_NEAR(w[2], 0.45f, 1e-6f);
+    EXPECT_NEAR(w[3], 0.25f, 1e-6f);
+    EXPECT_EQ(bones[2], 9.0f);
+    EXPECT_EQ(g.getNProperty(), 2);
+
+    LogScope log;
+    g.addVertexWeight(5, 1, 0, 1.0f);
+    EXPECT_TRUE(log->contains("ASSERT FAILED"));
+    g.addDamageWeight(0, 1.0f);
+    EXPECT_TRUE(log->contains("i != nBuffers"));
+    g.addDamageWeightBuffer();
+    g.addDamageWeight(0, 0.5f);
+    EXPECT_EQ(g.getAttribute(ATTRIBUTE_DAMAGE_WEIGHT)[0], 0.5f);
+
+    const uint8_t renumber[10] = {0xff, 0, 1, 2, 3, 0xff, 0xff, 0xff, 0xff, 4};
+    g.removeUnusedBones(renumber, 10);
+    EXPECT_EQ(bones[2], 4.0f);
+    EXPECT_EQ(bones[0], 0.0f);
+}
+
+TEST(TightPackedGeometry, TangentsFollowTheTextureU)
+{
+    auto g = quad(0);
+    g->computeTangents();
+    const float* t = g->getAttribute(ATTRIBUTE_TANGENT);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(g->getNProperty(), 2);
+    for (uint32_t v = 0; v < 4; ++v) {
+        EXPECT_NEAR(std::fabs(t[v * 3]), 1.0f, 1e-3f) << v;
+        EXPECT_NEAR(t[v * 3 + 1], 0.0f, 1e-3f);
+        EXPECT_NEAR(t[v * 3 + 2], 0.0f, 1e-3f);
+    }
+    cKmfGeometryTightPacked none;
+    none.computeTangents();
+    EXPECT_EQ(none.getNProperty(), 0);
+}
+
+TEST(TightPackedGeometry, ShadowBoxReachesTheGround)
+{
+    cKmfGeometryTightPacked g;
+    g.setVertexPosition(0, 0, 2, 0);
+    const Vector4 rotation[3] = {Vector4(1, 0, 0, 0), Vector4(0, 1, 0, 0), Vector4(0, 0, 1, 0)};
+    Vector4 lo, hi;
+    g.getShadowMinMax(&lo, &hi, Vector4(1, -1, 0, 0), rotation, Vector4(0, 0, 0, 0), 0.0f);
+    EXPECT_NEAR(lo.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(hi.x, 2.0f, 1e-2f);
+    EXPECT_EQ(lo.y, 2.0f);
+}
+
+} // namespace
