@@ -4,10 +4,6 @@
 #include "base/resource/bufferset.h"
 #include "implementation/base/igeometry.h"
 
-// The shared answers of the geometries for a buffer type and index: false
-// (with the matching log line) when the pair names no buffer.
-bool checkBufferRequest(const char* method, uint32_t bufferType, uint8_t bufferIdx, uint8_t nProperty);
-
 // A procedural geometry built vertex by vertex in memory.
 class alignas(16) cGeometry : public IGeometry {
 public:
@@ -49,40 +45,4 @@ private:
     Vector4 max{-1e6f, -1e6f, -1e6f, 0.0f};
 };
 
-// The cube that stands in wherever a geometry failed to load.
-class alignas(16) cErrorGeometry : public IGeometry {
-public:
-    cErrorGeometry();
-    cErrorGeometry(const cErrorGeometry&) = delete;
-    cErrorGeometry& operator=(const cErrorGeometry&) = delete;
-
-    void preload() override;
-    uint8_t getNProperty() override { return uint8_t(set.nBuffers - 3); }
-    uint8_t getBufferElementCount(uint32_t bufferType, uint8_t bufferIdx) override;
-    uint32_t getBufferLength(uint32_t bufferType) override;
-    void* getBuffer(uint32_t bufferType, uint8_t bufferIdx) override;
-    uint32_t getBufferKind() override { return KIND_STATIC; }
-    uint32_t getStartIndex() override { return 0; }
-    uint32_t getMinVertexIndex() override { return 0; }
-    void getMinMax(Vector4* min, Vector4* max) override;
-    void getShadowMinMax(Vector4* min, Vector4* max, const Vector4&, const Vector4*, const Vector4&, float) override;
-
-    void setRenderData(void* data) override { renderData = data; }
-    void* getRenderData() override { return renderData; }
-    void setStateFlags(uint8_t flags) override { stateFlags = flags; }
-    uint8_t getStateFlags() override { return stateFlags; }
-    void setRenderDebugMessage(const char*) override {}
-
-private:
-    tBufferSet set;
-    void* renderData = nullptr;
-    uint8_t stateFlags = 0;
-};
-
-// Approximately unit length (reciprocal square-root estimate); zero for a degenerate triangle.
-Vector4 computeTriangleNormal(const Vector4& a, const Vector4& b, const Vector4& c);
-void computeTangent(const Vector4& uv0, Vector4* tangent, const Vector4& uv1, const Vector4& uv2, const Vector4& p0,
-                    const Vector4& p1, const Vector4& p2, const Vector4& normal);
-
 cBase* createGeometry();
-cBase* createErrorGeometry();

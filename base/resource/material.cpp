@@ -1,24 +1,8 @@
 #include "base/resource/material.h"
 
-#include "base/resource/shader.h"
 #include "implementation/base/ishader.h"
 #include "implementation/base/itexture.h"
-#include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
-
-namespace {
-
-// Textures first, then the shader, each only when neither loaded nor bound.
-void preloadParts(tCountedArray<ITexture*, uint8_t>& textures, IShader* shader)
-{
-    for (uint8_t i = 0; i < textures.count; ++i) {
-        ITexture* texture = textures[i];
-        if (texture && !(texture->getStateFlags() & (RESOURCE_LOADED | RESOURCE_BINDED))) texture->preload();
-    }
-    if (shader && !(shader->getStateFlags() & (RESOURCE_LOADED | RESOURCE_BINDED))) shader->preload();
-}
-
-} // namespace
 
 cMaterial::cMaterial()
 {
@@ -34,7 +18,7 @@ void cMaterial::print()
 
 void cMaterial::preload()
 {
-    preloadParts(textures, shader);
+    preloadMaterialParts(textures, shader);
 }
 
 void cMaterial::addTexture(ITexture* texture, uint32_t addressMode)
@@ -64,56 +48,16 @@ uint32_t cMaterial::getRenderState()
     return shader ? shader->getRenderState() : 0;
 }
 
-cErrorMaterial::cErrorMaterial() : shader(new cBuiltInShader())
+void preloadMaterialParts(tCountedArray<ITexture*, uint8_t>& textures, IShader* shader)
 {
-    classId = ClassID::MATERIAL;
-    textures.append(kernelService<ITexture>(ClassID::ERROR_TEXTURE));
-}
-
-cErrorMaterial::~cErrorMaterial()
-{
-    releaseKernelObject(shader);
-}
-
-void cErrorMaterial::preload()
-{
-    preloadParts(textures, shader);
-}
-
-void cErrorMaterial::addTexture(ITexture* texture, uint32_t)
-{
-    if (!KCHECK(MODULE_BASE, "cErrorMaterial::addTexture", textures.count < 255)) return;
-    textures.append(texture);
-}
-
-ITexture* cErrorMaterial::getTexture(uint8_t index)
-{
-    const uint8_t nTexture = textures.count;
-    if (!KCHECK(MODULE_BASE, "cErrorMaterial::getTexture", index < nTexture)) return nullptr;
-    return textures[index];
-}
-
-void cErrorMaterial::setShader(IShader*)
-{
-    KASSERT_FAILED(MODULE_BASE, "cErrorMaterial::setShader");
-}
-
-void cErrorMaterial::setRenderState(uint32_t)
-{
-    KASSERT_FAILED(MODULE_BASE, "cErrorMaterial::setRenderState");
-}
-
-uint32_t cErrorMaterial::getRenderState()
-{
-    return shader ? shader->getRenderState() : 3;
+    for (uint8_t i = 0; i < textures.count; ++i) {
+        ITexture* texture = textures[i];
+        if (texture && !(texture->getStateFlags() & (RESOURCE_LOADED | RESOURCE_BINDED))) texture->preload();
+    }
+    if (shader && !(shader->getStateFlags() & (RESOURCE_LOADED | RESOURCE_BINDED))) shader->preload();
 }
 
 cBase* createMaterial()
 {
     return new cMaterial();
-}
-
-cBase* createErrorMaterial()
-{
-    return new cErrorMaterial();
 }

@@ -7,8 +7,9 @@
 
 #include "base/config/configloader.h"
 #include "base/resource/materialconfigresource.h"
-#include "base/resource/shader.h"
-#include "base/resource/texture.h"
+#include "base/resource/filetexture.h"
+#include "base/resource/shadermanager.h"
+#include "base/resource/textureloader.h"
 #include "implementation/base/imaterial.h"
 #include "base/resource/renderbinding.h"
 #include "implementation/base/ishader.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/resource/geometry.h"
+#include "base/resource/geometryhelpers.h"
 #include "base/resource/renderbinding.h"
 #include "implementation/kernel/countedarray.h"
 #include "implementation/kernel/log.h"

@@ -6,7 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "base/resource/emittergeometry.h"
+#include "base/resource/particlegeometry.h"
+#include "base/resource/polygonemittergeometry.h"
 #include "base/resource/tightpackedgeometry.h"
 
 namespace {

@@ -284,6 +284,9 @@ void showMessageBox(const char* title, const char* text)
 void showPixels(tWindowHandle window, const uint32_t* pixels, int32_t width, int32_t height)
 {
     if (!window || !pixels || width <= 0 || height <= 0) return;
+    // A plain software surface: the frames are already rendered, and a second
+    // GL context only for this copy would be wasted.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* target = SDL_GetWindowSurface(sdl(window));
     if (!target) return;
     SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,

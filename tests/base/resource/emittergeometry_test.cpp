@@ -3,7 +3,10 @@
 #include <cmath>
 #include <memory>
 
-#include "base/resource/emittergeometry.h"
+#include "base/resource/particlegeometry.h"
+#include "base/resource/polygonemittergeometry.h"
+#include "base/resource/sparkgeometry.h"
+#include "base/resource/spritegeometry.h"
 #include "support/logcapture.h"
 
 namespace {

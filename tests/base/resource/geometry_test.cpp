@@ -4,7 +4,9 @@
 #include <set>
 #include <utility>
 
+#include "base/resource/errorgeometry.h"
 #include "base/resource/geometry.h"
+#include "base/resource/geometryhelpers.h"
 #include "support/logcapture.h"
 
 namespace {

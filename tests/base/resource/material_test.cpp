@@ -3,11 +3,14 @@
 #include <string>
 
 #include "base/config/configloader.h"
+#include "base/resource/errormaterial.h"
+#include "base/resource/errortexture.h"
+#include "base/resource/filetexture.h"
 #include "base/resource/material.h"
 #include "base/resource/materialconfigresource.h"
 #include "base/resource/materialmanager.h"
-#include "base/resource/shader.h"
-#include "base/resource/texture.h"
+#include "base/resource/shadermanager.h"
+#include "base/resource/textureloader.h"
 #include "resourcefixture.h"
 #include "support/logcapture.h"
 

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "base/resource/shader.h"
+#include "base/resource/builtinshader.h"
+#include "base/resource/fileshader.h"
+#include "base/resource/shadermanager.h"
 #include "implementation/kernel/objecttracking.h"
 #include "resourcefixture.h"
 #include "support/logcapture.h"

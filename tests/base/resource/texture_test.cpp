@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "base/resource/texture.h"
+#include "base/resource/errortexture.h"
+#include "base/resource/filetexture.h"
+#include "base/resource/textureloader.h"
 #include "resourcefixture.h"
 #include "support/logcapture.h"
 
@@ -14,7 +16,12 @@ constexpr int W = 4, H = 3;
 uint8_t red(int x) { return uint8_t(x * 60); }
 uint8_t green(int y) { return uint8_t(y * 80); }
 constexpr uint8_t BLUE = 200;
-uint8_t alpha(int x, int y) { return (x + y) % 2 == 0 ? 255 : 0; }
+// Semi-transparent pixels keep their colour as stored.
+uint8_t alpha(int x, int y)
+{
+    const uint8_t values[3] = {255, 128, 0};
+    return values[(x + y) % 3];
+}
 
 std::string ppm()
 {
@@ -92,7 +99,8 @@ TEST_F(Texture, ImageMagickFilesLoadIntoTheFixedLayouts)
     ASSERT_TRUE(services.convert("in.ppm -orient TopLeft -compress none", "textures/raw.tga"));
     ASSERT_TRUE(services.convert("in.ppm -orient TopLeft -compress RLE", "textures/rle.tga"));
     ASSERT_TRUE(services.convert("in.ppm", "textures/rgb.psd"));
-    ASSERT_TRUE(services.convert("in.pam", "textures/rgba.psd"));
+    ASSERT_TRUE(services.convert("in.pam -compress RLE", "textures/rgba.psd"));
+    ASSERT_TRUE(services.convert("in.pam -compress none", "textures/raw.psd"));
     ASSERT_TRUE(services.convert("in.ppm", "BMP3:textures/rgb.bmp"));
 
     expectTestImage(load("raw.tga"), ITexture::RGB);
@@ -100,6 +108,7 @@ TEST_F(Texture, ImageMagickFilesLoadIntoTheFixedLayouts)
     // Three channels are stored three bytes a pixel, as the format says.
     expectTestImage(load("rgb.psd"), ITexture::RGB);
     expectTestImage(load("rgba.psd"), ITexture::RGBA, true);
+    expectTestImage(load("raw.psd"), ITexture::RGBA, true);
     expectTestImage(load("rgb.bmp"), ITexture::RGB);
     EXPECT_EQ(texture->getSurfaceCount(), 1);
     EXPECT_EQ(texture->getMipMapCount(), 0);
@@ -228,6 +237,23 @@ TEST_F(Texture, PsdHeaderChecksInOrder)
     }
 }
 
+TEST_F(Texture, PsdRunsNeverWritePastTheirPlane)
+{
+    std::string s = "8BPS";
+    s += std::string("\0\1", 2) + std::string(6, '\0') + std::string("\0\3", 2);
+    s += std::string("\0\0\0\1\0\0\0\2\0\x08\0\3", 12); // 1 x 2 pixels, 8 bits, RGB
+    s += std::string(12, '\0');                                  // three empty sections
+    s += std::string("\0\1", 2);                                 // run-length channels
+    s += std::string(6, '\0');                                    // row lengths, not used
+    for (char value : {'\x10', '\x20', '\x30'}) s += {char(0x81), value}; // 128 repeats each
+    services.write("textures/runs.psd", s);
+    cFileTexture& t = load("runs.psd");
+    ASSERT_EQ(t.getFormat(), ITexture::RGB);
+    EXPECT_EQ(t.getDataSize(), 6u);
+    expectPixel(t, 0, 0, 0x10, 0x20, 0x30);
+    expectPixel(t, 1, 0, 0x10, 0x20, 0x30);
+}
+
 TEST_F(Texture, DxtLevelsFollowTheHeaderAndShortFilesAreLogged)
 {
     if (!haveConvert()) GTEST_SKIP() << "ImageMagick convert not installed";
@@ -337,7 +363,6 @@ TEST_F(Texture, EngineContainersReadTheirLevels)
 TEST_F(Texture, FallbackPathsAndSecondPreload)
 {
     std::string rows(12, '\1');
-    services.write("textures/a/b/rock.dds", "");
     const std::string tga = tgaHeader(2, 2, 2, 24, 0x20) + rows;
     // A .psd that is missing is looked for as .dds beside it.
     services.write("textures/a/b/stone.dds",

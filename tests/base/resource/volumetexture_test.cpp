@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "base/resource/volumetexture.h"
+#include "base/resource/filevolumetexture.h"
+#include "base/resource/volumetextureloader.h"
 #include "resourcefixture.h"
 #include "support/logcapture.h"
 

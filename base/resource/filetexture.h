@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "implementation/base/itexture.h"
-#include "implementation/kernel/countedarray.h"
 
 // A texture read from a file by `preload` (never by the constructor).
 class cFileTexture : public ITexture {
@@ -61,68 +60,3 @@ private:
     uint32_t debugMessageLength = 0;
     void* renderData = nullptr;
 };
-
-// The striped stand-in for textures that could not be loaded.
-class cErrorTexture : public ITexture {
-public:
-    cErrorTexture();
-    ~cErrorTexture() override;
-    cErrorTexture(const cErrorTexture&) = delete;
-    cErrorTexture& operator=(const cErrorTexture&) = delete;
-
-    void print() override {}
-    void echo() override {}
-    void preload() override;
-    uint32_t getFormat() override { return format; }
-    uint16_t getWidth() override { return width; }
-    uint16_t getHeight() override { return height; }
-    void* getData(uint32_t mipLevel, uint32_t surface) override;
-    uint32_t getDataSize() override { return uint32_t(width) * height * 4; }
-    uint8_t getSurfaceCount() override { return 1; }
-    uint8_t getMipMapCount() override { return 0; }
-
-    void setRenderData(void* data) override { renderData = data; }
-    void* getRenderData() override { return renderData; }
-    void setStateFlags(uint8_t flags) override { stateFlags = flags; }
-    uint8_t getStateFlags() override { return stateFlags; }
-    void setRenderDebugMessage(const char*) override {}
-
-private:
-    uint32_t format = UNDEFINED;
-    uint16_t width = 0, height = 0;
-    uint8_t* pixels = nullptr;
-    void* renderData = nullptr;
-    uint8_t stateFlags = 0;
-};
-
-// File textures shared by the name they were requested with.
-class cTextureLoader : public cBase {
-public:
-    cTextureLoader();
-    ~cTextureLoader() override;
-    cTextureLoader(const cTextureLoader&) = delete;
-    cTextureLoader& operator=(const cTextureLoader&) = delete;
-
-    void print() override;
-    void echo() override {}
-    virtual ITexture* load(const char* name);
-    virtual uint32_t releaseTexture(ITexture* texture);
-    virtual void reloadAll();
-    virtual void setTextureDirectory(const char* folder);
-
-    // 0 when the texture is not cached.
-    uint32_t getReferenceCount(ITexture* texture) const;
-    uint32_t getCount() const { return entries.count; }
-
-private:
-    struct tEntry {
-        char* name;
-        ITexture* texture;
-        uint32_t referenceCount;
-    };
-    char* folder;
-    tCountedArray<tEntry> entries;
-};
-
-cBase* createErrorTexture();
-cBase* createTextureLoader();

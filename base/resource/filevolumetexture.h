@@ -2,7 +2,6 @@
 #include <cstdint>
 
 #include "implementation/base/itexture.h"
-#include "implementation/kernel/countedarray.h"
 
 // A w x w x w cube of BGR texels read from a 24-bit TGA whose w slices of
 // w x w texels are stacked vertically.
@@ -45,28 +44,3 @@ private:
     uint8_t stateFlags = 0;
     void* renderData = nullptr;
 };
-
-// Volume textures cached by the name they were requested with.
-class cVolumeTextureLoader : public cBase {
-public:
-    cVolumeTextureLoader();
-    ~cVolumeTextureLoader() override;
-    cVolumeTextureLoader(const cVolumeTextureLoader&) = delete;
-    cVolumeTextureLoader& operator=(const cVolumeTextureLoader&) = delete;
-
-    void print() override {}
-    void echo() override {}
-    virtual ITexture* load(const char* name);
-    virtual void clear();
-    virtual void reloadAll();
-    virtual void setTextureDirectory(const char* folder);
-
-    uint32_t getCount() const { return textures.count; }
-
-private:
-    char* folder;
-    tCountedArray<ITexture*> textures;
-    tCountedArray<char*> names;
-};
-
-cBase* createVolumeTextureLoader();

@@ -1,46 +1,17 @@
-#include "base/resource/shader.h"
+#include "base/resource/shadermanager.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "base/resource/resourcefile.h"
+#include "base/resource/fileshader.h"
 #include "base/resource/renderbinding.h"
-#include "implementation/kernel/kernelcontext.h"
+#include "base/resource/resourcefile.h"
 #include "implementation/kernel/helpers.h"
+#include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
-#include "implementation/kernel/objecttracking.h"
 
 namespace {
-
-const char* const builtInSource =
-    "#ifdef VERTEX_SHADER\n"
-    "float4x4 matWorld;\n"
-    "float4x4 matView;\n"
-    "float4x4 matProj;\n"
-    "struct VS_INPUT { float4 position : POSITION; float2 uv : TEXCOORD0; };\n"
-    "struct VS_OUTPUT { float4 position : POSITION; float2 uv : TEXCOORD0; };\n"
-    "VS_OUTPUT main(VS_INPUT input)\n"
-    "{\n"
-    "    VS_OUTPUT output;\n"
-    "    output.position = mul(mul(mul(input.position, matWorld), matView), matProj);\n"
-    "    output.uv = input.uv;\n"
-    "    return output;\n"
-    "}\n"
-    "#endif\n"
-    "#ifdef PIXEL_SHADER\n"
-    "sampler tex0;\n"
-    "float4 main(float2 uv : TEXCOORD0) : COLOR\n"
-    "{\n"
-    "    return tex2D(tex0, uv);\n"
-    "}\n"
-    "#endif\n";
-
-bool isTracking()
-{
-    return isObjectTrackingActive();
-}
 
 uint32_t renderStateForName(const char* name)
 {
@@ -67,104 +38,6 @@ void unbindAndDelete(IShader* shader)
 }
 
 } // namespace
-
-tDefineList::~tDefineList()
-{
-    for (uint8_t i = 0; i < defines.count; ++i) delete[] defines[i];
-}
-
-bool tDefineList::add(const char* define, const char* method)
-{
-    if (!KCHECK(MODULE_BASE, method, define != NULL)) return false;
-    for (uint8_t i = 0; i < defines.count; ++i)
-        if (std::strcmp(defines[i], define) == 0) return true;
-    if (!KCHECK(MODULE_BASE, method, defines.count < 255)) return false;
-    return defines.append(duplicateString(define));
-}
-
-cFileShader::cFileShader(const char* path)
-{
-    classId = ClassID::SHADER;
-    std::snprintf(name, sizeof(name), "%s", path ? path : "");
-    if (isTracking()) addDeviceResource(this);
-}
-
-cFileShader::~cFileShader()
-{
-    if (isTracking()) removeDeviceResource(this);
-    delete[] source;
-}
-
-void cFileShader::preload()
-{
-    std::string fileName = std::string(name) + ".shader";
-    std::vector<uint8_t> bytes;
-    if (readResourceFile(fileName.c_str(), bytes)) {
-        char* text = new char[bytes.size() + 1];
-        if (!bytes.empty()) std::memcpy(text, bytes.data(), bytes.size());
-        text[bytes.size()] = 0;
-        delete[] source;
-        source = text;
-    } else {
-        KLOG_WRN(MODULE_BASE, "cFileShader::preload", "Failed to open file:%s", fileName.c_str());
-    }
-    stateFlags |= RESOURCE_LOADED;
-}
-
-const void* cFileShader::getVertexCode(uint32_t* size)
-{
-    if (size) *size = 0;
-    return nullptr;
-}
-
-const void* cFileShader::getPixelCode(uint32_t* size)
-{
-    if (size) *size = 0;
-    return nullptr;
-}
-
-void cFileShader::print()
-{
-    KLOG_PRINT(MODULE_BASE, "cFileShader::print", "Shader name=\"%s\"", name);
-}
-
-void cFileShader::setRenderDebugMessage(const char* text)
-{
-    static const char* method = "cFileShader::setRenderDebugMessage";
-    KLOG_ERR(MODULE_BASE, method, "shader compile failed <%s>", name);
-    KLOG_ERR(MODULE_BASE, method, "error: %s", text ? text : "");
-    for (uint8_t i = 0; i < defines.defines.count; ++i)
-        KLOG_DBG(MODULE_BASE, method, DBG_0, "define: %s", defines.defines[i]);
-}
-
-cBuiltInShader::cBuiltInShader() : source(duplicateString(builtInSource))
-{
-    classId = ClassID::SHADER;
-    if (isTracking()) addDeviceResource(this);
-}
-
-cBuiltInShader::~cBuiltInShader()
-{
-    if (isTracking()) removeDeviceResource(this);
-    delete[] source;
-}
-
-const void* cBuiltInShader::getVertexCode(uint32_t* size)
-{
-    if (size) *size = 0;
-    return nullptr;
-}
-
-const void* cBuiltInShader::getPixelCode(uint32_t* size)
-{
-    if (size) *size = 0;
-    return nullptr;
-}
-
-const char* getBuiltInShaderSource()
-{
-    return builtInSource;
-}
 
 void reloadShaderResource(IShader* shader)
 {

@@ -1,6 +1,5 @@
-#include "base/resource/texture.h"
+#include "base/resource/filetexture.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -8,15 +7,16 @@
 #include <stb/stb_image.h>
 
 #include "base/resource/resourcefile.h"
-#include "base/resource/renderbinding.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/log.h"
 
 namespace {
 
 constexpr const char* PRELOAD = "cFileTexture::preload";
+
 // Larger than any texture the renderer creates; a header beyond it is hostile.
 constexpr uint32_t MAX_TEXTURE_SIDE = 8192;
+
 constexpr uint32_t MAX_LEVELS = 16;
 
 bool endsWith(const std::string& text, const char* suffix)
@@ -249,14 +249,53 @@ void cFileTexture::readPsd(const std::vector<uint8_t>& file)
         KLOG_ERR(MODULE_BASE, PRELOAD, "Invalid image size! <%ux%u>", w, h);
         return;
     }
-    int iw = 0, ih = 0, comp = 0;
-    stbi_uc* pixels = stbi_load_from_memory(file.data(), int(file.size()), &iw, &ih, &comp, int(channels));
-    if (!pixels) {
-        KLOG_ERR(MODULE_BASE, PRELOAD, "PSD decode failed '%s': %s", name, stbi_failure_reason());
+    // Planar channels are read here rather than by the image library, which
+    // would take the white matte out of semi-transparent pixels.
+    in.pos = 26;
+    for (int section = 0; section < 3; ++section) {
+        const uint32_t length = in.be32(in.pos);
+        in.skip(4);
+        in.skip(length);
+    }
+    const uint16_t compression = in.be16(in.pos);
+    in.skip(2);
+    const size_t planeSize = size_t(w) * h;
+    // One PackBits pair yields at most 128 bytes: a smaller file cannot hold the image.
+    if (compression > 1 || in.remaining() * 64 < planeSize * channels) {
+        KLOG_ERR(MODULE_BASE, PRELOAD, "Invalid image data! <%s>", name);
         return;
     }
-    storeDecoded(pixels, iw, ih, int(channels));
-    stbi_image_free(pixels);
+    std::vector<uint8_t> planes(planeSize * channels, 0);
+    if (compression == 0) {
+        const size_t bytesRead = in.read(planes.data(), planes.size());
+        logCheck(bytesRead == planes.size(), MODULE_BASE, PRELOAD, "bytesRead == imageSize", __FILE__, __LINE__);
+    } else {
+        in.skip(size_t(channels) * h * 2);
+        for (uint32_t c = 0; c < channels; ++c) {
+            uint8_t* plane = planes.data() + planeSize * c;
+            size_t stored = 0;
+            while (stored < planeSize && in.remaining() > 0) {
+                const uint8_t count = in.u8(in.pos);
+                in.skip(1);
+                if (count < 128) {
+                    // Literal run; bytes past the plane are skipped, not written.
+                    for (uint32_t k = 0; k <= count && in.remaining() > 0; ++k, in.skip(1))
+                        if (stored < planeSize) plane[stored++] = in.u8(in.pos);
+                } else if (count > 128) {
+                    const uint8_t value = in.u8(in.pos);
+                    in.skip(1);
+                    for (uint32_t k = 0; k < 257u - count && stored < planeSize; ++k) plane[stored++] = value;
+                }
+            }
+            logCheck(stored == planeSize, MODULE_BASE, PRELOAD, "!file->eof()", __FILE__, __LINE__);
+        }
+    }
+    const uint32_t bpp = channels;
+    allocate(channels == 4 ? RGBA : RGB, uint16_t(w), uint16_t(h), 1, 0, {uint32_t(planeSize * bpp)});
+    uint8_t* out = surfaces[0][0];
+    static const uint32_t destination[4] = {2, 1, 0, 3};
+    for (uint32_t c = 0; c < channels; ++c)
+        for (size_t i = 0; i < planeSize; ++i) out[i * bpp + destination[c]] = planes[planeSize * c + i];
 }
 
 void cFileTexture::readBmp(const std::vector<uint8_t>& file)
@@ -380,134 +419,4 @@ void cFileTexture::readSwizzled(const std::vector<uint8_t>& file)
     allocate(SWIZZLED, w, h, 1, mipMaps, sizes);
     in.pos = 12;
     for (uint32_t l = 0; l <= numMipMap; ++l) in.read(surfaces[0][l], sizes[l]);
-}
-
-cErrorTexture::cErrorTexture()
-{
-    classId = ClassID::TEXTURE;
-}
-
-cErrorTexture::~cErrorTexture()
-{
-    delete[] pixels;
-}
-
-void cErrorTexture::preload()
-{
-    KASSERT(MODULE_BASE, "cErrorTexture::preload", !(stateFlags & RESOURCE_LOADED));
-    delete[] pixels;
-    format = RGBA;
-    width = 128;
-    height = 128;
-    pixels = new uint8_t[uint32_t(width) * height * 4];
-    for (uint32_t i = 0; i < uint32_t(width) * height; ++i) {
-        const bool orange = i % 26 < 14;
-        uint8_t* p = pixels + 4 * i;
-        p[0] = 0;
-        p[1] = orange ? 128 : 0;
-        p[2] = orange ? 255 : 0;
-        p[3] = 255;
-    }
-    stateFlags |= RESOURCE_LOADED;
-}
-
-void* cErrorTexture::getData(uint32_t mipLevel, uint32_t surface)
-{
-    KASSERT(MODULE_BASE, "cErrorTexture::getData", surface == 0);
-    const uint32_t miplevel = mipLevel;
-    KASSERT(MODULE_BASE, "cErrorTexture::getData", miplevel == 0);
-    return pixels;
-}
-
-cTextureLoader::cTextureLoader() : folder(duplicateString("textures"))
-{
-    classId = ClassID::TEXTURE_LOADER;
-}
-
-cTextureLoader::~cTextureLoader()
-{
-    // Textures still referenced belong to their holders until they release them.
-    for (uint32_t i = 0; i < entries.count; ++i) delete[] entries[i].name;
-    delete[] folder;
-}
-
-ITexture* cTextureLoader::load(const char* name)
-{
-    if (!KCHECK(MODULE_BASE, "cTextureLoader::load", name != NULL)) return nullptr;
-    for (uint32_t i = 0; i < entries.count; ++i)
-        if (std::strcmp(entries[i].name, name) == 0) {
-            ++entries[i].referenceCount;
-            return entries[i].texture;
-        }
-    std::string path = folder ? folder : "";
-    if (name[0] == '/') {
-        path += name;
-    } else {
-        KLOG_WRN(MODULE_BASE, "cTextureLoader::load", "Texture name should start with '/' character! <%s>", name);
-        path += "/";
-        path += name;
-    }
-    tEntry entry{duplicateString(name), new cFileTexture(path.c_str()), 1};
-    entries.append(entry);
-    return entry.texture;
-}
-
-uint32_t cTextureLoader::releaseTexture(ITexture* texture)
-{
-    static const char* method = "cTextureLoader::releaseTexture";
-    if (!KCHECK(MODULE_BASE, method, texture != NULL)) return 0;
-    for (uint32_t i = 0; i < entries.count; ++i) {
-        if (entries[i].texture != texture) continue;
-        tEntry* loadedTextures = entries.items;
-        if (!KCHECK(MODULE_BASE, method, loadedTextures[i].referenceCount > 0)) return 0;
-        if (--entries[i].referenceCount > 0) return entries[i].referenceCount;
-        if (IRenderResources* render = renderResources()) render->unbindTexture(texture);
-        delete[] entries[i].name;
-        delete entries[i].texture;
-        entries.eraseSwappingLast(i);
-        return 0;
-    }
-    KLOG_WRN(MODULE_BASE, method, "Texture not found in textureLoader!");
-    return 0;
-}
-
-uint32_t cTextureLoader::getReferenceCount(ITexture* texture) const
-{
-    for (uint32_t i = 0; i < entries.count; ++i)
-        if (entries[i].texture == texture) return entries[i].referenceCount;
-    return 0;
-}
-
-void cTextureLoader::reloadAll()
-{
-    for (uint32_t i = 0; i < entries.count; ++i) {
-        ITexture* texture = entries[i].texture;
-        texture->setStateFlags(uint8_t((texture->getStateFlags() & ~RESOURCE_LOADED) | RESOURCE_RELOADED));
-        texture->preload();
-    }
-}
-
-void cTextureLoader::setTextureDirectory(const char* text)
-{
-    delete[] folder;
-    folder = duplicateString(text);
-}
-
-void cTextureLoader::print()
-{
-    static const char* method = "cTextureLoader::print";
-    KLOG_PRINT(MODULE_BASE, method, "[ Loaded textures and reference counts ]");
-    for (uint32_t i = 0; i < entries.count; ++i)
-        KLOG_PRINT(MODULE_BASE, method, "%d - %s", int(entries[i].referenceCount), entries[i].name);
-    KLOG_PRINT(MODULE_BASE, method, "--------------------");
-}
-
-cBase* createErrorTexture()
-{
-    return new cErrorTexture();
-}
-
-cBase* createTextureLoader()
-{
-    return new cTextureLoader();
 }

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+
+#include "implementation/base/itexture.h"
+
+// The striped stand-in for textures that could not be loaded.
+class cErrorTexture : public ITexture {
+public:
+    cErrorTexture();
+    ~cErrorTexture() override;
+    cErrorTexture(const cErrorTexture&) = delete;
+    cErrorTexture& operator=(const cErrorTexture&) = delete;
+
+    void print() override {}
+    void echo() override {}
+    void preload() override;
+    uint32_t getFormat() override { return format; }
+    uint16_t getWidth() override { return width; }
+    uint16_t getHeight() override { return height; }
+    void* getData(uint32_t mipLevel, uint32_t surface) override;
+    uint32_t getDataSize() override { return uint32_t(width) * height * 4; }
+    uint8_t getSurfaceCount() override { return 1; }
+    uint8_t getMipMapCount() override { return 0; }
+
+    void setRenderData(void* data) override { renderData = data; }
+    void* getRenderData() override { return renderData; }
+    void setStateFlags(uint8_t flags) override { stateFlags = flags; }
+    uint8_t getStateFlags() override { return stateFlags; }
+    void setRenderDebugMessage(const char*) override {}
+
+private:
+    uint32_t format = UNDEFINED;
+    uint16_t width = 0, height = 0;
+    uint8_t* pixels = nullptr;
+    void* renderData = nullptr;
+    uint8_t stateFlags = 0;
+};
+
+cBase* createErrorTexture();
