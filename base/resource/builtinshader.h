@@ -3,9 +3,10 @@
 
 #include "base/resource/shaderdefinelist.h"
 #include "implementation/base/ishader.h"
+#include "implementation/base/resourcestate.h"
 
 // The fixed textured shader of the error material.
-class cBuiltInShader : public IShader {
+class cBuiltInShader : public tResourceState<IShader> {
 public:
     cBuiltInShader();
     ~cBuiltInShader() override;
@@ -23,17 +24,11 @@ public:
     const void* getVertexCode(uint32_t* size) override;
     const void* getPixelCode(uint32_t* size) override;
 
-    void setRenderData(void* data) override { renderData = data; }
-    void* getRenderData() override { return renderData; }
-    void setStateFlags(uint8_t flags) override { stateFlags = flags; }
-    uint8_t getStateFlags() override { return stateFlags; }
     void setRenderDebugMessage(const char*) override {}
 
 private:
     char* source;
     tDefineList defines;
-    uint8_t stateFlags = 0;
-    void* renderData = nullptr;
 };
 
 const char* getBuiltInShaderSource();

@@ -2,19 +2,16 @@
 #include <cstdint>
 
 #include "implementation/base/igeometry.h"
+#include "implementation/base/resourcestate.h"
 
 // The dynamic geometries the particle-like emitters write every pass. Each
 // reports buffer kind 1: the renderer uploads `getBufferLength(INDEX_BUFFER)`
 // vertices whenever RESOURCE_DIRTY is set.
-class alignas(16) cEmitterGeometryBase : public IGeometry {
+class alignas(16) cEmitterGeometryBase : public tResourceState<IGeometry, RESOURCE_LOADED> {
 public:
     uint32_t getBufferKind() override { return KIND_DYNAMIC; }
     uint32_t getStartIndex() override { return 0; }
     uint32_t getMinVertexIndex() override { return 0; }
-    void setRenderData(void* data) override { renderData = data; }
-    void* getRenderData() override { return renderData; }
-    void setStateFlags(uint8_t flags) override { stateFlags = flags; }
-    uint8_t getStateFlags() override { return stateFlags; }
     void setRenderDebugMessage(const char*) override {}
 
 protected:
@@ -23,6 +20,4 @@ protected:
     // True, with the unsupported-operation line logged, for the buffer type every geometry refuses.
     static bool refuseUnsupported(uint32_t bufferType, const char* method);
 
-    void* renderData = nullptr;
-    uint8_t stateFlags = RESOURCE_LOADED;
 };

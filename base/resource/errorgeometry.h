@@ -3,9 +3,10 @@
 
 #include "base/resource/bufferset.h"
 #include "implementation/base/igeometry.h"
+#include "implementation/base/resourcestate.h"
 
 // The cube that stands in wherever a geometry failed to load.
-class alignas(16) cErrorGeometry : public IGeometry {
+class alignas(16) cErrorGeometry : public tResourceState<IGeometry> {
 public:
     cErrorGeometry();
     cErrorGeometry(const cErrorGeometry&) = delete;
@@ -22,16 +23,10 @@ public:
     void getMinMax(Vector4* min, Vector4* max) override;
     void getShadowMinMax(Vector4* min, Vector4* max, const Vector4&, const Vector4*, const Vector4&, float) override;
 
-    void setRenderData(void* data) override { renderData = data; }
-    void* getRenderData() override { return renderData; }
-    void setStateFlags(uint8_t flags) override { stateFlags = flags; }
-    uint8_t getStateFlags() override { return stateFlags; }
     void setRenderDebugMessage(const char*) override {}
 
 private:
     tBufferSet set;
-    void* renderData = nullptr;
-    uint8_t stateFlags = 0;
 };
 
 cBase* createErrorGeometry();

@@ -2,9 +2,10 @@
 #include <cstdint>
 
 #include "implementation/base/itexture.h"
+#include "implementation/base/resourcestate.h"
 
 // The striped stand-in for textures that could not be loaded.
-class cErrorTexture : public ITexture {
+class cErrorTexture : public tResourceState<ITexture> {
 public:
     cErrorTexture();
     ~cErrorTexture() override;
@@ -22,18 +23,12 @@ public:
     uint8_t getSurfaceCount() override { return 1; }
     uint8_t getMipMapCount() override { return 0; }
 
-    void setRenderData(void* data) override { renderData = data; }
-    void* getRenderData() override { return renderData; }
-    void setStateFlags(uint8_t flags) override { stateFlags = flags; }
-    uint8_t getStateFlags() override { return stateFlags; }
     void setRenderDebugMessage(const char*) override {}
 
 private:
     uint32_t format = UNDEFINED;
     uint16_t width = 0, height = 0;
     uint8_t* pixels = nullptr;
-    void* renderData = nullptr;
-    uint8_t stateFlags = 0;
 };
 
 cBase* createErrorTexture();

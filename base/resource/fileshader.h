@@ -3,9 +3,10 @@
 
 #include "base/resource/shaderdefinelist.h"
 #include "implementation/base/ishader.h"
+#include "implementation/base/resourcestate.h"
 
 // A shader whose source is the file "<path>.shader".
-class cFileShader : public IShader {
+class cFileShader : public tResourceState<IShader> {
 public:
     static constexpr uint32_t NAME_SIZE = 128;
 
@@ -25,10 +26,6 @@ public:
     const void* getVertexCode(uint32_t* size) override;
     const void* getPixelCode(uint32_t* size) override;
 
-    void setRenderData(void* data) override { renderData = data; }
-    void* getRenderData() override { return renderData; }
-    void setStateFlags(uint8_t flags) override { stateFlags = flags; }
-    uint8_t getStateFlags() override { return stateFlags; }
     void setRenderDebugMessage(const char* text) override;
 
     void setRenderState(uint32_t state) { renderState = state; }
@@ -39,6 +36,4 @@ private:
     uint32_t renderState = 3;
     char* source = nullptr;
     tDefineList defines;
-    uint8_t stateFlags = 0;
-    void* renderData = nullptr;
 };

@@ -3,9 +3,10 @@
 #include <vector>
 
 #include "implementation/base/itexture.h"
+#include "implementation/base/resourcestate.h"
 
 // A texture read from a file by `preload` (never by the constructor).
-class cFileTexture : public ITexture {
+class cFileTexture : public tResourceState<ITexture> {
 public:
     static constexpr uint32_t MAX_SURFACES = 6;
 
@@ -25,10 +26,6 @@ public:
     uint8_t getSurfaceCount() override { return numSurface; }
     uint8_t getMipMapCount() override { return numMipMap; }
 
-    void setRenderData(void* data) override { renderData = data; }
-    void* getRenderData() override { return renderData; }
-    void setStateFlags(uint8_t flags) override { stateFlags = flags; }
-    uint8_t getStateFlags() override { return stateFlags; }
     void setRenderDebugMessage(const char* text) override;
 
     const char* getName() const { return name; }
@@ -55,8 +52,6 @@ private:
     uint32_t levelSize[MAX_SURFACES][32] = {};
     uint32_t dataSize = 0;
     uint8_t numSurface = 0, numMipMap = 0;
-    uint8_t stateFlags = 0;
     char* debugMessage = nullptr;
     uint32_t debugMessageLength = 0;
-    void* renderData = nullptr;
 };

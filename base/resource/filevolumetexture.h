@@ -2,10 +2,11 @@
 #include <cstdint>
 
 #include "implementation/base/itexture.h"
+#include "implementation/base/resourcestate.h"
 
 // A w x w x w cube of BGR texels read from a 24-bit TGA whose w slices of
 // w x w texels are stacked vertically.
-class cFileVolumeTexture : public ITexture {
+class cFileVolumeTexture : public tResourceState<ITexture> {
 public:
     explicit cFileVolumeTexture(const char* path);
     ~cFileVolumeTexture() override;
@@ -23,10 +24,6 @@ public:
     uint8_t getSurfaceCount() override { return 1; }
     uint8_t getMipMapCount() override { return 0; }
 
-    void setRenderData(void* data) override { renderData = data; }
-    void* getRenderData() override { return renderData; }
-    void setStateFlags(uint8_t flags) override { stateFlags = flags; }
-    uint8_t getStateFlags() override { return stateFlags; }
     void setRenderDebugMessage(const char*) override {}
 
     // The box as the renderer creates it: slices, bytes a row and a slice.
@@ -41,6 +38,4 @@ private:
     uint16_t width = 0, height = 0;
     uint8_t* texels = nullptr;
     char* path;
-    uint8_t stateFlags = 0;
-    void* renderData = nullptr;
 };

@@ -3,9 +3,10 @@
 
 #include "base/resource/bufferset.h"
 #include "implementation/base/igeometry.h"
+#include "implementation/base/resourcestate.h"
 
 // A procedural geometry built vertex by vertex in memory.
-class alignas(16) cGeometry : public IGeometry {
+class alignas(16) cGeometry : public tResourceState<IGeometry> {
 public:
     cGeometry();
     ~cGeometry() override = default;
@@ -23,10 +24,7 @@ public:
     void getMinMax(Vector4* min, Vector4* max) override;
     void getShadowMinMax(Vector4*, Vector4*, const Vector4&, const Vector4*, const Vector4&, float) override;
 
-    void setRenderData(void* data) override { renderData = data; }
     void* getRenderData() override;
-    void setStateFlags(uint8_t flags) override { stateFlags = flags; }
-    uint8_t getStateFlags() override { return stateFlags; }
     void setRenderDebugMessage(const char*) override {}
 
     uint32_t addVertex(const Vector4& position);
@@ -39,8 +37,6 @@ private:
     tBufferSet set;
     // Entries each buffer holds; the positions always hold nVertex.
     uint32_t entries[tBufferSet::MAX_BUFFERS] = {};
-    void* renderData = nullptr;
-    uint8_t stateFlags = 0;
     Vector4 min{1e6f, 1e6f, 1e6f, 0.0f};
     Vector4 max{-1e6f, -1e6f, -1e6f, 0.0f};
 };

@@ -2,9 +2,10 @@
 #include <cstdint>
 
 #include "implementation/base/igeometry.h"
+#include "implementation/base/resourcestate.h"
 
 // Debug and route lines as flat quads in a dynamic buffer.
-class alignas(16) cLineGeometry : public ILineGeometry {
+class alignas(16) cLineGeometry : public tResourceState<ILineGeometry, RESOURCE_LOADED> {
 public:
     static constexpr uint32_t MAX_LINE_VERTEX = 12000;
 
@@ -24,10 +25,8 @@ public:
     void getMinMax(Vector4*, Vector4*) override;
     void getShadowMinMax(Vector4*, Vector4*, const Vector4&, const Vector4*, const Vector4&, float) override;
 
-    void setRenderData(void* data) override { renderData = data; }
     void* getRenderData() override;
     void setStateFlags(uint8_t flags) override;
-    uint8_t getStateFlags() override { return stateFlags; }
     void setRenderDebugMessage(const char*) override {}
 
     void clear() override;
@@ -45,8 +44,6 @@ private:
     float* vertices;
     uint32_t nVertex = 0;
     float lastPoint[3] = {};
-    void* renderData = nullptr;
-    uint8_t stateFlags = RESOURCE_LOADED;
 };
 
 cBase* createLineGeometry();

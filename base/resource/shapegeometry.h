@@ -2,11 +2,12 @@
 #include <cstdint>
 
 #include "implementation/base/igeometry.h"
+#include "implementation/base/resourcestate.h"
 
 // A closed 2D outline filled as a bevelled shape: the outline is inset in
 // steps along a rounded profile, each band between two rings is stitched into
 // triangles and the innermost ring is filled by ear clipping.
-class alignas(16) cShapeGeometry : public IGeometry {
+class alignas(16) cShapeGeometry : public tResourceState<IGeometry, RESOURCE_LOADED> {
 public:
     static constexpr uint32_t MAX_VERTEX = 12000;
 
@@ -26,10 +27,6 @@ public:
     void getMinMax(Vector4*, Vector4*) override {}
     void getShadowMinMax(Vector4*, Vector4*, const Vector4&, const Vector4*, const Vector4&, float) override {}
 
-    void setRenderData(void* data) override { renderData = data; }
-    void* getRenderData() override { return renderData; }
-    void setStateFlags(uint8_t flags) override { stateFlags = flags; }
-    uint8_t getStateFlags() override { return stateFlags; }
     void setRenderDebugMessage(const char*) override {}
 
     // points: clockwise in the x-y plane (x right, y up); values: extra inset per point.
@@ -50,8 +47,6 @@ private:
                   float outerV);
     void earClip(const Vector4* ring, uint32_t count, float innerV);
 
-    void* renderData = nullptr;
-    uint8_t stateFlags = RESOURCE_LOADED;
     float insetDistance = 11.0f;
     float* positions;
     float* uvs;
