@@ -9,6 +9,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cstring>
 
 #include "implementation/kernel/log.h"
@@ -993,6 +994,11 @@ void cGlGpu::present(HWND window, const tSurfaceRef& backBuffer) {
 } // namespace
 
 std::unique_ptr<iGpu> createGlGpu() {
+    // As a Direct3D device made without preserving the FPU state does, run the
+    // driver (and from here on this thread) with floating-point exceptions
+    // masked: Mesa computes with NaNs and infinities on purpose.
+    feclearexcept(FE_ALL_EXCEPT);
+    fedisableexcept(FE_ALL_EXCEPT);
     auto gpu = std::make_unique<cGlGpu>();
     if (!gpu->init()) {
         KLOG_ERR(MODULE_RENDER, "createGlGpu", "no OpenGL 3.3 core context through EGL");

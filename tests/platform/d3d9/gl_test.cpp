@@ -1,4 +1,6 @@
 // The OpenGL back end under Mesa (llvmpipe headless): a few coarse pixel checks.
+#include <cfenv>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -677,3 +679,13 @@ TEST_F(D3D9Gl, ResetResizesTheBackBuffer) {
 }
 
 } // namespace
+
+TEST(D3D9GlDriver, DeviceCreationMasksFloatingPointFaultsForTheDriver) {
+    // A crash report unmasks them; the driver computes with NaNs on purpose.
+    feenableexcept(FE_INVALID | FE_DIVBYZERO);
+    d3d9::selectBackend(d3d9::eBackend::OpenGL);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    EXPECT_EQ(fegetexcept(), 0);
+    d3d->Release();
+}
