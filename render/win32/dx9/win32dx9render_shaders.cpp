@@ -1,5 +1,6 @@
 // The built-in screen programs, the video texture and the fade.
 #include <cstring>
+#include <string>
 
 #include "implementation/kernel/log.h"
 #include "render/rendertargettexture.h"
@@ -8,7 +9,9 @@
 
 namespace {
 
-const char* const DISPLAY_SOURCE = R"(// displayRenderTargetShader
+// The screen pass both display programs share: pixel coordinates through the
+// screen projection, one texture coordinate.
+const char* const SCREEN_PASS_VERTEX_PROGRAM = R"(
 struct VS_OUTPUT
 {
     float4 pos : POSITION;
@@ -24,6 +27,9 @@ VS_OUTPUT main(float4 pos : POSITION, float2 uv : TEXCOORD0)
     return o;
 }
 #endif
+)";
+
+const std::string DISPLAY_SOURCE = std::string("// displayRenderTargetShader") + SCREEN_PASS_VERTEX_PROGRAM + R"(
 #ifdef PIXEL_SHADER
 sampler2D tex0;
 float4 main(float2 uv : TEXCOORD0) : COLOR
@@ -33,22 +39,7 @@ float4 main(float2 uv : TEXCOORD0) : COLOR
 #endif
 )";
 
-const char* const VIDEO_SOURCE = R"(// displayVideoTextureShader
-struct VS_OUTPUT
-{
-    float4 pos : POSITION;
-    float2 uv : TEXCOORD0;
-};
-#ifdef VERTEX_SHADER
-float4x4 matWorldViewProj;
-VS_OUTPUT main(float4 pos : POSITION, float2 uv : TEXCOORD0)
-{
-    VS_OUTPUT o;
-    o.pos = mul(pos, matWorldViewProj);
-    o.uv = uv;
-    return o;
-}
-#endif
+const std::string VIDEO_SOURCE = std::string("// displayVideoTextureShader") + SCREEN_PASS_VERTEX_PROGRAM + R"(
 #ifdef PIXEL_SHADER
 sampler2D tex0;
 float fade;
@@ -123,7 +114,7 @@ struct tProgram {
     const char* name; // as the failure texts name it
 };
 const tProgram programs[int(eBuiltInShader::COUNT)] = {
-    {DISPLAY_SOURCE, "displayRenderTarget"}, {VIDEO_SOURCE, "displayVideoTexture"}, {FADE_SOURCE, "renderTargetFade"},
+    {DISPLAY_SOURCE.c_str(), "displayRenderTarget"}, {VIDEO_SOURCE.c_str(), "displayVideoTexture"}, {FADE_SOURCE, "renderTargetFade"},
     {ERROR_SOURCE, "error"},                 {CLEAR_SOURCE, "renderTargetClear"},
 };
 const char* overrides[int(eBuiltInShader::COUNT)] = {};
