@@ -1,13 +1,14 @@
 #include "physics/physicsinit.h"
 
 #include "implementation/kernel/kernelcontext.h"
+#include "physics/physx/nphysics.h"
 
 namespace {
 
 using R = tRegistration;
 
 const tKernelClassRow classes[] = {
-    {114, R::SERVICE, nullptr}, // createPhysics
+    {114, R::SERVICE, createPhysics},
     {23, R::FACTORY, nullptr}, // createCarPhysicsComponent
     {24, R::FACTORY, nullptr}, // createGeometryPhysicsComponent
     {25, R::FACTORY, nullptr}, // createCharacterPhysicsComponent

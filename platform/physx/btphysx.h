@@ -1,0 +1,228 @@
+#pragma once
+// Private to the layer: the Bullet objects behind the SDK's interfaces.
+#include <btBulletDynamicsCommon.h>
+
+#include <vector>
+
+#include "platform/physx/nxphysics.h"
+
+class cBtScene;
+class cBtActor;
+
+btVector3 toBt(const NxVec3& v);
+NxVec3 fromBt(const btVector3& v);
+btTransform toBt(const NxMat34& pose);
+NxMat34 fromBt(const btTransform& transform);
+
+// The SDK's output stream, or nothing when the host gave none.
+void physxReport(NxUserOutputStream* stream, NxErrorCode code, const char* file, int line, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
+class cBtMaterial : public NxMaterial {
+public:
+    cBtMaterial(cBtScene& scene, NxMaterialIndex index, const NxMaterialDesc& desc)
+        : owner(scene), index(index), desc(desc)
+    {
+    }
+    ~cBtMaterial() override = default;
+    NxMaterialIndex getMaterialIndex() override { return index; }
+    void loadFromDesc(const NxMaterialDesc& d) override { desc = d; }
+    void saveToDesc(NxMaterialDesc& d) const override { d = desc; }
+    NxScene& getScene() override;
+
+    cBtScene& owner;
+    NxMaterialIndex index;
+    NxMaterialDesc desc;
+};
+
+class cBtShape : public NxShape {
+public:
+    cBtShape(cBtActor& actor, const NxShapeDesc& desc, btCollisionShape* shape);
+    ~cBtShape() override;
+
+    NxActor& getActor() const override;
+    NxShapeType getType() const override { return type; }
+    void* is(NxShapeType t) override { return t == type ? this : nullptr; }
+    void setGroup(NxCollisionGroup group) override;
+    NxCollisionGroup getGroup() const override { return group; }
+    void setGroupsMask(const NxGroupsMask& mask) override;
+    NxGroupsMask getGroupsMask() const override { return groupsMask; }
+    void setMaterial(NxMaterialIndex index) override { material = index; }
+    NxMaterialIndex getMaterial() const override { return material; }
+    void setFlag(NxShapeFlag flag, bool value) override;
+    bool getFlag(NxShapeFlag flag) const override { return (flags & flag) != 0; }
+    NxMat34 getLocalPose() const override { return fromBt(local); }
+    NxMat34 getGlobalPose() const override;
+
+    btTransform worldTransform() const;
+
+    cBtActor& actor;
+    NxShapeType type;
+    btCollisionShape* shape;
+    btTransform local;
+    NxCollisionGroup group;
+    NxGroupsMask groupsMask;
+    NxMaterialIndex material;
+    NxU32 flags;
+};
+
+// Every actor is one rigid body (mass 0 when static) on a compound of its
+// shapes, so each shape keeps its own local pose, group and material. The
+// actor frame is the body frame.
+class cBtActor : public NxActor {
+public:
+    cBtActor(cBtScene& scene, const NxActorDesc& desc);
+    ~cBtActor() override;
+
+    NxScene& getScene() const override;
+    NxU32 getNbShapes() const override { return NxU32(shapes.size()); }
+    NxShape* const* getShapes() const override { return shapes.data(); }
+    bool isDynamic() const override { return dynamic; }
+
+    NxMat34 getGlobalPose() const override { return fromBt(body->getWorldTransform()); }
+    NxVec3 getGlobalPosition() const override { return fromBt(body->getWorldTransform().getOrigin()); }
+    NxMat33 getGlobalOrientation() const override { return getGlobalPose().M; }
+    void setGlobalPose(const NxMat34& pose) override;
+    void setGlobalPosition(const NxVec3& position) override;
+    void setGlobalOrientation(const NxMat33& orientation) override;
+
+    void setGroup(NxActorGroup g) override { actorGroup = g; }
+    NxActorGroup getGroup() const override { return actorGroup; }
+    void setDominanceGroup(NxDominanceGroup g) override;
+    NxDominanceGroup getDominanceGroup() const override { return dominanceGroup; }
+    void raiseActorFlag(NxActorFlag flag) override { setActorFlags(actorFlags | flag); }
+    void clearActorFlag(NxActorFlag flag) override { setActorFlags(actorFlags & ~NxU32(flag)); }
+    bool readActorFlag(NxActorFlag flag) const override { return (actorFlags & flag) != 0; }
+
+    void addForce(const NxVec3& force, NxForceMode mode, bool wakeup) override;
+    void setLinearVelocity(const NxVec3& velocity) override;
+    NxVec3 getLinearVelocity() const override;
+    void setAngularVelocity(const NxVec3& velocity) override;
+    NxVec3 getAngularVelocity() const override;
+    NxReal getMass() const override { return mass; }
+    bool isSleeping() const override;
+    void wakeUp(NxReal wakeCounterValue) override;
+    void putToSleep() override;
+
+    bool requireDynamic(const char* operation) const;
+    void setActorFlags(NxU32 flags);
+
+    cBtScene& scene;
+    std::vector<NxShape*> shapes;
+    btCompoundShape compound;
+    btRigidBody* body = nullptr;
+    bool dynamic = false;
+    NxReal mass = 0.0f;
+    NxActorGroup actorGroup;
+    NxDominanceGroup dominanceGroup;
+    NxU32 actorFlags;
+    bool pairsStale = false; // its pairs predate a change of its filtering
+    NxReal maxAngularVelocity = 0.0f;
+};
+
+void limitAngularVelocities(btDynamicsWorld* world, btScalar timeStep);
+
+class cBtPhysicsSDK;
+
+class cBtScene : public NxScene {
+public:
+    cBtScene(cBtPhysicsSDK& sdk, const NxSceneDesc& desc);
+    ~cBtScene() override;
+
+    void setGravity(const NxVec3& gravity) override;
+    void getGravity(NxVec3& gravity) const override;
+    void setTiming(NxReal maxTimestep, NxU32 maxIter, NxTimeStepMethod method) override;
+    void simulate(NxReal elapsedTime) override;
+    void flushStream() override {}
+    bool fetchResults(NxSimulationStatus status, bool block, NxU32* errorState) override;
+    NxU32 getStepCount() const override { return stepCount; }
+
+    NxActor* createActor(const NxActorDesc& desc) override;
+    void releaseActor(NxActor& actor) override;
+    NxU32 getNbActors() const override { return NxU32(actors.size()); }
+    NxActor** getActors() override { return actors.data(); }
+
+    NxMaterial* createMaterial(const NxMaterialDesc& desc) override;
+    void releaseMaterial(NxMaterial& material) override;
+    NxMaterial* getMaterialFromIndex(NxMaterialIndex index) override;
+
+    void setGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup group2, bool enable) override;
+    bool getGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup group2) const override;
+    void setActorGroupPairFlags(NxActorGroup group1, NxActorGroup group2, NxU32 flags) override;
+    NxU32 getActorGroupPairFlags(NxActorGroup group1, NxActorGroup group2) const override;
+    void setFilterOps(NxFilterOp op0, NxFilterOp op1, NxFilterOp op2) override;
+    void getFilterOps(NxFilterOp& op0, NxFilterOp& op1, NxFilterOp& op2) const override;
+    void setFilterBool(bool flag) override;
+    bool getFilterBool() const override { return filterBool; }
+    void setFilterConstant0(const NxGroupsMask& mask) override;
+    void setFilterConstant1(const NxGroupsMask& mask) override;
+    NxGroupsMask getFilterConstant0() const override { return filterConstant0; }
+    NxGroupsMask getFilterConstant1() const override { return filterConstant1; }
+    void setDominanceGroupPair(NxDominanceGroup group1, NxDominanceGroup group2,
+                               NxConstraintDominance dominance) override;
+    NxConstraintDominance getDominanceGroupPair(NxDominanceGroup group1, NxDominanceGroup group2) const override;
+    bool shapesCollide(const NxShape& shape0, const NxShape& shape1) const override;
+    NxShape* raycastClosestShape(const NxRay& ray, NxShapesType shapeType, NxRaycastHit& hit, NxU32 groups,
+                                 NxReal maxDist, NxU32 hintFlags, const NxGroupsMask* groupsMask,
+                                 NxShape** cache) override;
+    NxUserContactReport* getUserContactReport() const override { return contactReport; }
+    NxUserContactModify* getUserContactModify() const override { return contactModify; }
+
+    bool masksPass(const NxGroupsMask& mask0, const NxGroupsMask& mask1) const;
+    bool actorsMayCollide(const cBtActor& actor0, const cBtActor& actor1) const;
+    NxUserOutputStream* output() const;
+    // Marks every actor's broadphase pairs for a fresh filter pass.
+    void filterChanged();
+    void refreshStalePairs();
+
+    cBtPhysicsSDK& sdk;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+
+    std::vector<NxActor*> actors;
+    std::vector<cBtMaterial*> materials; // by index; null for a free index
+    NxUserContactReport* contactReport;
+    NxUserContactModify* contactModify;
+
+    NxReal maxTimestep;
+    NxU32 maxIter;
+    NxTimeStepMethod timeStepMethod;
+    NxU32 stepCount = 0;
+
+    bool groupCollision[NX_NUM_COLLISION_GROUPS][NX_NUM_COLLISION_GROUPS];
+    NxU32 actorGroupPairs[NX_NUM_COLLISION_GROUPS][NX_NUM_COLLISION_GROUPS];
+    NxConstraintDominance dominancePairs[NX_NUM_DOMINANCE_GROUPS][NX_NUM_DOMINANCE_GROUPS];
+    NxFilterOp filterOps[3] = {NX_FILTEROP_AND, NX_FILTEROP_AND, NX_FILTEROP_AND};
+    bool filterBool = false;
+    NxGroupsMask filterConstant0;
+    NxGroupsMask filterConstant1;
+
+private:
+    struct cFilter : btOverlapFilterCallback {
+        explicit cFilter(cBtScene& s) : scene(s) {}
+        bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+        cBtScene& scene;
+    };
+    cFilter filter{*this};
+};
+
+class cBtPhysicsSDK : public NxPhysicsSDK {
+public:
+    explicit cBtPhysicsSDK(NxUserOutputStream* stream);
+    ~cBtPhysicsSDK() override;
+
+    void setParameter(NxParameter parameter, NxReal value) override;
+    NxReal getParameter(NxParameter parameter) const override;
+    NxScene* createScene(const NxSceneDesc& desc) override;
+    void releaseScene(NxScene& scene) override;
+    NxU32 getNbScenes() const override { return NxU32(scenes.size()); }
+    NxUserOutputStream* getOutputStream() const override { return stream; }
+    void release() override { delete this; }
+
+    NxUserOutputStream* stream;
+    NxReal parameters[NX_PARAMS_NUM_VALUES];
+    std::vector<cBtScene*> scenes;
+};

@@ -1,0 +1,291 @@
+#include <cmath>
+
+#include "platform/physx/btphysx.h"
+
+namespace {
+
+constexpr NxReal PI = 3.14159265358979f;
+
+bool sameMask(const NxGroupsMask& a, const NxGroupsMask& b)
+{
+    return a.bits0 == b.bits0 && a.bits1 == b.bits1 && a.bits2 == b.bits2 && a.bits3 == b.bits3;
+}
+
+btCollisionShape* makeShape(const NxShapeDesc& desc, NxReal& volume)
+{
+    switch (desc.type) {
+    case NX_SHAPE_SPHERE: {
+        NxReal r = static_cast<const NxSphereShapeDesc&>(desc).radius;
+        volume = 4.0f / 3.0f * PI * r * r * r;
+        return new btSphereShape(r);
+    }
+    case NX_SHAPE_BOX: {
+        const NxVec3& d = static_cast<const NxBoxShapeDesc&>(desc).dimensions;
+        volume = 8.0f * d.x * d.y * d.z;
+        return new btBoxShape(toBt(d));
+    }
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+cBtShape::cBtShape(cBtActor& a, const NxShapeDesc& desc, btCollisionShape* s)
+    : actor(a), type(desc.type), shape(s), local(toBt(desc.localPose)), group(desc.group),
+      groupsMask(desc.groupsMask), material(desc.materialIndex), flags(desc.shapeFlags)
+{
+    userData = desc.userData;
+    shape->setUserPointer(this);
+}
+
+cBtShape::~cBtShape()
+{
+    delete shape;
+}
+
+NxActor& cBtShape::getActor() const
+{
+    return actor;
+}
+
+void cBtShape::setGroup(NxCollisionGroup g)
+{
+    if (g >= NX_NUM_COLLISION_GROUPS) {
+        physxReport(actor.scene.output(), NXE_INVALID_PARAMETER, __FILE__, __LINE__,
+                    "NxShape::setGroup: group %u out of range", unsigned(g));
+        return;
+    }
+    if (g == group) return;
+    group = g;
+    actor.pairsStale = true;
+}
+
+void cBtShape::setGroupsMask(const NxGroupsMask& mask)
+{
+    if (sameMask(mask, groupsMask)) return;
+    groupsMask = mask;
+    actor.pairsStale = true;
+}
+
+void cBtShape::setFlag(NxShapeFlag flag, bool value)
+{
+    NxU32 old = flags;
+    flags = value ? (flags | flag) : (flags & ~NxU32(flag));
+    if ((old ^ flags) & NX_SF_DISABLE_COLLISION) actor.pairsStale = true;
+}
+
+btTransform cBtShape::worldTransform() const
+{
+    return actor.body->getWorldTransform() * local;
+}
+
+NxMat34 cBtShape::getGlobalPose() const
+{
+    return fromBt(worldTransform());
+}
+
+cBtActor::cBtActor(cBtScene& s, const NxActorDesc& desc)
+    : scene(s), compound(false), dynamic(desc.body != nullptr), actorGroup(desc.group),
+      dominanceGroup(desc.dominanceGroup), actorFlags(desc.flags)
+{
+    userData = desc.userData;
+    NxReal totalVolume = 0.0f;
+    std::vector<NxReal> volumes;
+    for (const NxShapeDesc* shapeDesc : desc.shapes) {
+        NxReal volume = 0.0f;
+        btCollisionShape* shape = makeShape(*shapeDesc, volume);
+        auto* nxShape = new cBtShape(*this, *shapeDesc, shape);
+        shapes.push_back(nxShape);
+        volumes.push_back(volume);
+        totalVolume += volume;
+        compound.addChildShape(nxShape->local, shape);
+    }
+
+    btVector3 inertia(0.0f, 0.0f, 0.0f);
+    const NxBodyDesc* b = desc.body;
+    if (b) {
+        mass = b->mass > 0.0f ? b->mass : desc.density * totalVolume;
+        if (b->massSpaceInertia.magnitudeSquared() > 0.0f) {
+            inertia = toBt(b->massSpaceInertia);
+        } else {
+            // Each shape's own inertia moved to the actor frame, with the mass
+            // shared out by volume (the diagonal of the parallel-axis sum).
+            for (size_t i = 0; i < shapes.size(); ++i) {
+                auto* shape = static_cast<cBtShape*>(shapes[i]);
+                NxReal part = totalVolume > 0.0f ? mass * volumes[i] / totalVolume : mass / NxReal(shapes.size());
+                btVector3 own;
+                shape->shape->calculateLocalInertia(part, own);
+                btVector3 d = shape->local.getOrigin();
+                inertia += own + part * btVector3(d.y() * d.y() + d.z() * d.z(), d.x() * d.x() + d.z() * d.z(),
+                                                  d.x() * d.x() + d.y() * d.y());
+            }
+        }
+    }
+    btRigidBody::btRigidBodyConstructionInfo info(dynamic ? mass : 0.0f, nullptr, &compound, inertia);
+    info.m_startWorldTransform = toBt(desc.globalPose);
+    if (b) {
+        info.m_linearDamping = b->linearDamping;
+        info.m_angularDamping = b->angularDamping;
+        NxReal linear = b->sleepLinearVelocity >= 0.0f
+                            ? b->sleepLinearVelocity
+                            : std::sqrt(scene.sdk.getParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED));
+        NxReal angular = b->sleepAngularVelocity >= 0.0f
+                             ? b->sleepAngularVelocity
+                             : std::sqrt(scene.sdk.getParameter(NX_DEFAULT_SLEEP_ANG_VEL_SQUARED));
+        info.m_linearSleepingThreshold = linear;
+        info.m_angularSleepingThreshold = angular;
+    }
+    body = new btRigidBody(info);
+    body->setUserPointer(this);
+    body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    if (b) {
+        if (b->flags & NX_BF_DISABLE_GRAVITY) body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        if (b->flags & NX_BF_KINEMATIC) {
+            body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            body->setActivationState(DISABLE_DEACTIVATION);
+        }
+        btVector3 linearFactor((b->flags & NX_BF_FROZEN_POS_X) ? 0.0f : 1.0f,
+                               (b->flags & NX_BF_FROZEN_POS_Y) ? 0.0f : 1.0f,
+                               (b->flags & NX_BF_FROZEN_POS_Z) ? 0.0f : 1.0f);
+        btVector3 angularFactor((b->flags & NX_BF_FROZEN_ROT_X) ? 0.0f : 1.0f,
+                                (b->flags & NX_BF_FROZEN_ROT_Y) ? 0.0f : 1.0f,
+                                (b->flags & NX_BF_FROZEN_ROT_Z) ? 0.0f : 1.0f);
+        body->setLinearFactor(linearFactor);
+        body->setAngularFactor(angularFactor);
+        body->setLinearVelocity(toBt(b->linearVelocity));
+        body->setAngularVelocity(toBt(b->angularVelocity));
+        maxAngularVelocity = b->maxAngularVelocity >= 0.0f ? b->maxAngularVelocity
+                                                             : scene.sdk.getParameter(NX_MAX_ANGULAR_VELOCITY);
+    }
+    // Without BT_DISABLE_WORLD_GRAVITY the world gives the body its gravity here.
+    scene.world.addRigidBody(body);
+}
+
+cBtActor::~cBtActor()
+{
+    scene.world.removeRigidBody(body);
+    delete body;
+    for (NxShape* shape : shapes) delete static_cast<cBtShape*>(shape);
+}
+
+NxScene& cBtActor::getScene() const
+{
+    return scene;
+}
+
+void cBtActor::setGlobalPose(const NxMat34& pose)
+{
+    body->setCenterOfMassTransform(toBt(pose));
+    scene.world.updateSingleAabb(body);
+    if (dynamic) body->activate(true);
+}
+
+void cBtActor::setGlobalPosition(const NxVec3& position)
+{
+    NxMat34 pose = getGlobalPose();
+    pose.t = position;
+    setGlobalPose(pose);
+}
+
+void cBtActor::setGlobalOrientation(const NxMat33& orientation)
+{
+    NxMat34 pose = getGlobalPose();
+    pose.M = orientation;
+    setGlobalPose(pose);
+}
+
+void cBtActor::setDominanceGroup(NxDominanceGroup g)
+{
+    if (g >= NX_NUM_DOMINANCE_GROUPS) {
+        physxReport(scene.output(), NXE_INVALID_PARAMETER, __FILE__, __LINE__,
+                    "NxActor::setDominanceGroup: group %u out of range", unsigned(g));
+        return;
+    }
+    dominanceGroup = g;
+}
+
+void cBtActor::setActorFlags(NxU32 flags)
+{
+    if ((flags ^ actorFlags) & NX_AF_DISABLE_COLLISION) pairsStale = true;
+    actorFlags = flags;
+}
+
+bool cBtActor::requireDynamic(const char* operation) const
+{
+    if (dynamic) return true;
+    physxReport(scene.output(), NXE_INVALID_OPERATION, __FILE__, __LINE__, "NxActor::%s: the actor is static",
+                operation);
+    return false;
+}
+
+void cBtActor::addForce(const NxVec3& force, NxForceMode mode, bool wakeup)
+{
+    if (!requireDynamic("addForce")) return;
+    btVector3 f = toBt(force);
+    switch (mode) {
+    case NX_FORCE: body->applyCentralForce(f); break;
+    case NX_IMPULSE: body->applyCentralImpulse(f); break;
+    case NX_VELOCITY_CHANGE: body->setLinearVelocity(body->getLinearVelocity() + f * body->getLinearFactor()); break;
+    case NX_SMOOTH_IMPULSE: body->applyCentralForce(f / scene.maxTimestep); break;
+    case NX_SMOOTH_VELOCITY_CHANGE: body->applyCentralForce(f * (mass / scene.maxTimestep)); break;
+    case NX_ACCELERATION: body->applyCentralForce(f * mass); break;
+    }
+    if (wakeup) body->activate(true);
+}
+
+void cBtActor::setLinearVelocity(const NxVec3& velocity)
+{
+    if (!requireDynamic("setLinearVelocity")) return;
+    body->setLinearVelocity(toBt(velocity));
+    body->activate(true);
+}
+
+NxVec3 cBtActor::getLinearVelocity() const
+{
+    return fromBt(body->getLinearVelocity());
+}
+
+void cBtActor::setAngularVelocity(const NxVec3& velocity)
+{
+    if (!requireDynamic("setAngularVelocity")) return;
+    body->setAngularVelocity(toBt(velocity));
+    body->activate(true);
+}
+
+NxVec3 cBtActor::getAngularVelocity() const
+{
+    return fromBt(body->getAngularVelocity());
+}
+
+bool cBtActor::isSleeping() const
+{
+    return dynamic && body->getActivationState() == ISLAND_SLEEPING;
+}
+
+void cBtActor::wakeUp(NxReal)
+{
+    if (!requireDynamic("wakeUp")) return;
+    body->activate(true);
+}
+
+void cBtActor::putToSleep()
+{
+    if (!requireDynamic("putToSleep")) return;
+    body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    body->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    body->setActivationState(ISLAND_SLEEPING);
+}
+
+// After every internal step: the SDK's cap on spin.
+void limitAngularVelocities(btDynamicsWorld* world, btScalar)
+{
+    auto* scene = static_cast<cBtScene*>(world->getWorldUserInfo());
+    for (NxActor* a : scene->actors) {
+        auto* actor = static_cast<cBtActor*>(a);
+        if (!actor->dynamic || actor->maxAngularVelocity <= 0.0f) continue;
+        btVector3 w = actor->body->getAngularVelocity();
+        btScalar length = w.length();
+        if (length > actor->maxAngularVelocity) actor->body->setAngularVelocity(w * (actor->maxAngularVelocity / length));
+    }
+}
