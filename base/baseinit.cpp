@@ -6,10 +6,13 @@
 #include "base/object/object.h"
 #include "base/object/objectholders.h"
 #include "base/object/objecttreecomponent.h"
+#include "base/scene/cameracontainer.h"
 #include "base/scene/history.h"
 #include "base/scene/projection.h"
+#include "base/scene/quadtreeperobjectfrustumtesterspacepartitionmanager.h"
 #include "base/scene/selectionlist.h"
 #include "base/scene/soundeditor.h"
+#include "base/scene/spacepartitioncomponent.h"
 #include "base/scene/transform.h"
 #include "base/timer.h"
 #include "base/config/configloader.h"
@@ -23,12 +26,15 @@
 #include "base/resource/errortexture.h"
 #include "base/resource/geometry.h"
 #include "base/resource/linegeometry.h"
+#include "base/resource/loddata.h"
+#include "base/resource/loddatacontainer.h"
 #include "base/resource/material.h"
 #include "base/resource/materialmanager.h"
 #include "base/resource/shadermanager.h"
 #include "base/resource/textureloader.h"
 #include "base/resource/volumetextureloader.h"
 #include "implementation/kernel/objecttracking.h"
+#include "kernel/hotkeys.h"
 
 namespace {
 
@@ -42,14 +48,14 @@ const tKernelClassRow classes[] = {
     {141, R::SERVICE, createConfigLoader},
     {162, R::SERVICE, createVolumeTextureLoader},
     {161, R::SERVICE, createTextureLoader},
-    {7, R::FACTORY, nullptr}, // createCameraContainer
+    {7, R::FACTORY, createCameraContainer},
     {37, R::FACTORY, nullptr}, // createParticleEmitterOld
     {36, R::FACTORY, nullptr}, // createParticleEmitter
     {38, R::FACTORY, nullptr}, // createPolygonEmitter
     {40, R::FACTORY, nullptr}, // createSparkEmitter
     {122, R::SERVICE, nullptr}, // createInstancePool
     {47, R::FACTORY, createLight},
-    {48, R::FACTORY, nullptr}, // createPointLight
+    {48, R::FACTORY, createPointLight},
     {138, R::SERVICE, nullptr}, // createKmfLoader
     {139, R::SERVICE, nullptr}, // createKbfLoader
     {44, R::FACTORY, nullptr}, // createCubeDisplay
@@ -64,7 +70,7 @@ const tKernelClassRow classes[] = {
     {51, R::FACTORY, nullptr}, // createPlane
     {2, R::FACTORY, createTransform},
     {65, R::FACTORY, nullptr}, // createVideoPlayer
-    {56, R::FACTORY, nullptr}, // createSpacePartitionComponent
+    {56, R::FACTORY, createSpacePartitionComponent},
     {26, R::FACTORY, createObjectTreeComponent},
     {27, R::FACTORY, createHistoryComponent},
     {32, R::FACTORY, nullptr}, // createReplayConfigResource
@@ -78,9 +84,9 @@ const tKernelClassRow classes[] = {
     {135, R::SERVICE, createMaterialManager},
     {34, R::FACTORY, createDummyObject},
     {134, R::SERVICE, createHistoryManager},
-    {119, R::SERVICE, nullptr}, // createSpacePartitionManager
-    {64, R::FACTORY, nullptr}, // createLodData
-    {136, R::SERVICE, nullptr}, // createLodDataContainer
+    {119, R::SERVICE, createSpacePartitionManager},
+    {64, R::FACTORY, createLodData},
+    {136, R::SERVICE, createLodDataContainer},
     {53, R::FACTORY, nullptr}, // createKmfCarLoader
     {35, R::FACTORY, nullptr}, // createGraph
     {145, R::SERVICE, nullptr}, // createPrediction
@@ -128,10 +134,14 @@ void initBase()
 {
     setDeviceResourceReloader(reloadShaderResource);
     registerKernelClasses(classes);
+    createDefaultNearData();
+    debugServiceCalls().preloadLodData = preloadLodDataService;
 }
 
 void shutdownBase()
 {
+    debugServiceCalls().preloadLodData = nullptr;
     unregisterKernelClasses(teardown);
+    destroyDefaultNearData();
     setDeviceResourceReloader(nullptr);
 }

@@ -1,6 +1,15 @@
 #include "render/renderinit.h"
 
 #include "implementation/kernel/kernelcontext.h"
+#include "render/camera/cameraattached.h"
+#include "render/camera/cameratv.h"
+#include "render/camera/fixedcamera.h"
+#include "render/camera/followcamera.h"
+#include "render/camera/thirdpersoncamera.h"
+#include "render/camera/wheelcamera.h"
+#include "render/lightcomponent.h"
+#include "render/rendercomponent.h"
+#include "render/rendertarget.h"
 #include "render/rendertargettexture.h"
 #include "render/win32/dx9/win32dx9render.h"
 
@@ -16,19 +25,19 @@ const tKernelClassRow classes[] = {
     {128, R::SERVICE, createShadowSplitInputTexture},
     {129, R::SERVICE, createShadowSplitInputTexture},
     {111, R::SERVICE, createRender},
-    {8, R::FACTORY, nullptr}, // createFixedCamera
+    {8, R::FACTORY, createFixedCamera},
     {10, R::FACTORY, nullptr}, // createFreeCamera
-    {13, R::FACTORY, nullptr}, // createFollowCamera
+    {13, R::FACTORY, createFollowCamera},
     {14, R::FACTORY, nullptr}, // createCubemapCamera
-    {12, R::FACTORY, nullptr}, // create3rdCamera
-    {20, R::FACTORY, nullptr}, // createRenderComponent
-    {1, R::FACTORY, nullptr}, // createGenericRenderTarget
-    {21, R::FACTORY, nullptr}, // createLightComponent
+    {12, R::FACTORY, create3rdCamera},
+    {20, R::FACTORY, createRenderComponent},
+    {1, R::FACTORY, createGenericRenderTarget},
+    {21, R::FACTORY, createLightComponent},
     {15, R::FACTORY, nullptr}, // createCameraSunCascaded_v2
-    {16, R::FACTORY, nullptr}, // createWheelCamera
+    {16, R::FACTORY, createWheelCamera},
     {17, R::FACTORY, nullptr}, // createMenuCamera
-    {9, R::FACTORY, nullptr}, // createCameraAttached
-    {11, R::FACTORY, nullptr}, // createCameraTV
+    {9, R::FACTORY, createCameraAttached},
+    {11, R::FACTORY, createCameraTV},
     {18, R::FACTORY, nullptr}, // createWhiteCamera
 };
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/config/followcameraconfigresource.h"
+#include "base/config/lodconfigresource.h"
 #include "base/config/optionsconfigresource.h"
 #include "base/config/scriptconfigresource.h"
 #include "base/resource/materialconfigresource.h"
@@ -33,10 +35,10 @@ const struct {
     {"ini/material/", makeMaterialConfigResource},
     {"ini\\camera_free", nullptr},        // cFreeCameraConfigResource
     {"ini\\camera_white", nullptr},       // cWhiteCameraConfigResource
-    {"ini\\camera_follow", nullptr},      // cFollowCameraConfigResource
+    {"ini\\camera_follow", makeFollowCameraConfigResource},
     {"ini\\anim_", nullptr},              // cAnimConfigResource
     {"ini\\lights_", nullptr},            // cLightConfigResource
-    {"ini\\lod", nullptr},                // cLodConfigResource
+    {"ini\\lod", makeLodConfigResource},
     {"ini\\physics_material\\", nullptr}, // cPhysicsMaterialConfigResource
     {"ini\\replay", makeReplayResource},
     {"ini\\environment\\", nullptr},      // cEnvironmentConfigResource

@@ -5,12 +5,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "base/config/configreader.h"
+#include "base/scene/cameracontainer.h"
+#include "implementation/base/iobject.h"
 #include "implementation/kernel/helpers.h"
+#include "implementation/kernel/iinput.h"
+#include "implementation/kernel/iinputcomponent.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/render/icamera.h"
 #include "implementation/script/iscriptenvironment.h"
+#include "kernel/dependencygraph.h"
 
 namespace {
 
@@ -216,8 +223,45 @@ void setIntElement(void* array, int32_t index, int32_t value)
 
 cScriptConfigResource::~cScriptConfigResource()
 {
+    static const char* method = "cScriptConfigResource::~cScriptConfigResource";
+    auto* chassis = dynamic_cast<IObject*>(lastNamedBase("chasisObject"));
+    auto* cameraContainer = dynamic_cast<cCameraContainer*>(lastNamedBase("cameraContainer"));
+    auto* graph = dynamic_cast<cDependencyGraph*>(lastNamedBase("dependencyGraph"));
+    auto* input = kernelService<IInput>(ClassID::INPUT);
+    for (uint32_t i = 0; i < createdCameras.count; ++i) {
+        ICamera* camera = createdCameras[i].camera;
+        if (KCHECK(MODULE_BASE, method, cameraContainer != NULL)) cameraContainer->unregisterCamera(camera);
+        if (graph) {
+            if (chassis) graph->removeLink(chassis, camera);
+            camera->remove(graph);
+        }
+        // The input service must not keep a component that is about to be freed.
+        if (input && camera->getInputComponent()) input->unregisterInputComponent(camera->getInputComponent(), 0);
+        releaseKernelObject(camera);
+        delete[] createdCameras[i].type;
+    }
     for (uint32_t i = 0; i < namedBases.count; ++i) delete[] namedBases[i].name;
     delete[] fileName;
+}
+
+cBase* cScriptConfigResource::lastNamedBase(const char* name) const
+{
+    cBase* found = nullptr;
+    for (uint32_t i = 0; i < namedBases.count; ++i)
+        if (std::strcmp(namedBases[i].name, name) == 0) found = namedBases[i].object;
+    return found;
+}
+
+int64_t cScriptConfigResource::findCreatedCamera(int32_t entry) const
+{
+    for (uint32_t i = 0; i < createdCameras.count; ++i)
+        if (createdCameras[i].entry == entry) return int64_t(i);
+    return -1;
+}
+
+ICamera* cScriptConfigResource::getCreatedCamera(uint32_t index) const
+{
+    return index < createdCameras.count ? createdCameras[index].camera : nullptr;
 }
 
 void cScriptConfigResource::setFilename(const char* name)
@@ -268,6 +312,7 @@ void cScriptConfigResource::load()
 
     readPlainKeys(environment, configReader);
     readCountedFamilies(environment, configReader);
+    setUpCameras(environment, configReader);
     readTables(environment, configReader);
 
     releaseKernelObject(configReader);
@@ -363,6 +408,216 @@ void cScriptConfigResource::readCountedFamilies(IScriptEnvironment* environment,
             }
             delete[] kindText;
         }
+    }
+}
+
+namespace {
+
+// A camera's config file name may not leave the ini folder.
+bool isSafeConfigName(const char* name)
+{
+    if (!name || !*name) return false;
+    if (name[0] == '/' || name[0] == '\\' || std::strchr(name, ':')) return false;
+    return std::strstr(name, "..") == nullptr;
+}
+
+void readCameraConfig(ICameraAttached* camera, const char* configName)
+{
+    if (!isSafeConfigName(configName)) {
+        KLOG_ERR(MODULE_BASE, METHOD, "Camera config <%s> is not a file name inside the ini folder", configName);
+        return;
+    }
+    cConfigReader* configReader = createKernelObject<cConfigReader>(ClassID::CONFIG_READER);
+    if (!KCHECK(MODULE_BASE, METHOD, configReader != NULL)) return;
+    char path[1024];
+    std::snprintf(path, sizeof(path), "ini\\%s", configName);
+    configReader->load(path, false);
+    cConfigReader* r = configReader;
+
+    camera->setShakeFactor(r->getFloat("shakeFactorX", 0.0f), r->getFloat("shakeFactorY", 0.0f));
+    float fadeTime = r->getFloat("collisionShakeFadeTime", 2.0f);
+    float collisionX = r->getFloat("collisionShakeFactorX", 2.0f);
+    float collisionY = r->getFloat("collisionShakeFactorY", 2.0f);
+    float frontalX = r->getFloat("frontalCollisionShakeFactorX", 200.0f);
+    float frontalY = r->getFloat("frontalCollisionShakeFactorY", 200.0f);
+    camera->setCollisionShake(fadeTime, collisionX, collisionY, frontalX, frontalY);
+
+    char key[64];
+    auto indexed = [&](const char* format, int i, float fallback) {
+        std::snprintf(key, sizeof(key), format, i);
+        return r->getFloat(key, fallback);
+    };
+    int nCurvePoint = r->getInt("nCurvePoint", 0) & 0xFF;
+    for (int i = 0; i < nCurvePoint; ++i) {
+        float speed = indexed("point%d_speed", i, 0.0f);
+        float fov = indexed("point%d_fov", i, 65.0f);
+        float motionBlur = indexed("point%d_mb", i, 1200.0f);
+        camera->setSpeedCurvePoint(uint8_t(i), speed, fov, motionBlur);
+    }
+    int nNitroCurvePoint = r->getInt("nNitroCurvePoint", 0) & 0xFF;
+    for (int i = 0; i < nNitroCurvePoint; ++i) {
+        float nitro = indexed("nitroPoint%d_nitro", i, 0.0f);
+        float fov = indexed("nitroPoint%d_fov", i, 65.0f);
+        float motionBlur = indexed("nitroPoint%d_mb", i, 1200.0f);
+        camera->setNitroCurvePoint(uint8_t(i), nitro, fov, motionBlur);
+    }
+    releaseKernelObject(configReader);
+}
+
+// Registers the camera's input component (255 when it has none).
+uint8_t registerCameraInput(ICamera* camera)
+{
+    IInputComponent* component = camera->getInputComponent();
+    auto* input = kernelService<IInput>(ClassID::INPUT);
+    if (!component || !input) return 255;
+    return input->registerInputComponent(component, 0);
+}
+
+void appendAttachedCamera(IScriptEnvironment* environment, ICameraAttached* camera)
+{
+    int32_t count = 0;
+    if (!readIntParameter(environment, "nAttachedCamera", &count)) return;
+    if (count < 0) count = 0;
+    writeIntParameter(environment, "nAttachedCamera", count + 1);
+    void* array = resizeArray(environment, "attachedCameras", sizeof(ICameraAttached*), count, count + 1);
+    if (array) std::memcpy(static_cast<char*>(array) + sizeof(ICameraAttached*) * size_t(count), &camera, sizeof(camera));
+}
+
+} // namespace
+
+void cScriptConfigResource::setUpCameras(IScriptEnvironment* environment, cConfigReader* reader)
+{
+    char key[32];
+    auto keyed = [&](const char* format, int32_t n, float fallback) {
+        std::snprintf(key, sizeof(key), format, n);
+        return reader->getFloat(key, fallback);
+    };
+
+    // Follow cameras: "[index-]...followCamera<c>" names pick the player and the key set.
+    IObject* chassis = nullptr;
+    cCameraContainer* container = nullptr;
+    cDependencyGraph* graph = nullptr;
+    int32_t playerIndex = 0;
+    bool ai = false;
+    bool multi = false;
+    std::vector<cBase*> base(namedBases.count);
+    for (uint32_t i = 0; i < namedBases.count; ++i) base[i] = namedBases[i].object;
+    for (uint32_t i = 0; i < namedBases.count; ++i) {
+        const char* name = namedBases[i].name;
+        cBase* object = namedBases[i].object;
+        if (std::strcmp(name, "chasisObject") == 0) chassis = dynamic_cast<IObject*>(object);
+        else if (std::strcmp(name, "cameraContainer") == 0) container = dynamic_cast<cCameraContainer*>(object);
+        else if (std::strcmp(name, "dependencyGraph") == 0) graph = dynamic_cast<cDependencyGraph*>(object);
+        const char* follow = std::strstr(name, "followCamera");
+        if (!follow) continue;
+        if (name[0] >= '0' && name[0] <= '9') playerIndex = int32_t(std::strtol(name, nullptr, 10));
+        ai = std::strstr(name, "Ai_") != nullptr;
+        multi = std::strstr(name, "Multi_") != nullptr;
+        if (!object || !KCHECK(MODULE_BASE, METHOD, base[i]->classId == ClassID::CAMERA_FOLLOW)) continue;
+        auto* camera = dynamic_cast<ICameraFollow*>(object);
+        if (!camera) continue;
+        int32_t c = 0;
+        int succesRead = std::sscanf(follow, "followCamera%d", &c);
+        KASSERT(MODULE_BASE, METHOD, succesRead == 1);
+        if (succesRead != 1) c = 0;
+
+        float dx = keyed("cameraFollow%d_disp_x", c, 0.0f);
+        float dy = keyed("cameraFollow%d_disp_y", c, 0.3f);
+        float dz = keyed("cameraFollow%d_disp_z", c, -1.0f);
+        Vector4 displacement(dx, dy, dz, 0.0f);
+        camera->setDisplacement(&displacement);
+        Vector4 reverse(keyed("cameraFollow%d_reverseDisp_x", c, -dx), keyed("cameraFollow%d_reverseDisp_y", c, dy),
+                        keyed("cameraFollow%d_reverseDisp_z", c, dz), 0.0f);
+        camera->setReverseDisplacement(&reverse);
+        Vector4 view(keyed("cameraFollow%d_view_x", c, 0.0f), keyed("cameraFollow%d_view_y", c, 0.3f),
+                     keyed("cameraFollow%d_view_z", c, -1.0f), 0.0f);
+        camera->setViewOffset(&view);
+        float lag = keyed("cameraFollow%d_lag", c, 4.0f);
+        camera->setLag(lag, keyed("cameraFollow%d_yLag", c, 4.0f));
+        camera->setTurn(keyed("cameraFollow%d_turn", c, 9.0f));
+    }
+
+    // The car's own cameras, made once and reused by every reload.
+    if (!chassis || !container) return;
+    int32_t nCamera = reader->getInt("nCamera", 0);
+    if (!countInRange(nCamera, "nCamera")) return;
+    const char* prefix = ai ? "Ai_" : (multi ? "Multi_" : "Player_");
+    char entryKey[64];
+    auto text = [&](const char* format, int32_t u, const char* fallback) {
+        std::snprintf(entryKey, sizeof(entryKey), format, u);
+        return reader->getString(entryKey, fallback);
+    };
+    auto number = [&](const char* format, int32_t u) {
+        std::snprintf(entryKey, sizeof(entryKey), format, u);
+        return reader->getFloat(entryKey, 0.0f);
+    };
+    for (int32_t u = 0; u < nCamera; ++u) {
+        char* type = text("camera%dType", u, "null");
+        char* name = text("camera%dName", u, "null");
+        char displayName[128];
+        std::snprintf(displayName, sizeof(displayName), "%s%s<%d>", prefix, name, playerIndex);
+        const int64_t found = findCreatedCamera(u);
+        const bool existing = found >= 0;
+
+        if (std::strcmp(type, "attached") == 0) {
+            char* config = text("camera%dConfig", u, "null");
+            Vector3 position(number("camera%dPositionX", u), number("camera%dPositionY", u),
+                             number("camera%dPositionZ", u));
+            Vector3 view(number("camera%dViewDirectionX", u), number("camera%dViewDirectionY", u),
+                         number("camera%dViewDirectionZ", u));
+            float fade = number("camera%dFadeFactor", u);
+
+            ICameraAttached* camera = nullptr;
+            if (existing) {
+                uint32_t j = uint32_t(found);
+                std::vector<const char*> cameraTypes(createdCameras.count);
+                for (uint32_t k = 0; k < createdCameras.count; ++k) cameraTypes[k] = createdCameras[k].type;
+                // A camera of another kind made by this entry is left alone.
+                if (KCHECK(MODULE_BASE, METHOD, strcmp(cameraTypes[j], "attached") == 0))
+                    camera = dynamic_cast<ICameraAttached*>(createdCameras[j].camera);
+            } else {
+                cBase* made = getKernelObject(ClassID::CAMERA_ATTACHED);
+                camera = dynamic_cast<ICameraAttached*>(made);
+                if (!camera) {
+                    if (made) releaseKernelObject(made);
+                    KLOG_ERR(MODULE_BASE, METHOD, "No attached camera could be made for <%s>", displayName);
+                } else if (!createdCameras.append(tCreatedCamera{camera, duplicateString("attached"), u})) {
+                    KLOG_ERR(MODULE_BASE, METHOD, "No room for camera <%s>", displayName);
+                    releaseKernelObject(camera);
+                    camera = nullptr;
+                } else {
+                    camera->setTarget(chassis);
+                    container->registerCamera(camera, registerCameraInput(camera), displayName);
+                    if (graph) graph->addLink(chassis, camera, 1, 0);
+                    appendAttachedCamera(environment, camera);
+                }
+            }
+            if (camera) {
+                camera->setDisplacement(&position);
+                // Missing direction keys give a zero vector, which has no direction to normalise.
+                if (dot(view, view) > 0.0f) view = normalizeApprox(view);
+                camera->setViewDirection(&view);
+                camera->setSpringScale(fade);
+                if (std::strcmp(config, "null") != 0) readCameraConfig(camera, config);
+            }
+            delete[] config;
+        } else if (std::strcmp(type, "TvCamera") == 0 && !existing) {
+            cBase* made = getKernelObject(ClassID::CAMERA_TV);
+            auto* camera = dynamic_cast<ICameraTV*>(made);
+            if (!camera) {
+                if (made) releaseKernelObject(made);
+                KLOG_ERR(MODULE_BASE, METHOD, "No TV camera could be made for <%s>", displayName);
+            } else if (!createdCameras.append(tCreatedCamera{camera, duplicateString("TvCamera"), u})) {
+                KLOG_ERR(MODULE_BASE, METHOD, "No room for camera <%s>", displayName);
+                releaseKernelObject(camera);
+            } else {
+                camera->setTarget(chassis);
+                container->registerCamera(camera, registerCameraInput(camera), displayName);
+                if (graph) graph->addLink(chassis, camera, 1, 0);
+            }
+        }
+        delete[] name;
+        delete[] type;
     }
 }
 

@@ -4,12 +4,17 @@
 #include "implementation/base/iconfigresource.h"
 #include "implementation/kernel/countedarray.h"
 
+class ICamera;
 class IScriptEnvironment;
 class cConfigReader;
 
 // Fills a script environment's parameters from an ini file by parameter name:
 // a fixed set of known keys, every "config_f_" and "config_i_" parameter, and
 // the counted families (torque curve, gears, AI modifiers and the tables).
+// For a car file whose caller also names the chassis, the camera container,
+// the dependency graph and the follow cameras, it sets the follow cameras up
+// and makes the car's attached and TV cameras, which it owns: they are reused
+// by every reload and removed when the resource is deleted.
 class cScriptConfigResource : public IConfigResource {
 public:
     // Table counts read from a file above this are refused.
@@ -29,6 +34,8 @@ public:
     const char* getFilename() const { return fileName; }
     uint32_t getNumNamedBases() const { return namedBases.count; }
     const char* getNamedBaseName(uint32_t index) const;
+    uint32_t getNumCreatedCameras() const { return createdCameras.count; }
+    ICamera* getCreatedCamera(uint32_t index) const;
 
 private:
     struct tNamedBase {
@@ -38,10 +45,21 @@ private:
     void readPlainKeys(IScriptEnvironment* environment, cConfigReader* reader);
     void readCountedFamilies(IScriptEnvironment* environment, cConfigReader* reader);
     void readTables(IScriptEnvironment* environment, cConfigReader* reader);
+    void setUpCameras(IScriptEnvironment* environment, cConfigReader* reader);
+    cBase* lastNamedBase(const char* name) const;
+
+    // `entry` is the camera entry number of the file that made the camera.
+    struct tCreatedCamera {
+        ICamera* camera;
+        char* type;
+        int32_t entry;
+    };
+    int64_t findCreatedCamera(int32_t entry) const;
 
     char* fileName = nullptr;
     cBase* base = nullptr;
     tCountedArray<tNamedBase> namedBases;
+    tCountedArray<tCreatedCamera> createdCameras;
 };
 
 IConfigResource* makeScriptConfigResource();

@@ -13,11 +13,14 @@ class IShader;
 class ITexture;
 class IMaterial;
 class IObject;
-class ILightSet;
+struct cNearData;
 class ISkinData;
 class IUvData;
 class IDamageData;
-class IHistoryComponent;
+// The object's history component is what a draw hands on as its motion history.
+class cHistoryComponent;
+using IHistoryComponent = cHistoryComponent;
+class ICursor;
 
 using tRenderResult = int32_t;
 
@@ -64,7 +67,7 @@ public:
     virtual void setVSync(bool on) = 0;
     virtual void beginRenderWindow(tPerspectiveWindowData* window) = 0;
     virtual void displayRenderTarget(IRenderTarget* target) = 0; // 20
-    virtual void displayScreenMesh(IObject* object) = 0;
+    virtual void displayScreenMesh(ICursor* object) = 0;
     virtual void present() = 0;
     virtual void bindRenderTarget(IRenderTarget* target) = 0;
     virtual void unBindRenderTarget(IRenderTarget* target) = 0;
@@ -137,7 +140,7 @@ public:
     virtual void setWorldMatrix(const Matrix4* matrix) = 0;
     virtual void setColor(const Vector4* rgba) = 0;
     virtual void setGeometry(IGeometry* geometry) = 0;
-    virtual void setLightData(ILightSet* lights) = 0;
+    virtual void setLightData(cNearData* lights) = 0;
     virtual void setSkinData(ISkinData* skin) = 0; // 95
     virtual void setUvData(IUvData* uv) = 0;
     virtual void setDamageData(IDamageData* damage) = 0;
@@ -147,6 +150,19 @@ public:
     virtual void renderMesh() = 0;
     virtual void doRenderIntermediate() = 0;
     virtual void doRenderQuery() = 0; // 103
+
+    // Material, texture and draw helpers, the same for every renderer: they
+    // keep nothing themselves and reach the device only through the
+    // operations above, in the fixed order of one draw.
+    void bindMaterial(IMaterial* material);
+    void unbindMaterial(IMaterial* material);
+    void setMaterial(IMaterial* material);
+    void setTexture(ITexture* texture, uint8_t channel);
+    void drawQuery(uint8_t queryId);
+    void drawIntermediate(const Matrix4* worldMatrix, IGeometry* geometry, IMaterial* material);
+    void drawMesh(const Matrix4* worldMatrix, const Vector4* colour, cNearData* lightData, ISkinData* skinData,
+                  IUvData* uvData, IDamageData* damageData, IHistoryComponent* historyComponent, IGeometry* geometry,
+                  IMaterial* material);
 };
 
 // The renderer's kernel-context slot, null while no renderer exists.

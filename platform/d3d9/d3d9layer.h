@@ -31,6 +31,8 @@ public:
     DWORD pixelShaderVersion = D3DPS_VERSION(3, 0);
     // Pixel count an occlusion query answers.
     DWORD queryPixels = 0;
+    // Largest vertex index answered by GetDeviceCaps (above 0xFFFF: 32-bit indices).
+    DWORD maxVertexIndex = 0x00FFFFFF;
 
     void clear() { calls.clear(); }
     // Clears the log and the script and restores the defaults above.

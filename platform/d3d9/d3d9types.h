@@ -353,6 +353,7 @@ struct D3DCAPS9 {
     DWORD VertexShaderVersion;
     DWORD PixelShaderVersion;
     DWORD MaxVertexShaderConst;
+    DWORD MaxVertexIndex;
 };
 inline constexpr DWORD D3DVS_VERSION(DWORD major, DWORD minor) { return 0xFFFE0000u | (major << 8) | minor; }
 inline constexpr DWORD D3DPS_VERSION(DWORD major, DWORD minor) { return 0xFFFF0000u | (major << 8) | minor; }

@@ -136,7 +136,9 @@ void cDirect3D::fillCaps(D3DCAPS9* caps) {
     if (backend == eBackend::Recording) {
         caps->VertexShaderVersion = recorder().vertexShaderVersion;
         caps->PixelShaderVersion = recorder().pixelShaderVersion;
+        caps->MaxVertexIndex = recorder().maxVertexIndex;
     } else {
+        caps->MaxVertexIndex = 0x00FFFFFF;
         caps->VertexShaderVersion = D3DVS_VERSION(3, 0);
         caps->PixelShaderVersion = D3DPS_VERSION(3, 0);
     }

@@ -207,8 +207,7 @@ void cWin32DX9Render::createRenderWindow(tPerspectiveWindowData* window, cPerspe
     }
 
     setLighting(false);
-    // The error material and geometry are bound by the binding operations once
-    // those exist; until then the error resources stay unbound.
+    bindErrorResources();
     if (device && !sceneOpen && SUCCEEDED(device->BeginScene())) sceneOpen = 1;
     reset();
 }
@@ -274,6 +273,7 @@ void cWin32DX9Render::destroyRenderWindow(tPerspectiveWindowData* window)
     }
     window->renderWindowData = nullptr;
 
+    unbindErrorResources();
     // The error texture's record is freed here only when no reset freed it before.
     if (auto* errorTexture = kernelService<ITexture>(ClassID::ERROR_TEXTURE)) {
         if (auto* data = static_cast<cWin32DX9TextureRenderData*>(errorTexture->getRenderData())) {
@@ -432,6 +432,7 @@ void cWin32DX9Render::reset()
 {
     const char* method = "cWin32DX9Render::reset";
     resources->releaseAll();
+    forgetRenderTargetDeviceObjects();
     if (!device) return;
 
     if (sceneOpen) device->EndScene();
@@ -509,6 +510,7 @@ void cWin32DX9Render::reset()
     }
 
     compileBuiltInShaders();
+    bindErrorResources();
 
     for (uint8_t i = 0; i < renderTargets.count; ++i)
         if (renderTargets.items[i]) bindRenderTarget(renderTargets.items[i]);
@@ -538,37 +540,7 @@ void cWin32DX9Render::createQueryResources()
     queryPositionsChanged = 0;
 }
 
-// Render targets (only the window's own back buffer so far)
-
-void cWin32DX9Render::setRenderTarget(IRenderTarget* target)
-{
-    if (target == currentTarget) return;
-    // The first use of every sampler, channel, material and shader after a
-    // switch reaches the device.
-    invalidateChannels();
-    for (auto& c : channelChanged) c = 0;
-    activeMaterial = nullptr;
-    activeShader = nullptr;
-    material.color[0] = material.color[1] = material.color[2] = material.color[3] = 1.0f;
-    blendMode = NO_BLEND_MODE;
-    if (target) {
-        // Switching to a render target comes with the render targets' device resources.
-        KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::setRenderTarget");
-        return;
-    }
-    if (device) {
-        if (defaultColourSurface) device->SetRenderTarget(0, defaultColourSurface);
-        if (defaultDepthSurface) device->SetDepthStencilSurface(defaultDepthSurface);
-    }
-    currentTarget = nullptr;
-}
-
-int32_t cWin32DX9Render::currentTargetType() const
-{
-    // Render targets report their type once they exist; without one the
-    // arguments are used as they are.
-    return -1;
-}
+// Render targets
 
 void cWin32DX9Render::buildScreenQuad(float out[20], float x, float y, float w, float h, float pw, float ph)
 {
@@ -613,45 +585,6 @@ void cWin32DX9Render::displayTexture(cWin32DX9TextureRenderData* texture, IDirec
 
 // Operations of groups built elsewhere: present in the table, unsupported here.
 
-IRenderTarget* cWin32DX9Render::createRenderTarget(uint16_t, uint16_t, int32_t, int32_t, int32_t)
-{
-    KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::createRenderTarget");
-    return nullptr;
-}
-void cWin32DX9Render::resizeRenderTarget(IRenderTarget*, uint16_t, uint16_t, int32_t, int32_t)
-{
-    KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::resizeRenderTarget");
-}
-void cWin32DX9Render::destroyRenderTarget(IRenderTarget*)
-{
-    KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::destroyRenderTarget");
-}
-void cWin32DX9Render::displayRenderTarget(IRenderTarget*)
-{
-    KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::displayRenderTarget");
-}
-void cWin32DX9Render::displayScreenMesh(IObject*)
-{
-    KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::displayScreenMesh");
-}
-void cWin32DX9Render::bindRenderTarget(IRenderTarget*)
-{
-    KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::bindRenderTarget");
-}
-void cWin32DX9Render::unBindRenderTarget(IRenderTarget*)
-{
-    KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::unBindRenderTarget");
-}
-void cWin32DX9Render::bindGeometry(IGeometry*) { KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::bindGeometry"); }
-void cWin32DX9Render::unbindGeometry(IGeometry*) { KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::unbindGeometry"); }
-void cWin32DX9Render::unbindShader(IShader*) { KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::unbindShader"); }
-void cWin32DX9Render::bindShader(IShader*) { KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::bindShader"); }
-void cWin32DX9Render::bindTexture(ITexture*) { KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::bindTexture"); }
-void cWin32DX9Render::unbindTexture(ITexture*) { KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::unbindTexture"); }
-void cWin32DX9Render::saveRenderTargetTextureToFile(IRenderTarget*, const char*)
-{
-    KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::saveRenderTargetTextureToFile");
-}
 uint8_t cWin32DX9Render::addVertexToQuery(const Vector3*, IRenderTarget*)
 {
     KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::addVertexToQuery");
@@ -670,27 +603,6 @@ bool cWin32DX9Render::vertexIsVisible(uint8_t)
     KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::vertexIsVisible");
     return true;
 }
-void cWin32DX9Render::shareDepthBuffer(IResource*, IResource*)
-{
-    KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::shareDepthBuffer");
-}
-tRenderResult cWin32DX9Render::clearDepth()
-{
-    if (!device) return D3DERR_INVALIDCALL;
-    return device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0xFFFFFFFF, 1.0f, 0);
-}
-void cWin32DX9Render::setGeometry(IGeometry*) { KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::setGeometry"); }
-void cWin32DX9Render::setLightData(ILightSet*) { KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::setLightData"); }
-void cWin32DX9Render::setSkinData(ISkinData*) { KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::setSkinData"); }
-void cWin32DX9Render::setUvData(IUvData*) { KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::setUvData"); }
-void cWin32DX9Render::setDamageData(IDamageData*) { KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::setDamageData"); }
-void cWin32DX9Render::setHistoryComponent(IHistoryComponent*)
-{
-    KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::setHistoryComponent");
-}
-void cWin32DX9Render::setQuery(uint8_t) { KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::setQuery"); }
-void cWin32DX9Render::renderMesh() { KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::renderMesh"); }
-void cWin32DX9Render::doRenderIntermediate() { KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::doRenderIntermediate"); }
 void cWin32DX9Render::doRenderQuery() { KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::doRenderQuery"); }
 
 cBase* createRender()

@@ -3,6 +3,7 @@
 
 #include "base/config/settingstargets.h"
 #include "implementation/kernel/countedarray.h"
+#include "implementation/render/drawdata.h"
 #include "implementation/render/irender.h"
 #include "platform/d3d9/d3dx9.h"
 #include "platform/window/window.h"
@@ -34,6 +35,15 @@ struct tRenderTargetRenderData {
     tRenderTargetRenderData* depthLink;
 };
 
+// Geometry binding and emitter draws: render data of a bound geometry.
+struct tGeometryRenderData {
+    IDirect3DVertexBuffer9* vertexBuffer;
+    IDirect3DVertexDeclaration9* declaration;
+    uint32_t stride;
+    // Null when the geometry has no indices.
+    IDirect3DIndexBuffer9* indexBuffer;
+};
+
 // The constants every shader may declare, by number.
 enum : uint32_t {
     CONST_MAT_VIEW = 0,
@@ -56,12 +66,28 @@ enum : uint32_t {
     CONST_TEX0 = 100,
     NUM_PREDEFINED_CONSTANTS = 118
 };
-// Name and stage (0 vertex, 1 pixel, 2 not uploaded by commit) of each constant.
+// Shader binding: the stage whose constant table a constant is uploaded
+// through, and the form of the upload.
+enum : uint8_t { STAGE_VERTEX = 0, STAGE_PIXEL = 1, STAGE_NONE = 2 };
+enum : uint8_t {
+    FORM_MATRIX = 0,
+    FORM_VECTOR = 1,
+    FORM_FLOAT = 2,
+    FORM_FLOAT_ARRAY = 3,
+    FORM_MATRIX_ARRAY = 4,
+    FORM_RAW = 5,
+    FORM_SAMPLER = 6,
+    FORM_NONE = 7
+};
+// Name, stage and upload form of each constant, by number.
 struct tPredefinedConstant {
     const char* name;
     uint8_t stage;
+    uint8_t form;
 };
 extern const tPredefinedConstant predefinedConstants[NUM_PREDEFINED_CONSTANTS];
+// The noise gradients behind "gradTable": 24 four-component values.
+extern const float gradTable[96];
 
 // Render data of a bound shader: its programs, constant tables, the handle of
 // every predefined constant it declares and the queue of changed constants.
@@ -88,6 +114,7 @@ public:
     static constexpr uint32_t STYLE_RESIZABLE = 0x00CF0000;
     static constexpr uint32_t STYLE_FIXED = 0x00CA0000;
     static constexpr uint32_t STYLE_POPUP = 0x80000000;
+    static constexpr uint32_t MAX_MOTION_BLUR_MATRICES = 30;
 
     cWin32DX9Render();
     ~cWin32DX9Render() override;
@@ -112,7 +139,7 @@ public:
     void setVSync(bool on) override;
     void beginRenderWindow(tPerspectiveWindowData* window) override;
     void displayRenderTarget(IRenderTarget* target) override;
-    void displayScreenMesh(IObject* object) override;
+    void displayScreenMesh(ICursor* object) override;
     void present() override;
     void bindRenderTarget(IRenderTarget* target) override;
     void unBindRenderTarget(IRenderTarget* target) override;
@@ -185,7 +212,7 @@ public:
     void setWorldMatrix(const Matrix4* matrix) override;
     void setColor(const Vector4* rgba) override;
     void setGeometry(IGeometry* geometry) override;
-    void setLightData(ILightSet* lights) override;
+    void setLightData(cNearData* lights) override;
     void setSkinData(ISkinData* skin) override;
     void setUvData(IUvData* uv) override;
     void setDamageData(IDamageData* damage) override;
@@ -212,6 +239,40 @@ public:
     static void buildScreenQuad(float out[20], float x, float y, float w, float h, float pw, float ph);
     // Queues a predefined constant on the active shader.
     void queueConstant(uint32_t constant);
+
+    // Render-target device resources: a target's surfaces at its power-of-two
+    // size (sub targets recursively), and the fade pass of a multi-target.
+    void createRenderTargetInternal(uint32_t width, uint32_t height, IRenderTarget* target);
+    void runFadePass(IRenderTarget* target);
+    // After the container released every device object: drops the targets'
+    // texture pointers that went with them.
+    void forgetRenderTargetDeviceObjects();
+
+    // Geometry binding and emitter draws: the three emitter kinds whose
+    // vertices are rebuilt in the current geometry's vertex buffer each draw,
+    // the upload of a dynamic geometry's changed vertices, and the error
+    // material and geometry every window and reset binds.
+    void renderMeshPolygonEmitter();
+    void renderMeshParticle();
+    void renderMeshSparkEmitter();
+    void updateDynamicGeometry(IGeometry* geometry);
+    void bindErrorResources();
+    void unbindErrorResources();
+
+    // Shader binding: fills the handles still null from one stage's table
+    // (a name the vertex stage already has is an error when this table has it
+    // too); the record form resets the record and reads both of its tables.
+    void setupPredefinedConstantHandles(ID3DXConstantTable* table, D3DXHANDLE* handles);
+    void setupPredefinedConstantHandles(tShaderRenderData* data);
+    // A record's queue and flags as a new record has them; the four device
+    // pointers are left as they are.
+    static void resetShaderRecord(tShaderRenderData* data);
+
+    // Draw protocol: what the current draw hands to the shaders.
+    uint8_t getMotionBlurMatricesInUse() const { return motionBlurMatricesInUse; }
+    float getStencilValue() const { return stencilValue; }
+    const D3DMATRIX& getPreviousWorld() const { return previousWorld; }
+    const D3DMATRIX& getWorld() const { return world; }
 
     IDirect3DDevice9* getDevice() const { return device; }
     IDirect3D9* getDirect3D() const { return d3d; }
@@ -273,7 +334,6 @@ private:
     void compileBuiltInShaders();
     bool compileProgram(eBuiltInShader which, IDirect3DVertexShader9** vs, IDirect3DPixelShader9** ps,
                         ID3DXConstantTable** vsTable, ID3DXConstantTable** psTable);
-    void setupPredefinedConstantHandles(tShaderRenderData* data);
     void releaseShaderRecord(tShaderRenderData* data);
     void createQueryResources();
     void setScreenProjection(ID3DXConstantTable* table, float width, float height);
@@ -361,12 +421,29 @@ private:
 
     IGeometry* geometry = nullptr;
     void* geometryRenderData = nullptr;
-    ILightSet* lightSet = nullptr;
+    cNearData* lightSet = nullptr;
     float visibility = 0.0f;
     ISkinData* skinData = nullptr;
     IDamageData* damageData = nullptr;
     IUvData* uvData = nullptr;
     IHistoryComponent* historyComponent = nullptr;
+    // Draw protocol: the light values of the current light set, the UV
+    // offset, the per-object motion-blur matrices (indexed by stencil id) and
+    // the camera's motion-blur matrices the history components derive them from
+    // (previous view-projection, current view-projection, its inverse).
+    struct tLightSlot {
+        ILightComponent* light;
+        float energy;
+        float vector[3];
+        float position[3];
+        float color[3];
+        float attenuation[3];
+    };
+    tLightSlot pointLightSlots[MAX_LIGHTS_PER_DRAW]{};
+    tLightSlot distantLightSlots[MAX_LIGHTS_PER_DRAW]{};
+    float uvValues[4] = {0, 0, 0, 0};
+    D3DXMATRIX motionBlurMatrices[MAX_MOTION_BLUR_MATRICES]{};
+    D3DXMATRIX cameraMotionBlurMatrices[3]{};
 
     uint8_t activeQuery = NO_QUERY;
     uint8_t queryPositionsChanged = 0;
@@ -383,6 +460,19 @@ private:
 
     ITexture* inputTextures[4]{};
     ITexture* placeholders[4]{};
+
+    // Render-target device resources: the texture every bound gray-buffer
+    // target draws into, and the depth-sharing pairs, kept apart from the
+    // render data that unbinding frees.
+    struct tDepthShare {
+        IRenderTarget* owner;
+        IRenderTarget* user;
+    };
+    void relinkDepthShares(IRenderTarget* target);
+    IRenderTarget* depthOwnerOf(IRenderTarget* target) const;
+    IDirect3DTexture9* grayBufferTexture = nullptr;
+    uint32_t grayBufferUsers = 0;
+    tCountedArray<tDepthShare, uint32_t> depthShares;
 };
 
 cBase* createRender();

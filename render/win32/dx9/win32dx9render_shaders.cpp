@@ -176,19 +176,6 @@ bool cWin32DX9Render::compileProgram(eBuiltInShader which, IDirect3DVertexShader
     return complete;
 }
 
-void cWin32DX9Render::setupPredefinedConstantHandles(tShaderRenderData* data)
-{
-    for (uint32_t i = 0; i < NUM_PREDEFINED_CONSTANTS; ++i) {
-        const tPredefinedConstant& c = predefinedConstants[i];
-        D3DXHANDLE h = nullptr;
-        if (c.stage != 1 && data->vertexTable) h = data->vertexTable->GetConstantByName(nullptr, c.name);
-        if (!h && c.stage != 0 && data->pixelTable) h = data->pixelTable->GetConstantByName(nullptr, c.name);
-        data->handles[i] = h;
-        data->notQueued[i] = 1;
-    }
-    data->queueCount = 0;
-}
-
 void cWin32DX9Render::releaseShaderRecord(tShaderRenderData* data)
 {
     if (!data) return;

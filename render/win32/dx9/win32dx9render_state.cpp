@@ -1,5 +1,6 @@
 // Render-state and sampler caches, texture channels, the active shader and
 // material values, and the queue of changed shader constants.
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "implementation/base/itexture.h"
 #include "implementation/kernel/log.h"
 #include "kernel/kerneltimer.h"
+#include "implementation/render/irendertarget.h"
 #include "render/win32/dx9/win32dx9render.h"
 
 namespace {
@@ -61,19 +63,6 @@ DWORD floatBits(float f)
 // The blur tap offsets of the horizontal and vertical passes.
 constexpr float TAP_OFFSETS[6] = {0.0026105468f, 0.0066982424f, 0.0105984379f,
                                   0.0145232426f, 0.0184445307f, 0.0223439448f};
-
-// Gradients of the noise lookups: 24 unit-range four-component values.
-constexpr float GRAD_TABLE[96] = {
-    -0.3429f, 0.8639f,  -0.3689f, 0.3442f,  0.1373f,  -0.9288f, -0.09915f, 0.009929f, -0.995f,  -0.3476f, 0.1406f,
-    -0.927f,  0.4784f,  0.6453f,  -0.5956f, 0.2621f,  0.7071f,  -0.7071f,  0.0f,      0.5f,     -0.7071f, 0.0f,
-    0.7071f,  -0.5f,    0.0f,     0.7071f,  -0.7071f, 0.25f,    0.5774f,   0.5774f,   0.5774f,  -0.25f,   -0.5774f,
-    0.5774f,  -0.5774f, 0.75f,    0.8165f,  -0.4082f, 0.4082f,  -0.75f,    -0.4082f,  0.8165f,  0.4082f,  0.125f,
-    0.3015f,  -0.3015f, -0.9045f, -0.125f,  0.9487f,  0.3162f,  0.0f,      0.625f,    -0.3162f, -0.9487f, 0.0f,
-    -0.625f,  0.0f,     0.3162f,  0.9487f,  0.375f,   0.0f,     -0.9487f,  -0.3162f,  -0.375f,  0.6667f,  0.6667f,
-    -0.3333f, 0.875f,   -0.6667f, 0.3333f,  -0.6667f, -0.875f,  0.2673f,   -0.5345f,  0.8018f,  0.0625f,  -0.8018f,
-    0.2673f,  0.5345f,  -0.0625f, 0.4472f,  0.8944f,  0.0f,     0.9375f,   -0.8944f,  0.4472f,  0.0f,     -0.9375f,
-    0.1f,     0.2f,     -0.3f,    0.4f,     -0.5f,    0.6f,     -0.7f,     0.8f,
-};
 
 // The kernel timer's frame time, 0 while no timer runs.
 float frameTime()
@@ -151,38 +140,6 @@ D3DXMATRIX asX(const D3DMATRIX& m)
 }
 
 } // namespace
-
-const tPredefinedConstant predefinedConstants[NUM_PREDEFINED_CONSTANTS] = {
-    {"matView", 0}, {"light1Vector", 0}, {"light1Color", 0}, {"matWorldViewINV", 0}, {"camPos", 0},
-    {"matWorld", 0}, {"pointLight1Vector", 0}, {"pointLight2Vector", 0}, {"pointLight3Vector", 0},
-    {"pointLight1Energy", 0}, {"pointLight1Color", 0}, {"pointLight1Attenuation", 0}, {"pointLight2Energy", 0},
-    {"pointLight2Color", 0}, {"pointLight2Attenuation", 0}, {"pointLight3Energy", 0}, {"pointLight3Color", 0},
-    {"pointLight3Attenuation", 0}, {"lightColor", 0}, {"horzTapOffs", 1}, {"vertTapOffs", 1},
-    {"shadowHardness", 0}, {"shadowFadeFactor", 0}, {"gradTable", 0}, {"materialHardness", 1},
-    {"materialReflection", 1}, {"fogColor", 0}, {"skyFogDistance", 1}, {"skyFogHeight", 1},
-    {"objectFogDistance", 1}, {"objectFogHeight", 1}, {"bloomFactor", 1}, {"bloomMin", 1}, {"bloomMax", 1},
-    {"detailScaleX", 0}, {"detailScaleY", 0}, {"objectFogStart", 1}, {"skyFogStart", 1},
-    {"materialSpecular", 0}, {"colorFactor", 1}, {"colorCorrectFactor", 1}, {"rimStrength", 1},
-    {"rimSpecular", 1}, {"matShadowViewProj", 0}, {"visibility", 1}, {"occlusionQuery", 2},
-    {"matBoneWorld", 0}, {"prevMatWorld", 2}, {"prevMatView", 0}, {"matProj", 0}, {"deltaTime", 1},
-    {"motionBlurFactor", 1}, {"rendertargetUvMax", 1}, {"specularBloomFactor", 1}, {"specularBloomMin", 1},
-    {"specularBloomMax", 1}, {"distantLight1Vector", 0}, {"distantLight1Position", 0},
-    {"distantLight1Energy", 0}, {"distantLight1Color", 0}, {"distantLight1Attenuation", 0},
-    {"distantLight2Vector", 0}, {"distantLight2Position", 0}, {"distantLight2Energy", 0},
-    {"distantLight2Color", 0}, {"distantLight2Attenuation", 0}, {"specularLightVector", 0},
-    {"specularLightPosition", 0}, {"specularLightEnergy", 0}, {"specularLightColor", 0},
-    {"specularLightAttenuation", 0}, {"vertexColorBlend", 0}, {"specularGlowFactor", 0},
-    {"matScreenAligned", 0}, {"materialDiffuse", 0}, {"matShadowViewProjSplit1", 0},
-    {"matShadowViewProjSplit2", 0}, {"matShadowViewProjSplit3", 0}, {"matShadowViewProjSplit4", 0},
-    {"splitDistances", 0}, {"matViewPS", 1}, {"rimReflection", 1}, {"fade", 1}, {"depthRenderTargetUvMax", 1},
-    {"materialReflectionFactor", 1}, {"stencilValue", 1}, {"motionBlurMatrices", 1}, {"invProjView", 1},
-    {"damageWeights", 0}, {"materialNormalmapTile", 1}, {"focalLen", 1}, {"Zfocus", 1}, {"maxCoC", 1},
-    {"dofScale", 1}, {"rendertargetSize", 0}, {"uvOffset", 1}, {"screenPosToGrayBufferPosMatrix", 1},
-    {"shadowZBias", 1}, {"screenPosToGrayCameraPosMatrix", 1}, {"screenPosToGrayCameraPosMatrix", 2},
-    {"tex0", 1}, {"tex1", 1}, {"tex2", 1}, {"tex3", 1}, {"tex4", 1}, {"tex5", 1}, {"tex6", 1}, {"tex7", 1},
-    {"tex8", 1}, {"tex9", 1}, {"tex10", 1}, {"tex11", 1}, {"tex12", 1}, {"tex13", 1}, {"tex14", 1},
-    {"tex15", 1}, {"texelOffset", 1}, {"channelSampleOffset", 1},
-};
 
 // Render states. The caches hold the engine's values, so the defaults
 // (function 1, blends 2 and 3, cull 1) are the device's own defaults.
@@ -434,7 +391,12 @@ void cWin32DX9Render::setColor(const Vector4* rgba)
 
 void cWin32DX9Render::setWorldMatrix(const Matrix4* matrix)
 {
-    if (matrix) std::memcpy(&world, matrix->data(), sizeof(world));
+    if (matrix) {
+        std::memcpy(&world, matrix->data(), sizeof(world));
+    } else {
+        world = D3DMATRIX{};
+        world.m[0][0] = world.m[1][1] = world.m[2][2] = world.m[3][3] = 1.0f;
+    }
     queueConstant(5);
     queueConstant(3);
 }
@@ -644,7 +606,9 @@ void cWin32DX9Render::uploadConstant(tShaderRenderData* data, uint32_t constant)
     auto scalar = [&](ID3DXConstantTable* t, float value) {
         if (t) t->SetFloat(device, h, value);
     };
-    const float targetW = 1024.0f, targetH = 768.0f;
+    // The current render target's size; 1024 x 768 while the window's own buffer is current.
+    const float targetW = currentTarget ? float(currentTarget->getWidth()) : 1024.0f;
+    const float targetH = currentTarget ? float(currentTarget->getHeight()) : 768.0f;
     switch (constant) {
     case 0: matrix(vs, view); break;
     case 3: {
@@ -673,7 +637,7 @@ void cWin32DX9Render::uploadConstant(tShaderRenderData* data, uint32_t constant)
     case 21: scalar(vs, shadowHardness); break;
     case 22: scalar(vs, shadowFadeFactor); break;
     case 23:
-        if (vs) vs->SetValue(device, h, GRAD_TABLE, sizeof(GRAD_TABLE));
+        if (vs) vs->SetValue(device, h, gradTable, sizeof(gradTable));
         break;
     case 24: scalar(ps, material.hardness); break;
     case 25: scalar(ps, material.reflection); break;
@@ -739,9 +703,77 @@ void cWin32DX9Render::uploadConstant(tShaderRenderData* data, uint32_t constant)
     case 98: matrix(ps, shadowMatrices[1]); break;
     case 116: vector(ps, -1.0f / targetW, 1.0f / targetH, 0.0f, 0.0f); break;
     case 117: vector(ps, channelSampleOffset[0], channelSampleOffset[1], channelSampleOffset[2], 0.0f); break;
+    // Per-draw data: the light slots, bones, damage, UV offset and the
+    // per-object motion-blur matrices.
+    case 1: {
+        const tLightSlot& slot = distantLightSlots[0];
+        vector(vs, slot.vector[0], slot.vector[1], slot.vector[2], 0.0f);
+        break;
+    }
+    case 2:
+    case 18: {
+        const tLightSlot& slot = distantLightSlots[0];
+        vector(vs, slot.color[0], slot.color[1], slot.color[2], 0.0f);
+        break;
+    }
+    case 6:
+    case 7:
+    case 8: {
+        const tLightSlot& slot = pointLightSlots[constant - 6];
+        vector(vs, slot.position[0], slot.position[1], slot.position[2], 0.0f);
+        break;
+    }
+    case 9:
+    case 12:
+    case 15: scalar(vs, pointLightSlots[(constant - 9) / 3].energy); break;
+    case 10:
+    case 13:
+    case 16: {
+        const tLightSlot& slot = pointLightSlots[(constant - 10) / 3];
+        vector(vs, slot.color[0], slot.color[1], slot.color[2], 0.0f);
+        break;
+    }
+    case 11:
+    case 14:
+    case 17: {
+        const tLightSlot& slot = pointLightSlots[(constant - 11) / 3];
+        vector(vs, slot.attenuation[0], slot.attenuation[1], slot.attenuation[2], 0.0f);
+        break;
+    }
+    case 46:
+        if (skinData && skinData->matrices && skinData->nMatrix && vs) {
+            // A vertex stage holds at most 256 registers: 64 matrices.
+            D3DXMATRIX bones[64];
+            const uint32_t n = skinData->nMatrix < 64 ? skinData->nMatrix : 64;
+            for (uint32_t i = 0; i < n; ++i) std::memcpy(&bones[i], skinData->matrices[i].data(), sizeof(D3DMATRIX));
+            vs->SetMatrixArray(device, h, bones, n);
+        }
+        break;
+    case 86:
+        if (ps) ps->SetMatrixArray(device, h, motionBlurMatrices, motionBlurMatricesInUse);
+        break;
+    case 88:
+        if (damageData && vs) {
+            // The count may claim more weights than the record holds.
+            const uint8_t n = std::min(damageData->nWeight, IDamageData::MAX_WEIGHTS);
+            if (n) vs->SetFloatArray(device, h, damageData->weights, n);
+        }
+        break;
+    case 95: vector(ps, uvValues[0], uvValues[1], uvValues[2], uvValues[3]); break;
     default:
-        // Light, skin, damage, UV and motion-blur history values come with the
-        // per-draw data; 45, 47 and 99 are never uploaded here.
+        if (constant >= 56 && constant <= 70) {
+            // Specular light from distant slot 0, the other two from slots 1 and 2.
+            const uint32_t group = constant >= 66 ? 66 : constant >= 61 ? 61 : 56;
+            const tLightSlot& slot = distantLightSlots[group == 66 ? 0 : group == 56 ? 1 : 2];
+            switch (constant - group) {
+            case 0: vector(vs, slot.vector[0], slot.vector[1], slot.vector[2], 0.0f); break;
+            case 1: vector(vs, slot.position[0], slot.position[1], slot.position[2], 0.0f); break;
+            case 2: scalar(vs, slot.energy); break;
+            case 3: vector(vs, slot.color[0], slot.color[1], slot.color[2], 0.0f); break;
+            default: vector(vs, slot.attenuation[0], slot.attenuation[1], slot.attenuation[2], 0.0f); break;
+            }
+        }
+        // 45, 47 and 99 are never uploaded.
         break;
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/config/configloader.h"
+#include "base/config/lodconfigresource.h"
 #include "base/config/optionsconfigresource.h"
 #include "base/config/scriptconfigresource.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-enum tMade { OPTIONS_RESOURCE, SCRIPT_RESOURCE, NOTHING_INVALID, NOTHING_UNBUILT };
+enum tMade { OPTIONS_RESOURCE, SCRIPT_RESOURCE, LOD_RESOURCE, NOTHING_INVALID, NOTHING_UNBUILT };
 
 struct cReplayStandIn : IConfigResource {
     void load() override {}
@@ -46,7 +47,7 @@ TEST(ConfigLoader, PrefixTable)
         {"ini/config/castle.ini", SCRIPT_RESOURCE},
         {"ini\\score.ini", SCRIPT_RESOURCE},
         {"ini\\simblockLight.ini", SCRIPT_RESOURCE},
-        {"ini\\lodTrees.ini", NOTHING_UNBUILT},
+        {"ini\\lodTrees.ini", LOD_RESOURCE},
         {"ini\\level_1.ini", NOTHING_UNBUILT},
         {"ini/unknown.ini", NOTHING_INVALID},
         {"", NOTHING_INVALID},
@@ -64,6 +65,9 @@ TEST(ConfigLoader, PrefixTable)
         case SCRIPT_RESOURCE:
             ASSERT_NE(dynamic_cast<cScriptConfigResource*>(resource.get()), nullptr);
             EXPECT_EQ(resource->classId, ClassID::CONFIG_RESOURCE);
+            break;
+        case LOD_RESOURCE:
+            EXPECT_NE(dynamic_cast<cLodConfigResource*>(resource.get()), nullptr);
             break;
         case NOTHING_INVALID:
             EXPECT_EQ(resource, nullptr);

@@ -89,6 +89,18 @@ public:
     {
         color[0] = r, color[1] = g, color[2] = b, color[3] = a;
     }
+    void setLodData(ILodData*) override {}
+    ILodData* getLodData() override { return nullptr; }
+    void setLightData(cNearData*) override {}
+    void setSkinData(ISkinData*) override {}
+    void setDamageData(IDamageData*) override {}
+    void setUvData(IUvData*) override {}
+    IRenderComponent* createSharedCopy() override { return nullptr; }
+    float* getWorldMatrix() override { return world; }
+    uint32_t getDrawKind() override { return 0; }
+    void setHidden(bool) override {}
+    void setAlpha(float a) override { color[3] = a; }
+    void toggleDrawKind() override {}
 
     std::string label;
     float world[16];
@@ -116,6 +128,20 @@ public:
     void setObject(IObject* o) override { owner = o; }
     float* getWorldMatrixPointer() override { return world; }
     void setLightType(int32_t type) override { lightType = type; }
+    void setAttenuation(const Vector4&) override {}
+    void setColor(const Vector4&) override {}
+    void setAuxValue(float) override {}
+    void setEnergy(float) override {}
+    void setSpecular(uint8_t) override {}
+    void setAuxFlag(uint8_t) override {}
+    Vector4 getAttenuation() override { return Vector4(); }
+    void getColor(Vector4*) override {}
+    float getAuxValue() override { return 0.0f; }
+    float getEnergy() override { return 1.0f; }
+    float* getWorldMatrix() override { return world; }
+    int32_t getLightType() override { return lightType; }
+    uint8_t isSpecular() override { return 0; }
+    uint8_t getAuxFlag() override { return 0; }
 
     float world[16];
     int32_t lightType = -1;

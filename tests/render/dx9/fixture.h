@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "implementation/kernel/kernelcontext.h"
@@ -22,10 +23,13 @@ struct tRenderFixture {
     tPerspectiveWindowData window;
     bool ownContext = false;
     bool videoUp = false;
+    // Runs after the recorder is reset and before the device exists (scripted answers, caps).
+    std::function<void()> beforeDevice;
 
     bool open(d3d9::eBackend backend, uint16_t width = 64, uint16_t height = 64) {
         d3d9::selectBackend(backend);
         d3d9::recorder().reset();
+        if (beforeDevice) beforeDevice();
         if (!kernelContext) {
             createKernelContext();
             ownContext = true;

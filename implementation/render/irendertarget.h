@@ -1,0 +1,76 @@
+#pragma once
+#include <cstdint>
+
+#include "implementation/base/idependencynode.h"
+#include "implementation/base/iresource.h"
+#include "platform/math/vectormath.h"
+
+class ICamera;
+class ITexture;
+class IWindowComponent;
+class cRenderComponent;
+class cRenderTargetTexture;
+class cObjectPicker;
+
+// What a visibility pass hands a target for each object it looked at: only
+// these two fields are read.
+struct tRenderVisibilityRecord {
+    cRenderComponent* renderComponent = nullptr;
+    uint8_t visible = 0; // non-zero: listed (drawn) in the target
+};
+
+// Kinds of target the renderer makes; the kind picks the class, the surfaces
+// and the LOD level each component draws with.
+enum : int32_t {
+    RENDER_TARGET_CUBE_FACE = 8,
+    RENDER_TARGET_GRAY_BUFFER = 13,
+    RENDER_TARGET_MAX_TYPE = 16
+};
+
+// The unit that draws: a dependency node holding a draw list, a camera and the
+// device surfaces the renderer made for it. Other code calls its operations by
+// position, so the declaration order is part of the contract. The IResource
+// part is the target's device-resource face (render data and state flags).
+class IRenderTarget : public IDependencyNode, public IResource {
+public:
+    enum : int32_t { SORT_BY_DISTANCE = 0, SORT_BY_Z = 1 };
+
+    IRenderTarget() { classId = ClassID::RENDER_TARGET; }
+
+    virtual void addRenderComponent(cRenderComponent* component) = 0; // 15
+    virtual void removeRenderComponent(cRenderComponent* component) = 0;
+    virtual void setRenderComponentVisible(cRenderComponent* component, bool visible, float distance) = 0;
+    virtual void reservedHook(uint32_t a, uint32_t b, uint32_t c) { (void)a, (void)b, (void)c; }
+    virtual void setRenderComponentsVisible(const tRenderVisibilityRecord* records, uint32_t count) = 0;
+    virtual void addObject(IWindowComponent* component) = 0; // 20
+    virtual void removeObject(IWindowComponent* component) = 0;
+    virtual void setCamera(ICamera* camera) = 0;
+    virtual cRenderTargetTexture* getColorTexture() = 0;
+    virtual cRenderTargetTexture* getDepthTexture() = 0;
+    virtual cRenderTargetTexture* getExtraTexture() = 0; // 25
+    virtual void setType(int32_t type) = 0;
+    virtual int32_t getType() = 0;
+    virtual void setSortMode(int32_t mode) = 0;
+    virtual void setX(int32_t x) = 0;
+    virtual void setY(int32_t y) = 0; // 30
+    virtual int32_t getX() = 0;
+    virtual int32_t getY() = 0;
+    virtual void setWidth(uint16_t width) = 0;
+    virtual void setHeight(uint16_t height) = 0;
+    virtual uint16_t getWidth() = 0; // 35
+    virtual uint16_t getHeight() = 0;
+    virtual uint8_t getId() = 0;
+    virtual void setId(uint8_t id) = 0;
+    virtual void setUserValue(uint32_t value) = 0;
+    virtual void addSubRenderTarget(IRenderTarget* sub) = 0; // 40
+    virtual uint8_t getNumSubRenderTargets() = 0;
+    virtual IRenderTarget* getSubRenderTarget(uint8_t index) = 0;
+    virtual void setFramePhaseStopped(bool stopped) = 0;
+    virtual cObjectPicker* getObjectPicker() = 0;
+    virtual void screenToWorld(Vector4* point) = 0; // 45
+    virtual void worldToScreen(Vector4* point) = 0;
+    virtual void setInputTexture(ITexture* texture) = 0;
+    virtual void setShadowSplitRenderTarget0(IRenderTarget* target) = 0;
+    virtual void setShadowSplitRenderTarget1(IRenderTarget* target) = 0;
+    virtual void setShadowSplitRenderTarget2(IRenderTarget* target) = 0; // 50
+};

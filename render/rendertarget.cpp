@@ -1,0 +1,721 @@
+#include "render/rendertarget.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "implementation/base/igeometry.h"
+#include "implementation/base/iloddata.h"
+#include "implementation/base/imaterial.h"
+#include "implementation/base/ishader.h"
+#include "implementation/base/itexture.h"
+#include "implementation/base/itransform.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/log.h"
+#include "implementation/render/icamera.h"
+#include "implementation/render/irender.h"
+#include "kernel/dependencygraph.h"
+#include "render/rendercomponent.h"
+#include "render/rendertargettexture.h"
+
+namespace {
+
+// Render targets constructed in this process; each takes the next value.
+uint32_t constructedRenderTargets = 0;
+uint32_t liveRenderTargets = 0;
+
+// What the target reads of a component.
+using tTargetMask = uint64_t;
+constexpr uint32_t TARGET_MASK_BITS = 64;
+inline IDependencyNode* asNode(cRenderComponent* c) { return c; }
+inline tTargetMask& memberMask(cRenderComponent* c) { return c->memberMask(); }
+inline tTargetMask& listedMask(cRenderComponent* c) { return c->listedMask(); }
+inline ILodData* lodDataOf(cRenderComponent* c) { return c->getLodData(); }
+inline bool isHidden(cRenderComponent* c) { return c->isHidden(); }
+inline const Vector4& worldPositionOf(cRenderComponent* c) { return c->getWorldPosition(); }
+inline uint32_t drawKindOf(cRenderComponent* c) { return c->getDrawKind(); }
+
+constexpr float CAMERA_NEAR = 0.1f;
+constexpr float CAMERA_FAR = 4000.0f;
+
+} // namespace
+
+cRenderTarget::cRenderTarget()
+{
+    classId = ClassID::RENDER_TARGET;
+    std::memset(drawList, 0, sizeof(drawList));
+    resetTables();
+    serial = constructedRenderTargets++;
+    ++liveRenderTargets;
+    // A component keeps one bit per target in its masks: targets constructed
+    // after the mask is full get none and cannot hold components.
+    renderTargetBit = serial < TARGET_MASK_BITS ? (uint64_t(1) << serial) : 0;
+    if (!renderTargetBit)
+        KLOG_WRN(MODULE_RENDER, "cRenderTarget::cRenderTarget", "render target %u has no component bit left: it draws nothing",
+                 serial);
+    render = getRender();
+    viewMatrix = Matrix4::identity();
+    projectionMatrix = Matrix4::identity();
+    colorTexture = new (std::nothrow) cRenderTargetTexture();
+    depthTexture = new (std::nothrow) cRenderTargetTexture();
+    extraTexture = new (std::nothrow) cRenderTargetTexture();
+}
+
+cRenderTarget::~cRenderTarget()
+{
+    --liveRenderTargets;
+    std::free(queryIds);
+    std::free(subRenderTargets);
+    delete colorTexture;
+    delete depthTexture;
+    delete extraTexture;
+}
+
+void cRenderTarget::restartSerials()
+{
+    if (liveRenderTargets == 0) constructedRenderTargets = 0;
+}
+
+void cRenderTarget::resetTables()
+{
+    std::memset(bucketStart, 0, sizeof(bucketStart));
+    std::memset(bucketEnd, 0, sizeof(bucketEnd));
+    std::memset(bucketCount, 0, sizeof(bucketCount));
+    for (uint32_t r = 0; r < 3; ++r) runStart[r] = runEnd[r] = 0;
+}
+
+// Reporting
+
+void cRenderTarget::print()
+{
+    if (isSubRenderTarget()) return;
+    const char* method = "cRenderTarget::print";
+    const char* name = getName() ? getName() : "";
+    KLOG_PRINT(MODULE_RENDER, method, "RenderTarget name: %s", name);
+    KLOG_PRINT(MODULE_RENDER, method, "width: %d height: %d", int(getWidth()), int(getHeight()));
+    char path[1024];
+    std::snprintf(path, sizeof(path), "%s%s.tga", getUserFolder(), name);
+    if (render) render->saveRenderTargetTextureToFile(this, path);
+}
+
+void cRenderTarget::echo()
+{
+    const char* method = "cRenderTarget::echo";
+    KLOG_ECHO(MODULE_RENDER, method, "width: %d height: %d", int(getWidth()), int(getHeight()));
+    KLOG_ECHO(MODULE_RENDER, method, "number of render components: %d", int(nRenderComponentList));
+}
+
+// Graph
+
+void cRenderTarget::insert(cDependencyGraph* graph, int32_t value)
+{
+    if (!graph) return;
+    for (uint8_t i = 0; i < nSubRenderTarget; ++i) graph->addLink(this, subRenderTargets[i], uint8_t(value), 0);
+    for (uint32_t i = 0; i < nRenderComponentList; ++i) {
+        cRenderComponent* component = drawList[i].component;
+        graph->addLink(asNode(component), this, 1, 0);
+        asNode(component)->insert(graph, value);
+    }
+}
+
+void cRenderTarget::remove(cDependencyGraph* graph)
+{
+    if (!graph) return;
+    for (uint8_t i = 0; i < nSubRenderTarget; ++i) graph->removeLink(this, subRenderTargets[i]);
+    for (uint32_t i = 0; i < nRenderComponentList; ++i) graph->removeLink(asNode(drawList[i].component), this);
+}
+
+bool cRenderTarget::resolve()
+{
+    // A sub target's parent draws it, except a cube face, which draws itself.
+    if (!(isSubRenderTarget() && type != RENDER_TARGET_CUBE_FACE)) {
+        if (render) {
+            render->setRenderTarget(this);
+            render->setInputTexture(inputTexture);
+            if (shadowSplit[0] && shadowSplit[1] && shadowSplit[2]) {
+                render->setShadowSplitTexture0(shadowSplit[0]->getDepthTexture());
+                render->setShadowSplitTexture1(shadowSplit[1]->getDepthTexture());
+                render->setShadowSplitTexture2(shadowSplit[2]->getDepthTexture());
+                for (uint8_t i = 0; i < 3; ++i) {
+                    const Matrix4* shadow = static_cast<cRenderTarget*>(shadowSplit[i])->getShadowMatrix();
+                    if (shadow) render->setShadowMatrix(shadow, i);
+                }
+            } else {
+                render->setShadowSplitTexture0(nullptr);
+                render->setShadowSplitTexture1(nullptr);
+                render->setShadowSplitTexture2(nullptr);
+            }
+        }
+        Vector4 cameraPosition(0.0f, 0.0f, 0.0f, 0.0f);
+        updateCameraMatrices(&cameraPosition);
+        computeSortKeys(&cameraPosition);
+        for (uint32_t r = 0; r < 3; ++r) sortRun(runStart[r], runEnd[r]);
+        drawRenderComponents();
+        drawQueries();
+        if (framePhase != FRAME_PHASE_STOPPED) framePhase = framePhase >= 6 ? 1 : uint8_t(framePhase + 1);
+    }
+    valid = 1;
+    return true;
+}
+
+// Components
+
+void cRenderTarget::addRenderComponent(cRenderComponent* component)
+{
+    const char* method = "cRenderTarget::addRenderComponent";
+    KASSERT(MODULE_RENDER, method, component != NULL);
+    if (!component) return;
+    KASSERT(MODULE_RENDER, method, nRenderComponentList < MAX_NUM_RENDER_COMPONENT_LIST);
+    if (memberMask(component) & renderTargetBit) {
+        setRenderComponentVisible(component, true, 10.0f);
+        return;
+    }
+    if (listedMask(component) & renderTargetBit) return;
+    if (!renderTargetBit || nRenderComponentList >= MAX_NUM_RENDER_COMPONENT_LIST) return;
+    listedMask(component) |= tTargetMask(renderTargetBit);
+    memberMask(component) |= tTargetMask(renderTargetBit);
+    addRenderComponentToList(component);
+}
+
+void cRenderTarget::removeRenderComponent(cRenderComponent* component)
+{
+    KASSERT(MODULE_RENDER, "cRenderTarget::removeRenderComponent", component != NULL);
+    if (!component) return;
+    listedMask(component) &= tTargetMask(~renderTargetBit);
+    if (!(memberMask(component) & renderTargetBit)) return;
+    memberMask(component) &= tTargetMask(~renderTargetBit);
+    removeRenderComponentFromList(component);
+}
+
+void cRenderTarget::setRenderComponentVisible(cRenderComponent* component, bool visible, float distance)
+{
+    KASSERT(MODULE_RENDER, "cRenderTarget::setRenderComponentVisible", component != NULL);
+    if (!component) return;
+    if (!(memberMask(component) & renderTargetBit)) return;
+    const bool listed = (listedMask(component) & renderTargetBit) != 0;
+    if (visible == listed) return;
+    if (visible)
+        listedMask(component) |= tTargetMask(renderTargetBit);
+    else
+        listedMask(component) &= tTargetMask(~renderTargetBit);
+    if (!getActiveMaterial(lodDataOf(component), distance)) return;
+    if (visible)
+        addRenderComponentToList(component);
+    else
+        removeRenderComponentFromList(component);
+}
+
+void cRenderTarget::setRenderComponentsVisible(const tRenderVisibilityRecord* records, uint32_t count)
+{
+    if (!records || !renderTargetBit) return;
+    for (uint32_t i = 0; i < count; ++i) {
+        cRenderComponent* component = records[i].renderComponent;
+        if (!component) continue;
+        const bool visible = records[i].visible != 0;
+        const bool listed = (listedMask(component) & renderTargetBit) != 0;
+        if (visible == listed) continue;
+        if (visible)
+            listedMask(component) |= tTargetMask(renderTargetBit);
+        else
+            listedMask(component) &= tTargetMask(~renderTargetBit);
+        if (!getActiveMaterial(lodDataOf(component), 100.0f)) return;
+        if (visible)
+            addRenderComponentToList(component);
+        else
+            removeRenderComponentFromList(component);
+    }
+}
+
+void cRenderTarget::addObject(IWindowComponent*)
+{
+    // Window components hand over their scene object's render component;
+    // they are not part of this build, so there is nothing to take.
+    KLOG_DBG(MODULE_RENDER, "cRenderTarget::addObject", 0, "no window components");
+}
+
+void cRenderTarget::removeObject(IWindowComponent*)
+{
+    KLOG_DBG(MODULE_RENDER, "cRenderTarget::removeObject", 0, "no window components");
+}
+
+void cRenderTarget::setCamera(ICamera* newCamera)
+{
+    if (camera) {
+        if (ITransform* transform = camera->getTransform()) transform->unRegisterUpdatePointer(&viewMatrix);
+    }
+    camera = newCamera;
+    if (camera) {
+        if (ITransform* transform = camera->getTransform())
+            transform->registerUpdatePointer(&viewMatrix, UPDATE_INVERSE_LOCAL_MATRIX);
+    }
+}
+
+// Size
+
+void cRenderTarget::setWidth(uint16_t value)
+{
+    width = value;
+    for (cRenderTargetTexture* t : {colorTexture, depthTexture, extraTexture})
+        if (t) t->setSize(width, height);
+}
+
+void cRenderTarget::setHeight(uint16_t value)
+{
+    height = value;
+    for (cRenderTargetTexture* t : {colorTexture, depthTexture, extraTexture})
+        if (t) t->setSize(width, height);
+}
+
+void cRenderTarget::setUvRect(float minU, float minV, float maxU, float maxV)
+{
+    uvRect[0] = minU;
+    uvRect[1] = minV;
+    uvRect[2] = maxU;
+    uvRect[3] = maxV;
+}
+
+// Sub targets and queries
+
+void cRenderTarget::addSubRenderTarget(IRenderTarget* subRenderTarget)
+{
+    const char* method = "cRenderTarget::addSubRenderTarget";
+    KASSERT(MODULE_RENDER, method, subRenderTarget != NULL);
+    IRenderTarget* sub = subRenderTarget;
+    if (!sub) return;
+    KASSERT(MODULE_RENDER, method, nSubRenderTarget < 0xff);
+    if (nSubRenderTarget >= 0xff) return;
+    auto* grown = static_cast<IRenderTarget**>(
+        std::realloc(subRenderTargets, sizeof(IRenderTarget*) * (size_t(nSubRenderTarget) + 1)));
+    if (!grown) return;
+    subRenderTargets = grown;
+    subRenderTargets[nSubRenderTarget++] = sub;
+    auto* child = static_cast<cRenderTarget*>(sub);
+    child->subTargetFlag = 1;
+    child->parent = this;
+    child->indexInParent = uint8_t(nSubRenderTarget - 1);
+}
+
+IRenderTarget* cRenderTarget::getSubRenderTarget(uint8_t idx)
+{
+    KASSERT(MODULE_RENDER, "cRenderTarget::getSubRenderTarget", idx < nSubRenderTarget);
+    if (idx >= nSubRenderTarget) return nullptr;
+    return subRenderTargets[idx];
+}
+
+void cRenderTarget::addQueryId(uint8_t queryId)
+{
+    if (nQueryID == 0xff) return;
+    auto* grown = static_cast<uint8_t*>(std::realloc(queryIds, size_t(nQueryID) + 1));
+    if (!grown) return;
+    queryIds = grown;
+    queryIds[nQueryID++] = queryId;
+}
+
+void cRenderTarget::removeQueryId(uint8_t queryId)
+{
+    for (uint8_t i = 0; i < nQueryID; ++i) {
+        if (queryIds[i] != queryId) continue;
+        std::memmove(queryIds + i, queryIds + i + 1, size_t(nQueryID - i - 1));
+        --nQueryID;
+        return;
+    }
+}
+
+cObjectPicker* cRenderTarget::getObjectPicker()
+{
+    // The object picker is not part of this build; targets have none.
+    return picker;
+}
+
+// Screen and world
+
+void cRenderTarget::worldToScreen(Vector4* point)
+{
+    if (!point) return;
+    Vector4 p = projectionMatrix * (viewMatrix * Vector4(point->x, point->y, point->z, 1.0f));
+    if (p.w != 0.0f) p = p * (1.0f / p.w);
+    p = p * 0.5f + Vector4(0.5f, 0.5f, 0.0f, 0.0f);
+    *point = p;
+}
+
+void cRenderTarget::screenToWorld(Vector4* point)
+{
+    if (!point) return;
+    Vector4 p = (*point - Vector4(0.5f, 0.5f, 0.0f, 0.0f)) * 2.0f;
+    *point = p;
+    Vector4 q = inverse(viewMatrix) * (inverse(projectionMatrix) * Vector4(p.x, p.y, p.z, 1.0f));
+    if (q.w != 0.0f) q = q * (1.0f / q.w);
+    *point = q;
+}
+
+// LOD levels per type
+
+namespace {
+
+// The level key a target type draws with; false for a type that draws nothing.
+bool passKey(int32_t type, float entryKey, bool geometry, float* key)
+{
+    switch (type) {
+    case 0: case 1: case 9: case 12: case 14: case 15: *key = entryKey; return true;
+    case 2: *key = geometry ? entryKey : LOD_KEY_DEPTH; return true;
+    case 3: *key = geometry ? entryKey : LOD_KEY_DEPTH_STENCIL; return true;
+    case 4: case 5: case 13: *key = geometry ? entryKey : LOD_KEY_SHADOW; return true;
+    case 6: *key = LOD_KEY_GLOW; return true;
+    case 7: case 8: *key = LOD_KEY_CUBE; return true;
+    case 10: *key = -4.0f; return true;
+    case 11: *key = -6.0f; return true;
+    case 16:
+        KASSERT_FAILED(MODULE_RENDER,
+                       geometry ? "cRenderTarget::getActiveGeometry" : "cRenderTarget::getActiveMaterial");
+        return false;
+    default: return false;
+    }
+}
+
+} // namespace
+
+IMaterial* cRenderTarget::getActiveMaterial(ILodData* lodData, float key)
+{
+    float levelKey = 0.0f;
+    if (!passKey(type, key, false, &levelKey) || !lodData) return nullptr;
+    return lodData->getMaterial(levelKey);
+}
+
+IGeometry* cRenderTarget::getActiveGeometry(ILodData* lodData, float key)
+{
+    float levelKey = 0.0f;
+    if (!passKey(type, key, true, &levelKey) || !lodData) return nullptr;
+    return lodData->getGeometry(levelKey);
+}
+
+// The draw list
+
+void cRenderTarget::classify(IMaterial* material, uint32_t* mode, uint32_t* matId, bool report)
+{
+    *mode = 0;
+    *matId = 0;
+    if (!material) return;
+    const uint32_t blendMode = material->getRenderState();
+    const uint32_t matID = material->getMaterialId();
+    if (report) {
+        KASSERT(MODULE_RENDER, "cRenderTarget::addRenderComponentToList", blendMode < NUM_BLEND_MODES);
+        KASSERT(MODULE_RENDER, "cRenderTarget::addRenderComponentToList", matID < MAX_NUM_MATERIAL);
+    }
+    // Out-of-range values are filed under 0 so the tables stay in bounds; the
+    // entry keeps that filing for as long as it is listed.
+    *mode = blendMode < NUM_BLEND_MODES ? blendMode : 0;
+    *matId = matID < MAX_NUM_MATERIAL ? matID : 0;
+}
+
+namespace {
+
+// The blend mode of each run, in run order (A, B, C).
+constexpr uint32_t RUN_MODE[3] = {cRenderTarget::BLEND_ALPHA_BLEND, cRenderTarget::BLEND_RUN_B,
+                                  cRenderTarget::BLEND_TEXT_2D};
+
+// Never below 0: the tables hold positions.
+inline void decrement(uint32_t& value)
+{
+    if (value > 0) --value;
+}
+
+} // namespace
+
+void cRenderTarget::addRenderComponentToList(cRenderComponent* component)
+{
+    if (nRenderComponentList >= MAX_NUM_RENDER_COMPONENT_LIST) return;
+    // Hiding a component that had no material left it in the list; showing it
+    // again must not file it twice (the second entry would outlive a removal).
+    for (uint32_t i = 0; i < nRenderComponentList; ++i)
+        if (drawList[i].component == component) return;
+    uint32_t m = 0, k = 0;
+    classify(getActiveMaterial(lodDataOf(component), 1.0f), &m, &k, true);
+
+    uint32_t p = bucketEnd[m][k];
+    for (uint32_t r = 0; r < 3; ++r)
+        if (m == RUN_MODE[r]) p = runStart[r];
+    if (p > nRenderComponentList) p = nRenderComponentList;
+
+    std::memmove(drawList + p + 1, drawList + p, sizeof(tDrawListEntry) * (nRenderComponentList - p));
+    ++nRenderComponentList;
+    drawList[p].key = 0.0f;
+    drawList[p].component = component;
+    drawList[p].materialId = uint8_t(k);
+
+    const uint32_t oldEnd = bucketEnd[m][k];
+    for (uint32_t j = k + 1; j < MAX_NUM_MATERIAL; ++j) {
+        if (bucketStart[m][j] >= oldEnd) {
+            ++bucketStart[m][j];
+            ++bucketEnd[m][j];
+        }
+    }
+    ++bucketCount[m][k];
+    ++bucketEnd[m][k];
+    for (uint32_t later = m + 1; later < NUM_BLEND_MODES; ++later) {
+        for (uint32_t j = 0; j < MAX_NUM_MATERIAL; ++j) {
+            ++bucketStart[later][j];
+            ++bucketEnd[later][j];
+        }
+    }
+
+    // Each run grows when the entry is of its mode and moves when the entry
+    // sorts before it (the list is ordered by blend mode).
+    for (uint32_t r = 0; r < 3; ++r) {
+        if (m == RUN_MODE[r]) {
+            ++runEnd[r];
+        } else if (m < RUN_MODE[r]) {
+            ++runStart[r];
+            ++runEnd[r];
+        }
+    }
+}
+
+void cRenderTarget::removeRenderComponentFromList(cRenderComponent* component)
+{
+    uint32_t i = 0;
+    while (i < nRenderComponentList && drawList[i].component != component) ++i;
+    if (i < nRenderComponentList) {
+        uint32_t m = 0, unusedId = 0;
+        classify(getActiveMaterial(lodDataOf(component), 0.0f), &m, &unusedId, false);
+        const uint32_t k = drawList[i].materialId;
+
+        --nRenderComponentList;
+        std::memmove(drawList + i, drawList + i + 1, sizeof(tDrawListEntry) * (nRenderComponentList - i));
+        std::memset(drawList + nRenderComponentList, 0, sizeof(tDrawListEntry));
+
+        const uint32_t oldEnd = bucketEnd[m][k];
+        for (uint32_t j = 0; j < MAX_NUM_MATERIAL; ++j) {
+            if (bucketStart[m][j] >= oldEnd) {
+                decrement(bucketStart[m][j]);
+                decrement(bucketEnd[m][j]);
+            }
+        }
+        decrement(bucketCount[m][k]);
+        decrement(bucketEnd[m][k]);
+        for (uint32_t later = m + 1; later < NUM_BLEND_MODES; ++later) {
+            for (uint32_t j = 0; j < MAX_NUM_MATERIAL; ++j) {
+                decrement(bucketStart[later][j]);
+                decrement(bucketEnd[later][j]);
+            }
+        }
+        for (uint32_t r = 0; r < 3; ++r) {
+            if (m == RUN_MODE[r]) {
+                decrement(runEnd[r]);
+            } else if (m < RUN_MODE[r]) {
+                decrement(runStart[r]);
+                decrement(runEnd[r]);
+            }
+        }
+    }
+    if (nRenderComponentList == 0) resetTables();
+}
+
+bool cRenderTarget::updateMaterialSlot(IMaterial* material, uint32_t i)
+{
+    if (!material || i >= nRenderComponentList) return false;
+    const uint32_t m = material->getRenderState();
+    if (m == 5 || m == 7 || m == 8 || m == 15 || m >= NUM_BLEND_MODES) return false;
+    const uint32_t n = material->getMaterialId();
+    const uint32_t o = drawList[i].materialId;
+    if (n == o || n >= MAX_NUM_MATERIAL) return false;
+
+    tDrawListEntry copy = drawList[i];
+    const uint32_t oldStart = bucketStart[m][o];
+    const uint32_t newStart = bucketStart[m][n];
+    const uint32_t newEnd = bucketEnd[m][n];
+    int32_t d = 0;
+    uint32_t from = 0, to = 0;
+    if (oldStart < newStart) {
+        // The tables must place the new group after the entry inside the list.
+        if (newStart <= i || newStart > nRenderComponentList) return false;
+        std::memmove(drawList + i, drawList + i + 1, sizeof(tDrawListEntry) * (newStart - 1 - i));
+        copy.materialId = uint8_t(n);
+        drawList[newStart - 1] = copy;
+        d = -1;
+        from = o;
+        to = n;
+    } else {
+        if (newEnd > i) return false;
+        std::memmove(drawList + newEnd + 1, drawList + newEnd, sizeof(tDrawListEntry) * (i - newEnd));
+        copy.materialId = uint8_t(n);
+        drawList[newEnd] = copy;
+        d = 1;
+        from = n;
+        to = o;
+    }
+
+    const uint32_t lo = bucketEnd[m][from], hi = bucketStart[m][to];
+    for (uint32_t j = 0; j < MAX_NUM_MATERIAL; ++j) {
+        if (j == from || j == to) continue;
+        const uint32_t s = bucketStart[m][j];
+        if ((s >= lo && s < hi) || (s == hi && bucketCount[m][j] == 0)) {
+            bucketStart[m][j] = uint32_t(int64_t(s) + d);
+            bucketEnd[m][j] = uint32_t(int64_t(bucketEnd[m][j]) + d);
+        }
+    }
+    bucketEnd[m][from] = uint32_t(int64_t(bucketEnd[m][from]) + d);
+    bucketCount[m][from] = uint32_t(int64_t(bucketCount[m][from]) + d);
+    bucketStart[m][to] = uint32_t(int64_t(bucketStart[m][to]) + d);
+    bucketCount[m][to] = uint32_t(int64_t(bucketCount[m][to]) - d);
+    return d == -1;
+}
+
+// The pass
+
+void cRenderTarget::updateCameraMatrices(Vector4* cameraPosition)
+{
+    if (camera) {
+        float aspect = 1.0f, fov = 0.0f;
+        if (render) {
+            fov = render->getFov();
+            aspect = render->getAspectRatio();
+        }
+        if (width == height) aspect = float(width) / float(height);
+        const float* proj = camera->getProjectionMatrix(aspect, fov, CAMERA_NEAR, CAMERA_FAR);
+        KASSERT(MODULE_RENDER, "cRenderTarget::updateCameraMatrices", proj != NULL);
+        if (proj) {
+            projectionMatrix = loadMatrix4(proj);
+            if (render) render->setProjectionMatrix(&projectionMatrix);
+        }
+    }
+    if (render) render->setViewMatrix(&viewMatrix);
+    if (cameraPosition) {
+        *cameraPosition = inverse(viewMatrix).col[3];
+        cameraPosition->w = 1.0f;
+    }
+}
+
+void cRenderTarget::computeSortKeys(const Vector4* cameraPosition)
+{
+    const Vector4 eye = cameraPosition ? *cameraPosition : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
+    for (uint32_t i = 0; i < nRenderComponentList; ++i) {
+        cRenderComponent* component = drawList[i].component;
+        if (isHidden(component)) continue;
+        const Vector4& p = worldPositionOf(component);
+        const float dx = p.x - eye.x, dy = p.y - eye.y, dz = p.z - eye.z;
+        if (sortMode == SORT_BY_DISTANCE)
+            drawList[i].key = dx * dx + dy * dy + dz * dz;
+        else if (sortMode == SORT_BY_Z)
+            drawList[i].key = dz;
+    }
+}
+
+void cRenderTarget::sortRun(uint32_t first, uint32_t end)
+{
+    if (end > nRenderComponentList) end = nRenderComponentList;
+    while (first + 1 < end) {
+        std::swap(drawList[first], drawList[end - 1]);
+        const float pivot = drawList[end - 1].key;
+        uint32_t store = first;
+        for (uint32_t idx = first; idx + 1 < end; ++idx) {
+            if (drawList[idx].key > pivot) {
+                std::swap(drawList[idx], drawList[store]);
+                ++store;
+            }
+        }
+        std::swap(drawList[store], drawList[end - 1]);
+        // Each side is partitioned on its own, so which one is taken first
+        // does not change the result; looping over the larger one keeps the
+        // stack shallow for presorted runs.
+        if (store - first < end - (store + 1)) {
+            sortRun(first, store);
+            first = store + 1;
+        } else {
+            sortRun(store + 1, end);
+            end = store;
+        }
+    }
+}
+
+bool cRenderTarget::prepareMaterial(IMaterial* material)
+{
+    IShader* shader = material->getShader();
+    uint8_t flags = shader ? shader->getStateFlags() : 0;
+    const uint8_t nTexture = material->getNTexture();
+    for (uint8_t t = 0; t < nTexture; ++t) {
+        ITexture* texture = material->getTexture(t);
+        if (!texture) continue;
+        const uint8_t textureFlags = texture->getStateFlags();
+        if (!(textureFlags & RESOURCE_BINDED)) {
+            flags &= uint8_t(~RESOURCE_BINDED);
+            if (!(textureFlags & RESOURCE_LOADED)) flags &= uint8_t(~RESOURCE_LOADED);
+        }
+    }
+    if (flags & RESOURCE_BINDED) return false;
+    if (!(flags & RESOURCE_LOADED)) {
+        material->preload();
+        return true;
+    }
+    if (render) render->bindMaterial(material);
+    return false;
+}
+
+void cRenderTarget::drawRenderComponents()
+{
+    const bool farCulling = type != 4 && type != RENDER_TARGET_GRAY_BUFFER;
+    uint32_t i = 0;
+    while (i < nRenderComponentList) {
+        const tDrawListEntry& entry = drawList[i];
+        cRenderComponent* component = entry.component;
+        ILodData* lodData = lodDataOf(component);
+        const float key = entry.key;
+        if (isHidden(component) || !lodData || (farCulling && key > lodData->getMaxDistance())) {
+            ++i;
+            continue;
+        }
+        IGeometry* geometry = getActiveGeometry(lodData, key);
+        IMaterial* material = getActiveMaterial(lodData, key);
+        if (!geometry || !material) {
+            ++i;
+            continue;
+        }
+        const uint8_t geometryFlags = geometry->getStateFlags();
+        if (!(geometryFlags & RESOURCE_BINDED)) {
+            if (!(geometryFlags & RESOURCE_LOADED)) {
+                geometry->preload();
+                ++i;
+                continue;
+            }
+            if (render) render->bindGeometry(geometry);
+        }
+        if (prepareMaterial(material)) {
+            ++i;
+            continue;
+        }
+        if (updateMaterialSlot(material, i)) continue; // index i now holds the next entry
+        if (!render) {
+            ++i;
+            continue;
+        }
+        if (material->getRenderState() == BLEND_SPOT_SHADOW) render->setDepthBiasScale(std::sqrt(key));
+        switch (drawKindOf(component)) {
+        case 2:
+            // The hook ignores its argument, which cannot carry a 64-bit pointer.
+            render->reserved0(0);
+            [[fallthrough]];
+        case 0:
+            render->drawMesh(component->getWorldMatrix4(), component->getColor(), component->getLightData(),
+                             component->getSkinData(), component->getUvData(), component->getDamageData(),
+                             component->getHistoryComponent(), geometry, material);
+            break;
+        case 1: render->drawIntermediate(component->getWorldMatrix4(), geometry, material); break;
+        default: break;
+        }
+        ++i;
+    }
+}
+
+void cRenderTarget::drawQueries()
+{
+    if (!render) return;
+    for (uint8_t i = 0; i < nQueryID; ++i) render->drawQuery(queryIds[i]);
+}
+
+cBase* createGenericRenderTarget()
+{
+    return new (std::nothrow) cRenderTarget();
+}

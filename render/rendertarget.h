@@ -1,0 +1,172 @@
+#pragma once
+#include <cstdint>
+
+#include "implementation/base/nodestate.h"
+#include "implementation/base/resourcestate.h"
+#include "implementation/render/irendertarget.h"
+
+class IRender;
+class ILodData;
+class IMaterial;
+class IGeometry;
+
+// One draw-list record: the component, the key the last sort gave it and the
+// material ID it is filed under.
+struct tDrawListEntry {
+    float key;
+    cRenderComponent* component;
+    uint8_t materialId;
+};
+
+// The render target every type is built on. Its draw list is kept grouped by
+// blend mode and material ID so that consecutive draws share the renderer's
+// cached material state; only the three blended runs are sorted each pass.
+class cRenderTarget : public tResourceState<tNodeState<IRenderTarget>, RESOURCE_LOADED> {
+public:
+    static constexpr uint32_t MAX_NUM_RENDER_COMPONENT_LIST = 50000;
+    static constexpr uint32_t MAX_NUM_MATERIAL = 120;
+    static constexpr uint32_t NUM_BLEND_MODES = 23;
+    static constexpr uint8_t FRAME_PHASE_STOPPED = 255;
+    // Blend modes whose entries are sorted back to front every pass.
+    enum : uint32_t { BLEND_ALPHA_BLEND = 7, BLEND_RUN_B = 5, BLEND_TEXT_2D = 15, BLEND_SPOT_SHADOW = 9 };
+    enum : uint32_t { RUN_A = 0, RUN_B = 1, RUN_C = 2 };
+
+    cRenderTarget();
+    ~cRenderTarget() override;
+
+    void print() override;
+    void echo() override;
+    void insert(cDependencyGraph* graph, int32_t value) override;
+    void remove(cDependencyGraph* graph) override;
+    bool resolve() override;
+    void setRenderDebugMessage(const char*) override {}
+
+    void addRenderComponent(cRenderComponent* component) override;
+    void removeRenderComponent(cRenderComponent* component) override;
+    void setRenderComponentVisible(cRenderComponent* component, bool visible, float distance) override;
+    void setRenderComponentsVisible(const tRenderVisibilityRecord* records, uint32_t count) override;
+    void addObject(IWindowComponent* component) override;
+    void removeObject(IWindowComponent* component) override;
+    void setCamera(ICamera* camera) override;
+    cRenderTargetTexture* getColorTexture() override { return colorTexture; }
+    cRenderTargetTexture* getDepthTexture() override { return depthTexture; }
+    cRenderTargetTexture* getExtraTexture() override { return extraTexture; }
+    void setType(int32_t value) override { type = value; }
+    int32_t getType() override { return type; }
+    void setSortMode(int32_t mode) override { sortMode = mode; }
+    void setX(int32_t value) override { x = value; }
+    void setY(int32_t value) override { y = value; }
+    int32_t getX() override { return x; }
+    int32_t getY() override { return y; }
+    void setWidth(uint16_t value) override;
+    void setHeight(uint16_t value) override;
+    uint16_t getWidth() override { return width; }
+    uint16_t getHeight() override { return height; }
+    uint8_t getId() override { return id; }
+    void setId(uint8_t value) override { id = value; }
+    void setUserValue(uint32_t value) override { userValue = value; }
+    void addSubRenderTarget(IRenderTarget* sub) override;
+    uint8_t getNumSubRenderTargets() override { return nSubRenderTarget; }
+    IRenderTarget* getSubRenderTarget(uint8_t index) override;
+    void setFramePhaseStopped(bool stopped) override { framePhase = stopped ? FRAME_PHASE_STOPPED : 1; }
+    cObjectPicker* getObjectPicker() override;
+    void screenToWorld(Vector4* point) override;
+    void worldToScreen(Vector4* point) override;
+    void setInputTexture(ITexture* texture) override { inputTexture = texture; }
+    void setShadowSplitRenderTarget0(IRenderTarget* target) override { shadowSplit[0] = target; }
+    void setShadowSplitRenderTarget1(IRenderTarget* target) override { shadowSplit[1] = target; }
+    void setShadowSplitRenderTarget2(IRenderTarget* target) override { shadowSplit[2] = target; }
+
+    // Pass-specific LOD levels by target type; null for a type that draws nothing.
+    IMaterial* getActiveMaterial(ILodData* lodData, float key);
+    IGeometry* getActiveGeometry(ILodData* lodData, float key);
+
+    void addRenderComponentToList(cRenderComponent* component);
+    void removeRenderComponentFromList(cRenderComponent* component);
+    // True when the entry moved to a later index (index i now holds the next one).
+    bool updateMaterialSlot(IMaterial* material, uint32_t index);
+    void updateCameraMatrices(Vector4* cameraPosition);
+    void computeSortKeys(const Vector4* cameraPosition);
+    void sortRun(uint32_t first, uint32_t end);
+    void drawRenderComponents();
+    void drawQueries();
+    // True when the material cannot be drawn this pass (it was asked to load).
+    bool prepareMaterial(IMaterial* material);
+
+    // The shadow matrix a cascaded shadow-map target hands the targets that
+    // read its depth; other targets have none.
+    virtual const Matrix4* getShadowMatrix() { return nullptr; }
+
+    // What the renderer keeps in the target.
+    void setUvRect(float minU, float minV, float maxU, float maxV);
+    const float* getUvRect() const { return uvRect; }
+    bool isSubRenderTarget() const { return subTargetFlag != 0; }
+    IRenderTarget* getParentRenderTarget() const { return parent; }
+    uint8_t getIndexInParent() const { return indexInParent; }
+    void addQueryId(uint8_t queryId);
+    void removeQueryId(uint8_t queryId);
+    uint8_t getQueryIdCount() const { return nQueryID; }
+
+    // Test seam: while no target is alive, the next one constructed takes
+    // serial 0 again, so that every test starts with the bits free.
+    static void restartSerials();
+
+    // Read-only views for the renderer's own checks and for tests.
+    uint32_t getRenderComponentCount() const { return nRenderComponentList; }
+    const tDrawListEntry& getEntry(uint32_t index) const { return drawList[index]; }
+    uint32_t getRunStart(uint32_t run) const { return runStart[run]; }
+    uint32_t getRunEnd(uint32_t run) const { return runEnd[run]; }
+    uint32_t getBucketStart(uint32_t mode, uint32_t matId) const { return bucketStart[mode][matId]; }
+    uint32_t getBucketEnd(uint32_t mode, uint32_t matId) const { return bucketEnd[mode][matId]; }
+    uint32_t getBucketCount(uint32_t mode, uint32_t matId) const { return bucketCount[mode][matId]; }
+    uint8_t getFramePhase() const { return framePhase; }
+    uint32_t getSerial() const { return serial; }
+    uint64_t getRenderTargetBit() const { return renderTargetBit; }
+    ICamera* getCamera() const { return camera; }
+    const Matrix4& getViewMatrix() const { return viewMatrix; }
+    const Matrix4& getProjectionMatrix() const { return projectionMatrix; }
+
+protected:
+    // Blend mode and material ID a material is filed under (0, 0 without one).
+    static void classify(IMaterial* material, uint32_t* mode, uint32_t* matId, bool report);
+    void resetTables();
+
+    uint32_t nRenderComponentList = 0;
+    uint32_t runStart[3] = {0, 0, 0};
+    uint32_t runEnd[3] = {0, 0, 0};
+    tDrawListEntry drawList[MAX_NUM_RENDER_COMPONENT_LIST];
+    uint32_t bucketStart[NUM_BLEND_MODES][MAX_NUM_MATERIAL];
+    uint32_t bucketEnd[NUM_BLEND_MODES][MAX_NUM_MATERIAL];
+    uint32_t bucketCount[NUM_BLEND_MODES][MAX_NUM_MATERIAL];
+    Matrix4 viewMatrix;
+    Matrix4 projectionMatrix;
+    ICamera* camera = nullptr;
+    IRender* render = nullptr;
+    cRenderTargetTexture* colorTexture = nullptr;
+    cRenderTargetTexture* depthTexture = nullptr;
+    cRenderTargetTexture* extraTexture = nullptr;
+    uint16_t width = 1;
+    uint16_t height = 1;
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t serial = 0;
+    float uvRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t type = 0;
+    int32_t sortMode = SORT_BY_DISTANCE;
+    uint8_t id = 0;
+    uint8_t framePhase = FRAME_PHASE_STOPPED;
+    uint8_t* queryIds = nullptr;
+    uint8_t nQueryID = 0;
+    IRenderTarget** subRenderTargets = nullptr;
+    uint8_t nSubRenderTarget = 0;
+    uint32_t userValue = 0;
+    uint8_t subTargetFlag = 0;
+    uint8_t indexInParent = 255;
+    IRenderTarget* parent = nullptr;
+    uint64_t renderTargetBit = 0;
+    cObjectPicker* picker = nullptr;
+    ITexture* inputTexture = nullptr;
+    IRenderTarget* shadowSplit[3] = {nullptr, nullptr, nullptr};
+};
+
+cBase* createGenericRenderTarget();

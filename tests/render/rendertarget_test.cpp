@@ -1,0 +1,539 @@
+// The render target without a device: its draw list, the order of a pass and
+// what it hands the renderer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/object/object.h"
+#include "base/scene/transform.h"
+#include "dx9/fakes.h"
+#include "dx9/testgeometry.h"
+#include "fakerender.h"
+#include "implementation/base/iloddata.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/render/icamera.h"
+#include "kernel/dependencygraph.h"
+#include "render/rendercomponent.h"
+#include "render/rendertarget.h"
+#include "render/rendertargettexture.h"
+#include "support/logcapture.h"
+
+using namespace rendertest;
+
+namespace {
+
+// A shader that is loaded and bound, so materials that use it draw at once.
+class cReadyShader : public cFakeShader {};
+
+class cTestMaterial : public cFakeMaterial {
+public:
+    cTestMaterial(uint32_t blend, uint8_t id) : blendMode(blend), materialId(id) {}
+    uint32_t blendMode;
+    uint8_t materialId;
+    IShader* shader = nullptr;
+    uint32_t getRenderState() override { return blendMode; }
+    uint8_t getMaterialId() override { return materialId; }
+    IShader* getShader() override { return shader; }
+};
+
+// One level for every positive key and, optionally, special levels by key.
+class cTestLod : public ILodData {
+public:
+    IGeometry* geometry = nullptr;
+    IMaterial* material = nullptr;
+    std::map<float, IMaterial*> specialMaterials;
+    float maxDistance = 1e30f;
+    std::vector<float> materialKeys;
+
+    void setLevel(float, IGeometry*, IMaterial*) override {}
+    void removeLevel(float) override {}
+    void setMaxDistance(float distance) override { maxDistance = distance; }
+    float getMaxDistance() override { return maxDistance; }
+    IGeometry* getGeometry(float key) override { return key >= 0.0f || specialMaterials.count(key) ? geometry : nullptr; }
+    IMaterial* getMaterial(float key) override
+    {
+        materialKeys.push_back(key);
+        if (key >= 0.0f) return material;
+        auto found = specialMaterials.find(key);
+        return found == specialMaterials.end() ? nullptr : found->second;
+    }
+    IMaterial* getMaterialByIndex(uint8_t) override { return nullptr; }
+    void preload() override {}
+    void preloadGeometries() override {}
+    void unbind() override {}
+    void setLodModifier(float) override {}
+    void setOffModifier(float) override {}
+};
+
+class cTestCamera : public tNodeState<ICamera> {
+public:
+    cTransform transform;
+    float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, -0.1f, 0};
+    bool answerNull = false;
+    std::vector<float> aspects;
+
+    void insert(cDependencyGraph*, int32_t) override {}
+    void remove(cDependencyGraph*) override {}
+    bool resolve() override { return true; }
+    IInputComponent* getInputComponent() override { return nullptr; }
+    ITransform* getTransform() override { return &transform; }
+    const float* getViewMatrix() override { return nullptr; }
+    const float* getProjectionMatrix(float aspect, float, float, float) override
+    {
+        aspects.push_back(aspect);
+        return answerNull ? nullptr : projection;
+    }
+    void setTimer(ITimer*) override {}
+    void setFov(float) override {}
+    float getFov() override { return 0.0f; }
+    float getAspectRatio() override { return 0.0f; }
+};
+
+class RenderTarget : public testing::Test {
+protected:
+    RenderTarget()
+    {
+        createKernelContext();
+        setKernelFactory(ClassID::TRANSFORM, createTransform);
+        setKernelService(ClassID::RENDER, &render);
+        shader.flags = RESOURCE_LOADED | RESOURCE_BINDED;
+        geometry.setStateFlags(RESOURCE_LOADED | RESOURCE_BINDED);
+        cRenderTarget::restartSerials();
+        target.reset(new cRenderTarget());
+        target->setType(1);
+        target->setWidth(64);
+        target->setHeight(32);
+    }
+    ~RenderTarget() override
+    {
+        target.reset();
+        setKernelService(ClassID::RENDER, nullptr);
+        destroyKernelContext();
+    }
+
+    // A component at a position, drawing with a material of its own.
+    struct tPiece {
+        std::unique_ptr<cObject> object;
+        std::unique_ptr<cTestMaterial> material;
+        std::unique_ptr<cTestLod> lod;
+        std::unique_ptr<cRenderComponent> component;
+    };
+    cRenderComponent* piece(uint32_t blend, uint8_t id, float x = 0.0f, float y = 0.0f, float z = 0.0f)
+    {
+        tPiece p;
+        p.object.reset(new cObject());
+        p.material.reset(new cTestMaterial(blend, id));
+        p.material->shader = &shader;
+        p.lod.reset(new cTestLod());
+        p.lod->geometry = &geometry;
+        p.lod->material = p.material.get();
+        p.component.reset(new cRenderComponent());
+        p.component->setLodData(p.lod.get());
+        p.component->setObject(p.object.get());
+        p.object->getTransform()->setPosition(Vector4(x, y, z, 0.0f));
+        pieces.push_back(std::move(p));
+        return pieces.back().component.get();
+    }
+    tPiece& of(cRenderComponent* component)
+    {
+        for (auto& p : pieces)
+            if (p.component.get() == component) return p;
+        return pieces.front();
+    }
+    // The components in the order the last pass drew them.
+    std::vector<cRenderComponent*> drawOrder()
+    {
+        std::vector<cRenderComponent*> order;
+        for (const Matrix4* world : render.drawn)
+            for (auto& p : pieces)
+                if (p.component->getWorldMatrix4() == world) order.push_back(p.component.get());
+        return order;
+    }
+    std::vector<cRenderComponent*> listOrder()
+    {
+        std::vector<cRenderComponent*> order;
+        for (uint32_t i = 0; i < target->getRenderComponentCount(); ++i) order.push_back(target->getEntry(i).component);
+        return order;
+    }
+
+    cRecordingRender render;
+    cReadyShader shader;
+    cTestGeometry geometry;
+    std::unique_ptr<cRenderTarget> target;
+    std::vector<tPiece> pieces;
+};
+
+} // namespace
+
+TEST_F(RenderTarget, NewTargetDefaults)
+{
+    EXPECT_EQ(target->classId, ClassID::RENDER_TARGET);
+    EXPECT_EQ(target->getStateFlags(), RESOURCE_LOADED);
+    EXPECT_EQ(target->getRenderData(), nullptr);
+    EXPECT_EQ(target->getFramePhase(), 255);
+    EXPECT_TRUE(target->isValid());
+    EXPECT_EQ(target->getId(), 0);
+    EXPECT_EQ(target->getSerial(), 0u);
+    EXPECT_EQ(target->getRenderTargetBit(), 1u);
+    auto second = std::make_unique<cRenderTarget>();
+    EXPECT_EQ(second->getSerial(), target->getSerial() + 1);
+}
+
+TEST_F(RenderTarget, TexturesTakeThePowerOfTwoSize)
+{
+    struct tCase {
+        uint16_t size, expected;
+    } cases[] = {{300, 512}, {256, 256}, {0, 1}, {1, 1}, {640, 1024}};
+    for (const auto& c : cases) {
+        target->setWidth(c.size);
+        target->setHeight(c.size);
+        EXPECT_EQ(target->getWidth(), c.size);
+        for (cRenderTargetTexture* t : {target->getColorTexture(), target->getDepthTexture(), target->getExtraTexture()}) {
+            EXPECT_EQ(t->getWidth(), c.expected) << c.size;
+            EXPECT_EQ(t->getHeight(), c.expected) << c.size;
+        }
+    }
+}
+
+TEST_F(RenderTarget, ListIsGroupedByBlendModeThenMaterialInAdditionOrder)
+{
+    cRenderComponent* b4m1 = piece(4, 1);
+    cRenderComponent* b3m9 = piece(3, 9);
+    cRenderComponent* b4m0 = piece(4, 0);
+    cRenderComponent* b3m2a = piece(3, 2);
+    cRenderComponent* b3m2b = piece(3, 2);
+    for (cRenderComponent* c : {b4m1, b3m9, b4m0, b3m2a, b3m2b}) target->addRenderComponent(c);
+
+    const std::vector<cRenderComponent*> expected = {b3m2a, b3m2b, b3m9, b4m0, b4m1};
+    EXPECT_EQ(listOrder(), expected);
+    EXPECT_EQ(target->getBucketStart(3, 2), 0u);
+    EXPECT_EQ(target->getBucketEnd(3, 2), 2u);
+    EXPECT_EQ(target->getBucketCount(3, 2), 2u);
+    EXPECT_EQ(target->getBucketStart(4, 0), 3u);
+    EXPECT_EQ(target->getBucketEnd(4, 1), 5u);
+
+    target->resolve();
+    EXPECT_EQ(drawOrder(), expected);
+}
+
+TEST_F(RenderTarget, BlendedRunsDrawFarthestFirst)
+{
+    cRenderComponent* opaque = piece(3, 0, 0, 0, 9);
+    cRenderComponent* near1 = piece(7, 0, 0, 0, 1);
+    cRenderComponent* far5 = piece(7, 1, 0, 0, 5);
+    cRenderComponent* mid3 = piece(7, 0, 0, 0, 3);
+    cRenderComponent* text = piece(15, 0, 0, 0, 2);
+    cRenderComponent* run5 = piece(5, 0, 0, 0, 4);
+    for (cRenderComponent* c : {opaque, near1, far5, mid3, text, run5}) target->addRenderComponent(c);
+
+    EXPECT_EQ(target->getRunStart(cRenderTarget::RUN_B), 1u);
+    EXPECT_EQ(target->getRunEnd(cRenderTarget::RUN_B), 2u);
+    EXPECT_EQ(target->getRunStart(cRenderTarget::RUN_A), 2u);
+    EXPECT_EQ(target->getRunEnd(cRenderTarget::RUN_A), 5u);
+    EXPECT_EQ(target->getRunStart(cRenderTarget::RUN_C), 5u);
+    EXPECT_EQ(target->getRunEnd(cRenderTarget::RUN_C), 6u);
+
+    target->resolve();
+    const std::vector<cRenderComponent*> expected = {opaque, run5, far5, mid3, near1, text};
+    EXPECT_EQ(drawOrder(), expected);
+    EXPECT_FLOAT_EQ(target->getEntry(2).key, 25.0f);
+
+    // By z only the depth difference counts, not the sideways offset.
+    cRenderComponent* sideways = piece(7, 0, 10, 0, 2);
+    target->addRenderComponent(sideways);
+    render.drawn.clear();
+    target->resolve();
+    EXPECT_EQ(drawOrder()[2], sideways);
+    target->setSortMode(IRenderTarget::SORT_BY_Z);
+    render.drawn.clear();
+    target->resolve();
+    const std::vector<cRenderComponent*> byZ = {opaque, run5, far5, mid3, sideways, near1, text};
+    EXPECT_EQ(drawOrder(), byZ);
+}
+
+TEST_F(RenderTarget, MembershipAndVisibility)
+{
+    cRenderComponent* a = piece(3, 0);
+    cRenderComponent* b = piece(3, 1);
+    target->addRenderComponent(a);
+    target->addRenderComponent(a);
+    EXPECT_EQ(target->getRenderComponentCount(), 1u);
+
+    target->addRenderComponent(b);
+    const std::vector<cRenderComponent*> before = listOrder();
+    target->setRenderComponentVisible(a, false, 1.0f);
+    EXPECT_EQ(listOrder(), std::vector<cRenderComponent*>{b});
+    target->setRenderComponentVisible(a, true, 1.0f);
+    EXPECT_EQ(listOrder(), before);
+
+    // Adding a hidden member only lists it again.
+    target->setRenderComponentVisible(a, false, 1.0f);
+    target->addRenderComponent(a);
+    EXPECT_EQ(listOrder(), before);
+
+    cRenderComponent* stranger = piece(3, 0);
+    target->setRenderComponentVisible(stranger, true, 1.0f);
+    EXPECT_EQ(target->getRenderComponentCount(), 2u);
+    EXPECT_EQ(stranger->listedMask(), 0);
+
+    target->removeRenderComponent(a);
+    target->removeRenderComponent(stranger);
+    EXPECT_EQ(listOrder(), std::vector<cRenderComponent*>{b});
+    EXPECT_EQ(a->memberMask() & target->getRenderTargetBit(), 0u);
+}
+
+TEST_F(RenderTarget, RemovingTheLastComponentResetsEveryTable)
+{
+    cRenderComponent* a = piece(3, 4);
+    cRenderComponent* b = piece(7, 2);
+    cRenderComponent* c = piece(15, 1);
+    for (cRenderComponent* x : {a, b, c}) target->addRenderComponent(x);
+    for (cRenderComponent* x : {b, a, c}) target->removeRenderComponent(x);
+    EXPECT_EQ(target->getRenderComponentCount(), 0u);
+    for (uint32_t m = 0; m < cRenderTarget::NUM_BLEND_MODES; ++m)
+        for (uint32_t k = 0; k < cRenderTarget::MAX_NUM_MATERIAL; ++k)
+            ASSERT_EQ(target->getBucketStart(m, k) | target->getBucketEnd(m, k) | target->getBucketCount(m, k), 0u)
+                << m << " " << k;
+    for (uint32_t r = 0; r < 3; ++r) EXPECT_EQ(target->getRunStart(r) | target->getRunEnd(r), 0u);
+}
+
+TEST_F(RenderTarget, HidingWithoutMaterialKeepsTheEntryAndShowingDoesNotFileItTwice)
+{
+    cRenderComponent* a = piece(3, 0);
+    target->addRenderComponent(a);
+    cTestMaterial* material = of(a).material.get();
+    of(a).lod->material = nullptr;
+    target->setRenderComponentVisible(a, false, 1.0f);
+    EXPECT_EQ(target->getRenderComponentCount(), 1u);
+    of(a).lod->material = material;
+    target->setRenderComponentVisible(a, true, 1.0f);
+    EXPECT_EQ(target->getRenderComponentCount(), 1u);
+    target->removeRenderComponent(a);
+    EXPECT_EQ(target->getRenderComponentCount(), 0u);
+}
+
+TEST_F(RenderTarget, BatchVisibilityStopsAtAComponentWithoutMaterial)
+{
+    cRenderComponent* a = piece(3, 0);
+    cRenderComponent* none = piece(3, 0);
+    cRenderComponent* c = piece(3, 0);
+    of(none).lod->material = nullptr;
+    const tRenderVisibilityRecord records[] = {{a, 1}, {none, 1}, {c, 1}};
+    target->setRenderComponentsVisible(records, 3);
+    EXPECT_EQ(listOrder(), std::vector<cRenderComponent*>{a});
+    EXPECT_NE(none->listedMask() & target->getRenderTargetBit(), 0u);
+    EXPECT_EQ(c->listedMask(), 0);
+}
+
+TEST_F(RenderTarget, ChangedMaterialMovesTheEntryToItsNewGroup)
+{
+    cRenderComponent* a = piece(3, 1);
+    cRenderComponent* b = piece(3, 1);
+    cRenderComponent* c = piece(3, 5);
+    for (cRenderComponent* x : {a, b, c}) target->addRenderComponent(x);
+    of(a).material->materialId = 7;
+    target->resolve();
+    EXPECT_EQ(listOrder(), (std::vector<cRenderComponent*>{b, c, a}));
+    EXPECT_EQ(drawOrder(), (std::vector<cRenderComponent*>{b, c, a}));
+    EXPECT_EQ(target->getBucketCount(3, 1), 1u);
+    EXPECT_EQ(target->getBucketCount(3, 7), 1u);
+    EXPECT_EQ(target->getBucketStart(3, 7), 2u);
+
+    // Moved forward, the entry is drawn where the loop found it, and in its
+    // new place from the next pass on.
+    of(a).material->materialId = 0;
+    render.drawn.clear();
+    target->resolve();
+    EXPECT_EQ(listOrder(), (std::vector<cRenderComponent*>{a, b, c}));
+    EXPECT_EQ(drawOrder(), (std::vector<cRenderComponent*>{b, c, a}));
+    render.drawn.clear();
+    target->resolve();
+    EXPECT_EQ(drawOrder(), (std::vector<cRenderComponent*>{a, b, c}));
+}
+
+TEST_F(RenderTarget, HostileMaterialValuesStayInBounds)
+{
+    LogScope log;
+    cRenderComponent* wild = piece(40, 200);
+    cRenderComponent* plain = piece(3, 0);
+    target->addRenderComponent(wild);
+    target->addRenderComponent(plain);
+    EXPECT_TRUE(log->contains("matID < MAX_NUM_MATERIAL"));
+    target->resolve();
+    target->removeRenderComponent(wild);
+    target->removeRenderComponent(plain);
+    EXPECT_EQ(target->getRenderComponentCount(), 0u);
+}
+
+TEST_F(RenderTarget, FarCullingAndPassLevelsByType)
+{
+    cRenderComponent* far = piece(3, 0, 0, 0, 10);
+    of(far).lod->maxDistance = 50.0f;
+    cTestMaterial shadow(3, 0);
+    shadow.shader = &shader;
+    of(far).lod->specialMaterials[LOD_KEY_SHADOW] = &shadow;
+    target->addRenderComponent(far);
+    target->resolve();
+    EXPECT_TRUE(render.drawn.empty());
+
+    target->setType(RENDER_TARGET_GRAY_BUFFER);
+    of(far).lod->materialKeys.clear();
+    target->resolve();
+    EXPECT_EQ(render.drawn.size(), 1u);
+    EXPECT_EQ(of(far).lod->materialKeys.back(), LOD_KEY_SHADOW);
+
+    LogScope log;
+    target->setType(16);
+    EXPECT_EQ(target->getActiveMaterial(of(far).lod.get(), 1.0f), nullptr);
+    EXPECT_TRUE(log->contains("ASSERT FAILED"));
+    target->setType(17);
+    EXPECT_EQ(target->getActiveGeometry(of(far).lod.get(), 1.0f), nullptr);
+}
+
+TEST_F(RenderTarget, UnreadyResourcesAreLoadedThenBound)
+{
+    cRenderComponent* a = piece(3, 0);
+    target->addRenderComponent(a);
+    geometry.setStateFlags(0);
+    target->resolve();
+    EXPECT_TRUE(render.drawn.empty());
+    geometry.setStateFlags(RESOURCE_LOADED);
+    target->resolve();
+    EXPECT_EQ(render.count("bindGeometry"), 1u);
+    EXPECT_EQ(render.drawn.size(), 1u);
+
+    // A material whose shader is not even loaded is skipped.
+    shader.flags = 0;
+    render.drawn.clear();
+    target->resolve();
+    EXPECT_TRUE(render.drawn.empty());
+}
+
+TEST_F(RenderTarget, PassHandsOverCameraAndAdvancesThePhase)
+{
+    cTestCamera camera;
+    camera.transform.setPosition(Vector4(0, 0, -5, 0));
+    target->setCamera(&camera);
+    target->setFramePhaseStopped(false);
+    render.calls.clear();
+    target->resolve();
+    const std::vector<std::string> start(render.calls.begin(), render.calls.begin() + 4);
+    EXPECT_EQ(start, (std::vector<std::string>{"setRenderTarget", "setInputTexture", "setProjectionMatrix",
+                                               "setViewMatrix"}));
+    EXPECT_EQ(render.currentTarget, target.get());
+    EXPECT_EQ(camera.aspects.back(), render.aspect);
+    EXPECT_EQ(target->getFramePhase(), 2);
+    for (int i = 0; i < 5; ++i) target->resolve();
+    EXPECT_EQ(target->getFramePhase(), 1);
+
+    // The view follows the camera's transform: the world origin is 5 ahead.
+    Vector4 origin(0, 0, 0, 1);
+    EXPECT_NEAR((target->getViewMatrix() * origin).z, 5.0f, 1e-5f);
+
+    target->setWidth(2);
+    target->setHeight(2);
+    target->resolve();
+    EXPECT_EQ(camera.aspects.back(), 1.0f);
+
+    LogScope log;
+    camera.answerNull = true;
+    target->resolve();
+    EXPECT_TRUE(log->contains("proj != NULL"));
+    target->setCamera(nullptr);
+}
+
+TEST_F(RenderTarget, ScreenAndWorldRoundTrip)
+{
+    cTestCamera camera;
+    // A left-handed perspective, near 0.1, far 4000, 90 degrees.
+    const float n = 0.1f, f = 4000.0f;
+    const float proj[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, f / (f - n), 1, 0, 0, -n * f / (f - n), 0};
+    std::copy(proj, proj + 16, camera.projection);
+    camera.transform.setPosition(Vector4(1, 2, 3, 0));
+    target->setCamera(&camera);
+    target->resolve();
+
+    Vector4 point(1, 2, 13, 1);
+    target->worldToScreen(&point);
+    EXPECT_NEAR(point.x, 0.5f, 1e-6f);
+    EXPECT_NEAR(point.y, 0.5f, 1e-6f);
+    target->screenToWorld(&point);
+    EXPECT_NEAR(point.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(point.y, 2.0f, 1e-3f);
+    EXPECT_NEAR(point.z, 13.0f, 1e-2f);
+    target->setCamera(nullptr);
+}
+
+TEST_F(RenderTarget, SubTargetsAndTheirPasses)
+{
+    LogScope log;
+    auto sub = std::make_unique<cRenderTarget>();
+    sub->setType(1);
+    target->addSubRenderTarget(sub.get());
+    target->addSubRenderTarget(nullptr);
+    EXPECT_TRUE(log->contains("subRenderTarget != NULL"));
+    EXPECT_EQ(target->getNumSubRenderTargets(), 1);
+    EXPECT_EQ(target->getSubRenderTarget(0), sub.get());
+    EXPECT_EQ(target->getSubRenderTarget(1), nullptr);
+    EXPECT_TRUE(log->contains("idx < nSubRenderTarget"));
+    EXPECT_TRUE(sub->isSubRenderTarget());
+    EXPECT_EQ(sub->getParentRenderTarget(), target.get());
+    EXPECT_EQ(sub->getIndexInParent(), 0);
+
+    cRenderComponent* a = piece(3, 0);
+    of(a).lod->specialMaterials[LOD_KEY_CUBE] = of(a).material.get();
+    sub->addRenderComponent(a);
+    render.calls.clear();
+    EXPECT_TRUE(sub->resolve());
+    EXPECT_TRUE(render.calls.empty());
+    sub->setType(RENDER_TARGET_CUBE_FACE);
+    sub->resolve();
+    EXPECT_EQ(render.drawn.size(), 1u);
+}
+
+TEST_F(RenderTarget, GraphLinksAndQueries)
+{
+    struct cLinks : cDependencyGraph {
+        std::vector<std::pair<IDependencyNode*, IDependencyNode*>> links, removed;
+        void addLink(IDependencyNode* b, IDependencyNode* d, uint8_t, int32_t) override { links.push_back({b, d}); }
+        void removeLink(IDependencyNode* b, IDependencyNode* d) override { removed.push_back({b, d}); }
+    };
+    auto graph = std::make_unique<cLinks>();
+    auto sub = std::make_unique<cRenderTarget>();
+    target->addSubRenderTarget(sub.get());
+    cRenderComponent* a = piece(3, 0);
+    target->addRenderComponent(a);
+    target->insert(graph.get(), 1);
+    // The third link is the component's own, below its object.
+    ASSERT_EQ(graph->links.size(), 3u);
+    EXPECT_EQ(graph->links[0].first, target.get());
+    EXPECT_EQ(graph->links[0].second, sub.get());
+    EXPECT_EQ(graph->links[1].first, a);
+    EXPECT_EQ(graph->links[1].second, target.get());
+    target->remove(graph.get());
+    graph->links.pop_back();
+    EXPECT_EQ(graph->removed, graph->links);
+
+    target->addQueryId(4);
+    target->addQueryId(9);
+    target->removeQueryId(4);
+    target->resolve();
+    EXPECT_EQ(render.queries, std::vector<uint8_t>{9});
+}
+
+TEST_F(RenderTarget, PrintSavesTheColourTextureUnderTheUserFolder)
+{
+    LogScope log;
+    setUserFolder("/tmp/user/");
+    target->setName("mirror");
+    target->print();
+    EXPECT_TRUE(log->contains("RenderTarget name: mirror"));
+    EXPECT_TRUE(log->contains("width: 64 height: 32"));
+    EXPECT_EQ(render.count("save /tmp/user/mirror.tga"), 1u);
+    target->echo();
+    EXPECT_TRUE(log->contains("number of render components: 0"));
+}
