@@ -1,6 +1,7 @@
 #include "physics/physicsinit.h"
 
 #include "implementation/kernel/kernelcontext.h"
+#include "physics/physx/ngeometryphysicscomponent.h"
 #include "physics/physx/nphysics.h"
 
 namespace {
@@ -10,7 +11,7 @@ using R = tRegistration;
 const tKernelClassRow classes[] = {
     {114, R::SERVICE, createPhysics},
     {23, R::FACTORY, nullptr}, // createCarPhysicsComponent
-    {24, R::FACTORY, nullptr}, // createGeometryPhysicsComponent
+    {24, R::FACTORY, createGeometryPhysicsComponent},
     {25, R::FACTORY, nullptr}, // createCharacterPhysicsComponent
 };
 

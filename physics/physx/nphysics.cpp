@@ -12,6 +12,10 @@
 #include "kernel/dependencygraph.h"
 #include "kernel/kerneltimer.h"
 #include "kernel/win32/global.h"
+#include "base/scene/history.h"
+#include "implementation/base/iobject.h"
+#include "physics/physx/ngeometryphysicscomponent.h"
+#include "physics/physx/nphysicscontactmodify.h"
 #include "physics/physx/nphysicsmaterial.h"
 #include "script/scriptsystem.h"
 
@@ -92,12 +96,12 @@ cNPhysics::cNPhysics()
                                          NX_VISUALIZE_BODY_MASS_AXES};
     for (NxParameter parameter : visualisation) sdk->setParameter(parameter, 1.0f);
 
-    // Contact reports and contact modification are not built yet: the scene
-    // gets neither callback.
+    contactModify = new cNPhysicsContactModify;
+    contactReport = new cNPhysicsContactReport(this);
     NxSceneDesc sceneDesc;
     sceneDesc.gravity = NxVec3(0.0f, -19.81f, 0.0f);
-    sceneDesc.userContactModify = nullptr;
-    sceneDesc.userContactReport = nullptr;
+    sceneDesc.userContactModify = contactModify;
+    sceneDesc.userContactReport = contactReport;
     scene = sdk->createScene(sceneDesc);
     KASSERT(MODULE_PHYSICS, "cNPhysics::cNPhysics", scene != NULL);
     if (scene) scene->setTiming(STEP, 8, NX_TIMESTEP_FIXED);
@@ -139,6 +143,10 @@ cNPhysics::~cNPhysics()
     if (controllerManagerHolder.manager) controllerManagerHolder.manager->purgeControllers();
     if (sdk && scene) sdk->releaseScene(*scene);
     scene = nullptr;
+    delete contactModify;
+    contactModify = nullptr;
+    delete contactReport;
+    contactReport = nullptr;
     NxReleaseControllerManager(controllerManagerHolder.manager);
     delete controllerManagerHolder.allocator;
     controllerManagerHolder = tControllerManagerHolder();
@@ -250,14 +258,19 @@ void cNPhysics::addComponent(IPhysicsComponent* component)
 
 void cNPhysics::removeComponent(IPhysicsComponent* component)
 {
-    if (components.find(component) < 0) return;
+    if (!component) return;
     // Every actor the component made goes with it, so no registry entry is
-    // left pointing at a deleted component.
+    // left pointing at a deleted component; that holds too for a component
+    // that made an actor but was never added.
     for (uint32_t i = 0; i < actorUserData.count;) {
         if (actorUserData[i] != component) {
             ++i;
             continue;
         }
+        // Only geometry (and car) components can have flagged shapes.
+        if (contactModify && (component->classId == ClassID::PHYSICS_GEOMETRY_COMPONENT ||
+                              component->classId == ClassID::PHYSICS_CAR_COMPONENT))
+            contactModify->removeComponent(0xFFFFFFFF, component);
         if (scene) scene->releaseActor(*actors[i]);
         actors.eraseKeepingOrder(i);
         actorUserData.eraseKeepingOrder(i);
@@ -286,9 +299,25 @@ cNPhysicsMaterial* cNPhysics::getMaterial(const char* name)
 
 void cNPhysics::resetDynamicObjects()
 {
-    // Setting a dynamic geometry component's pose goes through that component,
-    // which this engine does not have yet: there is nothing to reset.
-    KLOG_DBG(MODULE_PHYSICS, "cNPhysics::resetDynamicObjects", DBG_0, "no geometry physics components");
+    for (uint32_t i = 0; i < actorUserData.count; ++i) {
+        IPhysicsComponent* user = actorUserData[i];
+        if (!user || user->classId != ClassID::PHYSICS_GEOMETRY_COMPONENT) continue;
+        auto* geometry = static_cast<cNGeometryPysicsComponent*>(user);
+        if (!geometry->isDynamic()) continue;
+        geometry->setCollisionGroup(7);
+        IObject* object = geometry->getObject();
+        IComponent* slot = object ? object->getComponent(OBJECT_HISTORY_COMPONENT) : nullptr;
+        if (!slot || slot->classId != ClassID::HISTORY_COMPONENT) continue;
+        auto* history = static_cast<cHistoryComponent*>(slot);
+        if (!history->getRecord(0)) continue;
+        // Row order: the rotation rows in floats 0-2, 4-6, 8-10, the translation in 12-14.
+        float m[16];
+        history->getRecordedMatrix(m);
+        const Vector4 rows[3] = {Vector4(m[0], m[1], m[2], 0.0f), Vector4(m[4], m[5], m[6], 0.0f),
+                                 Vector4(m[8], m[9], m[10], 0.0f)};
+        geometry->setOrientation(rows);
+        geometry->setPosition(Vector4(m[12], m[13], m[14], 1.0f));
+    }
 }
 
 void cNPhysics::dropBall(const Vector3& position, const Vector3& force)
@@ -448,7 +477,128 @@ float cNPhysics::getPhysicsTime()
     return (timer ? timer->getTimeSeconds() : 0.0f) + simulatedTime;
 }
 
+IPhysicsContactModify* cNPhysics::getContactModify()
+{
+    return contactModify;
+}
+
 cBase* createPhysics()
 {
     return new cNPhysics;
+}
+
+void cNPhysicsContactReport::onContactNotify(NxContactPair& pair, NxU32 events)
+{
+    if (pair.isDeletedActor[0] || pair.isDeletedActor[1]) return;
+    if (physics) physics->onContactNotify(pair, events);
+}
+
+namespace {
+
+// The script array of that name, or null when the environment has none.
+IScript::tArray* scriptArray(IScriptEnvironment* environment, const char* name)
+{
+    if (environment->getParameterType(name) != SCRIPT_PARAMETER_ARRAY) return nullptr;
+    return static_cast<IScript::tArray*>(environment->getParameter(name));
+}
+
+uint8_t* arrayEntry(IScript::tArray* array, uint32_t index)
+{
+    return static_cast<uint8_t*>(array->data) + size_t(index) * array->elementSize;
+}
+
+} // namespace
+
+void cNPhysics::notifyEnvironment(IScriptEnvironment* environment, uint32_t mask, IPhysicsComponent* component0,
+                                  uint16_t group0, IPhysicsComponent* component1, uint16_t group1)
+{
+    static const char* method = "cNPhysics::onContactNotify";
+    auto selects = [&](uint16_t group) { return group < 32 && ((mask >> group) & 1u) != 0; };
+    if (!environment || (!selects(group0) && !selects(group1))) return;
+    IScript::tArray* collidedObjectArray = scriptArray(environment, "collidedObjectArray");
+    IScript::tArray* objectCollisionTimeArray = scriptArray(environment, "objectCollisionTimeArray");
+    IScript::tArray* objectPathModifyTimeArray = scriptArray(environment, "objectPathModifyTimeArray");
+    if (!collidedObjectArray || !objectCollisionTimeArray) {
+        KLOG_ERR(MODULE_PHYSICS, method, "collision-notify environment without its object or time array");
+        return;
+    }
+    // The script arrays name their element count nElem.
+    auto check = [&](bool holds, const char* expression) {
+        if (!holds) KLOG(assert_, MODULE_PHYSICS, method, "ASSERT %s %s:%d", expression, __FILE__, __LINE__);
+    };
+    check(collidedObjectArray->count == objectCollisionTimeArray->count,
+          "collidedObjectArray->nElem == objectCollisionTimeArray->nElem");
+    check(!objectPathModifyTimeArray || collidedObjectArray->count == objectPathModifyTimeArray->count,
+          "objectPathModifyTimeArray == NULL || collidedObjectArray->nElem == objectPathModifyTimeArray->nElem");
+    if (uint64_t(collidedObjectArray->capacity) < uint64_t(collidedObjectArray->count) + 2) {
+        KLOG_ERR(MODULE_PHYSICS, method, "collisionNotifyEnvironment's collidedObjectArray is full!");
+        KASSERT_FAILED(MODULE_PHYSICS, method);
+        return;
+    }
+    // The game sizes the arrays; entries that would not fit the time arrays,
+    // or elements too small for what they hold, are refused, not written.
+    auto fits = [](IScript::tArray* array, uint32_t size) {
+        return array->data && array->elementSize >= size && array->count < array->capacity;
+    };
+    auto append = [&](IPhysicsComponent* component) {
+        IObject* object = component->getObject();
+        if (!object) return;
+        for (uint32_t i = 0; i < collidedObjectArray->count; ++i) {
+            IObject* entry;
+            std::memcpy(&entry, arrayEntry(collidedObjectArray, i), sizeof(entry));
+            if (entry == object) return;
+        }
+        if (!fits(collidedObjectArray, sizeof(IObject*)) || !fits(objectCollisionTimeArray, sizeof(float)) ||
+            (objectPathModifyTimeArray && !fits(objectPathModifyTimeArray, sizeof(float)))) {
+            KLOG_ERR(MODULE_PHYSICS, method, "collision-notify arrays cannot take another entry");
+            return;
+        }
+        std::memcpy(arrayEntry(collidedObjectArray, collidedObjectArray->count++), &object, sizeof(object));
+        float now = timer ? timer->getTimeSeconds() : 0.0f;
+        std::memcpy(arrayEntry(objectCollisionTimeArray, objectCollisionTimeArray->count++), &now, sizeof(now));
+        if (objectPathModifyTimeArray) {
+            float zero = 0.0f;
+            std::memcpy(arrayEntry(objectPathModifyTimeArray, objectPathModifyTimeArray->count++), &zero,
+                        sizeof(zero));
+        }
+    };
+    if (selects(group0)) append(component0);
+    if (selects(group1)) append(component1);
+}
+
+void cNPhysics::onContactNotify(NxContactPair& pair, NxU32 events)
+{
+    if (!pair.actors[0] || !pair.actors[1]) return;
+    auto* component0 = static_cast<IPhysicsComponent*>(pair.actors[0]->userData);
+    auto* component1 = static_cast<IPhysicsComponent*>(pair.actors[1]->userData);
+    // Actors without a component, such as the test balls, have no one to tell.
+    if (!component0 || !component1) return;
+    const uint16_t group0 = component0->getCollisionGroup();
+    const uint16_t group1 = component1->getCollisionGroup();
+    const NxVec3& normalForce = pair.sumNormalForce;
+    const NxVec3& frictionForce = pair.sumFrictionForce;
+    const float force = frictionForce.magnitudeSquared() > normalForce.magnitudeSquared() ? frictionForce.magnitude()
+                                                                                          : normalForce.magnitude();
+
+    NxContactStreamIterator it(pair.stream);
+    while (it.goNextPair()) {
+        for (uint8_t i = 0; i < collisionNotifyEnvironments.count; ++i)
+            notifyEnvironment(collisionNotifyEnvironments[i], collisionNotifyMasks[i], component0, group0, component1,
+                              group1);
+        NxShape* shape0 = it.getShape(0);
+        NxShape* shape1 = it.getShape(1);
+        const bool reachComponents =
+            shape0 && shape1 && !shape0->is(NX_SHAPE_WHEEL) && !shape1->is(NX_SHAPE_WHEEL);
+        while (it.goNextPatch()) {
+            const NxVec3& n = it.getPatchNormal();
+            const Vector3 normal(n.x, n.y, n.z);
+            while (it.goNextPoint()) {
+                if (!reachComponents) continue;
+                const NxVec3& p = it.getPoint();
+                const Vector3 point(p.x, p.y, p.z);
+                component0->onContact(component1, events, point, normal, force);
+                component1->onContact(component0, events, point, normal, force);
+            }
+        }
+    }
 }

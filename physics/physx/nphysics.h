@@ -7,6 +7,7 @@
 #include "platform/physx/nxphysics.h"
 
 class cNPhysicsMaterial;
+class cNPhysicsContactModify;
 
 // The SDK's output stream: everything it reports goes to the PHYSICS log.
 class cPhysXLog : public NxUserOutputStream {
@@ -29,6 +30,20 @@ public:
     void* realloc(void* memory, size_t size) override;
     void free(void* memory) override;
     void check() override {}
+};
+
+class cNPhysics;
+
+// Hands the scene's contact pairs to the service, except pairs whose actor
+// has been deleted.
+class cNPhysicsContactReport : public NxUserContactReport {
+public:
+    explicit cNPhysicsContactReport(cNPhysics* owner) : physics(owner) {}
+    ~cNPhysicsContactReport() override = default;
+    void onContactNotify(NxContactPair& pair, NxU32 events) override;
+
+private:
+    cNPhysics* physics;
 };
 
 class cNPhysics : public IPhysics {
@@ -67,7 +82,7 @@ public:
     void removeCollisionNotifyEnvironment(IScriptEnvironment* environment) override;
     void setActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags) override;
     void setFilterOps(int32_t op0, int32_t op1, int32_t op2) override;
-    IPhysicsContactModify* getContactModify() override { return nullptr; }
+    IPhysicsContactModify* getContactModify() override;
     void setDominanceGroupPair(uint8_t group1, uint8_t group2, float dominance0, float dominance1) override;
     void setStepNode(IScriptComponent* node) override { stepNode = node; }
     void setDynamicObjectsEnvironment(IScriptEnvironment* environment) override;
@@ -81,6 +96,10 @@ public:
     // The clock of contact records: the kernel timer's time plus the time
     // simulated in this pass.
     float getPhysicsTime();
+    // A contact pair of the scene: the collided objects to the collision-notify
+    // environments that listen to their groups, every contact point to both
+    // physics components.
+    void onContactNotify(NxContactPair& pair, NxU32 events);
 
     uint32_t getNComponent() const { return components.count; }
     uint32_t getNActor() const { return actors.count; }
@@ -95,6 +114,8 @@ private:
     };
 
     void refreshMaterials();
+    void notifyEnvironment(IScriptEnvironment* environment, uint32_t mask, IPhysicsComponent* component0,
+                           uint16_t group0, IPhysicsComponent* component1, uint16_t group1);
     void appendDynamicObject(IScriptEnvironment* environment, IPhysicsComponent* userData);
     [[noreturn]] void missingRuntime();
 
@@ -112,6 +133,8 @@ private:
     float simulatedTime = 0.0f;
     tCountedArray<NxActor*> actors;
     tCountedArray<IPhysicsComponent*> actorUserData;
+    cNPhysicsContactReport* contactReport = nullptr;
+    cNPhysicsContactModify* contactModify = nullptr;
     tCountedArray<cNPhysicsMaterial*> materials;
     tCountedArray<char*> materialNames;
     NxGroupsMask groupsMask;

@@ -35,6 +35,35 @@ public:
     NxMaterialDesc desc;
 };
 
+// A cooked triangle mesh: its points and triples, and Bullet's view of them.
+class cBtTriangleMesh : public NxTriangleMesh {
+public:
+    cBtTriangleMesh(std::vector<btScalar> points, std::vector<int> indices);
+    ~cBtTriangleMesh() override;
+    NxU32 getCount(NxU32, NxU32 kind) const override;
+    NxU32 getReferenceCount() const override { return references; }
+
+    std::vector<btScalar> points;
+    std::vector<int> indices;
+    btTriangleIndexVertexArray* array = nullptr;
+    NxU32 references = 0;
+};
+
+// A cooked convex mesh: the points of its hull.
+class cBtConvexMesh : public NxConvexMesh {
+public:
+    explicit cBtConvexMesh(std::vector<btScalar> hull) : points(std::move(hull)) {}
+    ~cBtConvexMesh() override = default;
+    NxU32 getCount(NxU32, NxU32 kind) const override { return kind == 0 ? NxU32(points.size() / 3) : 0; }
+    NxU32 getReferenceCount() const override { return references; }
+
+    std::vector<btScalar> points;
+    NxU32 references = 0;
+};
+
+// The cooking library behind NxGetCookingLib.
+NxCookingInterface& btCookingLib();
+
 class cBtShape : public NxShape {
 public:
     cBtShape(cBtActor& actor, const NxShapeDesc& desc, btCollisionShape* shape);
@@ -64,6 +93,9 @@ public:
     NxGroupsMask groupsMask;
     NxMaterialIndex material;
     NxU32 flags;
+    // The cooked mesh the shape refers to, if any.
+    cBtTriangleMesh* triangleMesh = nullptr;
+    cBtConvexMesh* convexMesh = nullptr;
 };
 
 // Every actor is one rigid body (mass 0 when static) on a compound of its
@@ -95,6 +127,14 @@ public:
     bool readActorFlag(NxActorFlag flag) const override { return (actorFlags & flag) != 0; }
 
     void addForce(const NxVec3& force, NxForceMode mode, bool wakeup) override;
+    void addForceAtPos(const NxVec3& force, const NxVec3& position, NxForceMode mode, bool wakeup) override;
+    void addTorque(const NxVec3& torque, NxForceMode mode, bool wakeup) override;
+    void setMass(NxReal mass) override;
+    void raiseBodyFlag(NxBodyFlag flag) override;
+    void clearBodyFlag(NxBodyFlag flag) override;
+    bool readBodyFlag(NxBodyFlag flag) const override { return (bodyFlags & flag) != 0; }
+    void setMaxAngularVelocity(NxReal value) override;
+    NxReal getMaxAngularVelocity() const override { return maxAngularVelocity; }
     void setLinearVelocity(const NxVec3& velocity) override;
     NxVec3 getLinearVelocity() const override;
     void setAngularVelocity(const NxVec3& velocity) override;
@@ -106,6 +146,10 @@ public:
 
     bool requireDynamic(const char* operation) const;
     void setActorFlags(NxU32 flags);
+    // The frozen axes of bodyFlags as Bullet's linear and angular factors.
+    void applyBodyFlags();
+    // A force of that mode as the force over the next step, or as an impulse.
+    btVector3 stepForce(const btVector3& force, NxForceMode mode, bool& impulse) const;
 
     cBtScene& scene;
     std::vector<NxShape*> shapes;
@@ -118,11 +162,58 @@ public:
     NxU32 actorFlags;
     bool pairsStale = false; // its pairs predate a change of its filtering
     NxReal maxAngularVelocity = 0.0f;
+    NxU32 bodyFlags = 0;
 };
 
 void limitAngularVelocities(btDynamicsWorld* world, btScalar timeStep);
+// After every internal step: the angular cap, then the contact reports.
+void stepFinished(btDynamicsWorld* world, btScalar timeStep);
+
+// What NxContactPair::stream points at while the report runs.
+struct cBtContactStream {
+    struct tPoint {
+        NxVec3 point;
+        NxReal normalForce;
+        NxReal separation;
+    };
+    struct tPatch {
+        NxVec3 normal;
+        std::vector<tPoint> points;
+    };
+    struct tShapePair {
+        NxShape* shapes[2];
+        std::vector<tPatch> patches;
+    };
+    std::vector<tShapePair> pairs;
+};
+
+// Which two shapes of the actors a contact point joins, kept in the point by
+// the contact callback: the shapes' indices in their actors, and whether the
+// first one belongs to the body at the lower address.
+uintptr_t packContactShapes(const cBtShape& shape0, const cBtShape& shape1);
+// The two shapes of a contact point of the manifold, on the sides of its
+// bodies; false when the point names no shape of theirs.
+bool contactShapes(const btPersistentManifold& manifold, const btManifoldPoint& point, NxShape*& shape0,
+                   NxShape*& shape1);
 
 class cBtPhysicsSDK;
+
+// Bullet's world with a hook between collision detection and the solver,
+// where the contact modification runs.
+class cBtWorld : public btDiscreteDynamicsWorld {
+public:
+    cBtWorld(cBtScene& s, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+             btConstraintSolver* solver, btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), scene(s)
+    {
+    }
+
+protected:
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
+
+private:
+    cBtScene& scene;
+};
 
 class cBtScene : public NxScene {
 public:
@@ -174,13 +265,22 @@ public:
     // Marks every actor's broadphase pairs for a fresh filter pass.
     void filterChanged();
     void refreshStalePairs();
+    // Start, touch and end of the actor pairs, to the contact report.
+    void reportContacts(btScalar timeStep);
+    // Each contact of an actor that asks for it, through the contact modify.
+    void modifyContacts();
+
+    struct tTouch {
+        cBtActor* actors[2];
+    };
+    std::vector<tTouch> touching; // actor pairs in contact after the last step
 
     cBtPhysicsSDK& sdk;
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    cBtWorld world;
 
     std::vector<NxActor*> actors;
     std::vector<cBtMaterial*> materials; // by index; null for a free index
@@ -220,9 +320,17 @@ public:
     void releaseScene(NxScene& scene) override;
     NxU32 getNbScenes() const override { return NxU32(scenes.size()); }
     NxUserOutputStream* getOutputStream() const override { return stream; }
+    NxTriangleMesh* createTriangleMesh(const NxStream& stream) override;
+    void releaseTriangleMesh(NxTriangleMesh& mesh) override;
+    NxU32 getNbTriangleMeshes() const override { return NxU32(triangleMeshes.size()); }
+    NxConvexMesh* createConvexMesh(const NxStream& stream) override;
+    void releaseConvexMesh(NxConvexMesh& mesh) override;
+    NxU32 getNbConvexMeshes() const override { return NxU32(convexMeshes.size()); }
     void release() override { delete this; }
 
     NxUserOutputStream* stream;
     NxReal parameters[NX_PARAMS_NUM_VALUES];
     std::vector<cBtScene*> scenes;
+    std::vector<cBtTriangleMesh*> triangleMeshes;
+    std::vector<cBtConvexMesh*> convexMeshes;
 };

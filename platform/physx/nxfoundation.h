@@ -109,3 +109,22 @@ public:
     virtual void free(void* memory) = 0;
     virtual void check() = 0;
 };
+
+// A byte stream the cooking library writes meshes to and the SDK reads them
+// back from. Values are little-endian, of the width each call names.
+class NxStream {
+public:
+    virtual ~NxStream() = default;
+    virtual NxU8 readByte() const = 0;
+    virtual NxU16 readWord() const = 0;
+    virtual NxU32 readDword() const = 0;
+    virtual NxF32 readFloat() const = 0;
+    virtual double readDouble() const = 0;
+    virtual void readBuffer(void* buffer, NxU32 size) const = 0;
+    virtual NxStream& storeByte(NxU8 b) = 0;
+    virtual NxStream& storeWord(NxU16 w) = 0;
+    virtual NxStream& storeDword(NxU32 d) = 0;
+    virtual NxStream& storeFloat(NxF32 f) = 0;
+    virtual NxStream& storeDouble(double f) = 0;
+    virtual NxStream& storeBuffer(const void* buffer, NxU32 size) = 0;
+};

@@ -12,8 +12,8 @@
 class NxActor;
 class NxScene;
 class NxShape;
-class NxContactPair;
-class NxContactCallbackData;
+struct NxContactPair;
+struct NxContactCallbackData;
 
 using NxCollisionGroup = NxU16; // shape collision group, 0..31
 using NxActorGroup = NxU16;     // actor group of the contact-report table
@@ -115,7 +115,10 @@ enum NxBodyFlag : NxU32 {
     NX_BF_FROZEN_ROT_X = 1 << 4,
     NX_BF_FROZEN_ROT_Y = 1 << 5,
     NX_BF_FROZEN_ROT_Z = 1 << 6,
-    NX_BF_KINEMATIC = 1 << 7
+    NX_BF_KINEMATIC = 1 << 7,
+    // Every position and rotation axis frozen.
+    NX_BF_FROZEN = NX_BF_FROZEN_POS_X | NX_BF_FROZEN_POS_Y | NX_BF_FROZEN_POS_Z | NX_BF_FROZEN_ROT_X |
+                   NX_BF_FROZEN_ROT_Y | NX_BF_FROZEN_ROT_Z
 };
 
 enum NxCombineMode : NxI32 { NX_CM_AVERAGE = 0, NX_CM_MIN = 1, NX_CM_MULTIPLY = 2, NX_CM_MAX = 3 };
@@ -158,6 +161,7 @@ struct NxShapeDesc {
     NxU32 shapeFlags = NX_SF_VISUALIZATION;
     NxCollisionGroup group = 0;
     NxMaterialIndex materialIndex = 0;
+    NxReal density = 1.0f;
     NxGroupsMask groupsMask;
     void* userData = nullptr;
     const char* name = nullptr;
@@ -179,6 +183,83 @@ struct NxBoxShapeDesc : NxShapeDesc {
     NxVec3 dimensions; // half extents
     NxBoxShapeDesc() : NxShapeDesc(NX_SHAPE_BOX) {}
     bool isValid() const override;
+};
+
+// Flags of the cooking descriptors.
+enum NxMeshFlags : NxU32 {
+    NX_MF_FLIPNORMALS = 1 << 0,
+    NX_MF_16_BIT_INDICES = 1 << 1
+};
+enum NxConvexFlags : NxU32 {
+    NX_CF_FLIPNORMALS = 1 << 0,
+    NX_CF_16_BIT_INDICES = 1 << 1,
+    // Cook the hull of the points; the triangles may then be left out.
+    NX_CF_COMPUTE_CONVEX = 1 << 2
+};
+// Flags of a triangle-mesh shape.
+enum NxMeshShapeFlag : NxU32 { NX_MESH_SMOOTH_SPHERE_COLLISIONS = 1 << 0 };
+
+// Points and index triples in the caller's memory, with their strides.
+struct NxSimpleTriangleMesh {
+    NxU32 numVertices = 0;
+    NxU32 numTriangles = 0;
+    NxU32 pointStrideBytes = 0;
+    NxU32 triangleStrideBytes = 0;
+    const void* points = nullptr;
+    const void* triangles = nullptr;
+    NxU32 flags = 0;
+
+    void setToDefault() { *this = NxSimpleTriangleMesh(); }
+    bool isValid() const;
+};
+
+struct NxTriangleMeshDesc : NxSimpleTriangleMesh {};
+
+struct NxConvexMeshDesc {
+    NxU32 numVertices = 0;
+    NxU32 numTriangles = 0;
+    NxU32 pointStrideBytes = 0;
+    NxU32 triangleStrideBytes = 0;
+    const void* points = nullptr;
+    const void* triangles = nullptr;
+    NxU32 flags = 0;
+
+    void setToDefault() { *this = NxConvexMeshDesc(); }
+    bool isValid() const;
+};
+
+// Cooked meshes, made by the SDK from a cooked stream and shared by shapes.
+class NxTriangleMesh {
+public:
+    virtual NxU32 getCount(NxU32 submeshIndex, NxU32 kind) const = 0; // kind 0 vertices, 1 triangles
+    virtual NxU32 getReferenceCount() const = 0;
+
+protected:
+    virtual ~NxTriangleMesh() = default;
+};
+
+class NxConvexMesh {
+public:
+    virtual NxU32 getCount(NxU32 submeshIndex, NxU32 kind) const = 0; // kind 0 hull vertices
+    virtual NxU32 getReferenceCount() const = 0;
+
+protected:
+    virtual ~NxConvexMesh() = default;
+};
+
+// A static mesh; dynamic actors refuse it.
+struct NxTriangleMeshShapeDesc : NxShapeDesc {
+    NxTriangleMesh* meshData = nullptr;
+    NxU32 meshFlags = 0;
+    NxTriangleMeshShapeDesc() : NxShapeDesc(NX_SHAPE_MESH) {}
+    bool isValid() const override { return NxShapeDesc::isValid() && meshData != nullptr; }
+};
+
+struct NxConvexShapeDesc : NxShapeDesc {
+    NxConvexMesh* meshData = nullptr;
+    NxU32 meshFlags = 0;
+    NxConvexShapeDesc() : NxShapeDesc(NX_SHAPE_CONVEX) {}
+    bool isValid() const override { return NxShapeDesc::isValid() && meshData != nullptr; }
 };
 
 // What makes an actor dynamic. Mass and inertia left at 0 are computed from
@@ -265,6 +346,16 @@ public:
 
     // Dynamic actors only; a static actor reports the call as invalid.
     virtual void addForce(const NxVec3& force, NxForceMode mode = NX_FORCE, bool wakeup = true) = 0;
+    virtual void addForceAtPos(const NxVec3& force, const NxVec3& position, NxForceMode mode = NX_FORCE,
+                               bool wakeup = true) = 0;
+    virtual void addTorque(const NxVec3& torque, NxForceMode mode = NX_FORCE, bool wakeup = true) = 0;
+    // Scales the inertia with the mass.
+    virtual void setMass(NxReal mass) = 0;
+    virtual void raiseBodyFlag(NxBodyFlag flag) = 0;
+    virtual void clearBodyFlag(NxBodyFlag flag) = 0;
+    virtual bool readBodyFlag(NxBodyFlag flag) const = 0;
+    virtual void setMaxAngularVelocity(NxReal value) = 0;
+    virtual NxReal getMaxAngularVelocity() const = 0;
     virtual void setLinearVelocity(const NxVec3& velocity) = 0;
     virtual NxVec3 getLinearVelocity() const = 0;
     virtual void setAngularVelocity(const NxVec3& velocity) = 0;
@@ -278,13 +369,82 @@ protected:
     virtual ~NxActor() = default;
 };
 
-// Called by the scene for touching actor-group pairs whose report flags are set.
+// One actor pair's contacts of the step just taken, handed to the contact
+// report. The stream holds the touching shape pairs, each with its patches (a
+// normal, pointing from the second actor's shape to the first's) and their
+// points; read it with NxContactStreamIterator. Forces are the solver's, over
+// the step.
+struct NxContactPair {
+    NxActor* actors[2] = {nullptr, nullptr};
+    const void* stream = nullptr;
+    NxVec3 sumNormalForce;
+    NxVec3 sumFrictionForce;
+    bool isDeletedActor[2] = {false, false};
+};
+
+class NxContactStreamIterator {
+public:
+    explicit NxContactStreamIterator(const void* stream);
+    bool goNextPair();
+    NxShape* getShape(NxU32 index) const;
+    NxU32 getNumPatches() const;
+    bool goNextPatch();
+    const NxVec3& getPatchNormal() const;
+    NxU32 getNumPoints() const;
+    bool goNextPoint();
+    const NxVec3& getPoint() const;
+    NxReal getPointNormalForce() const;
+    NxReal getSeparation() const;
+
+private:
+    const void* stream;
+    NxI32 pair = -1, patch = -1, point = -1;
+};
+
+// Called by the scene after each step for touching actor-group pairs whose
+// report flags are set, with the events that happened (NxContactPairFlag bits).
 class NxUserContactReport {
 public:
     virtual void onContactNotify(NxContactPair& pair, NxU32 events) = 0;
 
 protected:
     virtual ~NxUserContactReport() = default;
+};
+
+// One contact constraint as the solver will take it, for contact
+// modification. Positions are in the frames of the two actors; error is the
+// penetration along the normal; target the velocity the solver drives the
+// contact towards.
+struct NxContactCallbackData {
+    NxReal minImpulse = 0.0f;
+    NxReal maxImpulse = NX_MAX_REAL;
+    NxVec3 error;
+    NxVec3 target;
+    NxVec3 localpos0;
+    NxQuat localorientation0;
+    NxVec3 localpos1;
+    NxQuat localorientation1;
+    NxReal staticFriction0 = 0.0f, staticFriction1 = 0.0f;
+    NxReal dynamicFriction0 = 0.0f, dynamicFriction1 = 0.0f;
+    NxReal restitution = 0.0f;
+};
+
+// What a contact modification changed, so the scene takes it over.
+enum NxContactConstraintChange : NxU32 {
+    NX_CCC_NONE = 0,
+    NX_CCC_MINIMPULSE = 1 << 0,
+    NX_CCC_MAXIMPULSE = 1 << 1,
+    NX_CCC_ERROR = 1 << 2,
+    NX_CCC_TARGET = 1 << 3,
+    NX_CCC_LOCALPOS0 = 1 << 4,
+    NX_CCC_LOCALPOS1 = 1 << 5,
+    NX_CCC_LOCALORIENTATION0 = 1 << 6,
+    NX_CCC_LOCALORIENTATION1 = 1 << 7,
+    NX_CCC_STATICFRICTION0 = 1 << 8,
+    NX_CCC_STATICFRICTION1 = 1 << 9,
+    NX_CCC_DYNAMICFRICTION0 = 1 << 10,
+    NX_CCC_DYNAMICFRICTION1 = 1 << 11,
+    NX_CCC_RESTITUTION = 1 << 12
 };
 
 // Called before the solver for each contact of an actor with
@@ -403,6 +563,15 @@ public:
     virtual void releaseScene(NxScene& scene) = 0;
     virtual NxU32 getNbScenes() const = 0;
     virtual NxUserOutputStream* getOutputStream() const = 0;
+    // Meshes from a stream the cooking library wrote; null (reported) for a
+    // stream that is not one, or is cut short. The SDK releases what is left
+    // when it is released.
+    virtual NxTriangleMesh* createTriangleMesh(const NxStream& stream) = 0;
+    virtual void releaseTriangleMesh(NxTriangleMesh& mesh) = 0;
+    virtual NxU32 getNbTriangleMeshes() const = 0;
+    virtual NxConvexMesh* createConvexMesh(const NxStream& stream) = 0;
+    virtual void releaseConvexMesh(NxConvexMesh& mesh) = 0;
+    virtual NxU32 getNbConvexMeshes() const = 0;
     virtual void release() = 0;
 
 protected:
@@ -423,9 +592,16 @@ NxPhysicsSDK* NxCreatePhysicsSDK(NxU32 sdkVersion, NxUserAllocator* allocator, N
                                  NxSDKCreateError* errorCode = nullptr);
 
 // The mesh-cooking library; one per process, never released.
+// Cooking runs between NxInitCooking and NxCloseCooking; the cook calls
+// validate the descriptor, write the mesh to the stream and answer false for
+// a descriptor they refuse.
 class NxCookingInterface {
 public:
     virtual NxU32 getVersion() const = 0;
+    virtual bool NxInitCooking(NxUserAllocator* allocator = nullptr, NxUserOutputStream* outputStream = nullptr) = 0;
+    virtual void NxCloseCooking() = 0;
+    virtual bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream) = 0;
+    virtual bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream) = 0;
 
 protected:
     virtual ~NxCookingInterface() = default;

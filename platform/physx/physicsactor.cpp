@@ -24,6 +24,23 @@ btCollisionShape* makeShape(const NxShapeDesc& desc, NxReal& volume)
         volume = 8.0f * d.x * d.y * d.z;
         return new btBoxShape(toBt(d));
     }
+    case NX_SHAPE_MESH: {
+        auto* mesh = static_cast<cBtTriangleMesh*>(static_cast<const NxTriangleMeshShapeDesc&>(desc).meshData);
+        volume = 0.0f;
+        return new btBvhTriangleMeshShape(mesh->array, true);
+    }
+    case NX_SHAPE_CONVEX: {
+        auto* mesh = static_cast<cBtConvexMesh*>(static_cast<const NxConvexShapeDesc&>(desc).meshData);
+        auto* hull = new btConvexHullShape(mesh->points.data(), int(mesh->points.size() / 3),
+                                           int(3 * sizeof(btScalar)));
+        // Bullet's default margin would round the cooked corners off.
+        hull->setMargin(0.0f);
+        btVector3 low, high;
+        hull->getAabb(btTransform::getIdentity(), low, high);
+        btVector3 size = high - low;
+        volume = size.x() * size.y() * size.z();
+        return hull;
+    }
     default:
         return nullptr;
     }
@@ -37,11 +54,20 @@ cBtShape::cBtShape(cBtActor& a, const NxShapeDesc& desc, btCollisionShape* s)
 {
     userData = desc.userData;
     shape->setUserPointer(this);
+    if (desc.type == NX_SHAPE_MESH) {
+        triangleMesh = static_cast<cBtTriangleMesh*>(static_cast<const NxTriangleMeshShapeDesc&>(desc).meshData);
+        ++triangleMesh->references;
+    } else if (desc.type == NX_SHAPE_CONVEX) {
+        convexMesh = static_cast<cBtConvexMesh*>(static_cast<const NxConvexShapeDesc&>(desc).meshData);
+        ++convexMesh->references;
+    }
 }
 
 cBtShape::~cBtShape()
 {
     delete shape;
+    if (triangleMesh) --triangleMesh->references;
+    if (convexMesh) --convexMesh->references;
 }
 
 NxActor& cBtShape::getActor() const
@@ -145,14 +171,8 @@ cBtActor::cBtActor(cBtScene& s, const NxActorDesc& desc)
             body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
             body->setActivationState(DISABLE_DEACTIVATION);
         }
-        btVector3 linearFactor((b->flags & NX_BF_FROZEN_POS_X) ? 0.0f : 1.0f,
-                               (b->flags & NX_BF_FROZEN_POS_Y) ? 0.0f : 1.0f,
-                               (b->flags & NX_BF_FROZEN_POS_Z) ? 0.0f : 1.0f);
-        btVector3 angularFactor((b->flags & NX_BF_FROZEN_ROT_X) ? 0.0f : 1.0f,
-                                (b->flags & NX_BF_FROZEN_ROT_Y) ? 0.0f : 1.0f,
-                                (b->flags & NX_BF_FROZEN_ROT_Z) ? 0.0f : 1.0f);
-        body->setLinearFactor(linearFactor);
-        body->setAngularFactor(angularFactor);
+        bodyFlags = b->flags;
+        applyBodyFlags();
         body->setLinearVelocity(toBt(b->linearVelocity));
         body->setAngularVelocity(toBt(b->angularVelocity));
         maxAngularVelocity = b->maxAngularVelocity >= 0.0f ? b->maxAngularVelocity
@@ -232,6 +252,102 @@ void cBtActor::addForce(const NxVec3& force, NxForceMode mode, bool wakeup)
     case NX_ACCELERATION: body->applyCentralForce(f * mass); break;
     }
     if (wakeup) body->activate(true);
+}
+
+btVector3 cBtActor::stepForce(const btVector3& f, NxForceMode mode, bool& impulse) const
+{
+    impulse = false;
+    switch (mode) {
+    case NX_IMPULSE: impulse = true; return f;
+    case NX_VELOCITY_CHANGE: impulse = true; return f * mass;
+    case NX_SMOOTH_IMPULSE: return f / scene.maxTimestep;
+    case NX_SMOOTH_VELOCITY_CHANGE: return f * (mass / scene.maxTimestep);
+    case NX_ACCELERATION: return f * mass;
+    default: return f;
+    }
+}
+
+void cBtActor::addForceAtPos(const NxVec3& force, const NxVec3& position, NxForceMode mode, bool wakeup)
+{
+    if (!requireDynamic("addForceAtPos")) return;
+    bool impulse;
+    btVector3 f = stepForce(toBt(force), mode, impulse);
+    btVector3 arm = toBt(position) - body->getCenterOfMassPosition();
+    if (impulse)
+        body->applyImpulse(f, arm);
+    else
+        body->applyForce(f, arm);
+    if (wakeup) body->activate(true);
+}
+
+void cBtActor::addTorque(const NxVec3& torque, NxForceMode mode, bool wakeup)
+{
+    if (!requireDynamic("addTorque")) return;
+    bool impulse;
+    btVector3 t = stepForce(toBt(torque), mode, impulse);
+    if (impulse)
+        body->applyTorqueImpulse(t);
+    else
+        body->applyTorque(t);
+    if (wakeup) body->activate(true);
+}
+
+void cBtActor::setMass(NxReal newMass)
+{
+    if (!requireDynamic("setMass")) return;
+    if (!(newMass > 0.0f) || !std::isfinite(newMass)) {
+        physxReport(scene.output(), NXE_INVALID_PARAMETER, __FILE__, __LINE__, "NxActor::setMass: invalid mass %g",
+                    double(newMass));
+        return;
+    }
+    btVector3 inverse = body->getInvInertiaDiagLocal();
+    btVector3 inertia(inverse.x() > 0.0f ? 1.0f / inverse.x() : 0.0f, inverse.y() > 0.0f ? 1.0f / inverse.y() : 0.0f,
+                      inverse.z() > 0.0f ? 1.0f / inverse.z() : 0.0f);
+    if (mass > 0.0f) inertia *= newMass / mass;
+    mass = newMass;
+    body->setMassProps(mass, inertia);
+    applyBodyFlags();
+}
+
+void cBtActor::applyBodyFlags()
+{
+    body->setLinearFactor(btVector3((bodyFlags & NX_BF_FROZEN_POS_X) ? 0.0f : 1.0f,
+                                    (bodyFlags & NX_BF_FROZEN_POS_Y) ? 0.0f : 1.0f,
+                                    (bodyFlags & NX_BF_FROZEN_POS_Z) ? 0.0f : 1.0f));
+    body->setAngularFactor(btVector3((bodyFlags & NX_BF_FROZEN_ROT_X) ? 0.0f : 1.0f,
+                                     (bodyFlags & NX_BF_FROZEN_ROT_Y) ? 0.0f : 1.0f,
+                                     (bodyFlags & NX_BF_FROZEN_ROT_Z) ? 0.0f : 1.0f));
+    // A frozen axis also stops what moves along it now.
+    body->setLinearVelocity(body->getLinearVelocity() * body->getLinearFactor());
+    body->setAngularVelocity(body->getAngularVelocity() * body->getAngularFactor());
+}
+
+void cBtActor::raiseBodyFlag(NxBodyFlag flag)
+{
+    if (!requireDynamic("raiseBodyFlag")) return;
+    bodyFlags |= flag;
+    if (flag & NX_BF_DISABLE_GRAVITY) {
+        body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body->setGravity(btVector3(0.0f, 0.0f, 0.0f));
+    }
+    applyBodyFlags();
+}
+
+void cBtActor::clearBodyFlag(NxBodyFlag flag)
+{
+    if (!requireDynamic("clearBodyFlag")) return;
+    bodyFlags &= ~NxU32(flag);
+    if (flag & NX_BF_DISABLE_GRAVITY) {
+        body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        body->setGravity(scene.world.getGravity());
+    }
+    applyBodyFlags();
+}
+
+void cBtActor::setMaxAngularVelocity(NxReal value)
+{
+    if (!requireDynamic("setMaxAngularVelocity")) return;
+    maxAngularVelocity = value;
 }
 
 void cBtActor::setLinearVelocity(const NxVec3& velocity)

@@ -63,11 +63,20 @@ NxReal combine(NxCombineMode mode, NxReal a, NxReal b)
     }
 }
 
+// The engine shape behind a contact side: a mesh's triangle is Bullet's own
+// child shape, so the wrapper chain is walked up to the shape we made.
+const cBtShape* shapeOf(const btCollisionObjectWrapper* wrap)
+{
+    for (; wrap; wrap = wrap->m_parent)
+        if (const cBtShape* shape = shapeOf(wrap->getCollisionShape())) return shape;
+    return nullptr;
+}
+
 bool contactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
                   const btCollisionObjectWrapper* wrap1, int, int)
 {
-    const cBtShape* a = shapeOf(wrap0->getCollisionShape());
-    const cBtShape* b = shapeOf(wrap1->getCollisionShape());
+    const cBtShape* a = shapeOf(wrap0);
+    const cBtShape* b = shapeOf(wrap1);
     if (!a || !b) return false;
     cBtScene& scene = a->actor.scene;
     NxMaterial* ma = scene.getMaterialFromIndex(a->material);
@@ -81,6 +90,7 @@ bool contactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0,
     NxCombineMode restitution = std::max(da.restitutionCombineMode, db.restitutionCombineMode);
     point.m_combinedFriction = combine(friction, da.dynamicFriction, db.dynamicFriction);
     point.m_combinedRestitution = combine(restitution, da.restitution, db.restitution);
+    point.m_userPersistentData = reinterpret_cast<void*>(packContactShapes(*a, *b));
     return true;
 }
 
@@ -137,7 +147,7 @@ NxScene& cBtMaterial::getScene()
 }
 
 cBtScene::cBtScene(cBtPhysicsSDK& s, const NxSceneDesc& desc)
-    : sdk(s), dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration),
+    : sdk(s), dispatcher(&configuration), world(*this, &dispatcher, &broadphase, &solver, &configuration),
       contactReport(desc.userContactReport), contactModify(desc.userContactModify), maxTimestep(desc.maxTimestep),
       maxIter(desc.maxIter), timeStepMethod(desc.timeStepMethod)
 {
@@ -148,7 +158,7 @@ cBtScene::cBtScene(cBtPhysicsSDK& s, const NxSceneDesc& desc)
         }
     world.setGravity(toBt(desc.gravity));
     world.getPairCache()->setOverlapFilterCallback(&filter);
-    world.setInternalTickCallback(limitAngularVelocities, this);
+    world.setInternalTickCallback(stepFinished, this);
     gCompoundChildShapePairCallback = childPairCollides;
     gCompoundCompoundChildShapePairCallback = childPairCollides;
     gContactAddedCallback = contactAdded;
@@ -221,9 +231,16 @@ NxActor* cBtScene::createActor(const NxActorDesc& desc)
         return nullptr;
     }
     for (const NxShapeDesc* shape : desc.shapes) {
-        if (shape->type != NX_SHAPE_SPHERE && shape->type != NX_SHAPE_BOX) {
+        if (shape->type != NX_SHAPE_SPHERE && shape->type != NX_SHAPE_BOX && shape->type != NX_SHAPE_MESH &&
+            shape->type != NX_SHAPE_CONVEX) {
             physxReport(output(), NXE_INVALID_PARAMETER, __FILE__, __LINE__,
                         "createActor: shape type %d is not supported", int(shape->type));
+            return nullptr;
+        }
+        // Triangle meshes have no inside, so they cannot carry a body.
+        if (shape->type == NX_SHAPE_MESH && desc.body) {
+            physxReport(output(), NXE_INVALID_PARAMETER, __FILE__, __LINE__,
+                        "createActor: a triangle mesh shape cannot be dynamic");
             return nullptr;
         }
     }
@@ -240,6 +257,13 @@ void cBtScene::releaseActor(NxActor& actor)
         return;
     }
     actors.erase(it);
+    // A released actor's pair ends without a report.
+    for (size_t i = 0; i < touching.size();) {
+        if (touching[i].actors[0] == &actor || touching[i].actors[1] == &actor)
+            touching.erase(touching.begin() + ptrdiff_t(i));
+        else
+            ++i;
+    }
     delete static_cast<cBtActor*>(&actor);
 }
 

@@ -22,11 +22,6 @@ bool finite(const NxMat34& pose)
     return finite(pose.t);
 }
 
-class cCooking : public NxCookingInterface {
-public:
-    NxU32 getVersion() const override { return NX_PHYSICS_SDK_VERSION; }
-};
-
 class cControllerManager : public NxControllerManager {
 public:
     explicit cControllerManager(NxUserAllocator* a) : allocator(a) {}
@@ -130,7 +125,10 @@ cBtPhysicsSDK::cBtPhysicsSDK(NxUserOutputStream* s) : stream(s)
 
 cBtPhysicsSDK::~cBtPhysicsSDK()
 {
+    // Shapes refer to meshes, so the scenes go first.
     for (cBtScene* scene : scenes) delete scene;
+    for (cBtTriangleMesh* mesh : triangleMeshes) delete mesh;
+    for (cBtConvexMesh* mesh : convexMeshes) delete mesh;
 }
 
 void cBtPhysicsSDK::setParameter(NxParameter parameter, NxReal value)
@@ -193,9 +191,8 @@ NxPhysicsSDK* NxCreatePhysicsSDK(NxU32 sdkVersion, NxUserAllocator*, NxUserOutpu
 
 NxCookingInterface* NxGetCookingLib(NxU32 sdkVersion)
 {
-    static cCooking cooking;
     if (cookingMissing || sdkVersion != NX_PHYSICS_SDK_VERSION) return nullptr;
-    return &cooking;
+    return &btCookingLib();
 }
 
 void NxSimulateMissingRuntime(bool sdk, bool cookingLib)

@@ -38,7 +38,7 @@ TEST_F(PhysicsService, StartsWithTheEnginesCollisionTableAndReportsEveryPair)
     EXPECT_STREQ(physics->getName(), "Physics");
     EXPECT_EQ(physics->classId, ClassID::PHYSICS);
     EXPECT_NE(physics->getCookingInterface(), nullptr);
-    EXPECT_EQ(physics->getContactModify(), nullptr);
+    EXPECT_NE(physics->getContactModify(), nullptr);
     EXPECT_EQ(physics->getSDK()->getParameter(NX_VISUALIZATION_SCALE), 1.0f);
 }
 

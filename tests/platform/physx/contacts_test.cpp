@@ -1,0 +1,175 @@
+#include <vector>
+
+#include "physxfixture.h"
+
+using physxtest::PhysXScene;
+
+namespace {
+
+// Records every report with what its stream holds.
+class cRecordingReport : public NxUserContactReport {
+public:
+    struct tReport {
+        NxActor* actors[2] = {nullptr, nullptr};
+        NxU32 events = 0;
+        NxVec3 sumNormalForce;
+        int nPoint = 0;
+        bool shapesOfTheirActors = true;
+        NxVec3 normal;
+        NxReal pointForce = 0.0f;
+    };
+    void onContactNotify(NxContactPair& pair, NxU32 events) override
+    {
+        tReport r;
+        r.actors[0] = pair.actors[0];
+        r.actors[1] = pair.actors[1];
+        r.events = events;
+        r.sumNormalForce = pair.sumNormalForce;
+        NxContactStreamIterator it(pair.stream);
+        while (it.goNextPair()) {
+            r.shapesOfTheirActors &= &it.getShape(0)->getActor() == pair.actors[0] &&
+                                     &it.getShape(1)->getActor() == pair.actors[1];
+            while (it.goNextPatch()) {
+                r.normal = it.getPatchNormal();
+                while (it.goNextPoint()) {
+                    ++r.nPoint;
+                    r.pointForce += it.getPointNormalForce();
+                }
+            }
+        }
+        reports.push_back(r);
+    }
+    std::vector<tReport> reports;
+};
+
+class PhysXContacts : public PhysXScene {
+protected:
+    void SetUp() override
+    {
+        PhysXScene::SetUp();
+        sdk->releaseScene(*scene);
+        NxSceneDesc desc;
+        desc.gravity = NxVec3(0.0f, -19.81f, 0.0f);
+        desc.userContactReport = &report;
+        scene = sdk->createScene(desc);
+        ASSERT_NE(scene, nullptr);
+        scene->setTiming(STEP, 8, NX_TIMESTEP_FIXED);
+    }
+    cRecordingReport report;
+};
+
+TEST_F(PhysXContacts, APairIsReportedAtStartWhileTouchingAndAtTheEnd)
+{
+    const NxU32 all = NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH | NX_NOTIFY_ON_END_TOUCH;
+    scene->setActorGroupPairFlags(0, 0, all);
+    NxActor* ground = floor();
+    NxActor* b = ball(NxVec3(0.0f, 0.4f, 0.0f));
+    step(1);
+    ASSERT_EQ(report.reports.size(), 1u);
+    EXPECT_EQ(report.reports[0].events, NxU32(NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH));
+    step(60);
+    ASSERT_EQ(report.reports.size(), 61u);
+    const cRecordingReport::tReport& resting = report.reports.back();
+    EXPECT_EQ(resting.events, NxU32(NX_NOTIFY_ON_TOUCH));
+    EXPECT_TRUE(resting.shapesOfTheirActors);
+    EXPECT_GE(resting.nPoint, 1);
+    // The floor carries the ball's weight; the normal points from the second
+    // actor towards the first.
+    NxActor* first = resting.actors[0];
+    EXPECT_TRUE((first == b && resting.actors[1] == ground) || (first == ground && resting.actors[1] == b));
+    EXPECT_NEAR(resting.sumNormalForce.magnitude(), 70.0f * 19.81f, 70.0f * 19.81f * 0.05f);
+    EXPECT_NEAR(resting.pointForce, 70.0f * 19.81f, 70.0f * 19.81f * 0.05f);
+    EXPECT_NEAR(resting.normal.y, first == b ? 1.0f : -1.0f, 1e-3f);
+
+    report.reports.clear();
+    b->setGlobalPosition(NxVec3(0.0f, 30.0f, 0.0f));
+    step(1);
+    ASSERT_EQ(report.reports.size(), 1u);
+    EXPECT_EQ(report.reports[0].events, NxU32(NX_NOTIFY_ON_END_TOUCH));
+    EXPECT_EQ(report.reports[0].nPoint, 0);
+    step(5);
+    EXPECT_EQ(report.reports.size(), 1u);
+}
+
+TEST_F(PhysXContacts, OnlyTheEventsTheGroupPairAsksForAreReported)
+{
+    scene->setActorGroupPairFlags(0, 0, NX_NOTIFY_ON_START_TOUCH);
+    floor();
+    NxActor* b = ball(NxVec3(0.0f, 0.4f, 0.0f));
+    step(10);
+    ASSERT_EQ(report.reports.size(), 1u);
+    EXPECT_EQ(report.reports[0].events, NxU32(NX_NOTIFY_ON_START_TOUCH));
+
+    // Released while touching: no end is reported for it.
+    scene->setActorGroupPairFlags(0, 0, NX_NOTIFY_ON_END_TOUCH);
+    scene->releaseActor(*b);
+    step(2);
+    EXPECT_EQ(report.reports.size(), 1u);
+
+    scene->setActorGroupPairFlags(0, 0, 0);
+    ball(NxVec3(3.0f, 0.4f, 0.0f));
+    step(10);
+    EXPECT_EQ(report.reports.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// Drops every contact while `drop` is set; counts the calls and sees the shapes.
+class cDroppingModify : public NxUserContactModify {
+public:
+    bool onContactConstraint(NxU32& changeFlags, const NxShape* shape0, const NxShape* shape1, NxU32, NxU32,
+                             NxContactCallbackData& data) override
+    {
+        ++calls;
+        sawBothShapes &= shape0 && shape1 && &shape0->getActor() != &shape1->getActor();
+        lastError = data.error;
+        changeFlags = NX_CCC_NONE;
+        return !drop;
+    }
+    bool drop = true;
+    int calls = 0;
+    bool sawBothShapes = true;
+    NxVec3 lastError;
+};
+
+class PhysXContactModify : public PhysXScene {
+protected:
+    void SetUp() override
+    {
+        PhysXScene::SetUp();
+        sdk->releaseScene(*scene);
+        NxSceneDesc desc;
+        desc.gravity = NxVec3(0.0f, -19.81f, 0.0f);
+        desc.userContactModify = &modify;
+        scene = sdk->createScene(desc);
+        ASSERT_NE(scene, nullptr);
+        scene->setTiming(STEP, 8, NX_TIMESTEP_FIXED);
+    }
+    cDroppingModify modify;
+};
+
+TEST_F(PhysXContactModify, OnlyActorsThatAskAreModifiedAndADroppedContactHoldsNothing)
+{
+    floor();
+    NxActor* plain = ball(NxVec3(-3.0f, 0.4f, 0.0f));
+    step(30);
+    EXPECT_EQ(modify.calls, 0);
+    EXPECT_NEAR(plain->getGlobalPosition().y, 0.4f, 0.02f);
+
+    NxActor* asking = ball(NxVec3(3.0f, 0.4f, 0.0f));
+    asking->raiseActorFlag(NX_AF_CONTACT_MODIFICATION);
+    step(30);
+    EXPECT_GT(modify.calls, 0);
+    EXPECT_TRUE(modify.sawBothShapes);
+    EXPECT_LT(asking->getGlobalPosition().y, 0.0f);
+
+    modify.drop = false;
+    NxActor* kept = ball(NxVec3(8.0f, 0.4f, 0.0f));
+    kept->raiseActorFlag(NX_AF_CONTACT_MODIFICATION);
+    step(30);
+    EXPECT_NEAR(kept->getGlobalPosition().y, 0.4f, 0.02f);
+}
+
+} // namespace
