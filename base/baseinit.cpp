@@ -6,6 +6,7 @@
 #include "base/object/object.h"
 #include "base/object/objectholders.h"
 #include "base/object/objecttreecomponent.h"
+#include "base/scene/animcurve.h"
 #include "base/scene/cameracontainer.h"
 #include "base/scene/history.h"
 #include "base/scene/projection.h"
@@ -19,6 +20,7 @@
 #include "base/config/configreader.h"
 #include "base/config/lockit.h"
 #include "base/config/options.h"
+#include "base/config/replayconfigresource.h"
 #include "base/config/xmlprocessor.h"
 #include "base/resource/cursor.h"
 #include "base/resource/errorgeometry.h"
@@ -73,7 +75,7 @@ const tKernelClassRow classes[] = {
     {56, R::FACTORY, createSpacePartitionComponent},
     {26, R::FACTORY, createObjectTreeComponent},
     {27, R::FACTORY, createHistoryComponent},
-    {32, R::FACTORY, nullptr}, // createReplayConfigResource
+    {32, R::FACTORY, createReplayConfigResource},
     {60, R::FACTORY, nullptr}, // createSkinAnimComponent
     {61, R::FACTORY, nullptr}, // createBone
     {125, R::SERVICE, createErrorTexture},
@@ -94,7 +96,7 @@ const tKernelClassRow classes[] = {
     {146, R::SERVICE, createLocKit},
     {148, R::SERVICE, nullptr}, // createOnlineGameOrganizer
     {68, R::FACTORY, createCursor},
-    {70, R::FACTORY, nullptr}, // createAnimCurve
+    {70, R::FACTORY, createAnimCurve},
     {76, R::FACTORY, nullptr}, // createAnimCurveEditor
     {41, R::FACTORY, createLineGeometry},
     {157, R::SERVICE, nullptr}, // createMenu

@@ -1,12 +1,18 @@
 #include "render/renderinit.h"
 
 #include "implementation/kernel/kernelcontext.h"
+#include "render/camera/animatedcamera.h"
 #include "render/camera/cameraattached.h"
 #include "render/camera/cameratv.h"
+#include "render/camera/cubemapcamera.h"
 #include "render/camera/fixedcamera.h"
 #include "render/camera/followcamera.h"
+#include "render/camera/freecamera.h"
+#include "render/camera/menucamera.h"
+#include "render/camera/suncameracascaded.h"
 #include "render/camera/thirdpersoncamera.h"
 #include "render/camera/wheelcamera.h"
+#include "render/camera/whitecamera.h"
 #include "render/lightcomponent.h"
 #include "render/rendercomponent.h"
 #include "render/rendertarget.h"
@@ -19,26 +25,26 @@ using R = tRegistration;
 
 // The placeholder input textures (126-129) stay registered after shutdown.
 const tKernelClassRow classes[] = {
-    {6, R::FACTORY, nullptr}, // createAnimatedCamera
+    {6, R::FACTORY, createAnimatedCamera},
     {126, R::SERVICE, createRenderTargetInputTexture},
     {127, R::SERVICE, createShadowSplitInputTexture},
     {128, R::SERVICE, createShadowSplitInputTexture},
     {129, R::SERVICE, createShadowSplitInputTexture},
     {111, R::SERVICE, createRender},
     {8, R::FACTORY, createFixedCamera},
-    {10, R::FACTORY, nullptr}, // createFreeCamera
+    {10, R::FACTORY, createFreeCamera},
     {13, R::FACTORY, createFollowCamera},
-    {14, R::FACTORY, nullptr}, // createCubemapCamera
+    {14, R::FACTORY, createCubemapCamera},
     {12, R::FACTORY, create3rdCamera},
     {20, R::FACTORY, createRenderComponent},
     {1, R::FACTORY, createGenericRenderTarget},
     {21, R::FACTORY, createLightComponent},
-    {15, R::FACTORY, nullptr}, // createCameraSunCascaded_v2
+    {15, R::FACTORY, createCameraSunCascaded_v2},
     {16, R::FACTORY, createWheelCamera},
-    {17, R::FACTORY, nullptr}, // createMenuCamera
+    {17, R::FACTORY, createMenuCamera},
     {9, R::FACTORY, createCameraAttached},
     {11, R::FACTORY, createCameraTV},
-    {18, R::FACTORY, nullptr}, // createWhiteCamera
+    {18, R::FACTORY, createWhiteCamera},
 };
 
 const tKernelShutdownRow teardown[] = {

@@ -315,14 +315,21 @@ void cRenderTarget::addQueryId(uint8_t queryId)
     queryIds[nQueryID++] = queryId;
 }
 
-void cRenderTarget::removeQueryId(uint8_t queryId)
+bool cRenderTarget::removeQueryId(uint8_t queryId)
 {
     for (uint8_t i = 0; i < nQueryID; ++i) {
         if (queryIds[i] != queryId) continue;
-        std::memmove(queryIds + i, queryIds + i + 1, size_t(nQueryID - i - 1));
-        --nQueryID;
-        return;
+        // The last id takes its place and the array shrinks to the exact count.
+        queryIds[i] = queryIds[--nQueryID];
+        if (nQueryID == 0) {
+            std::free(queryIds);
+            queryIds = nullptr;
+        } else if (auto* shrunk = static_cast<uint8_t*>(std::realloc(queryIds, nQueryID))) {
+            queryIds = shrunk;
+        }
+        return true;
     }
+    return false;
 }
 
 cObjectPicker* cRenderTarget::getObjectPicker()

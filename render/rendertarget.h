@@ -104,7 +104,8 @@ public:
     IRenderTarget* getParentRenderTarget() const { return parent; }
     uint8_t getIndexInParent() const { return indexInParent; }
     void addQueryId(uint8_t queryId);
-    void removeQueryId(uint8_t queryId);
+    // False when the target holds no such id.
+    bool removeQueryId(uint8_t queryId);
     uint8_t getQueryIdCount() const { return nQueryID; }
 
     // Test seam: while no target is alive, the next one constructed takes

@@ -5,8 +5,11 @@
 #include <string>
 
 #include "base/config/followcameraconfigresource.h"
+#include "base/config/freecameraconfigresource.h"
+#include "base/config/whitecameraconfigresource.h"
 #include "base/config/lodconfigresource.h"
 #include "base/config/optionsconfigresource.h"
+#include "base/config/physicsmaterialconfigresource.h"
 #include "base/config/scriptconfigresource.h"
 #include "base/resource/materialconfigresource.h"
 #include "implementation/kernel/helpers.h"
@@ -33,13 +36,13 @@ const struct {
     {"ini\\level_", nullptr},             // cLevelConfigResource
     {"ini/options", makeOptionsConfigResource},
     {"ini/material/", makeMaterialConfigResource},
-    {"ini\\camera_free", nullptr},        // cFreeCameraConfigResource
-    {"ini\\camera_white", nullptr},       // cWhiteCameraConfigResource
+    {"ini\\camera_free", makeFreeCameraConfigResource},
+    {"ini\\camera_white", makeWhiteCameraConfigResource},
     {"ini\\camera_follow", makeFollowCameraConfigResource},
     {"ini\\anim_", nullptr},              // cAnimConfigResource
     {"ini\\lights_", nullptr},            // cLightConfigResource
     {"ini\\lod", makeLodConfigResource},
-    {"ini\\physics_material\\", nullptr}, // cPhysicsMaterialConfigResource
+    {"ini\\physics_material\\", makePhysicsMaterialConfigResource},
     {"ini\\replay", makeReplayResource},
     {"ini\\environment\\", nullptr},      // cEnvironmentConfigResource
     {"ini/physics", nullptr},             // cPhysicsMeshConfigResource

@@ -1,8 +1,5 @@
 #include "base/resource/renderbinding.h"
 
-#include "implementation/base/imaterial.h"
-#include "implementation/base/ishader.h"
-#include "implementation/base/itexture.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/render/irender.h"
 
@@ -18,27 +15,9 @@ public:
     void unbindShader(IShader* shader) override { render->unbindShader(shader); }
     void bindGeometry(IGeometry* geometry) override { render->bindGeometry(geometry); }
     void unbindGeometry(IGeometry* geometry) override { render->unbindGeometry(geometry); }
-    // A material's device copies are those of its textures and its shader.
-    void bindMaterial(IMaterial* material) override
-    {
-        for (uint8_t i = 0; i < material->getNTexture(); ++i) {
-            ITexture* texture = material->getTexture(i);
-            if (texture && !(texture->getStateFlags() & RESOURCE_BINDED)) render->bindTexture(texture);
-        }
-        IShader* shader = material->getShader();
-        if (shader && !(shader->getStateFlags() & RESOURCE_BINDED)) render->bindShader(shader);
-    }
-    void unbindMaterial(IMaterial* material) override
-    {
-        for (uint8_t i = 0; i < material->getNTexture(); ++i) {
-            ITexture* texture = material->getTexture(i);
-            if (texture && (texture->getStateFlags() & RESOURCE_BINDED) &&
-                texture->getFormat() != ITexture::RENDER_TARGET)
-                render->unbindTexture(texture);
-        }
-        IShader* shader = material->getShader();
-        if (shader && (shader->getStateFlags() & RESOURCE_BINDED)) render->unbindShader(shader);
-    }
+    // The renderer's own helpers decide what a material's device copies are.
+    void bindMaterial(IMaterial* material) override { render->bindMaterial(material); }
+    void unbindMaterial(IMaterial* material) override { render->unbindMaterial(material); }
 };
 
 } // namespace

@@ -65,10 +65,14 @@ cKmfGeometryTightPacked::cKmfGeometryTightPacked()
 cKmfGeometryTightPacked::~cKmfGeometryTightPacked()
 {
     if (tShared* shared = record()) {
-        if (counted && shared->users > 0 && --shared->users == 0) {
+        if (counted && shared->users > 0) {
+            // The renderer files the layout's device copy under the geometry
+            // that bound it, which may be this one: the copy goes now, and the
+            // layout's other geometries bind it again when next drawn, so no
+            // record of the renderer names a geometry that no longer exists.
             if (shared->stateFlags & RESOURCE_BINDED)
                 if (IRenderResources* render = renderResources()) render->unbindGeometry(this);
-            emptyShared(shared);
+            if (--shared->users == 0) emptyShared(shared);
         }
     }
     delete[] debugMessage;

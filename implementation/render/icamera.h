@@ -108,3 +108,27 @@ public:
     // Rotation rows in row-vector order, as a Matrix3's columns.
     virtual void updateSpring(const Vector4* position, const Matrix3* rotation) = 0;
 };
+
+// The fly-through camera steered by keys, mouse and pad.
+class ICameraFree : public ICamera {
+public:
+    virtual void setPosition(const Vector4* position) = 0; // 23
+    // Rotation rows in row-vector order, as a Matrix3's columns; the steering
+    // angles are left as they are.
+    virtual void setRotation(const Matrix3* rotation) = 0;
+    // While false its input component ignores every key, mouse and pad event.
+    virtual void setInputEnabled(bool enabled) = 0; // 25
+    // The movement step of one key event.
+    virtual void setSpeed(float speed) = 0;
+};
+
+// The camera of a 3D menu scene: it glides to fixed cameras (one at a time or
+// along a spline through a short queue) and drifts around the target at rest.
+class ICameraMenu : public ICamera {
+public:
+    virtual void setNextCamera(ICamera* fixedCamera) = 0; // 23
+    virtual void addCameraToQueue(ICamera* fixedCamera) = 0;
+    virtual void finishBlend() = 0; // 25
+    virtual bool isBlendFinished() = 0;
+    virtual void setIdleMovement(float x, float y, float speed) = 0;
+};

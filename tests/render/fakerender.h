@@ -25,6 +25,9 @@ public:
     uint8_t query = NO_QUERY;
     float fov = 1.0f;
     float aspect = 1.5f;
+    Matrix4 shadowMatrices[3];
+    Vector4 splitDistances;
+    float shadowZBias = 0.0f;
 
     void log(const std::string& call) { calls.push_back(call); }
     size_t count(const std::string& call) const
@@ -49,7 +52,11 @@ public:
     void destroyRenderTarget(IRenderTarget* a0) override { (void)a0; }
     void setViewMatrix(const Matrix4* a0) override { log("setViewMatrix"); if (a0) view = *a0; }
     void setProjectionMatrix(const Matrix4* a0) override { log("setProjectionMatrix"); if (a0) projection = *a0; }
-    void setShadowMatrix(const Matrix4* a0, uint8_t a1) override { (void)a0; log("setShadowMatrix " + std::to_string(a1)); }
+    void setShadowMatrix(const Matrix4* a0, uint8_t a1) override
+    {
+        if (a0 && a1 < 3) shadowMatrices[a1] = *a0;
+        log("setShadowMatrix " + std::to_string(a1));
+    }
     void setFullscreen(bool a0) override { (void)a0; }
     void setVSync(bool a0) override { (void)a0; }
     void beginRenderWindow(tPerspectiveWindowData* a0) override { (void)a0; }
@@ -63,7 +70,7 @@ public:
     void unbindShader(IShader* a0) override { (void)a0; }
     void setFov(float a0) override { (void)a0; }
     float getFov() override { return fov; }
-    void setShadowZBias(float a0) override { (void)a0; }
+    void setShadowZBias(float a0) override { shadowZBias = a0; log("setShadowZBias"); }
     void setFogColor(float a0, float a1, float a2) override { (void)a0; (void)a1; (void)a2; }
     void setSkyFog(float a0, float a1, float a2) override { (void)a0; (void)a1; (void)a2; }
     void setObjectFog(float a0, float a1, float a2) override { (void)a0; (void)a1; (void)a2; }
@@ -87,9 +94,12 @@ public:
     void setMotionBlurFrozen(bool a0) override { (void)a0; }
     float getAspectRatio() override { return aspect; }
     void setDepthOfField(float a0, float a1, float a2, float a3) override { (void)a0; (void)a1; (void)a2; (void)a3; }
-    void setColorWriteMask(bool a0, bool a1, bool a2, bool a3) override { (void)a0; (void)a1; (void)a2; (void)a3; }
-    void setSplitDistances(const Vector4* a0) override { (void)a0; }
-    tRenderResult clearDepth() override { return 0; }
+    void setColorWriteMask(bool a0, bool a1, bool a2, bool a3) override
+    {
+        log(std::string("setColorWriteMask ") + char('0' + a0) + char('0' + a1) + char('0' + a2) + char('0' + a3));
+    }
+    void setSplitDistances(const Vector4* a0) override { if (a0) splitDistances = *a0; log("setSplitDistances"); }
+    tRenderResult clearDepth() override { log("clearDepth"); return 0; }
     IRenderTarget* getDisplayOverlay() override { return nullptr; }
     void setShadowMapDepthBias(float a0, float a1) override { (void)a0; (void)a1; }
     void setInputTexture(ITexture* a0) override { inputTexture = a0; log("setInputTexture"); }
@@ -101,7 +111,7 @@ public:
     void reserved0(uint32_t a0) override { (void)a0; log("reserved0"); }
     void reserved1(uint32_t a0) override { (void)a0; }
     void bindShader(IShader* a0) override { (void)a0; }
-    void bindTexture(ITexture* a0) override { (void)a0; }
+    void bindTexture(ITexture* a0) override { (void)a0; log("bindTexture"); }
     void unbindTexture(ITexture* a0) override { (void)a0; }
     void setMaterialParameters(IMaterial* a0) override { material = a0; }
     void setShader(IShader* a0) override { (void)a0; }

@@ -404,6 +404,7 @@ void cWin32DX9Render::present()
     else
         device->Present(nullptr, nullptr, nullptr, nullptr);
     if (++frameCounter >= FRAME_COUNTER_WRAP) frameCounter = 0;
+    updateQueryResults();
     if (SUCCEEDED(device->BeginScene())) sceneOpen = 1;
 }
 
@@ -448,7 +449,7 @@ void cWin32DX9Render::reset()
     }
     bool hadQuery[MAX_QUERY] = {};
     for (uint32_t i = 0; i < MAX_QUERY; ++i) {
-        if (queries[i]) hadQuery[i] = i < nQuery;
+        hadQuery[i] = i < nQuery && queryInUse[i];
         releaseObject(queries[i]);
     }
 
@@ -582,28 +583,6 @@ void cWin32DX9Render::displayTexture(cWin32DX9TextureRenderData* texture, IDirec
     device->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
     device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
 }
-
-// Operations of groups built elsewhere: present in the table, unsupported here.
-
-uint8_t cWin32DX9Render::addVertexToQuery(const Vector3*, IRenderTarget*)
-{
-    KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::addVertexToQuery");
-    return NO_QUERY;
-}
-void cWin32DX9Render::removeQueryVertex(uint8_t, IRenderTarget*)
-{
-    KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::removeQueryVertex");
-}
-void cWin32DX9Render::refreshQueryVertex(uint8_t, const Vector3*)
-{
-    KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::refreshQueryVertex");
-}
-bool cWin32DX9Render::vertexIsVisible(uint8_t)
-{
-    KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::vertexIsVisible");
-    return true;
-}
-void cWin32DX9Render::doRenderQuery() { KASSERT_FAILED(MODULE_RENDER, "cWin32DX9Render::doRenderQuery"); }
 
 cBase* createRender()
 {

@@ -161,7 +161,7 @@ public:
     void setDepthBiasScale(float scale) override { depthBiasScale = scale; }
     void takeScreenshot(const char* name) override;
     void saveRenderTargetTextureToFile(IRenderTarget* target, const char* fileName) override;
-    void setFrameCapture(bool on) override { frameCapture = on ? 1 : 0; }
+    void setFrameCapture(bool on) override;
     void setShadowHardness(float hardness, float fadeFactor) override;
     uint8_t addVertexToQuery(const Vector3* position, IRenderTarget* target) override;
     void removeQueryVertex(uint8_t id, IRenderTarget* target) override;
@@ -276,6 +276,25 @@ public:
 
     IDirect3DDevice9* getDevice() const { return device; }
     IDirect3D9* getDirect3D() const { return d3d; }
+
+    // Dynamic textures, screenshots and frame capture: the upload of a
+    // texture's changed pixels, done when a channel takes the texture.
+    void updateDynamicTexture(ITexture* texture);
+    bool getFrameCapture() const { return frameCapture != 0; }
+
+    // Occlusion queries: every point's pixel count, collected by present.
+    void updateQueryResults();
+    uint8_t getQueryCount() const { return nQuery; }
+
+    // Scene parameters and camera motion blur, as the constants read them.
+    const D3DMATRIX& getView() const { return view; }
+    const D3DMATRIX& getPreviousView() const { return previousView; }
+    const D3DMATRIX& getProjection() const { return projection; }
+    const D3DMATRIX& getShadowMatrix(uint8_t split) const { return shadowMatrices[split & 3]; }
+    const D3DXMATRIX& getMotionBlurMatrix(uint8_t index) const { return motionBlurMatrices[index % MAX_MOTION_BLUR_MATRICES]; }
+    const D3DXMATRIX& getCameraMotionBlurMatrix(uint8_t index) const { return cameraMotionBlurMatrices[index % 3]; }
+    float getShadowHardnessValue() const { return shadowHardness; }
+    float getShadowFadeFactor() const { return shadowFadeFactor; }
     cWin32DX9RenderResourceContainer* getResourceContainer() const { return resources; }
     uint32_t getFrameCounter() const { return frameCounter; }
     uint32_t getCompileFlags() const { return compileFlags; }
@@ -341,6 +360,8 @@ private:
     int32_t currentTargetType() const;
     void deviceCreationFailed(HRESULT result);
     void sendRenderState(D3DRENDERSTATETYPE state, DWORD value);
+    // Scene parameters: whether this view update advances the camera motion blur.
+    bool motionBlurActive() const;
 
     IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* device = nullptr;
@@ -387,6 +408,9 @@ private:
     IDirect3DVertexDeclaration9* queryDeclaration = nullptr;
     IDirect3DVertexBuffer9* queryBuffer = nullptr;
     float queryPositions[MAX_QUERY][3]{};
+    // Occlusion queries: a slot is taken from addVertexToQuery to
+    // removeQueryVertex, whether or not its device query could be made.
+    uint8_t queryInUse[MAX_QUERY]{};
 
     uint32_t compileFlags = D3DXSHADER_OPTIMIZATION_LEVEL3;
     uint32_t frameCounter = 0;

@@ -306,7 +306,7 @@ void cWin32DX9Render::setChannelTexture(uint8_t channel, ITexture* texture)
     channels[channel] = texture;
     if (!texture) return;
     channelChanged[channel] = 1;
-    // Changed dynamic pixels are uploaded by the dynamic-texture operations.
+    if (texture->getStateFlags() & RESOURCE_DIRTY) updateDynamicTexture(texture);
     uint8_t flags = texture->getStateFlags();
     if (flags & RESOURCE_RELOADED) {
         texture->setStateFlags(flags & uint8_t(~RESOURCE_RELOADED));
@@ -401,17 +401,56 @@ void cWin32DX9Render::setWorldMatrix(const Matrix4* matrix)
     queueConstant(3);
 }
 
+// View, projection and shadow matrices, and the camera motion blur
+
+bool cWin32DX9Render::motionBlurActive() const
+{
+    if (!currentTarget || motionBlurFrozen) return false;
+    const int32_t type = currentTarget->getType();
+    if (type == 11 || type == 3) return true;
+    if (type != 12) return false;
+    for (uint8_t i = 0; i < currentTarget->getNumSubRenderTargets(); ++i) {
+        IRenderTarget* sub = currentTarget->getSubRenderTarget(i);
+        if (sub && sub->getType() == 11) return true;
+    }
+    return false;
+}
+
 void cWin32DX9Render::setViewMatrix(const Matrix4* matrix)
 {
     if (!matrix) return;
-    previousView = view;
-    std::memcpy(&view, matrix->data(), sizeof(view));
-    for (uint32_t c : {0u, 3u, 4u, 48u, 80u, 87u, 96u}) queueConstant(c);
+    D3DMATRIX v;
+    std::memcpy(&v, matrix->data(), sizeof(v));
+    const bool blur = motionBlurActive();
+    if (blur) {
+        // Clip space of this frame back to clip space of the previous one.
+        previousView = motionBlurView;
+        const D3DXMATRIX previousViewProjection = multiply(motionBlurView, projection);
+        motionBlurView = v;
+        motionBlurProjection = projection;
+        const D3DXMATRIX viewProjection = multiply(v, projection);
+        const D3DXMATRIX inverseViewProjection = inverse(viewProjection);
+        cameraMotionBlurMatrices[0] = previousViewProjection;
+        cameraMotionBlurMatrices[1] = viewProjection;
+        cameraMotionBlurMatrices[2] = inverseViewProjection;
+        motionBlurMatrices[0] = multiply(inverseViewProjection, previousViewProjection);
+    }
+    const bool changed = std::memcmp(&v, &view, sizeof(v)) != 0;
+    if (changed) view = v;
+    if (!activeShader) return;
+    if (blur) {
+        queueConstant(48);
+        queueConstant(87);
+    }
+    // Every constant derived from the view follows it at once.
+    if (changed)
+        for (uint32_t c : {0u, 4u, 3u, 80u, 96u}) queueConstant(c);
 }
 
 void cWin32DX9Render::setProjectionMatrix(const Matrix4* matrix)
 {
     if (!matrix) return;
+    if (std::memcmp(&projection, matrix->data(), sizeof(projection)) == 0) return;
     std::memcpy(&projection, matrix->data(), sizeof(projection));
     queueConstant(CONST_MAT_PROJ);
     queueConstant(96);
@@ -420,13 +459,12 @@ void cWin32DX9Render::setProjectionMatrix(const Matrix4* matrix)
 void cWin32DX9Render::setShadowMatrix(const Matrix4* matrix, uint8_t split)
 {
     if (!matrix || split >= 4) return;
+    if (std::memcmp(&shadowMatrices[split], matrix->data(), sizeof(D3DMATRIX)) == 0) return;
     std::memcpy(&shadowMatrices[split], matrix->data(), sizeof(D3DMATRIX));
+    queueConstant(43);
     queueConstant(75u + split);
-    if (split == 0) {
-        queueConstant(43);
-        queueConstant(96);
-    }
-    if (split == 1) queueConstant(98);
+    queueConstant(98);
+    if (split == 0) queueConstant(96);
 }
 
 // Scene values held for the constants

@@ -8,6 +8,7 @@
 #include "platform/os/files.h"
 #include "render/rendertarget.h"
 #include "render/rendertargettexture.h"
+#include "render/rendertargettypes.h"
 #include "render/win32/dx9/win32dx9render.h"
 #include "render/win32/dx9/win32dx9renderresourcecontainer.h"
 
@@ -95,9 +96,17 @@ IRenderTarget* cWin32DX9Render::createRenderTarget(uint16_t width, uint16_t heig
     const uint32_t renderTargetId = renderTargetCount;
     KASSERT(MODULE_RENDER, method, renderTargetId < 255);
     if (renderTargetId >= 255) return nullptr;
-    // The cascaded shadow-map, cube, gray-buffer and white kinds build on the
-    // generic target; until their classes exist every type is made generic.
-    auto* target = createKernelObject<IRenderTarget>(ClassID::RENDER_TARGET);
+    // The cascaded shadow-map, cube, gray-buffer and white kinds replace a few
+    // operations of the generic target; every other type is the generic one.
+    IRenderTarget* target = nullptr;
+    switch (type) {
+    case 4:
+    case 5: target = static_cast<IRenderTarget*>(createRenderTargetCascadedShadowMap_v2()); break;
+    case 7: target = static_cast<IRenderTarget*>(createRenderTargetCube()); break;
+    case RENDER_TARGET_GRAY_BUFFER: target = static_cast<IRenderTarget*>(createRenderTargetGrayBuffer()); break;
+    case 14: target = static_cast<IRenderTarget*>(createRenderTargetWhite()); break;
+    default: target = createKernelObject<IRenderTarget>(ClassID::RENDER_TARGET); break;
+    }
     if (!target) return nullptr;
     ++renderTargetCount;
     target->setType(type);
