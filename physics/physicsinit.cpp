@@ -1,6 +1,7 @@
 #include "physics/physicsinit.h"
 
 #include "implementation/kernel/kernelcontext.h"
+#include "physics/physx/ncharacterphysicscomponent.h"
 #include "physics/physx/ngeometryphysicscomponent.h"
 #include "physics/physx/nphysics.h"
 
@@ -12,7 +13,7 @@ const tKernelClassRow classes[] = {
     {114, R::SERVICE, createPhysics},
     {23, R::FACTORY, nullptr}, // createCarPhysicsComponent
     {24, R::FACTORY, createGeometryPhysicsComponent},
-    {25, R::FACTORY, nullptr}, // createCharacterPhysicsComponent
+    {25, R::FACTORY, createCharacterPhysicsComponent},
 };
 
 const tKernelShutdownRow teardown[] = {

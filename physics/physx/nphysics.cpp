@@ -602,3 +602,9 @@ void cNPhysics::onContactNotify(NxContactPair& pair, NxU32 events)
         }
     }
 }
+
+NxController* cNPhysics::createController(const NxControllerDesc& controllerDesc)
+{
+    if (!controllerManagerHolder.manager || !scene) return nullptr;
+    return controllerManagerHolder.manager->createController(scene, controllerDesc);
+}

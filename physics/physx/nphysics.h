@@ -93,6 +93,9 @@ public:
     // Registers the actor under its owning component; null when the SDK
     // refuses the descriptor.
     NxActor* registerActor(NxActorDesc& actorDesc, IPhysicsComponent* userData);
+    // A character controller in the service's scene; the service releases
+    // it with every other when it shuts down. Null when refused.
+    NxController* createController(const NxControllerDesc& controllerDesc);
     // The clock of contact records: the kernel timer's time plus the time
     // simulated in this pass.
     float getPhysicsTime();

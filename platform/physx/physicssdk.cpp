@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "platform/physx/btphysx.h"
-#include "platform/physx/nxcontroller.h"
 
 namespace {
 
@@ -21,15 +20,6 @@ bool finite(const NxMat34& pose)
         if (!finite(pose.M.getRow(i))) return false;
     return finite(pose.t);
 }
-
-class cControllerManager : public NxControllerManager {
-public:
-    explicit cControllerManager(NxUserAllocator* a) : allocator(a) {}
-    NxU32 getNbControllers() const override { return 0; }
-    void purgeControllers() override {}
-
-    NxUserAllocator* allocator;
-};
 
 } // namespace
 
@@ -201,12 +191,3 @@ void NxSimulateMissingRuntime(bool sdk, bool cookingLib)
     cookingMissing = cookingLib;
 }
 
-NxControllerManager* NxCreateControllerManager(NxUserAllocator* allocator)
-{
-    return new cControllerManager(allocator);
-}
-
-void NxReleaseControllerManager(NxControllerManager* manager)
-{
-    delete static_cast<cControllerManager*>(manager);
-}
