@@ -15,6 +15,8 @@
 #include "base/scene/soundeditor.h"
 #include "base/scene/spacepartitioncomponent.h"
 #include "base/scene/transform.h"
+#include "base/text/fontmanager.h"
+#include "base/text/text.h"
 #include "base/timer.h"
 #include "base/config/configloader.h"
 #include "base/config/configreader.h"
@@ -100,8 +102,8 @@ const tKernelClassRow classes[] = {
     {76, R::FACTORY, nullptr}, // createAnimCurveEditor
     {41, R::FACTORY, createLineGeometry},
     {157, R::SERVICE, nullptr}, // createMenu
-    {155, R::SERVICE, nullptr}, // createFontManager
-    {69, R::FACTORY, nullptr}, // createText
+    {155, R::SERVICE, createFontManager},
+    {69, R::FACTORY, createText},
     {158, R::SERVICE, createSoundEditor},
     {71, R::FACTORY, nullptr}, // createSoundBank
     {159, R::SERVICE, nullptr}, // createWaveBank

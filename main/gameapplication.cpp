@@ -11,6 +11,8 @@
 #include "implementation/kernel/log.h"
 #include "implementation/kernel/objecttracking.h"
 #include "implementation/render/irender.h"
+#include "implementation/render/irendertarget.h"
+#include "implementation/window/iview.h"
 #include "kernel/consolelog.h"
 #include "kernel/daemonlog.h"
 #include "kernel/dependencygraph.h"
@@ -25,6 +27,7 @@
 #include "render/renderinit.h"
 #include "script/scriptinit.h"
 #include "sound/soundinit.h"
+#include "window/perspective.h"
 #include "window/windowinit.h"
 
 namespace {
@@ -127,6 +130,13 @@ void cGameApplication::initDisplay()
     if (solver) solver->setGraph(graph);
     if (graph) graph->setRootNode(timer);
 
+    // The main view and the perspective, its window. The view factory answers
+    // the view's engine-object part; the application keeps the view itself.
+    view = toView(getKernelObject(ClassID::VIEW3D));
+    perspective = dynamic_cast<cPerspective*>(getKernelObject(ClassID::PERSPECTIVE));
+    if (!view) KLOG_ERR(MODULE_MAIN, "cGameApplication::initDisplay", "Cannot create the main view");
+    if (!perspective) KLOG_ERR(MODULE_MAIN, "cGameApplication::initDisplay", "Cannot create the perspective");
+
     // The window: title, placement on the desktop, full screen or windowed.
     auto* windows = kernelService<cWin32Global>(ClassID::GLOBAL);
     int32_t width = 1024, height = 768;
@@ -139,6 +149,11 @@ void cGameApplication::initDisplay()
         fullscreen = fullscreen || descriptor->fullscreen();
     }
     placeDisplay(perspective, view, title, width, height, fullscreen);
+    if (graph) {
+        // The perspective draws after the main view's target each pass.
+        if (IRenderTarget* target = view ? view->getRenderTarget() : nullptr) target->insert(graph, 1);
+        if (perspective) perspective->insert(graph, 1);
+    }
     if (IRender* render = getRender()) render->setFullscreen(fullscreen);
 
     if (auto* input = kernelService<IInput>(ClassID::INPUT)) {
@@ -162,6 +177,18 @@ void cGameApplication::shutdownDisplay()
         }
         input->releaseMouse();
     }
+    if (graph) {
+        if (IRenderTarget* target = view ? view->getRenderTarget() : nullptr) target->remove(graph);
+        if (perspective) {
+            perspective->remove(graph);
+            if (auto* timer = kernelService<IDependencyNode>(ClassID::TIMER)) graph->removeLink(timer, perspective);
+        }
+    }
     if (scheduler) scheduler->setWaiter(nullptr);
     if (solver) solver->setGraph(nullptr);
+    // The perspective goes first: it frees the view's render target as the view leaves it.
+    releaseKernelObject(perspective);
+    perspective = nullptr;
+    releaseKernelObject(dynamic_cast<cBase*>(view));
+    view = nullptr;
 }

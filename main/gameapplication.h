@@ -25,6 +25,8 @@ public:
 
     int32_t getGameNumber() const { return gameNumber; }
     cGameDescriptor* getDescriptor() const { return descriptor; }
+    IView* getView() const { return view; }
+    cPerspective* getPerspective() const { return perspective; }
 
 private:
     int32_t gameNumber;

@@ -11,6 +11,7 @@
 #include "implementation/base/igeometry.h"
 #include "implementation/base/iloddata.h"
 #include "implementation/base/imaterial.h"
+#include "implementation/base/iobject.h"
 #include "implementation/base/ishader.h"
 #include "implementation/base/itexture.h"
 #include "implementation/base/itransform.h"
@@ -18,7 +19,9 @@
 #include "implementation/kernel/log.h"
 #include "implementation/render/icamera.h"
 #include "implementation/render/irender.h"
+#include "implementation/window/iwindowcomponent.h"
 #include "kernel/dependencygraph.h"
+#include "render/objectpicker.h"
 #include "render/rendercomponent.h"
 #include "render/rendertargettexture.h"
 
@@ -73,6 +76,7 @@ cRenderTarget::~cRenderTarget()
     delete colorTexture;
     delete depthTexture;
     delete extraTexture;
+    delete picker;
 }
 
 void cRenderTarget::restartSerials()
@@ -178,6 +182,7 @@ void cRenderTarget::addRenderComponent(cRenderComponent* component)
     if (!renderTargetBit || nRenderComponentList >= MAX_NUM_RENDER_COMPONENT_LIST) return;
     listedMask(component) |= tTargetMask(renderTargetBit);
     memberMask(component) |= tTargetMask(renderTargetBit);
+    if (picker) picker->addComponent(component);
     addRenderComponentToList(component);
 }
 
@@ -188,6 +193,7 @@ void cRenderTarget::removeRenderComponent(cRenderComponent* component)
     listedMask(component) &= tTargetMask(~renderTargetBit);
     if (!(memberMask(component) & renderTargetBit)) return;
     memberMask(component) &= tTargetMask(~renderTargetBit);
+    if (picker) picker->removeComponent(component);
     removeRenderComponentFromList(component);
 }
 
@@ -203,10 +209,13 @@ void cRenderTarget::setRenderComponentVisible(cRenderComponent* component, bool 
     else
         listedMask(component) &= tTargetMask(~renderTargetBit);
     if (!getActiveMaterial(lodDataOf(component), distance)) return;
-    if (visible)
+    if (visible) {
+        if (picker) picker->addComponent(component);
         addRenderComponentToList(component);
-    else
+    } else {
+        if (picker) picker->removeComponent(component);
         removeRenderComponentFromList(component);
+    }
 }
 
 void cRenderTarget::setRenderComponentsVisible(const tRenderVisibilityRecord* records, uint32_t count)
@@ -230,16 +239,28 @@ void cRenderTarget::setRenderComponentsVisible(const tRenderVisibilityRecord* re
     }
 }
 
-void cRenderTarget::addObject(IWindowComponent*)
+namespace {
+
+// The render component (slot 1) of the scene object a window component shows,
+// or null. The call's type check is left out: it would make the render library
+// link the window widgets' code, which sits above it.
+__attribute__((no_sanitize("vptr"))) cRenderComponent* windowRenderComponent(IWindowComponent* component)
 {
-    // Window components hand over their scene object's render component;
-    // they are not part of this build, so there is nothing to take.
-    KLOG_DBG(MODULE_RENDER, "cRenderTarget::addObject", 0, "no window components");
+    IObject* object = component ? component->getObject() : nullptr;
+    IComponent* slot = object ? object->getComponent(1) : nullptr;
+    return slot ? dynamic_cast<cRenderComponent*>(slot) : nullptr;
 }
 
-void cRenderTarget::removeObject(IWindowComponent*)
+} // namespace
+
+void cRenderTarget::addObject(IWindowComponent* component)
 {
-    KLOG_DBG(MODULE_RENDER, "cRenderTarget::removeObject", 0, "no window components");
+    if (cRenderComponent* renderComponent = windowRenderComponent(component)) addRenderComponent(renderComponent);
+}
+
+void cRenderTarget::removeObject(IWindowComponent* component)
+{
+    if (cRenderComponent* renderComponent = windowRenderComponent(component)) removeRenderComponent(renderComponent);
 }
 
 void cRenderTarget::setCamera(ICamera* newCamera)
@@ -252,6 +273,7 @@ void cRenderTarget::setCamera(ICamera* newCamera)
         if (ITransform* transform = camera->getTransform())
             transform->registerUpdatePointer(&viewMatrix, UPDATE_INVERSE_LOCAL_MATRIX);
     }
+    if (picker) picker->setCamera(camera);
 }
 
 // Size
@@ -334,7 +356,12 @@ bool cRenderTarget::removeQueryId(uint8_t queryId)
 
 cObjectPicker* cRenderTarget::getObjectPicker()
 {
-    // The object picker is not part of this build; targets have none.
+    if (picker) return picker;
+    picker = new (std::nothrow) cObjectPicker();
+    if (!KCHECK(MODULE_RENDER, "cRenderTarget::getObjectPicker", picker != NULL)) return nullptr;
+    picker->setCamera(camera);
+    picker->setRenderTarget(this);
+    for (uint32_t i = 0; i < nRenderComponentList; ++i) picker->addComponent(drawList[i].component);
     return picker;
 }
 

@@ -4,6 +4,7 @@
 #include "implementation/window/iview.h"
 #include "implementation/window/perspectivecalls.h"
 #include "window/perspective.h"
+#include "window/views.h"
 
 namespace {
 
@@ -11,9 +12,9 @@ using R = tRegistration;
 
 const tKernelClassRow classes[] = {
     {0, R::FACTORY, createPerspective},
-    {3, R::FACTORY, nullptr}, // createView2d
-    {4, R::FACTORY, nullptr}, // createView3d
-    {5, R::FACTORY, nullptr}, // createViewGraph
+    {3, R::FACTORY, createView2d},
+    {4, R::FACTORY, createView3d},
+    {5, R::FACTORY, nullptr}, // createViewGraph: there are no graphs to show yet
     {29, R::FACTORY, nullptr}, // createButton
     {30, R::FACTORY, nullptr}, // createInputField
 };

@@ -6,8 +6,11 @@
 #include "base/baseinit.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/objecttracking.h"
+#include "implementation/render/irendertarget.h"
+#include "implementation/window/iview.h"
 #include "kernel/game.h"
 #include "kernel/kernelinit.h"
+#include "main/gameapplication.h"
 #include "network/networkinit.h"
 #include "physics/physicsinit.h"
 #include "render/renderinit.h"
@@ -15,6 +18,7 @@
 #include "sound/soundinit.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
+#include "window/perspective.h"
 #include "window/windowinit.h"
 
 TEST(GameApplication, ServicesComeUpAndEveryObjectGoesAtTeardown)
@@ -93,4 +97,49 @@ TEST(GameApplication, KernelStartUpLeavesTheUsersFilesAlone)
     shutdownObjectTracking();
     std::filesystem::current_path(before);
     EXPECT_EQ(readWholeFile(test), "a user's notes");
+}
+
+TEST(GameApplication, DisplaySetUpMakesAPerspectiveShowingTheMainView)
+{
+    LogScope log;
+    initObjectTracking();
+    initKernel();
+    initScript();
+    initBase();
+    initWindow();
+    initRender();
+    {
+        cGameApplication application(0);
+        application.initDisplay();
+        cPerspective* perspective = application.getPerspective();
+        IView* view = application.getView();
+        ASSERT_NE(perspective, nullptr);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(dynamic_cast<cBase*>(view)->classId, ClassID::VIEW3D);
+        EXPECT_EQ(perspective->getView(0), view);
+        EXPECT_EQ(perspective->getActiveView(), view);
+        EXPECT_EQ(perspective->getWindowWidth(), 1024);
+        EXPECT_EQ(perspective->getWindowHeight(), 768);
+        uint16_t width = 0, height = 0;
+        view->getSize(width, height);
+        EXPECT_EQ(width, 1024);
+        EXPECT_EQ(height, 768);
+        // The view draws through a 3D target of its own, and the window shows it.
+        IRenderTarget* target = view->getRenderTarget();
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->getType(), 1);
+        EXPECT_EQ(target->getWidth(), 1024);
+        EXPECT_EQ(target->getHeight(), 768);
+        EXPECT_TRUE(perspective->resolve());
+        application.shutdownDisplay();
+        EXPECT_EQ(application.getPerspective(), nullptr);
+        EXPECT_EQ(application.getView(), nullptr);
+    }
+    EXPECT_FALSE(log->contains("ASSERT FAILED")) << log->all();
+    shutdownWindow();
+    shutdownRender();
+    shutdownBase();
+    shutdownScript();
+    shutdownKernel();
+    shutdownObjectTracking();
 }

@@ -13,6 +13,7 @@
 #include "implementation/window/iview.h"
 #include "render/fakerender.h"
 #include "script/scriptsystem.h"
+#include "support/nullrendertarget.h"
 
 namespace windowtest {
 
@@ -28,54 +29,12 @@ public:
     std::vector<std::string> calls;
 };
 
-class cTestRenderTarget : public tNodeState<IRenderTarget> {
+class cTestRenderTarget : public cNullRenderTarget {
 public:
     explicit cTestRenderTarget(std::string name = "target") : name(std::move(name)) {}
-    void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph*, int32_t value) override { inserts.push_back(value); }
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    void setRenderData(void*) override {}
-    void* getRenderData() override { return nullptr; }
-    void setStateFlags(uint8_t) override {}
-    uint8_t getStateFlags() override { return 0; }
-    void setRenderDebugMessage(const char*) override {}
-    void addRenderComponent(cRenderComponent*) override {}
-    void removeRenderComponent(cRenderComponent*) override {}
-    void setRenderComponentVisible(cRenderComponent*, bool, float) override {}
-    void setRenderComponentsVisible(const tRenderVisibilityRecord*, uint32_t) override {}
     void addObject(IWindowComponent* component) override { added.push_back(component); }
     void removeObject(IWindowComponent* component) override { removed.push_back(component); }
-    void setCamera(ICamera*) override {}
-    cRenderTargetTexture* getColorTexture() override { return nullptr; }
-    cRenderTargetTexture* getDepthTexture() override { return nullptr; }
-    cRenderTargetTexture* getExtraTexture() override { return nullptr; }
-    void setType(int32_t) override {}
-    int32_t getType() override { return 0; }
-    void setSortMode(int32_t) override {}
-    void setX(int32_t) override {}
-    void setY(int32_t) override {}
-    int32_t getX() override { return 0; }
-    int32_t getY() override { return 0; }
-    void setWidth(uint16_t) override {}
-    void setHeight(uint16_t) override {}
-    uint16_t getWidth() override { return 1; }
-    uint16_t getHeight() override { return 1; }
-    uint8_t getId() override { return 0; }
-    void setId(uint8_t) override {}
-    void setUserValue(uint32_t) override {}
-    void addSubRenderTarget(IRenderTarget*) override {}
-    uint8_t getNumSubRenderTargets() override { return 0; }
-    IRenderTarget* getSubRenderTarget(uint8_t) override { return nullptr; }
-    void setFramePhaseStopped(bool) override {}
-    cObjectPicker* getObjectPicker() override { return nullptr; }
-    void screenToWorld(Vector4*) override {}
-    void worldToScreen(Vector4*) override {}
-    void setInputTexture(ITexture*) override {}
-    void setShadowSplitRenderTarget0(IRenderTarget*) override {}
-    void setShadowSplitRenderTarget1(IRenderTarget*) override {}
-    void setShadowSplitRenderTarget2(IRenderTarget*) override {}
 
     std::string name;
     std::vector<int32_t> inserts;
