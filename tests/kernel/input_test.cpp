@@ -2,34 +2,12 @@
 
 #include "inputfixture.h"
 #include "support/logcapture.h"
+#include "support/bareinput.h"
 
 namespace {
 
 using E = cRecordingComponent::tEvent;
 
-// The scope bookkeeping needs no devices: a bare input service will do.
-class cBareInput : public IInput {
-public:
-    void print() override {}
-    void echo() override {}
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    tGraphNodeData* getGraphNodeData() override { return nullptr; }
-    void setGraphNodeData(tGraphNodeData*) override {}
-    bool isValid() override { return true; }
-    void invalidate() override {}
-    void validate() override {}
-    void setActiveScope(uint8_t index) override { activeScope = index; }
-    void captureMouse() override {}
-    void releaseMouse() override {}
-    void setWindow(cPerspective*, platform::tWindow*) override {}
-    uint8_t getNumJoysticks() override { return 0; }
-    IJoystick* getJoystick(uint8_t) override { return nullptr; }
-    void setActiveJoystick(IJoystick*) override {}
-    void setCursorPosition(int32_t, int32_t) override {}
-    char characterOfKey(uint8_t) override { return 0; }
-};
 
 void noop(void*) {}
 
