@@ -8,6 +8,7 @@
 #include "base/object/objecttreecomponent.h"
 #include "base/scene/animcurve.h"
 #include "base/scene/cameracontainer.h"
+#include "base/scene/graph.h"
 #include "base/scene/history.h"
 #include "base/scene/projection.h"
 #include "base/scene/quadtreeperobjectfrustumtesterspacepartitionmanager.h"
@@ -15,6 +16,7 @@
 #include "base/scene/soundeditor.h"
 #include "base/scene/spacepartitioncomponent.h"
 #include "base/scene/transform.h"
+#include "base/scene/uvanim.h"
 #include "base/text/fontmanager.h"
 #include "base/text/text.h"
 #include "base/timer.h"
@@ -47,7 +49,7 @@ using R = tRegistration;
 // Classes whose factory is still null are not built yet; their slots stay empty.
 const tKernelClassRow classes[] = {
     {52, R::FACTORY, nullptr}, // createGraphShapeComponent
-    {140, R::SERVICE, nullptr}, // createGraphLoader
+    {140, R::SERVICE, createGraphLoader},
     {31, R::FACTORY, createConfigReader},
     {141, R::SERVICE, createConfigLoader},
     {162, R::SERVICE, createVolumeTextureLoader},
@@ -92,7 +94,7 @@ const tKernelClassRow classes[] = {
     {64, R::FACTORY, createLodData},
     {136, R::SERVICE, createLodDataContainer},
     {53, R::FACTORY, nullptr}, // createKmfCarLoader
-    {35, R::FACTORY, nullptr}, // createGraph
+    {35, R::FACTORY, createGraph},
     {145, R::SERVICE, nullptr}, // createPrediction
     {144, R::SERVICE, nullptr}, // createTransmitter
     {146, R::SERVICE, createLocKit},
@@ -114,7 +116,7 @@ const tKernelClassRow classes[] = {
     {85, R::FACTORY, nullptr}, // createAction
     {164, R::SERVICE, nullptr}, // createActionQueue
     {83, R::FACTORY, nullptr}, // createLevel
-    {28, R::FACTORY, nullptr}, // createUvAnimComponent
+    {28, R::FACTORY, createUvAnimComponent},
 };
 
 const tKernelShutdownRow teardown[] = {

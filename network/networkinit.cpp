@@ -1,6 +1,8 @@
 #include "network/networkinit.h"
 
 #include "implementation/kernel/kernelcontext.h"
+#include "network/connection.h"
+#include "network/network.h"
 
 namespace {
 
@@ -10,8 +12,8 @@ using R = tRegistration;
 const tKernelClassRow classes[] = {
     {153, R::SERVICE, nullptr}, // createSteam
     {143, R::SERVICE, nullptr}, // createGameServer
-    {165, R::SERVICE, nullptr}, // createNetwork
-    {77, R::FACTORY, nullptr}, // createConnection
+    {165, R::SERVICE, createNetwork},
+    {77, R::FACTORY, createConnection},
     {88, R::FACTORY, nullptr}, // createBuildToolClient
     {82, R::FACTORY, nullptr}, // createNatCheckClient
     {78, R::FACTORY, nullptr}, // createMasterClient

@@ -115,4 +115,85 @@ uint16_t netBoundPort(int32_t socket)
     return ntohs(in.sin_port);
 }
 
+int32_t netPoll(tNetPollEntry* entries, int32_t count, int32_t timeoutMs)
+{
+    if (count <= 0) return 0;
+    pollfd* fds = new pollfd[size_t(count)];
+    for (int32_t i = 0; i < count; ++i) {
+        tNetPollEntry& e = entries[i];
+        e.readable = e.writable = e.failed = false;
+        fds[i].fd = e.socket;
+        fds[i].events = short((e.wantRead ? POLLIN : 0) | (e.wantWrite ? POLLOUT : 0));
+        fds[i].revents = 0;
+    }
+    int ready;
+    do {
+        ready = ::poll(fds, nfds_t(count), timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready > 0) {
+        for (int32_t i = 0; i < count; ++i) {
+            tNetPollEntry& e = entries[i];
+            short r = fds[i].revents;
+            // A hang-up reads as end of stream, so it counts as readable.
+            e.readable = e.wantRead && (r & (POLLIN | POLLHUP));
+            e.writable = e.wantWrite && (r & POLLOUT);
+            e.failed = e.wantError && (r & (POLLERR | POLLNVAL));
+        }
+    }
+    delete[] fds;
+    return ready;
+}
+
+int32_t netAccept(int32_t socket, uint32_t& peerAddress)
+{
+    sockaddr_in in{};
+    socklen_t length = sizeof in;
+    int s = ::accept4(socket, reinterpret_cast<sockaddr*>(&in), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (s < 0) return -1;
+    peerAddress = in.sin_addr.s_addr;
+    return s;
+}
+
+namespace {
+
+long readResult(ssize_t got)
+{
+    if (got >= 0) return long(got);
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return -2;
+    return -1;
+}
+
+} // namespace
+
+long netRecv(int32_t socket, void* buffer, size_t length)
+{
+    return readResult(::recv(socket, buffer, length, 0));
+}
+
+long netRecvFrom(int32_t socket, void* buffer, size_t length, uint32_t& fromAddress)
+{
+    sockaddr_in in{};
+    socklen_t inLength = sizeof in;
+    ssize_t got = ::recvfrom(socket, buffer, length, 0, reinterpret_cast<sockaddr*>(&in), &inLength);
+    if (got >= 0) fromAddress = in.sin_addr.s_addr;
+    return readResult(got);
+}
+
+long netSend(int32_t socket, const void* bytes, size_t length)
+{
+    ssize_t sent = ::send(socket, bytes, length, MSG_NOSIGNAL);
+    if (sent >= 0) return long(sent);
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
+    return -1;
+}
+
+long netSendTo(int32_t socket, const void* bytes, size_t length, uint32_t address, uint16_t port)
+{
+    sockaddr_in in = makeAddress(address, port);
+    ssize_t sent = ::sendto(socket, bytes, length, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&in), sizeof in);
+    if (sent >= 0) return long(sent);
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
+    return -1;
+}
+
 } // namespace platform

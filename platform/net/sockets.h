@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -24,5 +25,28 @@ bool netListen(int32_t socket, int32_t backlog);
 int32_t netClose(int32_t socket);
 // The port a bound socket got (for tests that bind to port 0).
 uint16_t netBoundPort(int32_t socket);
+
+} // namespace platform
+
+namespace platform {
+
+// One socket of a readiness query: the three wants go in, the three answers
+// come out. A zero time-out never waits.
+struct tNetPollEntry {
+    int32_t socket;
+    bool wantRead, wantWrite, wantError;
+    bool readable, writable, failed;
+};
+// The number of entries with an answer, -1 on failure.
+int32_t netPoll(tNetPollEntry* entries, int32_t count, int32_t timeoutMs);
+// A non-blocking accepted socket and its peer's address, or -1.
+int32_t netAccept(int32_t socket, uint32_t& peerAddress);
+// Bytes read; 0 when the peer closed; -1 on failure; -2 when nothing is there yet.
+long netRecv(int32_t socket, void* buffer, size_t length);
+// One datagram and its sender's address; the same results as netRecv.
+long netRecvFrom(int32_t socket, void* buffer, size_t length, uint32_t& fromAddress);
+// Bytes taken; 0 when the socket would block; -1 on failure. Never raises SIGPIPE.
+long netSend(int32_t socket, const void* bytes, size_t length);
+long netSendTo(int32_t socket, const void* bytes, size_t length, uint32_t address, uint16_t port);
 
 } // namespace platform

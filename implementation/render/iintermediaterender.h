@@ -1,0 +1,26 @@
+#pragma once
+#include "implementation/kernel/base.h"
+#include "platform/math/vectormath.h"
+
+// Debug drawing drawn with the next frame: lines collected by whoever owns one.
+class IIntermediateLineObject {
+public:
+    virtual ~IIntermediateLineObject() = default;
+    virtual void setColor(float r, float g, float b, float a) = 0;
+    virtual void addLine(const Vector4& from, const Vector4& to) = 0;
+};
+
+class IIntermediateRender {
+public:
+    virtual ~IIntermediateRender() = default;
+    virtual void setName(const char* name) = 0;
+    virtual IIntermediateLineObject* getLineObject() = 0;
+};
+
+// The service that hands out intermediate renders; only games and tools register one.
+class IIntermediateRenderManager : public cBase {
+public:
+    IIntermediateRenderManager() { classId = ClassID::INTERMEDIATE_RENDER_MANAGER; }
+    virtual IIntermediateRender* createIntermediateRender() = 0;
+    virtual void releaseIntermediateRender(IIntermediateRender* render) = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "network/connection.h"
+
+// A raw TCP connection for HTTP: chunks are the bytes as they come.
+class cHttpConnection : public IConnection {
+public:
+    cHttpConnection();
+    ~cHttpConnection() override;
+    void print() override {}
+    void echo() override {}
+
+    int32_t getState() override { return state; }
+    void sendData(uint8_t client, const void* data, uint16_t size) override;
+    uint8_t getReceiveQueueSize(uint8_t client) override;
+    uint16_t getReceiveQueueElementSize(uint8_t client) override;
+    void receiveData(uint8_t client, void* buffer) override;
+
+    bool addReceivedChunk(const uint8_t* bytes, uint32_t count);
+
+    int32_t state = CONNECTION_CONNECTING;
+    int32_t socket = -1;
+    tSendQueue sendQueue;
+    uint16_t listenerIndex = NO_LISTENER;
+
+private:
+    std::vector<std::vector<uint8_t>> receiveQueue;
+};
