@@ -1,7 +1,10 @@
 #include "base/baseinit.h"
 
 #include "implementation/kernel/kernelcontext.h"
+#include "base/object/boxdisplay.h"
+#include "base/object/display.h"
 #include "base/object/displayobject.h"
+#include "base/object/planedisplay.h"
 #include "base/object/dummyobject.h"
 #include "base/object/object.h"
 #include "base/object/objectholders.h"
@@ -64,16 +67,16 @@ const tKernelClassRow classes[] = {
     {48, R::FACTORY, createPointLight},
     {138, R::SERVICE, nullptr}, // createKmfLoader
     {139, R::SERVICE, nullptr}, // createKbfLoader
-    {44, R::FACTORY, nullptr}, // createCubeDisplay
-    {45, R::FACTORY, nullptr}, // createDisplay
+    {44, R::FACTORY, createCubeDisplay},
+    {45, R::FACTORY, createDisplay},
     {117, R::SERVICE, createTimer},
     {33, R::FACTORY, createObject},
     {46, R::FACTORY, createDisplayObject},
     {42, R::FACTORY, createGeometry},
     {43, R::FACTORY, createMaterial},
-    {49, R::FACTORY, nullptr}, // createBox
+    {49, R::FACTORY, createBox},
     {50, R::FACTORY, createParticle},
-    {51, R::FACTORY, nullptr}, // createPlane
+    {51, R::FACTORY, createPlane},
     {2, R::FACTORY, createTransform},
     {65, R::FACTORY, nullptr}, // createVideoPlayer
     {56, R::FACTORY, createSpacePartitionComponent},
@@ -147,6 +150,7 @@ void initBase()
 void shutdownBase()
 {
     debugServiceCalls().preloadLodData = nullptr;
+    cBoxDisplay::releaseSharedLodData();
     unregisterKernelClasses(teardown);
     destroyDefaultNearData();
     setDeviceResourceReloader(nullptr);
