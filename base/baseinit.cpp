@@ -10,6 +10,7 @@
 #include "base/object/objectholders.h"
 #include "base/object/objecttreecomponent.h"
 #include "base/scene/animcurve.h"
+#include "base/scene/animcurveeditor.h"
 #include "base/scene/cameracontainer.h"
 #include "base/scene/graph.h"
 #include "base/scene/history.h"
@@ -104,7 +105,7 @@ const tKernelClassRow classes[] = {
     {148, R::SERVICE, nullptr}, // createOnlineGameOrganizer
     {68, R::FACTORY, createCursor},
     {70, R::FACTORY, createAnimCurve},
-    {76, R::FACTORY, nullptr}, // createAnimCurveEditor
+    {76, R::FACTORY, createAnimCurveEditor},
     {41, R::FACTORY, createLineGeometry},
     {157, R::SERVICE, nullptr}, // createMenu
     {155, R::SERVICE, createFontManager},

@@ -6,4 +6,14 @@
 class IReplaySystem : public cBase {
 public:
     virtual bool isActive() = 0;
+
+    // The playback clock the curve editor drives.
+    virtual float getCurrentTime() = 0;
+    virtual float getLength() = 0;
+    virtual void seek(float seconds) = 0;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual void attach(cBase* object) = 0;
+    virtual void detach(cBase* object) = 0;
+    virtual void setMode(int32_t mode) = 0;
 };

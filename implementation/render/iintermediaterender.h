@@ -8,6 +8,7 @@ public:
     virtual ~IIntermediateLineObject() = default;
     virtual void setColor(float r, float g, float b, float a) = 0;
     virtual void addLine(const Vector4& from, const Vector4& to) = 0;
+    virtual void clear() = 0;
 };
 
 class IIntermediateRender {
@@ -15,6 +16,8 @@ public:
     virtual ~IIntermediateRender() = default;
     virtual void setName(const char* name) = 0;
     virtual IIntermediateLineObject* getLineObject() = 0;
+    // A further line list of the same render, drawn with the first one.
+    virtual IIntermediateLineObject* addLineObject() = 0;
 };
 
 // The service that hands out intermediate renders; only games and tools register one.
