@@ -5,6 +5,7 @@
 #include "implementation/window/perspectivecalls.h"
 #include "window/perspective.h"
 #include "window/views.h"
+#include "window/widgets.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ const tKernelClassRow classes[] = {
     {3, R::FACTORY, createView2d},
     {4, R::FACTORY, createView3d},
     {5, R::FACTORY, nullptr}, // createViewGraph: there are no graphs to show yet
-    {29, R::FACTORY, nullptr}, // createButton
-    {30, R::FACTORY, nullptr}, // createInputField
+    {29, R::FACTORY, createButton},
+    {30, R::FACTORY, createInputField},
 };
 
 const tKernelShutdownRow teardown[] = {
