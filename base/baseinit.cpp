@@ -13,6 +13,7 @@
 #include "base/scene/animcurveeditor.h"
 #include "base/scene/cameracontainer.h"
 #include "base/scene/graph.h"
+#include "base/scene/graphrendercomponent.h"
 #include "base/scene/history.h"
 #include "base/scene/projection.h"
 #include "base/scene/quadtreeperobjectfrustumtesterspacepartitionmanager.h"
@@ -24,6 +25,7 @@
 #include "base/text/fontmanager.h"
 #include "base/text/text.h"
 #include "base/timer.h"
+#include "base/win32/win32videoplayer.h"
 #include "base/config/configloader.h"
 #include "base/config/configreader.h"
 #include "base/config/lockit.h"
@@ -52,7 +54,7 @@ using R = tRegistration;
 
 // Classes whose factory is still null are not built yet; their slots stay empty.
 const tKernelClassRow classes[] = {
-    {52, R::FACTORY, nullptr}, // createGraphShapeComponent
+    {52, R::FACTORY, createGraphShapeComponent},
     {140, R::SERVICE, createGraphLoader},
     {31, R::FACTORY, createConfigReader},
     {141, R::SERVICE, createConfigLoader},
@@ -79,7 +81,7 @@ const tKernelClassRow classes[] = {
     {50, R::FACTORY, createParticle},
     {51, R::FACTORY, createPlane},
     {2, R::FACTORY, createTransform},
-    {65, R::FACTORY, nullptr}, // createVideoPlayer
+    {65, R::FACTORY, createVideoPlayer},
     {56, R::FACTORY, createSpacePartitionComponent},
     {26, R::FACTORY, createObjectTreeComponent},
     {27, R::FACTORY, createHistoryComponent},

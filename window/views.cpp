@@ -157,6 +157,17 @@ cBase* createView2d()
     return view ? static_cast<cBase*>(view) : nullptr;
 }
 
+cViewGraph::cViewGraph()
+{
+    classId = ClassID::VIEW_GRAPH;
+}
+
+cBase* createViewGraph()
+{
+    cViewGraph* view = new (std::nothrow) cViewGraph();
+    return view ? static_cast<cBase*>(view) : nullptr;
+}
+
 cBase* createView3d()
 {
     cView3d* view = new (std::nothrow) cView3d();

@@ -113,5 +113,27 @@ private:
     cView2dCamera* camera = nullptr;
 };
 
+// A view without a render target: tools lay graphs out in it.
+class cViewGraph : public IView, public cBase {
+public:
+    cViewGraph();
+
+    void print() override {}
+    void echo() override {}
+
+    void addComponent(IWindowComponent*) override {}
+    void removeComponent(IWindowComponent*) override {}
+    void setPerspective(IPerspective* newPerspective) override { perspective = newPerspective; }
+    IRenderTarget* getRenderTarget() override { return nullptr; }
+    IPerspective* getPerspective() override { return perspective; }
+    void setScriptComponent(IScriptComponent* component) override { scriptComponent = component; }
+    IScriptComponent* getScriptComponent() override { return scriptComponent; }
+
+private:
+    IPerspective* perspective = nullptr;
+    IScriptComponent* scriptComponent = nullptr;
+};
+
 cBase* createView2d();
 cBase* createView3d();
+cBase* createViewGraph();

@@ -15,7 +15,7 @@ const tKernelClassRow classes[] = {
     {0, R::FACTORY, createPerspective},
     {3, R::FACTORY, createView2d},
     {4, R::FACTORY, createView3d},
-    {5, R::FACTORY, nullptr}, // createViewGraph: there are no graphs to show yet
+    {5, R::FACTORY, createViewGraph},
     {29, R::FACTORY, createButton},
     {30, R::FACTORY, createInputField},
 };

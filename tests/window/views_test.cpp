@@ -186,6 +186,24 @@ TEST_F(ViewsTest, View3dDrawsThroughItsOwnTargetWhileInThePerspective)
     EXPECT_EQ(view.getRenderTarget(), render->target(1));
 }
 
+TEST_F(ViewsTest, GraphViewHasNoTargetAndIgnoresComponents)
+{
+    cBase* made = createViewGraph();
+    auto* view = dynamic_cast<cViewGraph*>(made);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(made->classId, ClassID::VIEW_GRAPH);
+    tEventLog events;
+    cTestComponent child(&events, "child");
+    view->addComponent(&child);
+    perspective->setView(0, view);
+    perspective->setWindowSize(800, 600);
+    EXPECT_EQ(view->getRenderTarget(), nullptr);
+    EXPECT_EQ(view->getPerspective(), perspective);
+    for (const std::string& call : render->calls) EXPECT_EQ(call.find("createRenderTarget"), std::string::npos);
+    perspective->setView(0, nullptr);
+    delete made;
+}
+
 TEST_F(ViewsTest, ViewDestroyedWhileInASlotLeavesItAndFreesItsTarget)
 {
     auto* main = new cView3d();
