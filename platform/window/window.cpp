@@ -175,6 +175,20 @@ void pumpMessages()
     while (SDL_PollEvent(&e)) translate(e);
 }
 
+bool peekMessage(tInputMessage& input)
+{
+    input = tInputMessage::NONE;
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
+    SDL_Event e;
+    if (!SDL_PollEvent(&e)) return false;
+    if (e.type == SDL_KEYDOWN && !(e.key.keysym.mod & KMOD_ALT) && virtualKeyOf(e.key.keysym.sym) != VK_F10)
+        input = tInputMessage::KEY_DOWN;
+    else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT)
+        input = tInputMessage::LEFT_BUTTON_DOWN;
+    translate(e);
+    return true;
+}
+
 void postWindowMessage(tWindowHandle window, tWindowMessage message, uintptr_t wParam, intptr_t lParam)
 {
     if (postedEventType == 0) return;

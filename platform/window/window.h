@@ -61,6 +61,11 @@ intptr_t defaultWindowProcedure(tWindowHandle window, tWindowMessage message, ui
 
 // Dispatches every pending message to the window procedure.
 void pumpMessages();
+// Takes the oldest waiting message off the queue and dispatches it as
+// pumpMessages does; false when none was waiting. `input` tells whether it was
+// a key press (not a system key) or a press of the left mouse button.
+enum class tInputMessage : uint8_t { NONE, KEY_DOWN, LEFT_BUTTON_DOWN };
+bool peekMessage(tInputMessage& input);
 // Queues a message for the next pump (tests use it for messages a headless
 // system never sends).
 void postWindowMessage(tWindowHandle window, tWindowMessage message, uintptr_t wParam, intptr_t lParam);
