@@ -3,6 +3,7 @@
 #include "implementation/kernel/kernelcontext.h"
 #include "network/connection.h"
 #include "network/network.h"
+#include "network/steam.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ using R = tRegistration;
 
 // The remote and HTTP clients (167, 168) stay registered after shutdown.
 const tKernelClassRow classes[] = {
-    {153, R::SERVICE, nullptr}, // createSteam
+    {153, R::SERVICE, createSteam},
     {143, R::SERVICE, nullptr}, // createGameServer
     {165, R::SERVICE, createNetwork},
     {77, R::FACTORY, createConnection},
