@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "base/baseinit.h"
+#include "game/minimalgame/minimalgame.h"
 #include "game/oxbrindle/oxbrindle.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/iinput.h"
@@ -56,6 +57,7 @@ cGame* createGame(cGameApplication* application)
 {
     switch (application->getGameNumber()) {
     case 2: return new cOxbrindle();
+    case 8: return new cMinimalGame();
     default: return nullptr;
     }
 }

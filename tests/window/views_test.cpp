@@ -228,14 +228,14 @@ TEST_F(ViewsTest, ViewDestroyedWhileInASlotLeavesItAndFreesItsTarget)
     delete main;
 }
 
-TEST(ViewFactories, WindowStartUpMakesTheTwoRenderTargetViews)
+TEST(ViewFactories, WindowStartUpMakesTheThreeViews)
 {
     createKernelContext();
     initWindow();
     struct {
         ClassID id;
         bool made;
-    } rows[] = {{ClassID::VIEW2D, true}, {ClassID::VIEW3D, true}, {ClassID::VIEW_GRAPH, false}};
+    } rows[] = {{ClassID::VIEW2D, true}, {ClassID::VIEW3D, true}, {ClassID::VIEW_GRAPH, true}};
     for (const auto& row : rows) {
         cBase* object = getKernelObject(row.id);
         EXPECT_EQ(object != nullptr, row.made) << getClassIdName(row.id);
