@@ -1,6 +1,7 @@
 #include "physics/physicsinit.h"
 
 #include "implementation/kernel/kernelcontext.h"
+#include "physics/physx/ncarphysicscomponent.h"
 #include "physics/physx/ncharacterphysicscomponent.h"
 #include "physics/physx/ngeometryphysicscomponent.h"
 #include "physics/physx/nphysics.h"
@@ -11,7 +12,7 @@ using R = tRegistration;
 
 const tKernelClassRow classes[] = {
     {114, R::SERVICE, createPhysics},
-    {23, R::FACTORY, nullptr}, // createCarPhysicsComponent
+    {23, R::FACTORY, createCarPhysicsComponent},
     {24, R::FACTORY, createGeometryPhysicsComponent},
     {25, R::FACTORY, createCharacterPhysicsComponent},
 };

@@ -64,14 +64,48 @@ public:
 // The cooking library behind NxGetCookingLib.
 NxCookingInterface& btCookingLib();
 
-class cBtShape : public NxShape {
+// What a wheel shape keeps besides the shape's own values.
+struct tBtWheel {
+    explicit tBtWheel(const NxWheelShapeDesc& desc);
+
+    NxReal radius;
+    NxReal suspensionTravel;
+    NxSpringDesc suspension;
+    NxTireFunctionDesc longitudal;
+    NxTireFunctionDesc lateral;
+    NxReal inverseWheelMass;
+    NxU32 flags;
+    NxReal motorTorque;
+    NxReal brakeTorque;
+    NxReal steerAngle;
+    NxReal axleSpeed = 0.0f;
+    NxUserWheelContactModify* contactModify;
+    // The contact of the last step; null shape for none.
+    NxShape* contactShape = nullptr;
+    NxWheelContactData contact;
+
+    // What the phases of one step hand on.
+    struct tStep {
+        btVector3 up, push, point, longitudal, lateral;
+        cBtActor* other = nullptr;
+        btScalar extension = 0.0f, normalForce = 0.0f, inertia = 1.0f, hold = 0.0f;
+        bool held = false, override_ = false;
+    } step;
+};
+
+// Every shape answers the wheel interface so that one class serves all;
+// only shapes of type NX_SHAPE_WHEEL own a wheel, and `is` hands out the
+// interface only for them. A wheel has no Bullet shape: it touches by ray.
+class cBtShape : public NxWheelShape {
 public:
     cBtShape(cBtActor& actor, const NxShapeDesc& desc, btCollisionShape* shape);
     ~cBtShape() override;
+    cBtShape(const cBtShape&) = delete;
+    cBtShape& operator=(const cBtShape&) = delete;
 
     NxActor& getActor() const override;
     NxShapeType getType() const override { return type; }
-    void* is(NxShapeType t) override { return t == type ? this : nullptr; }
+    void* is(NxShapeType t) override;
     void setGroup(NxCollisionGroup group) override;
     NxCollisionGroup getGroup() const override { return group; }
     void setGroupsMask(const NxGroupsMask& mask) override;
@@ -82,8 +116,45 @@ public:
     bool getFlag(NxShapeFlag flag) const override { return (flags & flag) != 0; }
     NxMat34 getLocalPose() const override { return fromBt(local); }
     NxMat34 getGlobalPose() const override;
+    void setLocalPose(const NxMat34& pose) override;
+    void setLocalPosition(const NxVec3& position) override;
+    void setSkinWidth(NxReal width) override { skinWidth = width; }
+    NxReal getSkinWidth() const override { return skinWidth; }
+
+    void setRadius(NxReal radius) override;
+    NxReal getRadius() const override { return wheel ? wheel->radius : 0.0f; }
+    void setSuspensionTravel(NxReal travel) override;
+    NxReal getSuspensionTravel() const override { return wheel ? wheel->suspensionTravel : 0.0f; }
+    void setSuspension(const NxSpringDesc& spring) override;
+    NxSpringDesc getSuspension() const override { return wheel ? wheel->suspension : NxSpringDesc(); }
+    void setLongitudalTireForceFunction(const NxTireFunctionDesc& function) override;
+    NxTireFunctionDesc getLongitudalTireForceFunction() const override;
+    void setLateralTireForceFunction(const NxTireFunctionDesc& function) override;
+    NxTireFunctionDesc getLateralTireForceFunction() const override;
+    void setInverseWheelMass(NxReal inverseMass) override;
+    NxReal getInverseWheelMass() const override { return wheel ? wheel->inverseWheelMass : 0.0f; }
+    void setWheelFlags(NxU32 flags) override;
+    NxU32 getWheelFlags() const override { return wheel ? wheel->flags : 0; }
+    void setMotorTorque(NxReal torque) override;
+    NxReal getMotorTorque() const override { return wheel ? wheel->motorTorque : 0.0f; }
+    void setBrakeTorque(NxReal torque) override;
+    NxReal getBrakeTorque() const override { return wheel ? wheel->brakeTorque : 0.0f; }
+    void setSteerAngle(NxReal angle) override;
+    NxReal getSteerAngle() const override { return wheel ? wheel->steerAngle : 0.0f; }
+    void setAxleSpeed(NxReal speed) override;
+    NxReal getAxleSpeed() const override { return wheel ? wheel->axleSpeed : 0.0f; }
+    void setUserWheelContactModify(NxUserWheelContactModify* callback) override;
+    NxUserWheelContactModify* getUserWheelContactModify() override { return wheel ? wheel->contactModify : nullptr; }
+    NxShape* getContact(NxWheelContactData& data) const override;
 
     btTransform worldTransform() const;
+    // False (reported) for a shape without a wheel.
+    bool requireWheel(const char* operation) const;
+    // The three phases of a wheel's step: its ray, axle torques and contact;
+    // the suspension's push; the tire's grip.
+    void touchWheel(btScalar timeStep);
+    void pushWheel(btScalar timeStep);
+    void gripWheel(btScalar timeStep);
 
     cBtActor& actor;
     NxShapeType type;
@@ -96,6 +167,8 @@ public:
     // The cooked mesh the shape refers to, if any.
     cBtTriangleMesh* triangleMesh = nullptr;
     cBtConvexMesh* convexMesh = nullptr;
+    NxReal skinWidth = 0.025f;
+    tBtWheel* wheel = nullptr;
 };
 
 // Every actor is one rigid body (mass 0 when static) on a compound of its
@@ -111,8 +184,8 @@ public:
     NxShape* const* getShapes() const override { return shapes.data(); }
     bool isDynamic() const override { return dynamic; }
 
-    NxMat34 getGlobalPose() const override { return fromBt(body->getWorldTransform()); }
-    NxVec3 getGlobalPosition() const override { return fromBt(body->getWorldTransform().getOrigin()); }
+    NxMat34 getGlobalPose() const override { return fromBt(actorFrame()); }
+    NxVec3 getGlobalPosition() const override { return fromBt(actorFrame().getOrigin()); }
     NxMat33 getGlobalOrientation() const override { return getGlobalPose().M; }
     void setGlobalPose(const NxMat34& pose) override;
     void setGlobalPosition(const NxVec3& position) override;
@@ -143,6 +216,20 @@ public:
     bool isSleeping() const override;
     void wakeUp(NxReal wakeCounterValue) override;
     void putToSleep() override;
+    void setLinearMomentum(const NxVec3& momentum) override;
+    void setAngularMomentum(const NxVec3& momentum) override;
+    void setCMassOffsetLocalPosition(const NxVec3& position) override;
+    NxVec3 getCMassLocalPosition() const override { return fromBt(cmassLocal); }
+    NxVec3 getCMassGlobalPosition() const override { return fromBt(body->getCenterOfMassPosition()); }
+    NxShape* createShape(const NxShapeDesc& desc) override;
+
+    // The actor frame: Bullet's body sits at the mass centre, cmassLocal
+    // from the actor's origin.
+    btTransform actorFrame() const;
+    // Where a shape's Bullet child goes in the body's frame.
+    btTransform childTransform(const cBtShape& shape) const;
+    // The compound child of the shape, or -1 (a wheel has none).
+    int childIndex(const cBtShape& shape) const;
 
     bool requireDynamic(const char* operation) const;
     void setActorFlags(NxU32 flags);
@@ -163,9 +250,12 @@ public:
     bool pairsStale = false; // its pairs predate a change of its filtering
     NxReal maxAngularVelocity = 0.0f;
     NxU32 bodyFlags = 0;
+    btVector3 cmassLocal{0.0f, 0.0f, 0.0f};
 };
 
 void limitAngularVelocities(btDynamicsWorld* world, btScalar timeStep);
+// Before every internal step: the wheels of every awake actor.
+void stepWheels(btDynamicsWorld* world, btScalar timeStep);
 // After every internal step: the angular cap, then the contact reports.
 void stepFinished(btDynamicsWorld* world, btScalar timeStep);
 
@@ -269,6 +359,8 @@ public:
     void reportContacts(btScalar timeStep);
     // Each contact of an actor that asks for it, through the contact modify.
     void modifyContacts();
+    // Wheels that touched a shape of the actor forget the contact.
+    void forgetWheelContacts(const cBtActor& actor);
 
     struct tTouch {
         cBtActor* actors[2];

@@ -315,9 +315,185 @@ public:
     virtual bool getFlag(NxShapeFlag flag) const = 0;
     virtual NxMat34 getLocalPose() const = 0;
     virtual NxMat34 getGlobalPose() const = 0;
+    // Moves the shape on its actor; the actor's mass and inertia stay.
+    virtual void setLocalPose(const NxMat34& pose) = 0;
+    virtual void setLocalPosition(const NxVec3& position) = 0;
+    // Kept for the caller; the contacts keep the scene's own margins.
+    virtual void setSkinWidth(NxReal width) = 0;
+    virtual NxReal getSkinWidth() const = 0;
 
 protected:
     virtual ~NxShape() = default;
+};
+
+// A spring towards a target value, with a damper.
+class NxSpringDesc {
+public:
+    NxReal spring = 0.0f;
+    NxReal damper = 0.0f;
+    NxReal targetValue = 0.0f;
+
+    NxSpringDesc() = default;
+    NxSpringDesc(NxReal s, NxReal d = 0.0f, NxReal t = 0.0f) : spring(s), damper(d), targetValue(t) {}
+    void setToDefault() { *this = NxSpringDesc(); }
+    bool isValid() const { return spring >= 0.0f && damper >= 0.0f && std::isfinite(spring + damper + targetValue); }
+};
+
+// The force a tire gives against a slip (a slip velocity in m/s with the
+// wheel's slip-velocity flags, else a slip ratio or angle): from zero it
+// rises to extremumValue at extremumSlip, falls to asymptoteValue at
+// asymptoteSlip and stays there, and the result is scaled by
+// stiffnessFactor. The force of a wheel is sign(slip) x hermiteEval(|slip|)
+// x stiffnessFactor newtons, independent of the wheel's load, and a step's
+// impulse never carries the slip past zero: a tire grips, it does not push
+// back.
+struct NxTireFunctionDesc {
+    NxReal extremumSlip = 1.0f;
+    NxReal extremumValue = 0.02f;
+    NxReal asymptoteSlip = 2.0f;
+    NxReal asymptoteValue = 0.01f;
+    NxReal stiffnessFactor = 1000000.0f;
+
+    void setToDefault() { *this = NxTireFunctionDesc(); }
+    bool isValid() const
+    {
+        return extremumSlip > 0.0f && asymptoteSlip > extremumSlip && extremumValue >= 0.0f &&
+               asymptoteValue >= 0.0f && stiffnessFactor >= 0.0f &&
+               std::isfinite(extremumValue + asymptoteValue + stiffnessFactor + asymptoteSlip);
+    }
+    // The curve at slip s >= 0, before the stiffness factor: with
+    // f = s / extremumSlip below the extremum, f + f^2 - f^3 times the
+    // extremum value (rising from slope 1 to a flat top); between extremum
+    // and asymptote, with f the fraction of the way, a smoothstep from the
+    // extremum value to the asymptote value.
+    NxReal hermiteEval(NxReal s) const
+    {
+        if (!(s > 0.0f)) return 0.0f;
+        if (s < extremumSlip) {
+            NxReal f = s / extremumSlip;
+            return (f + f * f - f * f * f) * extremumValue;
+        }
+        if (s < asymptoteSlip) {
+            NxReal f = (s - extremumSlip) / (asymptoteSlip - extremumSlip);
+            return (3.0f * f * f - 2.0f * f * f * f) * (asymptoteValue - extremumValue) + extremumValue;
+        }
+        return asymptoteValue;
+    }
+};
+
+enum NxWheelShapeFlags : NxU32 {
+    // The suspension pushes along the wheel's own axis instead of the
+    // ground's normal.
+    NX_WF_WHEEL_AXIS_CONTACT_NORMAL = 1 << 0,
+    // The tire functions take the slip velocities (m/s) instead of the
+    // slip ratio and the slip angle.
+    NX_WF_INPUT_LAT_SLIPVELOCITY = 1 << 1,
+    NX_WF_INPUT_LNG_SLIPVELOCITY = 1 << 2,
+    NX_WF_UNSCALED_SPRING_BEHAVIOR = 1 << 3,
+    // The axle turns at the speed set with setAxleSpeed; torques and the
+    // tire do not change it.
+    NX_WF_AXLE_SPEED_OVERRIDE = 1 << 4
+};
+
+// A wheel's contact of the last step. Directions are unit vectors in world
+// space on the ground plane; slips are as the tire functions take them.
+struct NxWheelContactData {
+    NxVec3 contactPoint;
+    NxVec3 contactNormal;
+    NxVec3 longitudalDirection;
+    NxVec3 lateralDirection;
+    NxReal contactForce = 0.0f; // the suspension's push along the contact, newtons
+    NxReal longitudalSlip = 0.0f; // rim speed minus ground speed along the wheel
+    NxReal lateralSlip = 0.0f;    // ground speed across the wheel
+    NxReal longitudalImpulse = 0.0f;
+    NxReal lateralImpulse = 0.0f;
+    NxMaterialIndex otherShapeMaterialIndex = 0;
+    NxReal contactPosition = 0.0f; // suspension extension: 0 fully compressed, the travel fully out
+};
+
+class NxWheelShape;
+
+// Called for each wheel contact during a step, before the contact acts;
+// the point, normal, position, normal force and material may be changed.
+// False drops the contact for the step.
+class NxUserWheelContactModify {
+public:
+    virtual bool onWheelContact(NxWheelShape* wheelShape, NxVec3& contactPoint, NxVec3& contactNormal,
+                                NxReal& contactPosition, NxReal& normalForce, NxShape* otherShape,
+                                NxMaterialIndex& otherShapeMaterialIndex, NxU32 otherShapeFeatureIndex) = 0;
+
+protected:
+    virtual ~NxUserWheelContactModify() = default;
+};
+
+// A ray-cast wheel on a dynamic actor. In the shape frame the suspension
+// runs down the -y axis from the shape's position, the axle is the x axis
+// and the wheel rolls along +z; the steer angle turns it about y (positive
+// turns +z towards +x). The wheel touches where a ray of length
+// suspensionTravel + radius meets another actor's shape whose group
+// collides with the wheel's (groups mask included). The suspension pushes
+// with spring x (compression - targetValue x travel) + damper x compression
+// speed, never pulling; beyond full compression it stops like a rigid
+// contact. The push acts along the ground's normal at the contact point
+// (with NX_WF_WHEEL_AXIS_CONTACT_NORMAL along the suspension). The axle's
+// inertia is wheelMass x radius^2 / 2; motor torque drives it, brake torque
+// slows it towards zero and no further, and holds it there against the tire.
+struct NxWheelShapeDesc : NxShapeDesc {
+    NxReal radius = 1.0f;
+    NxReal suspensionTravel = 1.0f;
+    NxSpringDesc suspension;
+    NxTireFunctionDesc longitudalTireForceFunction;
+    NxTireFunctionDesc lateralTireForceFunction;
+    NxReal inverseWheelMass = 1.0f;
+    NxU32 wheelFlags = 0;
+    NxReal motorTorque = 0.0f;
+    NxReal brakeTorque = 0.0f;
+    NxReal steerAngle = 0.0f;
+    NxUserWheelContactModify* wheelContactModify = nullptr;
+
+    NxWheelShapeDesc() : NxShapeDesc(NX_SHAPE_WHEEL) {}
+    bool isValid() const override
+    {
+        return NxShapeDesc::isValid() && radius > 0.0f && std::isfinite(radius) && suspensionTravel >= 0.0f &&
+               std::isfinite(suspensionTravel) && suspension.isValid() && inverseWheelMass > 0.0f &&
+               std::isfinite(inverseWheelMass) && longitudalTireForceFunction.isValid() &&
+               lateralTireForceFunction.isValid() && std::isfinite(motorTorque + brakeTorque + steerAngle) &&
+               brakeTorque >= 0.0f;
+    }
+};
+
+class NxWheelShape : public NxShape {
+public:
+    virtual void setRadius(NxReal radius) = 0;
+    virtual NxReal getRadius() const = 0;
+    virtual void setSuspensionTravel(NxReal travel) = 0;
+    virtual NxReal getSuspensionTravel() const = 0;
+    virtual void setSuspension(const NxSpringDesc& spring) = 0;
+    virtual NxSpringDesc getSuspension() const = 0;
+    virtual void setLongitudalTireForceFunction(const NxTireFunctionDesc& function) = 0;
+    virtual NxTireFunctionDesc getLongitudalTireForceFunction() const = 0;
+    virtual void setLateralTireForceFunction(const NxTireFunctionDesc& function) = 0;
+    virtual NxTireFunctionDesc getLateralTireForceFunction() const = 0;
+    virtual void setInverseWheelMass(NxReal inverseMass) = 0;
+    virtual NxReal getInverseWheelMass() const = 0;
+    virtual void setWheelFlags(NxU32 flags) = 0;
+    virtual NxU32 getWheelFlags() const = 0;
+    virtual void setMotorTorque(NxReal torque) = 0;
+    virtual NxReal getMotorTorque() const = 0;
+    virtual void setBrakeTorque(NxReal torque) = 0;
+    virtual NxReal getBrakeTorque() const = 0;
+    virtual void setSteerAngle(NxReal angle) = 0;
+    virtual NxReal getSteerAngle() const = 0;
+    // Radians per second, positive rolling forwards.
+    virtual void setAxleSpeed(NxReal speed) = 0;
+    virtual NxReal getAxleSpeed() const = 0;
+    virtual void setUserWheelContactModify(NxUserWheelContactModify* callback) = 0;
+    virtual NxUserWheelContactModify* getUserWheelContactModify() = 0;
+    // The shape touched in the last step (null for none) and the contact.
+    virtual NxShape* getContact(NxWheelContactData& data) const = 0;
+
+protected:
+    ~NxWheelShape() override = default;
 };
 
 class NxActor {
@@ -364,6 +540,17 @@ public:
     virtual bool isSleeping() const = 0;
     virtual void wakeUp(NxReal wakeCounterValue = 0.4f) = 0;
     virtual void putToSleep() = 0;
+    // Momenta set the velocities they stand for (p / mass, inertia^-1 L).
+    virtual void setLinearMomentum(const NxVec3& momentum) = 0;
+    virtual void setAngularMomentum(const NxVec3& momentum) = 0;
+    // The mass centre in the actor frame; moving it keeps the actor's pose,
+    // its shapes and its inertia.
+    virtual void setCMassOffsetLocalPosition(const NxVec3& position) = 0;
+    virtual NxVec3 getCMassLocalPosition() const = 0;
+    virtual NxVec3 getCMassGlobalPosition() const = 0;
+    // Adds a shape to an existing actor; its mass and inertia stay. Null
+    // (reported) for a descriptor the actor refuses.
+    virtual NxShape* createShape(const NxShapeDesc& desc) = 0;
 
 protected:
     virtual ~NxActor() = default;

@@ -53,8 +53,10 @@ cBtShape::cBtShape(cBtActor& a, const NxShapeDesc& desc, btCollisionShape* s)
       groupsMask(desc.groupsMask), material(desc.materialIndex), flags(desc.shapeFlags)
 {
     userData = desc.userData;
-    shape->setUserPointer(this);
-    if (desc.type == NX_SHAPE_MESH) {
+    if (shape) shape->setUserPointer(this);
+    if (desc.type == NX_SHAPE_WHEEL) {
+        wheel = new tBtWheel(static_cast<const NxWheelShapeDesc&>(desc));
+    } else if (desc.type == NX_SHAPE_MESH) {
         triangleMesh = static_cast<cBtTriangleMesh*>(static_cast<const NxTriangleMeshShapeDesc&>(desc).meshData);
         ++triangleMesh->references;
     } else if (desc.type == NX_SHAPE_CONVEX) {
@@ -66,6 +68,7 @@ cBtShape::cBtShape(cBtActor& a, const NxShapeDesc& desc, btCollisionShape* s)
 cBtShape::~cBtShape()
 {
     delete shape;
+    delete wheel;
     if (triangleMesh) --triangleMesh->references;
     if (convexMesh) --convexMesh->references;
 }
@@ -101,9 +104,33 @@ void cBtShape::setFlag(NxShapeFlag flag, bool value)
     if ((old ^ flags) & NX_SF_DISABLE_COLLISION) actor.pairsStale = true;
 }
 
+void* cBtShape::is(NxShapeType t)
+{
+    if (t != type) return nullptr;
+    if (t == NX_SHAPE_WHEEL) return static_cast<NxWheelShape*>(this);
+    return static_cast<NxShape*>(this);
+}
+
 btTransform cBtShape::worldTransform() const
 {
-    return actor.body->getWorldTransform() * local;
+    return actor.actorFrame() * local;
+}
+
+void cBtShape::setLocalPose(const NxMat34& pose)
+{
+    local = toBt(pose);
+    int child = actor.childIndex(*this);
+    if (child >= 0) {
+        actor.compound.updateChildTransform(child, actor.childTransform(*this));
+        actor.scene.world.updateSingleAabb(actor.body);
+    }
+}
+
+void cBtShape::setLocalPosition(const NxVec3& position)
+{
+    NxMat34 pose = getLocalPose();
+    pose.t = position;
+    setLocalPose(pose);
 }
 
 NxMat34 cBtShape::getGlobalPose() const
@@ -118,6 +145,7 @@ cBtActor::cBtActor(cBtScene& s, const NxActorDesc& desc)
     userData = desc.userData;
     NxReal totalVolume = 0.0f;
     std::vector<NxReal> volumes;
+    size_t nSolid = 0;
     for (const NxShapeDesc* shapeDesc : desc.shapes) {
         NxReal volume = 0.0f;
         btCollisionShape* shape = makeShape(*shapeDesc, volume);
@@ -125,7 +153,11 @@ cBtActor::cBtActor(cBtScene& s, const NxActorDesc& desc)
         shapes.push_back(nxShape);
         volumes.push_back(volume);
         totalVolume += volume;
-        compound.addChildShape(nxShape->local, shape);
+        // Wheels touch by ray: no Bullet shape, no share of the mass.
+        if (shape) {
+            compound.addChildShape(nxShape->local, shape);
+            ++nSolid;
+        }
     }
 
     btVector3 inertia(0.0f, 0.0f, 0.0f);
@@ -139,7 +171,8 @@ cBtActor::cBtActor(cBtScene& s, const NxActorDesc& desc)
             // shared out by volume (the diagonal of the parallel-axis sum).
             for (size_t i = 0; i < shapes.size(); ++i) {
                 auto* shape = static_cast<cBtShape*>(shapes[i]);
-                NxReal part = totalVolume > 0.0f ? mass * volumes[i] / totalVolume : mass / NxReal(shapes.size());
+                if (!shape->shape) continue;
+                NxReal part = totalVolume > 0.0f ? mass * volumes[i] / totalVolume : mass / NxReal(nSolid);
                 btVector3 own;
                 shape->shape->calculateLocalInertia(part, own);
                 btVector3 d = shape->local.getOrigin();
@@ -194,9 +227,94 @@ NxScene& cBtActor::getScene() const
     return scene;
 }
 
+btTransform cBtActor::actorFrame() const
+{
+    return body->getWorldTransform() * btTransform(btMatrix3x3::getIdentity(), -cmassLocal);
+}
+
+btTransform cBtActor::childTransform(const cBtShape& shape) const
+{
+    return btTransform(btMatrix3x3::getIdentity(), -cmassLocal) * shape.local;
+}
+
+int cBtActor::childIndex(const cBtShape& shape) const
+{
+    if (!shape.shape) return -1;
+    for (int i = 0; i < compound.getNumChildShapes(); ++i)
+        if (compound.getChildShape(i) == shape.shape) return i;
+    return -1;
+}
+
+void cBtActor::setCMassOffsetLocalPosition(const NxVec3& position)
+{
+    if (!requireDynamic("setCMassOffsetLocalPosition")) return;
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) {
+        physxReport(scene.output(), NXE_INVALID_PARAMETER, __FILE__, __LINE__,
+                    "NxActor::setCMassOffsetLocalPosition: invalid position");
+        return;
+    }
+    btTransform frame = actorFrame();
+    cmassLocal = toBt(position);
+    for (NxShape* s : shapes) {
+        auto* shape = static_cast<cBtShape*>(s);
+        int child = childIndex(*shape);
+        if (child >= 0) compound.updateChildTransform(child, childTransform(*shape), false);
+    }
+    compound.recalculateLocalAabb();
+    body->setCenterOfMassTransform(frame * btTransform(btMatrix3x3::getIdentity(), cmassLocal));
+    scene.world.updateSingleAabb(body);
+}
+
+NxShape* cBtActor::createShape(const NxShapeDesc& desc)
+{
+    if (!desc.isValid()) {
+        physxReport(scene.output(), NXE_INVALID_PARAMETER, __FILE__, __LINE__, "NxActor::createShape: invalid descriptor");
+        return nullptr;
+    }
+    if (desc.type == NX_SHAPE_WHEEL && !dynamic) {
+        physxReport(scene.output(), NXE_INVALID_PARAMETER, __FILE__, __LINE__,
+                    "NxActor::createShape: a wheel needs a dynamic actor");
+        return nullptr;
+    }
+    if (desc.type == NX_SHAPE_MESH && dynamic) {
+        physxReport(scene.output(), NXE_INVALID_PARAMETER, __FILE__, __LINE__,
+                    "NxActor::createShape: a triangle mesh shape cannot be dynamic");
+        return nullptr;
+    }
+    NxReal volume = 0.0f;
+    btCollisionShape* shape = makeShape(desc, volume);
+    if (!shape && desc.type != NX_SHAPE_WHEEL) {
+        physxReport(scene.output(), NXE_INVALID_PARAMETER, __FILE__, __LINE__,
+                    "NxActor::createShape: shape type %d is not supported", int(desc.type));
+        return nullptr;
+    }
+    auto* nxShape = new cBtShape(*this, desc, shape);
+    shapes.push_back(nxShape);
+    if (shape) {
+        compound.addChildShape(childTransform(*nxShape), shape);
+        scene.world.updateSingleAabb(body);
+        pairsStale = true;
+    }
+    return nxShape;
+}
+
+void cBtActor::setLinearMomentum(const NxVec3& momentum)
+{
+    if (!requireDynamic("setLinearMomentum")) return;
+    body->setLinearVelocity(toBt(momentum) * body->getInvMass());
+    body->activate(true);
+}
+
+void cBtActor::setAngularMomentum(const NxVec3& momentum)
+{
+    if (!requireDynamic("setAngularMomentum")) return;
+    body->setAngularVelocity(body->getInvInertiaTensorWorld() * toBt(momentum));
+    body->activate(true);
+}
+
 void cBtActor::setGlobalPose(const NxMat34& pose)
 {
-    body->setCenterOfMassTransform(toBt(pose));
+    body->setCenterOfMassTransform(toBt(pose) * btTransform(btMatrix3x3::getIdentity(), cmassLocal));
     scene.world.updateSingleAabb(body);
     if (dynamic) body->activate(true);
 }

@@ -85,8 +85,8 @@ void cBtScene::modifyContacts()
         if (!actor0 || !actor1) continue;
         if (!actor0->readActorFlag(NX_AF_CONTACT_MODIFICATION) && !actor1->readActorFlag(NX_AF_CONTACT_MODIFICATION))
             continue;
-        const btTransform frame0 = actor0->body->getWorldTransform();
-        const btTransform frame1 = actor1->body->getWorldTransform();
+        const btTransform frame0 = actor0->actorFrame();
+        const btTransform frame1 = actor1->actorFrame();
         // Backwards, so a dropped point does not move one still to be seen.
         for (int p = manifold->getNumContacts() - 1; p >= 0; --p) {
             btManifoldPoint& point = manifold->getContactPoint(p);

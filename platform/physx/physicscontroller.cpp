@@ -123,6 +123,7 @@ bool cCapsuleController::blocks(const cBtActor& other, const tSweep& query) cons
     if (interaction == NX_INTERACTION_EXCLUDE && manager.isControllerActor(&other)) return false;
     for (NxShape* s : other.shapes) {
         auto* shape = static_cast<cBtShape*>(s);
+        if (!shape->shape) continue; // wheels do not block
         if (!((query.activeGroups >> shape->group) & 1u) || shape->getFlag(NX_SF_DISABLE_COLLISION)) continue;
         if (query.groupsMask && !scene.masksPass(shape->groupsMask, *query.groupsMask)) continue;
         return true;

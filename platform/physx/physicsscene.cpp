@@ -114,6 +114,7 @@ struct cBroadphaseRay : btBroadphaseRayCallback {
         if (!(shapeTypes & kind)) return true;
         for (NxShape* s : actor->shapes) {
             auto* shape = static_cast<cBtShape*>(s);
+            if (!shape->shape) continue; // a wheel is a ray itself
             if (!((groups >> shape->group) & 1u) || shape->getFlag(NX_SF_DISABLE_RAYCASTING)) continue;
             if (groupsMask && !scene->masksPass(shape->groupsMask, *groupsMask)) continue;
             btCollisionWorld::ClosestRayResultCallback result(from, to);
@@ -159,6 +160,7 @@ cBtScene::cBtScene(cBtPhysicsSDK& s, const NxSceneDesc& desc)
     world.setGravity(toBt(desc.gravity));
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.setInternalTickCallback(stepFinished, this);
+    world.setInternalTickCallback(stepWheels, this, true);
     gCompoundChildShapePairCallback = childPairCollides;
     gCompoundCompoundChildShapePairCallback = childPairCollides;
     gContactAddedCallback = contactAdded;
@@ -232,7 +234,7 @@ NxActor* cBtScene::createActor(const NxActorDesc& desc)
     }
     for (const NxShapeDesc* shape : desc.shapes) {
         if (shape->type != NX_SHAPE_SPHERE && shape->type != NX_SHAPE_BOX && shape->type != NX_SHAPE_MESH &&
-            shape->type != NX_SHAPE_CONVEX) {
+            shape->type != NX_SHAPE_CONVEX && !(shape->type == NX_SHAPE_WHEEL && desc.body)) {
             physxReport(output(), NXE_INVALID_PARAMETER, __FILE__, __LINE__,
                         "createActor: shape type %d is not supported", int(shape->type));
             return nullptr;
@@ -257,6 +259,7 @@ void cBtScene::releaseActor(NxActor& actor)
         return;
     }
     actors.erase(it);
+    forgetWheelContacts(static_cast<cBtActor&>(actor));
     // A released actor's pair ends without a report.
     for (size_t i = 0; i < touching.size();) {
         if (touching[i].actors[0] == &actor || touching[i].actors[1] == &actor)
@@ -408,6 +411,8 @@ bool cBtScene::shapesCollide(const NxShape& shape0, const NxShape& shape1) const
     const auto& a = static_cast<const cBtShape&>(shape0);
     const auto& b = static_cast<const cBtShape&>(shape1);
     if (&a.actor == &b.actor) return false;
+    // Wheels touch by their own rays, never as a pair.
+    if (!a.shape || !b.shape) return false;
     if (!a.actor.isDynamic() && !b.actor.isDynamic()) return false;
     if ((a.flags | b.flags) & NX_SF_DISABLE_COLLISION) return false;
     if (!groupCollision[a.group][b.group]) return false;

@@ -387,7 +387,7 @@ TEST_F(GeometryPhysics, ThePhysicsInitMakesGeometryComponents)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->classId, ClassID::PHYSICS_GEOMETRY_COMPONENT);
     releaseKernelObject(made);
-    EXPECT_EQ(getKernelFactory(ClassID::PHYSICS_CAR_COMPONENT), nullptr);
+    EXPECT_NE(getKernelFactory(ClassID::PHYSICS_CAR_COMPONENT), nullptr);
     shutdownPhysics();
     EXPECT_EQ(getKernelFactory(ClassID::PHYSICS_GEOMETRY_COMPONENT), nullptr);
 }

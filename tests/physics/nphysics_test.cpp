@@ -322,7 +322,7 @@ TEST_F(PhysicsService, ThePhysicsInitRegistersTheServiceAndItsShutdownDeletesIt)
     auto* service = kernelService<IPhysics>(ClassID::PHYSICS);
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(service->classId, ClassID::PHYSICS);
-    EXPECT_EQ(getKernelFactory(ClassID::PHYSICS_CAR_COMPONENT), nullptr);
+    EXPECT_NE(getKernelFactory(ClassID::PHYSICS_CAR_COMPONENT), nullptr);
     shutdownPhysics();
     EXPECT_EQ(getKernelService(ClassID::PHYSICS), nullptr);
     EXPECT_EQ(getKernelFactory(ClassID::PHYSICS), nullptr);
