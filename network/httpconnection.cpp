@@ -10,7 +10,10 @@ cHttpConnection::cHttpConnection()
     receiveQueue.reserve(10);
 }
 
-cHttpConnection::~cHttpConnection() = default;
+cHttpConnection::~cHttpConnection()
+{
+    if (watch) *watch = nullptr;
+}
 
 void cHttpConnection::sendData(uint8_t client, const void* data, uint16_t size)
 {

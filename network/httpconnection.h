@@ -24,6 +24,9 @@ public:
     int32_t socket = -1;
     tSendQueue sendQueue;
     uint16_t listenerIndex = NO_LISTENER;
+    // Set to null when the connection is deleted, so that an owner keeping the
+    // pointer across passes sees that the service closed it.
+    cHttpConnection** watch = nullptr;
 
 private:
     std::vector<std::vector<uint8_t>> receiveQueue;

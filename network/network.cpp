@@ -170,10 +170,24 @@ bool cNetwork::registerServer(const char* host, uint16_t port, INetworkServer* s
     return false;
 }
 
+// A server that goes away must not hear of later connections.
 bool cNetwork::unregisterServer(INetworkServer* server)
 {
-    (void)server;
-    return false;
+    bool found = false;
+    for (tListener* l : listeners) {
+        auto it = std::find(l->servers.begin(), l->servers.end(), server);
+        if (it == l->servers.end()) continue;
+        l->servers.erase(it);
+        found = true;
+    }
+    return found;
+}
+
+bool cNetwork::hasConnection(const IConnection* connection) const
+{
+    if (!connection) return false;
+    return std::find(connections.begin(), connections.end(), connection) != connections.end() ||
+           std::find(httpConnections.begin(), httpConnections.end(), connection) != httpConnections.end();
 }
 
 cConnection* cNetwork::initConnection(const char* host, uint16_t port, int32_t mode)

@@ -49,6 +49,10 @@ public:
     virtual void reservedC(int32_t a) { (void)a; }
     virtual void closeConnection(IConnection* connection);
 
+    // Whether the connection is still open here. `resolve` closes a connection
+    // whose peer went away, so its owner asks before each use.
+    bool hasConnection(const IConnection* connection) const;
+
 private:
     template <typename T>
     bool closeIn(std::vector<T*>& list, IConnection* connection);

@@ -1,9 +1,18 @@
 #include "network/networkinit.h"
 
 #include "implementation/kernel/kernelcontext.h"
+#include "network/buildtoolclient.h"
 #include "network/connection.h"
+#include "network/gameserver.h"
+#include "network/httpclient.h"
+#include "network/masterclient.h"
+#include "network/masterserver.h"
+#include "network/natcheckclient.h"
+#include "network/natcheckserver.h"
 #include "network/network.h"
+#include "network/slaveserver.h"
 #include "network/steam.h"
+#include "network/vyrantremoteclient.h"
 
 namespace {
 
@@ -12,17 +21,17 @@ using R = tRegistration;
 // The remote and HTTP clients (167, 168) stay registered after shutdown.
 const tKernelClassRow classes[] = {
     {153, R::SERVICE, createSteam},
-    {143, R::SERVICE, nullptr}, // createGameServer
+    {143, R::SERVICE, createGameServer},
     {165, R::SERVICE, createNetwork},
     {77, R::FACTORY, createConnection},
-    {88, R::FACTORY, nullptr}, // createBuildToolClient
-    {82, R::FACTORY, nullptr}, // createNatCheckClient
-    {78, R::FACTORY, nullptr}, // createMasterClient
-    {81, R::FACTORY, nullptr}, // createNatCheckServer
-    {80, R::FACTORY, nullptr}, // createSlaveServer
-    {79, R::FACTORY, nullptr}, // createMasterServer
-    {167, R::SERVICE, nullptr}, // createRemoteClient
-    {168, R::SERVICE, nullptr}, // createHttpClient
+    {88, R::FACTORY, createBuildToolClient},
+    {82, R::FACTORY, createNatCheckClient},
+    {78, R::FACTORY, createMasterClient},
+    {81, R::FACTORY, createNatCheckServer},
+    {80, R::FACTORY, createSlaveServer},
+    {79, R::FACTORY, createMasterServer},
+    {167, R::SERVICE, createRemoteClient},
+    {168, R::SERVICE, createHttpClient},
 };
 
 const tKernelShutdownRow teardown[] = {

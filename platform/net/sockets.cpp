@@ -47,6 +47,12 @@ bool netSetNonBlocking(int32_t socket)
     return flags >= 0 && ::fcntl(socket, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
+bool netSetBroadcast(int32_t socket)
+{
+    int on = 1;
+    return ::setsockopt(socket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0;
+}
+
 bool netParseDotted(const char* text, uint32_t& address)
 {
     in_addr parsed{};
@@ -89,6 +95,14 @@ int32_t netWaitConnected(int32_t socket, int32_t timeoutMs)
         return -1;
     }
     return (fd.revents & POLLOUT) ? 1 : -1;
+}
+
+int32_t netConnectWait(int32_t socket, uint32_t address, uint16_t port, int32_t timeoutMs)
+{
+    sockaddr_in in = makeAddress(address, port);
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&in), sizeof in) == 0) return 1;
+    if (errno != EINPROGRESS && errno != EINTR) return -1;
+    return netWaitConnected(socket, timeoutMs);
 }
 
 bool netBind(int32_t socket, uint32_t address, uint16_t port)
@@ -176,6 +190,18 @@ long netRecvFrom(int32_t socket, void* buffer, size_t length, uint32_t& fromAddr
     socklen_t inLength = sizeof in;
     ssize_t got = ::recvfrom(socket, buffer, length, 0, reinterpret_cast<sockaddr*>(&in), &inLength);
     if (got >= 0) fromAddress = in.sin_addr.s_addr;
+    return readResult(got);
+}
+
+long netRecvFrom(int32_t socket, void* buffer, size_t length, uint32_t& fromAddress, uint16_t& fromPort)
+{
+    sockaddr_in in{};
+    socklen_t inLength = sizeof in;
+    ssize_t got = ::recvfrom(socket, buffer, length, 0, reinterpret_cast<sockaddr*>(&in), &inLength);
+    if (got >= 0) {
+        fromAddress = in.sin_addr.s_addr;
+        fromPort = ntohs(in.sin_port);
+    }
     return readResult(got);
 }
 

@@ -1,0 +1,6 @@
+#include "network/buildtoolclient.h"
+
+cBase* createBuildToolClient()
+{
+    return new cBuildToolClient();
+}

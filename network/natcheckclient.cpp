@@ -1,0 +1,6 @@
+#include "network/natcheckclient.h"
+
+cBase* createNatCheckClient()
+{
+    return new cNatCheckClient();
+}
