@@ -426,3 +426,36 @@ public:
     std::vector<cBtTriangleMesh*> triangleMeshes;
     std::vector<cBtConvexMesh*> convexMeshes;
 };
+
+// The closest shape along a segment among the broadphase's candidates; the
+// caller's process() decides per actor and per shape which ones count.
+struct cClosestShapeRay : btBroadphaseRayCallback {
+    cClosestShapeRay(const btVector3& f, const btVector3& t) : from(f), to(t)
+    {
+        btVector3 direction = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = direction[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / direction[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = direction.dot(to - from);
+    }
+
+    // Tests the segment against one shape and keeps it when it is the closest hit so far.
+    void testShape(btCollisionObject* object, cBtShape* shape)
+    {
+        btCollisionWorld::ClosestRayResultCallback result(from, to);
+        btTransform fromT(btMatrix3x3::getIdentity(), from), toT(btMatrix3x3::getIdentity(), to);
+        btCollisionWorld::rayTestSingle(fromT, toT, object, shape->shape, shape->worldTransform(), result);
+        if (result.hasHit() && result.m_closestHitFraction < bestFraction) {
+            bestFraction = result.m_closestHitFraction;
+            best = shape;
+            point = result.m_hitPointWorld;
+            normal = result.m_hitNormalWorld;
+        }
+    }
+
+    btVector3 from, to;
+    btScalar bestFraction = 2.0f;
+    cBtShape* best = nullptr;
+    btVector3 point, normal;
+};

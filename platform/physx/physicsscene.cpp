@@ -94,16 +94,8 @@ bool contactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0,
     return true;
 }
 
-struct cBroadphaseRay : btBroadphaseRayCallback {
-    cBroadphaseRay(const btVector3& f, const btVector3& t) : from(f), to(t)
-    {
-        btVector3 direction = (to - from).normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = direction[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / direction[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
-        }
-        m_lambda_max = direction.dot(to - from);
-    }
+struct cBroadphaseRay : cClosestShapeRay {
+    cBroadphaseRay(const btVector3& f, const btVector3& t) : cClosestShapeRay(f, t) {}
 
     bool process(const btBroadphaseProxy* proxy) override
     {
@@ -117,27 +109,15 @@ struct cBroadphaseRay : btBroadphaseRayCallback {
             if (!shape->shape) continue; // a wheel is a ray itself
             if (!((groups >> shape->group) & 1u) || shape->getFlag(NX_SF_DISABLE_RAYCASTING)) continue;
             if (groupsMask && !scene->masksPass(shape->groupsMask, *groupsMask)) continue;
-            btCollisionWorld::ClosestRayResultCallback result(from, to);
-            btTransform fromT(btMatrix3x3::getIdentity(), from), toT(btMatrix3x3::getIdentity(), to);
-            btCollisionWorld::rayTestSingle(fromT, toT, object, shape->shape, shape->worldTransform(), result);
-            if (result.hasHit() && result.m_closestHitFraction < bestFraction) {
-                bestFraction = result.m_closestHitFraction;
-                best = shape;
-                point = result.m_hitPointWorld;
-                normal = result.m_hitNormalWorld;
-            }
+            testShape(object, shape);
         }
         return true;
     }
 
-    btVector3 from, to;
     const cBtScene* scene = nullptr;
     NxU32 groups = 0;
     NxU32 shapeTypes = NX_ALL_SHAPES;
     const NxGroupsMask* groupsMask = nullptr;
-    btScalar bestFraction = 2.0f;
-    cBtShape* best = nullptr;
-    btVector3 point, normal;
 };
 
 } // namespace

@@ -12,16 +12,8 @@ constexpr btScalar MIN_RATIO_SPEED = 1.0f;
 
 // The closest shape of another actor along the wheel's ray that the wheel
 // may touch: its group collides with the wheel's and the masks pass.
-struct cWheelRay : btBroadphaseRayCallback {
-    cWheelRay(const cBtShape& w, const btVector3& f, const btVector3& t) : wheel(w), from(f), to(t)
-    {
-        btVector3 direction = (to - from).normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = direction[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / direction[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
-        }
-        m_lambda_max = direction.dot(to - from);
-    }
+struct cWheelRay : cClosestShapeRay {
+    cWheelRay(const cBtShape& w, const btVector3& f, const btVector3& t) : cClosestShapeRay(f, t), wheel(w) {}
 
     bool process(const btBroadphaseProxy* proxy) override
     {
@@ -34,24 +26,12 @@ struct cWheelRay : btBroadphaseRayCallback {
             if (!shape->shape || (shape->flags & (NX_SF_DISABLE_COLLISION | NX_SF_DISABLE_RAYCASTING))) continue;
             if (!scene.groupCollision[wheel.group][shape->group]) continue;
             if (!scene.masksPass(wheel.groupsMask, shape->groupsMask)) continue;
-            btCollisionWorld::ClosestRayResultCallback result(from, to);
-            btTransform fromT(btMatrix3x3::getIdentity(), from), toT(btMatrix3x3::getIdentity(), to);
-            btCollisionWorld::rayTestSingle(fromT, toT, object, shape->shape, shape->worldTransform(), result);
-            if (result.hasHit() && result.m_closestHitFraction < bestFraction) {
-                bestFraction = result.m_closestHitFraction;
-                best = shape;
-                point = result.m_hitPointWorld;
-                normal = result.m_hitNormalWorld;
-            }
+            testShape(object, shape);
         }
         return true;
     }
 
     const cBtShape& wheel;
-    btVector3 from, to;
-    btScalar bestFraction = 2.0f;
-    cBtShape* best = nullptr;
-    btVector3 point, normal;
 };
 
 // The direction projected onto the ground plane, or as it is when it stands
