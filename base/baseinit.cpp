@@ -11,13 +11,17 @@
 #include "base/object/objecttreecomponent.h"
 #include "base/scene/animcurve.h"
 #include "base/scene/animcurveeditor.h"
+#include "base/scene/bone.h"
 #include "base/scene/cameracontainer.h"
 #include "base/scene/graph.h"
 #include "base/scene/graphrendercomponent.h"
 #include "base/scene/history.h"
+#include "base/scene/particleemitter.h"
+#include "base/scene/polygonemitter.h"
 #include "base/scene/projection.h"
 #include "base/scene/quadtreeperobjectfrustumtesterspacepartitionmanager.h"
 #include "base/scene/selectionlist.h"
+#include "base/scene/skinanim.h"
 #include "base/scene/soundeditor.h"
 #include "base/scene/spacepartitioncomponent.h"
 #include "base/scene/transform.h"
@@ -61,10 +65,10 @@ const tKernelClassRow classes[] = {
     {162, R::SERVICE, createVolumeTextureLoader},
     {161, R::SERVICE, createTextureLoader},
     {7, R::FACTORY, createCameraContainer},
-    {37, R::FACTORY, nullptr}, // createParticleEmitterOld
-    {36, R::FACTORY, nullptr}, // createParticleEmitter
-    {38, R::FACTORY, nullptr}, // createPolygonEmitter
-    {40, R::FACTORY, nullptr}, // createSparkEmitter
+    {37, R::FACTORY, createParticleEmitterOld},
+    {36, R::FACTORY, createParticleEmitter},
+    {38, R::FACTORY, createPolygonEmitter},
+    {40, R::FACTORY, createSparkEmitter},
     {122, R::SERVICE, nullptr}, // createInstancePool
     {47, R::FACTORY, createLight},
     {48, R::FACTORY, createPointLight},
@@ -86,8 +90,8 @@ const tKernelClassRow classes[] = {
     {26, R::FACTORY, createObjectTreeComponent},
     {27, R::FACTORY, createHistoryComponent},
     {32, R::FACTORY, createReplayConfigResource},
-    {60, R::FACTORY, nullptr}, // createSkinAnimComponent
-    {61, R::FACTORY, nullptr}, // createBone
+    {60, R::FACTORY, createSkinAnimComponent},
+    {61, R::FACTORY, createBone},
     {125, R::SERVICE, createErrorTexture},
     {130, R::SERVICE, createErrorMaterial},
     {131, R::SERVICE, createErrorGeometry},

@@ -40,6 +40,7 @@ public:
     void setAlpha(float alpha) override { colour.w = alpha; }
     void toggleDrawKind() override { drawKind = drawKind == 2 ? 0 : 2; }
     int32_t getDrawMode() override { return int32_t(drawKind); }
+    void setDrawParameters(tDrawParameters* record) override { drawParameters = record; }
 
     // What the render targets read when they draw the component.
     const Matrix4* getWorldMatrix4() const { return &worldMatrix; }
@@ -50,6 +51,7 @@ public:
     ISkinData* getSkinData() const { return skinData; }
     IUvData* getUvData() const { return uvData; }
     IDamageData* getDamageData() const { return damageData; }
+    tDrawParameters* getDrawParameters() const { return drawParameters; }
     cHistoryComponent* getHistoryComponent() const { return historyComponent; }
     IObject* getObject() const { return object; }
     bool isInserted() const { return inserted != 0; }
@@ -74,6 +76,7 @@ private:
     cNearData* lightData = nullptr;
     ISkinData* skinData = nullptr;
     IDamageData* damageData = nullptr;
+    tDrawParameters* drawParameters = nullptr;
     cHistoryComponent* historyComponent = nullptr;
     Vector4 colour{1.0f, 1.0f, 1.0f, 1.0f};
     uint8_t hidden = 0;

@@ -9,6 +9,7 @@ struct cNearData;
 class ISkinData;
 class IUvData;
 class IDamageData;
+struct tDrawParameters;
 
 // What the object layer calls of a render component (slot 1). The renderer's
 // component implements it; the object layer never creates one itself.
@@ -39,4 +40,6 @@ public:
 
     // Non-zero: drawn by a path of its own, outside the visibility passes.
     virtual int32_t getDrawMode() { return 0; }
+    // The caller's brightness record (or null), read when the component is drawn.
+    virtual void setDrawParameters(tDrawParameters* record) { (void)record; }
 };

@@ -364,6 +364,25 @@ void cWin32DX9Render::renderMeshPolygonEmitter()
 {
     const char* method = "cWin32DX9Render::renderMeshPolygonEmitter";
     if (!geometry || !device) return;
+    if (geometry->classId == ClassID::POLYGON_EMITTER_GEOMETRY) {
+        // The polygon emitter's geometry builds its ribbons itself from its
+        // ring of points; they reach the vertex buffer through the dynamic
+        // upload in its own layout, so they draw as they are.
+        auto* data = static_cast<tGeometryRenderData*>(geometryRenderData);
+        const uint32_t triangles = geometry->getBufferLength(IGeometry::INDEX_BUFFER) / 3;
+        D3DVERTEXBUFFER_DESC desc{};
+        if (triangles == 0 || !data || !data->vertexBuffer || data->stride == 0 ||
+            FAILED(data->vertexBuffer->GetDesc(&desc)))
+            return;
+        if (uint64_t(triangles) * 3 * data->stride > desc.Size) {
+            KLOG_ERR(MODULE_RENDER, method, "Draw past the vertex buffer skipped: %u triangles", triangles);
+            return;
+        }
+        device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, triangles);
+        return;
+    }
+    // Any other geometry holds the ring itself, one point per six vertices:
+    // the ribbons are built here in place.
     uint32_t stride = 0, capacity = 0;
     IDirect3DVertexBuffer9* buffer = emitterBuffer(method, geometryRenderData, stride, capacity);
     if (!buffer) return;
