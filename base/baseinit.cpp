@@ -1,6 +1,9 @@
 #include "base/baseinit.h"
 
 #include "implementation/kernel/kernelcontext.h"
+#include "base/level/kbfloader.h"
+#include "base/level/kmfcarloader.h"
+#include "base/level/kmfloader.h"
 #include "base/object/boxdisplay.h"
 #include "base/object/display.h"
 #include "base/object/displayobject.h"
@@ -72,8 +75,8 @@ const tKernelClassRow classes[] = {
     {122, R::SERVICE, nullptr}, // createInstancePool
     {47, R::FACTORY, createLight},
     {48, R::FACTORY, createPointLight},
-    {138, R::SERVICE, nullptr}, // createKmfLoader
-    {139, R::SERVICE, nullptr}, // createKbfLoader
+    {138, R::SERVICE, createKmfLoader},
+    {139, R::SERVICE, createKbfLoader},
     {44, R::FACTORY, createCubeDisplay},
     {45, R::FACTORY, createDisplay},
     {117, R::SERVICE, createTimer},
@@ -103,7 +106,7 @@ const tKernelClassRow classes[] = {
     {119, R::SERVICE, createSpacePartitionManager},
     {64, R::FACTORY, createLodData},
     {136, R::SERVICE, createLodDataContainer},
-    {53, R::FACTORY, nullptr}, // createKmfCarLoader
+    {53, R::FACTORY, createKmfCarLoader},
     {35, R::FACTORY, createGraph},
     {145, R::SERVICE, nullptr}, // createPrediction
     {144, R::SERVICE, nullptr}, // createTransmitter

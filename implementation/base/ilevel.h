@@ -2,8 +2,13 @@
 #include <cstdint>
 
 #include "implementation/kernel/base.h"
+#include "implementation/kernel/log.h"
 
+class IGeometry;
 class IObject;
+class IRenderTarget;
+struct Matrix3;
+struct Vector4;
 
 // The instance side of a loaded level, as texts and other owners of level
 // instances use it.
@@ -14,4 +19,94 @@ public:
     // A new instance of a pooled object; it follows `owner`'s transform.
     virtual IObject* createInstance(int32_t objectId, const char* name, IObject* owner) = 0;
     virtual void releaseInstance(IObject* instance) = 0;
+
+    // Pooled models by model key, as the car model loader assembles a car
+    // from them. A level that does not pool models answers as unsupported.
+    static constexpr uint32_t NO_OBJECT = 0xFFFFFFFFu;
+    // The pooled object id of the model under that key, loading it first.
+    virtual uint32_t loadObject(const char* fileName)
+    {
+        (void)fileName;
+        KASSERT_FAILED(MODULE_BASE, "ILevel::loadObject");
+        return NO_OBJECT;
+    }
+    // A new instance of a pooled model; a null name is made unique.
+    virtual IObject* createObjectInstance(uint32_t objectId, const char* name, bool dynamic, IObject* parent)
+    {
+        (void)objectId, (void)name, (void)dynamic, (void)parent;
+        KASSERT_FAILED(MODULE_BASE, "ILevel::createObjectInstance");
+        return nullptr;
+    }
+    // The geometry of one surface of a pooled model, or null.
+    virtual IGeometry* getGeometry(uint32_t objectId, uint8_t surface)
+    {
+        (void)objectId, (void)surface;
+        KASSERT_FAILED(MODULE_BASE, "ILevel::getGeometry");
+        return nullptr;
+    }
+    // Removes a model no instance uses from the pool and destroys it.
+    virtual void releaseObject(uint32_t objectId)
+    {
+        (void)objectId;
+        KASSERT_FAILED(MODULE_BASE, "ILevel::releaseObject");
+    }
+    // Bit k set when the level draws through a render target of kind k
+    // (kinds modulo 32); the instance pool picks a model's pass levels by it.
+    virtual uint32_t getRenderTargetKinds() { return 0; }
+    // What the menus use of a loaded level. A level that does not offer them
+    // answers as unsupported.
+    virtual void loadAll() { KASSERT_FAILED(MODULE_BASE, "ILevel::loadAll"); }
+    virtual void setObjectFolder(const char* folder)
+    {
+        (void)folder;
+        KASSERT_FAILED(MODULE_BASE, "ILevel::setObjectFolder");
+    }
+    virtual void setTextureFolder(const char* folder)
+    {
+        (void)folder;
+        KASSERT_FAILED(MODULE_BASE, "ILevel::setTextureFolder");
+    }
+    // Both lists end with a null entry; the level keeps no copy of the names.
+    virtual void setRenderTargets(IRenderTarget** targets)
+    {
+        (void)targets;
+        KASSERT_FAILED(MODULE_BASE, "ILevel::setRenderTargets");
+    }
+    virtual void setActiveGroups(const char** groupNames)
+    {
+        (void)groupNames;
+        KASSERT_FAILED(MODULE_BASE, "ILevel::setActiveGroups");
+    }
+    static constexpr uint8_t NO_GROUP = 255;
+    virtual uint8_t getActiveGroupIndex(const char* groupName)
+    {
+        (void)groupName;
+        KASSERT_FAILED(MODULE_BASE, "ILevel::getActiveGroupIndex");
+        return NO_GROUP;
+    }
+    virtual uint32_t getNObjectInGroup(uint8_t group)
+    {
+        (void)group;
+        KASSERT_FAILED(MODULE_BASE, "ILevel::getNObjectInGroup");
+        return 0;
+    }
+    virtual IObject* getObjectFromGroup(uint8_t group, uint32_t index)
+    {
+        (void)group, (void)index;
+        KASSERT_FAILED(MODULE_BASE, "ILevel::getObjectFromGroup");
+        return nullptr;
+    }
+    // The named instance's placement; false when there is none.
+    virtual bool getInstancePlacement(const char* instanceName, Vector4* position, Matrix3* rotation)
+    {
+        (void)instanceName, (void)position, (void)rotation;
+        KASSERT_FAILED(MODULE_BASE, "ILevel::getInstancePlacement");
+        return false;
+    }
+    virtual IObject* getInstanceByName(const char* instanceName)
+    {
+        (void)instanceName;
+        KASSERT_FAILED(MODULE_BASE, "ILevel::getInstanceByName");
+        return nullptr;
+    }
 };
