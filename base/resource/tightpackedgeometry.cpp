@@ -151,13 +151,26 @@ void cKmfGeometryTightPacked::preload()
                     if (set.kinds[b] == kind) order.push_back(b);
             }
         }
+        // Buffers that share the position buffer's memory are one interleaved
+        // block (as a packed model file stores them), in buffer order; the
+        // others are plain arrays.
+        uint32_t blockFloats = 0;
+        uint32_t blockOffset[tBufferSet::MAX_BUFFERS] = {};
+        for (uint8_t b = 1; b < set.nBuffers; ++b) {
+            if (b > 1 && set.buffers[b] != set.buffers[1]) continue;
+            blockOffset[b] = blockFloats;
+            blockFloats += set.sizes[b];
+        }
         for (uint32_t v = 0; v < set.nVertex; ++v) {
             uint8_t* at = out + size_t(v) * stride;
             uint8_t* end = out + size_t(v + 1) * stride;
             for (uint8_t b : order) {
                 const size_t bytes = 4u * set.sizes[b];
                 if (bytes == 0 || !set.buffers[b] || at + bytes > end) continue;
-                std::memcpy(at, set.floats(b) + size_t(v) * set.sizes[b], bytes);
+                const bool inBlock = b == 1 || set.buffers[b] == set.buffers[1];
+                const float* from = inBlock ? set.floats(1) + size_t(v) * blockFloats + blockOffset[b]
+                                            : set.floats(b) + size_t(v) * set.sizes[b];
+                std::memcpy(at, from, bytes);
                 at += bytes;
             }
         }

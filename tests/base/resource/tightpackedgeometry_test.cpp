@@ -190,3 +190,35 @@ TEST(TightPackedGeometry, ShadowBoxReachesTheGround)
 }
 
 } // namespace
+
+// A packed model file hands over positions and normals as one interleaved
+// block; a buffer added afterwards (damage weights) must not change how the
+// block is read when the geometry is packed.
+TEST(TightPackedGeometry, InterleavedBlockWithAnAddedBufferPacksEachVertexWhole)
+{
+    cKmfGeometryTightPacked g;
+    const uint32_t nVertex = 3;
+    auto* block = static_cast<float*>(std::malloc(sizeof(float) * 6 * nVertex));
+    for (uint32_t v = 0; v < nVertex; ++v) {
+        const float vertex[6] = {10.0f * v, 1.0f, 2.0f, 0.0f, 0.0f, float(v)};
+        std::memcpy(block + 6 * v, vertex, sizeof(vertex));
+    }
+    auto* indices = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * 3));
+    indices[0] = 0, indices[1] = 1, indices[2] = 2;
+    g.setBuffer(0, 3, ATTRIBUTE_INDEX, indices, 1);
+    g.setBuffer(0, nVertex, ATTRIBUTE_POSITION, block, 3);
+    g.setBuffer(0, nVertex, ATTRIBUTE_NORMAL, block, 3);
+    g.addDamageWeightBuffer();
+    for (uint32_t v = 0; v < nVertex; ++v) g.addDamageWeight(v, 0.5f + float(v));
+    g.preload();
+    const uint8_t id = g.getSharedBufferId();
+    ASSERT_EQ(cKmfGeometryTightPacked::getSharedStride(id), 4u * (3 + 3 + 1));
+    const float* packed = static_cast<float*>(g.getBuffer(IGeometry::POSITION_BUFFER, 0)) +
+                          size_t(g.getMinVertexIndex()) * 7;
+    for (uint32_t v = 0; v < nVertex; ++v) {
+        const float* p = packed + 7 * v;
+        EXPECT_FLOAT_EQ(p[0], 10.0f * v) << v;
+        EXPECT_FLOAT_EQ(p[5], float(v)) << v;
+        EXPECT_FLOAT_EQ(p[6], 0.5f + float(v)) << v;
+    }
+}
