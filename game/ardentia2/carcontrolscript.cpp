@@ -5,11 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/script/iscriptenvironment.h"
-#include "kernel/dependencygraph.h"
 #include "platform/math/vectormath.h"
 
 namespace {
@@ -78,47 +76,14 @@ float lamp(IScriptEnvironment* env, const char* name)
 
 // ---- keymap ----
 
+namespace {
+const uint16_t carKeys[cArdentia2CarControlScriptInputComponent::KEYMAP_SIZE] = {CODE_UP, CODE_DOWN, CODE_LEFT,
+                                                                                  CODE_RIGHT, CODE_R, CODE_X};
+} // namespace
+
 cArdentia2CarControlScriptInputComponent::cArdentia2CarControlScriptInputComponent()
+    : cKeyTargetInputComponent("cArdentia2CarControlScriptInputComponent", carKeys, KEYMAP_SIZE)
 {
-    classId = ClassID::INPUT_COMPONENT;
-    const uint16_t codes[KEYMAP_SIZE] = {CODE_UP, CODE_DOWN, CODE_LEFT, CODE_RIGHT, CODE_R, CODE_X};
-    for (uint16_t i = 0; i < KEYMAP_SIZE; ++i) keymap[i] = tEntry{codes[i], 0, nullptr};
-}
-
-uint16_t cArdentia2CarControlScriptInputComponent::getKeymapCode(uint16_t index)
-{
-    if (!KCHECK(MODULE_GAME, "cArdentia2CarControlScriptInputComponent::getKeymapCode", index < nKeymap)) return 0;
-    return keymap[index].code;
-}
-
-uint8_t cArdentia2CarControlScriptInputComponent::getControlState(uint16_t index)
-{
-    if (!KCHECK(MODULE_GAME, "cArdentia2CarControlScriptInputComponent::getControlState", index < nKeymap)) return 0;
-    return keymap[index].state;
-}
-
-void cArdentia2CarControlScriptInputComponent::handleKeyevent(uint16_t index, uint8_t keyState)
-{
-    if (index >= nKeymap || !keymap[index].target) return;
-    *keymap[index].target = (keyState == KEY_PRESSED || keyState == KEY_HELD) ? 1.0f : 0.0f;
-}
-
-void cArdentia2CarControlScriptInputComponent::bind(uint16_t keyCode, float* target)
-{
-    for (tEntry& entry : keymap)
-        if (entry.code == keyCode) entry.target = target;
-}
-
-void cArdentia2CarControlScriptInputComponent::insert(cDependencyGraph* graph, int32_t value)
-{
-    auto* input = kernelService<IInput>(ClassID::INPUT);
-    if (graph && input) graph->addLink(input, this, uint8_t(value), 0);
-}
-
-void cArdentia2CarControlScriptInputComponent::remove(cDependencyGraph* graph)
-{
-    auto* input = kernelService<IInput>(ClassID::INPUT);
-    if (graph && input) graph->removeLink(input, this);
 }
 
 // ---- script ----

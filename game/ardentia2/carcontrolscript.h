@@ -1,46 +1,15 @@
 #pragma once
 #include <cstdint>
 
-#include "implementation/base/nodestate.h"
-#include "implementation/kernel/iinputcomponent.h"
+#include "game/common/keytargetinputcomponent.h"
 #include "implementation/script/iscript.h"
 
 // The arrow keys, R (reset) and X (handbrake), each written as 1.0 while held
 // into the key parameter of the script environment it is bound to.
-class cArdentia2CarControlScriptInputComponent : public tNodeState<IInputComponent> {
+class cArdentia2CarControlScriptInputComponent : public cKeyTargetInputComponent {
 public:
     static constexpr uint16_t KEYMAP_SIZE = 6;
-
     cArdentia2CarControlScriptInputComponent();
-
-    void print() override {}
-    void echo() override {}
-    void insert(cDependencyGraph* graph, int32_t value) override;
-    void remove(cDependencyGraph* graph) override;
-    bool resolve() override
-    {
-        valid = 1;
-        return true;
-    }
-    void setObject(cObject*) override {}
-    uint16_t getNKeymap() override { return nKeymap; }
-    uint16_t getKeymapCode(uint16_t index) override;
-    uint8_t getControlState(uint16_t index) override;
-    void handleKeyevent(uint16_t index, uint8_t keyState) override;
-    void handleMouseevent(uint16_t, float) override {}
-    void handleAxisevent(uint16_t, float) override {}
-
-    // Points every entry with this key code at the target.
-    void bind(uint16_t keyCode, float* target);
-
-private:
-    struct tEntry {
-        uint16_t code;
-        uint8_t state;
-        float* target;
-    };
-    tEntry keymap[KEYMAP_SIZE];
-    uint16_t nKeymap = KEYMAP_SIZE;
 };
 
 // The car game's driving: keys and measured wheel speeds become wheel and

@@ -1,0 +1,116 @@
+#include "game/plof/plofscripts.h"
+
+#include <cmath>
+
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/log.h"
+#include "implementation/script/iscriptenvironment.h"
+#include "kernel/kerneltimer.h"
+#include "render/camera/thirdpersoncamera.h"
+
+namespace {
+
+enum : uint16_t { CODE_W = 17, CODE_S = 31, CODE_A = 30, CODE_D = 32, CODE_SPACE = 57, CODE_E = 18 };
+
+const uint16_t plofKeys[cPlofCharacterControlScriptInputComponent::KEYMAP_SIZE] = {
+    CODE_W, CODE_S, CODE_A, CODE_D, 240 /* mouse x */, 241 /* mouse y */, CODE_SPACE, CODE_E};
+
+struct tKeyParameter {
+    const char* name;
+    uint16_t code;
+};
+const tKeyParameter keyParameters[] = {
+    {"keyAccelerate", CODE_W}, {"keyBrake", CODE_S}, {"keyTurnLeft", CODE_A},
+    {"keyTurnRight", CODE_D},  {"keyJump", CODE_SPACE}, {"keyKneel", CODE_E},
+};
+
+// Mouse travel to camera turn.
+constexpr float MOUSE_TURN = 0.001f;
+
+} // namespace
+
+cPlofCharacterControlScriptInputComponent::cPlofCharacterControlScriptInputComponent()
+    : cKeyTargetInputComponent("cPlofCharacterControlScriptInputComponent", plofKeys, KEYMAP_SIZE)
+{
+}
+
+void cPlofCharacterControlScriptInputComponent::handleMouseevent(uint16_t index, float value)
+{
+    if (!camera) return;
+    const uint16_t entry = uint16_t(index % getNKeymap());
+    if (entry == MOUSE_X_ENTRY) {
+        camera->addYaw((value - lastX) * MOUSE_TURN);
+        lastX = value;
+    } else if (entry == MOUSE_Y_ENTRY) {
+        camera->addPitch((value - lastY) * MOUSE_TURN);
+        lastY = value;
+    }
+}
+
+cPlofCharacterControlScript::cPlofCharacterControlScript() : keys(new cPlofCharacterControlScriptInputComponent()) {}
+
+cPlofCharacterControlScript::~cPlofCharacterControlScript() { delete keys; }
+
+int32_t cPlofCharacterControlScript::getBlocker(uint32_t index)
+{
+    const uint32_t nBlocker = 0;
+    KCHECK(MODULE_GAME, "cPlofCharacterControlScript::getBlocker", nBlocker >= index);
+    return -1;
+}
+
+int32_t cPlofCharacterControlScript::getDependent(uint32_t index)
+{
+    const uint32_t nDependent = 0;
+    KCHECK(MODULE_GAME, "cPlofCharacterControlScript::getDependent", nDependent >= index);
+    return -1;
+}
+
+IScriptEnvironment* cPlofCharacterControlScript::createEnvironment()
+{
+    auto* env = createKernelObject<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
+    if (!env) return nullptr;
+    for (const tKeyParameter& key : keyParameters) env->addParameter(SCRIPT_PARAMETER_FLOAT, key.name);
+    for (const char* probe : {"distanceToWall", "wallHeight", "stepOffset"}) env->addParameter(SCRIPT_PARAMETER_FLOAT, probe);
+    if (keys) {
+        for (const tKeyParameter& key : keyParameters) {
+            env->setFloat(key.name, 0.0f);
+            keys->bind(key.code, static_cast<float*>(env->getParameter(key.name)));
+        }
+        env->setFloat("distanceToWall", 0.0f);
+        env->setFloat("wallHeight", 0.0f);
+        env->setFloat("stepOffset", 0.1f);
+    }
+    return env;
+}
+
+void cPlofCharacterControlScript::destroyEnvironment(IScriptEnvironment* environment)
+{
+    releaseKernelObject(environment);
+}
+
+IScriptEnvironment* cPlofPointLightAnimScript::createEnvironment()
+{
+    auto* env = createKernelObject<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
+    if (!env) return nullptr;
+    env->addParameter(SCRIPT_PARAMETER_OWNER_ROTATION, "rot");
+    env->addParameter(SCRIPT_PARAMETER_OWNER_POSITION, "pos");
+    return env;
+}
+
+void cPlofPointLightAnimScript::destroyEnvironment(IScriptEnvironment* environment)
+{
+    releaseKernelObject(environment);
+}
+
+void cPlofPointLightAnimScript::step(IScriptEnvironment* env)
+{
+    auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
+    if (!env || !timer) return;
+    const float t = timer->getTimeSeconds();
+    const float s = std::sin(5.0f * t), c = std::cos(5.0f * t);
+    // Columns (s, c, 0), (c, -s, 0), (0, 0, -1).
+    const float rotation[9] = {s, c, 0.0f, c, -s, 0.0f, 0.0f, 0.0f, -1.0f};
+    env->setValue("rot", SCRIPT_PARAMETER_OWNER_ROTATION, rotation, sizeof(rotation));
+    const float position[3] = {10.0f * s, -10.0f * c, 5.0f};
+    env->setValue("pos", SCRIPT_PARAMETER_OWNER_POSITION, position, sizeof(position));
+}
