@@ -6,6 +6,7 @@
 #include "base/baseinit.h"
 #include "game/minimalgame/minimalgame.h"
 #include "game/oxbrindle/oxbrindle.h"
+#include "game/zentar/zentar.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -56,6 +57,7 @@ void cGameApplication::setCommandLine(const char* text)
 cGame* createGame(cGameApplication* application)
 {
     switch (application->getGameNumber()) {
+    case 0: return new cZentar();
     case 2: return new cOxbrindle();
     case 8: return new cMinimalGame();
     default: return nullptr;
