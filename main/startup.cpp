@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "application/toolapplication.h"
 #include "implementation/kernel/helpers.h"
 #include "main/gameapplication.h"
 #include "platform/os/paths.h"
@@ -226,10 +227,12 @@ int initMain(const char* initCommand, const char* commandLine)
         exitCode = application.run();
         break;
     }
-    case tApplicationChoice::TOOL:
-        std::printf("The tool application is not part of this build\n");
-        exitCode = 1;
+    case tApplicationChoice::TOOL: {
+        cToolApplication application(uint32_t(choice.number));
+        application.setCommandLine(commandLineCopy);
+        exitCode = application.run();
         break;
+    }
     case tApplicationChoice::NOTHING:
         break;
     }

@@ -13,6 +13,7 @@
 #include "platform/os/clock.h"
 #include "sound/soundhooks.h"
 #include "sound/soundxmlloader.h"
+#include "sound/xact/xactmusic.h"
 #include "sound/xact/xactsoundinstance.h"
 
 using namespace platform;
@@ -77,6 +78,7 @@ cXACTSound::cXACTSound()
     emitter.CurveDistanceScaler = 1.0f;
     emitter.DopplerScaler = 1.0f;
     dspSettings.SrcChannelCount = DSP_SOURCE_CHANNELS;
+    music = new cXACTMusic(this);
 }
 
 cXACTSound::~cXACTSound()

@@ -71,6 +71,7 @@ public:
 
     // For the music player and tests.
     platform::IXACT3Engine* getEngine() const { return engine; }
+    ISoundMusic* getMusic() const { return music; }
     platform::IXACT3SoundBank* getSoundBankObject() const { return soundBank; }
     bool isInitialised() const { return soundSystemInitialized; }
     uint32_t getNumInstances() const { return instances.count; }

@@ -18,8 +18,9 @@ struct tRun {
     std::string output;
 };
 
-// Starts a program in `folder` with its output to a file; sends `signal` after
-// `runFor`, unless it is 0; waits at most ten seconds in all.
+// Starts a program in `folder` with its output to a file; sends `signal`
+// `runFor` after its main loop started, unless it is 0; waits at most ten
+// seconds for the main loop and ten more for the end.
 tRun runProgram(const std::string& program, const cTempFolder& folder, int signal, std::chrono::milliseconds runFor,
                 std::vector<std::string> arguments = {})
 {
@@ -39,6 +40,16 @@ tRun runProgram(const std::string& program, const cTempFolder& folder, int signa
         _exit(98);
     }
     if (signal) {
+        // The signal goes once the main loop runs: a program still being
+        // loaded would die of it, which says nothing about the program.
+        auto started = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto alive = [child] {
+            siginfo_t info{};
+            return waitid(P_PID, pid_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+        };
+        while (readWholeFile(logPath).find("Main loop started") == std::string::npos &&
+               std::chrono::steady_clock::now() < started && alive())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(runFor);
         kill(child, signal);
     }
@@ -110,4 +121,25 @@ TEST(EndToEnd, UnknownCommandRunsNothing)
     tRun run = runProgram(program, folder, 0, std::chrono::milliseconds(0));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "");
+}
+
+TEST(EndToEnd, ToolCommandsRunTheToolApplication)
+{
+    cTempFolder folder;
+    std::string program = copyProgram(folder, "korvane");
+    folder.write("data/a.txt", "alpha");
+    folder.write("list.txt", "/a.txt\n");
+    folder.write("init", "blobTool");
+    tRun run = runProgram(program, folder, 0, std::chrono::milliseconds(0),
+                          {"rootdir:", "data", "input:", "list.txt", "blob:", "out.blob", "buildVersion:", "3"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string blob = readWholeFile(folder.file("out.blob"));
+    EXPECT_EQ(blob.substr(0, 4), "LBRK") << run.output;
+    EXPECT_NE(blob.find("alpha"), std::string::npos);
+
+    // A tool whose code is not in this build says so and fails.
+    folder.write("init", "initEditor");
+    run = runProgram(program, folder, 0, std::chrono::milliseconds(0));
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.output.find("The level editor is not part of this build"), std::string::npos) << run.output;
 }

@@ -179,3 +179,11 @@ TEST(Startup, CommandLineRebuiltFromArguments)
     char* argv[] = {program, a, b};
     EXPECT_EQ(rebuildCommandLine(3, argv), "\"/opt/my games/vyrant\" -report options=x.ini");
 }
+
+TEST(Startup, ToolCommandsReturnTheToolsExitCode)
+{
+    // The geometry optimiser ends at once with success; the editor is not built.
+    EXPECT_EQ(initMain("initGeomOpt", "korvane"), 0);
+    EXPECT_NE(initMain("editorSomething", "korvane"), 0);
+    EXPECT_NE(initMain("initObjectViewer();", "korvane"), 0);
+}

@@ -114,6 +114,7 @@ TEST_F(XactSoundTest, MusicCallsGoThroughTheHook)
 
 TEST_F(XactSoundTest, WithoutAMusicPlayerTheStreamReadsAreSilent)
 {
+    sound->setMusic(nullptr);
     sound->initialise();
     sound->playMusic("music/win", false);
     sound->addToPlaylist("music/a");

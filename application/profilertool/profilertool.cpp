@@ -1,0 +1,177 @@
+#include "application/profilertool/profilertool.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "base/config/configfile.h"
+#include "implementation/kernel/itextfile.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/log.h"
+#include "kernel/win32/filemanager.h"
+
+namespace {
+
+constexpr uint32_t MESSAGE_ONLY_FORMAT = 128;
+constexpr const char* PROFILER_MARK = " DBG_PROFILER ";
+constexpr uint32_t LINE_SIZE = 1024;
+constexpr double MICROSECONDS = 1e-6;
+
+// Copies [text, text + length) into a field; false when it had to be cut.
+bool copyField(char* field, size_t fieldSize, const char* text, size_t length)
+{
+    const bool fits = length < fieldSize;
+    if (!fits) length = fieldSize - 1;
+    std::memcpy(field, text, length);
+    field[length] = '\0';
+    return fits;
+}
+
+void appendLine(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void appendLine(std::string& out, const char* format, ...)
+{
+    char buffer[2 * LINE_SIZE];
+    va_list args;
+    va_start(args, format);
+    int length = std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    if (length > 0) out.append(buffer, size_t(length) < sizeof(buffer) ? size_t(length) : sizeof(buffer) - 1);
+    out += "\r\n";
+}
+
+} // namespace
+
+cProfilerTool* cProfilerTool::instance = nullptr;
+
+cProfilerTool::cProfilerTool()
+{
+    instance = this;
+}
+
+cProfilerTool::~cProfilerTool()
+{
+    if (instance == this) instance = nullptr;
+}
+
+const cProfilerTool::tProfilerEntry* cProfilerTool::getProfilerEntries()
+{
+    KASSERT(MODULE_APPLICATION, "cProfilerTool::getProfilerEntries", instance != NULL);
+    return instance ? instance->entries.data() : nullptr;
+}
+
+uint32_t cProfilerTool::getNumProfilerEntries()
+{
+    KASSERT(MODULE_APPLICATION, "cProfilerTool::getNumProfilerEntries", instance != NULL);
+    return instance ? uint32_t(instance->entries.size()) : 0;
+}
+
+bool cProfilerTool::loadLog(const char* fileName)
+{
+    auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER);
+    ITextFile* file = files && fileName ? files->openTextFile(fileName, FILE_READ) : nullptr;
+    if (!file) {
+        KLOG_ERR(MODULE_APPLICATION, "cProfilerTool::loadLog", "File not found: %s", fileName ? fileName : "");
+        return false;
+    }
+    char line[LINE_SIZE];
+    while (file->getLine(line, sizeof(line))) {
+        const char* mark = std::strstr(line, PROFILER_MARK);
+        if (!mark) continue;
+        line[std::strcspn(line, "\r\n")] = '\0';
+        tProfilerEntry& entry = entries.emplace_back();
+        std::memset(&entry, 0, sizeof(entry));
+        bool valid = copyField(entry.module, MODULE_SIZE, line, size_t(mark - line));
+        const char* function = mark + std::strlen(PROFILER_MARK);
+        const char* close = std::strrchr(function, ')');
+        if (close) {
+            valid = copyField(entry.function, FUNCTION_SIZE, function, size_t(close - function) + 1) && valid;
+            // The numbers follow the ')' after one separator.
+            const char* numbers = close + 1;
+            if (*numbers) ++numbers;
+            unsigned long long start = 0, duration = 0;
+            valid = std::sscanf(numbers, "%llu %llu", &start, &duration) == 2 && valid;
+            entry.start = start;
+            entry.duration = duration;
+        } else {
+            valid = false;
+        }
+        if (!valid) KLOG_WRN(MODULE_APPLICATION, "cProfilerTool::loadLog", "Invalid profiler entry in line: %s", line);
+    }
+    files->closeFile(file);
+    return true;
+}
+
+void cProfilerTool::sortByStart()
+{
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const tProfilerEntry& a, const tProfilerEntry& b) { return a.start < b.start; });
+}
+
+bool cProfilerTool::saveProfilerDataToCSV(const char* fileName)
+{
+    std::string out;
+    appendLine(out, "Module;Function name;Start time;Duration;Duration(sec)");
+    for (const tProfilerEntry& e : entries)
+        appendLine(out, "%s;\"%s\";%llu;%llu;%f", e.module, e.function, (unsigned long long)e.start,
+                   (unsigned long long)e.duration, double(e.duration) * MICROSECONDS);
+    appendLine(out, "\"\"");
+    // A log without measurements spans nothing.
+    const uint64_t span = entries.empty() ? 0 : entries.back().start - entries.front().start;
+    appendLine(out, "SUMMARY;;;%llu;%f", (unsigned long long)span, double(span) * MICROSECONDS);
+    appendLine(out, "\"\"");
+
+    struct tGroup {
+        const tProfilerEntry* first;
+        uint64_t total;
+    };
+    std::vector<tGroup> groups;
+    std::unordered_map<std::string, size_t> groupIndex;
+    for (const tProfilerEntry& e : entries) {
+        std::string key = std::string(e.module) + '\0' + e.function;
+        auto found = groupIndex.find(key);
+        if (found == groupIndex.end()) {
+            groupIndex.emplace(std::move(key), groups.size());
+            groups.push_back({&e, e.duration});
+        } else {
+            groups[found->second].total += e.duration;
+        }
+    }
+    for (const tGroup& g : groups)
+        appendLine(out, "%s;\"%s\";;%llu;%f", g.first->module, g.first->function, (unsigned long long)g.total,
+                   double(g.total) * MICROSECONDS);
+
+    if (!fileName || !configfile::writeReplacing(fileName, out.data(), out.size())) {
+        KLOG_WRN(MODULE_APPLICATION, "cProfilerTool::saveProfilerDataToCSV", "Failed to save data to file: %s",
+                 fileName ? fileName : "");
+        return false;
+    }
+    KLOG_MSG(MODULE_APPLICATION, "cProfilerTool::saveProfilerDataToCSV", "Data saved to: %s", fileName);
+    return true;
+}
+
+void cProfilerTool::init(const char* commandLine, cPerspective* i_perspective, IView* i_view)
+{
+    if (globalLog) globalLog->setFormatFlags(MESSAGE_ONLY_FORMAT);
+    perspective = i_perspective;
+    view = i_view;
+
+    const char* logSwitch = commandLine ? std::strstr(commandLine, "-log ") : nullptr;
+    char logName[LINE_SIZE] = "";
+    if (std::sscanf(logSwitch ? logSwitch : "-log log.txt", "-log %1023s", logName) != 1 || !loadLog(logName)) {
+        endProcess(1);
+        return;
+    }
+    sortByStart();
+
+    const char* outSwitch = commandLine ? std::strstr(commandLine, "-out ") : nullptr;
+    char outName[LINE_SIZE] = "";
+    if (outSwitch && std::sscanf(outSwitch, "-out %1023s", outName) == 1) {
+        endProcess(saveProfilerDataToCSV(outName) ? 0 : 1);
+        return;
+    }
+    KLOG_ERR(MODULE_APPLICATION, "cProfilerTool::init", "The profiler timeline is not part of this build; use -out");
+    endProcess(1);
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "application/tool.h"
+
+// Reads the profiling lines of an engine log (debug kind DBG_PROFILER: a
+// measured function with its start time and duration in microseconds), sorts
+// them by start time and writes them as a semicolon-separated table.
+// "-log <file>" names the log (default "log.txt"), "-out <file>" the table.
+class cProfilerTool : public cTool {
+public:
+    static constexpr uint32_t MODULE_SIZE = 32;
+    static constexpr uint32_t FUNCTION_SIZE = 256;
+
+    struct tProfilerEntry {
+        char module[MODULE_SIZE];
+        char function[FUNCTION_SIZE];
+        uint64_t start;
+        uint64_t duration;
+    };
+
+    cProfilerTool();
+    ~cProfilerTool() override;
+
+    void init(const char* commandLine, cPerspective* perspective, IView* view) override;
+
+    bool loadLog(const char* fileName);
+    // Oldest start first; entries with equal starts keep their order.
+    void sortByStart();
+    // False when the file cannot be written.
+    bool saveProfilerDataToCSV(const char* fileName);
+
+    static const tProfilerEntry* getProfilerEntries();
+    static uint32_t getNumProfilerEntries();
+
+private:
+    std::vector<tProfilerEntry> entries;
+    cPerspective* perspective = nullptr;
+    IView* view = nullptr;
+
+    static cProfilerTool* instance;
+};
+
+// The record keeps its fixed layout: text fields, then the two times.
+static_assert(sizeof(cProfilerTool::tProfilerEntry) == 304);
+static_assert(offsetof(cProfilerTool::tProfilerEntry, start) == 288);

@@ -1,0 +1,200 @@
+#include "application/toolapplication.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "application/applicationdescriptor.h"
+#include "application/blobtool/blobtool.h"
+#include "application/ini2dat/ini2dattool.h"
+#include "application/kmf2kbf/kmf2kbf.h"
+#include "application/memorytool/memorytool.h"
+#include "application/profilertool/profilertool.h"
+#include "application/stubtools/stubtools.h"
+#include "application/tool.h"
+#include "base/baseinit.h"
+#include "implementation/kernel/helpers.h"
+#include "implementation/kernel/iinput.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/log.h"
+#include "implementation/kernel/objecttracking.h"
+#include "implementation/render/irender.h"
+#include "implementation/render/irendertarget.h"
+#include "implementation/window/iview.h"
+#include "kernel/consolelog.h"
+#include "kernel/daemonlog.h"
+#include "kernel/dependencygraph.h"
+#include "kernel/dependencysolver.h"
+#include "kernel/kernelinit.h"
+#include "kernel/scheduler.h"
+#include "kernel/win32/global.h"
+#include "render/renderinit.h"
+#include "script/scriptinit.h"
+#include "sound/soundinit.h"
+#include "window/perspective.h"
+#include "window/windowinit.h"
+
+namespace {
+
+// Only the view in slot 0 follows the window's size.
+constexpr int32_t SINGLE_VIEW_LAYOUT = 1;
+
+bool wantsWindow(cApplicationDescriptor* descriptor)
+{
+    return descriptor && descriptor->hasWindow();
+}
+
+} // namespace
+
+cToolApplication::cToolApplication(uint32_t number) : toolNumber(number)
+{
+    classId = ClassID::MAIN;
+}
+
+cToolApplication::~cToolApplication()
+{
+    delete[] commandLine;
+    delete descriptor;
+}
+
+void cToolApplication::setCommandLine(const char* text)
+{
+    if (!text) return;
+    delete[] commandLine;
+    commandLine = duplicateString(text);
+}
+
+void cToolApplication::setDescriptor(cApplicationDescriptor* owned)
+{
+    delete descriptor;
+    descriptor = owned;
+}
+
+cTool* createTool(uint32_t toolNumber)
+{
+    switch (toolNumber) {
+    case 0: return new cUnbuiltTool("level editor");
+    case 1: return new cModelViewerTool();
+    case 2: return new cKmf2kbf();
+    case 3: return new cIni2datTool();
+    case 4: return new cGeomOptTool();
+    case 5: return new cUnbuiltTool("object viewer");
+    case 6: return new cBlobTool();
+    case 7: return new cProfilerTool();
+    case 8: return new cMemoryTool();
+    default: return nullptr;
+    }
+}
+
+int cToolApplication::run()
+{
+    setDescriptor(createApplicationDescriptor(toolNumber));
+
+    const bool daemon = commandLine && std::strstr(commandLine, "-logdaemon");
+    ILog* logger = daemon ? static_cast<ILog*>(new cDaemonLog()) : static_cast<ILog*>(new cConsoleLog());
+    globalLog = logger;
+
+    initObjectTracking();
+    initKernel();
+    initScript();
+    initBase();
+    initRender();
+    const bool window = wantsWindow(descriptor);
+    if (window) ::initWindow();
+    initWindow();
+    initSound();
+
+    cTool* tool = createTool(toolNumber);
+    if (tool) tool->init(commandLine, perspective, view);
+    else KLOG_ERR(MODULE_APPLICATION, "cToolApplication::run", "No tool for tool number %u", toolNumber);
+
+    // A batch tool has done its work (or failed) inside init.
+    if (tool && !tool->hasEnded()) {
+        if (auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER)) scheduler->run();
+    }
+    const int exitCode = tool ? tool->getExitCode() : 1;
+
+    setDescriptor(nullptr);
+    delete tool;
+    // Everything the services made goes with them, so a tool run in a longer
+    // process (tests, scripts) leaves nothing behind.
+    shutdownSound();
+    shutdownWindow();
+    if (window) ::shutdownWindow();
+    shutdownRender();
+    shutdownBase();
+    shutdownScript();
+    shutdownKernel();
+    shutdownObjectTracking();
+
+    globalLog = nullptr;
+    delete logger;
+    return exitCode;
+}
+
+void cToolApplication::initWindow()
+{
+    krvSrand(uint32_t(std::time(nullptr)));
+
+    auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
+    auto* solver = kernelService<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
+    auto* graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+    auto* timer = kernelService<IDependencyNode>(ClassID::TIMER);
+    if (scheduler) scheduler->setWaiter(solver);
+    if (solver) solver->setGraph(graph);
+    if (graph) graph->setRootNode(timer);
+
+    if (wantsWindow(descriptor)) {
+        view = toView(getKernelObject(ClassID::VIEW3D));
+        perspective = dynamic_cast<cPerspective*>(getKernelObject(ClassID::PERSPECTIVE));
+        if (!view) KLOG_ERR(MODULE_APPLICATION, "cToolApplication::initWindow", "Cannot create the main view");
+        if (!perspective) KLOG_ERR(MODULE_APPLICATION, "cToolApplication::initWindow", "Cannot create the perspective");
+
+        auto* windows = kernelService<cWin32Global>(ClassID::GLOBAL);
+        const bool fullscreen = windows && windows->isFullscreen();
+        placeDisplay(perspective, view, descriptor->title(), descriptor->width(), descriptor->height(), fullscreen);
+        // The shared placement leaves the games' layout; with one view both
+        // layouts size it alike, the tools' only differs on later resizes.
+        if (perspective) perspective->setWindowMode(SINGLE_VIEW_LAYOUT);
+        if (graph) {
+            if (IRenderTarget* target = view ? view->getRenderTarget() : nullptr) target->insert(graph, 1);
+            if (perspective) perspective->insert(graph, 1);
+        }
+        if (IRender* render = getRender()) render->setFullscreen(fullscreen);
+    }
+
+    if (auto* input = kernelService<IInput>(ClassID::INPUT)) {
+        input->setActiveScope(0);
+        if (graph) {
+            graph->addLink(timer, input, 1, 0);
+            input->insert(graph, 1);
+        }
+    }
+}
+
+void cToolApplication::shutdownWindow()
+{
+    auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
+    auto* solver = kernelService<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
+    auto* graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+    if (auto* input = kernelService<IInput>(ClassID::INPUT)) {
+        if (graph) {
+            graph->removeLink(kernelService<IDependencyNode>(ClassID::TIMER), input);
+            input->remove(graph);
+        }
+        input->releaseMouse();
+    }
+    if (graph) {
+        if (IRenderTarget* target = view ? view->getRenderTarget() : nullptr) target->remove(graph);
+        if (perspective) {
+            perspective->remove(graph);
+            if (auto* timer = kernelService<IDependencyNode>(ClassID::TIMER)) graph->removeLink(timer, perspective);
+        }
+    }
+    if (scheduler) scheduler->setWaiter(nullptr);
+    if (solver) solver->setGraph(nullptr);
+    // The perspective goes first: it frees the view's render target as the view leaves it.
+    releaseKernelObject(perspective);
+    perspective = nullptr;
+    releaseKernelObject(dynamic_cast<cBase*>(view));
+    view = nullptr;
+}

@@ -1,0 +1,99 @@
+#include "application/profilertool/profilertool.h"
+
+#include <filesystem>
+
+#include "toolfixture.h"
+
+class ProfilerTool : public ToolFixture {
+protected:
+    // Runs the converter on a log text; the table it wrote.
+    std::string convert(const std::string& logText, int expectedCode = 0)
+    {
+        folder.write("log.txt", logText);
+        cProfilerTool tool;
+        EXPECT_EQ(runTool(tool, "korvane -log log.txt -out table.csv"), expectedCode) << log->all();
+        return std::filesystem::exists(folder.file("table.csv")) ? readWholeFile(folder.file("table.csv")) : "<none>";
+    }
+};
+
+TEST_F(ProfilerTool, ASingleMeasurement)
+{
+    std::string table = convert("KERNEL starting\nRENDER DBG_PROFILER cR::draw() 5 7\n");
+    EXPECT_EQ(table,
+              "Module;Function name;Start time;Duration;Duration(sec)\r\n"
+              "RENDER;\"cR::draw()\";5;7;0.000007\r\n"
+              "\"\"\r\n"
+              "SUMMARY;;;0;0.000000\r\n"
+              "\"\"\r\n"
+              "RENDER;\"cR::draw()\";;7;0.000007\r\n");
+    EXPECT_TRUE(log->contains("Data saved to: table.csv")) << log->all();
+}
+
+TEST_F(ProfilerTool, SortsByStartAndSumsEachModuleAndFunction)
+{
+    std::string table = convert("RENDER DBG_PROFILER f(a, b) 300 10\r\n"
+                                "RENDER DBG_PROFILER f(a, b) 100 20\r\n"
+                                "BASE DBG_PROFILER f(a, b) 200 5\r\n"
+                                "RENDER DBG_PROFILER g() 100 1\r\n");
+    EXPECT_EQ(table,
+              "Module;Function name;Start time;Duration;Duration(sec)\r\n"
+              // Equal starts keep the order of the log.
+              "RENDER;\"f(a, b)\";100;20;0.000020\r\n"
+              "RENDER;\"g()\";100;1;0.000001\r\n"
+              "BASE;\"f(a, b)\";200;5;0.000005\r\n"
+              "RENDER;\"f(a, b)\";300;10;0.000010\r\n"
+              "\"\"\r\n"
+              "SUMMARY;;;200;0.000200\r\n"
+              "\"\"\r\n"
+              "RENDER;\"f(a, b)\";;30;0.000030\r\n"
+              "RENDER;\"g()\";;1;0.000001\r\n"
+              "BASE;\"f(a, b)\";;5;0.000005\r\n");
+}
+
+TEST_F(ProfilerTool, MalformedLinesAreReportedAndKept)
+{
+    const std::string longModule(40, 'M');
+    std::string table = convert("RENDER DBG_PROFILER noParens 1 2\n"
+                                "RENDER DBG_PROFILER f()\n"
+                                "RENDER DBG_PROFILER h() 4\n" +
+                                longModule + " DBG_PROFILER k() 9 1\n");
+    EXPECT_EQ(log->count("Invalid profiler entry in line:"), 4u) << log->all();
+    // The entries stay, with what could be read; a long module is cut to its field.
+    EXPECT_NE(table.find("RENDER;\"\";0;0;"), std::string::npos) << table;
+    EXPECT_NE(table.find("RENDER;\"f()\";0;0;"), std::string::npos) << table;
+    EXPECT_NE(table.find("RENDER;\"h()\";4;0;"), std::string::npos) << table;
+    EXPECT_NE(table.find(std::string(31, 'M') + ";\"k()\";9;1;"), std::string::npos) << table;
+}
+
+TEST_F(ProfilerTool, ALogWithoutMeasurements)
+{
+    std::string table = convert("KERNEL nothing measured\n");
+    EXPECT_EQ(table,
+              "Module;Function name;Start time;Duration;Duration(sec)\r\n"
+              "\"\"\r\n"
+              "SUMMARY;;;0;0.000000\r\n"
+              "\"\"\r\n");
+}
+
+TEST_F(ProfilerTool, FailuresEndTheRunWithAnErrorCode)
+{
+    {
+        // No log: the default name "log.txt" does not exist either.
+        cProfilerTool tool;
+        EXPECT_EQ(runTool(tool, "korvane -out table.csv"), 1);
+        EXPECT_TRUE(log->contains("File not found: log.txt")) << log->all();
+    }
+    {
+        folder.write("log.txt", "RENDER DBG_PROFILER f() 1 1\n");
+        cProfilerTool tool;
+        EXPECT_EQ(runTool(tool, "korvane -log log.txt -out nofolder/table.csv"), 1);
+        EXPECT_TRUE(log->contains("Failed to save data to file: nofolder/table.csv")) << log->all();
+    }
+    {
+        // Without "-out" the timeline would open, which this build does not have.
+        cProfilerTool tool;
+        EXPECT_EQ(runTool(tool, "korvane -log log.txt"), 1);
+        EXPECT_EQ(cProfilerTool::getNumProfilerEntries(), 1u);
+        EXPECT_EQ(cProfilerTool::getProfilerEntries()[0].start, 1u);
+    }
+}
