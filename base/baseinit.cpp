@@ -1,9 +1,13 @@
 #include "base/baseinit.h"
 
 #include "implementation/kernel/kernelcontext.h"
+#include "base/carracinggameprediction.h"
+#include "base/carracinggametransmitter.h"
+#include "base/onlinegameorganizer.h"
 #include "base/level/kbfloader.h"
 #include "base/level/kmfcarloader.h"
 #include "base/level/kmfloader.h"
+#include "base/menu/menu.h"
 #include "base/object/boxdisplay.h"
 #include "base/object/display.h"
 #include "base/object/displayobject.h"
@@ -108,15 +112,15 @@ const tKernelClassRow classes[] = {
     {136, R::SERVICE, createLodDataContainer},
     {53, R::FACTORY, createKmfCarLoader},
     {35, R::FACTORY, createGraph},
-    {145, R::SERVICE, nullptr}, // createPrediction
-    {144, R::SERVICE, nullptr}, // createTransmitter
+    {145, R::SERVICE, createPrediction},
+    {144, R::SERVICE, createTransmitter},
     {146, R::SERVICE, createLocKit},
-    {148, R::SERVICE, nullptr}, // createOnlineGameOrganizer
+    {148, R::SERVICE, createOnlineGameOrganizer},
     {68, R::FACTORY, createCursor},
     {70, R::FACTORY, createAnimCurve},
     {76, R::FACTORY, createAnimCurveEditor},
     {41, R::FACTORY, createLineGeometry},
-    {157, R::SERVICE, nullptr}, // createMenu
+    {157, R::SERVICE, createMenu},
     {155, R::SERVICE, createFontManager},
     {69, R::FACTORY, createText},
     {158, R::SERVICE, createSoundEditor},

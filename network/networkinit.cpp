@@ -5,6 +5,7 @@
 #include "network/connection.h"
 #include "network/gameserver.h"
 #include "network/httpclient.h"
+#include "network/langameserverlink.h"
 #include "network/masterclient.h"
 #include "network/masterserver.h"
 #include "network/natcheckclient.h"
@@ -44,9 +45,11 @@ const tKernelShutdownRow teardown[] = {
 void initNetwork()
 {
     registerKernelClasses(classes);
+    installLanGameServerLink();
 }
 
 void shutdownNetwork()
 {
+    removeLanGameServerLink();
     unregisterKernelClasses(teardown);
 }

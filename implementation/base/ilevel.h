@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "implementation/kernel/base.h"
+#include "implementation/base/idependencynode.h"
 #include "implementation/kernel/log.h"
 
 class IGeometry;
@@ -11,9 +11,21 @@ struct Matrix3;
 struct Vector4;
 
 // The instance side of a loaded level, as texts and other owners of level
-// instances use it.
-class ILevel : public cBase {
+// instances use it. A level is a dependency node: the level loader links it
+// after itself so that it builds in steps. The node operations have plain
+// defaults for levels that never build in steps.
+class ILevel : public IDependencyNode {
 public:
+    ILevel() { classId = ClassID::LEVEL; }
+    void insert(cDependencyGraph* graph, int32_t value) override { (void)graph, (void)value; }
+    void remove(cDependencyGraph* graph) override { (void)graph; }
+    bool resolve() override { return true; }
+    tGraphNodeData* getGraphNodeData() override { return levelNodeData; }
+    void setGraphNodeData(tGraphNodeData* data) override { levelNodeData = data; }
+    bool isValid() override { return levelNodeValid != 0; }
+    void invalidate() override { levelNodeValid = 0; }
+    void validate() override { levelNodeValid = 1; }
+
     virtual void hideObject(IObject* object, int32_t flags) = 0;
     virtual void showObject(IObject* object, int32_t flags) = 0;
     // A new instance of a pooled object; it follows `owner`'s transform.
@@ -109,4 +121,8 @@ public:
         KASSERT_FAILED(MODULE_BASE, "ILevel::getInstanceByName");
         return nullptr;
     }
+
+private:
+    tGraphNodeData* levelNodeData = nullptr;
+    uint8_t levelNodeValid = 1;
 };

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The markers of an update record, the unit in which the transmitter and the
+// organizer carry one script field. The four inner ones are only written and
+// checked in the checked mode.
+constexpr uint8_t UPDATE_FB = 250;
+constexpr uint8_t UPDATE_LB = 176;
+constexpr uint8_t UPDATE_USER_ID_END = 30;
+constexpr uint8_t UPDATE_IDENTIFIER_END = 135;
+constexpr uint8_t UPDATE_SIZE_END = 7;
+constexpr uint8_t UPDATE_DATA_END = 36;
+
+// No user: a shared field.
+constexpr uint32_t UPDATE_SHARED_USER_ID = 255;
+
+// Splits the user-id tag off a field name: "<USERID>" n "</>" is replaced by
+// n, and n is the field's owner; a name without the tag is shared (255).
+std::string parseTaggedFieldName(const char* name, uint32_t& userId);
+
+void appendLE32(std::vector<uint8_t>& out, uint32_t value);
+void appendFloat(std::vector<uint8_t>& out, float value);
+uint32_t readLE32(const uint8_t* bytes);
+float readFloat(const uint8_t* bytes);
+
+void appendUpdateRecord(std::vector<uint8_t>& out, uint32_t userId, const std::string& name, const void* data,
+                        uint32_t size, bool checked);
+
+// Reads a received message front to back; every read is checked against what is left.
+struct tMessageReader {
+    const uint8_t* next;
+    uint32_t left;
+
+    bool take(uint32_t n, const uint8_t*& at)
+    {
+        if (n > left) return false;
+        at = next;
+        next += n;
+        left -= n;
+        return true;
+    }
+};
+
+// One update record as received; name and data point into the message.
+struct tUpdateRecordView {
+    uint32_t userId;
+    const char* name;
+    const uint8_t* data;
+    uint32_t size;
+};
+
+// Consumes one record. Wrong markers are logged as assertions and reading goes
+// on; false when the record runs past the end of the message, which leaves
+// nothing of it to trust.
+bool readUpdateRecord(tMessageReader& reader, bool checked, const char* method, tUpdateRecordView& record);
