@@ -4,9 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/config/animconfigresource.h"
+#include "base/config/environmentconfigresource.h"
 #include "base/config/followcameraconfigresource.h"
 #include "base/config/freecameraconfigresource.h"
 #include "base/config/whitecameraconfigresource.h"
+#include "base/config/levelconfigresource.h"
+#include "base/config/lightconfigresource.h"
 #include "base/config/lodconfigresource.h"
 #include "base/config/optionsconfigresource.h"
 #include "base/config/physicsmaterialconfigresource.h"
@@ -33,18 +37,18 @@ const struct {
     const char* prefix;
     tResourceMaker make;
 } prefixes[] = {
-    {"ini\\level_", nullptr},             // cLevelConfigResource
+    {"ini\\level_", makeLevelConfigResource},
     {"ini/options", makeOptionsConfigResource},
     {"ini/material/", makeMaterialConfigResource},
     {"ini\\camera_free", makeFreeCameraConfigResource},
     {"ini\\camera_white", makeWhiteCameraConfigResource},
     {"ini\\camera_follow", makeFollowCameraConfigResource},
-    {"ini\\anim_", nullptr},              // cAnimConfigResource
-    {"ini\\lights_", nullptr},            // cLightConfigResource
+    {"ini\\anim_", makeAnimConfigResource},
+    {"ini\\lights_", makeLightConfigResource},
     {"ini\\lod", makeLodConfigResource},
     {"ini\\physics_material\\", makePhysicsMaterialConfigResource},
     {"ini\\replay", makeReplayResource},
-    {"ini\\environment\\", nullptr},      // cEnvironmentConfigResource
+    {"ini\\environment\\", makeEnvironmentConfigResource},
     {"ini/physics", nullptr},             // cPhysicsMeshConfigResource
     {"ini\\score.ini", makeScriptConfigResource},
     {"ini\\menu.ini", makeScriptConfigResource},

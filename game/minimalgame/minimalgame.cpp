@@ -87,8 +87,8 @@ void cMinimalGame::init(const char*, cPerspective* newPerspective, IView* newVie
     if (auto* space = kernelService<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER); space && freeCamera)
         space->addCamera(freeCamera, renderTarget);
     if (auto* loader = kernelService<cConfigLoader>(ClassID::CONFIG_LOADER)) {
-        if (IConfigResource* environment = loader->load("ini\\environment\\environment_01_thinlayer.ini"))
-            environment->load();
+        environment = loader->load("ini\\environment\\environment_01_thinlayer.ini");
+        if (environment) environment->load();
     }
     createBoxGrid();
     if (auto* lods = kernelService<ILodDataContainer>(ClassID::LOD_DATA_CONTAINER)) lods->preload();
@@ -96,6 +96,9 @@ void cMinimalGame::init(const char*, cPerspective* newPerspective, IView* newVie
 
 void cMinimalGame::shutdown()
 {
+    // The environment's lights and sun go before the scene they light.
+    releaseKernelObject(environment);
+    environment = nullptr;
     destroyBoxes();
     destroyCamera();
     unregisterHotkeys();

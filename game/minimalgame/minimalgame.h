@@ -8,6 +8,7 @@
 class cBoxDisplay;
 class cCameraContainer;
 class cDependencyGraph;
+class IConfigResource;
 class ICameraFree;
 class IRenderTarget;
 
@@ -40,6 +41,7 @@ private:
     IRenderTarget* renderTarget = nullptr;
     ICameraFree* freeCamera = nullptr;
     cDependencyGraph* graph = nullptr;
+    IConfigResource* environment = nullptr;
     tCountedArray<cBoxDisplay*> boxes;
     uint8_t inputIndex = 0xFF;
 };

@@ -3,6 +3,7 @@
 
 #include "implementation/base/nodestate.h"
 #include "implementation/render/icamera.h"
+#include "implementation/render/icamerasun.h"
 
 class ILightComponent;
 
@@ -39,7 +40,7 @@ private:
 // camera's view into three depth slices, fits an orthographic light-space box
 // around each slice and whatever casts into it, and publishes the result
 // through the three split cameras and the renderer's split distances.
-class cCameraSunCascaded_v2 : public tNodeState<ICamera> {
+class cCameraSunCascaded_v2 : public tNodeState<ICameraSun> {
 public:
     static constexpr uint8_t NUM_SPLIT = 3;
 
@@ -61,7 +62,7 @@ public:
     float getFov() override { return 0.0f; }
     float getAspectRatio() override { return 0.0f; }
 
-    virtual void setLight(ILightComponent* lightComponent) { light = lightComponent; } // 23
+    void setLight(ILightComponent* lightComponent) override { light = lightComponent; } // 23
     virtual void setMainCamera(ICamera* cameraToCover) { mainCamera = cameraToCover; }
     virtual void setShadowDistance(float distance) { shadowDistance = distance; } // 25
     virtual ICamera* getCameraSplitForSceneManager(uint8_t split);

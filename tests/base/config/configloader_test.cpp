@@ -3,7 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "base/config/animconfigresource.h"
 #include "base/config/configloader.h"
+#include "base/config/environmentconfigresource.h"
+#include "base/config/levelconfigresource.h"
+#include "base/config/lightconfigresource.h"
 #include "base/config/lodconfigresource.h"
 #include "base/config/optionsconfigresource.h"
 #include "base/config/scriptconfigresource.h"
@@ -13,7 +17,17 @@
 
 namespace {
 
-enum tMade { OPTIONS_RESOURCE, SCRIPT_RESOURCE, LOD_RESOURCE, NOTHING_INVALID, NOTHING_UNBUILT };
+enum tMade {
+    OPTIONS_RESOURCE,
+    SCRIPT_RESOURCE,
+    LOD_RESOURCE,
+    LEVEL_RESOURCE,
+    ENVIRONMENT_RESOURCE,
+    LIGHT_RESOURCE,
+    ANIM_RESOURCE,
+    NOTHING_INVALID,
+    NOTHING_UNBUILT
+};
 
 struct cReplayStandIn : IConfigResource {
     void load() override {}
@@ -48,7 +62,11 @@ TEST(ConfigLoader, PrefixTable)
         {"ini\\score.ini", SCRIPT_RESOURCE},
         {"ini\\simblockLight.ini", SCRIPT_RESOURCE},
         {"ini\\lodTrees.ini", LOD_RESOURCE},
-        {"ini\\level_1.ini", NOTHING_UNBUILT},
+        {"ini\\level_1.ini", LEVEL_RESOURCE},
+        {"ini\\environment\\sunset.ini", ENVIRONMENT_RESOURCE},
+        {"ini/environment/sunset.ini", NOTHING_INVALID},
+        {"ini\\lights_menu.ini", LIGHT_RESOURCE},
+        {"ini\\anim_walker.ini", ANIM_RESOURCE},
         {"ini/unknown.ini", NOTHING_INVALID},
         {"", NOTHING_INVALID},
     };
@@ -68,6 +86,19 @@ TEST(ConfigLoader, PrefixTable)
             break;
         case LOD_RESOURCE:
             EXPECT_NE(dynamic_cast<cLodConfigResource*>(resource.get()), nullptr);
+            break;
+        case LEVEL_RESOURCE:
+            ASSERT_NE(dynamic_cast<cLevelConfigResource*>(resource.get()), nullptr);
+            EXPECT_STREQ(static_cast<cLevelConfigResource*>(resource.get())->getFilename(), c.path);
+            break;
+        case ENVIRONMENT_RESOURCE:
+            EXPECT_NE(dynamic_cast<cEnvironmentConfigResource*>(resource.get()), nullptr);
+            break;
+        case LIGHT_RESOURCE:
+            EXPECT_NE(dynamic_cast<cLightConfigResource*>(resource.get()), nullptr);
+            break;
+        case ANIM_RESOURCE:
+            EXPECT_NE(dynamic_cast<cAnimConfigResource*>(resource.get()), nullptr);
             break;
         case NOTHING_INVALID:
             EXPECT_EQ(resource, nullptr);
