@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "base/baseinit.h"
+#include "game/brevoldtrack/brevoldtrack.h"
 #include "game/minimalgame/minimalgame.h"
 #include "game/oxbrindle/oxbrindle.h"
 #include "game/zentar/zentar.h"
@@ -24,6 +25,7 @@
 #include "kernel/scheduler.h"
 #include "kernel/win32/global.h"
 #include "main/gamedescriptor.h"
+#include "main/startup.h"
 #include "network/networkinit.h"
 #include "physics/physicsinit.h"
 #include "render/renderinit.h"
@@ -59,6 +61,11 @@ cGame* createGame(cGameApplication* application)
     switch (application->getGameNumber()) {
     case 0: return new cZentar();
     case 2: return new cOxbrindle();
+    case RACING_GAME: {
+        auto* game = new cBrevoldTrack();
+        game->setOptionsFileName(getOptionsFilePath());
+        return game;
+    }
     case 8: return new cMinimalGame();
     default: return nullptr;
     }

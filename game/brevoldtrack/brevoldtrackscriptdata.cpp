@@ -8,11 +8,58 @@
 
 namespace {
 
-const char* const FOLLOW_CAMERA_STRUCT = "cBrevoldTrackFollowCameraNativeStruct";
+template <typename T>
+INativeStruct* makeDescription()
+{
+    return new (std::nothrow) T();
+}
+
+const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = {
+    {"cBrevoldTrackLoopScriptStruct", makeDescription<cBrevoldTrackLoopScriptStructDescription>},
+    {"cBrevoldTrackLoopScriptTimeTrialNativeStruct", nullptr},
+    {"cBrevoldTrackLoopScriptMarathonNativeStruct", nullptr},
+    {"cBrevoldTrackLoopScriptTimeWindowNativeStruct", nullptr},
+    {"cBrevoldTrackLoopScriptDeliveryNativeStruct", nullptr},
+    {"cBrevoldTrackLoopScriptNeverGiveUpNativeStruct", nullptr},
+    {"cBrevoldTrackLoopScriptHitThePolesNativeStruct", nullptr},
+    {"cBrevoldTrackLoopScriptSuddenDeathNativeStruct", nullptr},
+    {"cBrevoldTrackLoopScriptRaceNativeStruct", nullptr},
+    {"cBrevoldTrackLoopScriptRunOutNativeStruct", nullptr},
+    {"cBrevoldTrackLoopScriptKnockoutNativeStruct", nullptr},
+    {"cBrevoldTrackMenuScriptNativeStruct", nullptr},
+    {"cBrevoldTrackMenuUpdaterScriptNativeStruct", nullptr},
+    {"cBrevoldTrackAiControlScriptNativeStruct", nullptr},
+    {"cBrevoldTrackCarControlScriptNativeStruct", nullptr},
+    {"cBrevoldTrackCarEffectControlScriptNativeStruct", nullptr},
+    {"cBrevoldTrackSparkEmitterScriptNativeStruct", nullptr},
+    {"cBrevoldTrackHudScriptNativeStruct", nullptr},
+    {"cBrevoldTrackSmokeParticleScriptNativeStruct", nullptr},
+    {"cBrevoldTrackPackageControlScriptNativeStruct", nullptr},
+    {"cBrevoldTrackGameWindowScriptNativeStruct", nullptr},
+    {"cBrevoldTrackScoringScriptNativeStruct", nullptr},
+    {"cBrevoldTrackHelpScriptNativeStruct", nullptr},
+    {"cBrevoldTrackCutSceneScriptNativeStruct", nullptr},
+    {"cBrevoldTrackSummaryScreenScriptNativeStruct", nullptr},
+    {"cBrevoldTrackSimblockLightScriptNativeStruct", nullptr},
+    {"cBrevoldTrackFakePostEffectNativeStruct", nullptr},
+    {"cBrevoldTrackLoopScriptTutorialNativeStruct", nullptr},
+    {"cBrevoldTrackLanGameScriptNativeStruct", nullptr},
+    {"cBrevoldTrackDynamicObjectControlScriptNativeStruct", nullptr},
+    {"cBrevoldTrackAchievementScriptNativeStruct", nullptr},
+    {"cBrevoldTrackFollowCameraNativeStruct", makeDescription<cBrevoldTrackFollowCameraNativeStructDescription>},
+    {"cBrevoldTrackMessageBoxScriptNativeStruct", nullptr},
+    {"cBrevoldTrackLeaderboardScriptNativeStruct", nullptr},
+    {"cBrevoldTrackNameEnterScriptNativeStruct", nullptr},
+};
+
+cNativeStructContainer* container()
+{
+    return kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
+}
 
 } // namespace
 
-cBrevoldTrackFollowCameraNativeStruct::cBrevoldTrackFollowCameraNativeStruct()
+cBrevoldTrackFollowCameraNativeStructDescription::cBrevoldTrackFollowCameraNativeStructDescription()
 {
     NATIVE_STRUCT_MEMBER(tBrevoldTrackFollowCameraRecord, fov, "float");
     NATIVE_STRUCT_MEMBER(tBrevoldTrackFollowCameraRecord, motionBlurFactor, "float");
@@ -20,22 +67,154 @@ cBrevoldTrackFollowCameraNativeStruct::cBrevoldTrackFollowCameraNativeStruct()
     addTailPadding(sizeof(tBrevoldTrackFollowCameraRecord));
 }
 
+cBrevoldTrackLoopScriptStructDescription::cBrevoldTrackLoopScriptStructDescription()
+{
+#define LOOP_MEMBER(field, type) NATIVE_STRUCT_MEMBER(cBrevoldTrackLoopScriptStruct, field, type)
+    LOOP_MEMBER(level, "class ILevel*");
+    LOOP_MEMBER(lensFlareScriptEnvironment, "class IScriptEnvironment *");
+    LOOP_MEMBER(minimap, "class cBrevoldTrackMiniMap *");
+    LOOP_MEMBER(collidedObjectArray, "IScript::tArray");
+    LOOP_MEMBER(objectCollisionTimeArray, "IScript::tArray");
+    LOOP_MEMBER(statusLabels, "void *[5][NUM_STATUS_LABEL_PER_LINE]");
+    LOOP_MEMBER(statusLabelsBckObj, "class IObject *[5]");
+    LOOP_MEMBER(playerNames, "const char*[5]");
+    LOOP_MEMBER(carControlScriptNativeStructs, "void*[5]");
+    LOOP_MEMBER(carCollisionDisabled, "int32[5]");
+    LOOP_MEMBER(activeCameraIdx, "int32");
+    LOOP_MEMBER(activeCameraName, "char[128]");
+    LOOP_MEMBER(reverbMax, "float");
+    LOOP_MEMBER(view3dRenderTarget, "class IRenderTarget *");
+    LOOP_MEMBER(mainRenderTarget, "class IRenderTarget *");
+    LOOP_MEMBER(shadowRenderTarget, "class IRenderTarget *");
+    LOOP_MEMBER(depthRenderTarget, "class IRenderTarget *");
+    LOOP_MEMBER(prevActiveCamera, "class ICamera *");
+    LOOP_MEMBER(pauseWindowScriptComponent, "class IScriptComponent*");
+    LOOP_MEMBER(yesNoWindowScriptComponent, "class IScriptComponent*");
+    LOOP_MEMBER(afterSummaryWindowScriptComponent, "class IScriptComponent*");
+    LOOP_MEMBER(pauseNode, "class cBrevoldTrackPause *");
+    LOOP_MEMBER(gps, "class cBrevoldTrackGPS *");
+    LOOP_MEMBER(playerCar, "class ICarPhysicsComponent *");
+    LOOP_MEMBER(carVisible, "int32[5]");
+    LOOP_MEMBER(playerInputComponentIndex, "int32");
+    LOOP_MEMBER(nextRace, "char[32]");
+    LOOP_MEMBER(helpScreenData, "cBrevoldTrackHelpScriptNativeStruct::tStruct *");
+    LOOP_MEMBER(helpScreenShown, "int32");
+    LOOP_MEMBER(cutSceneData, "cBrevoldTrackCutSceneScriptNativeStruct::tStruct *");
+    LOOP_MEMBER(cutSceneStarted, "int32");
+    LOOP_MEMBER(summaryScreenData, "cBrevoldTrackSummaryScreenScriptNativeStruct::tStruct *");
+    LOOP_MEMBER(simblockLightScriptData, "cBrevoldTrackSimblockLightScriptNativeStruct::tStruct *");
+    LOOP_MEMBER(achievementScriptData, "cBrevoldTrackAchievementScriptNativeStruct::tStruct *");
+    LOOP_MEMBER(nameEnterData, "cBrevoldTrackNameEnterScriptNativeStruct::tStruct*");
+    LOOP_MEMBER(lanGameScriptData, "void *");
+    LOOP_MEMBER(carResetTextShowedStatus, "int32");
+    LOOP_MEMBER(showCarResetTextTimer, "float");
+    LOOP_MEMBER(showRaceTypeTimer, "float");
+    LOOP_MEMBER(fadeTimer, "float");
+    LOOP_MEMBER(origGlobalVolume, "float");
+    LOOP_MEMBER(quitRace, "int32");
+    LOOP_MEMBER(restartRace, "int32");
+    LOOP_MEMBER(startRace, "int32");
+    LOOP_MEMBER(initRace, "int32");
+    LOOP_MEMBER(doPause, "int32");
+    LOOP_MEMBER(doUnPause, "int32");
+    LOOP_MEMBER(paused, "int32");
+    LOOP_MEMBER(profileUpdated, "int32");
+    LOOP_MEMBER(showAfterSummaryScreen, "int32");
+    LOOP_MEMBER(waitForAchievementShowing, "int32");
+    LOOP_MEMBER(carCameraStarted, "int32");
+    LOOP_MEMBER(dynamicObjectUpwardForce, "float");
+    LOOP_MEMBER(dynamicObjectBackwardForce, "float");
+    LOOP_MEMBER(activeCameraMatrix, "float[16]");
+    LOOP_MEMBER(prevActiveCameraMatrix, "float[16]");
+    LOOP_MEMBER(fakePostEffectScriptEnvironemt, "class IScriptEnvironment *");
+    LOOP_MEMBER(hudEnvironment, "class IScriptEnvironment *");
+    LOOP_MEMBER(menuScriptEnvironment, "class IScriptEnvironment *");
+    LOOP_MEMBER(playerFollowCamera, "class cBrevoldTrackFollowCamera*");
+    LOOP_MEMBER(bestRaceMin, "int32");
+    LOOP_MEMBER(bestRaceSec, "int32");
+    LOOP_MEMBER(bestRaceMiliSec, "int32");
+    LOOP_MEMBER(raceTimes, "float[5]");
+    LOOP_MEMBER(aiDistanceDecreaseFactor, "int32");
+    LOOP_MEMBER(currentAiDistanceDecreaseFactor, "int32");
+    LOOP_MEMBER(maxDistanceDecreaseFactor, "int32");
+    LOOP_MEMBER(dynamicObjectNativeStruct, "void*");
+    LOOP_MEMBER(aiDistanceModifyStepSize, "uint32");
+    LOOP_MEMBER(aiDistanceModifyStepSize0, "uint32");
+    LOOP_MEMBER(aiDistanceModifyStepSize1, "uint32");
+    LOOP_MEMBER(aiDistanceModifyStepSize2, "uint32");
+    LOOP_MEMBER(aiDistanceModifyStepSize3, "uint32");
+    LOOP_MEMBER(aiDistanceModifyDistanceByStep, "uint32");
+    LOOP_MEMBER(aiDistanceModifyDistanceByStep0, "uint32");
+    LOOP_MEMBER(aiDistanceModifyDistanceByStep1, "uint32");
+    LOOP_MEMBER(aiDistanceModifyDistanceByStep2, "uint32");
+    LOOP_MEMBER(aiDistanceModifyDistanceByStep3, "uint32");
+    LOOP_MEMBER(aiDistanceModifyStepSizeMultiplier, "float");
+    LOOP_MEMBER(aiDistanceModifyStepSizeMultiplier0, "float");
+    LOOP_MEMBER(aiDistanceModifyStepSizeMultiplier1, "float");
+    LOOP_MEMBER(aiDistanceModifyStepSizeMultiplier2, "float");
+    LOOP_MEMBER(aiDistanceModifyStepSizeMultiplier3, "float");
+    LOOP_MEMBER(aiDistanceModifyMaxDistance, "float");
+    LOOP_MEMBER(aiDistanceModifyMaxDistance0, "float");
+    LOOP_MEMBER(aiDistanceModifyMaxDistance1, "float");
+    LOOP_MEMBER(aiDistanceModifyMaxDistance2, "float");
+    LOOP_MEMBER(aiDistanceModifyMaxDistance3, "float");
+    LOOP_MEMBER(environmentLoaded, "int32");
+    LOOP_MEMBER(lastHiddenCar, "uint32");
+    LOOP_MEMBER(pauseFromCallback, "int32");
+    LOOP_MEMBER(raceMode, "int32");
+    LOOP_MEMBER(raceType, "int32");
+    LOOP_MEMBER(cursor, "class ICursor *");
+    LOOP_MEMBER(forceReverb, "int32");
+    LOOP_MEMBER(multiPaused, "int32");
+    LOOP_MEMBER(autoReplayState, "int32");
+    LOOP_MEMBER(countdown, "class cBrevoldTrackCountdown*");
+    LOOP_MEMBER(perfectLap, "int32");
+    LOOP_MEMBER(prevLap, "int32");
+    LOOP_MEMBER(profile, "cBrevoldTrackProfile*");
+    LOOP_MEMBER(showNextAchivement, "int32");
+    LOOP_MEMBER(splitScreenInputComponentIndex, "int32");
+    LOOP_MEMBER(playerTime, "float");
+    LOOP_MEMBER(wrongWayReplaceTime, "float");
+#undef LOOP_MEMBER
+    addTailPadding(sizeof(cBrevoldTrackLoopScriptStruct));
+}
+
+const tBrevoldTrackScriptDataRow* getBrevoldTrackScriptDataRows()
+{
+    return scriptDataRows;
+}
+
 void registerBrevoldTrackScriptData()
 {
-    auto* container = kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
-    if (!container) return;
-    if (container->getStruct(FOLLOW_CAMERA_STRUCT)) return;
-    auto* description = new (std::nothrow) cBrevoldTrackFollowCameraNativeStruct();
-    if (!KCHECK(MODULE_GAME, "registerBrevoldTrackScriptData", description != NULL)) return;
-    container->registerStruct(description, FOLLOW_CAMERA_STRUCT);
+    const char* method = "registerBrevoldTrackScriptData";
+    cNativeStructContainer* structs = container();
+    if (!structs) return;
+    uint32_t nNotBuilt = 0;
+    for (const tBrevoldTrackScriptDataRow& row : scriptDataRows) {
+        if (!row.make) {
+            ++nNotBuilt;
+            continue;
+        }
+        // A second registration would only be refused by the container and leak the copy.
+        if (structs->getStruct(row.structName)) continue;
+        INativeStruct* description = row.make();
+        if (!KCHECK(MODULE_GAME, method, description != NULL)) continue;
+        structs->registerStruct(description, row.structName);
+    }
+    if (nNotBuilt)
+        KLOG_DBG(MODULE_GAME, method, DBG_1, "%u of %u script data descriptions are not built yet", nNotBuilt,
+                 NUM_BREVOLDTRACK_SCRIPT_DATA);
 }
 
 void unregisterBrevoldTrackScriptData()
 {
-    auto* container = kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
-    if (!container) return;
-    INativeStruct* description = container->getStruct(FOLLOW_CAMERA_STRUCT);
-    if (!description) return;
-    container->unregisterStruct(description);
-    delete description;
+    cNativeStructContainer* structs = container();
+    if (!structs) return;
+    for (const tBrevoldTrackScriptDataRow& row : scriptDataRows) {
+        if (!row.make) continue;
+        INativeStruct* description = structs->getStruct(row.structName);
+        if (!description) continue;
+        structs->unregisterStruct(description);
+        delete description;
+    }
 }

@@ -100,8 +100,17 @@ TEST(EndToEnd, PackagedProgramStartsTheShippedGame)
     folder.write("init", "initOxbrindle");
     tRun run = runProgram(program, folder, SIGINT, std::chrono::milliseconds(500));
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("No game class for game number 7"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Shutdown complete"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("No game class"), std::string::npos) << run.output;
+    // The racing game logs the steps of its start-up and shutdown.
+    size_t started = run.output.find("brevoldtrack.cpp:");
+    size_t loop = run.output.find("Main loop started");
+    size_t stopped = run.output.rfind("brevoldtrack.cpp:");
+    size_t done = run.output.find("Shutdown complete");
+    EXPECT_NE(started, std::string::npos) << run.output;
+    EXPECT_LT(started, loop) << run.output;
+    EXPECT_LT(loop, stopped) << run.output;
+    EXPECT_NE(done, std::string::npos) << run.output;
+    EXPECT_LT(stopped, done) << run.output;
 }
 
 TEST(EndToEnd, MissingInitCommand)

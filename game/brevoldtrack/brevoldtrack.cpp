@@ -1,0 +1,356 @@
+#include "game/brevoldtrack/brevoldtrack.h"
+
+#include <cstring>
+
+#include "base/config/configloader.h"
+#include "base/config/lockit.h"
+#include "base/config/options.h"
+#include "base/config/optionsconfigresource.h"
+#include "base/level/kmfcarloader.h"
+#include "base/scene/cameracontainer.h"
+#include "base/scene/polygonemitter.h"
+#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "implementation/base/iconfigresource.h"
+#include "implementation/base/idependencynode.h"
+#include "implementation/base/ispacepartitionmanager.h"
+#include "implementation/kernel/helpers.h"
+#include "implementation/kernel/iinput.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/log.h"
+#include "implementation/render/icamera.h"
+#include "implementation/render/irender.h"
+#include "implementation/render/irendertarget.h"
+#include "kernel/dependencygraph.h"
+#include "kernel/kerneltimer.h"
+#include "kernel/loopdependencynode.h"
+#include "kernel/win32/filemanager.h"
+#include "kernel/win32/global.h"
+#include "sound/isound.h"
+#include "window/perspective.h"
+
+cBrevoldTrack* globalBrevoldTrack = nullptr;
+cBrevoldTrackProfile* globalBrevoldTrackProfile = nullptr;
+cCameraContainer* globalCameraContainer = nullptr;
+ILevel* globalLevel = nullptr;
+IScriptComponent* globalLoopScriptComponent = nullptr;
+cBrevoldTrackLoopScriptStruct* globalLoopScriptStruct = nullptr;
+
+namespace {
+
+const char* const DEFAULT_OPTIONS_FILE = "ini/options.ini";
+constexpr uint32_t CONSTRUCTION_FORMAT_FLAGS = LOG_FORMAT_MESSAGE;
+constexpr uint32_t AUTO_USER_TEST_FORMAT_FLAGS = LOG_FORMAT_MESSAGE | LOG_FORMAT_LEVEL;
+constexpr uint32_t AUTO_USER_TEST_LEVEL_MASK = TRIGGER;
+constexpr uint32_t DEFAULT_LEVEL_MASK = ~uint32_t(TRIGGER);
+
+// A stage whose part of the game is not in this build: it does nothing and
+// says so once per run, so the start-up log stays readable.
+void stageNotBuilt(bool& logged, const char* method, const char* what)
+{
+    if (logged) return;
+    logged = true;
+    KLOG_DBG(MODULE_GAME, method, DBG_1, "%s: not built yet (%s); skipped", method, what);
+}
+
+#define BREVOLDTRACK_STAGE(method, what)                   \
+    do {                                                   \
+        static bool logged = false;                        \
+        stageNotBuilt(logged, "cBrevoldTrack::" method, what); \
+    } while (0)
+
+void stepLog(const char* method, int32_t line)
+{
+    KLOG_DBG(MODULE_GAME, method, DBG_1, "%s:%d", __FILE__, line);
+}
+
+} // namespace
+
+cBrevoldTrack::cBrevoldTrack()
+{
+    classId = ClassID::GAME;
+    if (globalLog) globalLog->setFormatFlags(CONSTRUCTION_FORMAT_FLAGS);
+    globalBrevoldTrack = this;
+    globalBrevoldTrackProfile = nullptr;
+    globalLevel = nullptr;
+    optionsFileName = duplicateString(DEFAULT_OPTIONS_FILE);
+    // Every frame delta becomes a whole number of physics steps; the rest carries over.
+    if (auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER)) timer->setTimeStep(TIME_QUANTUM);
+}
+
+cBrevoldTrack::~cBrevoldTrack()
+{
+    if (globalBrevoldTrack == this) globalBrevoldTrack = nullptr;
+    delete[] commandLine;
+    delete[] optionsFileName;
+}
+
+void cBrevoldTrack::setOptionsFileName(const char* name)
+{
+    if (!name || !*name) return;
+    delete[] optionsFileName;
+    optionsFileName = duplicateString(name);
+}
+
+void cBrevoldTrack::registerScriptDataDescriptions()
+{
+    registerBrevoldTrackScriptData();
+}
+
+void cBrevoldTrack::init(const char* newCommandLine, cPerspective* newPerspective, IView* newView)
+{
+    const char* method = "cBrevoldTrack::init";
+    delete[] commandLine;
+    commandLine = newCommandLine && *newCommandLine ? duplicateString(newCommandLine) : nullptr;
+
+    if (globalLog) {
+        if (commandLine && std::strstr(commandLine, "-autousertest")) {
+            globalLog->setLevelMask(AUTO_USER_TEST_LEVEL_MASK);
+            globalLog->setFormatFlags(AUTO_USER_TEST_FORMAT_FLAGS);
+        } else {
+            globalLog->setLevelMask(DEFAULT_LEVEL_MASK);
+        }
+    }
+    stepLog(method, __LINE__);
+    screenWidth = DEFAULT_SCREEN_WIDTH;
+    screenHeight = DEFAULT_SCREEN_HEIGHT;
+
+    // Descriptions first: every racing-game environment and attached camera needs them.
+    registerScriptDataDescriptions();
+    installCarScriptComponentFactory();
+    setKernelFactory(ClassID::POLYGON_EMITTER, createSkidMarkEmitter);
+
+    takeServices();
+    perspective = newPerspective;
+    view = newView;
+    if (auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER)) files->setRootDirectory("");
+    if (auto* profileService = kernelService<IDependencyNode>(ClassID::PROFILE); profileService && dependencyGraph)
+        dependencyGraph->addLink(timerNode, profileService, 1, 0);
+    if (carLoader) carLoader->setCarDirectory("cars");
+    startSound();
+    stepLog(method, __LINE__);
+
+    globalCameraContainer = createKernelObject<cCameraContainer>(ClassID::CAMERA_CONTAINER);
+    createFreeCamera();
+    options = kernelService<cOptions>(ClassID::OPTIONS);
+    loadOptions();
+    registerHotkeys();
+    initProfile(commandLine);
+    // Once more, so that the options file wins over the profile's graphics settings.
+    if (optionsConfigResource) optionsConfigResource->load();
+    loadLanguage();
+    if (options) options->getResolution(&screenWidth, &screenHeight);
+    stepLog(method, __LINE__);
+
+    linkNetworkServices();
+    setPhysicsGroups();
+    initWindowLayout();
+    initRenderTargets();
+    registerShaderVariants();
+    initMenuScript();
+
+    if (globalCameraContainer) globalCameraContainer->setSpacePartitionManager(spacePartitionManager);
+    if (spacePartitionManager && options) spacePartitionManager->setDistanceLimit(options->getDrawDistance());
+    initRenderTargetList();
+    if (windowGlobal && windowGlobal->isFullscreen() && render) render->setFullscreen(true);
+    stepLog(method, __LINE__);
+
+    if (!options || options->getMenu())
+        initMenu();
+    else
+        initRace(0);
+
+    insertFrameNodes();
+    initStartupLinks();
+    initIntermediateRenders();
+    if (dependencyGraph) dependencyGraph->requestCompress();
+    if (render && depthRenderTarget && multiRenderTarget) render->shareDepthBuffer(depthRenderTarget, multiRenderTarget);
+    createCursor();
+    if (kernelTimer) {
+        kernelTimer->update();
+        kernelTimer->update();
+    }
+    stepLog(method, __LINE__);
+}
+
+void cBrevoldTrack::takeServices()
+{
+    timerNode = kernelService<IDependencyNode>(ClassID::TIMER);
+    input = kernelService<IInput>(ClassID::INPUT);
+    sound = kernelService<ISound>(ClassID::SOUND);
+    locKit = kernelService<cLocKit>(ClassID::LOC_KIT);
+    spacePartitionManager = kernelService<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);
+    render = kernelService<IRender>(ClassID::RENDER);
+    windowGlobal = kernelService<cWin32Global>(ClassID::GLOBAL);
+    kernelTimer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
+    dependencyGraph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+    loopNode = kernelService<IDependencyNode>(ClassID::LOOPDEPENDENCYNODE);
+    if (getKernelFactory(ClassID::KMF_CAR_LOADER))
+        carLoader = createKernelObject<cKmfCarLoader>(ClassID::KMF_CAR_LOADER);
+    textureLoader = getKernelService(ClassID::TEXTURE_LOADER);
+    volumeTextureLoader = getKernelService(ClassID::VOLUME_TEXTURE_LOADER);
+}
+
+void cBrevoldTrack::startSound()
+{
+    if (!sound) return;
+    sound->setSoundDirectory("sound");
+    sound->setSoundBank("vyrant");
+    if (dependencyGraph) sound->insert(dependencyGraph, 1);
+    sound->initialise();
+}
+
+void cBrevoldTrack::loadOptions()
+{
+    if (!options) return;
+    auto* loader = kernelService<cConfigLoader>(ClassID::CONFIG_LOADER);
+    // The loader knows options files by their usual name; one named otherwise
+    // on the command line still gets the options resource.
+    if (loader && std::strncmp(optionsFileName, "ini/options", 11) == 0)
+        optionsConfigResource = loader->load(optionsFileName);
+    if (!optionsConfigResource) {
+        optionsConfigResource = makeOptionsConfigResource();
+        if (optionsConfigResource) optionsConfigResource->setFilename(optionsFileName);
+    }
+    if (!optionsConfigResource) return;
+    optionsConfigResource->setBase(options);
+    optionsConfigResource->load();
+}
+
+void cBrevoldTrack::loadLanguage()
+{
+    if (!locKit || !options) return;
+    const char* language = options->getLanguageFileName();
+    if (language && *language && std::strcmp(language, "NULL") != 0) locKit->loadLanguageFile(language);
+}
+
+void cBrevoldTrack::insertFrameNodes()
+{
+    if (!dependencyGraph) return;
+    // The loop node runs after the history manager; until the window layout
+    // names that node it has nothing to follow and stays out of the graph.
+    auto* loop = dynamic_cast<cLoopDependencyNode*>(loopNode);
+    IDependencyNode* nodes[] = {timerNode,
+                                input,
+                                loop && loop->getLoopBlocker() ? loopNode : nullptr,
+                                perspective,
+                                spacePartitionManager,
+                                multiRenderTarget,
+                                splitScreenPlayerOneMainRenderTarget,
+                                splitScreenPlayerTwoMainRenderTarget};
+    for (IDependencyNode* node : nodes)
+        if (node) node->insert(dependencyGraph, 1);
+}
+
+void cBrevoldTrack::shutdown()
+{
+    const char* method = "cBrevoldTrack::shutdown";
+    stepLog(method, __LINE__);
+    destroyCursor();
+    delete[] commandLine;
+    commandLine = nullptr;
+
+    if (dependencyGraph) {
+        auto* loop = dynamic_cast<cLoopDependencyNode*>(loopNode);
+        IDependencyNode* nodes[] = {spacePartitionManager, perspective,
+                                    loop && loop->getLoopBlocker() ? loopNode : nullptr, input, timerNode};
+        for (IDependencyNode* node : nodes)
+            if (node) node->remove(dependencyGraph);
+    }
+    unlinkNetworkServices();
+    killMenuScript();
+    killRenderTargets();
+    freeProfile();
+    stepLog(method, __LINE__);
+
+    // The options service belongs to the kernel context; only the resource goes.
+    releaseKernelObject(optionsConfigResource);
+    optionsConfigResource = nullptr;
+    options = nullptr;
+    if (sunCamera && dependencyGraph) sunCamera->remove(dependencyGraph);
+    if (sunCamera && globalCameraContainer) globalCameraContainer->setSunCamera(nullptr);
+    destroyFreeCamera();
+
+    releaseKernelObject(carLoader);
+    carLoader = nullptr;
+    releaseKernelObject(textureLoader);
+    releaseKernelObject(volumeTextureLoader);
+    textureLoader = volumeTextureLoader = nullptr;
+    releaseKernelObject(globalCameraContainer);
+    globalCameraContainer = nullptr;
+
+    if (cubeCamera) {
+        if (dependencyGraph) cubeCamera->remove(dependencyGraph);
+        releaseKernelObject(cubeCamera);
+        cubeCamera = nullptr;
+    }
+    if (menuCamera) {
+        if (dependencyGraph) menuCamera->remove(dependencyGraph);
+        releaseKernelObject(menuCamera);
+        menuCamera = nullptr;
+    }
+    releaseKernelObject(sunCamera);
+    sunCamera = nullptr;
+    unregisterHotkeys();
+
+    if (sound) {
+        sound->shutdown();
+        if (dependencyGraph) sound->remove(dependencyGraph);
+    }
+    if (dependencyGraph && perspective)
+        if (auto* history = kernelService<IDependencyNode>(ClassID::HISTORY_MANAGER))
+            dependencyGraph->removeLink(perspective, history);
+    stepLog(method, __LINE__);
+}
+
+// Stages of the parts of the game that are not in this build yet.
+
+void cBrevoldTrack::installCarScriptComponentFactory()
+{
+    BREVOLDTRACK_STAGE("installCarScriptComponentFactory", "the car script component");
+}
+void cBrevoldTrack::createFreeCamera() { BREVOLDTRACK_STAGE("createFreeCamera", "the free camera"); }
+void cBrevoldTrack::destroyFreeCamera() { BREVOLDTRACK_STAGE("destroyFreeCamera", "the free camera"); }
+void cBrevoldTrack::registerHotkeys() { BREVOLDTRACK_STAGE("registerHotkeys", "the game's hotkeys"); }
+void cBrevoldTrack::unregisterHotkeys() { BREVOLDTRACK_STAGE("unregisterHotkeys", "the game's hotkeys"); }
+void cBrevoldTrack::initProfile(const char*) { BREVOLDTRACK_STAGE("initProfile", "the player profile"); }
+void cBrevoldTrack::freeProfile() { BREVOLDTRACK_STAGE("freeProfile", "the player profile"); }
+void cBrevoldTrack::linkNetworkServices() { BREVOLDTRACK_STAGE("linkNetworkServices", "the network service links"); }
+void cBrevoldTrack::unlinkNetworkServices()
+{
+    BREVOLDTRACK_STAGE("unlinkNetworkServices", "the network service links");
+}
+void cBrevoldTrack::setPhysicsGroups() { BREVOLDTRACK_STAGE("setPhysicsGroups", "the physics groups"); }
+void cBrevoldTrack::initWindowLayout() { BREVOLDTRACK_STAGE("initWindowLayout", "the window layout"); }
+void cBrevoldTrack::initRenderTargets() { BREVOLDTRACK_STAGE("initRenderTargets", "the game's render targets"); }
+void cBrevoldTrack::killRenderTargets() { BREVOLDTRACK_STAGE("killRenderTargets", "the game's render targets"); }
+void cBrevoldTrack::registerShaderVariants()
+{
+    BREVOLDTRACK_STAGE("registerShaderVariants", "the car shader variants");
+}
+void cBrevoldTrack::initMenuScript() { BREVOLDTRACK_STAGE("initMenuScript", "the menu script"); }
+void cBrevoldTrack::killMenuScript() { BREVOLDTRACK_STAGE("killMenuScript", "the menu script"); }
+void cBrevoldTrack::initRenderTargetList()
+{
+    BREVOLDTRACK_STAGE("initRenderTargetList", "the render-target list");
+}
+void cBrevoldTrack::initStartupLinks() { BREVOLDTRACK_STAGE("initStartupLinks", "the render-target start-up links"); }
+void cBrevoldTrack::initIntermediateRenders()
+{
+    BREVOLDTRACK_STAGE("initIntermediateRenders", "the debug intermediate renders");
+}
+void cBrevoldTrack::createCursor() { BREVOLDTRACK_STAGE("createCursor", "the custom cursor"); }
+void cBrevoldTrack::destroyCursor() { BREVOLDTRACK_STAGE("destroyCursor", "the custom cursor"); }
+
+void cBrevoldTrack::initMenu()
+{
+    BREVOLDTRACK_STAGE("initMenu", "the menu scene");
+    inMenu = true;
+    menuLoaded = true;
+}
+
+void cBrevoldTrack::initRace(int32_t)
+{
+    BREVOLDTRACK_STAGE("initRace", "the race set-up");
+    raceStartedFromMenu = inMenu;
+    inRace = true;
+}

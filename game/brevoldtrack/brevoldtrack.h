@@ -1,0 +1,150 @@
+#pragma once
+#include <cstdint>
+
+#include "kernel/game.h"
+
+class IConfigResource;
+class IDependencyNode;
+class IInput;
+class IRender;
+class IRenderTarget;
+class ISound;
+class ISpacePartitionManager;
+class cBrevoldTrack;
+class cBrevoldTrackProfile;
+class cCameraContainer;
+class cDependencyGraph;
+class cKmfCarLoader;
+class cLocKit;
+class cOptions;
+class cWin32Global;
+class cWin32KernelTimer;
+class cBase;
+class ILevel;
+class IScriptComponent;
+struct cBrevoldTrackLoopScriptStruct;
+
+extern cBrevoldTrack* globalBrevoldTrack;
+extern cBrevoldTrackProfile* globalBrevoldTrackProfile;
+extern cCameraContainer* globalCameraContainer;
+extern ILevel* globalLevel;
+extern IScriptComponent* globalLoopScriptComponent;
+extern cBrevoldTrackLoopScriptStruct* globalLoopScriptStruct;
+
+// The racing game: start-up from an empty window to the menu (or straight
+// into a race when the options switch the menu off), and the shutdown that
+// takes everything down again in reverse.
+//
+// The stages that belong to the menu scene, the race set-up, the cars, the
+// render targets, the hotkeys and the front end are virtual members; the ones
+// this build does not have yet do nothing and say so once in the debug log.
+class cBrevoldTrack : public cGame {
+public:
+    static constexpr uint16_t DEFAULT_SCREEN_WIDTH = 1024;
+    static constexpr uint16_t DEFAULT_SCREEN_HEIGHT = 768;
+    static constexpr float TIME_QUANTUM = 0.01f;
+
+    cBrevoldTrack();
+    ~cBrevoldTrack() override;
+    cBrevoldTrack(const cBrevoldTrack&) = delete;
+    cBrevoldTrack& operator=(const cBrevoldTrack&) = delete;
+
+    void print() override {}
+    void echo() override {}
+    void init(const char* commandLine, cPerspective* perspective, IView* view) override;
+    void shutdown() override;
+    ICamera* getCamera() override { return nullptr; }
+
+    // The options file the application chose at start-up ("ini/options.ini" unless named).
+    void setOptionsFileName(const char* name);
+    static void registerScriptDataDescriptions();
+
+    // Race and menu switches, called by the menu script and the loop script.
+    virtual void initMenu();
+    virtual void initRace(int32_t raceIndex);
+
+    const char* getCommandLine() const { return commandLine; }
+    const char* getOptionsFileName() const { return optionsFileName; }
+    uint16_t getScreenWidth() const { return screenWidth; }
+    uint16_t getScreenHeight() const { return screenHeight; }
+    bool isInMenu() const { return inMenu; }
+    bool isInRace() const { return inRace; }
+    bool isRaceStartedFromMenu() const { return raceStartedFromMenu; }
+    uint8_t getPlayerInputComponentIndex() const { return playerInputComponentIndex; }
+    uint8_t getFreeCameraInputComponentIndex() const { return freeCameraInputComponentIndex; }
+    cOptions* getOptions() const { return options; }
+    IConfigResource* getOptionsConfigResource() const { return optionsConfigResource; }
+    cKmfCarLoader* getCarLoader() const { return carLoader; }
+
+protected:
+    // Stages owned by other parts of the game.
+    virtual void installCarScriptComponentFactory();
+    virtual void createFreeCamera();
+    virtual void destroyFreeCamera();
+    virtual void registerHotkeys();
+    virtual void unregisterHotkeys();
+    virtual void initProfile(const char* commandLine);
+    virtual void freeProfile();
+    virtual void linkNetworkServices();
+    virtual void unlinkNetworkServices();
+    virtual void setPhysicsGroups();
+    virtual void initWindowLayout();
+    virtual void initRenderTargets();
+    virtual void killRenderTargets();
+    virtual void registerShaderVariants();
+    virtual void initMenuScript();
+    virtual void killMenuScript();
+    virtual void initRenderTargetList();
+    virtual void initStartupLinks();
+    virtual void initIntermediateRenders();
+    virtual void createCursor();
+    virtual void destroyCursor();
+
+    bool inMenu = false;
+    bool menuLoaded = false;
+    bool inRace = false;
+    bool raceStartedFromMenu = false;
+
+private:
+    void takeServices();
+    void startSound();
+    void loadOptions();
+    void loadLanguage();
+    void insertFrameNodes();
+
+    char* commandLine = nullptr;
+    char* optionsFileName = nullptr;
+    int32_t raceType = 0;
+    char levelFileName[128] = {};
+    char raceIniName[128] = {};
+
+    cDependencyGraph* dependencyGraph = nullptr;
+    IDependencyNode* dependencySolver = nullptr;
+    IDependencyNode* timerNode = nullptr;
+    IDependencyNode* loopNode = nullptr;
+    IInput* input = nullptr;
+    ISound* sound = nullptr;
+    cLocKit* locKit = nullptr;
+    ISpacePartitionManager* spacePartitionManager = nullptr;
+    IRender* render = nullptr;
+    cWin32Global* windowGlobal = nullptr;
+    cWin32KernelTimer* kernelTimer = nullptr;
+    cOptions* options = nullptr;
+    IConfigResource* optionsConfigResource = nullptr;
+    cKmfCarLoader* carLoader = nullptr;
+    cBase* textureLoader = nullptr;
+    cBase* volumeTextureLoader = nullptr;
+
+    IRenderTarget* multiRenderTarget = nullptr;
+    IRenderTarget* depthRenderTarget = nullptr;
+    IRenderTarget* splitScreenPlayerOneMainRenderTarget = nullptr;
+    IRenderTarget* splitScreenPlayerTwoMainRenderTarget = nullptr;
+    ICamera* sunCamera = nullptr;
+    ICamera* cubeCamera = nullptr;
+    ICamera* menuCamera = nullptr;
+
+    uint8_t playerInputComponentIndex = 255;
+    uint8_t freeCameraInputComponentIndex = 255;
+    uint16_t screenWidth = DEFAULT_SCREEN_WIDTH;
+    uint16_t screenHeight = DEFAULT_SCREEN_HEIGHT;
+};

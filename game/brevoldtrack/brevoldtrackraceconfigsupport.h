@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+
+class IScriptEnvironment;
+class cConfigReader;
+
+// Field access shared by the two race config resources. Environment fields
+// may sit at any offset, so values go through memcpy; a field the
+// environment lacks is skipped, one of the wrong kind is logged and skipped.
+namespace brevoldtrackraceconfig {
+
+void* valueField(IScriptEnvironment* environment, const char* name, bool isFloat);
+void writeInt(IScriptEnvironment* environment, const char* name, int32_t value);
+void writeFloat(IScriptEnvironment* environment, const char* name, float value);
+// The field becomes the key's value, its current value the default.
+void readIntField(cConfigReader* reader, IScriptEnvironment* environment, const char* key);
+void readFloatField(cConfigReader* reader, IScriptEnvironment* environment, const char* key);
+// A heap copy (delete[]) of the key's value, or null when it is missing or "NULL".
+char* readGivenString(cConfigReader* reader, const char* key);
+// A loaded reader from the kernel factory (release it), or null with the logged assertion.
+cConfigReader* openReader(const char* fileName, const char* method);
+void markEnvironmentLoaded(IScriptEnvironment* environment);
+
+} // namespace brevoldtrackraceconfig
