@@ -4,6 +4,7 @@
 #include "base/carracinggameprediction.h"
 #include "base/carracinggametransmitter.h"
 #include "base/onlinegameorganizer.h"
+#include "base/level/instancepool.h"
 #include "base/level/kbfloader.h"
 #include "base/level/kmfcarloader.h"
 #include "base/level/kmfloader.h"
@@ -76,7 +77,7 @@ const tKernelClassRow classes[] = {
     {36, R::FACTORY, createParticleEmitter},
     {38, R::FACTORY, createPolygonEmitter},
     {40, R::FACTORY, createSparkEmitter},
-    {122, R::SERVICE, nullptr}, // createInstancePool
+    {122, R::SERVICE, createInstancePool},
     {47, R::FACTORY, createLight},
     {48, R::FACTORY, createPointLight},
     {138, R::SERVICE, createKmfLoader},

@@ -26,9 +26,11 @@ const tKernelShutdownRow teardown[] = {
 void initPhysics()
 {
     registerKernelClasses(classes);
+    installGeometryPhysicsCalls();
 }
 
 void shutdownPhysics()
 {
+    removeGeometryPhysicsCalls();
     unregisterKernelClasses(teardown);
 }

@@ -256,9 +256,10 @@ void cFontManager::loadCharacterObject(tFont* font, tFontCharacter* character)
 
     const char* materialNames[1] = {font->materialName};
     IGeometry* geometries[1] = {geometry};
-    const int32_t id = pool->registerObject(tInstancePoolRecord{1, materialNames, geometries}, key);
+    IInstancePool::tObjectDescription description = {materialNames, geometries, nullptr, nullptr, 0, nullptr, 1};
+    const int32_t id = int32_t(pool->addObject(description, key));
     if (!objects.append(tLoadedObject{id, duplicateString(key), geometry, 0})) {
-        pool->releaseObject(id);
+        pool->removeObject(uint32_t(id));
         releaseKernelObject(geometry);
         return;
     }
@@ -277,7 +278,7 @@ void cFontManager::releaseUnlockedObjects()
             objects.items[kept++] = entry;
             continue;
         }
-        if (pool) pool->releaseObject(entry.objectID);
+        if (pool) pool->removeObject(uint32_t(entry.objectID));
         delete[] entry.key;
         if (entry.geometry && entry.geometry != errorGeometry) {
             if (render) render->unbindGeometry(entry.geometry);

@@ -8,6 +8,7 @@
 #include "implementation/base/itransform.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/physics/geometryphysicscalls.h"
 #include "kernel/dependencygraph.h"
 #include "physics/physx/nphysics.h"
 #include "physics/physx/nphysicsmaterial.h"
@@ -392,4 +393,38 @@ void cNGeometryPysicsComponent::create(cNPhysics* physics, uint16_t group)
 cBase* createGeometryPhysicsComponent()
 {
     return new cNGeometryPysicsComponent;
+}
+
+namespace {
+
+cNGeometryPysicsComponent* geometryComponent(IPhysicsComponent* component)
+{
+    auto* geometry = dynamic_cast<cNGeometryPysicsComponent*>(component);
+    KASSERT(MODULE_PHYSICS, "cNGeometryPysicsComponent", geometry != NULL);
+    return geometry;
+}
+
+} // namespace
+
+// The component has no box, ground or dynamic-mode settings: those calls stay
+// null and the callers skip them.
+void installGeometryPhysicsCalls()
+{
+    tGeometryPhysicsCalls& calls = geometryPhysicsCalls();
+    calls.addGeometry = [](IPhysicsComponent* component, IGeometry* geometry) {
+        if (auto* c = geometryComponent(component)) c->addGeometry(geometry);
+    };
+    calls.setDynamic = [](IPhysicsComponent* component, bool dynamic) {
+        if (auto* c = geometryComponent(component)) c->setDynamic(dynamic);
+    };
+    calls.create = [](IPhysicsComponent* component, IPhysics* physics, uint16_t group) {
+        auto* c = geometryComponent(component);
+        auto* service = dynamic_cast<cNPhysics*>(physics);
+        if (c && KCHECK(MODULE_PHYSICS, CREATE, service != NULL)) c->create(service, group);
+    };
+}
+
+void removeGeometryPhysicsCalls()
+{
+    geometryPhysicsCalls() = tGeometryPhysicsCalls();
 }

@@ -101,3 +101,6 @@ private:
 };
 
 cBase* createGeometryPhysicsComponent();
+// Hands the base library the component's setters (geometryPhysicsCalls), and takes them back.
+void installGeometryPhysicsCalls();
+void removeGeometryPhysicsCalls();

@@ -25,19 +25,28 @@ class cFakeInstancePool : public IInstancePool {
 public:
     void print() override {}
     void echo() override {}
-    int32_t registerObject(const tInstancePoolRecord& record, const char* key) override
+    uint32_t addObject(const tObjectDescription& description, const char* fileName) override
     {
-        keys.push_back(key);
-        materials.push_back(record.materialNames[0]);
-        geometries.push_back(record.geometries[0]);
+        keys.push_back(fileName);
+        materials.push_back(description.materialNames[0]);
+        geometries.push_back(description.geometries[0]);
         return nextId++;
     }
-    void releaseObject(int32_t id) override { released.push_back(id); }
+    void removeObject(uint32_t id) override { released.push_back(int32_t(id)); }
+    tObjectData* getObjectData(uint32_t) override { return nullptr; }
+    IObject* createInstance(uint32_t, const char*, IObject*, cDependencyGraph*, int32_t, uint32_t, bool,
+                            IRenderTarget**, ISpacePartitionManager*) override
+    {
+        return nullptr;
+    }
+    bool destroyInstance(IObject*) override { return false; }
+    void setMaxDistance(uint32_t, float) override {}
+    void setLodLevel(uint32_t, tLodLevelDesc*, float) override {}
 
     std::vector<std::string> keys, materials;
     std::vector<IGeometry*> geometries;
     std::vector<int32_t> released;
-    int32_t nextId = 100;
+    uint32_t nextId = 100;
 };
 
 // Makes plain objects with a recording render component and tracks what is shown.
