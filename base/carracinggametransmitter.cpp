@@ -156,18 +156,7 @@ void cCarRacingGameTransmitter::registerScriptEnvironment(IScriptEnvironment* en
 
 void cCarRacingGameTransmitter::unregisterScriptEnvironment(IScriptEnvironment* environment, const char* name)
 {
-    const char* method = "cCarRacingGameTransmitter::unregisterScriptEnvironment";
-    if (!KCHECK(MODULE_BASE, method, environment != NULL)) return;
-    uint32_t userId = 0;
-    std::string plain = parseTaggedFieldName(name, userId);
-    void* ptr = environment->getParameter(plain.c_str());
-    if (!KCHECK(MODULE_BASE, method, ptr != NULL)) return;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].ptr != ptr) continue;
-        if (i + 1 != entries.size()) entries[i] = std::move(entries.back());
-        entries.pop_back();
-        return;
-    }
+    removeFieldEntry(entries, environment, name, "cCarRacingGameTransmitter::unregisterScriptEnvironment");
 }
 
 void cCarRacingGameTransmitter::registerObject(const char* name, IObject* object, uint8_t, uint8_t userId)

@@ -59,18 +59,7 @@ void cOnlineGameOrganizer::registerScriptEnvironment(IScriptEnvironment* environ
 
 void cOnlineGameOrganizer::unregisterScriptEnvironment(IScriptEnvironment* environment, const char* name)
 {
-    const char* method = "cOnlineGameOrganizer::unregisterScriptEnvironment";
-    if (!KCHECK(MODULE_BASE, method, environment != NULL)) return;
-    uint32_t userId = 0;
-    std::string plain = parseTaggedFieldName(name, userId);
-    void* ptr = environment->getParameter(plain.c_str());
-    if (!KCHECK(MODULE_BASE, method, ptr != NULL)) return;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].ptr != ptr) continue;
-        if (i + 1 != entries.size()) entries[i] = std::move(entries.back());
-        entries.pop_back();
-        return;
-    }
+    removeFieldEntry(entries, environment, name, "cOnlineGameOrganizer::unregisterScriptEnvironment");
 }
 
 bool cOnlineGameOrganizer::resolve()

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "implementation/kernel/log.h"
+#include "implementation/script/iscriptenvironment.h"
 
 std::string parseTaggedFieldName(const char* name, uint32_t& userId)
 {
@@ -114,4 +115,14 @@ bool readUpdateRecord(tMessageReader& reader, bool checked, const char* method, 
     record.size = dataSize;
     if (checked && !readMarker(reader, UPDATE_DATA_END, method, "tmp == UPDATE_DATA_END")) return false;
     return readMarker(reader, UPDATE_LB, method, "tmp == UPDATE_LB");
+}
+
+void* taggedFieldAddress(IScriptEnvironment* environment, const char* name, const char* method)
+{
+    if (!KCHECK(MODULE_BASE, method, environment != NULL)) return nullptr;
+    uint32_t userId = 0;
+    const std::string plain = parseTaggedFieldName(name, userId);
+    void* ptr = environment->getParameter(plain.c_str());
+    KCHECK(MODULE_BASE, method, ptr != NULL);
+    return ptr;
 }

@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+class IScriptEnvironment;
 
 // The markers of an update record, the unit in which the transmitter and the
 // organizer carry one script field. The four inner ones are only written and
@@ -19,6 +22,25 @@ constexpr uint32_t UPDATE_SHARED_USER_ID = 255;
 // Splits the user-id tag off a field name: "<USERID>" n "</>" is replaced by
 // n, and n is the field's owner; a name without the tag is shared (255).
 std::string parseTaggedFieldName(const char* name, uint32_t& userId);
+
+// The address of the script field a tagged name names in the environment,
+// or null (logged under `method`).
+void* taggedFieldAddress(IScriptEnvironment* environment, const char* name, const char* method);
+
+// Drops the entry that watches the field, the last entry taking its place.
+template <typename Entry>
+void removeFieldEntry(std::vector<Entry>& entries, IScriptEnvironment* environment, const char* name,
+                      const char* method)
+{
+    void* ptr = taggedFieldAddress(environment, name, method);
+    if (!ptr) return;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].ptr != ptr) continue;
+        if (i + 1 != entries.size()) entries[i] = std::move(entries.back());
+        entries.pop_back();
+        return;
+    }
+}
 
 void appendLE32(std::vector<uint8_t>& out, uint32_t value);
 void appendFloat(std::vector<uint8_t>& out, float value);

@@ -88,23 +88,12 @@ cArdentia2CarControlScriptInputComponent::cArdentia2CarControlScriptInputCompone
 
 // ---- script ----
 
-cArdentia2CarControlScript::cArdentia2CarControlScript() : keys(new cArdentia2CarControlScriptInputComponent()) {}
+cArdentia2CarControlScript::cArdentia2CarControlScript()
+    : cGameScript("cArdentia2CarControlScript", {}, {}), keys(new cArdentia2CarControlScriptInputComponent())
+{
+}
 
 cArdentia2CarControlScript::~cArdentia2CarControlScript() { delete keys; }
-
-int32_t cArdentia2CarControlScript::getBlocker(uint32_t index)
-{
-    const uint32_t nBlocker = 0;
-    KCHECK(MODULE_GAME, "cArdentia2CarControlScript::getBlocker", nBlocker >= index);
-    return -1;
-}
-
-int32_t cArdentia2CarControlScript::getDependent(uint32_t index)
-{
-    const uint32_t nDependent = 0;
-    KCHECK(MODULE_GAME, "cArdentia2CarControlScript::getDependent", nDependent >= index);
-    return -1;
-}
 
 IScriptEnvironment* cArdentia2CarControlScript::createEnvironment()
 {
@@ -154,11 +143,6 @@ IScriptEnvironment* cArdentia2CarControlScript::createEnvironment()
         }
     }
     return env;
-}
-
-void cArdentia2CarControlScript::destroyEnvironment(IScriptEnvironment* environment)
-{
-    releaseKernelObject(environment);
 }
 
 void cArdentia2CarControlScript::init(IScriptEnvironment* env)

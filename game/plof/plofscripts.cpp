@@ -47,23 +47,12 @@ void cPlofCharacterControlScriptInputComponent::handleMouseevent(uint16_t index,
     }
 }
 
-cPlofCharacterControlScript::cPlofCharacterControlScript() : keys(new cPlofCharacterControlScriptInputComponent()) {}
+cPlofCharacterControlScript::cPlofCharacterControlScript()
+    : cGameScript("cPlofCharacterControlScript", {}, {}), keys(new cPlofCharacterControlScriptInputComponent())
+{
+}
 
 cPlofCharacterControlScript::~cPlofCharacterControlScript() { delete keys; }
-
-int32_t cPlofCharacterControlScript::getBlocker(uint32_t index)
-{
-    const uint32_t nBlocker = 0;
-    KCHECK(MODULE_GAME, "cPlofCharacterControlScript::getBlocker", nBlocker >= index);
-    return -1;
-}
-
-int32_t cPlofCharacterControlScript::getDependent(uint32_t index)
-{
-    const uint32_t nDependent = 0;
-    KCHECK(MODULE_GAME, "cPlofCharacterControlScript::getDependent", nDependent >= index);
-    return -1;
-}
 
 IScriptEnvironment* cPlofCharacterControlScript::createEnvironment()
 {
@@ -83,9 +72,9 @@ IScriptEnvironment* cPlofCharacterControlScript::createEnvironment()
     return env;
 }
 
-void cPlofCharacterControlScript::destroyEnvironment(IScriptEnvironment* environment)
+cPlofPointLightAnimScript::cPlofPointLightAnimScript()
+    : cGameScript("cPlofPointLightAnimScript", {SCRIPT_DEPENDENCY_TIMER}, {SCRIPT_DEPENDENCY_OWNER})
 {
-    releaseKernelObject(environment);
 }
 
 IScriptEnvironment* cPlofPointLightAnimScript::createEnvironment()
@@ -95,11 +84,6 @@ IScriptEnvironment* cPlofPointLightAnimScript::createEnvironment()
     env->addParameter(SCRIPT_PARAMETER_OWNER_ROTATION, "rot");
     env->addParameter(SCRIPT_PARAMETER_OWNER_POSITION, "pos");
     return env;
-}
-
-void cPlofPointLightAnimScript::destroyEnvironment(IScriptEnvironment* environment)
-{
-    releaseKernelObject(environment);
 }
 
 void cPlofPointLightAnimScript::step(IScriptEnvironment* env)

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "game/common/keytargetinputcomponent.h"
-#include "implementation/script/iscript.h"
+#include "game/common/gamescript.h"
 
 class c3rdCamera;
 
@@ -27,26 +27,14 @@ private:
 
 // Supplies the character's environment: keys and the physics probes. The
 // character logic runs in the script component.
-class cPlofCharacterControlScript : public IScript {
+class cPlofCharacterControlScript : public cGameScript {
 public:
     cPlofCharacterControlScript();
     ~cPlofCharacterControlScript() override;
     cPlofCharacterControlScript(const cPlofCharacterControlScript&) = delete;
     cPlofCharacterControlScript& operator=(const cPlofCharacterControlScript&) = delete;
 
-    void print() override {}
-    void echo() override {}
-    uint32_t getNumBlockers() override { return 0; }
-    uint32_t getNumDependents() override { return 0; }
-    int32_t getBlocker(uint32_t index) override;
-    int32_t getDependent(uint32_t index) override;
     IScriptEnvironment* createEnvironment() override;
-    void destroyEnvironment(IScriptEnvironment* environment) override;
-    bool isDisabled() override { return false; }
-    void init(IScriptEnvironment*) override {}
-    void step(IScriptEnvironment*) override {}
-    void exit(IScriptEnvironment*) override {}
-    int32_t callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
 
     cPlofCharacterControlScriptInputComponent* getInputComponent() const { return keys; }
 
@@ -54,49 +42,14 @@ private:
     cPlofCharacterControlScriptInputComponent* keys = nullptr;
 };
 
-class cPlofCharacterControlScriptResource : public IScriptResource {
-public:
-    cPlofCharacterControlScriptResource() : script(new cPlofCharacterControlScript()) {}
-    ~cPlofCharacterControlScriptResource() override { delete script; }
-    cPlofCharacterControlScriptResource(const cPlofCharacterControlScriptResource&) = delete;
-    cPlofCharacterControlScriptResource& operator=(const cPlofCharacterControlScriptResource&) = delete;
-
-    void print() override {}
-    void echo() override {}
-    void reservedResourceOp() override {}
-    IScript* getScript() override { return script; }
-    int32_t getResourceType() override { return 0; }
-
-private:
-    cPlofCharacterControlScript* script;
-};
+using cPlofCharacterControlScriptResource = tOwnedScriptResource<cPlofCharacterControlScript>;
 
 // Moves its owner on a circle of radius 10 at height 5, facing its path.
-class cPlofPointLightAnimScript : public IScript {
+class cPlofPointLightAnimScript : public cGameScript {
 public:
-    void print() override {}
-    void echo() override {}
-    uint32_t getNumBlockers() override { return 1; }
-    uint32_t getNumDependents() override { return 1; }
-    int32_t getBlocker(uint32_t) override { return SCRIPT_DEPENDENCY_TIMER; }
-    int32_t getDependent(uint32_t) override { return SCRIPT_DEPENDENCY_OWNER; }
+    cPlofPointLightAnimScript();
     IScriptEnvironment* createEnvironment() override;
-    void destroyEnvironment(IScriptEnvironment* environment) override;
-    bool isDisabled() override { return false; }
-    void init(IScriptEnvironment*) override {}
     void step(IScriptEnvironment* environment) override;
-    void exit(IScriptEnvironment*) override {}
-    int32_t callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
 };
 
-class cPlofPointLightAnimScriptResource : public IScriptResource {
-public:
-    void print() override {}
-    void echo() override {}
-    void reservedResourceOp() override {}
-    IScript* getScript() override { return &script; }
-    int32_t getResourceType() override { return 0; }
-
-private:
-    cPlofPointLightAnimScript script;
-};
+using cPlofPointLightAnimScriptResource = tOwnedScriptResource<cPlofPointLightAnimScript>;

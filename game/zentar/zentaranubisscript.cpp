@@ -102,26 +102,16 @@ void cZentarShipInputComponent::remove(cDependencyGraph* graph)
     if (auto* input = kernelService<IInput>(ClassID::INPUT)) graph->removeLink(input, this);
 }
 
-cZentarAnubisScript::cZentarAnubisScript() : keys(new cZentarShipInputComponent()), body(new tZentarShipBody()) {}
+cZentarAnubisScript::cZentarAnubisScript()
+    : cGameScript("cZentarAnubisScript", {SCRIPT_DEPENDENCY_TIMER, SCRIPT_DEPENDENCY_OWNER_INPUT}, {SCRIPT_DEPENDENCY_OWNER}),
+      keys(new cZentarShipInputComponent()), body(new tZentarShipBody())
+{
+}
 
 cZentarAnubisScript::~cZentarAnubisScript()
 {
     delete keys;
     delete body;
-}
-
-int32_t cZentarAnubisScript::getBlocker(uint32_t index)
-{
-    const uint32_t nBlocker = 2;
-    if (!KCHECK(MODULE_GAME, "cZentarAnubisScript::getBlocker", nBlocker >= index) || index >= nBlocker) return -1;
-    return index == 0 ? SCRIPT_DEPENDENCY_TIMER : SCRIPT_DEPENDENCY_OWNER_INPUT;
-}
-
-int32_t cZentarAnubisScript::getDependent(uint32_t index)
-{
-    const uint32_t nDependent = 1;
-    if (!KCHECK(MODULE_GAME, "cZentarAnubisScript::getDependent", nDependent >= index) || index >= nDependent) return -1;
-    return SCRIPT_DEPENDENCY_OWNER;
 }
 
 IScriptEnvironment* cZentarAnubisScript::createEnvironment()
@@ -140,11 +130,6 @@ IScriptEnvironment* cZentarAnubisScript::createEnvironment()
     }
     env->setInt32("state", 0);
     return env;
-}
-
-void cZentarAnubisScript::destroyEnvironment(IScriptEnvironment* environment)
-{
-    releaseKernelObject(environment);
 }
 
 void cZentarAnubisScript::init(IScriptEnvironment* env)

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "game/common/keytargetinputcomponent.h"
-#include "implementation/script/iscript.h"
+#include "game/common/gamescript.h"
 #include "platform/math/vectormath.h"
 
 // The ship's own rigid-body model: forces and torques gathered during a pass,
@@ -37,7 +37,7 @@ public:
 // Flies the ship: constant thrust along its axis 2, the arrows turn it, and a
 // two-state switch on the distance to the target skips the pass in which it
 // flips.
-class cZentarAnubisScript : public IScript {
+class cZentarAnubisScript : public cGameScript {
 public:
     // The resource type of the script the ship measures its distance to.
     static constexpr int32_t TARGET_RESOURCE_TYPE = 2;
@@ -47,19 +47,9 @@ public:
     cZentarAnubisScript(const cZentarAnubisScript&) = delete;
     cZentarAnubisScript& operator=(const cZentarAnubisScript&) = delete;
 
-    void print() override {}
-    void echo() override {}
-    uint32_t getNumBlockers() override { return 2; }
-    uint32_t getNumDependents() override { return 1; }
-    int32_t getBlocker(uint32_t index) override;
-    int32_t getDependent(uint32_t index) override;
     IScriptEnvironment* createEnvironment() override;
-    void destroyEnvironment(IScriptEnvironment* environment) override;
-    bool isDisabled() override { return false; }
     void init(IScriptEnvironment* environment) override;
     void step(IScriptEnvironment* environment) override;
-    void exit(IScriptEnvironment*) override {}
-    int32_t callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
 
     cZentarShipInputComponent* getInputComponent() const { return keys; }
     tZentarShipBody* getBody() const { return body; }
@@ -70,20 +60,4 @@ private:
     float time = 0.0f;
 };
 
-class cZentarAnubisScriptResource : public IScriptResource {
-public:
-    cZentarAnubisScriptResource() : script(new cZentarAnubisScript()) {}
-    ~cZentarAnubisScriptResource() override { delete script; }
-    cZentarAnubisScriptResource(const cZentarAnubisScriptResource&) = delete;
-    cZentarAnubisScriptResource& operator=(const cZentarAnubisScriptResource&) = delete;
-
-    void print() override {}
-    void echo() override {}
-    void reservedResourceOp() override {}
-    IScript* getScript() override { return script; }
-    int32_t getResourceType() override { return resourceType; }
-
-private:
-    int32_t resourceType = 0;
-    cZentarAnubisScript* script;
-};
+using cZentarAnubisScriptResource = tOwnedScriptResource<cZentarAnubisScript>;

@@ -1,7 +1,6 @@
 #include "game/zentar/zentarscripts.h"
 
 #include <cmath>
-#include <string>
 
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
@@ -23,25 +22,14 @@ void setRotation(IScriptEnvironment* env, const float (&elements)[9])
 
 } // namespace
 
-int32_t cZentarClockScript::getBlocker(uint32_t index)
+cZentarBattleCruiserScript::cZentarBattleCruiserScript()
+    : cGameScript("cZentarBattleCruiserScript", {SCRIPT_DEPENDENCY_TIMER}, {SCRIPT_DEPENDENCY_OWNER})
 {
-    const uint32_t nBlocker = 1;
-    const std::string method = std::string(className) + "::getBlocker";
-    if (!KCHECK(MODULE_GAME, method.c_str(), nBlocker >= index) || index >= nBlocker) return -1;
-    return SCRIPT_DEPENDENCY_TIMER;
 }
 
-int32_t cZentarClockScript::getDependent(uint32_t index)
+cZentarPlanetScript::cZentarPlanetScript()
+    : cGameScript("cZentarPlanetScript", {SCRIPT_DEPENDENCY_TIMER}, {SCRIPT_DEPENDENCY_OWNER})
 {
-    const uint32_t nDependent = 1;
-    const std::string method = std::string(className) + "::getDependent";
-    if (!KCHECK(MODULE_GAME, method.c_str(), nDependent >= index) || index >= nDependent) return -1;
-    return SCRIPT_DEPENDENCY_OWNER;
-}
-
-void cZentarClockScript::destroyEnvironment(IScriptEnvironment* environment)
-{
-    releaseKernelObject(environment);
 }
 
 IScriptEnvironment* cZentarBattleCruiserScript::createEnvironment()
