@@ -100,4 +100,13 @@ bool writeReplacing(const char* name, const void* data, size_t size)
     return ok;
 }
 
+bool makeParentFolders(const char* name)
+{
+    if (!name) return false;
+    cWin32FileManager* manager = fileManager();
+    const std::string path = platform::resolvePath(manager ? manager->resolveName(name).c_str() : name);
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos || platform::makeFolders(path.substr(0, slash));
+}
+
 } // namespace configfile

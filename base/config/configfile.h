@@ -17,4 +17,7 @@ bool getModificationTime(const char* name, int64_t* time);
 // the target, so a reader never sees a half-written file.
 bool writeReplacing(const char* name, const void* data, size_t size);
 
+// Makes the folders the named file would go in; true when they exist afterwards.
+bool makeParentFolders(const char* name);
+
 } // namespace configfile

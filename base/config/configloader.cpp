@@ -14,6 +14,7 @@
 #include "base/config/lodconfigresource.h"
 #include "base/config/optionsconfigresource.h"
 #include "base/config/physicsmaterialconfigresource.h"
+#include "base/config/physicsmeshconfigresource.h"
 #include "base/config/scriptconfigresource.h"
 #include "base/resource/materialconfigresource.h"
 #include "implementation/kernel/helpers.h"
@@ -49,7 +50,7 @@ const struct {
     {"ini\\physics_material\\", makePhysicsMaterialConfigResource},
     {"ini\\replay", makeReplayResource},
     {"ini\\environment\\", makeEnvironmentConfigResource},
-    {"ini/physics", nullptr},             // cPhysicsMeshConfigResource
+    {"ini/physics", makePhysicsMeshConfigResource},
     {"ini\\score.ini", makeScriptConfigResource},
     {"ini\\menu.ini", makeScriptConfigResource},
     {"ini\\cars\\", makeScriptConfigResource},

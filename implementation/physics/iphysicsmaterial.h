@@ -27,3 +27,13 @@ public:
     virtual void setFrictionCombineMode(int32_t mode) = 0;
     virtual void setRestitutionCombineMode(int32_t mode) = 0;
 };
+
+class cNPhysicsMaterial;
+
+// The physics service hands out its materials as cNPhysicsMaterial, which
+// derives from this interface alone, so both pointers are the same address.
+// Code that does not link the physics library views them through this.
+inline IPhysicsMaterial* physicsMaterialInterface(cNPhysicsMaterial* material)
+{
+    return reinterpret_cast<IPhysicsMaterial*>(material);
+}

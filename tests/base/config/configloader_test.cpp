@@ -5,6 +5,7 @@
 
 #include "base/config/animconfigresource.h"
 #include "base/config/configloader.h"
+#include "base/config/physicsmeshconfigresource.h"
 #include "base/config/environmentconfigresource.h"
 #include "base/config/levelconfigresource.h"
 #include "base/config/lightconfigresource.h"
@@ -26,6 +27,7 @@ enum tMade {
     LIGHT_RESOURCE,
     ANIM_RESOURCE,
     NOTHING_INVALID,
+    PHYSICS_MESH_RESOURCE,
     NOTHING_UNBUILT
 };
 
@@ -56,7 +58,7 @@ TEST(ConfigLoader, PrefixTable)
         {"ini\\options.ini", NOTHING_INVALID}, // prefixes keep their slashes as written
         {"ini/Options.ini", NOTHING_INVALID},  // and their case
         {"ini\\physics.ini", SCRIPT_RESOURCE},
-        {"ini/physics_track.ini", NOTHING_UNBUILT},
+        {"ini/physics_track.ini", PHYSICS_MESH_RESOURCE},
         {"ini\\cars\\racer.ini", SCRIPT_RESOURCE},
         {"ini/config/castle.ini", SCRIPT_RESOURCE},
         {"ini\\score.ini", SCRIPT_RESOURCE},
@@ -104,6 +106,9 @@ TEST(ConfigLoader, PrefixTable)
             EXPECT_EQ(resource, nullptr);
             EXPECT_EQ(log->count(std::string("Invalid ini prefix:<") + c.path + ">"), 1u);
             EXPECT_TRUE(log->contains("ASSERT FAILED"));
+            break;
+        case PHYSICS_MESH_RESOURCE:
+            EXPECT_NE(dynamic_cast<cPhysicsMeshConfigResource*>(resource.get()), nullptr);
             break;
         case NOTHING_UNBUILT:
             EXPECT_EQ(resource, nullptr);

@@ -9,6 +9,7 @@
 
 #include "base/config/configloader.h"
 #include "base/config/lodconfigresource.h"
+#include "base/config/physicsmeshconfigresource.h"
 #include "base/level/instancepool.h"
 #include "base/resource/loddata.h"
 #include "base/resource/loddatacontainer.h"
@@ -526,9 +527,10 @@ TEST_F(InstancePool, FolderGroupsShareOneLodDescriptionPerFolder)
     ASSERT_NE(lod, nullptr);
     EXPECT_STREQ(lod->getFilename(), "ini\\lod/cars/cars.ini");
     EXPECT_EQ(lod->getNRegisteredName(), 2u);
-    // The physics description has no class yet: the group goes on without it.
-    EXPECT_TRUE(log->contains("No config resource class for <ini/physics/cars/cars.ini>"));
-    EXPECT_EQ(pool->getGroupPhysicsResource(0), nullptr);
+    // The group's physics description, which the pool does not load itself.
+    auto* physicsMesh = dynamic_cast<cPhysicsMeshConfigResource*>(pool->getGroupPhysicsResource(0));
+    ASSERT_NE(physicsMesh, nullptr);
+    EXPECT_STREQ(physicsMesh->getFilename(), "ini/physics/cars/cars.ini");
 
     pool->removeObject(truck);
     EXPECT_EQ(pool->getNGroup(), 2u);
