@@ -8,6 +8,8 @@
 #include "base/level/kbfloader.h"
 #include "base/level/kmfcarloader.h"
 #include "base/level/kmfloader.h"
+#include "base/level/level.h"
+#include "base/level/levelloader.h"
 #include "base/menu/menu.h"
 #include "base/object/boxdisplay.h"
 #include "base/object/display.h"
@@ -128,12 +130,12 @@ const tKernelClassRow classes[] = {
     {71, R::FACTORY, nullptr}, // createSoundBank
     {159, R::SERVICE, nullptr}, // createWaveBank
     {106, R::FACTORY, createProjection},
-    {137, R::SERVICE, nullptr}, // createLevelLoader
+    {137, R::SERVICE, createLevelLoader},
     {84, R::FACTORY, createXmlProcessor},
     {163, R::SERVICE, createSelectionList},
     {85, R::FACTORY, nullptr}, // createAction
     {164, R::SERVICE, nullptr}, // createActionQueue
-    {83, R::FACTORY, nullptr}, // createLevel
+    {83, R::FACTORY, createLevel},
     {28, R::FACTORY, createUvAnimComponent},
 };
 

@@ -121,6 +121,13 @@ public:
         KASSERT_FAILED(MODULE_BASE, "ILevel::getInstanceByName");
         return nullptr;
     }
+    // The instance whose ID (its object's user value) is given, or null.
+    virtual IObject* getInstanceById(uint32_t instanceId)
+    {
+        (void)instanceId;
+        KASSERT_FAILED(MODULE_BASE, "ILevel::getInstanceById");
+        return nullptr;
+    }
 
 private:
     tGraphNodeData* levelNodeData = nullptr;

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/level/levelloaderproxies.h"
+#include "levelfixture.h"
+#include "support/logcapture.h"
+
+namespace {
+
+using namespace klftext;
+using namespace leveltest;
+
+// A node standing for a service by its class ID.
+class cServiceNode : public tNodeState<IDependencyNode> {
+public:
+    explicit cServiceNode(ClassID id) { classId = id; }
+    void print() override {}
+    void echo() override {}
+    void insert(cDependencyGraph*, int32_t) override {}
+    void remove(cDependencyGraph*) override {}
+    bool resolve() override { return true; }
+};
+
+class LevelLoading : public LevelFixture {
+protected:
+    // One scheduler pass as the solver runs it: the loader, then each queued
+    // level linked after it.
+    void pass()
+    {
+        loader.resolve();
+        for (cLevel* level : queued) level->resolve();
+    }
+    cLevel* queue(const std::string& name, const std::string& text)
+    {
+        write(name, text);
+        auto* level = static_cast<cLevel*>(loader.loadKlfAnimated(name.c_str(), &LevelLoading::loaded, this, "extra"));
+        if (level) queued.push_back(level);
+        return level;
+    }
+    void TearDown() override
+    {
+        for (cLevel* level : queued) loader.unloadLevel(level);
+        LevelFixture::TearDown();
+    }
+    static void loaded(ILevel* level, void* user)
+    {
+        auto* self = static_cast<LevelLoading*>(user);
+        self->completions.push_back(static_cast<cLevel*>(level));
+    }
+
+    std::vector<cLevel*> queued;
+    std::vector<cLevel*> completions;
+};
+
+TEST_F(LevelLoading, ReportsProgressPerSectionAndCompletesSilently)
+{
+    struct {
+        const char* what;
+        int nProperty, nInstance;
+        std::vector<float> progress; // after each step that does not complete
+    } const cases[] = {
+        {"one element per section completes at once", 1, 1, {}},
+        {"3 properties, 100 instances", 3, 100,
+         {10.0f / 101, 20.0f / 101, 30.0f / 101, 40.0f / 101, 50.0f / 101, 60.0f / 101, 70.0f / 101, 80.0f / 101,
+          90.0f / 101, 100.0f / 101}},
+        {"25 elements complete in the third step", 5, 20, {10.0f / 23, 20.0f / 23}},
+        {"5 properties, 96 instances", 5, 96,
+         {10.0f / 99, 20.0f / 99, 30.0f / 99, 40.0f / 99, 50.0f / 99, 60.0f / 99, 70.0f / 99, 80.0f / 99, 90.0f / 99,
+          1.0f}},
+    };
+    for (const auto& c : cases) {
+        cLevel* level = levelFrom(klf(properties(c.nProperty) + placeholders(c.nInstance)));
+        ASSERT_NE(level, nullptr);
+        int calls = 0;
+        level->setLoadedCallback([](ILevel*, void* user) { ++*static_cast<int*>(user); }, &calls);
+        float progress = -1.0f;
+        level->setProgressTarget(&progress);
+        EXPECT_EQ(progress, 0.0f);
+        for (float expected : c.progress) {
+            level->loadStep();
+            ASSERT_EQ(level->getLoadState(), cLevel::LOADING) << c.what;
+            EXPECT_FLOAT_EQ(progress, expected) << c.what;
+        }
+        const float last = progress;
+        level->loadStep();
+        EXPECT_EQ(level->getLoadState(), cLevel::LOADED) << c.what;
+        EXPECT_EQ(progress, last) << c.what;
+        EXPECT_EQ(calls, 1) << c.what;
+    }
+}
+
+TEST_F(LevelLoading, EmptySectionsCountOneStepAndNoSectionsNeverLoad)
+{
+    cLevel* level = levelFrom(klf("<properties></properties>\n<cameras></cameras>\n<lights></lights>\n" + placeholders(20)));
+    int calls = 0;
+    level->setLoadedCallback([](ILevel*, void* user) { ++*static_cast<int*>(user); }, &calls);
+    level->loadStep(); // three empty sections and seven placeholders
+    EXPECT_EQ(level->getLoadingSection(), cLevel::SECTION_INSTANCES);
+    level->loadStep();
+    level->loadStep();
+    EXPECT_EQ(level->getLoadState(), cLevel::LOADED);
+    EXPECT_EQ(calls, 1);
+
+    cLevel* empty = levelFrom(klf("<other></other>\n"));
+    empty->setLoadedCallback([](ILevel*, void* user) { ++*static_cast<int*>(user); }, &calls);
+    empty->loadAll();
+    EXPECT_TRUE(empty->resolve());
+    EXPECT_EQ(empty->getLoadState(), cLevel::NOT_LOADING);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(LevelLoading, HoldsLinksOfDrivingServicesUntilComplete)
+{
+    cLevel* level = levelFrom(klf(placeholders(11)));
+    cServiceNode physics(ClassID::PHYSICS), timerNode(ClassID::TIMER), plain(ClassID::OBJECT), other(ClassID::OBJECT);
+    level->loadStep();
+    const uint32_t before = graph.getPendingLinkCount();
+    level->getGraphProxy()->addLink(&physics, &plain, 1, 0);
+    level->getGraphProxy()->addLink(&plain, &timerNode, 1, 0);
+    level->getGraphProxy()->addLink(&plain, &other, 1, 0);
+    EXPECT_EQ(graph.getPendingLinkCount(), before + 1);
+    EXPECT_EQ(level->getGraphProxy()->getHeldLinks().size(), 2u);
+    level->loadStep();
+    EXPECT_EQ(level->getLoadState(), cLevel::LOADED);
+    EXPECT_EQ(graph.getPendingLinkCount(), before + 3);
+    EXPECT_TRUE(level->getGraphProxy()->getHeldLinks().empty());
+    graph.removeLink(&physics, &plain);
+    graph.removeLink(&plain, &timerNode);
+    graph.removeLink(&plain, &other);
+}
+
+TEST_F(LevelLoading, HandsRenderComponentsToTheTargetOnlyAtCompletion)
+{
+    write("objects/set/box.kmf", readWholeFile(sourceDir() + "/data/objects/sample_box.kmf"));
+    std::string body;
+    for (int i = 0; i < 12; ++i) body += model("box" + std::to_string(i), "/set", "box.kmf");
+    cLevel* level = levelFrom(klf("<instances>\n" + body + "</instances>\n"));
+    cLevelTestTarget target;
+    target.kind = 5;
+    IRenderTarget* targets[] = {&target, nullptr};
+    level->setRenderTargets(targets);
+    EXPECT_EQ(level->getRenderTargetKinds(), 1u << 5);
+    level->loadStep();
+    EXPECT_TRUE(target.added.empty());
+    // Hidden before completion: never reaches the real target.
+    IObject* first = level->getInstanceByName("box0");
+    level->hideObject(first, 0);
+    EXPECT_TRUE(target.removed.empty());
+    level->loadStep();
+    EXPECT_EQ(level->getLoadState(), cLevel::LOADED);
+    ASSERT_EQ(target.added.size(), 11u);
+    auto* hidden = reinterpret_cast<cRenderComponent*>(first->getComponent(OBJECT_RENDER_COMPONENT));
+    for (cRenderComponent* c : target.added) EXPECT_NE(c, hidden);
+    // Outside loading a shown object reaches the target at once.
+    level->showObject(first, 0);
+    EXPECT_EQ(target.added.size(), 12u);
+    level->hideObject(first, 0);
+    EXPECT_EQ(target.removed.size(), 1u);
+    level->unload(); // before the target goes
+}
+
+TEST_F(LevelLoading, HoldsSpacePartitionWorkUntilCompletion)
+{
+    // The real manager here records through another proxy's lists: what it holds is what it received.
+    cLevelLoaderSpacePartitionManager real(nullptr);
+    cLevelLoaderSpacePartitionManager proxy(&real);
+    auto* a = reinterpret_cast<cSpacePartitionComponent*>(0x10);
+    auto* b = reinterpret_cast<cSpacePartitionComponent*>(0x20);
+    proxy.addSpacePartitionComponent(a, false);
+    proxy.addSpacePartitionComponent(b, true);
+    proxy.addSpacePartitionComponent(a, true);
+    proxy.removeSpacePartitionComponent(a);
+    proxy.setDistanceLimit(50.0f);
+    EXPECT_EQ(real.getNHeldComponent(), 0u);
+    proxy.commitChanges();
+    EXPECT_EQ(real.getNHeldComponent(), 1u);
+    EXPECT_EQ(proxy.getNHeldComponent(), 0u);
+}
+
+TEST_F(LevelLoading, QueuedLevelsLoadOneAfterAnother)
+{
+    cLevel* first = queue("levels/a.klf", klf(placeholders(15)));
+    cLevel* second = queue("levels/b.klf", klf(placeholders(3)));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(loader.getState(), cLevelLoader::READY);
+    EXPECT_EQ(loader.getNQueued(), 2u);
+    EXPECT_EQ(loader.getNLevel(), 2u);
+    EXPECT_EQ(graph.getPendingLinkCount(), 2u);
+
+    pass(); // parses a, builds 10
+    EXPECT_EQ(loader.getCurrent(), first);
+    EXPECT_EQ(first->getLoadState(), cLevel::LOADING);
+    EXPECT_EQ(second->getLoadState(), cLevel::NOT_LOADING);
+    pass(); // a completes
+    EXPECT_EQ(completions, std::vector<cLevel*>{first});
+    pass(); // the loader sees a is done
+    EXPECT_EQ(loader.getState(), cLevelLoader::READY);
+    EXPECT_EQ(second->getLoadState(), cLevel::NOT_LOADING);
+    pass(); // parses b, which completes in the same pass
+    EXPECT_EQ(completions, (std::vector<cLevel*>{first, second}));
+    pass();
+    pass();
+    EXPECT_EQ(loader.getState(), cLevelLoader::IDLE);
+}
+
+TEST_F(LevelLoading, AQueuedBrokenFileLeavesItsLevelUnloaded)
+{
+    LogScope log;
+    cLevel* broken = queue("levels/missing.klf", "");
+    cLevel* good = queue("levels/good.klf", klf(placeholders(2)));
+    for (int i = 0; i < 5; ++i) pass();
+    EXPECT_EQ(broken->getLoadState(), cLevel::NOT_LOADING);
+    EXPECT_EQ(completions, std::vector<cLevel*>{good});
+    loader.unloadLevel(broken);
+    queued.erase(queued.begin());
+    EXPECT_EQ(loader.getNLevel(), 1u);
+}
+
+TEST_F(LevelLoading, ALevelUnloadedWhileQueuedIsNeverStarted)
+{
+    cLevel* first = queue("levels/a.klf", klf(placeholders(2)));
+    cLevel* second = queue("levels/b.klf", klf(placeholders(2)));
+    loader.unloadLevel(second);
+    queued.pop_back();
+    EXPECT_EQ(loader.getNQueued(), 1u);
+    for (int i = 0; i < 5; ++i) pass();
+    EXPECT_EQ(completions, std::vector<cLevel*>{first});
+    EXPECT_EQ(loader.getState(), cLevelLoader::IDLE);
+}
+
+TEST_F(LevelLoading, BuildsTheSampleLevelStepByStep)
+{
+    files.setRootDirectory((sourceDir() + "/data").c_str());
+    cLevel* level = queue("levels/sample_ground.klf", readWholeFile(sourceDir() + "/data/levels/sample_ground.klf"));
+    ASSERT_NE(level, nullptr);
+    pass();
+    EXPECT_EQ(level->getLoadState(), cLevel::LOADED);
+    EXPECT_EQ(level->getNDistantLight(), 1);
+    ASSERT_EQ(level->getNInstance(), 1u);
+    IObject* ground = level->getInstanceByName("ground");
+    ASSERT_NE(ground, nullptr);
+    EXPECT_STREQ(ground->getObjectName(), "ground(/sample_box)");
+    Vector4 start;
+    Matrix3 rotation;
+    EXPECT_TRUE(level->getPlaceholderTransform("start", &start, &rotation));
+    EXPECT_FLOAT_EQ(start.y, 1.0f);
+    EXPECT_EQ(completions, std::vector<cLevel*>{level});
+}
+
+} // namespace
