@@ -1,0 +1,201 @@
+#pragma once
+#include <cstdint>
+#include <ctime>
+
+#include "implementation/script/iscript.h"
+#include "kernel/scheduler.h"
+
+class IAnimatedCamera;
+class ICamera;
+class IObject;
+class IScriptComponent;
+class IScriptEnvironment;
+class cCameraContainer;
+class cDependencyGraph;
+struct cBrevoldTrackLoopScriptStruct;
+
+// The floating driver name above a car: one duplicated glyph per character.
+struct tCarNameLabel {
+    uint32_t* glyphInstances;
+    float* widths;
+    float* heights;
+    float* offsets;
+    char* name;
+    uint8_t nGlyph;
+};
+
+// What the loop script needs of the game that owns the race. The game fills
+// it after making the resource; a missing entry skips that action.
+struct tBrevoldTrackLoopScriptGameLinks {
+    void* game = nullptr;
+    // Scheduled once, with `game`, when the race is left.
+    cScheduler::tCallback killRaceCB = nullptr;
+    // The game's race reset, run when the fade-out of a restart has completed.
+    void (*restartRace)(void* game) = nullptr;
+    // Makes the named camera of the race's container the active one.
+    void (*switchCamera)(void* game, const char* name) = nullptr;
+    // Runs when the race ends with its result to keep (`quitRace` 2 or a final summary).
+    void (*updateProfileOnRaceEnd)(void* game, IScriptEnvironment* environment) = nullptr;
+    // The object the intro camera follows.
+    IObject* playerCarObject = nullptr;
+};
+
+// One race from its built level until it is left: pause and resume, the cut
+// scene and intro camera, the race-type banner, the restart with its fade,
+// quitting and the hand-back to the game. The race types differ only in the
+// seven race-mode hooks; this class without overrides is the free drive.
+// Other scripts never call it: they set request flags in the race state and
+// the next step acts on them.
+class cBrevoldTrackLoopScript : public IScript {
+public:
+    static constexpr uint16_t NO_SOUND_VARIABLE = 0xFFFF;
+    static constexpr uint32_t NUM_REVERB_PARAMETERS = 4;
+    static constexpr uint32_t COLLISION_ARRAY_CAPACITY = 500;
+    static constexpr float FADE_SECONDS = 2.0f;
+    static constexpr float RACE_TYPE_BANNER_SECONDS = 8.0f;
+
+    cBrevoldTrackLoopScript();
+    ~cBrevoldTrackLoopScript() override;
+    cBrevoldTrackLoopScript(const cBrevoldTrackLoopScript&) = delete;
+    cBrevoldTrackLoopScript& operator=(const cBrevoldTrackLoopScript&) = delete;
+
+    void print() override {}
+    void echo() override {}
+    uint32_t getNumBlockers() override { return nBlocker; }
+    uint32_t getNumDependents() override { return nDependent; }
+    int32_t getBlocker(uint32_t index) override;
+    int32_t getDependent(uint32_t index) override;
+    IScriptEnvironment* createEnvironment() override;
+    void destroyEnvironment(IScriptEnvironment* environment) override;
+    bool isDisabled() override { return false; }
+    void init(IScriptEnvironment* environment) override;
+    void step(IScriptEnvironment* environment) override;
+    void exit(IScriptEnvironment* environment) override;
+    int32_t callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
+
+    // The race-mode hooks.
+    virtual void collectRaceResults(IScriptEnvironment*) {}
+    virtual void createGameModeNativeStruct(IScriptEnvironment*) {}
+    virtual void stepGameMode(IScriptEnvironment*) {}
+    virtual void initGameMode(IScriptEnvironment*) {}
+    virtual void killGameMode(IScriptEnvironment*) {}
+    virtual void startGameMode(IScriptEnvironment*) {}
+    virtual void restartGameMode(IScriptEnvironment*) {}
+
+    // Binds the race's camera container and lists its TV cameras.
+    void collectTvCameras(cCameraContainer* container);
+    void setDependencyGraph(cDependencyGraph* graph) { dependencyGraph = graph; }
+    void setGameLinks(const tBrevoldTrackLoopScriptGameLinks& links) { gameLinks = links; }
+
+    static cBrevoldTrackLoopScriptStruct* getRaceState(IScriptEnvironment* environment);
+    // "replay_<race>-<date>-<hour>-<minute>.dat", the date as the C library's
+    // short date text with "/" turned into ".".
+    static void buildReplayFileName(char* out, uint32_t size, const char* raceName, const struct tm& localTime);
+
+    // Used by the window callbacks too; they act once the summary and
+    // achievement records join the build.
+    static void setSummaryScreenVisible(cBrevoldTrackLoopScriptStruct*, int32_t) {}
+    static void setShowAwardsScreen(cBrevoldTrackLoopScriptStruct*, int32_t) {}
+
+    uint32_t getNumTvCameras() const { return nTvCamera; }
+    uint16_t getReverbVariableIndex(uint32_t i) const { return reverbVariables[i]; }
+
+protected:
+    // Stages whose rules live with the race camera, sound, upkeep and minimap
+    // code; they do nothing until that code joins the class.
+    virtual void setHudVisible(IScriptEnvironment* environment, int32_t visible);
+    virtual void updateCameraAndSound(IScriptEnvironment*) {}
+    virtual void updateFakePostEffect(IScriptEnvironment*) {}
+    virtual void switchToProfileCamera(IScriptEnvironment*) {}
+    virtual void stepMiniMap(IScriptEnvironment*) {}
+    virtual void updateHints(IScriptEnvironment*) {}
+    virtual void updateCarCollisions(IScriptEnvironment*) {}
+    virtual void updateAiDistanceByScore(IScriptEnvironment*) {}
+    virtual void checkPlayerCarStucked(IScriptEnvironment*) {}
+    virtual void updateDynamicObjects(IScriptEnvironment*) {}
+    virtual void updateCarNameLabels(IScriptEnvironment*) {}
+    virtual void updateRaceOrder(IScriptEnvironment*) {}
+    virtual void hideKnockedOutCars(IScriptEnvironment*) {}
+    virtual void resetAiDistances(IScriptEnvironment*) {}
+    virtual void updatePerfectLapAndNitroGauge(IScriptEnvironment*) {}
+    virtual void clearPlayerKeys(IScriptEnvironment*) {}
+    // The front-end screens' records (help, cut scene, name entry, summary,
+    // leaderboard, LAN race, tutorial message box) are read here once they exist.
+    virtual void stepFrontEndScreens(IScriptEnvironment*) {}
+    virtual void startCutScene(IScriptEnvironment*) {}
+    virtual void stepIntroCameraFade(IScriptEnvironment*) {}
+    virtual void endIntroCamera(IScriptEnvironment*) {}
+    virtual void killMessageBoxScript(IScriptEnvironment*) {}
+    virtual void setLanQuitRace(cBrevoldTrackLoopScriptStruct*) {}
+    virtual bool isSummaryScreenVisible(cBrevoldTrackLoopScriptStruct*) { return false; }
+    virtual bool hasLeaderboardData(cBrevoldTrackLoopScriptStruct*) { return false; }
+    virtual int32_t getFinalTimeState(cBrevoldTrackLoopScriptStruct*) { return 0; }
+    // -1 outside a LAN race, else the host's panic button.
+    virtual int32_t getLanPanicButton(cBrevoldTrackLoopScriptStruct* race);
+    virtual void updateProfileOnRaceEnd(IScriptEnvironment* environment);
+
+    tBrevoldTrackLoopScriptGameLinks gameLinks;
+
+private:
+    void handlePauseRequest(IScriptEnvironment* environment, cBrevoldTrackLoopScriptStruct* race);
+    void handleResumeRequest(IScriptEnvironment* environment, cBrevoldTrackLoopScriptStruct* race);
+    IAnimatedCamera* findIntroCamera();
+    void startIntroCamera(IScriptEnvironment* environment, cBrevoldTrackLoopScriptStruct* race);
+    void stepIntroCamera(IScriptEnvironment* environment, cBrevoldTrackLoopScriptStruct* race);
+    void showRaceTypeBanner(cBrevoldTrackLoopScriptStruct* race, float frameTime);
+    void stepRestart(IScriptEnvironment* environment, cBrevoldTrackLoopScriptStruct* race, float frameTime);
+    void quit(IScriptEnvironment* environment, cBrevoldTrackLoopScriptStruct* race);
+    void activatePlayerInput(cBrevoldTrackLoopScriptStruct* race);
+    void freeWindow(IScriptComponent*& component);
+
+    tCarNameLabel** carNameLabels = nullptr;
+    uint8_t nCarNameLabel = 0;
+    cDependencyGraph* dependencyGraph = nullptr;
+    cCameraContainer* cameraContainer = nullptr;
+    uint32_t nTvCamera = 0;
+    const char** tvCameraNames = nullptr;
+    ICamera** tvCameras = nullptr;
+    uint32_t nBlocker = 0;
+    uint32_t nDependent = 0;
+    float reverbLevel = 0.0f;
+    uint16_t reverbVariables[NUM_REVERB_PARAMETERS] = {NO_SOUND_VARIABLE, NO_SOUND_VARIABLE, NO_SOUND_VARIABLE,
+                                                        NO_SOUND_VARIABLE};
+    int32_t* blockers = nullptr;
+    int32_t* dependents = nullptr;
+};
+
+// Owns the loop script of one race, of the class the race type asks for.
+class cBrevoldTrackLoopScriptResource : public IScriptResource {
+public:
+    explicit cBrevoldTrackLoopScriptResource(int32_t raceType);
+    ~cBrevoldTrackLoopScriptResource() override;
+    cBrevoldTrackLoopScriptResource(const cBrevoldTrackLoopScriptResource&) = delete;
+    cBrevoldTrackLoopScriptResource& operator=(const cBrevoldTrackLoopScriptResource&) = delete;
+
+    void print() override {}
+    void echo() override {}
+    void reservedResourceOp() override {}
+    IScript* getScript() override { return script; }
+    int32_t getResourceType() override { return 0; }
+    cBrevoldTrackLoopScript* getLoopScript() const { return script; }
+
+    // The mode classes by race type; a null row is a mode not built yet, which
+    // runs as the free drive meanwhile.
+    using tMaker = cBrevoldTrackLoopScript* (*)();
+    static void setModeMaker(int32_t raceType, tMaker maker);
+
+private:
+    cBrevoldTrackLoopScript* script = nullptr;
+};
+
+// The callbacks of the in-race windows' buttons; `param` is the loop script's environment.
+void onPauseWindowResume(void* param);
+void onPauseWindowRestartRace(void* param);
+void onPauseWindowQuit(void* param);
+void showPauseWindow(void* param);
+void onRestartRace(void* param);
+void onQuitRace(void* param);
+void onContinueAfterSummary(void* param);
+void onTutorialFinish(void* param);
+void onReturnToSummary(void* param);
+void onReturnToAwardsScreen(void* param);

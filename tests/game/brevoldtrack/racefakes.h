@@ -1,0 +1,201 @@
+#pragma once
+// Services the race scripts and nodes touch, reduced to what they record.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "implementation/base/ihistorymanager.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/physics/iphysics.h"
+#include "kernel/kerneltimer.h"
+#include "render/fakerender.h"
+#include "script/scriptenvironment.h"
+#include "sound/isound.h"
+#include "sound/isoundinstance.h"
+
+namespace racetest {
+
+class cCountingPhysics : public IPhysics {
+public:
+    std::vector<bool> pauses;
+
+    void print() override {}
+    void echo() override {}
+    void insert(cDependencyGraph*, int32_t) override {}
+    void remove(cDependencyGraph*) override {}
+    bool resolve() override { return true; }
+    tGraphNodeData* getGraphNodeData() override { return nullptr; }
+    void setGraphNodeData(tGraphNodeData*) override {}
+    bool isValid() override { return true; }
+    void invalidate() override {}
+    void validate() override {}
+    void addComponent(IPhysicsComponent*) override {}
+    void removeComponent(IPhysicsComponent*) override {}
+    void setTimer(cWin32KernelTimer*) override {}
+    cNPhysicsMaterial* getMaterial(const char*) override { return nullptr; }
+    float getSimulatedTime() override { return 0.0f; }
+    void resetDynamicObjects() override {}
+    void dropBall(const Vector3&, const Vector3&) override {}
+    bool raycast(const Vector3&, const Vector3&, Vector4*, IPhysicsComponent**, uint32_t) override { return false; }
+    void setPaused(bool paused) override { pauses.push_back(paused); }
+    void setGroupCollisionFlag(uint16_t, uint16_t, bool) override {}
+    void addCollisionNotifyEnvironment(IScriptEnvironment*, uint32_t) override {}
+    void removeCollisionNotifyEnvironment(IScriptEnvironment*) override {}
+    void setActorGroupPairFlags(uint16_t, uint16_t, uint32_t) override {}
+    void setFilterOps(int32_t, int32_t, int32_t) override {}
+    IPhysicsContactModify* getContactModify() override { return nullptr; }
+    void setDominanceGroupPair(uint8_t, uint8_t, float, float) override {}
+    void setStepNode(IScriptComponent*) override {}
+    void setDynamicObjectsEnvironment(IScriptEnvironment*) override {}
+};
+
+class cCountingHistory : public IHistoryManager {
+public:
+    std::vector<bool> frozen;
+
+    void print() override {}
+    void echo() override {}
+    void insert(cDependencyGraph*, int32_t) override {}
+    void remove(cDependencyGraph*) override {}
+    bool resolve() override { return true; }
+    tGraphNodeData* getGraphNodeData() override { return nullptr; }
+    void setGraphNodeData(tGraphNodeData*) override {}
+    bool isValid() override { return true; }
+    void invalidate() override {}
+    void validate() override {}
+    cHistoryComponent* createHistoryComponent() override { return nullptr; }
+    void removeHistoryComponent(cHistoryComponent*) override {}
+    void setStencilId(cHistoryComponent*, uint8_t) override {}
+    uint8_t generateStencilID(cHistoryComponent*) override { return 0; }
+    void setFrozen(bool on) override { frozen.push_back(on); }
+    void undoAll() override {}
+};
+
+class cFadeRender : public rendertest::cRecordingRender {
+public:
+    std::vector<float> fades;
+    std::vector<bool> frozen;
+    void setFade(float fade) override { fades.push_back(fade); }
+    void setMotionBlurFrozen(bool on) override { frozen.push_back(on); }
+};
+
+// A frame time that the test sets, so a run of passes is deterministic.
+class cStepTimer : public cWin32KernelTimer {
+public:
+    float step = 0.0f;
+    float getDeltaSeconds() override { return step; }
+};
+
+class cCountingSoundInstance : public ISoundInstance {
+public:
+    explicit cCountingSoundInstance(const char* name) : cue(name) {}
+    std::string cue;
+    int plays = 0;
+
+    void print() override {}
+    void echo() override {}
+    void insert(cDependencyGraph*, int32_t) override {}
+    void remove(cDependencyGraph*) override {}
+    bool resolve() override { return true; }
+    tGraphNodeData* getGraphNodeData() override { return nullptr; }
+    void setGraphNodeData(tGraphNodeData*) override {}
+    bool isValid() override { return true; }
+    void invalidate() override {}
+    void validate() override {}
+    void applyChange(uint8_t, float) override {}
+    void setVolume(float) override {}
+    void setPitch(float) override {}
+    void setPosition(const Vector3&) override {}
+    void setVelocity(const Vector3&) override {}
+    void play(const Vector3&) override { ++plays; }
+    void play() override { ++plays; }
+    void stop() override {}
+    void pause(bool) override {}
+    int32_t getState() override { return STATE_NOT_PLAYING; }
+    uint16_t getVariableIndex(const char*) override { return 0xFFFF; }
+    void setVariableByName(const char*, float) override {}
+    void setVariableByIndex(uint16_t, float) override {}
+};
+
+class cRecordingSound : public ISound {
+public:
+    float volume = 0.8f;
+    std::vector<float> volumes;
+    std::vector<std::pair<uint16_t, float>> variables;
+
+    void print() override {}
+    void echo() override {}
+    void insert(cDependencyGraph*, int32_t) override {}
+    void remove(cDependencyGraph*) override {}
+    bool resolve() override { return true; }
+    tGraphNodeData* getGraphNodeData() override { return nullptr; }
+    void setGraphNodeData(tGraphNodeData*) override {}
+    bool isValid() override { return true; }
+    void invalidate() override {}
+    void validate() override {}
+    void setSoundDirectory(const char*) override {}
+    void setSoundBank(const char*) override {}
+    void initialise() override {}
+    void shutdown() override {}
+    void reloadSoundConfig() override {}
+    void setVolume(float v, int32_t kind, const char*) override
+    {
+        if (kind == VOLUME_GLOBAL) volumes.push_back(v);
+    }
+    float getVolume(int32_t) override { return volume; }
+    void setListener(const Vector3&, const Vector3&) override {}
+    void playSound(const char*) override {}
+    std::vector<std::unique_ptr<cCountingSoundInstance>> instances;
+    std::vector<std::string> released;
+    ISoundInstance* createSoundInstance(const char* cue) override
+    {
+        instances.emplace_back(new cCountingSoundInstance(cue));
+        return instances.back().get();
+    }
+    void releaseSoundInstance(ISoundInstance* instance) override
+    {
+        released.push_back(static_cast<cCountingSoundInstance*>(instance)->cue);
+    }
+    void addToPlaylist(const char*) override {}
+    void playNextInPlaylist() override {}
+    void clearPlaylist() override {}
+    void playMusic(const char*, bool) override {}
+    void stopMusic() override {}
+    uint16_t getGlobalVariableIndex(const char* name) override
+    {
+        return std::strncmp(name, "reverbParam", 11) == 0 ? uint16_t(20 + name[11] - '0') : 0xFFFF;
+    }
+    void setGlobalVariableByName(const char*, float) override {}
+    void setGlobalVariableByIndex(uint16_t index, float value) override { variables.emplace_back(index, value); }
+};
+
+inline int32_t readInt(IScriptEnvironment* environment, const char* name)
+{
+    int32_t value = -12345;
+    if (void* field = environment->getParameter(name)) std::memcpy(&value, field, sizeof(value));
+    return value;
+}
+
+inline float readFloat(IScriptEnvironment* environment, const char* name)
+{
+    float value = -12345.0f;
+    if (void* field = environment->getParameter(name)) std::memcpy(&value, field, sizeof(value));
+    return value;
+}
+
+inline void writePointer(IScriptEnvironment* environment, const char* name, const void* pointer)
+{
+    std::memcpy(environment->getParameter(name), &pointer, sizeof(pointer));
+}
+
+// An environment of int32 parameters, all 0.
+inline cScriptEnvironment* intEnvironment(std::initializer_list<const char*> names)
+{
+    auto* environment = new cScriptEnvironment();
+    for (const char* name : names) environment->addParameter(SCRIPT_PARAMETER_INT32, name);
+    return environment;
+}
+
+} // namespace racetest
