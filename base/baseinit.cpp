@@ -1,9 +1,15 @@
 #include "base/baseinit.h"
 
-#include "implementation/kernel/kernelcontext.h"
+#include "base/action.h"
+#include "base/actionqueue.h"
 #include "base/carracinggameprediction.h"
 #include "base/carracinggametransmitter.h"
-#include "base/onlinegameorganizer.h"
+#include "base/config/configloader.h"
+#include "base/config/configreader.h"
+#include "base/config/lockit.h"
+#include "base/config/options.h"
+#include "base/config/replayconfigresource.h"
+#include "base/config/xmlprocessor.h"
 #include "base/level/instancepool.h"
 #include "base/level/kbfloader.h"
 #include "base/level/kmfcarloader.h"
@@ -14,11 +20,25 @@
 #include "base/object/boxdisplay.h"
 #include "base/object/display.h"
 #include "base/object/displayobject.h"
-#include "base/object/planedisplay.h"
 #include "base/object/dummyobject.h"
 #include "base/object/object.h"
 #include "base/object/objectholders.h"
 #include "base/object/objecttreecomponent.h"
+#include "base/object/planedisplay.h"
+#include "base/onlinegameorganizer.h"
+#include "base/resource/cursor.h"
+#include "base/resource/errorgeometry.h"
+#include "base/resource/errormaterial.h"
+#include "base/resource/errortexture.h"
+#include "base/resource/geometry.h"
+#include "base/resource/linegeometry.h"
+#include "base/resource/loddata.h"
+#include "base/resource/loddatacontainer.h"
+#include "base/resource/material.h"
+#include "base/resource/materialmanager.h"
+#include "base/resource/shadermanager.h"
+#include "base/resource/textureloader.h"
+#include "base/resource/volumetextureloader.h"
 #include "base/scene/animcurve.h"
 #include "base/scene/animcurveeditor.h"
 #include "base/scene/bone.h"
@@ -40,25 +60,7 @@
 #include "base/text/text.h"
 #include "base/timer.h"
 #include "base/win32/win32videoplayer.h"
-#include "base/config/configloader.h"
-#include "base/config/configreader.h"
-#include "base/config/lockit.h"
-#include "base/config/options.h"
-#include "base/config/replayconfigresource.h"
-#include "base/config/xmlprocessor.h"
-#include "base/resource/cursor.h"
-#include "base/resource/errorgeometry.h"
-#include "base/resource/errormaterial.h"
-#include "base/resource/errortexture.h"
-#include "base/resource/geometry.h"
-#include "base/resource/linegeometry.h"
-#include "base/resource/loddata.h"
-#include "base/resource/loddatacontainer.h"
-#include "base/resource/material.h"
-#include "base/resource/materialmanager.h"
-#include "base/resource/shadermanager.h"
-#include "base/resource/textureloader.h"
-#include "base/resource/volumetextureloader.h"
+#include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/objecttracking.h"
 #include "kernel/hotkeys.h"
 
@@ -133,8 +135,8 @@ const tKernelClassRow classes[] = {
     {137, R::SERVICE, createLevelLoader},
     {84, R::FACTORY, createXmlProcessor},
     {163, R::SERVICE, createSelectionList},
-    {85, R::FACTORY, nullptr}, // createAction
-    {164, R::SERVICE, nullptr}, // createActionQueue
+    {85, R::FACTORY, createAction},
+    {164, R::SERVICE, createActionQueue},
     {83, R::FACTORY, createLevel},
     {28, R::FACTORY, createUvAnimComponent},
 };

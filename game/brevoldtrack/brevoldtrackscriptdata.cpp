@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "game/brevoldtrack/brevoldtrackachievementscript.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "script/nativestructcontainer.h"
@@ -45,7 +46,8 @@ const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = 
     {"cBrevoldTrackLoopScriptTutorialNativeStruct", nullptr},
     {"cBrevoldTrackLanGameScriptNativeStruct", nullptr},
     {"cBrevoldTrackDynamicObjectControlScriptNativeStruct", nullptr},
-    {"cBrevoldTrackAchievementScriptNativeStruct", nullptr},
+    {"cBrevoldTrackAchievementScriptNativeStruct",
+     makeDescription<cBrevoldTrackAchievementScriptNativeStructDescription>},
     {"cBrevoldTrackFollowCameraNativeStruct", makeDescription<cBrevoldTrackFollowCameraNativeStructDescription>},
     {"cBrevoldTrackMessageBoxScriptNativeStruct", nullptr},
     {"cBrevoldTrackLeaderboardScriptNativeStruct", nullptr},

@@ -52,14 +52,14 @@ TEST_F(BrevoldTrackScriptData, RegistersTheBuiltDescriptionsInTableOrderOnce)
 
     registerBrevoldTrackScriptData();
     registerBrevoldTrackScriptData(); // a second run keeps what is there
-    ASSERT_EQ(container->getCount(), 2);
+    ASSERT_EQ(container->getCount(), 3);
     INativeStruct* loop = container->getStruct("cBrevoldTrackLoopScriptStruct");
     INativeStruct* camera = container->getStruct("cBrevoldTrackFollowCameraNativeStruct");
     ASSERT_NE(loop, nullptr);
     ASSERT_NE(camera, nullptr);
     EXPECT_FALSE(log->contains("ASSERT"));
     EXPECT_FALSE(log->contains("A different NativeStruct"));
-    EXPECT_TRUE(log->contains("33 of 35 script data descriptions are not built yet"));
+    EXPECT_TRUE(log->contains("32 of 35 script data descriptions are not built yet"));
 
     unregisterBrevoldTrackScriptData();
     EXPECT_EQ(container->getCount(), 0);

@@ -1,0 +1,131 @@
+#pragma once
+#include <cstdint>
+
+#include "implementation/base/iaction.h"
+#include "platform/math/vectormath.h"
+
+class IObject;
+
+// An undoable level edit (see IAction). The records are heap arrays, zero-filled
+// when made; instances are found again by ID through the level, so an action
+// stays valid while the objects it touched are destroyed and re-created.
+class cAction : public IAction {
+public:
+    enum : uint32_t {
+        KIND_SELECT = 0,
+        KIND_MOVE = 1,
+        KIND_ROTATE = 2,
+        KIND_SCALE = 3,
+        KIND_INSERT = 4,
+        KIND_DELETE = 5,
+        KIND_DUPLICATE = 6,
+        KIND_CREATE_GRAPH = 7,
+        KIND_ADD_NODE = 8,
+        KIND_ADD_LINK = 9,
+        KIND_REMOVE_LINKS = 10,
+        KIND_FREEZE = 11,
+        KIND_UNFREEZE_ALL = 12,
+        KIND_RENAME = 13,
+        KIND_RESET_ORIENTATION = 14,
+        KIND_FLIP = 15,
+        KIND_NONE = 16
+    };
+    // Bits of `rotate`'s flags.
+    enum : uint32_t { ROTATE_SNAP = 1, ROTATE_ABSOLUTE = 2, ROTATE_OWN_PIVOT = 4 };
+    // Bits of `scale`'s flags.
+    enum : uint32_t { SCALE_UNIFORM = 1, SCALE_KEEP_Z = 2, SCALE_SNAP = 4, SCALE_ABSOLUTE = 8, SCALE_OWN_PIVOT = 0x10 };
+    // `move`'s axis modes besides 0, 1 and 2 (one axis).
+    enum : uint32_t { MOVE_DOMINANT_AXIS = 3, MOVE_ALL_AXES = 4 };
+    // A scale factor with this value leaves its axis alone.
+    static constexpr float NOT_GIVEN = 3.4028235e38f;
+    static constexpr uint32_t NO_INSTANCE = 0xFFFFFFFFu;
+
+    struct tGraphData {
+        char* graphName;
+        uint32_t nodeId;
+        uint32_t* linkedToIds;
+        uint32_t nLinkedTo;
+        uint32_t* linkedFromIds;
+        uint32_t nLinkedFrom;
+    };
+    struct tInstance {
+        uint32_t instanceId;
+        char* instanceName;
+        char* fileName;
+        Matrix4 transform;
+        tGraphData* graphData;
+    };
+
+    cAction();
+    ~cAction() override;
+    cAction(const cAction&) = delete;
+    cAction& operator=(const cAction&) = delete;
+
+    void print() override {}
+    void echo() override {}
+    void flip(cSelectionList* selection, ILevel* level) override;
+    void move(cSelectionList* selection, ILevel* level, const Vector3& position, uint32_t axisMode) override;
+    bool rotate(cSelectionList* selection, ILevel* level, float angle, uint32_t flags, float increment) override;
+    bool scale(cSelectionList* selection, ILevel* level, const Vector3& factors, float minimum, uint32_t flags,
+               float increment) override;
+    bool select(cSelectionList* selection, ILevel* level) override;
+    bool freeze(cSelectionList* selection, ILevel* level, uint32_t** frozenIds, uint16_t* frozenCount) override;
+    bool unFreezeAll(uint32_t** frozenIds, uint16_t* frozenCount, uint16_t defaultCount) override;
+    void rename(cSelectionList* selection, ILevel* level, const char* newName) override;
+    bool resetOrientation(cSelectionList* selection, ILevel* level) override;
+    void undo() override;
+    void redo() override;
+
+    uint32_t getKind() const { return kind; }
+    uint16_t getNOriginalInstances() const { return nOriginalInstances; }
+    uint16_t getNNewInstances() const { return nNewInstances; }
+    const tInstance* getOriginalInstance(uint16_t i) const { return i < nOriginalInstances ? &originalInstances[i] : nullptr; }
+    const tInstance* getNewInstance(uint16_t i) const { return i < nNewInstances ? &newInstances[i] : nullptr; }
+
+    // Bits of saveInstanceData's flags.
+    enum : uint32_t {
+        SAVE_ID = 2,
+        SAVE_NAME = 4,
+        SAVE_FILE = 8,
+        SAVE_MATRIX = 0x10,
+        SAVE_GRAPH = 0x20,
+        SAVE_LINKS = 0x40,
+        SAVE_DESCENDING = 0x80
+    };
+    // The current angle of an axis in the x-y plane, 0 to 2 pi counter-clockwise from x.
+    static float getAngle(const Vector4& axis);
+    // The part of an object name before "(" and the text inside the parentheses.
+    static char* getInstanceName(const char* objectName);
+    static char* getFileName(const char* objectName);
+
+private:
+    // Records the selection's instances; answers the number recorded.
+    uint16_t saveInstanceData(tInstance** records, uint16_t* count, uint32_t flags);
+    void recordCurrent(const tInstance* from, uint16_t count, tInstance** records, uint16_t* nRecords);
+    // Fixes the kind; false (logged) without a selection list.
+    bool beginEdit(uint32_t newKind, cSelectionList* selection, ILevel* level);
+    bool isSingleGraphNode(cSelectionList* selection);
+    IObject* findInstance(uint32_t instanceId);
+    void selectRecords(const tInstance* records, uint16_t count);
+    void setPlacement(uint32_t instanceId, const Matrix4& matrix);
+    void setRotationOnly(uint32_t instanceId, const Matrix3& rotation);
+    void appendFrozen(const tInstance* records, uint16_t count);
+    void resizeFrozen(uint16_t count);
+    static void freeRecords(tInstance** records, uint16_t* count);
+
+    uint16_t* frozenCountTarget = nullptr;
+    uint32_t** frozenIdsTarget = nullptr;
+    Vector3 pivot;
+    Vector3 startPosition;
+    Vector3 currentPosition;
+    float startAngle = 0.0f;
+    cSelectionList* selectionList = nullptr;
+    uint32_t kind = KIND_NONE;
+    ILevel* level = nullptr;
+    tInstance* originalInstances = nullptr;
+    tInstance* newInstances = nullptr;
+    uint16_t nOriginalInstances = 0;
+    uint16_t nNewInstances = 0;
+};
+
+cBase* createAction();

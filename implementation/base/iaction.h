@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+#include "implementation/kernel/base.h"
+#include "platform/math/vectormath.h"
+
+class ILevel;
+class cSelectionList;
+
+// One undoable change of a level. An action is made empty; exactly one of its
+// edit operations is then called on it (move, rotate and scale again for every
+// mouse move of a drag), which fixes its kind and records what undo and redo need.
+class IAction : public cBase {
+public:
+    IAction() { classId = ClassID::ACTION; }
+
+    virtual void flip(cSelectionList* selection, ILevel* level) = 0;
+    virtual void move(cSelectionList* selection, ILevel* level, const Vector3& position, uint32_t axisMode) = 0;
+    virtual bool rotate(cSelectionList* selection, ILevel* level, float angle, uint32_t flags, float increment) = 0;
+    virtual bool scale(cSelectionList* selection, ILevel* level, const Vector3& factors, float minimum,
+                       uint32_t flags, float increment) = 0;
+    virtual bool select(cSelectionList* selection, ILevel* level) = 0;
+    // The frozen-ID array is the editor's, grown and shrunk with std::realloc.
+    virtual bool freeze(cSelectionList* selection, ILevel* level, uint32_t** frozenIds, uint16_t* frozenCount) = 0;
+    virtual bool unFreezeAll(uint32_t** frozenIds, uint16_t* frozenCount, uint16_t defaultCount) = 0;
+    virtual void rename(cSelectionList* selection, ILevel* level, const char* newName) = 0;
+    virtual bool resetOrientation(cSelectionList* selection, ILevel* level) = 0;
+    virtual void undo() = 0;
+    virtual void redo() = 0;
+};
