@@ -3,6 +3,7 @@
 #include <new>
 
 #include "game/brevoldtrack/brevoldtrackachievementscript.h"
+#include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "script/nativestructcontainer.h"
@@ -17,16 +18,25 @@ INativeStruct* makeDescription()
 
 const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = {
     {"cBrevoldTrackLoopScriptStruct", makeDescription<cBrevoldTrackLoopScriptStructDescription>},
-    {"cBrevoldTrackLoopScriptTimeTrialNativeStruct", nullptr},
-    {"cBrevoldTrackLoopScriptMarathonNativeStruct", nullptr},
-    {"cBrevoldTrackLoopScriptTimeWindowNativeStruct", nullptr},
-    {"cBrevoldTrackLoopScriptDeliveryNativeStruct", nullptr},
-    {"cBrevoldTrackLoopScriptNeverGiveUpNativeStruct", nullptr},
-    {"cBrevoldTrackLoopScriptHitThePolesNativeStruct", nullptr},
-    {"cBrevoldTrackLoopScriptSuddenDeathNativeStruct", nullptr},
-    {"cBrevoldTrackLoopScriptRaceNativeStruct", nullptr},
-    {"cBrevoldTrackLoopScriptRunOutNativeStruct", nullptr},
-    {"cBrevoldTrackLoopScriptKnockoutNativeStruct", nullptr},
+    {"cBrevoldTrackLoopScriptTimeTrialNativeStruct",
+     makeDescription<cBrevoldTrackLoopScriptTimeTrialNativeStructDescription>},
+    {"cBrevoldTrackLoopScriptMarathonNativeStruct",
+     makeDescription<cBrevoldTrackLoopScriptMarathonNativeStructDescription>},
+    {"cBrevoldTrackLoopScriptTimeWindowNativeStruct",
+     makeDescription<cBrevoldTrackLoopScriptTimeWindowNativeStructDescription>},
+    {"cBrevoldTrackLoopScriptDeliveryNativeStruct",
+     makeDescription<cBrevoldTrackLoopScriptDeliveryNativeStructDescription>},
+    {"cBrevoldTrackLoopScriptNeverGiveUpNativeStruct",
+     makeDescription<cBrevoldTrackLoopScriptNeverGiveUpNativeStructDescription>},
+    {"cBrevoldTrackLoopScriptHitThePolesNativeStruct",
+     makeDescription<cBrevoldTrackLoopScriptHitThePolesNativeStructDescription>},
+    {"cBrevoldTrackLoopScriptSuddenDeathNativeStruct",
+     makeDescription<cBrevoldTrackLoopScriptSuddenDeathNativeStructDescription>},
+    {"cBrevoldTrackLoopScriptRaceNativeStruct", makeDescription<cBrevoldTrackLoopScriptRaceNativeStructDescription>},
+    {"cBrevoldTrackLoopScriptRunOutNativeStruct",
+     makeDescription<cBrevoldTrackLoopScriptRunOutNativeStructDescription>},
+    {"cBrevoldTrackLoopScriptKnockoutNativeStruct",
+     makeDescription<cBrevoldTrackLoopScriptKnockoutNativeStructDescription>},
     {"cBrevoldTrackMenuScriptNativeStruct", nullptr},
     {"cBrevoldTrackMenuUpdaterScriptNativeStruct", nullptr},
     {"cBrevoldTrackAiControlScriptNativeStruct", nullptr},
@@ -43,7 +53,8 @@ const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = 
     {"cBrevoldTrackSummaryScreenScriptNativeStruct", nullptr},
     {"cBrevoldTrackSimblockLightScriptNativeStruct", nullptr},
     {"cBrevoldTrackFakePostEffectNativeStruct", nullptr},
-    {"cBrevoldTrackLoopScriptTutorialNativeStruct", nullptr},
+    {"cBrevoldTrackLoopScriptTutorialNativeStruct",
+     makeDescription<cBrevoldTrackLoopScriptTutorialNativeStructDescription>},
     {"cBrevoldTrackLanGameScriptNativeStruct", nullptr},
     {"cBrevoldTrackDynamicObjectControlScriptNativeStruct", nullptr},
     {"cBrevoldTrackAchievementScriptNativeStruct",

@@ -52,14 +52,20 @@ TEST_F(BrevoldTrackScriptData, RegistersTheBuiltDescriptionsInTableOrderOnce)
 
     registerBrevoldTrackScriptData();
     registerBrevoldTrackScriptData(); // a second run keeps what is there
-    ASSERT_EQ(container->getCount(), 3);
+    uint32_t nBuilt = 0;
+    for (uint32_t row = 0; row < NUM_BREVOLDTRACK_SCRIPT_DATA; ++row)
+        if (rows[row].make) ++nBuilt;
+    ASSERT_EQ(container->getCount(), nBuilt);
     INativeStruct* loop = container->getStruct("cBrevoldTrackLoopScriptStruct");
     INativeStruct* camera = container->getStruct("cBrevoldTrackFollowCameraNativeStruct");
     ASSERT_NE(loop, nullptr);
     ASSERT_NE(camera, nullptr);
     EXPECT_FALSE(log->contains("ASSERT"));
     EXPECT_FALSE(log->contains("A different NativeStruct"));
-    EXPECT_TRUE(log->contains("32 of 35 script data descriptions are not built yet"));
+    if (nBuilt < NUM_BREVOLDTRACK_SCRIPT_DATA) {
+        EXPECT_TRUE(log->contains(std::to_string(NUM_BREVOLDTRACK_SCRIPT_DATA - nBuilt) +
+                                  " of 35 script data descriptions are not built yet"));
+    }
 
     unregisterBrevoldTrackScriptData();
     EXPECT_EQ(container->getCount(), 0);

@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+
+#include "implementation/script/inativestruct.h"
+#include "platform/math/vectormath.h"
+
+class IObject;
+class ILevel;
+class ISoundInstance;
+class IScriptEnvironment;
+class ICaptureArea;
+
+// A gate's state, shared by struct and member name with the movers that ask
+// whether it stands in their way.
+struct cTarmol2GateScriptNativeStruct {
+    IScriptEnvironment* gameScriptEnvironment;
+    ILevel* level;
+    IObject* object;
+    IObject* flashObject;
+    IObject* triggerObj;
+    IObject* flagObjects[2];
+    Vector4* gateBoundaries;
+    ISoundInstance* openingSound;
+    float initPosition[3];
+    float initRotation[9];
+    float triggerPosition[2];
+    uint8_t isGateClosed;
+    uint8_t isOrcGate;
+    uint8_t doOpen;
+    uint8_t gatePerspectiveId;
+};
+
+class cTarmol2GateScriptNativeStructDescription : public INativeStruct {
+public:
+    cTarmol2GateScriptNativeStructDescription();
+    void print() override {}
+    void echo() override {}
+    uint32_t getStructSize() override { return sizeof(cTarmol2GateScriptNativeStruct); }
+};
+
+inline constexpr uint32_t TARMOL2_GATE_BOUNDARY_POINTS = 4;
+
+// The blocking rectangle of a gate at (x, y) whose model measures width x
+// height: counter-clockwise from the lower left, corners on whole units, z 87.
+void computeTarmol2GateBoundaries(Vector4 out[TARMOL2_GATE_BOUNDARY_POINTS], float x, float y, float width,
+                                  float height, bool horizontal, bool orc);
+
+// Which of the nine drawings, laid three by three over the field, shows a
+// gate at this position.
+uint8_t tarmol2GatePerspectiveId(float x, float y);
+
+// The answer to "isGateInTheWay": 1 when a closed gate blocks the move the text
+// describes, -1 when it does not or the gate is open.
+int32_t tarmol2GateIsInTheWay(const cTarmol2GateScriptNativeStruct* stmp, const char* text);
+
+// Whether the last capture took the gate's key: the captured polygon holds it
+// or passes within 2 units of it.
+bool tarmol2GateKeyCaptured(const cTarmol2GateScriptNativeStruct* stmp, ICaptureArea* captureArea);

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+#include "game/common/tarmolcapturearea.h"
+#include "game/tarmol2/tarmol2gatescript.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "support/logcapture.h"
+
+namespace {
+
+class Tarmol2Gate : public testing::Test {
+protected:
+    Tarmol2Gate()
+    {
+        createKernelContext();
+        gate.isGateClosed = 1;
+        gate.gateBoundaries = box;
+        // A green horizontal gate whose model is 128 x 80 units.
+        computeTarmol2GateBoundaries(box, 640.0f, 400.0f, 128.0f, 80.0f, true, false);
+    }
+    ~Tarmol2Gate() override { destroyKernelContext(); }
+    alignas(16) Vector4 box[TARMOL2_GATE_BOUNDARY_POINTS];
+    cTarmol2GateScriptNativeStruct gate{};
+};
+
+TEST_F(Tarmol2Gate, RecordMembersKeepTheirOrderAndPointerFreeTail)
+{
+    cTarmol2GateScriptNativeStructDescription description;
+    EXPECT_EQ(description.getStructSize(), sizeof(cTarmol2GateScriptNativeStruct));
+    EXPECT_EQ(offsetof(cTarmol2GateScriptNativeStruct, initRotation) - offsetof(cTarmol2GateScriptNativeStruct, initPosition), 12u);
+    EXPECT_EQ(offsetof(cTarmol2GateScriptNativeStruct, gatePerspectiveId) - offsetof(cTarmol2GateScriptNativeStruct, isGateClosed), 3u);
+}
+
+TEST_F(Tarmol2Gate, BlockingRectangleFollowsTheModelSizeAndKind)
+{
+    const float expected[4][2] = {{605, 393}, {675, 393}, {675, 407}, {605, 407}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(box[i].x, expected[i][0]) << i;
+        EXPECT_FLOAT_EQ(box[i].y, expected[i][1]) << i;
+        EXPECT_FLOAT_EQ(box[i].z, 87.0f);
+    }
+    struct tCase {
+        float width, height;
+        bool horizontal, orc;
+        float halfX, halfY;
+    };
+    const tCase cases[] = {
+        {128, 64, true, true, 35, 7},   // orc horizontal: height over 64
+        {70, 128, false, false, 7, 35}, // green vertical: width over 70
+        {64, 128, false, true, 7, 35},  // orc vertical: width over 64
+        {128, 40, true, false, 35, 4},  // 3.5 rounds away from zero
+    };
+    for (const tCase& c : cases) {
+        Vector4 out[4];
+        computeTarmol2GateBoundaries(out, 100.0f, 200.0f, c.width, c.height, c.horizontal, c.orc);
+        EXPECT_FLOAT_EQ(out[0].x, 100.0f - c.halfX) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(out[2].y, 200.0f + c.halfY) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(Tarmol2Gate, PerspectiveIdPicksTheDrawingByField)
+{
+    EXPECT_EQ(tarmol2GatePerspectiveId(10, 10), 6);     // bottom left
+    EXPECT_EQ(tarmol2GatePerspectiveId(640, 400), 4);   // middle
+    EXPECT_EQ(tarmol2GatePerspectiveId(1270, 790), 2);  // top right
+}
+
+TEST_F(Tarmol2Gate, ClosedGateBlocksTargetsInsideCrossingsAndWithinRadius)
+{
+    struct tCase {
+        const char* text;
+        int32_t expected;
+    };
+    const tCase cases[] = {
+        {"600.0, 400.0, 640.0, 400.0, isMoved=0", 1},                // target inside
+        {"640.0, 380.0, 640.0, 420.0, isMoved=1", 1},                // crosses the gate
+        {"640.0, 380.0, 640.0, 420.0, isMoved=0", -1},               // not moving: only the target counts
+        {"640.0, 380.0, 640.0, 390.0, isMoved=1, radius=5.0", 1},    // 3 units short of the side
+        {"640.0, 380.0, 640.0, 390.0, isMoved=1, radius=0.0", -1},   // radius 0 skips that test
+        {"640.0, 380.0, 640.0, 390.0, isMoved=1", -1},               // no radius given
+        {"700.0, 400.0, 710.0, 400.0", -1},                           // beside the gate, four values
+    };
+    for (const tCase& c : cases) EXPECT_EQ(tarmol2GateIsInTheWay(&gate, c.text), c.expected) << c.text;
+
+    gate.isGateClosed = 0;
+    EXPECT_EQ(tarmol2GateIsInTheWay(&gate, "600.0, 400.0, 640.0, 400.0, isMoved=1, radius=9.0"), -1);
+}
+
+TEST_F(Tarmol2Gate, ABrokenTextIsLoggedAndLetThrough)
+{
+    LogScope log;
+    EXPECT_EQ(tarmol2GateIsInTheWay(&gate, "640.0, 400.0"), -1);
+    EXPECT_TRUE(log->contains("result == 4 || result == 5 || result == 6"));
+    EXPECT_EQ(tarmol2GateIsInTheWay(&gate, nullptr), -1);
+}
+
+TEST_F(Tarmol2Gate, KeyIsCapturedInsideOrWithinTwoUnitsOfTheOutline)
+{
+    cTarmolCaptureArea area;
+    const Vector4 square[5] = {{100, 100, 60, 0}, {300, 100, 60, 0}, {300, 300, 60, 0},
+                               {100, 300, 60, 0}, {100, 100, 60, 0}};
+    area.setLevelEdgePoints(square, 5);
+    area.captureSelf();
+    ASSERT_GE(area.getNCapturedPoint(), 3u);
+    struct tCase {
+        float x, y;
+        bool captured;
+    };
+    const tCase cases[] = {
+        {200, 200, true},  // inside
+        {301.5f, 200, true}, // just outside, within 2 units
+        {200, 98.5f, true},
+        {304, 200, false}, // 4 units out
+    };
+    for (const tCase& c : cases) {
+        gate.triggerPosition[0] = c.x;
+        gate.triggerPosition[1] = c.y;
+        EXPECT_EQ(tarmol2GateKeyCaptured(&gate, &area), c.captured) << c.x << ", " << c.y;
+    }
+    area.restore();
+    gate.triggerPosition[0] = 200;
+    EXPECT_FALSE(tarmol2GateKeyCaptured(&gate, &area));
+}
+
+} // namespace
