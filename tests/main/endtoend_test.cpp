@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -35,6 +36,12 @@ tRun runProgram(const std::string& program, const cTempFolder& folder, int signa
         for (std::string& a : arguments) argv.push_back(a.data());
         argv.push_back(nullptr);
         setenv("HOME", folder.path().c_str(), 1);
+        // Under the sanitizers, the leak check at the program's exit stops the
+        // graphics driver's own worker threads, which at times crashes the
+        // checker itself; the in-process teardown tests check for leaks.
+        const char* sanitizer = getenv("ASAN_OPTIONS");
+        std::string options = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
         unsetenv("XDG_DOCUMENTS_DIR");
         execv(program.c_str(), argv.data());
         _exit(98);
