@@ -578,26 +578,27 @@ void cMenu::refreshLabelText(tPage* page, tLabel* label)
         const char* close = open ? std::strchr(open + 2, ')') : nullptr;
         KASSERT(MODULE_BASE, method, open != NULL && close != NULL);
         if (!open || !close) return;
-        const size_t specLength = size_t(open - p);
+        const size_t conversionLength = size_t(open - p);
         const size_t nameLength = size_t(close - (open + 2));
-        if (specLength > 15 || nameLength > 127) {
+        if (conversionLength > 15 || nameLength > 127) {
             KLOG_WRN(MODULE_BASE, method, "Invalid format: %s", format);
             return;
         }
-        char spec[16], name[128];
-        std::memcpy(spec, p, specLength);
-        spec[specLength] = '\0';
+        char conversion[16], name[128];
+        std::memcpy(conversion, p, conversionLength);
+        conversion[conversionLength] = '\0';
         std::memcpy(name, open + 2, nameLength);
         name[nameLength] = '\0';
         p = close + 1;
 
         // The text comes from a data file: only flags, width and precision may
         // stand between the "%" and the conversion.
-        const char last = specLength > 1 ? spec[specLength - 1] : '\0';
+        const char last = conversionLength > 1 ? conversion[conversionLength - 1] : '\0';
         bool plain = last == 'd' || last == 'f' || last == 's';
-        for (size_t k = 1; plain && k + 1 < specLength; ++k) plain = std::strchr("-+ #0123456789.", spec[k]) != nullptr;
+        for (size_t k = 1; plain && k + 1 < conversionLength; ++k)
+            plain = std::strchr("-+ #0123456789.", conversion[k]) != nullptr;
         if (!plain) {
-            KLOG_WRN(MODULE_BASE, method, "Invalid format: %s", spec);
+            KLOG_WRN(MODULE_BASE, method, "Invalid format: %s", conversion);
             return;
         }
         void* value = environment && environment->hasParameter(name) ? environment->getParameter(name) : nullptr;
@@ -608,17 +609,17 @@ void cMenu::refreshLabelText(tPage* page, tLabel* label)
         if (last == 'd' && size >= sizeof(int32_t)) {
             int32_t v;
             std::memcpy(&v, value, sizeof(v));
-            written = std::snprintf(piece, sizeof(piece), spec, v);
+            written = std::snprintf(piece, sizeof(piece), conversion, v);
         } else if (last == 'f' && size >= sizeof(float)) {
             float v;
             std::memcpy(&v, value, sizeof(v));
-            written = std::snprintf(piece, sizeof(piece), spec, double(v));
+            written = std::snprintf(piece, sizeof(piece), conversion, double(v));
         } else if (last == 's' && size > 0) {
             char textValue[SCRIPT_TEXT_LENGTH + 1];
             const uint32_t n = size < SCRIPT_TEXT_LENGTH ? size : SCRIPT_TEXT_LENGTH;
             std::memcpy(textValue, value, n);
             textValue[n] = '\0';
-            written = std::snprintf(piece, sizeof(piece), spec, textValue);
+            written = std::snprintf(piece, sizeof(piece), conversion, textValue);
         }
         if (written > 0) put(piece, size_t(written) < sizeof(piece) ? size_t(written) : sizeof(piece) - 1);
     }
