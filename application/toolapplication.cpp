@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "application/applicationdescriptor.h"
+#include "application/displayloop.h"
 #include "application/blobtool/blobtool.h"
 #include "application/ini2dat/ini2dattool.h"
 #include "application/kmf2kbf/kmf2kbf.h"
@@ -134,14 +135,7 @@ int cToolApplication::run()
 void cToolApplication::initWindow()
 {
     krvSrand(uint32_t(std::time(nullptr)));
-
-    auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
-    auto* solver = kernelService<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
-    auto* graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-    auto* timer = kernelService<IDependencyNode>(ClassID::TIMER);
-    if (scheduler) scheduler->setWaiter(solver);
-    if (solver) solver->setGraph(graph);
-    if (graph) graph->setRootNode(timer);
+    startDisplayLoop();
 
     if (wantsWindow(descriptor)) {
         view = toView(getKernelObject(ClassID::VIEW3D));
@@ -155,46 +149,12 @@ void cToolApplication::initWindow()
         // The shared placement leaves the games' layout; with one view both
         // layouts size it alike, the tools' only differs on later resizes.
         if (perspective) perspective->setWindowMode(SINGLE_VIEW_LAYOUT);
-        if (graph) {
-            if (IRenderTarget* target = view ? view->getRenderTarget() : nullptr) target->insert(graph, 1);
-            if (perspective) perspective->insert(graph, 1);
-        }
-        if (IRender* render = getRender()) render->setFullscreen(fullscreen);
+        linkDisplay(perspective, view, fullscreen);
     }
-
-    if (auto* input = kernelService<IInput>(ClassID::INPUT)) {
-        input->setActiveScope(0);
-        if (graph) {
-            graph->addLink(timer, input, 1, 0);
-            input->insert(graph, 1);
-        }
-    }
+    linkInput();
 }
 
 void cToolApplication::shutdownWindow()
 {
-    auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
-    auto* solver = kernelService<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
-    auto* graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-    if (auto* input = kernelService<IInput>(ClassID::INPUT)) {
-        if (graph) {
-            graph->removeLink(kernelService<IDependencyNode>(ClassID::TIMER), input);
-            input->remove(graph);
-        }
-        input->releaseMouse();
-    }
-    if (graph) {
-        if (IRenderTarget* target = view ? view->getRenderTarget() : nullptr) target->remove(graph);
-        if (perspective) {
-            perspective->remove(graph);
-            if (auto* timer = kernelService<IDependencyNode>(ClassID::TIMER)) graph->removeLink(timer, perspective);
-        }
-    }
-    if (scheduler) scheduler->setWaiter(nullptr);
-    if (solver) solver->setGraph(nullptr);
-    // The perspective goes first: it frees the view's render target as the view leaves it.
-    releaseKernelObject(perspective);
-    perspective = nullptr;
-    releaseKernelObject(dynamic_cast<cBase*>(view));
-    view = nullptr;
+    releaseDisplay(perspective, view);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "application/displayloop.h"
 #include "base/baseinit.h"
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/minimalgame/minimalgame.h"
@@ -132,14 +133,7 @@ int cGameApplication::run()
 void cGameApplication::initDisplay()
 {
     krvSrand(uint32_t(std::time(nullptr)));
-
-    auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
-    auto* solver = kernelService<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
-    auto* graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-    auto* timer = kernelService<IDependencyNode>(ClassID::TIMER);
-    if (scheduler) scheduler->setWaiter(solver);
-    if (solver) solver->setGraph(graph);
-    if (graph) graph->setRootNode(timer);
+    startDisplayLoop();
 
     // The main view and the perspective, its window. The view factory answers
     // the view's engine-object part; the application keeps the view itself.
@@ -160,46 +154,11 @@ void cGameApplication::initDisplay()
         fullscreen = fullscreen || descriptor->fullscreen();
     }
     placeDisplay(perspective, view, title, width, height, fullscreen);
-    if (graph) {
-        // The perspective draws after the main view's target each pass.
-        if (IRenderTarget* target = view ? view->getRenderTarget() : nullptr) target->insert(graph, 1);
-        if (perspective) perspective->insert(graph, 1);
-    }
-    if (IRender* render = getRender()) render->setFullscreen(fullscreen);
-
-    if (auto* input = kernelService<IInput>(ClassID::INPUT)) {
-        input->setActiveScope(0);
-        if (graph) {
-            graph->addLink(timer, input, 1, 0);
-            input->insert(graph, 1);
-        }
-    }
+    linkDisplay(perspective, view, fullscreen);
+    linkInput();
 }
 
 void cGameApplication::shutdownDisplay()
 {
-    auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
-    auto* solver = kernelService<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
-    auto* graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-    if (auto* input = kernelService<IInput>(ClassID::INPUT)) {
-        if (graph) {
-            graph->removeLink(kernelService<IDependencyNode>(ClassID::TIMER), input);
-            input->remove(graph);
-        }
-        input->releaseMouse();
-    }
-    if (graph) {
-        if (IRenderTarget* target = view ? view->getRenderTarget() : nullptr) target->remove(graph);
-        if (perspective) {
-            perspective->remove(graph);
-            if (auto* timer = kernelService<IDependencyNode>(ClassID::TIMER)) graph->removeLink(timer, perspective);
-        }
-    }
-    if (scheduler) scheduler->setWaiter(nullptr);
-    if (solver) solver->setGraph(nullptr);
-    // The perspective goes first: it frees the view's render target as the view leaves it.
-    releaseKernelObject(perspective);
-    perspective = nullptr;
-    releaseKernelObject(dynamic_cast<cBase*>(view));
-    view = nullptr;
+    releaseDisplay(perspective, view);
 }
