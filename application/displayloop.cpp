@@ -23,11 +23,27 @@ void startDisplayLoop()
 void linkDisplay(cPerspective* perspective, IView* view, bool fullscreen)
 {
     if (auto* graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH)) {
-        // The perspective draws after the main view's target each pass.
-        if (IRenderTarget* target = view ? view->getRenderTarget() : nullptr) target->insert(graph, 1);
-        if (perspective) perspective->insert(graph, 1);
+        // The perspective draws after the main view's target each pass. Both
+        // follow the timer, the graph's root, so that the solver reaches them
+        // even before a game links anything to them: an empty scene is still
+        // cleared and shown every pass.
+        auto* timer = kernelService<IDependencyNode>(ClassID::TIMER);
+        IRenderTarget* target = view ? view->getRenderTarget() : nullptr;
+        if (target) {
+            if (timer) graph->addLink(timer, target, 1, 0);
+            target->insert(graph, 1);
+        }
+        if (perspective) {
+            if (timer) graph->addLink(timer, perspective, 1, 0);
+            perspective->insert(graph, 1);
+        }
     }
-    if (IRender* render = getRender()) render->setFullscreen(fullscreen);
+    if (IRender* render = getRender()) {
+        render->setFullscreen(fullscreen);
+        // Presents wait for the display's refresh; a game that wants to run
+        // free turns this off.
+        render->setVSync(true);
+    }
 }
 
 void linkInput()
@@ -54,10 +70,14 @@ void releaseDisplay(cPerspective*& perspective, IView*& view)
         input->releaseMouse();
     }
     if (graph) {
-        if (IRenderTarget* target = view ? view->getRenderTarget() : nullptr) target->remove(graph);
+        auto* timer = kernelService<IDependencyNode>(ClassID::TIMER);
+        if (IRenderTarget* target = view ? view->getRenderTarget() : nullptr) {
+            target->remove(graph);
+            if (timer) graph->removeLink(timer, target);
+        }
         if (perspective) {
             perspective->remove(graph);
-            if (auto* timer = kernelService<IDependencyNode>(ClassID::TIMER)) graph->removeLink(timer, perspective);
+            if (timer) graph->removeLink(timer, perspective);
         }
     }
     if (scheduler) scheduler->setWaiter(nullptr);

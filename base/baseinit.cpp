@@ -1,6 +1,7 @@
 #include "base/baseinit.h"
 
 #include "base/action.h"
+#include "implementation/base/ispacepartitionmanager.h"
 #include "base/actionqueue.h"
 #include "base/carracinggameprediction.h"
 #include "base/carracinggametransmitter.h"
@@ -158,17 +159,40 @@ const tKernelShutdownRow teardown[] = {
 
 } // namespace
 
+namespace {
+
+// The developer keys' steps on base services.
+void reloadTexturesService()
+{
+    if (auto* textures = kernelService<cTextureLoader>(ClassID::TEXTURE_LOADER)) textures->reloadAll();
+    if (auto* volumes = kernelService<cVolumeTextureLoader>(ClassID::VOLUME_TEXTURE_LOADER)) volumes->reloadAll();
+}
+
+void setAllComponentVisibleService()
+{
+    if (auto* space = kernelService<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER))
+        space->setAllComponentVisible();
+}
+
+} // namespace
+
 void initBase()
 {
     setDeviceResourceReloader(reloadShaderResource);
     registerKernelClasses(classes);
     createDefaultNearData();
-    debugServiceCalls().preloadLodData = preloadLodDataService;
+    tDebugServiceCalls& calls = debugServiceCalls();
+    calls.preloadLodData = preloadLodDataService;
+    calls.reloadTextures = reloadTexturesService;
+    calls.setAllComponentVisible = setAllComponentVisibleService;
 }
 
 void shutdownBase()
 {
-    debugServiceCalls().preloadLodData = nullptr;
+    tDebugServiceCalls& calls = debugServiceCalls();
+    calls.preloadLodData = nullptr;
+    calls.reloadTextures = nullptr;
+    calls.setAllComponentVisible = nullptr;
     cBoxDisplay::releaseSharedLodData();
     unregisterKernelClasses(teardown);
     destroyDefaultNearData();

@@ -4,14 +4,19 @@
 #include "implementation/kernel/log.h"
 #include "kernel/dependencysolver.h"
 #include "kernel/kerneltimer.h"
+#include "platform/os/framepacer.h"
 
 namespace {
 
 cScheduler::tScriptCaller scriptCaller = nullptr;
 void (*messagePump)() = nullptr;
+void (*idleWait)(uint32_t ms) = nullptr;
 std::atomic<bool> stopRequested{false};
 
 constexpr uint32_t MAX_WAIT_MS = 1000;
+// An idle pass waits at most about one frame at 60 Hz, so per-pass work
+// (input, network, scripts) still runs while nothing is drawn.
+constexpr uint32_t IDLE_WAIT_MS = 16;
 
 } // namespace
 
@@ -42,6 +47,11 @@ void cScheduler::requestStop()
 void cScheduler::setMessagePump(void (*pump)())
 {
     messagePump = pump;
+}
+
+void cScheduler::setIdleWait(void (*wait)(uint32_t ms))
+{
+    idleWait = wait;
 }
 
 cScheduler::tTaskHandle cScheduler::append(tTask* task)
@@ -121,7 +131,12 @@ void cScheduler::run()
 {
     running.store(1);
     if (auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER)) timer->update();
-    while (running.load()) tick(&running);
+    while (running.load()) {
+        const uint64_t shown = platform::presentedFrames();
+        tick(&running);
+        if (running.load() && idleWait && platform::presentedFrames() == shown)
+            idleWait(lastNearest < IDLE_WAIT_MS ? lastNearest : IDLE_WAIT_MS);
+    }
 }
 
 void cScheduler::stop()
@@ -182,6 +197,7 @@ void cScheduler::tick(std::atomic<uint8_t>*)
         task = next;
     }
 
+    lastNearest = nearest;
     if (waiter) waiter->resolve(nearest, 0);
     if (messagePump) messagePump();
     if (stopRequested.exchange(false)) stop();

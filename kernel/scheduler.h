@@ -60,6 +60,10 @@ public:
     static void requestStop();
     // Installed by the window layer: dispatches the pending window messages.
     static void setMessagePump(void (*pump)());
+    // Installed by the window layer: sleeps until a window message arrives or
+    // the time runs out. The main loop calls it after every pass that showed
+    // no frame (a present paces the others), so an idle loop does not spin.
+    static void setIdleWait(void (*wait)(uint32_t ms));
 
 private:
     tTaskHandle append(tTask* task);
@@ -67,6 +71,7 @@ private:
 
     IDependencySolver* waiter = nullptr;
     tTask* head = nullptr;
+    uint32_t lastNearest = 0; // the time to the next timed task after the last pass
     std::atomic<uint8_t> running{0};
     uint64_t nextSerial = 1;
     // The task being fired and the one to examine after it, so that a callback

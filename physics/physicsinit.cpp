@@ -1,6 +1,8 @@
 #include "physics/physicsinit.h"
 
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/physics/iphysics.h"
+#include "kernel/hotkeys.h"
 #include "physics/physx/ncarphysicscomponent.h"
 #include "physics/physx/ncharacterphysicscomponent.h"
 #include "physics/physx/ngeometryphysicscomponent.h"
@@ -21,16 +23,24 @@ const tKernelShutdownRow teardown[] = {
     {25, R::FACTORY}, {24, R::FACTORY}, {23, R::FACTORY}, {114, R::SERVICE},
 };
 
+// The configuration-reload key's physics step.
+void resetPhysicsDynamicsService()
+{
+    if (auto* physics = kernelService<IPhysics>(ClassID::PHYSICS)) physics->resetDynamicObjects();
+}
+
 } // namespace
 
 void initPhysics()
 {
     registerKernelClasses(classes);
     installGeometryPhysicsCalls();
+    debugServiceCalls().resetPhysicsDynamics = resetPhysicsDynamicsService;
 }
 
 void shutdownPhysics()
 {
+    debugServiceCalls().resetPhysicsDynamics = nullptr;
     removeGeometryPhysicsCalls();
     unregisterKernelClasses(teardown);
 }

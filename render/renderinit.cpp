@@ -1,6 +1,8 @@
 #include "render/renderinit.h"
 
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/render/irender.h"
+#include "kernel/hotkeys.h"
 #include "render/camera/animatedcamera.h"
 #include "render/camera/cameraattached.h"
 #include "render/camera/cameratv.h"
@@ -53,14 +55,38 @@ const tKernelShutdownRow teardown[] = {
     {11, R::FACTORY}, {18, R::FACTORY}, {111, R::SERVICE}, {6, R::FACTORY},
 };
 
+// The developer keys' renderer steps.
+void takeScreenshotService()
+{
+    if (IRender* render = getRender()) render->takeScreenshot(nullptr);
+}
+
+void setFrameCaptureService(bool on)
+{
+    if (IRender* render = getRender()) render->setFrameCapture(on);
+}
+
+void setFullscreenService(bool on)
+{
+    if (IRender* render = getRender()) render->setFullscreen(on);
+}
+
 } // namespace
 
 void initRender()
 {
     registerKernelClasses(classes);
+    tDebugServiceCalls& calls = debugServiceCalls();
+    calls.takeScreenshot = takeScreenshotService;
+    calls.setFrameCapture = setFrameCaptureService;
+    calls.setFullscreen = setFullscreenService;
 }
 
 void shutdownRender()
 {
+    tDebugServiceCalls& calls = debugServiceCalls();
+    calls.takeScreenshot = nullptr;
+    calls.setFrameCapture = nullptr;
+    calls.setFullscreen = nullptr;
     unregisterKernelClasses(teardown);
 }

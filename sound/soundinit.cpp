@@ -1,6 +1,8 @@
 #include "sound/soundinit.h"
 
 #include "implementation/kernel/kernelcontext.h"
+#include "kernel/hotkeys.h"
+#include "sound/isound.h"
 #include "sound/wavebank.h"
 #include "sound/xact/soundbank.h"
 #include "sound/xact/xactsound.h"
@@ -24,14 +26,22 @@ const tKernelShutdownRow teardown[] = {
     {71, R::FACTORY}, {159, R::SERVICE}, {66, R::FACTORY}, {123, R::SERVICE},
 };
 
+// The configuration-reload key's sound step.
+void reloadSoundConfigurationService()
+{
+    if (auto* sound = kernelService<ISound>(ClassID::SOUND)) sound->reloadSoundConfig();
+}
+
 } // namespace
 
 void initSound()
 {
     registerKernelClasses(classes);
+    debugServiceCalls().reloadSoundConfiguration = reloadSoundConfigurationService;
 }
 
 void shutdownSound()
 {
+    debugServiceCalls().reloadSoundConfiguration = nullptr;
     unregisterKernelClasses(teardown);
 }

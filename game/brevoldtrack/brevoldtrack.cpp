@@ -21,6 +21,7 @@
 #include "implementation/render/irender.h"
 #include "implementation/render/irendertarget.h"
 #include "kernel/dependencygraph.h"
+#include "kernel/hotkeys.h"
 #include "kernel/kerneltimer.h"
 #include "kernel/loopdependencynode.h"
 #include "kernel/win32/filemanager.h"
@@ -302,6 +303,43 @@ void cBrevoldTrack::shutdown()
     stepLog(method, __LINE__);
 }
 
+namespace {
+
+// The shared developer keys the racing game takes: F9 always, the others only
+// with the options' debug binds.
+struct tSharedHotkey {
+    uint16_t keyCode;
+    uint8_t modifiers;
+    bool debugBind;
+    void (*callback)(void*);
+};
+constexpr uint8_t MOD_CTRL = 1, MOD_ALT = 2;
+const tSharedHotkey sharedHotkeys[] = {
+    {67, 0, false, hotkeyReloadResources},       // F9
+    {66, 0, true, hotkeyToggleMouseCapture},     // F8
+    {65, 0, true, hotkeyReloadConfiguration},    // F7
+    {65, MOD_ALT, true, reloadTextures},         // Alt+F7
+    {33, MOD_CTRL, true, hotkeySetFullscreen},   // Ctrl+F
+    {64, 0, true, hotkeyTakeScreenshot},         // F6
+};
+
+} // namespace
+
+void cBrevoldTrack::registerHotkeys()
+{
+    if (!input) return;
+    const bool debugBinds = !options || options->getDebugBindsEnabled();
+    for (const tSharedHotkey& key : sharedHotkeys)
+        if (!key.debugBind || debugBinds)
+            input->registerHotkey(0, key.callback, key.keyCode, key.modifiers, KEY_PRESSED, nullptr);
+}
+
+void cBrevoldTrack::unregisterHotkeys()
+{
+    if (!input) return;
+    for (const tSharedHotkey& key : sharedHotkeys) input->unregisterHotkey(0, key.keyCode, key.modifiers);
+}
+
 // Stages of the parts of the game that are not in this build yet.
 
 void cBrevoldTrack::installCarScriptComponentFactory()
@@ -310,8 +348,6 @@ void cBrevoldTrack::installCarScriptComponentFactory()
 }
 void cBrevoldTrack::createFreeCamera() { BREVOLDTRACK_STAGE("createFreeCamera", "the free camera"); }
 void cBrevoldTrack::destroyFreeCamera() { BREVOLDTRACK_STAGE("destroyFreeCamera", "the free camera"); }
-void cBrevoldTrack::registerHotkeys() { BREVOLDTRACK_STAGE("registerHotkeys", "the game's hotkeys"); }
-void cBrevoldTrack::unregisterHotkeys() { BREVOLDTRACK_STAGE("unregisterHotkeys", "the game's hotkeys"); }
 void cBrevoldTrack::initProfile(const char*) { BREVOLDTRACK_STAGE("initProfile", "the player profile"); }
 void cBrevoldTrack::freeProfile() { BREVOLDTRACK_STAGE("freeProfile", "the player profile"); }
 void cBrevoldTrack::linkNetworkServices() { BREVOLDTRACK_STAGE("linkNetworkServices", "the network service links"); }

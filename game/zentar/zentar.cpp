@@ -151,7 +151,6 @@ void cZentar::init(const char*, cPerspective* newPerspective, IView* newView)
         display->setRenderState(2);
         if (viewTarget)
             if (cRenderComponent* drawn = renderOf(display->getDisplayObject())) viewTarget->addRenderComponent(drawn);
-        if (g) display->insert(g, 1);
     }
 
     light = createKernelObject<cLight>(ClassID::LIGHT);
@@ -191,6 +190,16 @@ void cZentar::init(const char*, cPerspective* newPerspective, IView* newView)
         planet.script->insert(g, 1);
     if (makeScripted(cruiser, new tZentarScriptResource<cZentarBattleCruiserScript>(), "battleCruiser Object") && g)
         cruiser.script->insert(g, 1);
+
+    // A target links the components it lists when it is inserted, so the
+    // display (which inserts the main target) goes in once the scene is on the
+    // main target; the view's target, in the graph since the display set-up,
+    // draws the display after it.
+    if (display && g) {
+        display->insert(g, 1);
+        if (cRenderComponent* drawn = renderOf(display->getDisplayObject()); drawn && viewTarget)
+            g->addLink(drawn, viewTarget, 1, 0);
+    }
 }
 
 void cZentar::shutdown()
@@ -231,9 +240,12 @@ void cZentar::shutdown()
     releaseKernelObject(light);
     light = nullptr;
     if (display) {
-        if (g) display->remove(g);
-        if (viewTarget)
-            if (cRenderComponent* drawn = renderOf(display->getDisplayObject())) viewTarget->removeRenderComponent(drawn);
+        cRenderComponent* drawn = renderOf(display->getDisplayObject());
+        if (g) {
+            display->remove(g);
+            if (drawn && viewTarget) g->removeLink(drawn, viewTarget);
+        }
+        if (drawn && viewTarget) viewTarget->removeRenderComponent(drawn);
         releaseKernelObject(display);
         display = nullptr;
     }

@@ -84,6 +84,7 @@ cWin32Global::cWin32Global()
     pauseWhenInactive = true;
 
     cScheduler::setMessagePump(pumpWindowMessages);
+    cScheduler::setIdleWait(platform::waitForMessages);
     tDisplaySwitches switches;
     switches.toFullscreen = switchToFullscreen;
     switches.toWindowed = switchToWindowed;
@@ -94,6 +95,7 @@ cWin32Global::~cWin32Global()
 {
     setDisplaySwitches(tDisplaySwitches{});
     cScheduler::setMessagePump(nullptr);
+    cScheduler::setIdleWait(nullptr);
     entries.clear();
     delete[] startDirectory;
     if (hiddenWindow) platform::destroyWindow(hiddenWindow);

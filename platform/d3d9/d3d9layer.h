@@ -72,6 +72,12 @@ void setWindowPresenter(tWindowPresenter presenter);
 // window). Without an answer the size is 800 x 600.
 using tWindowSizeQuery = std::function<bool(HWND window, UINT& width, UINT& height)>;
 void setWindowSizeQuery(tWindowSizeQuery query);
+// Refresh rate of the display in Hz, which presents with a vertical-blank
+// interval wait for and the adapter's display mode reports; without an answer
+// (or an answer of 0) it is 60.
+using tRefreshRateQuery = std::function<UINT()>;
+void setRefreshRateQuery(tRefreshRateQuery query);
+UINT displayRefreshRate();
 
 // Live default-pool objects of a device (what a Reset would refuse), one text each.
 std::vector<std::string> liveDefaultPoolObjects(IDirect3DDevice9* device);

@@ -268,7 +268,14 @@ void cDevice::textureDestroyed(tGpuTexture* texture) {
     }
 }
 
-void cDevice::presentSurface(HWND window, cSurface* backBuffer) { gpu_->present(window, backBuffer->ref()); }
+void cDevice::presentSurface(HWND window, cSurface* backBuffer, UINT interval) {
+    gpu_->present(window, backBuffer->ref());
+    platform::countPresentedFrame();
+    if (recorder || interval == D3DPRESENT_INTERVAL_IMMEDIATE) return;
+    // The default interval is one refresh, as D3DPRESENT_INTERVAL_ONE.
+    const UINT refreshes = interval == D3DPRESENT_INTERVAL_DEFAULT ? 1 : std::min<UINT>(interval, 4);
+    pacer.pace(displayRefreshRate(), refreshes);
+}
 
 HRESULT cDevice::TestCooperativeLevel() {
     HRESULT hr;
@@ -358,7 +365,8 @@ HRESULT cDevice::Present(const RECT* source, const RECT* dest, HWND window, cons
     HRESULT hr;
     if (scripted("Present", hr, obj(window))) return hr;
     if (lossState != eDeviceState::Ok) return D3DERR_DEVICELOST;
-    presentSurface(window ? window : swapChain0->params.hDeviceWindow, swapChain0->backBuffer);
+    presentSurface(window ? window : swapChain0->params.hDeviceWindow, swapChain0->backBuffer,
+                   swapChain0->params.PresentationInterval);
     return D3D_OK;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/d3d9/d3d9layer.h"
 #include "platform/d3d9/formats.h"
 #include "platform/d3d9/gpu.h"
+#include "platform/os/framepacer.h"
 
 namespace d3d9 {
 
@@ -398,7 +399,9 @@ public:
     void shaderDestroyed(uint32_t serial);
     // A freed GPU texture may come back at the same address: forget it as applied.
     void textureDestroyed(tGpuTexture* texture);
-    void presentSurface(HWND window, cSurface* backBuffer);
+    // Shows the back buffer; unless the interval is immediate, waits for the
+    // display's next refresh (the recording back end never waits).
+    void presentSurface(HWND window, cSurface* backBuffer, UINT interval);
     cDirect3D* direct3d() { return d3d; }
     const D3DPRESENT_PARAMETERS& presentParams() const { return swapChain0->params; }
 
@@ -426,6 +429,7 @@ private:
     cDirect3D* d3d;
     std::unique_ptr<iGpu> gpu_;
     cCallRecorder* recorder;
+    platform::cFramePacer pacer;
     std::set<cDeviceObject*> objects;
 
     cSwapChain* swapChain0 = nullptr;

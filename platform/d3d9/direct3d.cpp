@@ -11,6 +11,7 @@ namespace {
 eBackend chosenBackend = eBackend::OpenGL;
 tWindowPresenter presenter;
 tWindowSizeQuery sizeQuery;
+tRefreshRateQuery refreshQuery;
 
 void copyText(char* dest, size_t size, const std::string& text) {
     std::snprintf(dest, size, "%s", text.c_str());
@@ -72,6 +73,13 @@ const tWindowPresenter& windowPresenter() { return presenter; }
 
 void setWindowSizeQuery(tWindowSizeQuery query) { sizeQuery = std::move(query); }
 
+void setRefreshRateQuery(tRefreshRateQuery query) { refreshQuery = std::move(query); }
+
+UINT displayRefreshRate() {
+    UINT hz = refreshQuery ? refreshQuery() : 0;
+    return hz ? hz : 60;
+}
+
 void windowClientSize(HWND window, UINT& width, UINT& height) {
     if (sizeQuery && sizeQuery(window, width, height) && width > 0 && height > 0) return;
     width = 800;
@@ -123,7 +131,7 @@ HRESULT cDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
         if (recorder().scripted("GetAdapterDisplayMode", hr)) return hr;
     }
     if (!mode) return D3DERR_INVALIDCALL;
-    *mode = D3DDISPLAYMODE{1024, 768, 60, D3DFMT_X8R8G8B8};
+    *mode = D3DDISPLAYMODE{1024, 768, displayRefreshRate(), D3DFMT_X8R8G8B8};
     return D3D_OK;
 }
 

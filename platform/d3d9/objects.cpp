@@ -514,7 +514,7 @@ HRESULT cSwapChain::Present(const RECT* source, const RECT* dest, HWND window, c
         if (rec->scripted("SwapChain::Present", hr)) return hr;
     }
     if (device->state() != eDeviceState::Ok) return D3DERR_DEVICELOST;
-    device->presentSurface(window ? window : params.hDeviceWindow, backBuffer);
+    device->presentSurface(window ? window : params.hDeviceWindow, backBuffer, params.PresentationInterval);
     return D3D_OK;
 }
 

@@ -189,6 +189,21 @@ bool peekMessage(tInputMessage& input)
     return true;
 }
 
+void waitForMessages(uint32_t ms)
+{
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    SDL_WaitEventTimeout(nullptr, int(ms));
+}
+
+uint32_t displayRefreshRate()
+{
+    SDL_DisplayMode mode{};
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || headlessDriver() || SDL_GetDesktopDisplayMode(0, &mode) != 0 ||
+        mode.refresh_rate <= 0)
+        return 60;
+    return uint32_t(mode.refresh_rate);
+}
+
 void postWindowMessage(tWindowHandle window, tWindowMessage message, uintptr_t wParam, intptr_t lParam)
 {
     if (postedEventType == 0) return;

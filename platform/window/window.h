@@ -66,6 +66,12 @@ void pumpMessages();
 // a key press (not a system key) or a press of the left mouse button.
 enum class tInputMessage : uint8_t { NONE, KEY_DOWN, LEFT_BUTTON_DOWN };
 bool peekMessage(tInputMessage& input);
+// Sleeps until a message arrives or `ms` milliseconds have passed; the message
+// stays queued for the next pump.
+void waitForMessages(uint32_t ms);
+// The desktop's refresh rate in Hz; 60 where the video system does not say
+// (headless drivers among them).
+uint32_t displayRefreshRate();
 // Queues a message for the next pump (tests use it for messages a headless
 // system never sends).
 void postWindowMessage(tWindowHandle window, tWindowMessage message, uintptr_t wParam, intptr_t lParam);

@@ -87,6 +87,7 @@ cWin32DX9Render::cWin32DX9Render()
         height = UINT(h);
         return true;
     });
+    d3d9::setRefreshRateQuery([] { return UINT(platform::displayRefreshRate()); });
     // Frames reach the windows a person can see; headless runs skip the copy.
     if (platform::hasVisibleDisplay()) {
         d3d9::setWindowPresenter([](HWND window, const uint32_t* pixels, uint32_t width, uint32_t height) {
@@ -100,6 +101,7 @@ cWin32DX9Render::cWin32DX9Render()
 cWin32DX9Render::~cWin32DX9Render()
 {
     d3d9::setWindowPresenter(nullptr);
+    d3d9::setRefreshRateQuery(nullptr);
     releaseVideoTexture();
     releaseObject(d3d);
     renderTargets.clear();
