@@ -13,12 +13,13 @@ function(korvane_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# korvane_test(<name> DIR <folder under tests/> DEPS <targets>...)
+# korvane_test(<name> DIR <folder under tests/> DEPS <targets>... [SERIAL])
 # One GoogleTest runner per source folder; every test becomes its own CTest case,
 # so `ctest -j` runs them in parallel. LABELS "thread" marks runners whose code
-# has threads, for the ThreadSanitizer pass.
+# has threads, for the ThreadSanitizer pass. SERIAL runs each of the runner's
+# tests alone, for tests that measure time or processor use.
 function(korvane_test name)
-  cmake_parse_arguments(A "" "DIR" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "DIR" "DEPS;LABELS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -30,7 +31,13 @@ function(korvane_test name)
   # One label at most: a list would be split apart on its way to CTest.
   set(properties)
   if(A_LABELS)
-    set(properties PROPERTIES LABELS ${A_LABELS})
+    list(APPEND properties LABELS ${A_LABELS})
+  endif()
+  if(A_SERIAL)
+    list(APPEND properties RUN_SERIAL TRUE)
+  endif()
+  if(properties)
+    set(properties PROPERTIES ${properties})
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}

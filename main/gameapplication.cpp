@@ -28,6 +28,8 @@
 #include "main/gamedescriptor.h"
 #include "main/startup.h"
 #include "network/networkinit.h"
+#include "platform/os/clock.h"
+#include "platform/os/framepacer.h"
 #include "physics/physicsinit.h"
 #include "render/renderinit.h"
 #include "script/scriptinit.h"
@@ -103,8 +105,13 @@ int cGameApplication::run()
     }
 
     KLOG_MSG(MODULE_MAIN, "cGameApplication::run", "Main loop started");
+    const uint64_t framesBefore = platform::presentedFrames();
+    const uint64_t startUs = platform::monotonicMicroseconds();
     if (auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER)) scheduler->run();
-    KLOG_MSG(MODULE_MAIN, "cGameApplication::run", "Main loop stopped");
+    const double seconds = double(platform::monotonicMicroseconds() - startUs) * 1e-6;
+    const uint64_t frames = platform::presentedFrames() - framesBefore;
+    KLOG_MSG(MODULE_MAIN, "cGameApplication::run", "Main loop stopped after %.2f s: %llu frames shown, %.1f a second",
+             seconds, (unsigned long long)frames, seconds > 0.0 ? double(frames) / seconds : 0.0);
 
     delete descriptor;
     descriptor = nullptr;

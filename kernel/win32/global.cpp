@@ -72,6 +72,9 @@ cWin32Global::cWin32Global()
     classId = ClassID::GLOBAL;
     videoUp = platform::initVideo();
     if (!videoUp) KLOG_WRN(MODULE_KERNEL, "cWin32Global::cWin32Global", "No video system: windows cannot be made");
+    else if (platform::startedWithoutDisplay())
+        KLOG_WRN(MODULE_KERNEL, "cWin32Global::cWin32Global",
+                 "No display found (DISPLAY and WAYLAND_DISPLAY are unset): running without a visible window");
     platform::setWindowProcedure(windowProcedure);
     if (videoUp) hiddenWindow = platform::createWindow("Korvane D3D - Hidden Window", 0, 0, 1, 1, platform::WINDOW_HIDDEN);
     hideSystemCursor();

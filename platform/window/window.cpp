@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -11,6 +12,7 @@ tWindowProcedure windowProcedure = nullptr;
 int32_t cursorCount = 0;
 SDL_Cursor* arrowCursor = nullptr;
 uint32_t postedEventType = 0;
+bool withoutDisplay = false;
 
 struct tPosted {
     tWindowHandle window;
@@ -119,6 +121,15 @@ void pushWindowEvent(SDL_Window* window, uint8_t event)
 
 bool initVideo()
 {
+    // Without a display to show windows on and no driver asked for, run on the
+    // offscreen driver rather than not at all.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!asked || !*asked) && (!x11 || !*x11) && (!wayland || !*wayland)) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        withoutDisplay = true;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     if (postedEventType == 0) postedEventType = SDL_RegisterEvents(1);
     return true;
@@ -298,6 +309,11 @@ void setArrowCursor()
 void setNoCursor()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(SDL_DISABLE);
+}
+
+bool startedWithoutDisplay()
+{
+    return withoutDisplay;
 }
 
 bool hasVisibleDisplay()

@@ -102,6 +102,9 @@ void showPixels(tWindowHandle window, const uint32_t* pixels, int32_t width, int
 
 // True when windows can be seen: not the offscreen or dummy video system.
 bool hasVisibleDisplay();
+// True when initVideo found neither a display nor a requested driver and
+// brought the video system up on the offscreen driver.
+bool startedWithoutDisplay();
 // A modal box with one button where a display can be seen; nothing otherwise.
 void showMessageBox(const char* title, const char* text);
 

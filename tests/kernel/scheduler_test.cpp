@@ -7,6 +7,7 @@
 #include "kernel/kerneltimer.h"
 #include "kernel/scheduler.h"
 #include "platform/os/clock.h"
+#include "platform/os/framepacer.h"
 #include "support/logcapture.h"
 
 namespace {
@@ -245,4 +246,40 @@ TEST_F(Scheduler, SignalStopIsTakenAtTheEndOfThePass)
     cScheduler::requestStop();
     scheduler.run();
     EXPECT_EQ(waiter.nearest.size(), 1u);
+}
+
+namespace {
+
+std::vector<uint32_t> idleWaits;
+void recordIdleWait(uint32_t ms) { idleWaits.push_back(ms); }
+
+// A waiter that shows a frame on every pass but the ones it is told to skip.
+class cPresentingWaiter : public cRecordingWaiter {
+public:
+    void resolve(uint32_t msToNextTask, uint32_t second) override
+    {
+        cRecordingWaiter::resolve(msToNextTask, second);
+        if (nearest.size() % 2 == 0) platform::countPresentedFrame();
+        if (nearest.size() == 4) cScheduler::requestStop();
+    }
+};
+
+} // namespace
+
+TEST_F(Scheduler, OnlyPassesThatShowNoFrameWaitForWindowEvents)
+{
+    cPresentingWaiter presenting;
+    scheduler.setWaiter(&presenting);
+    idleWaits.clear();
+    cScheduler::setIdleWait(recordIdleWait);
+    // A task 3 ms away bounds the wait of the passes before it; later ones
+    // wait about a frame.
+    fakeNow += 1000;
+    scheduler.addTask(3, [](uint32_t, void*) {}, nullptr, false);
+    platform::setClockSource([] { return fakeNow += 1000; });
+    scheduler.run();
+    cScheduler::setIdleWait(nullptr);
+    // Passes 1 and 3 showed nothing; 2 and 4 presented (the last one also stopped).
+    ASSERT_EQ(presenting.nearest.size(), 4u);
+    EXPECT_EQ(idleWaits, (std::vector<uint32_t>{2, 16}));
 }

@@ -1,161 +1,96 @@
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "support/testfiles.h"
+#include "support/programrun.h"
 
 namespace {
 
-struct tRun {
-    int exitCode;
-    std::string output;
-};
+using namespace std::chrono_literals;
 
-// Starts a program in `folder` with its output to a file; sends `signal`
-// `runFor` after its main loop started, unless it is 0; waits at most ten
-// seconds for the main loop and ten more for the end.
-tRun runProgram(const std::string& program, const cTempFolder& folder, int signal, std::chrono::milliseconds runFor,
-                std::vector<std::string> arguments = {})
+// Runs the program until its main loop has run a while, then sends the
+// signal; the exit code.
+int runThenSignal(cProgramRun& run, int signal)
 {
-    std::string logPath = folder.file("output.txt");
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.path().c_str()) != 0) _exit(99);
-        FILE* out = freopen(logPath.c_str(), "w", stdout);
-        (void)out;
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (std::string& a : arguments) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        setenv("HOME", folder.path().c_str(), 1);
-        // Under the sanitizers, the leak check at the program's exit stops the
-        // graphics driver's own worker threads, which at times crashes the
-        // checker itself; the in-process teardown tests check for leaks.
-        const char* sanitizer = getenv("ASAN_OPTIONS");
-        std::string options = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
-        setenv("ASAN_OPTIONS", options.c_str(), 1);
-        unsetenv("XDG_DOCUMENTS_DIR");
-        execv(program.c_str(), argv.data());
-        _exit(98);
-    }
-    if (signal) {
-        // The signal goes once the main loop runs: a program still being
-        // loaded would die of it, which says nothing about the program.
-        auto started = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        auto alive = [child] {
-            siginfo_t info{};
-            return waitid(P_PID, pid_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
-        };
-        while (readWholeFile(logPath).find("Main loop started") == std::string::npos &&
-               std::chrono::steady_clock::now() < started && alive())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(runFor);
-        kill(child, signal);
-    }
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return {-1, readWholeFile(logPath)};
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -2, readWholeFile(logPath)};
-}
-
-std::string copyProgram(const cTempFolder& folder, const char* name)
-{
-    std::string target = folder.file(name);
-    std::filesystem::copy_file(binaryDir() + "/bin/" + name, target);
-    return target;
+    run.start();
+    // The signal goes once the main loop runs: a program still being loaded
+    // would die of it, which says nothing about the program.
+    run.waitForLog("Main loop started", 10s);
+    std::this_thread::sleep_for(500ms);
+    return run.stop(signal);
 }
 
 } // namespace
 
 TEST(EndToEnd, EmptyGameRunsUntilTerminatedAndTearsDown)
 {
-    cTempFolder folder;
-    std::string program = copyProgram(folder, "korvane");
-    folder.write("init", "initOxbrindle");
-    tRun run = runProgram(program, folder, SIGTERM, std::chrono::milliseconds(500));
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("Main loop started"), std::string::npos) << run.output;
-    size_t stopped = run.output.find("Main loop stopped");
-    size_t done = run.output.find("Shutdown complete");
-    EXPECT_NE(stopped, std::string::npos) << run.output;
-    EXPECT_NE(done, std::string::npos) << run.output;
+    cProgramRun run("korvane", "initOxbrindle", false);
+    EXPECT_EQ(runThenSignal(run, SIGTERM), 0) << run.log();
+    const std::string output = run.log();
+    EXPECT_NE(output.find("Main loop started"), std::string::npos) << output;
+    size_t stopped = output.find("Main loop stopped");
+    size_t done = output.find("Shutdown complete");
+    EXPECT_NE(stopped, std::string::npos) << output;
+    EXPECT_NE(done, std::string::npos) << output;
     EXPECT_LT(stopped, done);
     // The user folder was made under the documents folder.
-    EXPECT_TRUE(std::filesystem::is_directory(folder.file("Documents/Korvane")));
+    EXPECT_TRUE(std::filesystem::is_directory(run.folder().file("Documents/Korvane")));
 }
 
 TEST(EndToEnd, PackagedProgramStartsTheShippedGame)
 {
-    cTempFolder folder;
-    std::string program = copyProgram(folder, "vyrant");
     // The block wins over an "init" file beside the program.
-    folder.write("init", "initOxbrindle");
-    tRun run = runProgram(program, folder, SIGINT, std::chrono::milliseconds(500));
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output.find("No game class"), std::string::npos) << run.output;
+    cProgramRun run("vyrant", "initOxbrindle", false);
+    EXPECT_EQ(runThenSignal(run, SIGINT), 0) << run.log();
+    const std::string output = run.log();
+    EXPECT_EQ(output.find("No game class"), std::string::npos) << output;
     // The racing game logs the steps of its start-up and shutdown.
-    size_t started = run.output.find("brevoldtrack.cpp:");
-    size_t loop = run.output.find("Main loop started");
-    size_t stopped = run.output.rfind("brevoldtrack.cpp:");
-    size_t done = run.output.find("Shutdown complete");
-    EXPECT_NE(started, std::string::npos) << run.output;
-    EXPECT_LT(started, loop) << run.output;
-    EXPECT_LT(loop, stopped) << run.output;
-    EXPECT_NE(done, std::string::npos) << run.output;
-    EXPECT_LT(stopped, done) << run.output;
+    size_t started = output.find("brevoldtrack.cpp:");
+    size_t loop = output.find("Main loop started");
+    size_t stopped = output.rfind("brevoldtrack.cpp:");
+    size_t done = output.find("Shutdown complete");
+    EXPECT_NE(started, std::string::npos) << output;
+    EXPECT_LT(started, loop) << output;
+    EXPECT_LT(loop, stopped) << output;
+    EXPECT_NE(done, std::string::npos) << output;
+    EXPECT_LT(stopped, done) << output;
 }
 
 TEST(EndToEnd, MissingInitCommand)
 {
-    cTempFolder folder;
-    std::string program = copyProgram(folder, "korvane");
-    tRun run = runProgram(program, folder, 0, std::chrono::milliseconds(0));
-    EXPECT_EQ(run.output, "No init found!\n");
-    EXPECT_NE(run.exitCode, 0);
+    cProgramRun run("korvane", "", false);
+    run.start();
+    EXPECT_NE(run.wait(10s), 0);
+    EXPECT_EQ(run.log(), "No init found!\n");
 }
 
 TEST(EndToEnd, UnknownCommandRunsNothing)
 {
-    cTempFolder folder;
-    std::string program = copyProgram(folder, "korvane");
-    folder.write("init", "somethingElse");
-    tRun run = runProgram(program, folder, 0, std::chrono::milliseconds(0));
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, "");
+    cProgramRun run("korvane", "somethingElse", false);
+    run.start();
+    EXPECT_EQ(run.wait(10s), 0);
+    EXPECT_EQ(run.log(), "");
 }
 
 TEST(EndToEnd, ToolCommandsRunTheToolApplication)
 {
-    cTempFolder folder;
-    std::string program = copyProgram(folder, "korvane");
-    folder.write("data/a.txt", "alpha");
-    folder.write("list.txt", "/a.txt\n");
-    folder.write("init", "blobTool");
-    tRun run = runProgram(program, folder, 0, std::chrono::milliseconds(0),
-                          {"rootdir:", "data", "input:", "list.txt", "blob:", "out.blob", "buildVersion:", "3"});
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    std::string blob = readWholeFile(folder.file("out.blob"));
-    EXPECT_EQ(blob.substr(0, 4), "LBRK") << run.output;
+    cProgramRun run("korvane", "blobTool", false);
+    run.folder().write("data/a.txt", "alpha");
+    run.folder().write("list.txt", "/a.txt\n");
+    run.start({}, {"rootdir:", "data", "input:", "list.txt", "blob:", "out.blob", "buildVersion:", "3"});
+    EXPECT_EQ(run.wait(10s), 0) << run.log();
+    std::string blob = readWholeFile(run.folder().file("out.blob"));
+    EXPECT_EQ(blob.substr(0, 4), "LBRK") << run.log();
     EXPECT_NE(blob.find("alpha"), std::string::npos);
 
     // A tool whose code is not in this build says so and fails.
-    folder.write("init", "initEditor");
-    run = runProgram(program, folder, 0, std::chrono::milliseconds(0));
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_NE(run.output.find("The level editor is not part of this build"), std::string::npos) << run.output;
+    cProgramRun editor("korvane", "initEditor", false);
+    editor.start();
+    EXPECT_NE(editor.wait(10s), 0);
+    EXPECT_NE(editor.log().find("The level editor is not part of this build"), std::string::npos) << editor.log();
 }

@@ -1,0 +1,210 @@
+// The games as a player sees them: the real program runs on the sample data,
+// draws on a virtual display, takes keys from it and is judged by its picture.
+
+#include <signal.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/programrun.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int32_t WIDTH = 1024, HEIGHT = 768;
+
+// Lines of the log that say a load of the normal flow failed.
+std::vector<std::string> errorLines(const std::string& log)
+{
+    std::vector<std::string> errors;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        std::string line = log.substr(start, end - start);
+        if (line.rfind("ERR", 0) == 0 || line.find("Failed to open") != std::string::npos) errors.push_back(line);
+        start = end + 1;
+    }
+    return errors;
+}
+
+// A game running on the virtual display with its window found and focused.
+struct tShownGame {
+    explicit tShownGame(const char* init, const char* program = "korvane") : run(program, init, true)
+    {
+        if (!display.ok()) return;
+        run.start(display.environment());
+        if (!run.waitForLog("Main loop started")) return;
+        window = display.focusWindowOf(run.pid());
+        // A few frames, so the picture is the scene and not the first clear.
+        std::this_thread::sleep_for(700ms);
+    }
+    tPicture picture() { return captureWindow(display, window); }
+
+    cVirtualDisplay display;
+    cProgramRun run;
+    unsigned long window = 0;
+};
+
+// Where the minimal game's camera (at (cameraX, 0, -10), looking along +z with
+// the window's 60-degree vertical field of view) shows a point.
+struct tScreenPoint {
+    int32_t x, y;
+};
+tScreenPoint project(float x, float y, float z, float cameraX)
+{
+    const float depth = z + 10.0f;
+    const float focal = 1.0f / std::tan(3.14159265f / 6.0f);
+    const float aspect = float(WIDTH) / float(HEIGHT);
+    const float ndcX = focal / aspect * (x - cameraX) / depth, ndcY = focal * y / depth;
+    return {int32_t((ndcX + 1.0f) * 0.5f * WIDTH), int32_t((1.0f - ndcY) * 0.5f * HEIGHT)};
+}
+
+bool onScreen(tScreenPoint p, int32_t margin = 30)
+{
+    return p.x >= margin && p.y >= margin && p.x < WIDTH - margin && p.y < HEIGHT - margin;
+}
+
+// The boxes nearest the camera (z = -4) and the row behind them (z = 0);
+// their faces toward the camera lie one unit nearer.
+const float BOX_CENTRES[][3] = {{0, 0, -5}, {-4, 0, -5}, {0, 0, -1}, {-4, 0, -1}, {0, -4, -1}, {-4, -4, -1}};
+
+// The camera's x as the free camera's dump (Enter) writes it.
+float dumpedCameraX(const std::string& dump)
+{
+    float x = NAN;
+    size_t name = dump.rfind("Name=freeCamera");
+    size_t at = name == std::string::npos ? name : dump.find("PosX=", name);
+    if (at != std::string::npos) std::sscanf(dump.c_str() + at, "PosX=%f", &x);
+    return x;
+}
+
+} // namespace
+
+TEST(GameScreens, MinimalGameShowsItsBoxesWhereTheCameraLooks)
+{
+    tShownGame game("minimalApplication");
+    ASSERT_TRUE(game.display.ok()) << "no virtual display (Xvfb)";
+    ASSERT_NE(game.window, 0u) << game.run.log();
+    tPicture before = game.picture();
+    ASSERT_EQ(before.width, WIDTH);
+    ASSERT_EQ(before.height, HEIGHT);
+    const uint32_t background = before.at(900, 150);
+    for (const auto& box : BOX_CENTRES) {
+        tScreenPoint p = project(box[0], box[1], box[2], 0.0f);
+        if (onScreen(p)) {
+            EXPECT_GT(colourDistance(before.at(p.x, p.y), background), 20) << "box at " << p.x << ", " << p.y;
+        }
+    }
+
+    // Moving right (D) and dumping the camera (Enter) gives the new place; the
+    // boxes move left on the screen as the camera's move predicts.
+    game.display.keyDown("d");
+    std::this_thread::sleep_for(350ms);
+    game.display.keyUp("d");
+    game.display.key("Return");
+    std::this_thread::sleep_for(500ms);
+    const float cameraX = dumpedCameraX(readWholeFile(game.run.workFile("cameras.txt")));
+    ASSERT_FALSE(std::isnan(cameraX)) << game.run.log();
+    ASSERT_GT(cameraX, 1.5f) << "the camera did not move far enough to tell";
+    tPicture after = game.picture();
+    size_t checked = 0;
+    for (const auto& box : BOX_CENTRES) {
+        tScreenPoint p = project(box[0], box[1], box[2], cameraX);
+        if (!onScreen(p)) continue;
+        ++checked;
+        EXPECT_GT(colourDistance(after.at(p.x, p.y), background), 20) << "box at " << p.x << ", " << p.y;
+    }
+    EXPECT_GT(checked, 0u);
+    // No box is left where the nearest one was.
+    EXPECT_LE(colourDistance(after.at(WIDTH / 2, HEIGHT / 2), background), 20);
+
+    EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
+    EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
+}
+
+TEST(GameScreens, SpaceGameShowsItsShipThroughTheFollowCamera)
+{
+    tShownGame game("initZentar");
+    ASSERT_TRUE(game.display.ok()) << "no virtual display (Xvfb)";
+    ASSERT_NE(game.window, 0u) << game.run.log();
+    tPicture picture = game.picture();
+    ASSERT_EQ(picture.width, WIDTH);
+    const uint32_t background = picture.at(10, 10);
+    EXPECT_GT(picture.colours(), 1u);
+    // The follow camera keeps the ship near the middle of the picture.
+    size_t shipPixels = 0;
+    for (int32_t y = HEIGHT / 2 - 150; y < HEIGHT / 2 + 150; ++y)
+        for (int32_t x = WIDTH / 2 - 150; x < WIDTH / 2 + 150; ++x)
+            if (colourDistance(picture.at(x, y), background) > 20) ++shipPixels;
+    EXPECT_GT(shipPixels, 500u);
+    // Esc quits.
+    game.display.key("Escape");
+    EXPECT_EQ(game.run.wait(), 0) << game.run.log();
+    EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
+}
+
+TEST(GameScreens, RacingGameTakesItsScreenshotKey)
+{
+    tShownGame game("", "vyrant");
+    ASSERT_TRUE(game.display.ok()) << "no virtual display (Xvfb)";
+    ASSERT_NE(game.window, 0u) << game.run.log();
+    EXPECT_EQ(game.display.windowName(game.window), "Vyrant");
+    // F6 writes the back buffer into the working folder.
+    game.display.key("F6");
+    const std::string shot = game.run.workFile("screenshot.bmp");
+    for (int i = 0; i < 100 && !std::filesystem::exists(shot); ++i) std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(200ms);
+    tPicture written = readBmp(shot);
+    EXPECT_EQ(written.width, WIDTH);
+    EXPECT_EQ(written.height, HEIGHT);
+    // What the file holds is what the window shows.
+    tPicture shown = game.picture();
+    ASSERT_EQ(shown.width, WIDTH);
+    for (tScreenPoint p : {tScreenPoint{10, 10}, tScreenPoint{WIDTH / 2, HEIGHT / 2}, tScreenPoint{1000, 700}})
+        EXPECT_LE(colourDistance(written.at(p.x, p.y), shown.at(p.x, p.y)), 8) << p.x << ", " << p.y;
+    EXPECT_EQ(game.run.stop(SIGINT), 0) << game.run.log();
+}
+
+TEST(GameScreens, EmptyGameShowsAClearedFrame)
+{
+    tShownGame game("initOxbrindle");
+    ASSERT_TRUE(game.display.ok()) << "no virtual display (Xvfb)";
+    ASSERT_NE(game.window, 0u) << game.run.log();
+    tPicture picture = game.picture();
+    ASSERT_EQ(picture.width, WIDTH);
+    EXPECT_EQ(picture.colours(), 1u);
+    EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
+}
+
+TEST(GamePacing, IdleGamePresentsAtTheRefreshRateAndSleepsBetween)
+{
+    // Headless, as CI runs: the offscreen driver paces presents to 60 Hz.
+    cProgramRun run("korvane", "initOxbrindle", true);
+    run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    std::this_thread::sleep_for(500ms);
+    const double cpuBefore = run.cpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(3s);
+    const double cpu = run.cpuSeconds() - cpuBefore;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    ASSERT_EQ(run.stop(SIGTERM), 0) << run.log();
+    double seconds = 0, rate = 0;
+    unsigned long long frames = 0;
+    const std::string log = run.log();
+    size_t at = log.find("Main loop stopped after");
+    ASSERT_NE(at, std::string::npos) << log;
+    ASSERT_EQ(std::sscanf(log.c_str() + at, "Main loop stopped after %lf s: %llu frames shown, %lf a second", &seconds,
+                          &frames, &rate),
+              3)
+        << log;
+    EXPECT_GT(rate, 50.0) << log;
+    EXPECT_LT(rate, 65.0) << log;
+    EXPECT_LT(cpu / wall, 0.75) << "processor time " << cpu << " s in " << wall << " s";
+}

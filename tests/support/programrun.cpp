@@ -1,0 +1,287 @@
+#include "support/programrun.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <stb/stb_image.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool exited(pid_t child, int& status)
+{
+    return waitpid(child, &status, WNOHANG) == child;
+}
+
+int exitCodeOf(int status)
+{
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+} // namespace
+
+cProgramRun::cProgramRun(const char* name, const std::string& init, bool withData)
+{
+    program = temp.file(name);
+    fs::copy_file(binaryDir() + "/bin/" + name, program);
+    if (!init.empty()) temp.write("init", init);
+    work = temp.path();
+    if (withData) {
+        work = temp.file("data");
+        fs::copy(sourceDir() + "/data", work, fs::copy_options::recursive);
+    }
+}
+
+cProgramRun::~cProgramRun()
+{
+    if (child > 0 && running()) stop(SIGKILL);
+}
+
+void cProgramRun::start(const std::vector<std::string>& environment, const std::vector<std::string>& arguments)
+{
+    const std::string logPath = temp.file("output.txt");
+    child = fork();
+    if (child != 0) return;
+    if (chdir(work.c_str()) != 0) _exit(99);
+    int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0) _exit(99);
+    dup2(out, 1);
+    setenv("HOME", temp.path().c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    const char* sanitizer = getenv("ASAN_OPTIONS");
+    std::string options = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+    for (const std::string& entry : environment) {
+        size_t equals = entry.find('=');
+        if (equals == std::string::npos)
+            unsetenv(entry.c_str());
+        else
+            setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+    }
+    std::vector<std::string> words = arguments;
+    std::vector<char*> argv{program.data()};
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(98);
+}
+
+bool cProgramRun::running()
+{
+    if (child <= 0) return false;
+    siginfo_t info{};
+    return waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+bool cProgramRun::waitForLog(const std::string& text, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (log().find(text) != std::string::npos) return true;
+        if (!running()) return log().find(text) != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+int cProgramRun::stop(int signal)
+{
+    if (child <= 0) return -1;
+    kill(child, signal);
+    return wait();
+}
+
+int cProgramRun::wait(std::chrono::milliseconds timeout)
+{
+    if (child <= 0) return -1;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!exited(child, status)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            child = 0;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    child = 0;
+    return exitCodeOf(status);
+}
+
+std::string cProgramRun::log() const
+{
+    return readWholeFile(temp.file("output.txt"));
+}
+
+double cProgramRun::cpuSeconds() const
+{
+    // Fields 14 and 15 of /proc/<pid>/stat, after the command in parentheses.
+    std::string stat = readWholeFile("/proc/" + std::to_string(child) + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return 0.0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::stoull(field);
+        if (i == 15) system = std::stoull(field);
+    }
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+cVirtualDisplay::cVirtualDisplay()
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return;
+    server = fork();
+    if (server == 0) {
+        close(pipeFds[0]);
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        std::string fd = std::to_string(pipeFds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    close(pipeFds[1]);
+    // The server writes its display number once it accepts clients.
+    std::string number;
+    char c;
+    while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(pipeFds[0]);
+    if (!number.empty()) name = ":" + number;
+}
+
+cVirtualDisplay::~cVirtualDisplay()
+{
+    if (server > 0) {
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+    }
+}
+
+std::vector<std::string> cVirtualDisplay::environment() const
+{
+    return {"DISPLAY=" + name, "SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "SDL_AUDIODRIVER=dummy"};
+}
+
+std::string cVirtualDisplay::run(const std::string& command) const
+{
+    std::string full = "DISPLAY=" + name + " " + command + " 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = popen(full.c_str(), "r")) {
+        char buffer[256];
+        while (size_t n = fread(buffer, 1, sizeof(buffer), pipe)) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+unsigned long cVirtualDisplay::focusWindowOf(pid_t pid)
+{
+    // The program also makes a hidden window of its own: take the visible one.
+    std::string found = run("timeout 20 xdotool search --sync --onlyvisible --pid " + std::to_string(pid));
+    unsigned long window = std::strtoul(found.c_str(), nullptr, 10);
+    if (window) {
+        // With no window manager the keyboard follows the pointer as well as
+        // the focus: put both on the window.
+        run("xdotool mousemove --window " + std::to_string(window) + " 20 20");
+        run("xdotool windowfocus --sync " + std::to_string(window));
+    }
+    return window;
+}
+
+void cVirtualDisplay::key(const std::string& keyName)
+{
+    // The input service reads the keyboard's state once a pass, as a person's
+    // press lasts: a press shorter than a frame would fall between two passes.
+    keyDown(keyName);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    keyUp(keyName);
+}
+
+void cVirtualDisplay::keyDown(const std::string& keyName)
+{
+    run("xdotool keydown " + keyName);
+}
+
+void cVirtualDisplay::keyUp(const std::string& keyName)
+{
+    run("xdotool keyup " + keyName);
+}
+
+std::string cVirtualDisplay::windowName(unsigned long window)
+{
+    std::string title = run("xdotool getwindowname " + std::to_string(window));
+    while (!title.empty() && (title.back() == '\n' || title.back() == '\r')) title.pop_back();
+    return title;
+}
+
+uint32_t tPicture::at(int32_t x, int32_t y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    return pixels[size_t(y) * size_t(width) + size_t(x)];
+}
+
+size_t tPicture::colours() const
+{
+    return std::set<uint32_t>(pixels.begin(), pixels.end()).size();
+}
+
+namespace {
+
+tPicture readImage(const std::string& path)
+{
+    tPicture picture;
+    int w = 0, h = 0, channels = 0;
+    unsigned char* image = stbi_load(path.c_str(), &w, &h, &channels, 3);
+    if (!image) return picture;
+    picture.width = w;
+    picture.height = h;
+    picture.pixels.resize(size_t(w) * size_t(h));
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        picture.pixels[i] = uint32_t(image[3 * i]) << 16 | uint32_t(image[3 * i + 1]) << 8 | image[3 * i + 2];
+    stbi_image_free(image);
+    return picture;
+}
+
+} // namespace
+
+tPicture captureWindow(const cVirtualDisplay& display, unsigned long window)
+{
+    cTempFolder folder;
+    const std::string path = folder.file("window.ppm");
+    const std::string command = "DISPLAY=" + display.display() + " import -window " + std::to_string(window) +
+                                " ppm:" + path + " 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return {};
+    return readImage(path);
+}
+
+tPicture readBmp(const std::string& path)
+{
+    return readImage(path);
+}
+
+int32_t colourDistance(uint32_t a, uint32_t b)
+{
+    int32_t worst = 0;
+    for (int shift : {0, 8, 16}) {
+        int32_t d = std::abs(int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF));
+        worst = std::max(worst, d);
+    }
+    return worst;
+}

@@ -1,0 +1,96 @@
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/testfiles.h"
+
+// One run of the real program, started from a folder of its own. The program
+// is copied beside an "init" file naming the game (none when the text is
+// empty); `withData` copies the
+// sample data beside it and runs the program in that copy, as tools/run-game
+// runs it in data/, so that what the game writes stays in the run's folder.
+class cProgramRun {
+public:
+    cProgramRun(const char* program, const std::string& init, bool withData);
+    ~cProgramRun();
+
+    // Starts the program with its standard output (the log) to a file; the
+    // environment entries ("NAME=value", or "NAME" to unset) come on top of
+    // the test's own. A leak check at the program's exit is off: the sanitizer
+    // builds check for leaks in process, and the graphics driver's threads at
+    // times crash the checker.
+    void start(const std::vector<std::string>& environment = {}, const std::vector<std::string>& arguments = {});
+    // Waits until the log holds the text; false after the time-out or when the
+    // program ended.
+    bool waitForLog(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    bool running();
+    // Sends the signal and waits for the end; the exit code, -1 after a
+    // time-out (the program is killed), -2 for a death by signal.
+    int stop(int signal);
+    // Waits for an end that comes by itself.
+    int wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+    std::string log() const;
+    // Processor time the process used so far, in seconds (user and system).
+    double cpuSeconds() const;
+    pid_t pid() const { return child; }
+    // The folder the program runs in, and a file in it.
+    std::string workFolder() const { return work; }
+    std::string workFile(const std::string& name) const { return work + "/" + name; }
+    const cTempFolder& folder() const { return temp; }
+
+private:
+    cTempFolder temp;
+    std::string program;
+    std::string work;
+    pid_t child = 0;
+};
+
+// A virtual X display for the runs whose picture a test reads and whose
+// keys it presses, as a person would; the real program draws on it through
+// SDL's X11 driver.
+class cVirtualDisplay {
+public:
+    cVirtualDisplay();
+    ~cVirtualDisplay();
+    bool ok() const { return !name.empty(); }
+    // The DISPLAY value, such as ":12".
+    const std::string& display() const { return name; }
+    // The environment a program needs to draw on this display.
+    std::vector<std::string> environment() const;
+
+    // The visible window of the process (0 when none appears in time);
+    // focuses it, so that it takes keys.
+    unsigned long focusWindowOf(pid_t pid);
+    // Presses and releases keys by their X names ("F6", "Return", "d"), held
+    // for a few frames.
+    void key(const std::string& name);
+    void keyDown(const std::string& name);
+    void keyUp(const std::string& name);
+    std::string windowName(unsigned long window);
+
+private:
+    std::string run(const std::string& command) const;
+    pid_t server = 0;
+    std::string name;
+};
+
+// A picture as 0xRRGGBB words, top row first.
+struct tPicture {
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int32_t x, int32_t y) const;
+    // Number of distinct colours.
+    size_t colours() const;
+};
+
+// What the window shows now, read off the display.
+tPicture captureWindow(const cVirtualDisplay& display, unsigned long window);
+// A BMP file as the engine's screenshot writes it (24 or 32 bits a pixel).
+tPicture readBmp(const std::string& path);
+// Channel-wise distance of two colours (the largest of the three).
+int32_t colourDistance(uint32_t a, uint32_t b);
