@@ -94,3 +94,16 @@ TEST(EndToEnd, ToolCommandsRunTheToolApplication)
     EXPECT_NE(editor.wait(10s), 0);
     EXPECT_NE(editor.log().find("The level editor is not part of this build"), std::string::npos) << editor.log();
 }
+
+TEST(EndToEnd, WithoutADisplayTheProgramSaysSoAndRunsHeadless)
+{
+    cProgramRun run("korvane", "initOxbrindle", false);
+    run.start({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"});
+    ASSERT_TRUE(run.waitForLog("Main loop started", 10s)) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    const std::string output = run.log();
+    const std::string line = "No display found (DISPLAY and WAYLAND_DISPLAY are unset): running without a visible window";
+    size_t first = output.find(line);
+    EXPECT_NE(first, std::string::npos) << output;
+    EXPECT_EQ(output.find(line, first + 1), std::string::npos) << "said once";
+}
