@@ -11,17 +11,13 @@ namespace {
 using R = tRegistration;
 
 const tKernelClassRow classes[] = {
-    {123, R::SERVICE, createSound},
-    {66, R::FACTORY, createSoundInstance},
+    {ClassID::SOUND, R::SERVICE, createSound},
+    {ClassID::SOUND_INSTANCE, R::FACTORY, createSoundInstance},
     // The base subsystem keeps an empty row for the wave bank; it is made here,
     // after that row, because the bank lives with the sound code.
-    {159, R::SERVICE, createWaveBank},
+    {ClassID::WAVE_BANK, R::SERVICE, createWaveBank},
     // The same holds for the project reader's factory.
-    {71, R::FACTORY, createSoundBank},
-};
-
-const tKernelShutdownRow teardown[] = {
-    {71, R::FACTORY}, {159, R::SERVICE}, {66, R::FACTORY}, {123, R::SERVICE},
+    {ClassID::SOUND_BANK, R::FACTORY, createSoundBank},
 };
 
 } // namespace
@@ -33,5 +29,10 @@ void initSound()
 
 void shutdownSound()
 {
-    unregisterKernelClasses(teardown);
+    unregisterKernelClasses(classes);
+}
+
+tKernelClassTable soundClassTable()
+{
+    return {classes, int32_t(std::size(classes))};
 }
