@@ -394,15 +394,23 @@ namespace {
 bool passKey(int32_t type, float entryKey, bool geometry, float* key)
 {
     switch (type) {
-    case 0: case 1: case 9: case 12: case 14: case 15: *key = entryKey; return true;
-    case 2: *key = geometry ? entryKey : LOD_KEY_DEPTH; return true;
-    case 3: *key = geometry ? entryKey : LOD_KEY_DEPTH_STENCIL; return true;
-    case 4: case 5: case 13: *key = geometry ? entryKey : LOD_KEY_SHADOW; return true;
-    case 6: *key = LOD_KEY_GLOW; return true;
-    case 7: case 8: *key = LOD_KEY_CUBE; return true;
-    case 10: *key = -4.0f; return true;
-    case 11: *key = -6.0f; return true;
-    case 16:
+    case RENDER_TARGET_2D:
+    case RENDER_TARGET_3D:
+    case RENDER_TARGET_COLOR:
+    case RENDER_TARGET_MULTI:
+    case RENDER_TARGET_WHITE:
+    case RENDER_TARGET_FADE: *key = entryKey; return true;
+    case RENDER_TARGET_DEPTH: *key = geometry ? entryKey : LOD_KEY_DEPTH; return true;
+    case RENDER_TARGET_DEPTH_STENCIL: *key = geometry ? entryKey : LOD_KEY_DEPTH_STENCIL; return true;
+    case RENDER_TARGET_SHADOW_MAP:
+    case RENDER_TARGET_SHADOW_DEPTH:
+    case RENDER_TARGET_GRAY_BUFFER: *key = geometry ? entryKey : LOD_KEY_SHADOW; return true;
+    case RENDER_TARGET_GLOW: *key = LOD_KEY_GLOW; return true;
+    case RENDER_TARGET_CUBE:
+    case RENDER_TARGET_CUBE_FACE: *key = LOD_KEY_CUBE; return true;
+    case RENDER_TARGET_FLOAT_COLOR: *key = -4.0f; return true;
+    case RENDER_TARGET_MOTION_BLUR: *key = -6.0f; return true;
+    case RENDER_TARGET_MAX_TYPE:
         KASSERT_FAILED(MODULE_RENDER,
                        geometry ? "cRenderTarget::getActiveGeometry" : "cRenderTarget::getActiveMaterial");
         return false;
@@ -690,7 +698,7 @@ bool cRenderTarget::prepareMaterial(IMaterial* material)
 
 void cRenderTarget::drawRenderComponents()
 {
-    const bool farCulling = type != 4 && type != RENDER_TARGET_GRAY_BUFFER;
+    const bool farCulling = type != RENDER_TARGET_SHADOW_MAP && type != RENDER_TARGET_GRAY_BUFFER;
     uint32_t i = 0;
     while (i < nRenderComponentList) {
         const tDrawListEntry& entry = drawList[i];

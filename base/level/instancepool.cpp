@@ -257,12 +257,13 @@ ILodData* cInstancePool::createSurfaceLodData(tSurface& surface, IGeometry* geom
         bool wanted;
     } passes[] = {
         {LOD_KEY_SHADOW,
-         (flags & (bit(KIND_SHADOW_CASCADE_0) | bit(KIND_SHADOW_CASCADE_1) | bit(KIND_WHITE))) != 0 &&
+         (flags & (bit(RENDER_TARGET_SHADOW_MAP) | bit(RENDER_TARGET_SHADOW_DEPTH) | bit(RENDER_TARGET_WHITE))) != 0 &&
              !isOneOf(state, STATE_NO_ZTEST_NO_ZWRITE, STATE_ADDITIVE, STATE_FLARE)},
-        {LOD_KEY_CUBE, (flags & (bit(KIND_SHADOW_CASCADE_1) | bit(KIND_CUBE_MAP) | bit(KIND_CUBE_FACE))) != 0},
+        {LOD_KEY_CUBE,
+         (flags & (bit(RENDER_TARGET_SHADOW_DEPTH) | bit(RENDER_TARGET_CUBE) | bit(RENDER_TARGET_CUBE_FACE))) != 0},
         {LOD_KEY_DEPTH_STENCIL,
-         (flags & bit(KIND_DEPTH_STENCIL)) != 0 && !isOneOf(state, STATE_ADDITIVE, STATE_FLARE)},
-        {LOD_KEY_DEPTH, (flags & bit(KIND_DEPTH)) != 0 && !isOneOf(state, STATE_ADDITIVE, STATE_FLARE)},
+         (flags & bit(RENDER_TARGET_DEPTH_STENCIL)) != 0 && !isOneOf(state, STATE_ADDITIVE, STATE_FLARE)},
+        {LOD_KEY_DEPTH, (flags & bit(RENDER_TARGET_DEPTH)) != 0 && !isOneOf(state, STATE_ADDITIVE, STATE_FLARE)},
     };
     for (const auto& pass : passes) {
         if (!pass.wanted) continue;

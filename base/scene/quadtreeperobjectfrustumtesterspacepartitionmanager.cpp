@@ -26,7 +26,7 @@ constexpr float SHOWN_DISTANCE = 100.0f;
 bool isShadowTarget(IRenderTarget* target)
 {
     int32_t kind = target->getType();
-    return kind == 4 || kind == 5 || kind == 14;
+    return kind == RENDER_TARGET_SHADOW_MAP || kind == RENDER_TARGET_SHADOW_DEPTH || kind == RENDER_TARGET_WHITE;
 }
 
 ILodData* lodDataOf(cSpacePartitionComponent* component)

@@ -20,11 +20,31 @@ struct tRenderVisibilityRecord {
 };
 
 // Kinds of target the renderer makes; the kind picks the class, the surfaces
-// and the LOD level each component draws with.
+// and the LOD level each component draws with. Levels, games and saved
+// settings name kinds by these numbers, so each keeps its value.
+#define KORVANE_RENDER_TARGET_KINDS(X) \
+    X(RENDER_TARGET_2D, 0)            /* a 2D view's target */ \
+    X(RENDER_TARGET_3D, 1)            /* a 3D view's target */ \
+    X(RENDER_TARGET_DEPTH, 2)         /* float depth, drawn with the "_depth" shaders */ \
+    X(RENDER_TARGET_DEPTH_STENCIL, 3) /* two-channel depth, the "_depth_stencil" shaders */ \
+    X(RENDER_TARGET_SHADOW_MAP, 4)    /* a cascaded shadow split, no culling */ \
+    X(RENDER_TARGET_SHADOW_DEPTH, 5)  /* a cascaded shadow split into a depth texture */ \
+    X(RENDER_TARGET_GLOW, 6)          /* the "GLOW" material level */ \
+    X(RENDER_TARGET_CUBE, 7)          /* a cube map of six face targets */ \
+    X(RENDER_TARGET_CUBE_FACE, 8)     /* one face of a cube map */ \
+    X(RENDER_TARGET_COLOR, 9)         /* a plain colour target */ \
+    X(RENDER_TARGET_FLOAT_COLOR, 10)  /* four float channels, material level -4 */ \
+    X(RENDER_TARGET_MOTION_BLUR, 11)  /* per-object motion blur, material level -6 */ \
+    X(RENDER_TARGET_MULTI, 12)        /* its sub targets are the device's colour targets */ \
+    X(RENDER_TARGET_GRAY_BUFFER, 13)  /* the white target's gray buffer */ \
+    X(RENDER_TARGET_WHITE, 14)        /* the white target */ \
+    X(RENDER_TARGET_FADE, 15)         /* the fade pass inside a multi target */ \
+    X(RENDER_TARGET_MAX_TYPE, 16)     /* draws nothing */
+
 enum : int32_t {
-    RENDER_TARGET_CUBE_FACE = 8,
-    RENDER_TARGET_GRAY_BUFFER = 13,
-    RENDER_TARGET_MAX_TYPE = 16
+#define KORVANE_RENDER_TARGET_KIND_ENUMERATOR(name, value) name = value,
+    KORVANE_RENDER_TARGET_KINDS(KORVANE_RENDER_TARGET_KIND_ENUMERATOR)
+#undef KORVANE_RENDER_TARGET_KIND_ENUMERATOR
 };
 
 // The unit that draws: a dependency node holding a draw list, a camera and the
