@@ -16,12 +16,12 @@
 #include "implementation/render/irender.h"
 #include "implementation/render/irendertarget.h"
 #include "implementation/script/iscriptcomponent.h"
+#include "implementation/sound/isound.h"
 #include "implementation/window/iview.h"
 #include "kernel/dependencygraph.h"
 #include "kernel/kerneltimer.h"
 #include "kernel/scheduler.h"
 #include "script/scriptsystem.h"
-#include "sound/isound.h"
 
 namespace {
 

@@ -23,11 +23,11 @@
 #include "implementation/render/iintermediaterender.h"
 #include "implementation/render/irender.h"
 #include "implementation/render/irendertarget.h"
-#include "render/rendercomponent.h"
 #include "implementation/script/iscriptcomponent.h"
+#include "implementation/sound/isound.h"
 #include "kernel/kerneltimer.h"
+#include "render/rendercomponent.h"
 #include "script/scriptsystem.h"
-#include "sound/isound.h"
 #include "sound/isoundinstance.h"
 
 namespace {

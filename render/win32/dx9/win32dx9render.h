@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "base/config/settingstargets.h"
+#include "implementation/base/settingstargets.h"
 #include "implementation/kernel/countedarray.h"
 #include "implementation/render/drawdata.h"
 #include "implementation/render/irender.h"
