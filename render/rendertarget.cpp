@@ -34,6 +34,9 @@ uint32_t liveRenderTargets = 0;
 // What the target reads of a component.
 using tTargetMask = uint64_t;
 constexpr uint32_t TARGET_MASK_BITS = 64;
+// Targets are handed components through the interface; every one of them is
+// made by the RENDER_COMPONENT factory, which makes this library's class.
+inline cRenderComponent* asDrawn(IRenderComponent* c) { return static_cast<cRenderComponent*>(c); }
 inline IDependencyNode* asNode(cRenderComponent* c) { return c; }
 inline tTargetMask& memberMask(cRenderComponent* c) { return c->memberMask(); }
 inline tTargetMask& listedMask(cRenderComponent* c) { return c->listedMask(); }
@@ -168,8 +171,9 @@ bool cRenderTarget::resolve()
 
 // Components
 
-void cRenderTarget::addRenderComponent(cRenderComponent* component)
+void cRenderTarget::addRenderComponent(IRenderComponent* handed)
 {
+    cRenderComponent* component = asDrawn(handed);
     const char* method = "cRenderTarget::addRenderComponent";
     KASSERT(MODULE_RENDER, method, component != NULL);
     if (!component) return;
@@ -186,8 +190,9 @@ void cRenderTarget::addRenderComponent(cRenderComponent* component)
     addRenderComponentToList(component);
 }
 
-void cRenderTarget::removeRenderComponent(cRenderComponent* component)
+void cRenderTarget::removeRenderComponent(IRenderComponent* handed)
 {
+    cRenderComponent* component = asDrawn(handed);
     KASSERT(MODULE_RENDER, "cRenderTarget::removeRenderComponent", component != NULL);
     if (!component) return;
     listedMask(component) &= tTargetMask(~renderTargetBit);
@@ -197,8 +202,9 @@ void cRenderTarget::removeRenderComponent(cRenderComponent* component)
     removeRenderComponentFromList(component);
 }
 
-void cRenderTarget::setRenderComponentVisible(cRenderComponent* component, bool visible, float distance)
+void cRenderTarget::setRenderComponentVisible(IRenderComponent* handed, bool visible, float distance)
 {
+    cRenderComponent* component = asDrawn(handed);
     KASSERT(MODULE_RENDER, "cRenderTarget::setRenderComponentVisible", component != NULL);
     if (!component) return;
     if (!(memberMask(component) & renderTargetBit)) return;
@@ -222,7 +228,7 @@ void cRenderTarget::setRenderComponentsVisible(const tRenderVisibilityRecord* re
 {
     if (!records || !renderTargetBit) return;
     for (uint32_t i = 0; i < count; ++i) {
-        cRenderComponent* component = records[i].renderComponent;
+        cRenderComponent* component = asDrawn(records[i].renderComponent);
         if (!component) continue;
         const bool visible = records[i].visible != 0;
         const bool listed = (listedMask(component) & renderTargetBit) != 0;

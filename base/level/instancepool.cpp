@@ -136,14 +136,6 @@ IMaterial* levelMaterial(ILodData* lod, float key)
     return found;
 }
 
-// Render targets take the renderer's own component class, which the base
-// library does not see. The factory of RENDER_COMPONENT makes that class, and
-// its interface part sits at its start (single inheritance): the address is the same.
-cRenderComponent* asRendererComponent(IRenderComponent* component)
-{
-    return reinterpret_cast<cRenderComponent*>(component);
-}
-
 template <typename T>
 void eraseItem(tCountedArray<T>& list, const T& item)
 {
@@ -569,7 +561,7 @@ void cInstancePool::buildSurface(tPooledObject* object, uint8_t index, IObject* 
     if (object->uvFrames) createUvAnimComponent(surfaceObject, object);
 
     for (IRenderTarget** target = renderTargets; render && target && *target; ++target)
-        (*target)->addRenderComponent(asRendererComponent(render));
+        (*target)->addRenderComponent(render);
 }
 
 IPhysicsComponent* cInstancePool::createPhysicsComponent(IGeometry* bounds, tPooledObject* object, const char* name,

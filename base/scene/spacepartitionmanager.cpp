@@ -225,7 +225,7 @@ bool cSpacePartitionManager::resolve()
             }
             bool flag = visible || seen[i] != 0;
             if (seen[i] == 0) seen[i] = visible ? 1 : 0;
-            target->setRenderComponentVisible(asRenderComponent(render), flag, d);
+            target->setRenderComponentVisible(render, flag, d);
         }
     }
     valid = 1;

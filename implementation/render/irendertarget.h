@@ -8,14 +8,14 @@
 class ICamera;
 class ITexture;
 class IWindowComponent;
-class cRenderComponent;
+class IRenderComponent;
 class cRenderTargetTexture;
 class cObjectPicker;
 
 // What a visibility pass hands a target for each object it looked at: only
 // these two fields are read.
 struct tRenderVisibilityRecord {
-    cRenderComponent* renderComponent = nullptr;
+    IRenderComponent* renderComponent = nullptr;
     uint8_t visible = 0; // non-zero: listed (drawn) in the target
 };
 
@@ -57,9 +57,9 @@ public:
 
     IRenderTarget() { classId = ClassID::RENDER_TARGET; }
 
-    virtual void addRenderComponent(cRenderComponent* component) = 0; // 15
-    virtual void removeRenderComponent(cRenderComponent* component) = 0;
-    virtual void setRenderComponentVisible(cRenderComponent* component, bool visible, float distance) = 0;
+    virtual void addRenderComponent(IRenderComponent* component) = 0; // 15
+    virtual void removeRenderComponent(IRenderComponent* component) = 0;
+    virtual void setRenderComponentVisible(IRenderComponent* component, bool visible, float distance) = 0;
     virtual void reservedHook(uint32_t a, uint32_t b, uint32_t c) { (void)a, (void)b, (void)c; }
     virtual void setRenderComponentsVisible(const tRenderVisibilityRecord* records, uint32_t count) = 0;
     virtual void addObject(IWindowComponent* component) = 0; // 20

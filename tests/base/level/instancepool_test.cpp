@@ -155,8 +155,8 @@ public:
 
 class cCollectingTarget : public cNullRenderTarget {
 public:
-    void addRenderComponent(cRenderComponent* c) override { added.push_back(c); }
-    std::vector<cRenderComponent*> added;
+    void addRenderComponent(IRenderComponent* c) override { added.push_back(c); }
+    std::vector<IRenderComponent*> added;
 };
 
 // A body that keeps what the hook calls set on it.

@@ -910,9 +910,9 @@ TEST_F(Tarmol2GameScript, InitOnALevelWithoutTheCommonModelsGoesOnWithoutThem)
 // The render target hears of every component added and removed.
 class cCountingRenderTarget : public cNullRenderTarget {
 public:
-    void addRenderComponent(cRenderComponent* c) override { added.push_back(c); }
-    void removeRenderComponent(cRenderComponent* c) override { removed.push_back(c); }
-    std::vector<cRenderComponent*> added, removed;
+    void addRenderComponent(IRenderComponent* c) override { added.push_back(c); }
+    void removeRenderComponent(IRenderComponent* c) override { removed.push_back(c); }
+    std::vector<IRenderComponent*> added, removed;
 };
 
 TEST_F(Tarmol2GameScript, TheEdgeLineIsDrawnAndFollowsEveryCapture)
