@@ -1,7 +1,6 @@
 #include "base/baseinit.h"
 
 #include "base/action.h"
-#include "implementation/base/ispacepartitionmanager.h"
 #include "base/actionqueue.h"
 #include "base/carracinggameprediction.h"
 #include "base/carracinggametransmitter.h"
@@ -61,6 +60,7 @@
 #include "base/text/text.h"
 #include "base/timer.h"
 #include "base/win32/win32videoplayer.h"
+#include "implementation/base/ispacepartitionmanager.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/objecttracking.h"
 #include "kernel/hotkeys.h"
@@ -68,93 +68,85 @@
 namespace {
 
 using R = tRegistration;
+using T = tTeardown;
 
 // Classes whose factory is still null are not built yet; their slots stay empty.
 const tKernelClassRow classes[] = {
-    {52, R::FACTORY, createGraphShapeComponent},
-    {140, R::SERVICE, createGraphLoader},
-    {31, R::FACTORY, createConfigReader},
-    {141, R::SERVICE, createConfigLoader},
-    {162, R::SERVICE, createVolumeTextureLoader},
-    {161, R::SERVICE, createTextureLoader},
-    {7, R::FACTORY, createCameraContainer},
-    {37, R::FACTORY, createParticleEmitterOld},
-    {36, R::FACTORY, createParticleEmitter},
-    {38, R::FACTORY, createPolygonEmitter},
-    {40, R::FACTORY, createSparkEmitter},
-    {122, R::SERVICE, createInstancePool},
-    {47, R::FACTORY, createLight},
-    {48, R::FACTORY, createPointLight},
-    {138, R::SERVICE, createKmfLoader},
-    {139, R::SERVICE, createKbfLoader},
-    {44, R::FACTORY, createCubeDisplay},
-    {45, R::FACTORY, createDisplay},
-    {117, R::SERVICE, createTimer},
-    {33, R::FACTORY, createObject},
-    {46, R::FACTORY, createDisplayObject},
-    {42, R::FACTORY, createGeometry},
-    {43, R::FACTORY, createMaterial},
-    {49, R::FACTORY, createBox},
-    {50, R::FACTORY, createParticle},
-    {51, R::FACTORY, createPlane},
-    {2, R::FACTORY, createTransform},
-    {65, R::FACTORY, createVideoPlayer},
-    {56, R::FACTORY, createSpacePartitionComponent},
-    {26, R::FACTORY, createObjectTreeComponent},
-    {27, R::FACTORY, createHistoryComponent},
-    {32, R::FACTORY, createReplayConfigResource},
-    {60, R::FACTORY, createSkinAnimComponent},
-    {61, R::FACTORY, createBone},
-    {125, R::SERVICE, createErrorTexture},
-    {130, R::SERVICE, createErrorMaterial},
-    {131, R::SERVICE, createErrorGeometry},
-    {147, R::SERVICE, createOptions},
-    {133, R::SERVICE, createShaderManager},
-    {135, R::SERVICE, createMaterialManager},
-    {34, R::FACTORY, createDummyObject},
-    {134, R::SERVICE, createHistoryManager},
-    {119, R::SERVICE, createSpacePartitionManager},
-    {64, R::FACTORY, createLodData},
-    {136, R::SERVICE, createLodDataContainer},
-    {53, R::FACTORY, createKmfCarLoader},
-    {35, R::FACTORY, createGraph},
-    {145, R::SERVICE, createPrediction},
-    {144, R::SERVICE, createTransmitter},
-    {146, R::SERVICE, createLocKit},
-    {148, R::SERVICE, createOnlineGameOrganizer},
-    {68, R::FACTORY, createCursor},
-    {70, R::FACTORY, createAnimCurve},
-    {76, R::FACTORY, createAnimCurveEditor},
-    {41, R::FACTORY, createLineGeometry},
-    {157, R::SERVICE, createMenu},
-    {155, R::SERVICE, createFontManager},
-    {69, R::FACTORY, createText},
-    {158, R::SERVICE, createSoundEditor},
-    {71, R::FACTORY, nullptr}, // createSoundBank
-    {159, R::SERVICE, nullptr}, // createWaveBank
-    {106, R::FACTORY, createProjection},
-    {137, R::SERVICE, createLevelLoader},
-    {84, R::FACTORY, createXmlProcessor},
-    {163, R::SERVICE, createSelectionList},
-    {85, R::FACTORY, createAction},
-    {164, R::SERVICE, createActionQueue},
-    {83, R::FACTORY, createLevel},
-    {28, R::FACTORY, createUvAnimComponent},
-};
-
-const tKernelShutdownRow teardown[] = {
-    {28, R::FACTORY}, {83, R::FACTORY}, {164, R::SERVICE}, {85, R::FACTORY}, {163, R::SERVICE}, {84, R::FACTORY},
-    {137, R::SERVICE}, {106, R::FACTORY}, {159, R::SERVICE}, {71, R::FACTORY}, {158, R::SERVICE}, {69, R::FACTORY},
-    {155, R::SERVICE}, {157, R::SERVICE}, {41, R::FACTORY}, {76, R::FACTORY}, {70, R::FACTORY}, {68, R::FACTORY},
-    {148, R::SERVICE}, {146, R::SERVICE}, {144, R::SERVICE}, {145, R::SERVICE}, {35, R::FACTORY}, {53, R::FACTORY},
-    {136, R::SERVICE}, {64, R::FACTORY}, {119, R::SERVICE}, {134, R::SERVICE}, {34, R::FACTORY}, {135, R::SERVICE},
-    {133, R::SERVICE}, {147, R::SERVICE}, {131, R::SERVICE}, {130, R::SERVICE}, {125, R::SERVICE}, {61, R::FACTORY},
-    {60, R::FACTORY}, {32, R::FACTORY}, {124, R::SERVICE}, {27, R::FACTORY}, {26, R::FACTORY}, {56, R::FACTORY},
-    {65, R::FACTORY}, {2, R::FACTORY}, {51, R::FACTORY}, {50, R::FACTORY}, {49, R::FACTORY}, {43, R::FACTORY},
-    {42, R::FACTORY}, {46, R::FACTORY}, {33, R::FACTORY}, {117, R::SERVICE}, {45, R::FACTORY}, {44, R::FACTORY},
-    {139, R::SERVICE}, {138, R::SERVICE}, {48, R::FACTORY}, {47, R::FACTORY}, {122, R::SERVICE}, {40, R::FACTORY},
-    {38, R::FACTORY}, {37, R::FACTORY}, {7, R::FACTORY}, {161, R::SERVICE}, {162, R::SERVICE}, {141, R::SERVICE},
-    {31, R::FACTORY}, {140, R::SERVICE},
+    // Left set at shutdown, as it always has been: the slot goes with the
+    // kernel context, and nothing after shutdownBase makes a graph shape.
+    {ClassIDs::GRAPH_SHAPE_COMPONENT, R::FACTORY, createGraphShapeComponent, T::KEEP_AFTER_SHUTDOWN},
+    {ClassID::GRAPH_LOADER, R::SERVICE, createGraphLoader},
+    {ClassID::CONFIG_READER, R::FACTORY, createConfigReader},
+    {ClassID::CONFIG_LOADER, R::SERVICE, createConfigLoader},
+    {ClassID::VOLUME_TEXTURE_LOADER, R::SERVICE, createVolumeTextureLoader},
+    {ClassID::TEXTURE_LOADER, R::SERVICE, createTextureLoader},
+    {ClassID::CAMERA_CONTAINER, R::FACTORY, createCameraContainer},
+    {ClassID::PARTICLE_EMITTER_OLD, R::FACTORY, createParticleEmitterOld},
+    // Left set at shutdown for the same reason as the graph shape.
+    {ClassID::PARTICLE_EMITTER, R::FACTORY, createParticleEmitter, T::KEEP_AFTER_SHUTDOWN},
+    {ClassID::POLYGON_EMITTER, R::FACTORY, createPolygonEmitter},
+    {ClassID::SPARK_EMITTER, R::FACTORY, createSparkEmitter},
+    {ClassID::INSTANCE_POOL, R::SERVICE, createInstancePool},
+    {ClassID::LIGHT, R::FACTORY, createLight},
+    {ClassID::POINT_LIGHT, R::FACTORY, createPointLight},
+    {ClassID::KMF_LOADER, R::SERVICE, createKmfLoader},
+    {ClassID::KBF_LOADER, R::SERVICE, createKbfLoader},
+    {ClassID::CUBE_DISPLAY, R::FACTORY, createCubeDisplay},
+    {ClassID::DISPLAY, R::FACTORY, createDisplay},
+    {ClassID::TIMER, R::SERVICE, createTimer},
+    {ClassID::OBJECT, R::FACTORY, createObject},
+    {ClassID::DISPLAY_OBJECT, R::FACTORY, createDisplayObject},
+    {ClassID::GEOMETRY, R::FACTORY, createGeometry},
+    {ClassID::MATERIAL, R::FACTORY, createMaterial},
+    {ClassID::BOX, R::FACTORY, createBox},
+    {ClassID::PARTICLE, R::FACTORY, createParticle},
+    {ClassID::PLANE, R::FACTORY, createPlane},
+    {ClassID::TRANSFORM, R::FACTORY, createTransform},
+    {ClassID::VIDEO_PLAYER, R::FACTORY, createVideoPlayer},
+    {ClassID::SPACE_PARTITION_COMPONENT, R::FACTORY, createSpacePartitionComponent},
+    {ClassID::OBJECT_TREE_COMPONENT, R::FACTORY, createObjectTreeComponent},
+    {ClassID::HISTORY_COMPONENT, R::FACTORY, createHistoryComponent},
+    // No subsystem makes the replay system; a game may, and it goes before
+    // the replay configuration it reads.
+    {ClassID::REPLAY_SYSTEM, R::SERVICE, nullptr, T::TEARDOWN_ONLY},
+    {ClassID::REPLAY_CONFIG_RESOURCE, R::FACTORY, createReplayConfigResource},
+    {ClassID::SKINANIM_COMPONENT, R::FACTORY, createSkinAnimComponent},
+    {ClassID::BONE, R::FACTORY, createBone},
+    {ClassID::ERROR_TEXTURE, R::SERVICE, createErrorTexture},
+    {ClassID::ERROR_MATERIAL, R::SERVICE, createErrorMaterial},
+    {ClassID::ERROR_GEOMETRY, R::SERVICE, createErrorGeometry},
+    {ClassID::OPTIONS, R::SERVICE, createOptions},
+    {ClassID::SHADER_MANAGER, R::SERVICE, createShaderManager},
+    {ClassID::MATERIAL_MANAGER, R::SERVICE, createMaterialManager},
+    {ClassID::DUMMY_OBJECT, R::FACTORY, createDummyObject},
+    {ClassID::HISTORY_MANAGER, R::SERVICE, createHistoryManager},
+    {ClassID::SPACE_PARTITION_MANAGER, R::SERVICE, createSpacePartitionManager},
+    {ClassID::LOD_DATA, R::FACTORY, createLodData},
+    {ClassID::LOD_DATA_CONTAINER, R::SERVICE, createLodDataContainer},
+    {ClassID::KMF_CAR_LOADER, R::FACTORY, createKmfCarLoader},
+    {ClassID::GRAPH, R::FACTORY, createGraph},
+    {ClassID::PREDICTION, R::SERVICE, createPrediction},
+    {ClassID::TRANSMITTER, R::SERVICE, createTransmitter},
+    {ClassID::LOC_KIT, R::SERVICE, createLocKit},
+    {ClassID::ONLINE_GAME_ORGANIZER, R::SERVICE, createOnlineGameOrganizer},
+    {ClassID::CURSOR, R::FACTORY, createCursor},
+    {ClassID::ANIM_CURVE, R::FACTORY, createAnimCurve},
+    {ClassID::ANIM_CURVE_EDITOR, R::FACTORY, createAnimCurveEditor},
+    {ClassID::LINE_GEOMETRY, R::FACTORY, createLineGeometry},
+    {ClassID::MENU, R::SERVICE, createMenu},
+    {ClassID::FONT_MANAGER, R::SERVICE, createFontManager},
+    {ClassID::TEXT, R::FACTORY, createText},
+    {ClassID::SOUND_EDITOR, R::SERVICE, createSoundEditor},
+    {ClassID::SOUND_BANK, R::FACTORY, nullptr}, // createSoundBank
+    {ClassID::WAVE_BANK, R::SERVICE, nullptr},  // createWaveBank
+    {ClassID::PROJECTION, R::FACTORY, createProjection},
+    {ClassID::LEVEL_LOADER, R::SERVICE, createLevelLoader},
+    {ClassID::XML_PROCESSOR, R::FACTORY, createXmlProcessor},
+    {ClassID::SELECTION_LIST, R::SERVICE, createSelectionList},
+    {ClassID::ACTION, R::FACTORY, createAction},
+    {ClassID::ACTION_QUEUE, R::SERVICE, createActionQueue},
+    {ClassID::LEVEL, R::FACTORY, createLevel},
+    {ClassID::UV_ANIM_COMPONENT, R::FACTORY, createUvAnimComponent},
 };
 
 } // namespace
@@ -194,7 +186,12 @@ void shutdownBase()
     calls.reloadTextures = nullptr;
     calls.setAllComponentVisible = nullptr;
     cBoxDisplay::releaseSharedLodData();
-    unregisterKernelClasses(teardown);
+    unregisterKernelClasses(classes);
     destroyDefaultNearData();
     setDeviceResourceReloader(nullptr);
+}
+
+tKernelClassTable baseClassTable()
+{
+    return {classes, int32_t(std::size(classes))};
 }

@@ -7,13 +7,6 @@
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 
-#if __has_include("base/config/xmlprocessor.h")
-#include "base/config/xmlprocessor.h"
-#define KRV_HAS_XML_PROCESSOR 1
-#else
-#define KRV_HAS_XML_PROCESSOR 0
-#endif
-
 namespace {
 
 struct tFrame {
@@ -24,9 +17,16 @@ struct tFrame {
 // Classes that do real work of their own even when they only pass a signal on.
 bool keepsOwnPlace(ClassID id)
 {
-    switch (toInt(id)) {
-    case 0: case 1: case 26: case 27: case 57: case 66: case 120: case 123: case 134:
-        return true;
+    switch (id) {
+    case ClassID::PERSPECTIVE:
+    case ClassID::RENDER_TARGET:
+    case ClassID::OBJECT_TREE_COMPONENT:
+    case ClassID::HISTORY_COMPONENT:
+    case ClassID::SCRIPT_COMPONENT:
+    case ClassID::SOUND_INSTANCE:
+    case ClassID::LOOPDEPENDENCYNODE:
+    case ClassID::SOUND:
+    case ClassID::HISTORY_MANAGER: return true;
     default:
         return false;
     }
@@ -35,10 +35,30 @@ bool keepsOwnPlace(ClassID id)
 // Blockers whose dependents rely on running right after them.
 bool pinsDependents(ClassID id)
 {
-    switch (toInt(id)) {
-    case 1: case 6: case 8: case 10: case 12: case 13: case 14: case 15: case 16: case 22: case 23: case 25:
-    case 34: case 113: case 114: case 116: case 117: case 119: case 120: case 123: case 143: case 144: case 170:
-        return true;
+    switch (id) {
+    case ClassID::RENDER_TARGET:
+    case ClassID::ANIMATED_CAMERA:
+    case ClassID::CAMERA_FIXED:
+    case ClassID::CAMERA_FREE:
+    case ClassID::CAMERA_3RD:
+    case ClassID::CAMERA_FOLLOW:
+    case ClassID::CAMERA_CUBEMAP:
+    case ClassID::CAMERA_SUN:
+    case ClassID::CAMERA_WHEEL:
+    case ClassID::PHYSICS_COMPONENT:
+    case ClassID::PHYSICS_CAR_COMPONENT:
+    case ClassID::PHYSICS_CHARACTER_COMPONENT:
+    case ClassID::DUMMY_OBJECT:
+    case ClassID::INPUT:
+    case ClassID::PHYSICS:
+    case ClassID::KERNEL_TIMER:
+    case ClassID::TIMER:
+    case ClassID::SPACE_PARTITION_MANAGER:
+    case ClassID::LOOPDEPENDENCYNODE:
+    case ClassID::SOUND:
+    case ClassID::GAME_SERVER:
+    case ClassID::TRANSMITTER:
+    case ClassID::INPUT_COMPONENT: return true;
     default:
         return false;
     }
@@ -455,28 +475,12 @@ void cDependencyGraph::clearUndoLists()
     undoLists.clear();
 }
 
-#if KRV_HAS_XML_PROCESSOR
-namespace {
-// The root's first level: "dependency graph" > "rootNode" (ClassID) > "dependent" (N, ClassID, pointer).
-cXmlProcessor* writeXmlDump(tFactory factory, IDependencyNode* root)
-{
-    (void)factory;
-    (void)root;
-    // The dump is written here once the XML processor's operations exist.
-    return nullptr;
-}
-} // namespace
-#endif
-
+// The dump ("dependency graph" > "rootNode" > "dependent" with count, class ID
+// and pointer) needs the XML processor's write operations, which the kernel
+// cannot reach from below base; until a hook for it exists there is none.
 cXmlProcessor* cDependencyGraph::printXml()
 {
-    tFactory factory = getKernelFactory(ClassID::XML_PROCESSOR);
-    if (!factory) return nullptr;
-#if KRV_HAS_XML_PROCESSOR
-    return writeXmlDump(factory, rootNode);
-#else
     return nullptr;
-#endif
 }
 
 cBase* createDependencyGraph()

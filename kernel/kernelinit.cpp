@@ -21,29 +21,29 @@ namespace {
 
 using R = tRegistration;
 
+using T = tTeardown;
+
 // Registration order matters: later services may look up earlier ones.
 const tKernelClassRow kernelClasses[] = {
-    {166, R::SERVICE, createDebugSymbols},      // debug symbols
-    {72, R::FACTORY, createMemoryPool},
-    {107, R::FACTORY, createBlob},              // blob archive
-    {149, R::SERVICE, createDependencySolver},  // the queue-based solver
-    {110, R::SERVICE, createDependencyGraph},
-    {115, R::SERVICE, createScheduler},
-    {120, R::SERVICE, createLoopDependencyNode},
-    {112, R::SERVICE, createWin32Global},       // window global
-    {116, R::SERVICE, createKernelTimer},
-    {113, R::SERVICE, createWin32Input},
-    {154, R::SERVICE, createFileManager},
-    {86, R::FACTORY, createWin32FileDialog},
-};
-
-// The debug symbols (166) are one instance for the whole process, so that a
-// crash report or a memory report after shutdown can still symbolise a stack;
-// the blob factory (107) needs no teardown.
-const tKernelShutdownRow kernelTeardown[] = {
-    {74, R::FACTORY},  {160, R::SERVICE}, {86, R::FACTORY},  {154, R::SERVICE}, {113, R::SERVICE},
-    {116, R::SERVICE}, {112, R::SERVICE}, {120, R::SERVICE}, {115, R::SERVICE}, {110, R::SERVICE},
-    {149, R::SERVICE}, {72, R::FACTORY},
+    // One instance for the whole process, so that a crash report or a memory
+    // report after shutdown can still symbolise a stack.
+    {ClassIDs::DEBUG_SYMBOLS, R::SERVICE, createDebugSymbols, T::KEEP_AFTER_SHUTDOWN},
+    {ClassID::MEMORY_POOL, R::FACTORY, createMemoryPool},
+    // The blob factory holds nothing, so its slot may go with the context.
+    {ClassIDs::BLOB, R::FACTORY, createBlob, T::KEEP_AFTER_SHUTDOWN},
+    {ClassID::DEPENDENCY_SOLVER, R::SERVICE, createDependencySolver}, // the queue-based solver
+    {ClassID::DEPENDENCY_GRAPH, R::SERVICE, createDependencyGraph},
+    {ClassID::SCHEDULER, R::SERVICE, createScheduler},
+    {ClassID::LOOPDEPENDENCYNODE, R::SERVICE, createLoopDependencyNode},
+    {ClassID::GLOBAL, R::SERVICE, createWin32Global}, // window global
+    {ClassID::KERNEL_TIMER, R::SERVICE, createKernelTimer},
+    {ClassID::INPUT, R::SERVICE, createWin32Input},
+    {ClassID::FILE_MANAGER, R::SERVICE, createFileManager},
+    {ClassID::FILE_DIALOG, R::FACTORY, createWin32FileDialog},
+    // A game may install a profile service and the solver's worker factory;
+    // they go first, before any kernel service they could still reach.
+    {ClassID::PROFILE, R::SERVICE, nullptr, T::TEARDOWN_ONLY},
+    {ClassID::WORKER, R::FACTORY, nullptr, T::TEARDOWN_ONLY},
 };
 
 void createUserFolder()
@@ -67,6 +67,11 @@ void initKernel()
 void shutdownKernel()
 {
     if (!kernelContext) return;
-    unregisterKernelClasses(kernelTeardown);
+    unregisterKernelClasses(kernelClasses);
     destroyKernelContext();
+}
+
+tKernelClassTable kernelClassTable()
+{
+    return {kernelClasses, int32_t(std::size(kernelClasses))};
 }

@@ -18,26 +18,23 @@
 namespace {
 
 using R = tRegistration;
+using T = tTeardown;
 
-// The remote and HTTP clients (167, 168) stay registered after shutdown.
 const tKernelClassRow classes[] = {
-    {153, R::SERVICE, createSteam},
-    {143, R::SERVICE, createGameServer},
-    {165, R::SERVICE, createNetwork},
-    {77, R::FACTORY, createConnection},
-    {88, R::FACTORY, createBuildToolClient},
-    {82, R::FACTORY, createNatCheckClient},
-    {78, R::FACTORY, createMasterClient},
-    {81, R::FACTORY, createNatCheckServer},
-    {80, R::FACTORY, createSlaveServer},
-    {79, R::FACTORY, createMasterServer},
-    {167, R::SERVICE, createRemoteClient},
-    {168, R::SERVICE, createHttpClient},
-};
-
-const tKernelShutdownRow teardown[] = {
-    {78, R::FACTORY}, {79, R::FACTORY}, {80, R::FACTORY}, {81, R::FACTORY}, {82, R::FACTORY}, {88, R::FACTORY},
-    {77, R::FACTORY}, {165, R::SERVICE}, {143, R::SERVICE}, {153, R::SERVICE},
+    {ClassID::STEAM, R::SERVICE, createSteam},
+    {ClassID::GAME_SERVER, R::SERVICE, createGameServer},
+    {ClassID::NETWORK, R::SERVICE, createNetwork},
+    {ClassID::NETWORK_CONNECTION, R::FACTORY, createConnection},
+    {ClassID::NETWORK_BUILDTOOLCLIENT, R::FACTORY, createBuildToolClient},
+    {ClassID::NETWORK_NATCHECKCLIENT, R::FACTORY, createNatCheckClient},
+    {ClassID::NETWORK_MASTERCLIENT, R::FACTORY, createMasterClient},
+    {ClassID::NETWORK_NATCHECKSERVER, R::FACTORY, createNatCheckServer},
+    {ClassID::NETWORK_SLAVESERVER, R::FACTORY, createSlaveServer},
+    {ClassID::NETWORK_MASTERSERVER, R::FACTORY, createMasterServer},
+    // The remote and HTTP clients stay registered after shutdown: they live
+    // until the process ends and their slots go with the kernel context.
+    {ClassIDs::REMOTE_CLIENT, R::SERVICE, createRemoteClient, T::KEEP_AFTER_SHUTDOWN},
+    {ClassIDs::HTTP_CLIENT, R::SERVICE, createHttpClient, T::KEEP_AFTER_SHUTDOWN},
 };
 
 } // namespace
@@ -51,5 +48,10 @@ void initNetwork()
 void shutdownNetwork()
 {
     removeLanGameServerLink();
-    unregisterKernelClasses(teardown);
+    unregisterKernelClasses(classes);
+}
+
+tKernelClassTable networkClassTable()
+{
+    return {classes, int32_t(std::size(classes))};
 }

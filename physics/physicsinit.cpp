@@ -13,14 +13,10 @@ namespace {
 using R = tRegistration;
 
 const tKernelClassRow classes[] = {
-    {114, R::SERVICE, createPhysics},
-    {23, R::FACTORY, createCarPhysicsComponent},
-    {24, R::FACTORY, createGeometryPhysicsComponent},
-    {25, R::FACTORY, createCharacterPhysicsComponent},
-};
-
-const tKernelShutdownRow teardown[] = {
-    {25, R::FACTORY}, {24, R::FACTORY}, {23, R::FACTORY}, {114, R::SERVICE},
+    {ClassID::PHYSICS, R::SERVICE, createPhysics},
+    {ClassID::PHYSICS_CAR_COMPONENT, R::FACTORY, createCarPhysicsComponent},
+    {ClassID::PHYSICS_GEOMETRY_COMPONENT, R::FACTORY, createGeometryPhysicsComponent},
+    {ClassID::PHYSICS_CHARACTER_COMPONENT, R::FACTORY, createCharacterPhysicsComponent},
 };
 
 // The configuration-reload key's physics step.
@@ -42,5 +38,10 @@ void shutdownPhysics()
 {
     debugServiceCalls().resetPhysicsDynamics = nullptr;
     removeGeometryPhysicsCalls();
-    unregisterKernelClasses(teardown);
+    unregisterKernelClasses(classes);
+}
+
+tKernelClassTable physicsClassTable()
+{
+    return {classes, int32_t(std::size(classes))};
 }

@@ -24,35 +24,31 @@
 namespace {
 
 using R = tRegistration;
+using T = tTeardown;
 
-// The placeholder input textures (126-129) stay registered after shutdown.
 const tKernelClassRow classes[] = {
-    {6, R::FACTORY, createAnimatedCamera},
-    {126, R::SERVICE, createRenderTargetInputTexture},
-    {127, R::SERVICE, createShadowSplitInputTexture},
-    {128, R::SERVICE, createShadowSplitInputTexture},
-    {129, R::SERVICE, createShadowSplitInputTexture},
-    {111, R::SERVICE, createRender},
-    {8, R::FACTORY, createFixedCamera},
-    {10, R::FACTORY, createFreeCamera},
-    {13, R::FACTORY, createFollowCamera},
-    {14, R::FACTORY, createCubemapCamera},
-    {12, R::FACTORY, create3rdCamera},
-    {20, R::FACTORY, createRenderComponent},
-    {1, R::FACTORY, createGenericRenderTarget},
-    {21, R::FACTORY, createLightComponent},
-    {15, R::FACTORY, createCameraSunCascaded_v2},
-    {16, R::FACTORY, createWheelCamera},
-    {17, R::FACTORY, createMenuCamera},
-    {9, R::FACTORY, createCameraAttached},
-    {11, R::FACTORY, createCameraTV},
-    {18, R::FACTORY, createWhiteCamera},
-};
-
-const tKernelShutdownRow teardown[] = {
-    {8, R::FACTORY}, {10, R::FACTORY}, {13, R::FACTORY}, {14, R::FACTORY}, {12, R::FACTORY}, {20, R::FACTORY},
-    {1, R::FACTORY}, {21, R::FACTORY}, {15, R::FACTORY}, {16, R::FACTORY}, {17, R::FACTORY}, {9, R::FACTORY},
-    {11, R::FACTORY}, {18, R::FACTORY}, {111, R::SERVICE}, {6, R::FACTORY},
+    {ClassID::ANIMATED_CAMERA, R::FACTORY, createAnimatedCamera},
+    // The placeholder input textures stay registered after shutdown: they
+    // live until the process ends and their slots go with the kernel context.
+    {ClassIDs::RENDER_TARGET_INPUT_TEXTURE, R::SERVICE, createRenderTargetInputTexture, T::KEEP_AFTER_SHUTDOWN},
+    {ClassIDs::SHADOW_SPLIT_INPUT_TEXTURE_0, R::SERVICE, createShadowSplitInputTexture, T::KEEP_AFTER_SHUTDOWN},
+    {ClassIDs::SHADOW_SPLIT_INPUT_TEXTURE_1, R::SERVICE, createShadowSplitInputTexture, T::KEEP_AFTER_SHUTDOWN},
+    {ClassIDs::SHADOW_SPLIT_INPUT_TEXTURE_2, R::SERVICE, createShadowSplitInputTexture, T::KEEP_AFTER_SHUTDOWN},
+    {ClassID::RENDER, R::SERVICE, createRender},
+    {ClassID::CAMERA_FIXED, R::FACTORY, createFixedCamera},
+    {ClassID::CAMERA_FREE, R::FACTORY, createFreeCamera},
+    {ClassID::CAMERA_FOLLOW, R::FACTORY, createFollowCamera},
+    {ClassID::CAMERA_CUBEMAP, R::FACTORY, createCubemapCamera},
+    {ClassID::CAMERA_3RD, R::FACTORY, create3rdCamera},
+    {ClassID::RENDER_COMPONENT, R::FACTORY, createRenderComponent},
+    {ClassID::RENDER_TARGET, R::FACTORY, createGenericRenderTarget},
+    {ClassID::LIGHT_COMPONENT, R::FACTORY, createLightComponent},
+    {ClassID::CAMERA_SUN, R::FACTORY, createCameraSunCascaded_v2},
+    {ClassID::CAMERA_WHEEL, R::FACTORY, createWheelCamera},
+    {ClassID::CAMERA_MENU, R::FACTORY, createMenuCamera},
+    {ClassID::CAMERA_ATTACHED, R::FACTORY, createCameraAttached},
+    {ClassID::CAMERA_TV, R::FACTORY, createCameraTV},
+    {ClassID::CAMERA_WHITE, R::FACTORY, createWhiteCamera},
 };
 
 // The developer keys' renderer steps.
@@ -88,5 +84,10 @@ void shutdownRender()
     calls.takeScreenshot = nullptr;
     calls.setFrameCapture = nullptr;
     calls.setFullscreen = nullptr;
-    unregisterKernelClasses(teardown);
+    unregisterKernelClasses(classes);
+}
+
+tKernelClassTable renderClassTable()
+{
+    return {classes, int32_t(std::size(classes))};
 }

@@ -34,6 +34,9 @@ uint32_t liveRenderTargets = 0;
 // What the target reads of a component.
 using tTargetMask = uint64_t;
 constexpr uint32_t TARGET_MASK_BITS = 64;
+// Targets are handed components through the interface; every one of them is
+// made by the RENDER_COMPONENT factory, which makes this library's class.
+inline cRenderComponent* asDrawn(IRenderComponent* c) { return static_cast<cRenderComponent*>(c); }
 inline IDependencyNode* asNode(cRenderComponent* c) { return c; }
 inline tTargetMask& memberMask(cRenderComponent* c) { return c->memberMask(); }
 inline tTargetMask& listedMask(cRenderComponent* c) { return c->listedMask(); }
@@ -168,8 +171,9 @@ bool cRenderTarget::resolve()
 
 // Components
 
-void cRenderTarget::addRenderComponent(cRenderComponent* component)
+void cRenderTarget::addRenderComponent(IRenderComponent* handed)
 {
+    cRenderComponent* component = asDrawn(handed);
     const char* method = "cRenderTarget::addRenderComponent";
     KASSERT(MODULE_RENDER, method, component != NULL);
     if (!component) return;
@@ -186,8 +190,9 @@ void cRenderTarget::addRenderComponent(cRenderComponent* component)
     addRenderComponentToList(component);
 }
 
-void cRenderTarget::removeRenderComponent(cRenderComponent* component)
+void cRenderTarget::removeRenderComponent(IRenderComponent* handed)
 {
+    cRenderComponent* component = asDrawn(handed);
     KASSERT(MODULE_RENDER, "cRenderTarget::removeRenderComponent", component != NULL);
     if (!component) return;
     listedMask(component) &= tTargetMask(~renderTargetBit);
@@ -197,8 +202,9 @@ void cRenderTarget::removeRenderComponent(cRenderComponent* component)
     removeRenderComponentFromList(component);
 }
 
-void cRenderTarget::setRenderComponentVisible(cRenderComponent* component, bool visible, float distance)
+void cRenderTarget::setRenderComponentVisible(IRenderComponent* handed, bool visible, float distance)
 {
+    cRenderComponent* component = asDrawn(handed);
     KASSERT(MODULE_RENDER, "cRenderTarget::setRenderComponentVisible", component != NULL);
     if (!component) return;
     if (!(memberMask(component) & renderTargetBit)) return;
@@ -222,7 +228,7 @@ void cRenderTarget::setRenderComponentsVisible(const tRenderVisibilityRecord* re
 {
     if (!records || !renderTargetBit) return;
     for (uint32_t i = 0; i < count; ++i) {
-        cRenderComponent* component = records[i].renderComponent;
+        cRenderComponent* component = asDrawn(records[i].renderComponent);
         if (!component) continue;
         const bool visible = records[i].visible != 0;
         const bool listed = (listedMask(component) & renderTargetBit) != 0;
@@ -394,15 +400,23 @@ namespace {
 bool passKey(int32_t type, float entryKey, bool geometry, float* key)
 {
     switch (type) {
-    case 0: case 1: case 9: case 12: case 14: case 15: *key = entryKey; return true;
-    case 2: *key = geometry ? entryKey : LOD_KEY_DEPTH; return true;
-    case 3: *key = geometry ? entryKey : LOD_KEY_DEPTH_STENCIL; return true;
-    case 4: case 5: case 13: *key = geometry ? entryKey : LOD_KEY_SHADOW; return true;
-    case 6: *key = LOD_KEY_GLOW; return true;
-    case 7: case 8: *key = LOD_KEY_CUBE; return true;
-    case 10: *key = -4.0f; return true;
-    case 11: *key = -6.0f; return true;
-    case 16:
+    case RENDER_TARGET_2D:
+    case RENDER_TARGET_3D:
+    case RENDER_TARGET_COLOR:
+    case RENDER_TARGET_MULTI:
+    case RENDER_TARGET_WHITE:
+    case RENDER_TARGET_FADE: *key = entryKey; return true;
+    case RENDER_TARGET_DEPTH: *key = geometry ? entryKey : LOD_KEY_DEPTH; return true;
+    case RENDER_TARGET_DEPTH_STENCIL: *key = geometry ? entryKey : LOD_KEY_DEPTH_STENCIL; return true;
+    case RENDER_TARGET_SHADOW_MAP:
+    case RENDER_TARGET_SHADOW_DEPTH:
+    case RENDER_TARGET_GRAY_BUFFER: *key = geometry ? entryKey : LOD_KEY_SHADOW; return true;
+    case RENDER_TARGET_GLOW: *key = LOD_KEY_GLOW; return true;
+    case RENDER_TARGET_CUBE:
+    case RENDER_TARGET_CUBE_FACE: *key = LOD_KEY_CUBE; return true;
+    case RENDER_TARGET_FLOAT_COLOR: *key = -4.0f; return true;
+    case RENDER_TARGET_MOTION_BLUR: *key = -6.0f; return true;
+    case RENDER_TARGET_MAX_TYPE:
         KASSERT_FAILED(MODULE_RENDER,
                        geometry ? "cRenderTarget::getActiveGeometry" : "cRenderTarget::getActiveMaterial");
         return false;
@@ -690,7 +704,7 @@ bool cRenderTarget::prepareMaterial(IMaterial* material)
 
 void cRenderTarget::drawRenderComponents()
 {
-    const bool farCulling = type != 4 && type != RENDER_TARGET_GRAY_BUFFER;
+    const bool farCulling = type != RENDER_TARGET_SHADOW_MAP && type != RENDER_TARGET_GRAY_BUFFER;
     uint32_t i = 0;
     while (i < nRenderComponentList) {
         const tDrawListEntry& entry = drawList[i];

@@ -6,6 +6,7 @@
 #include "implementation/render/irendertarget.h"
 
 class IRender;
+class cRenderComponent;
 class ILodData;
 class IMaterial;
 class IGeometry;
@@ -41,9 +42,9 @@ public:
     bool resolve() override;
     void setRenderDebugMessage(const char*) override {}
 
-    void addRenderComponent(cRenderComponent* component) override;
-    void removeRenderComponent(cRenderComponent* component) override;
-    void setRenderComponentVisible(cRenderComponent* component, bool visible, float distance) override;
+    void addRenderComponent(IRenderComponent* component) override;
+    void removeRenderComponent(IRenderComponent* component) override;
+    void setRenderComponentVisible(IRenderComponent* component, bool visible, float distance) override;
     void setRenderComponentsVisible(const tRenderVisibilityRecord* records, uint32_t count) override;
     void addObject(IWindowComponent* component) override;
     void removeObject(IWindowComponent* component) override;

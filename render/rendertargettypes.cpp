@@ -74,14 +74,14 @@ void cRenderTargetCascadedShadowMap_v2::addSubRenderTarget(IRenderTarget* subRen
     child->splitIndex = uint8_t(nSubRenderTarget - 1);
 }
 
-void cRenderTargetCascadedShadowMap_v2::addRenderComponent(cRenderComponent* component)
+void cRenderTargetCascadedShadowMap_v2::addRenderComponent(IRenderComponent* component)
 {
     KASSERT(MODULE_RENDER, "cRenderTargetCascadedShadowMap_v2::addRenderComponent", component != NULL);
     for (uint8_t i = 0; i < nSubRenderTarget; ++i) subRenderTargets[i]->addRenderComponent(component);
     cRenderTarget::addRenderComponent(component);
 }
 
-void cRenderTargetCascadedShadowMap_v2::removeRenderComponent(cRenderComponent* component)
+void cRenderTargetCascadedShadowMap_v2::removeRenderComponent(IRenderComponent* component)
 {
     KASSERT(MODULE_RENDER, "cRenderTargetCascadedShadowMap_v2::removeRenderComponent", component != NULL);
     for (uint8_t i = 0; i < nSubRenderTarget; ++i) subRenderTargets[i]->removeRenderComponent(component);
@@ -158,14 +158,14 @@ bool cRenderTargetCube::resolve()
     return true;
 }
 
-void cRenderTargetCube::addRenderComponent(cRenderComponent* component)
+void cRenderTargetCube::addRenderComponent(IRenderComponent* component)
 {
     KASSERT(MODULE_RENDER, "cRenderTargetCube::addRenderComponent", component != NULL);
     if (!component) return;
     for (uint8_t i = 0; i < nSubRenderTarget; ++i) subRenderTargets[i]->addRenderComponent(component);
 }
 
-void cRenderTargetCube::removeRenderComponent(cRenderComponent* component)
+void cRenderTargetCube::removeRenderComponent(IRenderComponent* component)
 {
     KASSERT(MODULE_RENDER, "cRenderTargetCube::removeRenderComponent", component != NULL);
     if (!component) return;
@@ -201,14 +201,14 @@ void cRenderTargetWhite::addSubRenderTarget(IRenderTarget* subRenderTarget)
     cRenderTarget::addSubRenderTarget(subRenderTarget);
 }
 
-void cRenderTargetWhite::addRenderComponent(cRenderComponent* component)
+void cRenderTargetWhite::addRenderComponent(IRenderComponent* component)
 {
     KASSERT(MODULE_RENDER, "cRenderTargetWhite::addRenderComponent", component != NULL);
     if (!component) return;
     cRenderTarget::addRenderComponent(component);
 }
 
-void cRenderTargetWhite::removeRenderComponent(cRenderComponent* component)
+void cRenderTargetWhite::removeRenderComponent(IRenderComponent* component)
 {
     KASSERT(MODULE_RENDER, "cRenderTargetWhite::removeRenderComponent", component != NULL);
     if (!component) return;

@@ -13,8 +13,8 @@ public:
     cRenderTargetCascadedShadowMap_v2();
 
     bool resolve() override;
-    void addRenderComponent(cRenderComponent* component) override;
-    void removeRenderComponent(cRenderComponent* component) override;
+    void addRenderComponent(IRenderComponent* component) override;
+    void removeRenderComponent(IRenderComponent* component) override;
     void setCamera(ICamera* newCamera) override;
     void addSubRenderTarget(IRenderTarget* sub) override;
     const Matrix4* getShadowMatrix() override { return &shadowMatrix; }
@@ -33,8 +33,8 @@ private:
 class cRenderTargetCube : public cRenderTarget {
 public:
     bool resolve() override;
-    void addRenderComponent(cRenderComponent* component) override;
-    void removeRenderComponent(cRenderComponent* component) override;
+    void addRenderComponent(IRenderComponent* component) override;
+    void removeRenderComponent(IRenderComponent* component) override;
 };
 
 // The gray buffer of a white target: the white target draws it cell by
@@ -52,8 +52,8 @@ class ICameraWhite;
 class cRenderTargetWhite : public cRenderTarget {
 public:
     bool resolve() override;
-    void addRenderComponent(cRenderComponent* component) override;
-    void removeRenderComponent(cRenderComponent* component) override;
+    void addRenderComponent(IRenderComponent* component) override;
+    void removeRenderComponent(IRenderComponent* component) override;
     void setCamera(ICamera* newCamera) override;
     void addSubRenderTarget(IRenderTarget* sub) override;
 

@@ -13,14 +13,10 @@ namespace {
 using R = tRegistration;
 
 const tKernelClassRow classes[] = {
-    {121, R::SERVICE, createScriptSystem},
-    {57, R::FACTORY, createScriptComponent},
-    {54, R::FACTORY, createScriptEnvironment},
-    {142, R::SERVICE, createNativeStructContainer},
-};
-
-const tKernelShutdownRow teardown[] = {
-    {142, R::SERVICE}, {54, R::FACTORY}, {57, R::FACTORY}, {121, R::SERVICE},
+    {ClassID::SCRIPT_SYSTEM, R::SERVICE, createScriptSystem},
+    {ClassID::SCRIPT_COMPONENT, R::FACTORY, createScriptComponent},
+    {ClassID::SCRIPT_ENVIRONMENT, R::FACTORY, createScriptEnvironment},
+    {ClassID::NATIVE_STRUCT_CONTAINER, R::SERVICE, createNativeStructContainer},
 };
 
 // The scheduler's script tasks: a named function of the component's script.
@@ -43,5 +39,10 @@ void initScript()
 void shutdownScript()
 {
     cScheduler::setScriptCaller(nullptr);
-    unregisterKernelClasses(teardown);
+    unregisterKernelClasses(classes);
+}
+
+tKernelClassTable scriptClassTable()
+{
+    return {classes, int32_t(std::size(classes))};
 }

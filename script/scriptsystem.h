@@ -1,15 +1,12 @@
 #pragma once
 #include <cstdint>
 
-#include "implementation/kernel/base.h"
 #include "implementation/kernel/countedarray.h"
-
-class IScriptComponent;
-class IScriptResource;
+#include "implementation/script/iscriptsystem.h"
 
 // Finds scripts by name and runs them: initialise once, step every pass, exit
 // once, and calls of a script function by name with a text argument.
-class cScriptSystem : public cBase {
+class cScriptSystem : public IScriptSystem {
 public:
     cScriptSystem();
     ~cScriptSystem() override;
@@ -18,17 +15,17 @@ public:
 
     void print() override {}
     void echo() override {}
-    virtual void addScriptComponent(IScriptComponent* component);
-    virtual uint32_t getNScriptComponent();
-    virtual void registerScriptResource(IScriptResource* resource, const char* scriptName);
-    virtual void unregisterScriptResource(IScriptResource* resource);
-    virtual IScriptResource* getScriptResource(const char* scriptName);
-    virtual void initScript(IScriptComponent* component);
-    virtual void exitScript(IScriptComponent* component);
-    virtual void execute(IScriptComponent* component);
-    virtual int32_t callFunction(IScriptComponent* component, const char* function, const char* text);
-    virtual IScriptComponent* getScriptComponent(uint32_t index);
-    virtual void reserved() {}
+    void addScriptComponent(IScriptComponent* component) override;
+    uint32_t getNScriptComponent() override;
+    void registerScriptResource(IScriptResource* resource, const char* scriptName) override;
+    void unregisterScriptResource(IScriptResource* resource) override;
+    IScriptResource* getScriptResource(const char* scriptName) override;
+    void initScript(IScriptComponent* component) override;
+    void exitScript(IScriptComponent* component) override;
+    void execute(IScriptComponent* component) override;
+    int32_t callFunction(IScriptComponent* component, const char* function, const char* text) override;
+    IScriptComponent* getScriptComponent(uint32_t index) override;
+    void reserved() override {}
 
     // A destroyed component leaves the list, so it is never handed out.
     void removeScriptComponent(IScriptComponent* component);

@@ -1,8 +1,8 @@
 #include "sound/soundinit.h"
 
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/sound/isound.h"
 #include "kernel/hotkeys.h"
-#include "sound/isound.h"
 #include "sound/wavebank.h"
 #include "sound/xact/soundbank.h"
 #include "sound/xact/xactsound.h"
@@ -13,17 +13,13 @@ namespace {
 using R = tRegistration;
 
 const tKernelClassRow classes[] = {
-    {123, R::SERVICE, createSound},
-    {66, R::FACTORY, createSoundInstance},
+    {ClassID::SOUND, R::SERVICE, createSound},
+    {ClassID::SOUND_INSTANCE, R::FACTORY, createSoundInstance},
     // The base subsystem keeps an empty row for the wave bank; it is made here,
     // after that row, because the bank lives with the sound code.
-    {159, R::SERVICE, createWaveBank},
+    {ClassID::WAVE_BANK, R::SERVICE, createWaveBank},
     // The same holds for the project reader's factory.
-    {71, R::FACTORY, createSoundBank},
-};
-
-const tKernelShutdownRow teardown[] = {
-    {71, R::FACTORY}, {159, R::SERVICE}, {66, R::FACTORY}, {123, R::SERVICE},
+    {ClassID::SOUND_BANK, R::FACTORY, createSoundBank},
 };
 
 // The configuration-reload key's sound step.
@@ -43,5 +39,10 @@ void initSound()
 void shutdownSound()
 {
     debugServiceCalls().reloadSoundConfiguration = nullptr;
-    unregisterKernelClasses(teardown);
+    unregisterKernelClasses(classes);
+}
+
+tKernelClassTable soundClassTable()
+{
+    return {classes, int32_t(std::size(classes))};
 }

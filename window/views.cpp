@@ -13,9 +13,6 @@
 
 namespace {
 
-// Render-target types: 0 draws 2D overlays, 1 the 3D scene.
-constexpr int32_t TARGET_2D = 0;
-constexpr int32_t TARGET_3D = 1;
 // Depth of the 2D camera's box: enough for layered menu objects.
 constexpr float VIEW_2D_DEPTH = 100.0f;
 
@@ -129,14 +126,14 @@ void cTargetView::setPerspective(IPerspective* newPerspective)
     }
 }
 
-cView3d::cView3d() : cTargetView(ClassID::VIEW3D, TARGET_3D) {}
+cView3d::cView3d() : cTargetView(ClassID::VIEW3D, RENDER_TARGET_3D) {}
 
 cView3d::~cView3d()
 {
     leavePerspective();
 }
 
-cView2d::cView2d() : cTargetView(ClassID::VIEW2D, TARGET_2D), camera(new (std::nothrow) cView2dCamera()) {}
+cView2d::cView2d() : cTargetView(ClassID::VIEW2D, RENDER_TARGET_2D), camera(new (std::nothrow) cView2dCamera()) {}
 
 cView2d::~cView2d()
 {

@@ -12,16 +12,9 @@ namespace {
 using R = tRegistration;
 
 const tKernelClassRow classes[] = {
-    {0, R::FACTORY, createPerspective},
-    {3, R::FACTORY, createView2d},
-    {4, R::FACTORY, createView3d},
-    {5, R::FACTORY, createViewGraph},
-    {29, R::FACTORY, createButton},
-    {30, R::FACTORY, createInputField},
-};
-
-const tKernelShutdownRow teardown[] = {
-    {0, R::FACTORY}, {3, R::FACTORY}, {4, R::FACTORY}, {5, R::FACTORY}, {29, R::FACTORY}, {30, R::FACTORY},
+    {ClassID::PERSPECTIVE, R::FACTORY, createPerspective}, {ClassID::VIEW2D, R::FACTORY, createView2d},
+    {ClassID::VIEW3D, R::FACTORY, createView3d},           {ClassID::VIEW_GRAPH, R::FACTORY, createViewGraph},
+    {ClassID::WINDOW_BUTTON, R::FACTORY, createButton},    {ClassIDs::INPUT_FIELD, R::FACTORY, createInputField},
 };
 
 // The kernel's window procedure and input service reach the perspective and
@@ -59,5 +52,10 @@ void initWindow()
 void shutdownWindow()
 {
     perspectiveCalls() = tPerspectiveCalls{};
-    unregisterKernelClasses(teardown);
+    unregisterKernelClasses(classes);
+}
+
+tKernelClassTable windowClassTable()
+{
+    return {classes, int32_t(std::size(classes))};
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "base/config/settingstargets.h"
+#include "implementation/base/settingstargets.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/log.h"
 

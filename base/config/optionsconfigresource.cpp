@@ -6,11 +6,11 @@
 
 #include "base/config/configreader.h"
 #include "base/config/options.h"
-#include "base/config/settingstargets.h"
+#include "implementation/base/settingstargets.h"
 #include "implementation/kernel/helpers.h"
-#include "kernel/win32/global.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "kernel/win32/global.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "base/config/configreader.h"
-#include "base/config/settingstargets.h"
 #include "base/object/objectholders.h"
 #include "base/scene/sunobject.h"
 #include "implementation/base/ilightcomponent.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/ispacepartitionmanager.h"
 #include "implementation/base/itransform.h"
+#include "implementation/base/settingstargets.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/render/icamerasun.h"

@@ -136,14 +136,6 @@ IMaterial* levelMaterial(ILodData* lod, float key)
     return found;
 }
 
-// Render targets take the renderer's own component class, which the base
-// library does not see. The factory of RENDER_COMPONENT makes that class, and
-// its interface part sits at its start (single inheritance): the address is the same.
-cRenderComponent* asRendererComponent(IRenderComponent* component)
-{
-    return reinterpret_cast<cRenderComponent*>(component);
-}
-
 template <typename T>
 void eraseItem(tCountedArray<T>& list, const T& item)
 {
@@ -257,12 +249,13 @@ ILodData* cInstancePool::createSurfaceLodData(tSurface& surface, IGeometry* geom
         bool wanted;
     } passes[] = {
         {LOD_KEY_SHADOW,
-         (flags & (bit(KIND_SHADOW_CASCADE_0) | bit(KIND_SHADOW_CASCADE_1) | bit(KIND_WHITE))) != 0 &&
+         (flags & (bit(RENDER_TARGET_SHADOW_MAP) | bit(RENDER_TARGET_SHADOW_DEPTH) | bit(RENDER_TARGET_WHITE))) != 0 &&
              !isOneOf(state, STATE_NO_ZTEST_NO_ZWRITE, STATE_ADDITIVE, STATE_FLARE)},
-        {LOD_KEY_CUBE, (flags & (bit(KIND_SHADOW_CASCADE_1) | bit(KIND_CUBE_MAP) | bit(KIND_CUBE_FACE))) != 0},
+        {LOD_KEY_CUBE,
+         (flags & (bit(RENDER_TARGET_SHADOW_DEPTH) | bit(RENDER_TARGET_CUBE) | bit(RENDER_TARGET_CUBE_FACE))) != 0},
         {LOD_KEY_DEPTH_STENCIL,
-         (flags & bit(KIND_DEPTH_STENCIL)) != 0 && !isOneOf(state, STATE_ADDITIVE, STATE_FLARE)},
-        {LOD_KEY_DEPTH, (flags & bit(KIND_DEPTH)) != 0 && !isOneOf(state, STATE_ADDITIVE, STATE_FLARE)},
+         (flags & bit(RENDER_TARGET_DEPTH_STENCIL)) != 0 && !isOneOf(state, STATE_ADDITIVE, STATE_FLARE)},
+        {LOD_KEY_DEPTH, (flags & bit(RENDER_TARGET_DEPTH)) != 0 && !isOneOf(state, STATE_ADDITIVE, STATE_FLARE)},
     };
     for (const auto& pass : passes) {
         if (!pass.wanted) continue;
@@ -568,7 +561,7 @@ void cInstancePool::buildSurface(tPooledObject* object, uint8_t index, IObject* 
     if (object->uvFrames) createUvAnimComponent(surfaceObject, object);
 
     for (IRenderTarget** target = renderTargets; render && target && *target; ++target)
-        (*target)->addRenderComponent(asRendererComponent(render));
+        (*target)->addRenderComponent(render);
 }
 
 IPhysicsComponent* cInstancePool::createPhysicsComponent(IGeometry* bounds, tPooledObject* object, const char* name,

@@ -21,18 +21,6 @@ class IRenderComponent;
 // description, loaded with the config-resource list.
 class cInstancePool : public IInstancePool, public ILodPoolTarget {
 public:
-    // Render-target kinds a model's pass levels are chosen by (bit k of the
-    // level's kind mask).
-    enum : uint32_t {
-        KIND_DEPTH = 2,
-        KIND_DEPTH_STENCIL = 3,
-        KIND_SHADOW_CASCADE_0 = 4,
-        KIND_SHADOW_CASCADE_1 = 5,
-        KIND_CUBE_MAP = 7,
-        KIND_CUBE_FACE = 8,
-        KIND_WHITE = 14,
-    };
-
     cInstancePool();
     ~cInstancePool() override;
     cInstancePool(const cInstancePool&) = delete;

@@ -444,9 +444,9 @@ void cLevel::readInstance(IXmlProcessor::IXmlNode* node)
         graphs.push_back(tGraphInstance{graph, duplicateString(name), group});
         if (IGraphShapeComponent* shape = graph->getShape()) {
             if (IObject* object = shape->getObject()) {
-                auto* render = object->getComponent(OBJECT_RENDER_COMPONENT);
+                auto* render = dynamic_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT));
                 for (cLevelLoaderRenderTarget* proxy : renderTargetProxies)
-                    if (render) proxy->addRenderComponent(reinterpret_cast<cRenderComponent*>(render));
+                    if (render) proxy->addRenderComponent(render);
             }
             shape->insert(graphProxy, 1);
         }
@@ -1014,10 +1014,11 @@ void cLevel::removeRenderComponents(IObject* object)
 {
     auto* render = object->getComponent(OBJECT_RENDER_COMPONENT);
     if (render) {
+        auto* drawn = dynamic_cast<IRenderComponent*>(render);
         for (cLevelLoaderRenderTarget* proxy : renderTargetProxies) {
             if (cDependencyGraph* graph = kernelGraph())
                 if (proxy->getTarget()) graph->removeLink(render, proxy->getTarget());
-            proxy->removeRenderComponent(reinterpret_cast<cRenderComponent*>(render));
+            if (drawn) proxy->removeRenderComponent(drawn);
         }
     }
     if (auto* tree = dynamic_cast<cObjectTreeComponent*>(object->getComponent(OBJECT_TREE_COMPONENT)))
@@ -1052,9 +1053,9 @@ void cLevel::hideObject(IObject* object, int32_t recursive)
 {
     KASSERT(MODULE_BASE, "cLevel::hideObject", object != NULL);
     if (!object) return;
-    if (auto* render = object->getComponent(OBJECT_RENDER_COMPONENT))
+    if (auto* render = dynamic_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT)))
         for (cLevelLoaderRenderTarget* proxy : renderTargetProxies)
-            proxy->removeRenderComponent(reinterpret_cast<cRenderComponent*>(render));
+            proxy->removeRenderComponent(render);
     if (!recursive) return;
     if (auto* tree = dynamic_cast<cObjectTreeComponent*>(object->getComponent(OBJECT_TREE_COMPONENT)))
         for (uint16_t i = 0; i < tree->getNChild(); ++i)
@@ -1065,9 +1066,9 @@ void cLevel::showObject(IObject* object, int32_t recursive)
 {
     KASSERT(MODULE_BASE, "cLevel::showObject", object != NULL);
     if (!object) return;
-    if (auto* render = object->getComponent(OBJECT_RENDER_COMPONENT))
+    if (auto* render = dynamic_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT)))
         for (cLevelLoaderRenderTarget* proxy : renderTargetProxies)
-            proxy->addRenderComponent(reinterpret_cast<cRenderComponent*>(render));
+            proxy->addRenderComponent(render);
     if (recursive)
         if (auto* tree = dynamic_cast<cObjectTreeComponent*>(object->getComponent(OBJECT_TREE_COMPONENT)))
             for (uint16_t i = 0; i < tree->getNChild(); ++i)

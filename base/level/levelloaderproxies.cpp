@@ -88,19 +88,19 @@ void cLevelLoaderDependencyGraph::dropLinksOf(IDependencyNode* node)
                held.end());
 }
 
-void cLevelLoaderRenderTarget::addRenderComponent(cRenderComponent* component)
+void cLevelLoaderRenderTarget::addRenderComponent(IRenderComponent* component)
 {
     collected.push_back(component);
 }
 
-void cLevelLoaderRenderTarget::removeRenderComponent(cRenderComponent* component)
+void cLevelLoaderRenderTarget::removeRenderComponent(IRenderComponent* component)
 {
     const size_t before = collected.size();
     collected.erase(std::remove(collected.begin(), collected.end(), component), collected.end());
     if (collected.size() == before && target) target->removeRenderComponent(component);
 }
 
-void cLevelLoaderRenderTarget::setRenderComponentVisible(cRenderComponent*, bool, float)
+void cLevelLoaderRenderTarget::setRenderComponentVisible(IRenderComponent*, bool, float)
 {
     KASSERT_FAILED(MODULE_BASE, "cLevelLoaderRenderTarget::setRenderComponentVisible");
 }
@@ -112,10 +112,10 @@ void cLevelLoaderRenderTarget::setRenderComponentsVisible(const tRenderVisibilit
 
 void cLevelLoaderRenderTarget::flush()
 {
-    std::vector<cRenderComponent*> components;
+    std::vector<IRenderComponent*> components;
     components.swap(collected);
     if (!target) return;
-    for (cRenderComponent* component : components) target->addRenderComponent(component);
+    for (IRenderComponent* component : components) target->addRenderComponent(component);
 }
 
 void cLevelLoaderSpacePartitionManager::addSpacePartitionComponent(cSpacePartitionComponent* component, bool dynamic)

@@ -60,9 +60,9 @@ public:
     void setStateFlags(uint8_t) override {}
     uint8_t getStateFlags() override { return 0; }
     void setRenderDebugMessage(const char*) override {}
-    void addRenderComponent(cRenderComponent* component) override;
-    void removeRenderComponent(cRenderComponent* component) override;
-    void setRenderComponentVisible(cRenderComponent* component, bool visible, float distance) override;
+    void addRenderComponent(IRenderComponent* component) override;
+    void removeRenderComponent(IRenderComponent* component) override;
+    void setRenderComponentVisible(IRenderComponent* component, bool visible, float distance) override;
     void setRenderComponentsVisible(const tRenderVisibilityRecord* records, uint32_t count) override;
     void addObject(IWindowComponent*) override {}
     void removeObject(IWindowComponent*) override {}
@@ -99,11 +99,11 @@ public:
     // Hands the collected components, in collection order, to the real target.
     void flush();
     IRenderTarget* getTarget() const { return target; }
-    const std::vector<cRenderComponent*>& getCollected() const { return collected; }
+    const std::vector<IRenderComponent*>& getCollected() const { return collected; }
 
 private:
     IRenderTarget* target;
-    std::vector<cRenderComponent*> collected;
+    std::vector<IRenderComponent*> collected;
 };
 
 // Holds what new objects hand the space partition manager.

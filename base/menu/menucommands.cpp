@@ -16,22 +16,14 @@
 #include "implementation/render/irender.h"
 #include "implementation/render/irendertarget.h"
 #include "implementation/script/iscriptcomponent.h"
+#include "implementation/sound/isound.h"
 #include "implementation/window/iview.h"
 #include "kernel/dependencygraph.h"
 #include "kernel/kerneltimer.h"
 #include "kernel/scheduler.h"
 #include "script/scriptsystem.h"
-#include "sound/isound.h"
 
 namespace {
-
-// Render targets take the renderer's own component class, which the base
-// library does not see. The factory of RENDER_COMPONENT makes that class, and
-// its interface part sits at its start (single inheritance), so the address is the same.
-cRenderComponent* asRendererComponent(IRenderComponent* component)
-{
-    return reinterpret_cast<cRenderComponent*>(component);
-}
 
 constexpr size_t BLOCK_NAME_BUFFER = 32; // sequence, function and page names
 constexpr size_t NAME_BUFFER = 64;       // every other name
@@ -527,7 +519,7 @@ void cMenu::loadImage(const char* materialName)
     render->setLodData(lod);
     object->setComponent(OBJECT_RENDER_COMPONENT, render);
     object->insert(dependencyGraph, graphValue);
-    target->addRenderComponent(asRendererComponent(render));
+    target->addRenderComponent(render);
     if (auto* container = kernelService<ILodDataContainer>(ClassID::LOD_DATA_CONTAINER)) container->preload();
     image = object;
     imageRender = render;
@@ -543,7 +535,7 @@ void cMenu::deleteImage()
     KASSERT(MODULE_BASE, method, dependencyGraph != NULL);
     if (!image) return;
     IRenderTarget* target = view ? view->getRenderTarget() : nullptr;
-    if (target) target->removeRenderComponent(asRendererComponent(imageRender));
+    if (target) target->removeRenderComponent(imageRender);
     if (IRender* render = getRender()) {
         render->unbindGeometry(imageGeometry);
         if (imageMaterial) render->unbindMaterial(imageMaterial);

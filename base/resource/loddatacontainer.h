@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "base/config/settingstargets.h"
 #include "implementation/base/iloddata.h"
+#include "implementation/base/settingstargets.h"
 
 // Every LOD data of the program, for loading and binding them in bulk, and
 // the two global modifiers the options set.

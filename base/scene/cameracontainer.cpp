@@ -13,23 +13,18 @@
 
 namespace {
 
-constexpr int32_t KIND_SHADOW_MAP_A = 4;
-constexpr int32_t KIND_SHADOW_MAP_B = 5;
-constexpr int32_t KIND_WITHOUT_COMPONENTS = 13;
-constexpr int32_t KIND_WHITE = 14;
-
 // Targets that draw no components get no camera pair.
 bool hasCameraPair(IRenderTarget* target)
 {
     int32_t kind = target->getType();
-    return kind != KIND_WHITE && kind != KIND_WITHOUT_COMPONENTS;
+    return kind != RENDER_TARGET_WHITE && kind != RENDER_TARGET_GRAY_BUFFER;
 }
 
 // The cascaded shadow maps keep the camera of their light.
 bool takesViewCamera(IRenderTarget* target)
 {
     int32_t kind = target->getType();
-    return kind != KIND_SHADOW_MAP_A && kind != KIND_SHADOW_MAP_B;
+    return kind != RENDER_TARGET_SHADOW_MAP && kind != RENDER_TARGET_SHADOW_DEPTH;
 }
 
 void tellViewCamera(cBase* follower, ICamera* camera)

@@ -26,7 +26,7 @@ constexpr float SHOWN_DISTANCE = 100.0f;
 bool isShadowTarget(IRenderTarget* target)
 {
     int32_t kind = target->getType();
-    return kind == 4 || kind == 5 || kind == 14;
+    return kind == RENDER_TARGET_SHADOW_MAP || kind == RENDER_TARGET_SHADOW_DEPTH || kind == RENDER_TARGET_WHITE;
 }
 
 ILodData* lodDataOf(cSpacePartitionComponent* component)
@@ -432,7 +432,7 @@ void cManager::addCamera(ICamera* camera, IRenderTarget* renderTarget)
         if (!KCHECK(MODULE_BASE, method, pair->renderTargets.append(renderTarget))) return;
         for (uint32_t i = 0; i < pair->visibleDynamic.count; ++i) {
             if (IRenderComponent* render = pair->visibleDynamic[i]->getRenderComponent())
-                renderTarget->setRenderComponentVisible(asRenderComponent(render), true, 0.0f);
+                renderTarget->setRenderComponentVisible(render, true, 0.0f);
         }
         // The pair's leaves keep their states, so the new target is told now
         // what the others were told when those states were reached.
@@ -441,7 +441,7 @@ void cManager::addCamera(ICamera* camera, IRenderTarget* renderTarget)
             if (leaf->state[p] == OUTSIDE) continue;
             for (uint32_t i = 0; i < leaf->objects.count; ++i) {
                 if (IRenderComponent* render = leaf->objects[i]->getRenderComponent())
-                    renderTarget->setRenderComponentVisible(asRenderComponent(render), true, 0.0f);
+                    renderTarget->setRenderComponentVisible(render, true, 0.0f);
             }
             for (cQuadTreeLeaf* child : leaf->children)
                 if (child) tmpLeafList.push(child);
@@ -461,7 +461,7 @@ void cManager::addCamera(ICamera* camera, IRenderTarget* renderTarget)
     for (uint32_t i = 0; i < dynamicComponents.count; ++i) {
         pair->visibleDynamic.append(dynamicComponents[i]);
         if (IRenderComponent* render = dynamicComponents[i]->getRenderComponent())
-            renderTarget->setRenderComponentVisible(asRenderComponent(render), true, 0.0f);
+            renderTarget->setRenderComponentVisible(render, true, 0.0f);
     }
     struct tContext {
         IRenderTarget* target;
@@ -473,7 +473,7 @@ void cManager::addCamera(ICamera* camera, IRenderTarget* renderTarget)
             auto* c = static_cast<tContext*>(raw);
             for (uint32_t i = 0; i < leaf->objects.count; ++i) {
                 if (IRenderComponent* render = leaf->objects[i]->getRenderComponent())
-                    c->target->setRenderComponentVisible(asRenderComponent(render), true, 0.0f);
+                    c->target->setRenderComponentVisible(render, true, 0.0f);
             }
             leaf->state[c->p] = UNTESTED;
             leaf->previousState[c->p] = UNTESTED;
@@ -495,7 +495,7 @@ void cManager::removeCamera(ICamera* camera, IRenderTarget* renderTarget)
     if (!KCHECK(MODULE_BASE, "cQuadTreePerObjectTesterSpacepartitionManager::removeCamera", pair != NULL)) return;
     for (uint32_t i = 0; i < pair->visibleDynamic.count; ++i) {
         if (IRenderComponent* render = pair->visibleDynamic[i]->getRenderComponent())
-            renderTarget->setRenderComponentVisible(asRenderComponent(render), false, 0.0f);
+            renderTarget->setRenderComponentVisible(render, false, 0.0f);
     }
     pair->renderTargets.removeSwappingLast(renderTarget);
     if (pair->renderTargets.count) return;
@@ -568,7 +568,7 @@ void cManager::setVisible(tCameraPair* pair, cSpacePartitionComponent* component
     IRenderComponent* render = component->getRenderComponent();
     if (!render) return;
     for (uint8_t t = 0; t < pair->renderTargets.count; ++t)
-        pair->renderTargets[t]->setRenderComponentVisible(asRenderComponent(render), visible, distance);
+        pair->renderTargets[t]->setRenderComponentVisible(render, visible, distance);
 }
 
 void cManager::showObjects(tCameraPair* pair, cQuadTreeLeaf* leaf, bool visible, float distance)

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t RENDER_TARGET_CUBE_MAP = 7;
 constexpr uint8_t NO_PLANE = 255;
 constexpr uint8_t MAX_CHOSEN_POINT_LIGHTS = 3;
 
@@ -201,7 +200,7 @@ bool cSpacePartitionManager::resolve()
     for (uint8_t p = 0; p < nPair; ++p) {
         buildCameraFrustum(pairCameras[p], false, &frustum);
         IRenderTarget* target = pairRenderTargets[p];
-        bool cubeMap = target->getType() == RENDER_TARGET_CUBE_MAP;
+        bool cubeMap = target->getType() == RENDER_TARGET_CUBE;
         for (uint32_t i = 0; i < components.count; ++i) {
             cSpacePartitionComponent* component = components[i];
             IRenderComponent* render = component->getRenderComponent();
@@ -226,7 +225,7 @@ bool cSpacePartitionManager::resolve()
             }
             bool flag = visible || seen[i] != 0;
             if (seen[i] == 0) seen[i] = visible ? 1 : 0;
-            target->setRenderComponentVisible(asRenderComponent(render), flag, d);
+            target->setRenderComponentVisible(render, flag, d);
         }
     }
     valid = 1;

@@ -5,7 +5,6 @@
 #include "implementation/base/nodestate.h"
 #include "implementation/kernel/countedarray.h"
 
-class cRenderComponent;
 class IRenderComponent;
 class cSpacePartitionComponent;
 struct tBoxPlanes;
@@ -14,14 +13,6 @@ struct tBoxPlanes;
 // back through the projection and the camera placement (for a camera whose
 // view matrix maps world to view, pass inverseView), then its faces.
 void buildCameraFrustum(ICamera* camera, bool inverseView, tBoxPlanes* frustum);
-
-// The renderer's render component is the implementation of IRenderComponent
-// and derives from it alone, so both pointers name the same object; render
-// targets take it by its class.
-inline cRenderComponent* asRenderComponent(IRenderComponent* component)
-{
-    return reinterpret_cast<cRenderComponent*>(component);
-}
 
 // The simple form of the visibility service: every component is tested
 // against every camera pair in every pass. Each pair is one camera with one

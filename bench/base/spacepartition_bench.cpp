@@ -50,7 +50,7 @@ public:
 // Counts what it is told and draws nothing.
 class cCountingTarget : public cNullRenderTarget {
 public:
-    void setRenderComponentVisible(cRenderComponent*, bool, float) override { ++nCall; }
+    void setRenderComponentVisible(IRenderComponent*, bool, float) override { ++nCall; }
     uint64_t nCall = 0;
 };
 

@@ -20,13 +20,13 @@
 #include "implementation/render/icamera.h"
 #include "implementation/render/irender.h"
 #include "implementation/render/irendertarget.h"
+#include "implementation/sound/isound.h"
 #include "kernel/dependencygraph.h"
 #include "kernel/hotkeys.h"
 #include "kernel/kerneltimer.h"
 #include "kernel/loopdependencynode.h"
 #include "kernel/win32/filemanager.h"
 #include "kernel/win32/global.h"
-#include "sound/isound.h"
 #include "window/perspective.h"
 
 cBrevoldTrack* globalBrevoldTrack = nullptr;

@@ -5,8 +5,8 @@
 
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/render/iintermediaterender.h"
+#include "implementation/sound/isound.h"
 #include "kernel/kerneltimer.h"
-#include "sound/isound.h"
 #include "sound/isoundinstance.h"
 
 namespace {

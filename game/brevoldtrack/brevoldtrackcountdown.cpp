@@ -10,9 +10,9 @@
 #include "implementation/kernel/log.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
+#include "implementation/sound/isound.h"
 #include "kernel/dependencygraph.h"
 #include "kernel/kerneltimer.h"
-#include "sound/isound.h"
 #include "sound/isoundinstance.h"
 
 namespace {

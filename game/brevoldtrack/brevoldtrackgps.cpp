@@ -11,8 +11,8 @@
 #include "implementation/kernel/log.h"
 #include "implementation/render/iintermediaterender.h"
 #include "implementation/script/iscriptenvironment.h"
+#include "implementation/sound/isound.h"
 #include "kernel/kerneltimer.h"
-#include "sound/isound.h"
 
 namespace {
 

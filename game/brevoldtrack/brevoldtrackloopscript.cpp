@@ -18,9 +18,9 @@
 #include "implementation/render/irender.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
+#include "implementation/sound/isound.h"
 #include "kernel/dependencygraph.h"
 #include "kernel/kerneltimer.h"
-#include "sound/isound.h"
 
 namespace {
 

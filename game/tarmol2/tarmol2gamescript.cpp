@@ -23,11 +23,10 @@
 #include "implementation/render/iintermediaterender.h"
 #include "implementation/render/irender.h"
 #include "implementation/render/irendertarget.h"
-#include "render/rendercomponent.h"
 #include "implementation/script/iscriptcomponent.h"
+#include "implementation/sound/isound.h"
 #include "kernel/kerneltimer.h"
 #include "script/scriptsystem.h"
-#include "sound/isound.h"
 #include "sound/isoundinstance.h"
 
 namespace {
@@ -198,7 +197,7 @@ IObject* createDrawnObject(IRenderTarget* target, const char* materialName, IGeo
     lod->setLevel(LOD_KEY_DEFAULT, geometry, material);
     render->setLodData(lod);
     object->setComponent(OBJECT_RENDER_COMPONENT, render);
-    if (target) target->addRenderComponent(static_cast<cRenderComponent*>(render));
+    if (target) target->addRenderComponent(render);
     return object;
 }
 
@@ -209,7 +208,7 @@ void releaseDrawnObject(IRenderTarget* target, IObject* object)
     auto* render = static_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT));
     ILodData* lod = render ? render->getLodData() : nullptr;
     IMaterial* material = lod ? lod->getMaterial(LOD_KEY_DEFAULT) : nullptr;
-    if (render && target) target->removeRenderComponent(static_cast<cRenderComponent*>(render));
+    if (render && target) target->removeRenderComponent(render);
     releaseKernelObject(object); // releases its render component
     releaseKernelObject(lod);
     if (material)

@@ -10,10 +10,10 @@
 #include "implementation/base/irendercomponent.h"
 #include "implementation/base/itransform.h"
 #include "implementation/kernel/helpers.h"
+#include "implementation/sound/isound.h"
 #include "kernel/kerneltimer.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptsystem.h"
-#include "sound/isound.h"
 
 namespace {
 

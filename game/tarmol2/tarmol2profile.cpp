@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/config/settingstargets.h"
+#include "implementation/base/settingstargets.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/ibinaryfile.h"
 #include "implementation/kernel/kernelcontext.h"

@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr int32_t MAIN_TARGET_KIND = 1;
-
 cDependencyGraph* graph() { return kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH); }
 IInput* input() { return kernelService<IInput>(ClassID::INPUT); }
 
@@ -134,7 +132,7 @@ void cZentar::init(const char*, cPerspective* newPerspective, IView* newView)
     followCamera = createKernelObject<ICameraFollow>(ClassID::CAMERA_FOLLOW);
 
     IRender* render = getRender();
-    mainTarget = render ? render->createRenderTarget(800, 600, 0, 0, MAIN_TARGET_KIND) : nullptr;
+    mainTarget = render ? render->createRenderTarget(800, 600, 0, 0, RENDER_TARGET_3D) : nullptr;
     if (mainTarget && followCamera) mainTarget->setCamera(followCamera);
 
     if (in && fixedCamera && fixedCamera->getInputComponent()) {

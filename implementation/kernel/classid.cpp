@@ -1,192 +1,47 @@
 #include "implementation/kernel/classid.h"
 
+#include <array>
+
+namespace {
+
+constexpr int32_t NUM_NAMES = toInt(ClassID::MAX) + 1;
+
+constexpr std::array<const char*, NUM_NAMES> makeNames()
+{
+    std::array<const char*, NUM_NAMES> names{};
+#define KORVANE_CLASS_ID_NAME(name, value) names[value] = #name;
+    KORVANE_CLASS_IDS(KORVANE_CLASS_ID_NAME)
+#undef KORVANE_CLASS_ID_NAME
+    return names;
+}
+
+// A value listed twice, named or not, would hide one of its names.
+constexpr bool eachValueListedOnce()
+{
+    std::array<int32_t, NUM_NAMES> uses{};
+    bool inRange = true;
+    auto use = [&](int32_t value) {
+        if (value < 0 || value >= NUM_NAMES)
+            inRange = false;
+        else
+            ++uses[value];
+    };
+#define KORVANE_CLASS_ID_USE(name, value) use(value);
+    KORVANE_CLASS_IDS(KORVANE_CLASS_ID_USE)
+    KORVANE_UNNAMED_CLASS_IDS(KORVANE_CLASS_ID_USE)
+#undef KORVANE_CLASS_ID_USE
+    for (int32_t n : uses)
+        if (n > 1) return false;
+    return inRange;
+}
+static_assert(eachValueListedOnce(), "a class id is listed twice or lies outside 0..MAX");
+
+constexpr std::array<const char*, NUM_NAMES> classIdNames = makeNames();
+
+} // namespace
+
 const char* getClassIdName(int32_t id)
 {
-    switch (id) {
-    case 0: return "PERSPECTIVE";
-    case 1: return "RENDER_TARGET";
-    case 2: return "TRANSFORM";
-    case 3: return "VIEW2D";
-    case 4: return "VIEW3D";
-    case 5: return "VIEW_GRAPH";
-    case 6: return "ANIMATED_CAMERA";
-    case 7: return "CAMERA_CONTAINER";
-    case 8: return "CAMERA_FIXED";
-    case 9: return "CAMERA_ATTACHED";
-    case 10: return "CAMERA_FREE";
-    case 11: return "CAMERA_TV";
-    case 12: return "CAMERA_3RD";
-    case 13: return "CAMERA_FOLLOW";
-    case 14: return "CAMERA_CUBEMAP";
-    case 15: return "CAMERA_SUN";
-    case 16: return "CAMERA_WHEEL";
-    case 17: return "CAMERA_MENU";
-    case 18: return "CAMERA_WHITE";
-    case 19: return "CAMERA_GRAY";
-    case 20: return "RENDER_COMPONENT";
-    case 21: return "LIGHT_COMPONENT";
-    case 22: return "PHYSICS_COMPONENT";
-    case 23: return "PHYSICS_CAR_COMPONENT";
-    case 24: return "PHYSICS_GEOMETRY_COMPONENT";
-    case 25: return "PHYSICS_CHARACTER_COMPONENT";
-    case 26: return "OBJECT_TREE_COMPONENT";
-    case 27: return "HISTORY_COMPONENT";
-    case 28: return "UV_ANIM_COMPONENT";
-    case 29: return "WINDOW_BUTTON";
-    case 31: return "CONFIG_READER";
-    case 32: return "REPLAY_CONFIG_RESOURCE";
-    case 33: return "OBJECT";
-    case 34: return "DUMMY_OBJECT";
-    case 35: return "GRAPH";
-    case 36: return "PARTICLE_EMITTER";
-    case 37: return "PARTICLE_EMITTER_OLD";
-    case 38: return "POLYGON_EMITTER";
-    case 39: return "POLYGON_EMITTER_GEOMETRY";
-    case 40: return "SPARK_EMITTER";
-    case 41: return "LINE_GEOMETRY";
-    case 42: return "GEOMETRY";
-    case 43: return "MATERIAL";
-    case 44: return "CUBE_DISPLAY";
-    case 45: return "DISPLAY";
-    case 46: return "DISPLAY_OBJECT";
-    case 47: return "LIGHT";
-    case 48: return "POINT_LIGHT";
-    case 49: return "BOX";
-    case 50: return "PARTICLE";
-    case 51: return "PLANE";
-    case 53: return "KMF_CAR_LOADER";
-    case 54: return "SCRIPT_ENVIRONMENT";
-    case 55: return "GRAVITY_FORCE_OBJECT";
-    case 56: return "SPACE_PARTITION_COMPONENT";
-    case 57: return "SCRIPT_COMPONENT";
-    case 58: return "CAR_SCRIPT_COMPONENT";
-    case 59: return "CHARACTER_SCRIPT_COMPONENT";
-    case 60: return "SKINANIM_COMPONENT";
-    case 61: return "BONE";
-    case 62: return "INTERMEDIATE_LINE_OBJECT";
-    case 63: return "INTERMEDIATE_RENDER";
-    case 64: return "LOD_DATA";
-    case 65: return "VIDEO_PLAYER";
-    case 66: return "SOUND_INSTANCE";
-    case 67: return "URL_CONNECTION";
-    case 68: return "CURSOR";
-    case 69: return "TEXT";
-    case 70: return "ANIM_CURVE";
-    case 71: return "SOUND_BANK";
-    case 72: return "MEMORY_POOL";
-    case 73: return "CAPTURE_AREA";
-    case 74: return "WORKER";
-    case 75: return "OBJECT_PICKER";
-    case 76: return "ANIM_CURVE_EDITOR";
-    case 77: return "NETWORK_CONNECTION";
-    case 78: return "NETWORK_MASTERCLIENT";
-    case 79: return "NETWORK_MASTERSERVER";
-    case 80: return "NETWORK_SLAVESERVER";
-    case 81: return "NETWORK_NATCHECKSERVER";
-    case 82: return "NETWORK_NATCHECKCLIENT";
-    case 83: return "LEVEL";
-    case 84: return "XML_PROCESSOR";
-    case 85: return "ACTION";
-    case 86: return "FILE_DIALOG";
-    case 88: return "NETWORK_BUILDTOOLCLIENT";
-    case 89: return "BUILDTOOL_NODES_HEADER_NODE";
-    case 90: return "BUILDTOOL_NODES_CPP_NODE";
-    case 91: return "BUILDTOOL_NODES_FLEX_NODE";
-    case 92: return "BUILDTOOL_NODES_BISON_NODE";
-    case 93: return "BUILDTOOL_NODES_RC_NODE";
-    case 94: return "BUILDTOOL_NODES_BINARYRESOURCE_NODE";
-    case 95: return "BUILDTOOL_NODES_COMPILENODE";
-    case 96: return "BUILDTOOL_NODES_RESOURCECOMPILENODE";
-    case 97: return "BUILDTOOL_NODES_INTERMEDIATENODE";
-    case 98: return "BUILDTOOL_NODES_LINKLIBNODE";
-    case 99: return "BUILDTOOL_NODES_LINKEXENODE";
-    case 100: return "BUILDTOOL_NODES_EXECUTENODE";
-    case 102: return "BUILDTOOL_CONFIGURATION";
-    case 103: return "BUILDTOOL_SCANNER";
-    case 104: return "BUILDTOOL_CONSTRUCTOR";
-    case 105: return "BUILDTOOL_PATHFILTER";
-    case 106: return "PROJECTION";
-    case 109: return "DYNAMIC_MAX";
-    case 110: return "DEPENDENCY_GRAPH";
-    case 111: return "RENDER";
-    case 112: return "GLOBAL";
-    case 113: return "INPUT";
-    case 114: return "PHYSICS";
-    case 115: return "SCHEDULER";
-    case 116: return "KERNEL_TIMER";
-    case 117: return "TIMER";
-    case 118: return "KERNEL_TIMER_NODE";
-    case 119: return "SPACE_PARTITION_MANAGER";
-    case 120: return "LOOPDEPENDENCYNODE";
-    case 121: return "SCRIPT_SYSTEM";
-    case 122: return "INSTANCE_POOL";
-    case 123: return "SOUND";
-    case 124: return "REPLAY_SYSTEM";
-    case 125: return "ERROR_TEXTURE";
-    case 130: return "ERROR_MATERIAL";
-    case 131: return "ERROR_GEOMETRY";
-    case 132: return "INTERMEDIATE_RENDER_MANAGER";
-    case 133: return "SHADER_MANAGER";
-    case 134: return "HISTORY_MANAGER";
-    case 135: return "MATERIAL_MANAGER";
-    case 136: return "LOD_DATA_CONTAINER";
-    case 137: return "LEVEL_LOADER";
-    case 138: return "KMF_LOADER";
-    case 139: return "KBF_LOADER";
-    case 140: return "GRAPH_LOADER";
-    case 141: return "CONFIG_LOADER";
-    case 142: return "NATIVE_STRUCT_CONTAINER";
-    case 143: return "GAME_SERVER";
-    case 144: return "TRANSMITTER";
-    case 145: return "PREDICTION";
-    case 146: return "LOC_KIT";
-    case 147: return "OPTIONS";
-    case 148: return "ONLINE_GAME_ORGANIZER";
-    case 149: return "DEPENDENCY_SOLVER";
-    case 150: return "BUILDTOOL_PROJECT_CONFIGURATION";
-    case 151: return "BUILDTOOL_GRAPH";
-    case 152: return "BUILDTOOL_MONITOR";
-    case 153: return "STEAM";
-    case 154: return "FILE_MANAGER";
-    case 155: return "FONT_MANAGER";
-    case 156: return "XML_PARSER";
-    case 157: return "MENU";
-    case 158: return "SOUND_EDITOR";
-    case 159: return "WAVE_BANK";
-    case 160: return "PROFILE";
-    case 161: return "TEXTURE_LOADER";
-    case 162: return "VOLUME_TEXTURE_LOADER";
-    case 163: return "SELECTION_LIST";
-    case 164: return "ACTION_QUEUE";
-    case 165: return "NETWORK";
-    case 169: return "SINGLETON_MAX";
-    case 170: return "INPUT_COMPONENT";
-    case 171: return "COMPONENT";
-    case 172: return "VIEW";
-    case 173: return "CAMERA";
-    case 174: return "TEXTURE";
-    case 175: return "SHADER";
-    case 176: return "NATIVE_STRUCT";
-    case 177: return "SCRIPT";
-    case 178: return "SCRIPT_RESURCE";
-    case 179: return "CONFIG_RESOURCE";
-    case 180: return "FILE";
-    case 181: return "BINARY_FILE";
-    case 182: return "TEXT_FILE";
-    case 183: return "WAVE";
-    case 184: return "RPC_PRESET";
-    case 185: return "RPC_PRESET_CURVE";
-    case 186: return "MAIN";
-    case 187: return "GAME";
-    case 188: return "GAME_DESCRIPTOR";
-    case 189: return "APPLICATION_DESCRIPTOR";
-    case 190: return "NETWORK_SERVER";
-    case 191: return "ABSTRACT_MAX";
-    case 192: return "BASE";
-    case 193: return "DEPENDENCYNODE";
-    case 194: return "FORCE_OBJECT";
-    case 195: return "WINDOW_COMPONENT";
-    case 196: return "MAX";
-    default: return "Invalid Class ID";
-    }
+    if (id < 0 || id >= NUM_NAMES || !classIdNames[id]) return "Invalid Class ID";
+    return classIdNames[id];
 }

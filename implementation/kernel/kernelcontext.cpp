@@ -94,6 +94,7 @@ void registerKernelClasses(const tKernelClassRow* rows, int32_t nRow)
 {
     for (int32_t i = 0; i < nRow; ++i) {
         const tKernelClassRow& row = rows[i];
+        if (row.teardown == tTeardown::TEARDOWN_ONLY) continue;
         setKernelFactory(row.id, row.factory);
         // A service is stored as made, null included: a missing service reads as null.
         if (row.kind == tRegistration::SERVICE) setKernelService(row.id, row.factory ? row.factory() : nullptr);
@@ -108,6 +109,20 @@ void unregisterKernelClasses(const tKernelShutdownRow* rows, int32_t nRow)
         else
             setKernelFactory(rows[i].id, nullptr);
     }
+}
+
+std::vector<tKernelShutdownRow> kernelTeardownOrder(const tKernelClassRow* rows, int32_t nRow)
+{
+    std::vector<tKernelShutdownRow> order;
+    for (int32_t i = nRow; i-- > 0;)
+        if (rows[i].teardown != tTeardown::KEEP_AFTER_SHUTDOWN) order.push_back({rows[i].id, rows[i].kind});
+    return order;
+}
+
+void unregisterKernelClasses(const tKernelClassRow* rows, int32_t nRow)
+{
+    const std::vector<tKernelShutdownRow> order = kernelTeardownOrder(rows, nRow);
+    unregisterKernelClasses(order.data(), int32_t(order.size()));
 }
 
 const char* getUserFolder()

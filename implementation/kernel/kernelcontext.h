@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "implementation/kernel/base.h"
 
@@ -63,10 +64,19 @@ enum class tRegistration : uint8_t {
     FACTORY, // store the factory only
     SERVICE  // store the factory and create the service with it at once
 };
+// What shutdown does with a row. Teardown walks a subsystem's rows from the
+// last to the first, so a row is cleared only after every row registered
+// after it; a row that breaks the rule says why on the row.
+enum class tTeardown : uint8_t {
+    UNREGISTER,          // FACTORY: clear the factory slot; SERVICE: delete the service (if any), clear both slots
+    KEEP_AFTER_SHUTDOWN, // registered, never cleared
+    TEARDOWN_ONLY        // not registered here (another subsystem or a game may), cleared at this row's place
+};
 struct tKernelClassRow {
-    int32_t id;
+    ClassID id;
     tRegistration kind;
     tFactory factory;
+    tTeardown teardown = tTeardown::UNREGISTER;
 };
 void registerKernelClasses(const tKernelClassRow* rows, int32_t nRow);
 template <int32_t N>
@@ -75,15 +85,37 @@ void registerKernelClasses(const tKernelClassRow (&rows)[N])
     registerKernelClasses(rows, N);
 }
 
-// One row of a subsystem's teardown table: FACTORY clears the factory slot,
-// SERVICE deletes the service (if any) and clears both of its slots.
+// A subsystem's whole table, for code that checks it.
+struct tKernelClassTable {
+    const tKernelClassRow* rows;
+    int32_t nRow;
+};
+
+// One step of a teardown: FACTORY clears the factory slot, SERVICE deletes
+// the service (if any) and clears both of its slots.
 struct tKernelShutdownRow {
-    int32_t id;
+    ClassID id;
     tRegistration kind;
+    bool operator==(const tKernelShutdownRow&) const = default;
 };
 void unregisterKernelClasses(const tKernelShutdownRow* rows, int32_t nRow);
 template <int32_t N>
 void unregisterKernelClasses(const tKernelShutdownRow (&rows)[N])
+{
+    unregisterKernelClasses(rows, N);
+}
+
+// The teardown a registration table implies, in the order it runs.
+std::vector<tKernelShutdownRow> kernelTeardownOrder(const tKernelClassRow* rows, int32_t nRow);
+template <int32_t N>
+std::vector<tKernelShutdownRow> kernelTeardownOrder(const tKernelClassRow (&rows)[N])
+{
+    return kernelTeardownOrder(rows, N);
+}
+// Runs that teardown: what a subsystem's shutdown calls with its own rows.
+void unregisterKernelClasses(const tKernelClassRow* rows, int32_t nRow);
+template <int32_t N>
+void unregisterKernelClasses(const tKernelClassRow (&rows)[N])
 {
     unregisterKernelClasses(rows, N);
 }

@@ -8,23 +8,43 @@
 class ICamera;
 class ITexture;
 class IWindowComponent;
-class cRenderComponent;
+class IRenderComponent;
 class cRenderTargetTexture;
 class cObjectPicker;
 
 // What a visibility pass hands a target for each object it looked at: only
 // these two fields are read.
 struct tRenderVisibilityRecord {
-    cRenderComponent* renderComponent = nullptr;
+    IRenderComponent* renderComponent = nullptr;
     uint8_t visible = 0; // non-zero: listed (drawn) in the target
 };
 
 // Kinds of target the renderer makes; the kind picks the class, the surfaces
-// and the LOD level each component draws with.
+// and the LOD level each component draws with. Levels, games and saved
+// settings name kinds by these numbers, so each keeps its value.
+#define KORVANE_RENDER_TARGET_KINDS(X) \
+    X(RENDER_TARGET_2D, 0)            /* a 2D view's target */ \
+    X(RENDER_TARGET_3D, 1)            /* a 3D view's target */ \
+    X(RENDER_TARGET_DEPTH, 2)         /* float depth, drawn with the "_depth" shaders */ \
+    X(RENDER_TARGET_DEPTH_STENCIL, 3) /* two-channel depth, the "_depth_stencil" shaders */ \
+    X(RENDER_TARGET_SHADOW_MAP, 4)    /* a cascaded shadow split, no culling */ \
+    X(RENDER_TARGET_SHADOW_DEPTH, 5)  /* a cascaded shadow split into a depth texture */ \
+    X(RENDER_TARGET_GLOW, 6)          /* the "GLOW" material level */ \
+    X(RENDER_TARGET_CUBE, 7)          /* a cube map of six face targets */ \
+    X(RENDER_TARGET_CUBE_FACE, 8)     /* one face of a cube map */ \
+    X(RENDER_TARGET_COLOR, 9)         /* a plain colour target */ \
+    X(RENDER_TARGET_FLOAT_COLOR, 10)  /* four float channels, material level -4 */ \
+    X(RENDER_TARGET_MOTION_BLUR, 11)  /* per-object motion blur, material level -6 */ \
+    X(RENDER_TARGET_MULTI, 12)        /* its sub targets are the device's colour targets */ \
+    X(RENDER_TARGET_GRAY_BUFFER, 13)  /* the white target's gray buffer */ \
+    X(RENDER_TARGET_WHITE, 14)        /* the white target */ \
+    X(RENDER_TARGET_FADE, 15)         /* the fade pass inside a multi target */ \
+    X(RENDER_TARGET_MAX_TYPE, 16)     /* draws nothing */
+
 enum : int32_t {
-    RENDER_TARGET_CUBE_FACE = 8,
-    RENDER_TARGET_GRAY_BUFFER = 13,
-    RENDER_TARGET_MAX_TYPE = 16
+#define KORVANE_RENDER_TARGET_KIND_ENUMERATOR(name, value) name = value,
+    KORVANE_RENDER_TARGET_KINDS(KORVANE_RENDER_TARGET_KIND_ENUMERATOR)
+#undef KORVANE_RENDER_TARGET_KIND_ENUMERATOR
 };
 
 // The unit that draws: a dependency node holding a draw list, a camera and the
@@ -37,9 +57,9 @@ public:
 
     IRenderTarget() { classId = ClassID::RENDER_TARGET; }
 
-    virtual void addRenderComponent(cRenderComponent* component) = 0; // 15
-    virtual void removeRenderComponent(cRenderComponent* component) = 0;
-    virtual void setRenderComponentVisible(cRenderComponent* component, bool visible, float distance) = 0;
+    virtual void addRenderComponent(IRenderComponent* component) = 0; // 15
+    virtual void removeRenderComponent(IRenderComponent* component) = 0;
+    virtual void setRenderComponentVisible(IRenderComponent* component, bool visible, float distance) = 0;
     virtual void reservedHook(uint32_t a, uint32_t b, uint32_t c) { (void)a, (void)b, (void)c; }
     virtual void setRenderComponentsVisible(const tRenderVisibilityRecord* records, uint32_t count) = 0;
     virtual void addObject(IWindowComponent* component) = 0; // 20

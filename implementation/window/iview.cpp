@@ -6,8 +6,8 @@
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/render/irendertarget.h"
+#include "implementation/script/iscriptsystem.h"
 #include "implementation/window/iperspective.h"
-#include "script/scriptsystem.h"
 
 IView::~IView()
 {
@@ -66,7 +66,7 @@ void IView::callScript(const char* function, int16_t px, int16_t py, uint8_t but
 {
     IScriptComponent* script = getScriptComponent();
     if (!script) return;
-    auto* system = kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    auto* system = kernelService<IScriptSystem>(ClassID::SCRIPT_SYSTEM);
     if (!system) return;
     char text[128];
     std::snprintf(text, sizeof(text), "x=%f; y=%f; buttonState=%d;", double(px), double(py), int(buttons));

@@ -65,8 +65,7 @@ eDeviceState deviceState(IDirect3DDevice9* device);
 // presenter, Present only ends the frame (headless).
 // The pixels are width x height 32-bit words 0xAARRGGBB, top row first, valid
 // during the call.
-using tWindowPresenter =
-    std::function<void(HWND window, const uint32_t* pixels, uint32_t width, uint32_t height)>;
+using tWindowPresenter = std::function<void(HWND window, const uint32_t* pixels, uint32_t width, uint32_t height)>;
 void setWindowPresenter(tWindowPresenter presenter);
 // Client size of a window, for back buffers created with size 0 (taken from the
 // window). Without an answer the size is 800 x 600.

@@ -15,7 +15,10 @@ using LPCSTR = const char*;
 using D3DCOLOR = uint32_t;
 using HWND = void*;
 
-inline constexpr HRESULT mkHresult(uint32_t v) { return static_cast<HRESULT>(v); }
+inline constexpr HRESULT mkHresult(uint32_t v)
+{
+    return static_cast<HRESULT>(v);
+}
 
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT S_FALSE = 1;
@@ -32,13 +35,20 @@ inline constexpr HRESULT D3DERR_INVALIDCALL = mkHresult(0x8876086Cu);
 inline constexpr HRESULT D3DERR_OUTOFVIDEOMEMORY = mkHresult(0x8876017Cu);
 inline constexpr HRESULT D3DXERR_INVALIDDATA = mkHresult(0x88760B59u);
 
-inline constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-inline constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+inline constexpr bool SUCCEEDED(HRESULT hr)
+{
+    return hr >= 0;
+}
+inline constexpr bool FAILED(HRESULT hr)
+{
+    return hr < 0;
+}
 
 inline constexpr UINT D3D_SDK_VERSION = 32;
 inline constexpr UINT D3DADAPTER_DEFAULT = 0;
 
-inline constexpr DWORD makeFourCC(char a, char b, char c, char d) {
+inline constexpr DWORD makeFourCC(char a, char b, char c, char d)
+{
     return DWORD(uint8_t(a)) | (DWORD(uint8_t(b)) << 8) | (DWORD(uint8_t(c)) << 16) | (DWORD(uint8_t(d)) << 24);
 }
 
@@ -251,7 +261,10 @@ struct D3DVERTEXELEMENT9 {
     BYTE Usage;
     BYTE UsageIndex;
 };
-#define D3DDECL_END() {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}
+#define D3DDECL_END()                                                                                                  \
+    {                                                                                                                  \
+        0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0                                                                           \
+    }
 
 enum D3DQUERYTYPE : DWORD { D3DQUERYTYPE_EVENT = 8, D3DQUERYTYPE_OCCLUSION = 9 };
 inline constexpr DWORD D3DISSUE_END = 0x1;
@@ -355,8 +368,15 @@ struct D3DCAPS9 {
     DWORD MaxVertexShaderConst;
     DWORD MaxVertexIndex;
 };
-inline constexpr DWORD D3DVS_VERSION(DWORD major, DWORD minor) { return 0xFFFE0000u | (major << 8) | minor; }
-inline constexpr DWORD D3DPS_VERSION(DWORD major, DWORD minor) { return 0xFFFF0000u | (major << 8) | minor; }
-inline constexpr DWORD D3DCOLOR_ARGB(DWORD a, DWORD r, DWORD g, DWORD b) {
+inline constexpr DWORD D3DVS_VERSION(DWORD major, DWORD minor)
+{
+    return 0xFFFE0000u | (major << 8) | minor;
+}
+inline constexpr DWORD D3DPS_VERSION(DWORD major, DWORD minor)
+{
+    return 0xFFFF0000u | (major << 8) | minor;
+}
+inline constexpr DWORD D3DCOLOR_ARGB(DWORD a, DWORD r, DWORD g, DWORD b)
+{
     return ((a & 0xFF) << 24) | ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF);
 }

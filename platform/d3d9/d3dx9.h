@@ -72,8 +72,8 @@ inline constexpr DWORD D3DX_FILTER_POINT = 2;
 // holds the compiled code for CreateVertexShader/CreatePixelShader and `table`
 // the stage's constants (only those the stage uses); on failure `errors`
 // holds the compiler's text. `include` must be null.
-HRESULT D3DXCompileShader(LPCSTR source, UINT sourceLength, const D3DXMACRO* defines, void* include,
-                          LPCSTR function, LPCSTR profile, DWORD flags, ID3DXBuffer** shader, ID3DXBuffer** errors,
+HRESULT D3DXCompileShader(LPCSTR source, UINT sourceLength, const D3DXMACRO* defines, void* include, LPCSTR function,
+                          LPCSTR profile, DWORD flags, ID3DXBuffer** shader, ID3DXBuffer** errors,
                           ID3DXConstantTable** table);
 LPCSTR D3DXGetVertexShaderProfile(IDirect3DDevice9* device);
 LPCSTR D3DXGetPixelShaderProfile(IDirect3DDevice9* device);

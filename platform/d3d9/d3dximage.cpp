@@ -9,9 +9,9 @@
 #include <stb/stb_image_write.h>
 
 #include "implementation/kernel/log.h"
-#include "platform/os/paths.h"
 #include "platform/d3d9/d3dx9.h"
 #include "platform/d3d9/device.h"
+#include "platform/os/paths.h"
 
 namespace d3d9 {
 namespace {
@@ -26,14 +26,19 @@ private:
     std::vector<uint8_t> bytes;
 };
 
-bool rectInside(const RECT& r, UINT w, UINT h) {
+bool rectInside(const RECT& r, UINT w, UINT h)
+{
     return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= int32_t(w) &&
            r.bottom <= int32_t(h);
 }
 
-float toUnit(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float toUnit(float v)
+{
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
-float halfValue(const uint8_t* p) {
+float halfValue(const uint8_t* p)
+{
     uint16_t h = uint16_t(p[0] | (p[1] << 8));
     uint32_t sign = uint32_t(h & 0x8000) << 16, exp = (h >> 10) & 0x1F, mant = h & 0x3FF;
     float f;
@@ -47,19 +52,19 @@ float halfValue(const uint8_t* p) {
     return sign ? -f : f;
 }
 
-float floatValue(const uint8_t* p) {
+float floatValue(const uint8_t* p)
+{
     float f;
     std::memcpy(&f, p, 4);
     return std::isfinite(f) ? f : 0.0f;
 }
 
 // One texel of a level as (r, g, b, a) in 0..1; missing channels read as 1.
-bool texelRgba(D3DFORMAT format, const uint8_t* p, float rgba[4]) {
+bool texelRgba(D3DFORMAT format, const uint8_t* p, float rgba[4])
+{
     rgba[0] = rgba[1] = rgba[2] = rgba[3] = 1.0f;
     switch (format) {
-    case D3DFMT_A8R8G8B8:
-        rgba[3] = float(p[3]) / 255.0f;
-        [[fallthrough]];
+    case D3DFMT_A8R8G8B8: rgba[3] = float(p[3]) / 255.0f; [[fallthrough]];
     case D3DFMT_X8R8G8B8:
         rgba[0] = float(p[2]) / 255.0f;
         rgba[1] = float(p[1]) / 255.0f;
@@ -89,7 +94,8 @@ bool texelRgba(D3DFORMAT format, const uint8_t* p, float rgba[4]) {
 
 // The surface's pixels (or a rectangle of them) as B, G, R, A bytes, rows top first.
 bool surfaceBgra(IDirect3DSurface9* surface, const RECT* sourceRect, std::vector<uint8_t>& out, UINT& w, UINT& h,
-                 const char* method) {
+                 const char* method)
+{
     cSurface* s = asSurface(surface);
     if (!s) {
         KLOG_ERR(MODULE_RENDER, method, "not a surface of this layer");
@@ -130,13 +136,15 @@ bool surfaceBgra(IDirect3DSurface9* surface, const RECT* sourceRect, std::vector
     return true;
 }
 
-void put16(std::vector<uint8_t>& out, uint32_t v) {
+void put16(std::vector<uint8_t>& out, uint32_t v)
+{
     out.push_back(uint8_t(v));
     out.push_back(uint8_t(v >> 8));
 }
 
 // Uncompressed 32-bit true colour with the origin at the top left (descriptor 0x28).
-std::vector<uint8_t> encodeTga(const std::vector<uint8_t>& bgra, UINT w, UINT h) {
+std::vector<uint8_t> encodeTga(const std::vector<uint8_t>& bgra, UINT w, UINT h)
+{
     std::vector<uint8_t> out;
     out.push_back(0); // id length
     out.push_back(0); // no colour map
@@ -152,14 +160,16 @@ std::vector<uint8_t> encodeTga(const std::vector<uint8_t>& bgra, UINT w, UINT h)
     return out;
 }
 
-void appendBytes(void* context, void* data, int size) {
+void appendBytes(void* context, void* data, int size)
+{
     auto* out = static_cast<std::vector<uint8_t>*>(context);
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     out->insert(out->end(), bytes, bytes + size);
 }
 
 bool encode(D3DXIMAGE_FILEFORMAT format, const std::vector<uint8_t>& bgra, UINT w, UINT h, std::vector<uint8_t>& out,
-            const char* method) {
+            const char* method)
+{
     if (format == D3DXIFF_TGA) {
         if (w > 0xFFFF || h > 0xFFFF) return false;
         out = encodeTga(bgra, w, h);
@@ -180,7 +190,8 @@ bool encode(D3DXIMAGE_FILEFORMAT format, const std::vector<uint8_t>& bgra, UINT 
 }
 
 // 32-bit texel of the A8R8G8B8 layout from one source texel.
-bool sourceTexel(D3DFORMAT format, const uint8_t* p, uint8_t out[4]) {
+bool sourceTexel(D3DFORMAT format, const uint8_t* p, uint8_t out[4])
+{
     switch (format) {
     case D3DFMT_A8R8G8B8: std::memcpy(out, p, 4); return true;
     case D3DFMT_X8R8G8B8:
@@ -200,7 +211,8 @@ bool sourceTexel(D3DFORMAT format, const uint8_t* p, uint8_t out[4]) {
 
 HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* dest, const void* destPalette, const RECT* destRect,
                                   const void* source, D3DFORMAT sourceFormat, UINT sourcePitch,
-                                  const void* sourcePalette, const RECT* sourceRect, DWORD filter, D3DCOLOR colorKey) {
+                                  const void* sourcePalette, const RECT* sourceRect, DWORD filter, D3DCOLOR colorKey)
+{
     using namespace d3d9;
     (void)destPalette;
     (void)sourcePalette;
@@ -230,8 +242,7 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* dest, const void* destPalet
         UINT pitch = rowPitch(destFormat, dw), rows = rowCount(destFormat, dh);
         std::vector<uint8_t> level(size_t(pitch) * rows);
         UINT stride = std::max(sourcePitch, 1u);
-        for (UINT y = 0; y < rows; ++y)
-            std::memcpy(level.data() + size_t(y) * pitch, src + size_t(y) * stride, pitch);
+        for (UINT y = 0; y < rows; ++y) std::memcpy(level.data() + size_t(y) * pitch, src + size_t(y) * stride, pitch);
         s->store->writePixels(s->face, s->level, level.data());
         return D3D_OK;
     }
@@ -241,9 +252,9 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* dest, const void* destPalet
     UINT destBpp = formatBytes(destFormat), destPitch = rowPitch(destFormat, s->width());
     UINT srcBpp = formatBytes(sourceFormat);
     bool same = sourceFormat == destFormat;
-    bool convertible = (destFormat == D3DFMT_A8R8G8B8 || destFormat == D3DFMT_X8R8G8B8) &&
-                       (sourceFormat == D3DFMT_A8R8G8B8 || sourceFormat == D3DFMT_X8R8G8B8 ||
-                        sourceFormat == D3DFMT_R8G8B8);
+    bool convertible =
+        (destFormat == D3DFMT_A8R8G8B8 || destFormat == D3DFMT_X8R8G8B8) &&
+        (sourceFormat == D3DFMT_A8R8G8B8 || sourceFormat == D3DFMT_X8R8G8B8 || sourceFormat == D3DFMT_R8G8B8);
     if (!srcBpp || (!same && !convertible)) {
         KLOG_ERR(MODULE_RENDER, method, "no conversion from %s to %s", formatName(sourceFormat),
                  formatName(destFormat));
@@ -269,7 +280,8 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* dest, const void* destPalet
 }
 
 HRESULT D3DXSaveSurfaceToFileInMemory(ID3DXBuffer** buffer, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface,
-                                      const void* palette, const RECT* sourceRect) {
+                                      const void* palette, const RECT* sourceRect)
+{
     using namespace d3d9;
     (void)palette;
     const char* method = "D3DXSaveSurfaceToFileInMemory";
@@ -284,7 +296,8 @@ HRESULT D3DXSaveSurfaceToFileInMemory(ID3DXBuffer** buffer, D3DXIMAGE_FILEFORMAT
 }
 
 HRESULT D3DXSaveSurfaceToFileA(LPCSTR fileName, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface,
-                               const void* palette, const RECT* sourceRect) {
+                               const void* palette, const RECT* sourceRect)
+{
     using namespace d3d9;
     (void)palette;
     const char* method = "D3DXSaveSurfaceToFileA";

@@ -8,39 +8,52 @@
 namespace d3d9 {
 namespace {
 
-std::string num(uint64_t v) { return std::to_string(v); }
-std::string inum(int64_t v) { return std::to_string(v); }
-std::string obj(const void* p) { return p ? "obj" : "null"; }
+std::string num(uint64_t v)
+{
+    return std::to_string(v);
+}
+std::string inum(int64_t v)
+{
+    return std::to_string(v);
+}
+std::string obj(const void* p)
+{
+    return p ? "obj" : "null";
+}
 
 // The render states the layer carries to the GPU; others are stored and answered only.
 constexpr DWORD SUPPORTED_STATES[] = {
-    D3DRS_ZENABLE,          D3DRS_FILLMODE,          D3DRS_ZWRITEENABLE,       D3DRS_ALPHATESTENABLE,
-    D3DRS_SRCBLEND,         D3DRS_DESTBLEND,         D3DRS_CULLMODE,           D3DRS_ZFUNC,
-    D3DRS_ALPHAREF,         D3DRS_ALPHAFUNC,         D3DRS_ALPHABLENDENABLE,   D3DRS_LIGHTING,
-    D3DRS_COLORWRITEENABLE, D3DRS_BLENDOP,           D3DRS_SCISSORTESTENABLE,  D3DRS_SLOPESCALEDEPTHBIAS,
+    D3DRS_ZENABLE,           D3DRS_FILLMODE,          D3DRS_ZWRITEENABLE,      D3DRS_ALPHATESTENABLE,
+    D3DRS_SRCBLEND,          D3DRS_DESTBLEND,         D3DRS_CULLMODE,          D3DRS_ZFUNC,
+    D3DRS_ALPHAREF,          D3DRS_ALPHAFUNC,         D3DRS_ALPHABLENDENABLE,  D3DRS_LIGHTING,
+    D3DRS_COLORWRITEENABLE,  D3DRS_BLENDOP,           D3DRS_SCISSORTESTENABLE, D3DRS_SLOPESCALEDEPTHBIAS,
     D3DRS_COLORWRITEENABLE1, D3DRS_COLORWRITEENABLE2, D3DRS_COLORWRITEENABLE3, D3DRS_DEPTHBIAS,
 };
-constexpr DWORD SUPPORTED_SAMPLER_STATES[] = {D3DSAMP_ADDRESSU,  D3DSAMP_ADDRESSV,  D3DSAMP_ADDRESSW,
-                                              D3DSAMP_BORDERCOLOR, D3DSAMP_MAGFILTER, D3DSAMP_MINFILTER,
-                                              D3DSAMP_MIPFILTER, D3DSAMP_MAXANISOTROPY};
+constexpr DWORD SUPPORTED_SAMPLER_STATES[] = {D3DSAMP_ADDRESSU,    D3DSAMP_ADDRESSV,     D3DSAMP_ADDRESSW,
+                                              D3DSAMP_BORDERCOLOR, D3DSAMP_MAGFILTER,    D3DSAMP_MINFILTER,
+                                              D3DSAMP_MIPFILTER,   D3DSAMP_MAXANISOTROPY};
 
-bool supportedState(DWORD state) {
+bool supportedState(DWORD state)
+{
     return std::find(std::begin(SUPPORTED_STATES), std::end(SUPPORTED_STATES), state) != std::end(SUPPORTED_STATES);
 }
-bool supportedSamplerState(DWORD type) {
+bool supportedSamplerState(DWORD type)
+{
     return std::find(std::begin(SUPPORTED_SAMPLER_STATES), std::end(SUPPORTED_SAMPLER_STATES), type) !=
            std::end(SUPPORTED_SAMPLER_STATES);
 }
 
 // Pixel samplers 0-15, vertex texture samplers 257-260 as 16-19; -1 for anything else.
-int samplerSlot(DWORD sampler) {
+int samplerSlot(DWORD sampler)
+{
     if (sampler < 16) return int(sampler);
     if (sampler >= D3DVERTEXTEXTURESAMPLER0 && sampler < D3DVERTEXTEXTURESAMPLER0 + 4)
         return int(16 + sampler - D3DVERTEXTEXTURESAMPLER0);
     return -1;
 }
 
-UINT vertexCount(D3DPRIMITIVETYPE type, UINT primitives) {
+UINT vertexCount(D3DPRIMITIVETYPE type, UINT primitives)
+{
     switch (type) {
     case D3DPT_POINTLIST: return primitives;
     case D3DPT_LINELIST: return primitives * 2;
@@ -52,7 +65,8 @@ UINT vertexCount(D3DPRIMITIVETYPE type, UINT primitives) {
     }
 }
 
-std::vector<D3DVERTEXELEMENT9> fvfElements(DWORD fvf) {
+std::vector<D3DVERTEXELEMENT9> fvfElements(DWORD fvf)
+{
     std::vector<D3DVERTEXELEMENT9> out;
     WORD offset = 0;
     if (fvf & D3DFVF_XYZ) {
@@ -75,7 +89,8 @@ std::vector<D3DVERTEXELEMENT9> fvfElements(DWORD fvf) {
     return out;
 }
 
-D3DMATRIX identity() {
+D3DMATRIX identity()
+{
     D3DMATRIX m{};
     for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
     return m;
@@ -83,18 +98,26 @@ D3DMATRIX identity() {
 
 // Bindings are weak: an object's destruction unbinds it (cDevice::unregisterObject).
 template <class T>
-void assignRef(T*& slot, T* value) {
+void assignRef(T*& slot, T* value)
+{
     slot = value;
 }
 
 } // namespace
 
-cDevice* asDevice(IDirect3DDevice9* device) { return dynamic_cast<cDevice*>(device); }
-cSurface* asSurface(IDirect3DSurface9* surface) { return dynamic_cast<cSurface*>(surface); }
+cDevice* asDevice(IDirect3DDevice9* device)
+{
+    return dynamic_cast<cDevice*>(device);
+}
+cSurface* asSurface(IDirect3DSurface9* surface)
+{
+    return dynamic_cast<cSurface*>(surface);
+}
 
 cDevice::cDevice(cDirect3D* d3d, std::unique_ptr<iGpu> gpu, cCallRecorder* recorder,
                  const D3DPRESENT_PARAMETERS& params, HWND window)
-    : d3d(d3d), gpu_(std::move(gpu)), recorder(recorder) {
+    : d3d(d3d), gpu_(std::move(gpu)), recorder(recorder)
+{
     d3d->AddRef();
     D3DPRESENT_PARAMETERS p = params;
     if (!p.hDeviceWindow) p.hDeviceWindow = window;
@@ -103,7 +126,8 @@ cDevice::cDevice(cDirect3D* d3d, std::unique_ptr<iGpu> gpu, cCallRecorder* recor
     resetState();
 }
 
-cDevice::~cDevice() {
+cDevice::~cDevice()
+{
     releaseBindings();
     for (auto& entry : programs)
         if (entry.second) gpu_->destroyProgram(entry.second);
@@ -119,13 +143,15 @@ cDevice::~cDevice() {
     d3d->Release();
 }
 
-bool cDevice::scripted(const char* name, HRESULT& result, const std::string& args) {
+bool cDevice::scripted(const char* name, HRESULT& result, const std::string& args)
+{
     if (!recorder) return false;
     recorder->log(std::string(name) + "(" + args + ")");
     return recorder->scripted(name, result);
 }
 
-void cDevice::resetState() {
+void cDevice::resetState()
+{
     std::fill(std::begin(renderStates), std::end(renderStates), 0);
     renderStates[D3DRS_ZENABLE] = swapChain0 && swapChain0->depth ? D3DZB_TRUE : D3DZB_FALSE;
     renderStates[D3DRS_FILLMODE] = D3DFILL_SOLID;
@@ -166,7 +192,8 @@ void cDevice::resetState() {
     setViewportToTarget();
 }
 
-void cDevice::releaseBindings() {
+void cDevice::releaseBindings()
+{
     for (auto& t : textures) t = nullptr;
     for (auto& rt : renderTargets) rt = nullptr;
     depthStencil = nullptr;
@@ -181,7 +208,8 @@ void cDevice::releaseBindings() {
     dirtyTextures.set();
 }
 
-void cDevice::unregisterObject(cDeviceObject* object) {
+void cDevice::unregisterObject(cDeviceObject* object)
+{
     objects.erase(object);
     for (auto& t : textures) {
         if (t && static_cast<cDeviceObject*>(t) == object) {
@@ -220,7 +248,8 @@ void cDevice::unregisterObject(cDeviceObject* object) {
     }
 }
 
-void cDevice::setViewportToTarget() {
+void cDevice::setViewportToTarget()
+{
     viewport = D3DVIEWPORT9{0, 0, 0, 0, 0.0f, 1.0f};
     if (renderTargets[0]) {
         viewport.Width = renderTargets[0]->width();
@@ -229,7 +258,8 @@ void cDevice::setViewportToTarget() {
     dirtyViewport = true;
 }
 
-std::vector<std::string> cDevice::liveDefaultPool() const {
+std::vector<std::string> cDevice::liveDefaultPool() const
+{
     std::vector<std::string> out;
     for (cDeviceObject* o : objects) {
         if (o->objectPool() != D3DPOOL_DEFAULT) continue;
@@ -241,12 +271,14 @@ std::vector<std::string> cDevice::liveDefaultPool() const {
     return out;
 }
 
-void cDevice::forceLoss(int answers) {
+void cDevice::forceLoss(int answers)
+{
     lostAnswers = answers;
     lossState = answers > 0 ? eDeviceState::Lost : eDeviceState::NotReset;
 }
 
-void cDevice::shaderDestroyed(uint32_t serial) {
+void cDevice::shaderDestroyed(uint32_t serial)
+{
     for (auto it = programs.begin(); it != programs.end();) {
         if (it->first.first == serial || it->first.second == serial) {
             if (it->second) gpu_->destroyProgram(it->second);
@@ -259,7 +291,8 @@ void cDevice::shaderDestroyed(uint32_t serial) {
     }
 }
 
-void cDevice::textureDestroyed(tGpuTexture* texture) {
+void cDevice::textureDestroyed(tGpuTexture* texture)
+{
     for (UINT u = 0; u < D3DSAMPLER_COUNT; ++u) {
         if (appliedTextures[u] == texture) {
             appliedTextures[u] = nullptr;
@@ -268,7 +301,8 @@ void cDevice::textureDestroyed(tGpuTexture* texture) {
     }
 }
 
-void cDevice::presentSurface(HWND window, cSurface* backBuffer, UINT interval) {
+void cDevice::presentSurface(HWND window, cSurface* backBuffer, UINT interval)
+{
     gpu_->present(window, backBuffer->ref());
     platform::countPresentedFrame();
     if (recorder || interval == D3DPRESENT_INTERVAL_IMMEDIATE) return;
@@ -277,7 +311,8 @@ void cDevice::presentSurface(HWND window, cSurface* backBuffer, UINT interval) {
     pacer.pace(displayRefreshRate(), refreshes);
 }
 
-HRESULT cDevice::TestCooperativeLevel() {
+HRESULT cDevice::TestCooperativeLevel()
+{
     HRESULT hr;
     if (scripted("TestCooperativeLevel", hr, "")) return hr;
     switch (lossState) {
@@ -290,13 +325,15 @@ HRESULT cDevice::TestCooperativeLevel() {
     return D3D_OK;
 }
 
-UINT cDevice::GetAvailableTextureMem() {
+UINT cDevice::GetAvailableTextureMem()
+{
     HRESULT hr;
     scripted("GetAvailableTextureMem", hr, "");
     return 512u << 20;
 }
 
-HRESULT cDevice::GetDeviceCaps(D3DCAPS9* caps) {
+HRESULT cDevice::GetDeviceCaps(D3DCAPS9* caps)
+{
     HRESULT hr;
     if (scripted("GetDeviceCaps", hr, "")) return hr;
     if (!caps) return D3DERR_INVALIDCALL;
@@ -304,7 +341,8 @@ HRESULT cDevice::GetDeviceCaps(D3DCAPS9* caps) {
     return D3D_OK;
 }
 
-HRESULT cDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* params, IDirect3DSwapChain9** out) {
+HRESULT cDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* params, IDirect3DSwapChain9** out)
+{
     HRESULT hr;
     if (scripted("CreateAdditionalSwapChain", hr,
                  params ? num(params->BackBufferWidth) + ", " + num(params->BackBufferHeight) : "null"))
@@ -320,7 +358,8 @@ HRESULT cDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* params, IDirec
     return D3D_OK;
 }
 
-HRESULT cDevice::GetSwapChain(UINT index, IDirect3DSwapChain9** out) {
+HRESULT cDevice::GetSwapChain(UINT index, IDirect3DSwapChain9** out)
+{
     HRESULT hr;
     if (scripted("GetSwapChain", hr, num(index))) return hr;
     if (!out || index != 0) return D3DERR_INVALIDCALL;
@@ -329,7 +368,8 @@ HRESULT cDevice::GetSwapChain(UINT index, IDirect3DSwapChain9** out) {
     return D3D_OK;
 }
 
-HRESULT cDevice::Reset(D3DPRESENT_PARAMETERS* params) {
+HRESULT cDevice::Reset(D3DPRESENT_PARAMETERS* params)
+{
     HRESULT hr;
     if (scripted("Reset", hr, params ? num(params->BackBufferWidth) + ", " + num(params->BackBufferHeight) : "null"))
         return hr;
@@ -358,7 +398,8 @@ HRESULT cDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     return D3D_OK;
 }
 
-HRESULT cDevice::Present(const RECT* source, const RECT* dest, HWND window, const void* dirty) {
+HRESULT cDevice::Present(const RECT* source, const RECT* dest, HWND window, const void* dirty)
+{
     (void)source;
     (void)dest;
     (void)dirty;
@@ -370,7 +411,8 @@ HRESULT cDevice::Present(const RECT* source, const RECT* dest, HWND window, cons
     return D3D_OK;
 }
 
-HRESULT cDevice::GetBackBuffer(UINT chain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) {
+HRESULT cDevice::GetBackBuffer(UINT chain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface)
+{
     HRESULT hr;
     if (scripted("GetBackBuffer", hr, num(chain) + ", " + num(index) + ", " + num(type))) return hr;
     if (chain != 0) return D3DERR_INVALIDCALL;
@@ -378,7 +420,8 @@ HRESULT cDevice::GetBackBuffer(UINT chain, UINT index, D3DBACKBUFFER_TYPE type, 
 }
 
 template <class T>
-static HRESULT finishCreate(T* object, bool ok, T** out) {
+static HRESULT finishCreate(T* object, bool ok, T** out)
+{
     if (!ok) {
         object->Release();
         *out = nullptr;
@@ -389,7 +432,8 @@ static HRESULT finishCreate(T* object, bool ok, T** out) {
 }
 
 static bool textureArgsValid(UINT width, UINT height, UINT depth, UINT& levels, DWORD usage, D3DFORMAT format,
-                             D3DPOOL pool) {
+                             D3DPOOL pool)
+{
     if (width == 0 || height == 0 || depth == 0 || width > 16384 || height > 16384 || depth > 2048) return false;
     if (!isKnownFormat(format) || format == D3DFMT_R8G8B8) return false;
     if ((usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) && pool != D3DPOOL_DEFAULT) return false;
@@ -401,12 +445,13 @@ static bool textureArgsValid(UINT width, UINT height, UINT depth, UINT& levels, 
 }
 
 HRESULT cDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                               IDirect3DTexture9** out, void* shared) {
+                               IDirect3DTexture9** out, void* shared)
+{
     (void)shared;
     HRESULT hr;
     if (scripted("CreateTexture", hr,
-                 num(width) + ", " + num(height) + ", " + num(levels) + ", " + num(usage) + ", " +
-                     formatName(format) + ", " + num(pool))) {
+                 num(width) + ", " + num(height) + ", " + num(levels) + ", " + num(usage) + ", " + formatName(format) +
+                     ", " + num(pool))) {
         if (out) *out = nullptr;
         return hr;
     }
@@ -417,7 +462,8 @@ HRESULT cDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage
 }
 
 HRESULT cDevice::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage, D3DFORMAT format,
-                                     D3DPOOL pool, IDirect3DVolumeTexture9** out, void* shared) {
+                                     D3DPOOL pool, IDirect3DVolumeTexture9** out, void* shared)
+{
     (void)shared;
     HRESULT hr;
     if (scripted("CreateVolumeTexture", hr,
@@ -435,7 +481,8 @@ HRESULT cDevice::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT l
 }
 
 HRESULT cDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                   IDirect3DCubeTexture9** out, void* shared) {
+                                   IDirect3DCubeTexture9** out, void* shared)
+{
     (void)shared;
     HRESULT hr;
     if (scripted("CreateCubeTexture", hr,
@@ -449,8 +496,9 @@ HRESULT cDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMA
     return finishCreate<IDirect3DCubeTexture9>(t, t->store.valid(), out);
 }
 
-HRESULT cDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvfCode, D3DPOOL pool,
-                                    IDirect3DVertexBuffer9** out, void* shared) {
+HRESULT cDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvfCode, D3DPOOL pool, IDirect3DVertexBuffer9** out,
+                                    void* shared)
+{
     (void)shared;
     HRESULT hr;
     if (scripted("CreateVertexBuffer", hr, num(length) + ", " + num(usage) + ", " + num(fvfCode) + ", " + num(pool))) {
@@ -463,7 +511,8 @@ HRESULT cDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvfCode, D3D
 }
 
 HRESULT cDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                   IDirect3DIndexBuffer9** out, void* shared) {
+                                   IDirect3DIndexBuffer9** out, void* shared)
+{
     (void)shared;
     HRESULT hr;
     if (scripted("CreateIndexBuffer", hr, num(length) + ", " + num(usage) + ", " + num(format) + ", " + num(pool))) {
@@ -477,7 +526,8 @@ HRESULT cDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D
 }
 
 static HRESULT makeSurface(cDevice* device, UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool,
-                           const char* what, IDirect3DSurface9** out) {
+                           const char* what, IDirect3DSurface9** out)
+{
     if (!out || width == 0 || height == 0 || width > 16384 || height > 16384 || !isKnownFormat(format) ||
         format == D3DFMT_R8G8B8)
         return D3DERR_INVALIDCALL;
@@ -487,7 +537,8 @@ static HRESULT makeSurface(cDevice* device, UINT width, UINT height, D3DFORMAT f
 }
 
 HRESULT cDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
-                                    DWORD quality, BOOL lockable, IDirect3DSurface9** out, void* shared) {
+                                    DWORD quality, BOOL lockable, IDirect3DSurface9** out, void* shared)
+{
     (void)multiSample;
     (void)quality;
     (void)lockable;
@@ -502,7 +553,8 @@ HRESULT cDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D
 }
 
 HRESULT cDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
-                                           DWORD quality, BOOL discard, IDirect3DSurface9** out, void* shared) {
+                                           DWORD quality, BOOL discard, IDirect3DSurface9** out, void* shared)
+{
     (void)multiSample;
     (void)quality;
     (void)discard;
@@ -518,7 +570,8 @@ HRESULT cDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT fo
 }
 
 HRESULT cDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
-                                             IDirect3DSurface9** out, void* shared) {
+                                             IDirect3DSurface9** out, void* shared)
+{
     (void)shared;
     HRESULT hr;
     if (scripted("CreateOffscreenPlainSurface", hr,
@@ -532,7 +585,8 @@ HRESULT cDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT 
 
 // Copies a rectangle of rows between two level images of one format.
 static void copyRect(const std::vector<uint8_t>& src, UINT srcWidth, std::vector<uint8_t>& dst, UINT dstWidth,
-                     D3DFORMAT format, const RECT& rect, int32_t dx, int32_t dy) {
+                     D3DFORMAT format, const RECT& rect, int32_t dx, int32_t dy)
+{
     UINT bpp = formatBytes(format);
     UINT srcPitch = rowPitch(format, srcWidth), dstPitch = rowPitch(format, dstWidth);
     size_t bytes = size_t(rect.right - rect.left) * bpp;
@@ -542,7 +596,8 @@ static void copyRect(const std::vector<uint8_t>& src, UINT srcWidth, std::vector
 }
 
 HRESULT cDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
-                               const void* destPoint) {
+                               const void* destPoint)
+{
     HRESULT hr;
     if (scripted("UpdateSurface", hr, obj(source) + ", " + obj(sourceRect) + ", " + obj(dest))) return hr;
     cSurface* src = asSurface(source);
@@ -558,8 +613,8 @@ HRESULT cDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect
         dy = p[1];
     }
     if (r.left < 0 || r.top < 0 || r.right > int32_t(src->width()) || r.bottom > int32_t(src->height()) ||
-        r.left >= r.right || r.top >= r.bottom || dx < 0 || dy < 0 ||
-        dx + (r.right - r.left) > int32_t(dst->width()) || dy + (r.bottom - r.top) > int32_t(dst->height()))
+        r.left >= r.right || r.top >= r.bottom || dx < 0 || dy < 0 || dx + (r.right - r.left) > int32_t(dst->width()) ||
+        dy + (r.bottom - r.top) > int32_t(dst->height()))
         return D3DERR_INVALIDCALL;
     std::vector<uint8_t> srcPixels, dstPixels;
     src->store->readPixels(src->face, src->level, srcPixels);
@@ -576,7 +631,8 @@ HRESULT cDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect
     return D3D_OK;
 }
 
-HRESULT cDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* dest) {
+HRESULT cDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* dest)
+{
     HRESULT hr;
     if (scripted("GetRenderTargetData", hr, obj(renderTarget) + ", " + obj(dest))) return hr;
     cSurface* src = asSurface(renderTarget);
@@ -591,10 +647,11 @@ HRESULT cDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DS
 }
 
 HRESULT cDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
-                             const RECT* destRect, D3DTEXTUREFILTERTYPE filter) {
+                             const RECT* destRect, D3DTEXTUREFILTERTYPE filter)
+{
     HRESULT hr;
-    if (scripted("StretchRect", hr, obj(source) + ", " + obj(sourceRect) + ", " + obj(dest) + ", " + obj(destRect) +
-                                        ", " + num(filter)))
+    if (scripted("StretchRect", hr,
+                 obj(source) + ", " + obj(sourceRect) + ", " + obj(dest) + ", " + obj(destRect) + ", " + num(filter)))
         return hr;
     cSurface* src = asSurface(source);
     cSurface* dst = asSurface(dest);
@@ -611,7 +668,8 @@ HRESULT cDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, 
     return D3D_OK;
 }
 
-HRESULT cDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
+HRESULT cDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
+{
     HRESULT hr;
     if (scripted("SetRenderTarget", hr, num(index) + ", " + obj(surface))) return hr;
     cSurface* s = asSurface(surface);
@@ -625,7 +683,8 @@ HRESULT cDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
     return D3D_OK;
 }
 
-HRESULT cDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** out) {
+HRESULT cDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** out)
+{
     HRESULT hr;
     if (scripted("GetRenderTarget", hr, num(index))) return hr;
     if (!out || index >= 4) return D3DERR_INVALIDCALL;
@@ -635,7 +694,8 @@ HRESULT cDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** out) {
     return D3D_OK;
 }
 
-HRESULT cDevice::SetDepthStencilSurface(IDirect3DSurface9* surface) {
+HRESULT cDevice::SetDepthStencilSurface(IDirect3DSurface9* surface)
+{
     HRESULT hr;
     if (scripted("SetDepthStencilSurface", hr, obj(surface))) return hr;
     cSurface* s = asSurface(surface);
@@ -647,7 +707,8 @@ HRESULT cDevice::SetDepthStencilSurface(IDirect3DSurface9* surface) {
     return D3D_OK;
 }
 
-HRESULT cDevice::GetDepthStencilSurface(IDirect3DSurface9** out) {
+HRESULT cDevice::GetDepthStencilSurface(IDirect3DSurface9** out)
+{
     HRESULT hr;
     if (scripted("GetDepthStencilSurface", hr, "")) return hr;
     if (!out) return D3DERR_INVALIDCALL;
@@ -657,7 +718,8 @@ HRESULT cDevice::GetDepthStencilSurface(IDirect3DSurface9** out) {
     return D3D_OK;
 }
 
-HRESULT cDevice::BeginScene() {
+HRESULT cDevice::BeginScene()
+{
     HRESULT hr;
     if (scripted("BeginScene", hr, "")) return hr;
     if (inScene) return D3DERR_INVALIDCALL;
@@ -665,7 +727,8 @@ HRESULT cDevice::BeginScene() {
     return D3D_OK;
 }
 
-HRESULT cDevice::EndScene() {
+HRESULT cDevice::EndScene()
+{
     HRESULT hr;
     if (scripted("EndScene", hr, "")) return hr;
     if (!inScene) return D3DERR_INVALIDCALL;
@@ -673,12 +736,13 @@ HRESULT cDevice::EndScene() {
     return D3D_OK;
 }
 
-HRESULT cDevice::Clear(DWORD count, const void* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+HRESULT cDevice::Clear(DWORD count, const void* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
+{
     HRESULT hr;
     char colour[16];
     std::snprintf(colour, sizeof(colour), "0x%08X", color);
-    if (scripted("Clear", hr, num(count) + ", " + num(flags) + ", " + colour + ", " + std::to_string(z) + ", " +
-                                  num(stencil)))
+    if (scripted("Clear", hr,
+                 num(count) + ", " + num(flags) + ", " + colour + ", " + std::to_string(z) + ", " + num(stencil)))
         return hr;
     // Clearing rectangles are not offered: the whole viewport is cleared.
     if (count != 0 || rects) return D3DERR_INVALIDCALL;
@@ -700,7 +764,8 @@ HRESULT cDevice::Clear(DWORD count, const void* rects, DWORD flags, D3DCOLOR col
     return D3D_OK;
 }
 
-HRESULT cDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+HRESULT cDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix)
+{
     HRESULT hr;
     if (scripted("SetTransform", hr, num(state))) return hr;
     if (!matrix) return D3DERR_INVALIDCALL;
@@ -714,7 +779,8 @@ HRESULT cDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matr
     return D3D_OK;
 }
 
-HRESULT cDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
+HRESULT cDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix)
+{
     if (!matrix) return D3DERR_INVALIDCALL;
     switch (state) {
     case D3DTS_WORLD: *matrix = world; break;
@@ -725,7 +791,8 @@ HRESULT cDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
     return D3D_OK;
 }
 
-HRESULT cDevice::SetViewport(const D3DVIEWPORT9* vp) {
+HRESULT cDevice::SetViewport(const D3DVIEWPORT9* vp)
+{
     HRESULT hr;
     if (scripted("SetViewport", hr,
                  vp ? num(vp->X) + ", " + num(vp->Y) + ", " + num(vp->Width) + ", " + num(vp->Height) : "null"))
@@ -736,13 +803,15 @@ HRESULT cDevice::SetViewport(const D3DVIEWPORT9* vp) {
     return D3D_OK;
 }
 
-HRESULT cDevice::GetViewport(D3DVIEWPORT9* vp) {
+HRESULT cDevice::GetViewport(D3DVIEWPORT9* vp)
+{
     if (!vp) return D3DERR_INVALIDCALL;
     *vp = viewport;
     return D3D_OK;
 }
 
-HRESULT cDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+HRESULT cDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
+{
     HRESULT hr;
     if (scripted("SetRenderState", hr, num(state) + ", " + num(value))) return hr;
     if (state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
@@ -751,13 +820,15 @@ HRESULT cDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     return D3D_OK;
 }
 
-HRESULT cDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
+HRESULT cDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
+{
     if (!value || state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
     *value = renderStates[state];
     return D3D_OK;
 }
 
-HRESULT cDevice::SetTexture(DWORD sampler, IDirect3DBaseTexture9* texture) {
+HRESULT cDevice::SetTexture(DWORD sampler, IDirect3DBaseTexture9* texture)
+{
     HRESULT hr;
     if (scripted("SetTexture", hr, num(sampler) + ", " + obj(texture))) return hr;
     int slot = samplerSlot(sampler);
@@ -768,7 +839,8 @@ HRESULT cDevice::SetTexture(DWORD sampler, IDirect3DBaseTexture9* texture) {
     return D3D_OK;
 }
 
-HRESULT cDevice::GetTexture(DWORD sampler, IDirect3DBaseTexture9** out) {
+HRESULT cDevice::GetTexture(DWORD sampler, IDirect3DBaseTexture9** out)
+{
     int slot = samplerSlot(sampler);
     if (!out || slot < 0) return D3DERR_INVALIDCALL;
     *out = textures[slot] ? textures[slot]->baseInterface() : nullptr;
@@ -776,7 +848,8 @@ HRESULT cDevice::GetTexture(DWORD sampler, IDirect3DBaseTexture9** out) {
     return D3D_OK;
 }
 
-HRESULT cDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
+HRESULT cDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
+{
     HRESULT hr;
     if (scripted("SetSamplerState", hr, num(sampler) + ", " + num(type) + ", " + num(value))) return hr;
     int slot = samplerSlot(sampler);
@@ -786,14 +859,16 @@ HRESULT cDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD 
     return D3D_OK;
 }
 
-HRESULT cDevice::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) {
+HRESULT cDevice::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value)
+{
     int slot = samplerSlot(sampler);
     if (!value || slot < 0 || type >= D3DSAMP_COUNT) return D3DERR_INVALIDCALL;
     *value = samplerStates[slot][type];
     return D3D_OK;
 }
 
-tGpuProgram* cDevice::programFor(cVertexShader* vs, cPixelShader* ps) {
+tGpuProgram* cDevice::programFor(cVertexShader* vs, cPixelShader* ps)
+{
     std::pair<uint32_t, uint32_t> key{vs ? vs->serial : 0, ps ? ps->serial : 0};
     auto it = programs.find(key);
     if (it != programs.end()) return it->second;
@@ -804,7 +879,8 @@ tGpuProgram* cDevice::programFor(cVertexShader* vs, cPixelShader* ps) {
     return program;
 }
 
-void cDevice::applyState() {
+void cDevice::applyState()
+{
     if (dirtyTargets) {
         tSurfaceRef colours[4];
         for (int i = 0; i < 4; ++i)
@@ -889,18 +965,21 @@ void cDevice::applyState() {
     }
 }
 
-bool cDevice::sceneCheck(const char* method) {
+bool cDevice::sceneCheck(const char* method)
+{
     if (inScene) return true;
     KLOG_ERR(MODULE_RENDER, method, "draw outside BeginScene/EndScene");
     return false;
 }
 
-HRESULT cDevice::prepareDraw() {
+HRESULT cDevice::prepareDraw()
+{
     applyState();
     return appliedProgram ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
-HRESULT cDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
+HRESULT cDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
+{
     HRESULT hr;
     if (scripted("DrawPrimitive", hr, num(type) + ", " + num(startVertex) + ", " + num(primitiveCount))) return hr;
     if (!sceneCheck("cDevice::DrawPrimitive")) return D3DERR_INVALIDCALL;
@@ -913,8 +992,9 @@ HRESULT cDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pri
     return D3D_OK;
 }
 
-HRESULT cDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT minVertexIndex,
-                                      UINT numVertices, UINT startIndex, UINT primitiveCount) {
+HRESULT cDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT minVertexIndex, UINT numVertices,
+                                      UINT startIndex, UINT primitiveCount)
+{
     HRESULT hr;
     if (scripted("DrawIndexedPrimitive", hr,
                  num(type) + ", " + inum(baseVertexIndex) + ", " + num(minVertexIndex) + ", " + num(numVertices) +
@@ -932,7 +1012,8 @@ HRESULT cDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex
     return D3D_OK;
 }
 
-HRESULT cDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data, UINT stride) {
+HRESULT cDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data, UINT stride)
+{
     HRESULT hr;
     if (scripted("DrawPrimitiveUP", hr, num(type) + ", " + num(primitiveCount) + ", " + obj(data) + ", " + num(stride)))
         return hr;
@@ -959,7 +1040,8 @@ HRESULT cDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, con
     return SUCCEEDED(result) ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
-HRESULT cDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out) {
+HRESULT cDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out)
+{
     HRESULT hr;
     if (scripted("CreateVertexDeclaration", hr, obj(elements))) {
         if (out) *out = nullptr;
@@ -975,7 +1057,8 @@ HRESULT cDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDir
     return D3D_OK;
 }
 
-HRESULT cDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) {
+HRESULT cDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* decl)
+{
     HRESULT hr;
     if (scripted("SetVertexDeclaration", hr, obj(decl))) return hr;
     cVertexDeclaration* d = decl ? dynamic_cast<cVertexDeclaration*>(decl) : nullptr;
@@ -987,7 +1070,8 @@ HRESULT cDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) {
     return D3D_OK;
 }
 
-HRESULT cDevice::SetFVF(DWORD code) {
+HRESULT cDevice::SetFVF(DWORD code)
+{
     HRESULT hr;
     if (scripted("SetFVF", hr, num(code))) return hr;
     fvf = code;
@@ -997,7 +1081,8 @@ HRESULT cDevice::SetFVF(DWORD code) {
     return D3D_OK;
 }
 
-static uint32_t nextShaderSerial() {
+static uint32_t nextShaderSerial()
+{
     static uint32_t serial = 0;
     return ++serial;
 }
@@ -1005,7 +1090,8 @@ static uint32_t nextShaderSerial() {
 // The vertex and pixel stages differ only in their classes, register counts
 // and which stage a code blob must hold.
 template <typename tShader>
-HRESULT cDevice::createShader(const char* name, const DWORD* function, tShader** out, bool pixelStage) {
+HRESULT cDevice::createShader(const char* name, const DWORD* function, tShader** out, bool pixelStage)
+{
     HRESULT hr;
     if (scripted(name, hr, obj(function))) {
         if (out) *out = nullptr;
@@ -1024,7 +1110,8 @@ HRESULT cDevice::createShader(const char* name, const DWORD* function, tShader**
 }
 
 template <typename tShader, typename tInterface>
-HRESULT cDevice::setShader(const char* name, tInterface* shader, tShader*& slot) {
+HRESULT cDevice::setShader(const char* name, tInterface* shader, tShader*& slot)
+{
     HRESULT hr;
     if (scripted(name, hr, obj(shader))) return hr;
     tShader* s = shader ? dynamic_cast<tShader*>(shader) : nullptr;
@@ -1037,7 +1124,8 @@ HRESULT cDevice::setShader(const char* name, tInterface* shader, tShader*& slot)
 }
 
 HRESULT cDevice::setConstants(const char* name, float* registers, UINT nRegister, bool& dirty, UINT start,
-                              const float* data, UINT count) {
+                              const float* data, UINT count)
+{
     HRESULT hr;
     if (scripted(name, hr, num(start) + ", " + obj(data) + ", " + num(count))) return hr;
     if (!data || start > nRegister || count > nRegister - start) return D3DERR_INVALIDCALL;
@@ -1046,51 +1134,61 @@ HRESULT cDevice::setConstants(const char* name, float* registers, UINT nRegister
     return D3D_OK;
 }
 
-HRESULT cDevice::getConstants(const float* registers, UINT nRegister, UINT start, float* data, UINT count) {
+HRESULT cDevice::getConstants(const float* registers, UINT nRegister, UINT start, float* data, UINT count)
+{
     if (!data || start > nRegister || count > nRegister - start) return D3DERR_INVALIDCALL;
     std::memcpy(data, registers + start * 4, size_t(count) * 16);
     return D3D_OK;
 }
 
-HRESULT cDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** out) {
+HRESULT cDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** out)
+{
     cVertexShader* made = nullptr;
     HRESULT hr = createShader("CreateVertexShader", function, out ? &made : nullptr, false);
     if (out) *out = made;
     return hr;
 }
 
-HRESULT cDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
+HRESULT cDevice::SetVertexShader(IDirect3DVertexShader9* shader)
+{
     return setShader("SetVertexShader", shader, vertexShader);
 }
 
-HRESULT cDevice::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
+HRESULT cDevice::SetVertexShaderConstantF(UINT start, const float* data, UINT count)
+{
     return setConstants("SetVertexShaderConstantF", vsRegisters, VS_REGISTERS, dirtyVsRegisters, start, data, count);
 }
 
-HRESULT cDevice::GetVertexShaderConstantF(UINT start, float* data, UINT count) {
+HRESULT cDevice::GetVertexShaderConstantF(UINT start, float* data, UINT count)
+{
     return getConstants(vsRegisters, VS_REGISTERS, start, data, count);
 }
 
-HRESULT cDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** out) {
+HRESULT cDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** out)
+{
     cPixelShader* made = nullptr;
     HRESULT hr = createShader("CreatePixelShader", function, out ? &made : nullptr, true);
     if (out) *out = made;
     return hr;
 }
 
-HRESULT cDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
+HRESULT cDevice::SetPixelShader(IDirect3DPixelShader9* shader)
+{
     return setShader("SetPixelShader", shader, pixelShader);
 }
 
-HRESULT cDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
+HRESULT cDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT count)
+{
     return setConstants("SetPixelShaderConstantF", psRegisters, PS_REGISTERS, dirtyPsRegisters, start, data, count);
 }
 
-HRESULT cDevice::GetPixelShaderConstantF(UINT start, float* data, UINT count) {
+HRESULT cDevice::GetPixelShaderConstantF(UINT start, float* data, UINT count)
+{
     return getConstants(psRegisters, PS_REGISTERS, start, data, count);
 }
 
-HRESULT cDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
+HRESULT cDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride)
+{
     HRESULT hr;
     if (scripted("SetStreamSource", hr, num(stream) + ", " + obj(buffer) + ", " + num(offset) + ", " + num(stride)))
         return hr;
@@ -1102,7 +1200,8 @@ HRESULT cDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UI
     return D3D_OK;
 }
 
-HRESULT cDevice::SetIndices(IDirect3DIndexBuffer9* buffer) {
+HRESULT cDevice::SetIndices(IDirect3DIndexBuffer9* buffer)
+{
     HRESULT hr;
     if (scripted("SetIndices", hr, obj(buffer))) return hr;
     cIndexBuffer* b = buffer ? dynamic_cast<cIndexBuffer*>(buffer) : nullptr;
@@ -1112,7 +1211,8 @@ HRESULT cDevice::SetIndices(IDirect3DIndexBuffer9* buffer) {
     return D3D_OK;
 }
 
-HRESULT cDevice::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** out) {
+HRESULT cDevice::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** out)
+{
     HRESULT hr;
     if (scripted("CreateQuery", hr, num(type))) {
         if (out) *out = nullptr;

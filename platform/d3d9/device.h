@@ -24,7 +24,8 @@ template <class I>
 class tRefCounted : public I {
 public:
     UINT AddRef() override { return ++refs; }
-    UINT Release() override {
+    UINT Release() override
+    {
         UINT left = --refs;
         if (left == 0) delete this;
         return left;
@@ -224,7 +225,10 @@ public:
     cVertexBuffer(cDevice* device, UINT size, DWORD usage, DWORD fvf, D3DPOOL pool);
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
     HRESULT GetDevice(IDirect3DDevice9** out) override;
-    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override { return data_.lock(offset, size, data, flags); }
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override
+    {
+        return data_.lock(offset, size, data, flags);
+    }
     HRESULT Unlock() override { return data_.unlock(); }
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
     UINT applicationRefs() const override { return refCount(); }
@@ -237,7 +241,10 @@ public:
     cIndexBuffer(cDevice* device, UINT size, DWORD usage, D3DFORMAT format, D3DPOOL pool);
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
     HRESULT GetDevice(IDirect3DDevice9** out) override;
-    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override { return data_.lock(offset, size, data, flags); }
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override
+    {
+        return data_.lock(offset, size, data, flags);
+    }
     HRESULT Unlock() override { return data_.unlock(); }
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
     UINT applicationRefs() const override { return refCount(); }
@@ -297,7 +304,8 @@ public:
     ~cSwapChain() override;
     UINT AddRef() override;
     UINT Release() override;
-    void dropOwnReference() {
+    void dropOwnReference()
+    {
         implicit = false;
         Release();
     }
@@ -340,8 +348,8 @@ public:
                                void* shared) override;
     HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** buffer,
                               void* shared) override;
-    HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample, DWORD quality,
-                               BOOL lockable, IDirect3DSurface9** surface, void* shared) override;
+    HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                               DWORD quality, BOOL lockable, IDirect3DSurface9** surface, void* shared) override;
     HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
                                       DWORD quality, BOOL discard, IDirect3DSurface9** surface, void* shared) override;
     HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
@@ -349,8 +357,8 @@ public:
     HRESULT UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
                           const void* destPoint) override;
     HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* dest) override;
-    HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest, const RECT* destRect,
-                        D3DTEXTUREFILTERTYPE filter) override;
+    HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
+                        const RECT* destRect, D3DTEXTUREFILTERTYPE filter) override;
     HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
     HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override;
     HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
@@ -422,8 +430,8 @@ private:
     HRESULT createShader(const char* name, const DWORD* function, tShader** out, bool pixelStage);
     template <typename tShader, typename tInterface>
     HRESULT setShader(const char* name, tInterface* shader, tShader*& slot);
-    HRESULT setConstants(const char* name, float* registers, UINT nRegister, bool& dirty, UINT start,
-                         const float* data, UINT count);
+    HRESULT setConstants(const char* name, float* registers, UINT nRegister, bool& dirty, UINT start, const float* data,
+                         UINT count);
     HRESULT getConstants(const float* registers, UINT nRegister, UINT start, float* data, UINT count);
 
     cDirect3D* d3d;

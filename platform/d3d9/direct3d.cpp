@@ -13,45 +13,59 @@ tWindowPresenter presenter;
 tWindowSizeQuery sizeQuery;
 tRefreshRateQuery refreshQuery;
 
-void copyText(char* dest, size_t size, const std::string& text) {
+void copyText(char* dest, size_t size, const std::string& text)
+{
     std::snprintf(dest, size, "%s", text.c_str());
 }
 
 } // namespace
 
-void selectBackend(eBackend backend) { chosenBackend = backend; }
-eBackend selectedBackend() { return chosenBackend; }
+void selectBackend(eBackend backend)
+{
+    chosenBackend = backend;
+}
+eBackend selectedBackend()
+{
+    return chosenBackend;
+}
 
-cCallRecorder& recorder() {
+cCallRecorder& recorder()
+{
     static cCallRecorder instance;
     return instance;
 }
 
-void cCallRecorder::reset() {
+void cCallRecorder::reset()
+{
     *this = cCallRecorder{};
 }
 
-void cCallRecorder::answer(const std::string& call, HRESULT result, int times) {
+void cCallRecorder::answer(const std::string& call, HRESULT result, int times)
+{
     for (int i = 0; i < times; ++i) script[call].push_back(result);
 }
 
-size_t cCallRecorder::count(const std::string& prefix) const {
+size_t cCallRecorder::count(const std::string& prefix) const
+{
     return size_t(std::count_if(calls.begin(), calls.end(),
                                 [&](const std::string& c) { return c.compare(0, prefix.size(), prefix) == 0; }));
 }
 
-bool cCallRecorder::contains(const std::string& entry) const {
+bool cCallRecorder::contains(const std::string& entry) const
+{
     return std::find(calls.begin(), calls.end(), entry) != calls.end();
 }
 
-std::vector<std::string> cCallRecorder::matching(const std::string& prefix) const {
+std::vector<std::string> cCallRecorder::matching(const std::string& prefix) const
+{
     std::vector<std::string> out;
     for (const std::string& c : calls)
         if (c.compare(0, prefix.size(), prefix) == 0) out.push_back(c);
     return out;
 }
 
-bool cCallRecorder::scripted(const std::string& call, HRESULT& result) {
+bool cCallRecorder::scripted(const std::string& call, HRESULT& result)
+{
     auto it = script.find(call);
     if (it == script.end() || it->second.empty()) return false;
     result = it->second.front();
@@ -59,44 +73,62 @@ bool cCallRecorder::scripted(const std::string& call, HRESULT& result) {
     return true;
 }
 
-void forceDeviceLoss(IDirect3DDevice9* device, int lostAnswers) {
+void forceDeviceLoss(IDirect3DDevice9* device, int lostAnswers)
+{
     if (cDevice* d = asDevice(device)) d->forceLoss(lostAnswers);
 }
 
-eDeviceState deviceState(IDirect3DDevice9* device) {
+eDeviceState deviceState(IDirect3DDevice9* device)
+{
     cDevice* d = asDevice(device);
     return d ? d->state() : eDeviceState::Ok;
 }
 
-void setWindowPresenter(tWindowPresenter p) { presenter = std::move(p); }
-const tWindowPresenter& windowPresenter() { return presenter; }
+void setWindowPresenter(tWindowPresenter p)
+{
+    presenter = std::move(p);
+}
+const tWindowPresenter& windowPresenter()
+{
+    return presenter;
+}
 
-void setWindowSizeQuery(tWindowSizeQuery query) { sizeQuery = std::move(query); }
+void setWindowSizeQuery(tWindowSizeQuery query)
+{
+    sizeQuery = std::move(query);
+}
 
-void setRefreshRateQuery(tRefreshRateQuery query) { refreshQuery = std::move(query); }
+void setRefreshRateQuery(tRefreshRateQuery query)
+{
+    refreshQuery = std::move(query);
+}
 
-UINT displayRefreshRate() {
+UINT displayRefreshRate()
+{
     UINT hz = refreshQuery ? refreshQuery() : 0;
     return hz ? hz : 60;
 }
 
-void windowClientSize(HWND window, UINT& width, UINT& height) {
+void windowClientSize(HWND window, UINT& width, UINT& height)
+{
     if (sizeQuery && sizeQuery(window, width, height) && width > 0 && height > 0) return;
     width = 800;
     height = 600;
 }
 
-std::vector<std::string> liveDefaultPoolObjects(IDirect3DDevice9* device) {
+std::vector<std::string> liveDefaultPoolObjects(IDirect3DDevice9* device)
+{
     cDevice* d = asDevice(device);
     return d ? d->liveDefaultPool() : std::vector<std::string>{};
 }
 
-cDirect3D::cDirect3D(eBackend backend, std::unique_ptr<iGpu> firstGpu)
-    : backend(backend), spareGpu(std::move(firstGpu)) {
+cDirect3D::cDirect3D(eBackend backend, std::unique_ptr<iGpu> firstGpu) : backend(backend), spareGpu(std::move(firstGpu))
+{
     adapterName = spareGpu ? spareGpu->rendererName() : "OpenGL adapter";
 }
 
-UINT cDirect3D::GetAdapterCount() {
+UINT cDirect3D::GetAdapterCount()
+{
     if (backend == eBackend::Recording) {
         recorder().log("GetAdapterCount()");
         return UINT(recorder().adapters.size());
@@ -104,7 +136,8 @@ UINT cDirect3D::GetAdapterCount() {
     return 1;
 }
 
-HRESULT cDirect3D::GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* id) {
+HRESULT cDirect3D::GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* id)
+{
     if (backend == eBackend::Recording) {
         cCallRecorder& rec = recorder();
         rec.log("GetAdapterIdentifier(" + std::to_string(adapter) + ", " + std::to_string(flags) + ")");
@@ -124,7 +157,8 @@ HRESULT cDirect3D::GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_ID
     return D3D_OK;
 }
 
-HRESULT cDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
+HRESULT cDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode)
+{
     if (backend == eBackend::Recording) {
         recorder().log("GetAdapterDisplayMode(" + std::to_string(adapter) + ")");
         HRESULT hr;
@@ -135,7 +169,8 @@ HRESULT cDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
     return D3D_OK;
 }
 
-void cDirect3D::fillCaps(D3DCAPS9* caps) {
+void cDirect3D::fillCaps(D3DCAPS9* caps)
+{
     *caps = D3DCAPS9{};
     caps->DeviceType = D3DDEVTYPE_HAL;
     caps->MaxTextureWidth = caps->MaxTextureHeight = 16384;
@@ -152,7 +187,8 @@ void cDirect3D::fillCaps(D3DCAPS9* caps) {
     }
 }
 
-HRESULT cDirect3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) {
+HRESULT cDirect3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps)
+{
     if (backend == eBackend::Recording) {
         recorder().log("GetDeviceCaps(" + std::to_string(adapter) + ", " + std::to_string(type) + ")");
         HRESULT hr;
@@ -164,12 +200,14 @@ HRESULT cDirect3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) 
     return D3D_OK;
 }
 
-UINT cDirect3D::GetAdapterCountQuiet() {
+UINT cDirect3D::GetAdapterCountQuiet()
+{
     return backend == eBackend::Recording ? UINT(recorder().adapters.size()) : 1;
 }
 
-HRESULT cDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWORD flags,
-                                D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** out) {
+HRESULT cDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWORD flags, D3DPRESENT_PARAMETERS* params,
+                                IDirect3DDevice9** out)
+{
     cCallRecorder* rec = backend == eBackend::Recording ? &recorder() : nullptr;
     if (rec) {
         rec->log("CreateDevice(" + std::to_string(adapter) + ", " + std::to_string(type) + ", " +
@@ -200,7 +238,8 @@ HRESULT cDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWOR
 
 } // namespace d3d9
 
-IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
+IDirect3D9* Direct3DCreate9(UINT sdkVersion)
+{
     using namespace d3d9;
     if (sdkVersion != D3D_SDK_VERSION) {
         KLOG_ERR(MODULE_RENDER, "Direct3DCreate9", "unknown SDK version %u", sdkVersion);

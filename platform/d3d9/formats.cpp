@@ -4,32 +4,32 @@
 
 namespace d3d9 {
 
-bool isCompressed(D3DFORMAT format) { return format == D3DFMT_DXT1 || format == D3DFMT_DXT5; }
+bool isCompressed(D3DFORMAT format)
+{
+    return format == D3DFMT_DXT1 || format == D3DFMT_DXT5;
+}
 
-bool isDepthFormat(D3DFORMAT format) {
+bool isDepthFormat(D3DFORMAT format)
+{
     switch (format) {
     case D3DFMT_D16:
     case D3DFMT_D24X8:
     case D3DFMT_D24S8:
     case D3DFMT_D32:
-    case D3DFMT_D32F_LOCKABLE:
-        return true;
-    default:
-        return false;
+    case D3DFMT_D32F_LOCKABLE: return true;
+    default: return false;
     }
 }
 
-UINT formatBytes(D3DFORMAT format) {
+UINT formatBytes(D3DFORMAT format)
+{
     switch (format) {
     case D3DFMT_A8:
-    case D3DFMT_L8:
-        return 1;
+    case D3DFMT_L8: return 1;
     case D3DFMT_R5G6B5:
     case D3DFMT_R16F:
-    case D3DFMT_D16:
-        return 2;
-    case D3DFMT_R8G8B8:
-        return 3;
+    case D3DFMT_D16: return 2;
+    case D3DFMT_R8G8B8: return 3;
     case D3DFMT_A8R8G8B8:
     case D3DFMT_X8R8G8B8:
     case D3DFMT_R32F:
@@ -37,37 +37,40 @@ UINT formatBytes(D3DFORMAT format) {
     case D3DFMT_D24X8:
     case D3DFMT_D24S8:
     case D3DFMT_D32:
-    case D3DFMT_D32F_LOCKABLE:
-        return 4;
+    case D3DFMT_D32F_LOCKABLE: return 4;
     case D3DFMT_G32R32F:
     case D3DFMT_A16B16G16R16F:
-    case D3DFMT_DXT1:
-        return 8;
+    case D3DFMT_DXT1: return 8;
     case D3DFMT_A32B32G32R32F:
-    case D3DFMT_DXT5:
-        return 16;
-    default:
-        return 0;
+    case D3DFMT_DXT5: return 16;
+    default: return 0;
     }
 }
 
-bool isKnownFormat(D3DFORMAT format) { return formatBytes(format) != 0; }
+bool isKnownFormat(D3DFORMAT format)
+{
+    return formatBytes(format) != 0;
+}
 
-UINT rowPitch(D3DFORMAT format, UINT width) {
+UINT rowPitch(D3DFORMAT format, UINT width)
+{
     if (isCompressed(format)) return std::max(1u, (width + 3) / 4) * formatBytes(format);
     return width * formatBytes(format);
 }
 
-UINT rowCount(D3DFORMAT format, UINT height) {
+UINT rowCount(D3DFORMAT format, UINT height)
+{
     if (isCompressed(format)) return std::max(1u, (height + 3) / 4);
     return height;
 }
 
-size_t levelBytes(D3DFORMAT format, UINT width, UINT height, UINT depth) {
+size_t levelBytes(D3DFORMAT format, UINT width, UINT height, UINT depth)
+{
     return size_t(rowPitch(format, width)) * rowCount(format, height) * depth;
 }
 
-UINT fullMipCount(UINT width, UINT height, UINT depth) {
+UINT fullMipCount(UINT width, UINT height, UINT depth)
+{
     UINT size = std::max({width, height, depth, 1u});
     UINT levels = 1;
     while (size > 1) {
@@ -77,7 +80,8 @@ UINT fullMipCount(UINT width, UINT height, UINT depth) {
     return levels;
 }
 
-const char* formatName(D3DFORMAT format) {
+const char* formatName(D3DFORMAT format)
+{
     switch (format) {
     case D3DFMT_R8G8B8: return "R8G8B8";
     case D3DFMT_A8R8G8B8: return "A8R8G8B8";

@@ -16,7 +16,8 @@ UINT rowPitch(D3DFORMAT format, UINT width);
 // Rows of the level (block rows for DXT).
 UINT rowCount(D3DFORMAT format, UINT height);
 size_t levelBytes(D3DFORMAT format, UINT width, UINT height, UINT depth = 1);
-inline UINT mipSize(UINT size, UINT level) {
+inline UINT mipSize(UINT size, UINT level)
+{
     UINT s = size >> level;
     return s ? s : 1;
 }

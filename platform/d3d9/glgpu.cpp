@@ -33,7 +33,8 @@ struct tGlFormat {
     bool compressed = false;
 };
 
-tGlFormat glFormat(D3DFORMAT f) {
+tGlFormat glFormat(D3DFORMAT f)
+{
     tGlFormat g;
     auto set = [&](GLenum i, GLenum fo, GLenum t) {
         g.internal = i;
@@ -117,7 +118,8 @@ struct cGlProgram : tGpuProgram {
     GLint viewportFix = -1, alphaTest = -1, ffWvp = -1, ffTexture = -1;
 };
 
-GLenum compareFunc(DWORD f) {
+GLenum compareFunc(DWORD f)
+{
     switch (f) {
     case D3DCMP_NEVER: return GL_NEVER;
     case D3DCMP_LESS: return GL_LESS;
@@ -130,7 +132,8 @@ GLenum compareFunc(DWORD f) {
     }
 }
 
-GLenum blendFactor(DWORD b) {
+GLenum blendFactor(DWORD b)
+{
     switch (b) {
     case D3DBLEND_ZERO: return GL_ZERO;
     case D3DBLEND_ONE: return GL_ONE;
@@ -146,7 +149,8 @@ GLenum blendFactor(DWORD b) {
     }
 }
 
-GLenum blendOp(DWORD op) {
+GLenum blendOp(DWORD op)
+{
     switch (op) {
     case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
     case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
@@ -156,7 +160,8 @@ GLenum blendOp(DWORD op) {
     }
 }
 
-GLenum primitiveMode(D3DPRIMITIVETYPE type) {
+GLenum primitiveMode(D3DPRIMITIVETYPE type)
+{
     switch (type) {
     case D3DPT_POINTLIST: return GL_POINTS;
     case D3DPT_LINELIST: return GL_LINES;
@@ -167,7 +172,8 @@ GLenum primitiveMode(D3DPRIMITIVETYPE type) {
     }
 }
 
-GLint addressMode(DWORD a) {
+GLint addressMode(DWORD a)
+{
     switch (a) {
     case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
     case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
@@ -176,22 +182,66 @@ GLint addressMode(DWORD a) {
     }
 }
 
-bool attributeFormat(BYTE type, GLint& size, GLenum& glType, GLboolean& normalized) {
+bool attributeFormat(BYTE type, GLint& size, GLenum& glType, GLboolean& normalized)
+{
     normalized = GL_FALSE;
     switch (type) {
-    case D3DDECLTYPE_FLOAT1: size = 1; glType = GL_FLOAT; return true;
-    case D3DDECLTYPE_FLOAT2: size = 2; glType = GL_FLOAT; return true;
-    case D3DDECLTYPE_FLOAT3: size = 3; glType = GL_FLOAT; return true;
-    case D3DDECLTYPE_FLOAT4: size = 4; glType = GL_FLOAT; return true;
-    case D3DDECLTYPE_D3DCOLOR: size = GL_BGRA; glType = GL_UNSIGNED_BYTE; normalized = GL_TRUE; return true;
-    case D3DDECLTYPE_UBYTE4: size = 4; glType = GL_UNSIGNED_BYTE; return true;
-    case D3DDECLTYPE_UBYTE4N: size = 4; glType = GL_UNSIGNED_BYTE; normalized = GL_TRUE; return true;
-    case D3DDECLTYPE_SHORT2: size = 2; glType = GL_SHORT; return true;
-    case D3DDECLTYPE_SHORT4: size = 4; glType = GL_SHORT; return true;
-    case D3DDECLTYPE_SHORT2N: size = 2; glType = GL_SHORT; normalized = GL_TRUE; return true;
-    case D3DDECLTYPE_SHORT4N: size = 4; glType = GL_SHORT; normalized = GL_TRUE; return true;
-    case D3DDECLTYPE_FLOAT16_2: size = 2; glType = GL_HALF_FLOAT; return true;
-    case D3DDECLTYPE_FLOAT16_4: size = 4; glType = GL_HALF_FLOAT; return true;
+    case D3DDECLTYPE_FLOAT1:
+        size = 1;
+        glType = GL_FLOAT;
+        return true;
+    case D3DDECLTYPE_FLOAT2:
+        size = 2;
+        glType = GL_FLOAT;
+        return true;
+    case D3DDECLTYPE_FLOAT3:
+        size = 3;
+        glType = GL_FLOAT;
+        return true;
+    case D3DDECLTYPE_FLOAT4:
+        size = 4;
+        glType = GL_FLOAT;
+        return true;
+    case D3DDECLTYPE_D3DCOLOR:
+        size = GL_BGRA;
+        glType = GL_UNSIGNED_BYTE;
+        normalized = GL_TRUE;
+        return true;
+    case D3DDECLTYPE_UBYTE4:
+        size = 4;
+        glType = GL_UNSIGNED_BYTE;
+        return true;
+    case D3DDECLTYPE_UBYTE4N:
+        size = 4;
+        glType = GL_UNSIGNED_BYTE;
+        normalized = GL_TRUE;
+        return true;
+    case D3DDECLTYPE_SHORT2:
+        size = 2;
+        glType = GL_SHORT;
+        return true;
+    case D3DDECLTYPE_SHORT4:
+        size = 4;
+        glType = GL_SHORT;
+        return true;
+    case D3DDECLTYPE_SHORT2N:
+        size = 2;
+        glType = GL_SHORT;
+        normalized = GL_TRUE;
+        return true;
+    case D3DDECLTYPE_SHORT4N:
+        size = 4;
+        glType = GL_SHORT;
+        normalized = GL_TRUE;
+        return true;
+    case D3DDECLTYPE_FLOAT16_2:
+        size = 2;
+        glType = GL_HALF_FLOAT;
+        return true;
+    case D3DDECLTYPE_FLOAT16_4:
+        size = 4;
+        glType = GL_HALF_FLOAT;
+        return true;
     default: return false;
     }
 }
@@ -213,7 +263,8 @@ void main()
 }
 )";
 
-std::string fixedPixel(bool colour, bool texcoord) {
+std::string fixedPixel(bool colour, bool texcoord)
+{
     std::string s = "#version 330\n";
     if (colour) s += "in vec4 krv_v_COLOR0;\n";
     if (texcoord) s += "in vec2 krv_v_TEXCOORD0;\n";
@@ -230,14 +281,16 @@ std::string fixedPixel(bool colour, bool texcoord) {
 
 // D3D reads 0 for a pixel input that the vertex shader does not write; GL
 // refuses to link such a pair, so the input becomes a zero-initialised global.
-std::string zeroUnwrittenInputs(const std::string& pixel, const std::string& vertex) {
+std::string zeroUnwrittenInputs(const std::string& pixel, const std::string& vertex)
+{
     std::string out;
     size_t at = 0;
     while (at < pixel.size()) {
         size_t end = pixel.find('\n', at);
         if (end == std::string::npos) end = pixel.size();
         std::string line = pixel.substr(at, end - at);
-        if (line.rfind("in ", 0) == 0 && line.find("krv_v_") != std::string::npos && !line.empty() && line.back() == ';') {
+        if (line.rfind("in ", 0) == 0 && line.find("krv_v_") != std::string::npos && !line.empty() &&
+            line.back() == ';') {
             std::string declaration = line.substr(3, line.size() - 4); // "<type> <name>"
             size_t space = declaration.find(' ');
             if (space != std::string::npos && vertex.find("out " + declaration + ";") == std::string::npos) {
@@ -252,12 +305,13 @@ std::string zeroUnwrittenInputs(const std::string& pixel, const std::string& ver
     return out;
 }
 
-void clearErrors() {
-    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+void clearErrors()
+{
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {}
 }
 
-EGLDisplay sharedDisplay() {
+EGLDisplay sharedDisplay()
+{
     static EGLDisplay display = [] {
         EGLDisplay d = EGL_NO_DISPLAY;
         auto getPlatformDisplay =
@@ -312,7 +366,8 @@ public:
     void present(HWND window, const tSurfaceRef& backBuffer) override;
 
 private:
-    void makeCurrent() {
+    void makeCurrent()
+    {
         if (currentGpu != this) {
             eglMakeCurrent(display, surface, surface, context);
             currentGpu = this;
@@ -342,7 +397,8 @@ private:
     UINT indexBytes = 2;
 };
 
-bool cGlGpu::init() {
+bool cGlGpu::init()
+{
     display = sharedDisplay();
     if (display == EGL_NO_DISPLAY) return false;
     if (!eglBindAPI(EGL_OPENGL_API)) return false;
@@ -352,13 +408,9 @@ bool cGlGpu::init() {
     EGLint found = 0;
     bool pbuffer = eglChooseConfig(display, configPbuffer, &config, 1, &found) && found > 0;
     if (!pbuffer && !(eglChooseConfig(display, configAny, &config, 1, &found) && found > 0)) return false;
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                        3,
-                                        EGL_CONTEXT_MINOR_VERSION,
-                                        3,
-                                        EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                        EGL_NONE};
+    const EGLint contextAttributes[] = {
+        EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
     if (context == EGL_NO_CONTEXT) return false;
     if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
@@ -390,7 +442,8 @@ bool cGlGpu::init() {
     return glGetError() == GL_NO_ERROR;
 }
 
-cGlGpu::~cGlGpu() {
+cGlGpu::~cGlGpu()
+{
     if (context != EGL_NO_CONTEXT) {
         makeCurrent();
         glDeleteFramebuffers(1, &fbo);
@@ -406,7 +459,8 @@ cGlGpu::~cGlGpu() {
     if (currentGpu == this) currentGpu = nullptr;
 }
 
-tGpuTexture* cGlGpu::createTexture(const tTextureDesc& desc) {
+tGpuTexture* cGlGpu::createTexture(const tTextureDesc& desc)
+{
     makeCurrent();
     tGlFormat format = glFormat(desc.format);
     if (!format.internal) return nullptr;
@@ -426,7 +480,8 @@ tGpuTexture* cGlGpu::createTexture(const tTextureDesc& desc) {
     for (UINT level = 0; level < desc.levels; ++level) {
         GLsizei w = GLsizei(mipSize(desc.width, level)), h = GLsizei(mipSize(desc.height, level));
         GLsizei d = GLsizei(mipSize(desc.depth, level));
-        GLsizei bytes = GLsizei(levelBytes(desc.format, UINT(w), UINT(h), desc.kind == eTextureKind::Volume ? UINT(d) : 1));
+        GLsizei bytes =
+            GLsizei(levelBytes(desc.format, UINT(w), UINT(h), desc.kind == eTextureKind::Volume ? UINT(d) : 1));
         for (UINT face = 0; face < desc.faces(); ++face) {
             GLenum target = desc.kind == eTextureKind::Cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : t->target;
             if (desc.kind == eTextureKind::Volume) {
@@ -450,7 +505,8 @@ tGpuTexture* cGlGpu::createTexture(const tTextureDesc& desc) {
     return t;
 }
 
-void cGlGpu::destroyTexture(tGpuTexture* texture) {
+void cGlGpu::destroyTexture(tGpuTexture* texture)
+{
     makeCurrent();
     auto* t = static_cast<cGlTexture*>(texture);
     for (auto& b : bound)
@@ -459,7 +515,8 @@ void cGlGpu::destroyTexture(tGpuTexture* texture) {
     delete t;
 }
 
-void cGlGpu::uploadLevel(tGpuTexture* texture, UINT face, UINT level, const void* data) {
+void cGlGpu::uploadLevel(tGpuTexture* texture, UINT face, UINT level, const void* data)
+{
     makeCurrent();
     auto* t = static_cast<cGlTexture*>(texture);
     const tTextureDesc& d = t->desc;
@@ -479,7 +536,8 @@ void cGlGpu::uploadLevel(tGpuTexture* texture, UINT face, UINT level, const void
     glBindTexture(t->target, 0);
 }
 
-bool cGlGpu::readLevel(tGpuTexture* texture, UINT face, UINT level, void* data) {
+bool cGlGpu::readLevel(tGpuTexture* texture, UINT face, UINT level, void* data)
+{
     makeCurrent();
     auto* t = static_cast<cGlTexture*>(texture);
     glActiveTexture(GL_TEXTURE0 + D3DSAMPLER_COUNT);
@@ -494,7 +552,8 @@ bool cGlGpu::readLevel(tGpuTexture* texture, UINT face, UINT level, void* data) 
     return glGetError() == GL_NO_ERROR;
 }
 
-void cGlGpu::generateMips(tGpuTexture* texture) {
+void cGlGpu::generateMips(tGpuTexture* texture)
+{
     makeCurrent();
     auto* t = static_cast<cGlTexture*>(texture);
     glActiveTexture(GL_TEXTURE0 + D3DSAMPLER_COUNT);
@@ -503,7 +562,8 @@ void cGlGpu::generateMips(tGpuTexture* texture) {
     glBindTexture(t->target, 0);
 }
 
-tGpuBuffer* cGlGpu::createBuffer(UINT size, bool index) {
+tGpuBuffer* cGlGpu::createBuffer(UINT size, bool index)
+{
     (void)index;
     makeCurrent();
     auto* b = new cGlBuffer;
@@ -514,14 +574,16 @@ tGpuBuffer* cGlGpu::createBuffer(UINT size, bool index) {
     return b;
 }
 
-void cGlGpu::destroyBuffer(tGpuBuffer* buffer) {
+void cGlGpu::destroyBuffer(tGpuBuffer* buffer)
+{
     makeCurrent();
     auto* b = static_cast<cGlBuffer*>(buffer);
     glDeleteBuffers(1, &b->name);
     delete b;
 }
 
-void cGlGpu::uploadBuffer(tGpuBuffer* buffer, UINT offset, UINT size, const void* data) {
+void cGlGpu::uploadBuffer(tGpuBuffer* buffer, UINT offset, UINT size, const void* data)
+{
     makeCurrent();
     auto* b = static_cast<cGlBuffer*>(buffer);
     glBindBuffer(GL_COPY_WRITE_BUFFER, b->name);
@@ -529,7 +591,8 @@ void cGlGpu::uploadBuffer(tGpuBuffer* buffer, UINT offset, UINT size, const void
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
 }
 
-GLuint cGlGpu::compile(GLenum type, const std::string& text, std::string& error) {
+GLuint cGlGpu::compile(GLenum type, const std::string& text, std::string& error)
+{
     GLuint shader = glCreateShader(type);
     const char* source = text.c_str();
     glShaderSource(shader, 1, &source, nullptr);
@@ -546,7 +609,8 @@ GLuint cGlGpu::compile(GLenum type, const std::string& text, std::string& error)
     return shader;
 }
 
-tGpuProgram* cGlGpu::createProgram(const tShaderInfo* vs, const tShaderInfo* ps, std::string& error) {
+tGpuProgram* cGlGpu::createProgram(const tShaderInfo* vs, const tShaderInfo* ps, std::string& error)
+{
     makeCurrent();
     bool vsColour = !vs || vs->glsl.find("out vec4 krv_v_COLOR0;") != std::string::npos;
     bool vsTex = !vs || vs->glsl.find("out vec2 krv_v_TEXCOORD0;") != std::string::npos;
@@ -607,7 +671,8 @@ tGpuProgram* cGlGpu::createProgram(const tShaderInfo* vs, const tShaderInfo* ps,
     return program;
 }
 
-void cGlGpu::destroyProgram(tGpuProgram* program) {
+void cGlGpu::destroyProgram(tGpuProgram* program)
+{
     makeCurrent();
     auto* p = static_cast<cGlProgram*>(program);
     if (current == p) {
@@ -618,16 +683,21 @@ void cGlGpu::destroyProgram(tGpuProgram* program) {
     delete p;
 }
 
-void cGlGpu::renderState(DWORD state, DWORD value) {
+void cGlGpu::renderState(DWORD state, DWORD value)
+{
     makeCurrent();
     states[state] = value;
     switch (state) {
     case D3DRS_ZENABLE:
-        if (value) glEnable(GL_DEPTH_TEST);
-        else glDisable(GL_DEPTH_TEST);
+        if (value)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
         break;
     case D3DRS_FILLMODE:
-        glPolygonMode(GL_FRONT_AND_BACK, value == D3DFILL_POINT ? GL_POINT : value == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+        glPolygonMode(GL_FRONT_AND_BACK, value == D3DFILL_POINT       ? GL_POINT
+                                         : value == D3DFILL_WIREFRAME ? GL_LINE
+                                                                      : GL_FILL);
         break;
     case D3DRS_ZWRITEENABLE: glDepthMask(value ? GL_TRUE : GL_FALSE); break;
     case D3DRS_ZFUNC: glDepthFunc(compareFunc(value)); break;
@@ -644,8 +714,10 @@ void cGlGpu::renderState(DWORD state, DWORD value) {
     case D3DRS_ALPHAREF:
     case D3DRS_ALPHAFUNC: uniformsDirty = true; break;
     case D3DRS_ALPHABLENDENABLE:
-        if (value) glEnable(GL_BLEND);
-        else glDisable(GL_BLEND);
+        if (value)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
         break;
     case D3DRS_SRCBLEND:
     case D3DRS_DESTBLEND:
@@ -660,7 +732,8 @@ void cGlGpu::renderState(DWORD state, DWORD value) {
     }
 }
 
-void cGlGpu::applyMasks() {
+void cGlGpu::applyMasks()
+{
     const DWORD which[4] = {D3DRS_COLORWRITEENABLE, D3DRS_COLORWRITEENABLE1, D3DRS_COLORWRITEENABLE2,
                             D3DRS_COLORWRITEENABLE3};
     for (GLuint i = 0; i < 4; ++i) {
@@ -669,7 +742,8 @@ void cGlGpu::applyMasks() {
     }
 }
 
-void cGlGpu::samplerState(UINT unit, DWORD type, DWORD value) {
+void cGlGpu::samplerState(UINT unit, DWORD type, DWORD value)
+{
     makeCurrent();
     GLuint s = samplers[unit];
     switch (type) {
@@ -687,13 +761,18 @@ void cGlGpu::samplerState(UINT unit, DWORD type, DWORD value) {
         break;
     case D3DSAMP_MINFILTER:
     case D3DSAMP_MIPFILTER: {
-        if (type == D3DSAMP_MINFILTER) minFilter[unit] = value;
-        else mipFilter[unit] = value;
+        if (type == D3DSAMP_MINFILTER)
+            minFilter[unit] = value;
+        else
+            mipFilter[unit] = value;
         bool linear = minFilter[unit] != D3DTEXF_POINT;
         GLint mode;
-        if (mipFilter[unit] == D3DTEXF_NONE) mode = linear ? GL_LINEAR : GL_NEAREST;
-        else if (mipFilter[unit] == D3DTEXF_POINT) mode = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-        else mode = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        if (mipFilter[unit] == D3DTEXF_NONE)
+            mode = linear ? GL_LINEAR : GL_NEAREST;
+        else if (mipFilter[unit] == D3DTEXF_POINT)
+            mode = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        else
+            mode = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
         glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, mode);
         break;
     }
@@ -701,7 +780,8 @@ void cGlGpu::samplerState(UINT unit, DWORD type, DWORD value) {
     }
 }
 
-void cGlGpu::texture(UINT unit, tGpuTexture* texture) {
+void cGlGpu::texture(UINT unit, tGpuTexture* texture)
+{
     makeCurrent();
     auto* t = static_cast<cGlTexture*>(texture);
     glActiveTexture(GL_TEXTURE0 + unit);
@@ -711,7 +791,8 @@ void cGlGpu::texture(UINT unit, tGpuTexture* texture) {
     if (unit == 0) uniformsDirty = true;
 }
 
-void cGlGpu::attach(GLenum attachment, const tSurfaceRef& ref) {
+void cGlGpu::attach(GLenum attachment, const tSurfaceRef& ref)
+{
     if (!ref.texture) {
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
         return;
@@ -721,7 +802,8 @@ void cGlGpu::attach(GLenum attachment, const tSurfaceRef& ref) {
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, target, t->name, GLint(ref.level));
 }
 
-void cGlGpu::targets(const tSurfaceRef colour[4], const tSurfaceRef& depth) {
+void cGlGpu::targets(const tSurfaceRef colour[4], const tSurfaceRef& depth)
+{
     makeCurrent();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
     GLenum buffers[4];
@@ -735,7 +817,8 @@ void cGlGpu::targets(const tSurfaceRef colour[4], const tSurfaceRef& depth) {
     attach(stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, depth);
 }
 
-void cGlGpu::viewport(const D3DVIEWPORT9& v) {
+void cGlGpu::viewport(const D3DVIEWPORT9& v)
+{
     makeCurrent();
     glViewport(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
     glScissor(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
@@ -747,14 +830,16 @@ void cGlGpu::viewport(const D3DVIEWPORT9& v) {
     uniformsDirty = true;
 }
 
-void cGlGpu::program(tGpuProgram* program) {
+void cGlGpu::program(tGpuProgram* program)
+{
     makeCurrent();
     current = static_cast<cGlProgram*>(program);
     glUseProgram(current ? current->name : 0);
     uniformsDirty = true;
 }
 
-void cGlGpu::constants(bool pixelStage, const float* registers) {
+void cGlGpu::constants(bool pixelStage, const float* registers)
+{
     makeCurrent();
     if (!current) return;
     const tStageLayout& stage = pixelStage ? current->ps : current->vs;
@@ -782,7 +867,8 @@ void cGlGpu::constants(bool pixelStage, const float* registers) {
     glBindBufferBase(GL_UNIFORM_BUFFER, pixelStage ? 1 : 0, buffer);
 }
 
-void cGlGpu::transforms(const D3DMATRIX& world, const D3DMATRIX& view, const D3DMATRIX& projection) {
+void cGlGpu::transforms(const D3DMATRIX& world, const D3DMATRIX& view, const D3DMATRIX& projection)
+{
     auto multiply = [](const D3DMATRIX& a, const D3DMATRIX& b) {
         D3DMATRIX r{};
         for (int i = 0; i < 4; ++i)
@@ -795,7 +881,8 @@ void cGlGpu::transforms(const D3DMATRIX& world, const D3DMATRIX& view, const D3D
     uniformsDirty = true;
 }
 
-void cGlGpu::vertexInput(const tVertexInput& input) {
+void cGlGpu::vertexInput(const tVertexInput& input)
+{
     makeCurrent();
     glBindVertexArray(vao);
     bool used[16] = {};
@@ -825,7 +912,8 @@ void cGlGpu::vertexInput(const tVertexInput& input) {
     indexBytes = input.indexBytes;
 }
 
-void cGlGpu::flushState() {
+void cGlGpu::flushState()
+{
     if (blendDirty) {
         glBlendFunc(blendFactor(states[D3DRS_SRCBLEND]), blendFactor(states[D3DRS_DESTBLEND]));
         glBlendEquation(blendOp(states[D3DRS_BLENDOP]));
@@ -862,14 +950,16 @@ void cGlGpu::flushState() {
     }
 }
 
-void cGlGpu::draw(D3DPRIMITIVETYPE type, UINT count, UINT first) {
+void cGlGpu::draw(D3DPRIMITIVETYPE type, UINT count, UINT first)
+{
     makeCurrent();
     if (!current) return;
     flushState();
     glDrawArrays(primitiveMode(type), GLint(first), GLsizei(count));
 }
 
-void cGlGpu::drawIndexed(D3DPRIMITIVETYPE type, UINT count, UINT first, INT base) {
+void cGlGpu::drawIndexed(D3DPRIMITIVETYPE type, UINT count, UINT first, INT base)
+{
     makeCurrent();
     if (!current) return;
     flushState();
@@ -877,7 +967,8 @@ void cGlGpu::drawIndexed(D3DPRIMITIVETYPE type, UINT count, UINT first, INT base
                              reinterpret_cast<const void*>(uintptr_t(first) * indexBytes), base);
 }
 
-void cGlGpu::clear(DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
+void cGlGpu::clear(DWORD flags, D3DCOLOR colour, float z, DWORD stencil)
+{
     makeCurrent();
     // D3D clears ignore the write masks and stop at the viewport.
     GLbitfield mask = 0;
@@ -904,7 +995,8 @@ void cGlGpu::clear(DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
     glDepthMask(states[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
 }
 
-void cGlGpu::blit(const tSurfaceRef& source, const RECT& s, const tSurfaceRef& dest, const RECT& d, bool linear) {
+void cGlGpu::blit(const tSurfaceRef& source, const RECT& s, const tSurfaceRef& dest, const RECT& d, bool linear)
+{
     makeCurrent();
     auto* src = static_cast<cGlTexture*>(source.texture);
     auto* dst = static_cast<cGlTexture*>(dest.texture);
@@ -914,8 +1006,7 @@ void cGlGpu::blit(const tSurfaceRef& source, const RECT& s, const tSurfaceRef& d
         return t->desc.kind == eTextureKind::Cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
     };
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, targetOf(src, source.face), src->name,
-                           GLint(source.level));
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, targetOf(src, source.face), src->name, GLint(source.level));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitFbo);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, targetOf(dst, dest.face), dst->name, GLint(dest.level));
     if (!depth) {
@@ -933,32 +1024,37 @@ void cGlGpu::blit(const tSurfaceRef& source, const RECT& s, const tSurfaceRef& d
     applyMasks();
 }
 
-tGpuQuery* cGlGpu::createQuery() {
+tGpuQuery* cGlGpu::createQuery()
+{
     makeCurrent();
     auto* q = new cGlQuery;
     glGenQueries(1, &q->name);
     return q;
 }
 
-void cGlGpu::destroyQuery(tGpuQuery* query) {
+void cGlGpu::destroyQuery(tGpuQuery* query)
+{
     makeCurrent();
     auto* q = static_cast<cGlQuery*>(query);
     glDeleteQueries(1, &q->name);
     delete q;
 }
 
-void cGlGpu::beginQuery(tGpuQuery* query) {
+void cGlGpu::beginQuery(tGpuQuery* query)
+{
     makeCurrent();
     glBeginQuery(GL_SAMPLES_PASSED, static_cast<cGlQuery*>(query)->name);
 }
 
-void cGlGpu::endQuery(tGpuQuery* query) {
+void cGlGpu::endQuery(tGpuQuery* query)
+{
     makeCurrent();
     (void)query;
     glEndQuery(GL_SAMPLES_PASSED);
 }
 
-bool cGlGpu::queryResult(tGpuQuery* query, bool flush, DWORD& samples) {
+bool cGlGpu::queryResult(tGpuQuery* query, bool flush, DWORD& samples)
+{
     makeCurrent();
     GLuint name = static_cast<cGlQuery*>(query)->name;
     GLuint available = 0;
@@ -974,7 +1070,8 @@ bool cGlGpu::queryResult(tGpuQuery* query, bool flush, DWORD& samples) {
     return true;
 }
 
-void cGlGpu::present(HWND window, const tSurfaceRef& backBuffer) {
+void cGlGpu::present(HWND window, const tSurfaceRef& backBuffer)
+{
     makeCurrent();
     const tWindowPresenter& presenter = windowPresenter();
     auto* t = static_cast<cGlTexture*>(backBuffer.texture);
@@ -993,7 +1090,8 @@ void cGlGpu::present(HWND window, const tSurfaceRef& backBuffer) {
 
 } // namespace
 
-std::unique_ptr<iGpu> createGlGpu() {
+std::unique_ptr<iGpu> createGlGpu()
+{
     // As a Direct3D device made without preserving the FPU state does, run the
     // driver (and from here on this thread) with floating-point exceptions
     // masked: Mesa computes with NaNs and infinities on purpose.

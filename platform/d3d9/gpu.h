@@ -41,9 +41,7 @@ struct tSurfaceRef {
     tGpuTexture* texture = nullptr;
     const tTextureDesc* desc = nullptr;
     UINT face = 0, level = 0;
-    bool operator==(const tSurfaceRef& o) const {
-        return texture == o.texture && face == o.face && level == o.level;
-    }
+    bool operator==(const tSurfaceRef& o) const { return texture == o.texture && face == o.face && level == o.level; }
 };
 
 struct tStreamBinding {

@@ -7,17 +7,20 @@
 namespace d3d9 {
 
 cDeviceObject::cDeviceObject(cDevice* device, D3DPOOL pool, std::string what, bool holdDevice)
-    : device(device), pool(pool), what(std::move(what)), holdDevice(holdDevice) {
+    : device(device), pool(pool), what(std::move(what)), holdDevice(holdDevice)
+{
     device->registerObject(this);
     if (holdDevice) device->AddRef();
 }
 
-cDeviceObject::~cDeviceObject() {
+cDeviceObject::~cDeviceObject()
+{
     device->unregisterObject(this);
     if (holdDevice) device->Release();
 }
 
-HRESULT cDeviceObject::handOutDevice(IDirect3DDevice9** out) {
+HRESULT cDeviceObject::handOutDevice(IDirect3DDevice9** out)
+{
     if (!out) return D3DERR_INVALIDCALL;
     device->AddRef();
     *out = device;
@@ -26,7 +29,8 @@ HRESULT cDeviceObject::handOutDevice(IDirect3DDevice9** out) {
 
 // ---- texture storage
 
-cTextureStore::cTextureStore(cDevice* device, const tTextureDesc& d) : desc(d), device(device) {
+cTextureStore::cTextureStore(cDevice* device, const tTextureDesc& d) : desc(d), device(device)
+{
     bool renderable = (desc.usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0 || isDepthFormat(desc.format);
     if (!renderable) {
         shadowed = true;
@@ -38,31 +42,37 @@ cTextureStore::cTextureStore(cDevice* device, const tTextureDesc& d) : desc(d), 
     // Levels never written read as zero rather than whatever the GPU held.
     if (gpu && shadowed)
         for (UINT f = 0; f < desc.faces(); ++f)
-            for (UINT l = 0; l < desc.levels; ++l) device->gpu()->uploadLevel(gpu, f, l, memory[f * desc.levels + l].data());
+            for (UINT l = 0; l < desc.levels; ++l)
+                device->gpu()->uploadLevel(gpu, f, l, memory[f * desc.levels + l].data());
 }
 
-cTextureStore::~cTextureStore() {
+cTextureStore::~cTextureStore()
+{
     if (gpu) {
         device->textureDestroyed(gpu);
         device->gpu()->destroyTexture(gpu);
     }
 }
 
-bool cTextureStore::valid() const {
+bool cTextureStore::valid() const
+{
     return gpu != nullptr || desc.pool == D3DPOOL_SYSTEMMEM || desc.pool == D3DPOOL_SCRATCH;
 }
 
-size_t cTextureStore::levelSize(UINT level) const {
+size_t cTextureStore::levelSize(UINT level) const
+{
     return levelBytes(desc.format, levelWidth(level), levelHeight(level), levelDepth(level));
 }
 
-std::vector<uint8_t>* cTextureStore::levelMemory(UINT face, UINT level) {
+std::vector<uint8_t>* cTextureStore::levelMemory(UINT face, UINT level)
+{
     size_t index = size_t(face) * desc.levels + level;
     if (index >= memory.size()) return nullptr;
     return &memory[index];
 }
 
-HRESULT cTextureStore::lock(UINT face, UINT level, D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
+HRESULT cTextureStore::lock(UINT face, UINT level, D3DLOCKED_RECT* out, const RECT* rect, DWORD flags)
+{
     if (!out || face >= desc.faces() || level >= desc.levels) return D3DERR_INVALIDCALL;
     UINT key = face * desc.levels + level;
     if (locked.count(key)) return D3DERR_INVALIDCALL;
@@ -96,7 +106,8 @@ HRESULT cTextureStore::lock(UINT face, UINT level, D3DLOCKED_RECT* out, const RE
     return D3D_OK;
 }
 
-HRESULT cTextureStore::lockBox(UINT level, D3DLOCKED_BOX* out, const D3DBOX* box, DWORD flags) {
+HRESULT cTextureStore::lockBox(UINT level, D3DLOCKED_BOX* out, const D3DBOX* box, DWORD flags)
+{
     if (!out || level >= desc.levels) return D3DERR_INVALIDCALL;
     std::vector<uint8_t>* mem = shadowed ? levelMemory(0, level) : nullptr;
     if (!mem || locked.count(level)) return D3DERR_INVALIDCALL;
@@ -117,7 +128,8 @@ HRESULT cTextureStore::lockBox(UINT level, D3DLOCKED_BOX* out, const D3DBOX* box
     return D3D_OK;
 }
 
-HRESULT cTextureStore::unlock(UINT face, UINT level) {
+HRESULT cTextureStore::unlock(UINT face, UINT level)
+{
     UINT key = face * desc.levels + level;
     if (!locked.count(key)) return D3DERR_INVALIDCALL;
     locked.erase(key);
@@ -128,7 +140,8 @@ HRESULT cTextureStore::unlock(UINT face, UINT level) {
     return D3D_OK;
 }
 
-bool cTextureStore::readPixels(UINT face, UINT level, std::vector<uint8_t>& out) {
+bool cTextureStore::readPixels(UINT face, UINT level, std::vector<uint8_t>& out)
+{
     if (face >= desc.faces() || level >= desc.levels) return false;
     std::vector<uint8_t>* mem = shadowed ? levelMemory(face, level) : nullptr;
     if (mem) {
@@ -139,7 +152,8 @@ bool cTextureStore::readPixels(UINT face, UINT level, std::vector<uint8_t>& out)
     return gpu && device->gpu()->readLevel(gpu, face, level, out.data());
 }
 
-void cTextureStore::writePixels(UINT face, UINT level, const void* data) {
+void cTextureStore::writePixels(UINT face, UINT level, const void* data)
+{
     if (face >= desc.faces() || level >= desc.levels) return;
     std::vector<uint8_t>* mem = shadowed ? levelMemory(face, level) : nullptr;
     if (mem) std::memcpy(mem->data(), data, mem->size());
@@ -150,7 +164,8 @@ void cTextureStore::writePixels(UINT face, UINT level, const void* data) {
 
 cSurface::cSurface(cDevice* device, cBaseTexture* container, cTextureStore* store, UINT face, UINT level)
     : cDeviceObject(device, store->desc.pool, "texture surface", false), store(store), face(face), level(level),
-      container(container) {
+      container(container)
+{
     // A texture's surface lives and dies with the texture: it is not an object of its own for Reset.
     device->unregisterObject(this);
     refs = 0;
@@ -158,19 +173,22 @@ cSurface::cSurface(cDevice* device, cBaseTexture* container, cTextureStore* stor
 
 cSurface::cSurface(cDevice* device, std::unique_ptr<cTextureStore> own, std::string what, bool implicit)
     : cDeviceObject(device, own->desc.pool, std::move(what), !implicit), store(own.get()), face(0), level(0),
-      container(nullptr), ownStore(std::move(own)), implicit(implicit) {}
+      container(nullptr), ownStore(std::move(own)), implicit(implicit)
+{}
 
 cSurface::~cSurface() = default;
 
 // The application's references to the device's own surfaces keep the device
 // alive, as those of every other object do; the device's reference does not.
-UINT cSurface::AddRef() {
+UINT cSurface::AddRef()
+{
     if (container) return container->baseInterface()->AddRef();
     if (implicit) device->AddRef();
     return ++refs;
 }
 
-UINT cSurface::Release() {
+UINT cSurface::Release()
+{
     if (container) return container->baseInterface()->Release();
     UINT left = --refs;
     bool heldDevice = implicit;
@@ -181,16 +199,19 @@ UINT cSurface::Release() {
     return left;
 }
 
-void cSurface::destroyImplicit() {
+void cSurface::destroyImplicit()
+{
     implicit = false;
     Release();
 }
 
-HRESULT cSurface::GetDevice(IDirect3DDevice9** out) {
+HRESULT cSurface::GetDevice(IDirect3DDevice9** out)
+{
     return handOutDevice(out);
 }
 
-HRESULT cSurface::GetDesc(D3DSURFACE_DESC* desc) {
+HRESULT cSurface::GetDesc(D3DSURFACE_DESC* desc)
+{
     if (!desc) return D3DERR_INVALIDCALL;
     *desc = D3DSURFACE_DESC{};
     desc->Format = store->desc.format;
@@ -202,33 +223,41 @@ HRESULT cSurface::GetDesc(D3DSURFACE_DESC* desc) {
     return D3D_OK;
 }
 
-HRESULT cSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+HRESULT cSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
+{
     return store->lock(face, level, locked, rect, flags);
 }
 
-HRESULT cSurface::UnlockRect() { return store->unlock(face, level); }
+HRESULT cSurface::UnlockRect()
+{
+    return store->unlock(face, level);
+}
 
 // ---- textures
 
 cBaseTexture::cBaseTexture(cDevice* device, const tTextureDesc& desc, std::string what)
-    : cDeviceObject(device, desc.pool, std::move(what)), store(device, desc) {
+    : cDeviceObject(device, desc.pool, std::move(what)), store(device, desc)
+{
     surfaces.resize(size_t(desc.faces()) * desc.levels);
 }
 
 cBaseTexture::~cBaseTexture() = default;
 
-cSurface* cBaseTexture::surface(UINT face, UINT level) {
+cSurface* cBaseTexture::surface(UINT face, UINT level)
+{
     if (face >= store.desc.faces() || level >= store.desc.levels) return nullptr;
     auto& slot = surfaces[size_t(face) * store.desc.levels + level];
     if (!slot) slot = std::make_unique<cSurface>(device, this, &store, face, level);
     return slot.get();
 }
 
-void cBaseTexture::generateMips() {
+void cBaseTexture::generateMips()
+{
     if (store.gpu && store.desc.levels > 1 && !isCompressed(store.desc.format)) device->gpu()->generateMips(store.gpu);
 }
 
-static void levelDesc(cTextureStore& store, UINT level, D3DSURFACE_DESC* desc) {
+static void levelDesc(cTextureStore& store, UINT level, D3DSURFACE_DESC* desc)
+{
     *desc = D3DSURFACE_DESC{};
     desc->Format = store.desc.format;
     desc->Type = D3DRTYPE_SURFACE;
@@ -238,17 +267,20 @@ static void levelDesc(cTextureStore& store, UINT level, D3DSURFACE_DESC* desc) {
     desc->Height = store.levelHeight(level);
 }
 
-HRESULT cTexture::GetDevice(IDirect3DDevice9** out) {
+HRESULT cTexture::GetDevice(IDirect3DDevice9** out)
+{
     return handOutDevice(out);
 }
 
-HRESULT cTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
+HRESULT cTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
+{
     if (!desc || level >= store.desc.levels) return D3DERR_INVALIDCALL;
     levelDesc(store, level, desc);
     return D3D_OK;
 }
 
-HRESULT cTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** out) {
+HRESULT cTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** out)
+{
     if (!out) return D3DERR_INVALIDCALL;
     cSurface* s = surface(0, level);
     *out = s;
@@ -257,23 +289,30 @@ HRESULT cTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** out) {
     return D3D_OK;
 }
 
-HRESULT cTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+HRESULT cTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
+{
     return store.lock(0, level, locked, rect, flags);
 }
 
-HRESULT cTexture::UnlockRect(UINT level) { return store.unlock(0, level); }
+HRESULT cTexture::UnlockRect(UINT level)
+{
+    return store.unlock(0, level);
+}
 
-HRESULT cCubeTexture::GetDevice(IDirect3DDevice9** out) {
+HRESULT cCubeTexture::GetDevice(IDirect3DDevice9** out)
+{
     return handOutDevice(out);
 }
 
-HRESULT cCubeTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
+HRESULT cCubeTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
+{
     if (!desc || level >= store.desc.levels) return D3DERR_INVALIDCALL;
     levelDesc(store, level, desc);
     return D3D_OK;
 }
 
-HRESULT cCubeTexture::GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** out) {
+HRESULT cCubeTexture::GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** out)
+{
     if (!out) return D3DERR_INVALIDCALL;
     cSurface* s = surface(face, level);
     *out = s;
@@ -282,25 +321,31 @@ HRESULT cCubeTexture::GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDire
     return D3D_OK;
 }
 
-HRESULT cCubeTexture::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
-                               DWORD flags) {
+HRESULT cCubeTexture::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
+{
     return store.lock(face, level, locked, rect, flags);
 }
 
-HRESULT cCubeTexture::UnlockRect(D3DCUBEMAP_FACES face, UINT level) { return store.unlock(face, level); }
+HRESULT cCubeTexture::UnlockRect(D3DCUBEMAP_FACES face, UINT level)
+{
+    return store.unlock(face, level);
+}
 
-HRESULT cVolumeTexture::GetDevice(IDirect3DDevice9** out) {
+HRESULT cVolumeTexture::GetDevice(IDirect3DDevice9** out)
+{
     return handOutDevice(out);
 }
 
-HRESULT cVolumeTexture::GetLevelDesc(UINT level, D3DVOLUME_DESC* desc) {
+HRESULT cVolumeTexture::GetLevelDesc(UINT level, D3DVOLUME_DESC* desc)
+{
     if (!desc || level >= store.desc.levels) return D3DERR_INVALIDCALL;
-    *desc = D3DVOLUME_DESC{store.desc.format, D3DRTYPE_VOLUME, store.desc.usage, store.desc.pool,
+    *desc = D3DVOLUME_DESC{store.desc.format,       D3DRTYPE_VOLUME,          store.desc.usage,       store.desc.pool,
                            store.levelWidth(level), store.levelHeight(level), store.levelDepth(level)};
     return D3D_OK;
 }
 
-HRESULT cVolumeTexture::GetVolumeLevel(UINT level, IDirect3DVolume9** out) {
+HRESULT cVolumeTexture::GetVolumeLevel(UINT level, IDirect3DVolume9** out)
+{
     if (!out || level >= store.desc.levels) return D3DERR_INVALIDCALL;
     if (volumes.size() < store.desc.levels) volumes.resize(store.desc.levels);
     if (!volumes[level]) volumes[level] = std::make_unique<cVolume>(this, level);
@@ -309,31 +354,51 @@ HRESULT cVolumeTexture::GetVolumeLevel(UINT level, IDirect3DVolume9** out) {
     return D3D_OK;
 }
 
-HRESULT cVolumeTexture::LockBox(UINT level, D3DLOCKED_BOX* locked, const D3DBOX* box, DWORD flags) {
+HRESULT cVolumeTexture::LockBox(UINT level, D3DLOCKED_BOX* locked, const D3DBOX* box, DWORD flags)
+{
     return store.lockBox(level, locked, box, flags);
 }
 
-HRESULT cVolumeTexture::UnlockBox(UINT level) { return store.unlock(0, level); }
+HRESULT cVolumeTexture::UnlockBox(UINT level)
+{
+    return store.unlock(0, level);
+}
 
-UINT cVolume::AddRef() { return container->AddRef(); }
-UINT cVolume::Release() { return container->Release(); }
-HRESULT cVolume::GetDesc(D3DVOLUME_DESC* desc) { return container->GetLevelDesc(level, desc); }
-HRESULT cVolume::LockBox(D3DLOCKED_BOX* locked, const D3DBOX* box, DWORD flags) {
+UINT cVolume::AddRef()
+{
+    return container->AddRef();
+}
+UINT cVolume::Release()
+{
+    return container->Release();
+}
+HRESULT cVolume::GetDesc(D3DVOLUME_DESC* desc)
+{
+    return container->GetLevelDesc(level, desc);
+}
+HRESULT cVolume::LockBox(D3DLOCKED_BOX* locked, const D3DBOX* box, DWORD flags)
+{
     return container->LockBox(level, locked, box, flags);
 }
-HRESULT cVolume::UnlockBox() { return container->UnlockBox(level); }
+HRESULT cVolume::UnlockBox()
+{
+    return container->UnlockBox(level);
+}
 
 // ---- buffers
 
-cBufferData::cBufferData(cDevice* device, UINT size, bool index) : memory(size, 0), device(device) {
+cBufferData::cBufferData(cDevice* device, UINT size, bool index) : memory(size, 0), device(device)
+{
     gpu = device->gpu()->createBuffer(size, index);
 }
 
-cBufferData::~cBufferData() {
+cBufferData::~cBufferData()
+{
     if (gpu) device->gpu()->destroyBuffer(gpu);
 }
 
-HRESULT cBufferData::lock(UINT offset, UINT size, void** data, DWORD flags) {
+HRESULT cBufferData::lock(UINT offset, UINT size, void** data, DWORD flags)
+{
     (void)flags;
     if (!data || locked) return D3DERR_INVALIDCALL;
     if (offset == 0 && size == 0) size = UINT(memory.size());
@@ -345,7 +410,8 @@ HRESULT cBufferData::lock(UINT offset, UINT size, void** data, DWORD flags) {
     return D3D_OK;
 }
 
-HRESULT cBufferData::unlock() {
+HRESULT cBufferData::unlock()
+{
     if (!locked) return D3DERR_INVALIDCALL;
     locked = false;
     if (gpu && lockSize) device->gpu()->uploadBuffer(gpu, lockOffset, lockSize, memory.data() + lockOffset);
@@ -353,32 +419,39 @@ HRESULT cBufferData::unlock() {
 }
 
 cVertexBuffer::cVertexBuffer(cDevice* device, UINT size, DWORD usage, DWORD fvf, D3DPOOL pool)
-    : cDeviceObject(device, pool, "vertex buffer"), data_(device, size, false), usage(usage), fvf(fvf) {}
+    : cDeviceObject(device, pool, "vertex buffer"), data_(device, size, false), usage(usage), fvf(fvf)
+{}
 
-HRESULT cVertexBuffer::GetDevice(IDirect3DDevice9** out) {
+HRESULT cVertexBuffer::GetDevice(IDirect3DDevice9** out)
+{
     return handOutDevice(out);
 }
 
-HRESULT cVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
+HRESULT cVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
+{
     if (!desc) return D3DERR_INVALIDCALL;
     *desc = D3DVERTEXBUFFER_DESC{D3DFMT_UNKNOWN, D3DRTYPE_VERTEXBUFFER, usage, pool, UINT(data_.memory.size()), fvf};
     return D3D_OK;
 }
 
 cIndexBuffer::cIndexBuffer(cDevice* device, UINT size, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : cDeviceObject(device, pool, "index buffer"), data_(device, size, true), usage(usage), format(format) {}
+    : cDeviceObject(device, pool, "index buffer"), data_(device, size, true), usage(usage), format(format)
+{}
 
-HRESULT cIndexBuffer::GetDevice(IDirect3DDevice9** out) {
+HRESULT cIndexBuffer::GetDevice(IDirect3DDevice9** out)
+{
     return handOutDevice(out);
 }
 
-HRESULT cIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
+HRESULT cIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc)
+{
     if (!desc) return D3DERR_INVALIDCALL;
     *desc = D3DINDEXBUFFER_DESC{format, D3DRTYPE_INDEXBUFFER, usage, pool, UINT(data_.memory.size())};
     return D3D_OK;
 }
 
-HRESULT cVertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* out, UINT* count) {
+HRESULT cVertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* out, UINT* count)
+{
     if (!count) return D3DERR_INVALIDCALL;
     *count = UINT(elements.size() + 1);
     if (out) {
@@ -388,20 +461,29 @@ HRESULT cVertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* out, UINT* count) 
     return D3D_OK;
 }
 
-cVertexShader::~cVertexShader() { device->shaderDestroyed(serial); }
-cPixelShader::~cPixelShader() { device->shaderDestroyed(serial); }
+cVertexShader::~cVertexShader()
+{
+    device->shaderDestroyed(serial);
+}
+cPixelShader::~cPixelShader()
+{
+    device->shaderDestroyed(serial);
+}
 
 // ---- queries
 
-cQuery::cQuery(cDevice* device, D3DQUERYTYPE type) : cDeviceObject(device, D3DPOOL_MANAGED, "query"), type(type) {
+cQuery::cQuery(cDevice* device, D3DQUERYTYPE type) : cDeviceObject(device, D3DPOOL_MANAGED, "query"), type(type)
+{
     gpu = device->gpu()->createQuery();
 }
 
-cQuery::~cQuery() {
+cQuery::~cQuery()
+{
     if (gpu) device->gpu()->destroyQuery(gpu);
 }
 
-HRESULT cQuery::Issue(DWORD flags) {
+HRESULT cQuery::Issue(DWORD flags)
+{
     cCallRecorder* rec = device->recording();
     if (rec) {
         rec->log("Issue(" + std::to_string(flags) + ")");
@@ -430,7 +512,8 @@ HRESULT cQuery::Issue(DWORD flags) {
     return D3D_OK;
 }
 
-HRESULT cQuery::GetData(void* data, DWORD size, DWORD flags) {
+HRESULT cQuery::GetData(void* data, DWORD size, DWORD flags)
+{
     cCallRecorder* rec = device->recording();
     if (rec) {
         rec->log("GetData(" + std::to_string(size) + ", " + std::to_string(flags) + ")");
@@ -451,7 +534,8 @@ HRESULT cQuery::GetData(void* data, DWORD size, DWORD flags) {
 
 // ---- swap chains
 
-static std::unique_ptr<cTextureStore> backBufferStore(cDevice* device, UINT w, UINT h, D3DFORMAT format, bool depth) {
+static std::unique_ptr<cTextureStore> backBufferStore(cDevice* device, UINT w, UINT h, D3DFORMAT format, bool depth)
+{
     tTextureDesc desc;
     desc.format = format;
     desc.width = w;
@@ -462,8 +546,8 @@ static std::unique_ptr<cTextureStore> backBufferStore(cDevice* device, UINT w, U
 
 cSwapChain::cSwapChain(cDevice* device, const D3DPRESENT_PARAMETERS& p, bool implicit)
     : cDeviceObject(device, D3DPOOL_DEFAULT, implicit ? "implicit swap chain" : "additional swap chain", !implicit),
-      params(p),
-      implicit(implicit) {
+      params(p), implicit(implicit)
+{
     if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0) {
         UINT w = 0, h = 0;
         windowClientSize(params.hDeviceWindow, w, h);
@@ -472,10 +556,10 @@ cSwapChain::cSwapChain(cDevice* device, const D3DPRESENT_PARAMETERS& p, bool imp
     }
     if (params.BackBufferFormat != D3DFMT_A8R8G8B8) params.BackBufferFormat = D3DFMT_X8R8G8B8;
     if (params.BackBufferCount == 0) params.BackBufferCount = 1;
-    backBuffer = new cSurface(device,
-                              backBufferStore(device, params.BackBufferWidth, params.BackBufferHeight,
-                                              params.BackBufferFormat, false),
-                              "back buffer", true);
+    backBuffer = new cSurface(
+        device,
+        backBufferStore(device, params.BackBufferWidth, params.BackBufferHeight, params.BackBufferFormat, false),
+        "back buffer", true);
     if (params.EnableAutoDepthStencil) {
         D3DFORMAT f = isDepthFormat(params.AutoDepthStencilFormat) ? params.AutoDepthStencilFormat : D3DFMT_D24X8;
         depth = new cSurface(device, backBufferStore(device, params.BackBufferWidth, params.BackBufferHeight, f, true),
@@ -483,17 +567,20 @@ cSwapChain::cSwapChain(cDevice* device, const D3DPRESENT_PARAMETERS& p, bool imp
     }
 }
 
-cSwapChain::~cSwapChain() {
+cSwapChain::~cSwapChain()
+{
     if (backBuffer) backBuffer->destroyImplicit();
     if (depth) depth->destroyImplicit();
 }
 
-UINT cSwapChain::AddRef() {
+UINT cSwapChain::AddRef()
+{
     if (implicit) device->AddRef();
     return ++refs;
 }
 
-UINT cSwapChain::Release() {
+UINT cSwapChain::Release()
+{
     UINT left = --refs;
     bool heldDevice = implicit;
     cDevice* owner = device;
@@ -502,7 +589,8 @@ UINT cSwapChain::Release() {
     return left;
 }
 
-HRESULT cSwapChain::Present(const RECT* source, const RECT* dest, HWND window, const void* dirty, DWORD flags) {
+HRESULT cSwapChain::Present(const RECT* source, const RECT* dest, HWND window, const void* dirty, DWORD flags)
+{
     (void)source;
     (void)dest;
     (void)dirty;
@@ -518,7 +606,8 @@ HRESULT cSwapChain::Present(const RECT* source, const RECT* dest, HWND window, c
     return D3D_OK;
 }
 
-HRESULT cSwapChain::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) {
+HRESULT cSwapChain::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface)
+{
     (void)type;
     if (!surface || index != 0) return D3DERR_INVALIDCALL;
     backBuffer->AddRef();
@@ -526,7 +615,8 @@ HRESULT cSwapChain::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3D
     return D3D_OK;
 }
 
-HRESULT cSwapChain::GetPresentParameters(D3DPRESENT_PARAMETERS* out) {
+HRESULT cSwapChain::GetPresentParameters(D3DPRESENT_PARAMETERS* out)
+{
     if (!out) return D3DERR_INVALIDCALL;
     *out = params;
     return D3D_OK;

@@ -15,7 +15,8 @@ public:
     std::string rendererName() override { return "Recording adapter"; }
     tGpuTexture* createTexture(const tTextureDesc&) override { return new tGpuTexture; }
     void destroyTexture(tGpuTexture* t) override { delete t; }
-    void uploadLevel(tGpuTexture*, UINT face, UINT level, const void*) override {
+    void uploadLevel(tGpuTexture*, UINT face, UINT level, const void*) override
+    {
         log("gpu UPLOAD " + std::to_string(face) + " " + std::to_string(level));
     }
     bool readLevel(tGpuTexture*, UINT, UINT, void*) override { return true; }
@@ -23,42 +24,49 @@ public:
     tGpuBuffer* createBuffer(UINT, bool) override { return new tGpuBuffer; }
     void destroyBuffer(tGpuBuffer* b) override { delete b; }
     void uploadBuffer(tGpuBuffer*, UINT, UINT, const void*) override {}
-    tGpuProgram* createProgram(const tShaderInfo*, const tShaderInfo*, std::string&) override {
+    tGpuProgram* createProgram(const tShaderInfo*, const tShaderInfo*, std::string&) override
+    {
         return new tGpuProgram;
     }
     void destroyProgram(tGpuProgram* p) override { delete p; }
-    void renderState(DWORD state, DWORD value) override {
+    void renderState(DWORD state, DWORD value) override
+    {
         log("gpu RS " + std::to_string(state) + " " + std::to_string(value));
     }
-    void samplerState(UINT unit, DWORD type, DWORD value) override {
+    void samplerState(UINT unit, DWORD type, DWORD value) override
+    {
         log("gpu SAMP " + std::to_string(unit) + " " + std::to_string(type) + " " + std::to_string(value));
     }
-    void texture(UINT unit, tGpuTexture* t) override {
+    void texture(UINT unit, tGpuTexture* t) override
+    {
         log("gpu TEX " + std::to_string(unit) + " " + (t ? "obj" : "null"));
     }
-    void targets(const tSurfaceRef colour[4], const tSurfaceRef& depth) override {
+    void targets(const tSurfaceRef colour[4], const tSurfaceRef& depth) override
+    {
         int n = 0;
         for (int i = 0; i < 4; ++i) n += colour[i].texture ? 1 : 0;
         log("gpu TARGETS " + std::to_string(n) + (depth.texture ? " depth" : " nodepth"));
     }
-    void viewport(const D3DVIEWPORT9& v) override {
+    void viewport(const D3DVIEWPORT9& v) override
+    {
         log("gpu VIEWPORT " + std::to_string(v.X) + " " + std::to_string(v.Y) + " " + std::to_string(v.Width) + " " +
             std::to_string(v.Height));
     }
     void program(tGpuProgram*) override { log("gpu PROGRAM"); }
     void constants(bool pixelStage, const float*) override { log(pixelStage ? "gpu PSCONST" : "gpu VSCONST"); }
     void transforms(const D3DMATRIX&, const D3DMATRIX&, const D3DMATRIX&) override { log("gpu TRANSFORMS"); }
-    void vertexInput(const tVertexInput& input) override {
-        log("gpu INPUT " + std::to_string(input.elements.size()));
-    }
-    void draw(D3DPRIMITIVETYPE type, UINT count, UINT first) override {
+    void vertexInput(const tVertexInput& input) override { log("gpu INPUT " + std::to_string(input.elements.size())); }
+    void draw(D3DPRIMITIVETYPE type, UINT count, UINT first) override
+    {
         log("gpu DRAW " + std::to_string(type) + " " + std::to_string(count) + " " + std::to_string(first));
     }
-    void drawIndexed(D3DPRIMITIVETYPE type, UINT count, UINT first, INT base) override {
+    void drawIndexed(D3DPRIMITIVETYPE type, UINT count, UINT first, INT base) override
+    {
         log("gpu DRAWINDEXED " + std::to_string(type) + " " + std::to_string(count) + " " + std::to_string(first) +
             " " + std::to_string(base));
     }
-    void clear(DWORD flags, D3DCOLOR colour, float, DWORD) override {
+    void clear(DWORD flags, D3DCOLOR colour, float, DWORD) override
+    {
         char text[64];
         std::snprintf(text, sizeof(text), "gpu CLEAR %u 0x%08X", flags, colour);
         log(text);
@@ -68,7 +76,8 @@ public:
     void destroyQuery(tGpuQuery* q) override { delete q; }
     void beginQuery(tGpuQuery*) override { log("gpu QUERY BEGIN"); }
     void endQuery(tGpuQuery*) override { log("gpu QUERY END"); }
-    bool queryResult(tGpuQuery*, bool, DWORD& samples) override {
+    bool queryResult(tGpuQuery*, bool, DWORD& samples) override
+    {
         samples = recorder().queryPixels;
         return true;
     }
@@ -80,6 +89,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<iGpu> createRecordingGpu() { return std::make_unique<cRecordingGpu>(); }
+std::unique_ptr<iGpu> createRecordingGpu()
+{
+    return std::make_unique<cRecordingGpu>();
+}
 
 } // namespace d3d9

@@ -8,10 +8,12 @@ namespace {
 constexpr uint32_t BLOB_MAGIC = 0x3148534Bu; // "KSH1"
 constexpr uint32_t BLOB_MAX_SIZE = 16u << 20;
 
-void put32(std::vector<uint8_t>& out, uint32_t v) {
+void put32(std::vector<uint8_t>& out, uint32_t v)
+{
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
-void putString(std::vector<uint8_t>& out, const std::string& s) {
+void putString(std::vector<uint8_t>& out, const std::string& s)
+{
     put32(out, uint32_t(s.size()));
     out.insert(out.end(), s.begin(), s.end());
 }
@@ -21,7 +23,8 @@ struct tReader {
     uint32_t size;
     uint32_t at = 0;
     bool ok = true;
-    uint32_t get32() {
+    uint32_t get32()
+    {
         if (size - at < 4) {
             ok = false;
             return 0;
@@ -31,7 +34,8 @@ struct tReader {
         at += 4;
         return v;
     }
-    std::string getString() {
+    std::string getString()
+    {
         uint32_t n = get32();
         if (!ok || size - at < n) {
             ok = false;
@@ -45,7 +49,8 @@ struct tReader {
 
 } // namespace
 
-std::vector<uint8_t> writeShaderBlob(const tShaderInfo& info) {
+std::vector<uint8_t> writeShaderBlob(const tShaderInfo& info)
+{
     std::vector<uint8_t> out;
     put32(out, BLOB_MAGIC);
     put32(out, 0); // total size, patched below
@@ -73,7 +78,8 @@ std::vector<uint8_t> writeShaderBlob(const tShaderInfo& info) {
     return out;
 }
 
-bool readShaderBlob(const void* code, tShaderInfo& info) {
+bool readShaderBlob(const void* code, tShaderInfo& info)
+{
     if (!code) return false;
     const uint8_t* bytes = static_cast<const uint8_t*>(code);
     tReader head{bytes, 8};

@@ -35,7 +35,8 @@ namespace {
 
 class cBuffer : public tRefCounted<ID3DXBuffer> {
 public:
-    explicit cBuffer(std::vector<uint8_t> bytes) : bytes(std::move(bytes)) {
+    explicit cBuffer(std::vector<uint8_t> bytes) : bytes(std::move(bytes))
+    {
         if (this->bytes.empty()) this->bytes.push_back(0);
     }
     void* GetBufferPointer() override { return bytes.data(); }
@@ -45,7 +46,8 @@ private:
     std::vector<uint8_t> bytes;
 };
 
-ID3DXBuffer* textBuffer(const std::string& text) {
+ID3DXBuffer* textBuffer(const std::string& text)
+{
     std::vector<uint8_t> bytes(text.begin(), text.end());
     bytes.push_back(0);
     return new cBuffer(std::move(bytes));
@@ -56,37 +58,43 @@ public:
     explicit cConstantTable(bool pixelStage) : pixelStage(pixelStage) {}
     std::vector<std::unique_ptr<tD3DXConstant>> constants;
 
-    const tD3DXConstant* find(D3DXHANDLE handle) const {
+    const tD3DXConstant* find(D3DXHANDLE handle) const
+    {
         for (const auto& c : constants)
             if (c.get() == handle) return c.get();
         return nullptr;
     }
 
-    D3DXHANDLE GetConstantByName(D3DXHANDLE parent, LPCSTR name) override {
+    D3DXHANDLE GetConstantByName(D3DXHANDLE parent, LPCSTR name) override
+    {
         if (parent || !name) return nullptr;
         for (const auto& c : constants)
             if (c->name == name) return c.get();
         return nullptr;
     }
     UINT GetConstantCount() override { return UINT(constants.size()); }
-    D3DXHANDLE GetConstant(D3DXHANDLE parent, UINT index) override {
+    D3DXHANDLE GetConstant(D3DXHANDLE parent, UINT index) override
+    {
         if (parent || index >= constants.size()) return nullptr;
         return constants[index].get();
     }
-    HRESULT GetConstantDesc(D3DXHANDLE handle, D3DXCONSTANT_DESC* desc, UINT* count) override {
+    HRESULT GetConstantDesc(D3DXHANDLE handle, D3DXCONSTANT_DESC* desc, UINT* count) override
+    {
         const tD3DXConstant* c = find(handle);
         if (!c) return D3DERR_INVALIDCALL;
         if (desc) *desc = c->desc;
         if (count) *count = 1;
         return D3D_OK;
     }
-    UINT GetSamplerIndex(D3DXHANDLE handle) override {
+    UINT GetSamplerIndex(D3DXHANDLE handle) override
+    {
         const tD3DXConstant* c = find(handle);
         if (!c || c->desc.RegisterSet != D3DXRS_SAMPLER) return UINT(-1);
         return c->desc.RegisterIndex;
     }
 
-    HRESULT SetFloatArray(IDirect3DDevice9* device, D3DXHANDLE handle, const float* values, UINT count) override {
+    HRESULT SetFloatArray(IDirect3DDevice9* device, D3DXHANDLE handle, const float* values, UINT count) override
+    {
         const tD3DXConstant* c = find(handle);
         if (!device || !c || !values || c->desc.RegisterSet == D3DXRS_SAMPLER) return D3DERR_INVALIDCALL;
         UINT perRegister = c->desc.Class == D3DXPC_SCALAR ? 1 : c->desc.Class == D3DXPC_VECTOR ? c->desc.Columns : 4;
@@ -97,17 +105,20 @@ public:
             data[size_t(i / perRegister) * 4 + i % perRegister] = values[i];
         return write(device, c->desc.RegisterIndex, data.data(), registers);
     }
-    HRESULT SetFloat(IDirect3DDevice9* device, D3DXHANDLE handle, float value) override {
+    HRESULT SetFloat(IDirect3DDevice9* device, D3DXHANDLE handle, float value) override
+    {
         return SetFloatArray(device, handle, &value, 1);
     }
-    HRESULT SetVector(IDirect3DDevice9* device, D3DXHANDLE handle, const D3DXVECTOR4* v) override {
+    HRESULT SetVector(IDirect3DDevice9* device, D3DXHANDLE handle, const D3DXVECTOR4* v) override
+    {
         const tD3DXConstant* c = find(handle);
         if (!device || !c || !v || c->desc.RegisterSet == D3DXRS_SAMPLER) return D3DERR_INVALIDCALL;
         float data[4] = {v->x, v->y, v->z, v->w};
         if (c->desc.Class == D3DXPC_SCALAR) data[1] = data[2] = data[3] = 0.0f;
         return write(device, c->desc.RegisterIndex, data, 1);
     }
-    HRESULT SetMatrixArray(IDirect3DDevice9* device, D3DXHANDLE handle, const D3DXMATRIX* m, UINT count) override {
+    HRESULT SetMatrixArray(IDirect3DDevice9* device, D3DXHANDLE handle, const D3DXMATRIX* m, UINT count) override
+    {
         const tD3DXConstant* c = find(handle);
         if (!device || !c || !m || c->desc.RegisterSet == D3DXRS_SAMPLER) return D3DERR_INVALIDCALL;
         UINT elements = std::max(1u, c->desc.Elements);
@@ -123,10 +134,12 @@ public:
         }
         return write(device, c->desc.RegisterIndex, data.data(), count * perElement);
     }
-    HRESULT SetMatrix(IDirect3DDevice9* device, D3DXHANDLE handle, const D3DXMATRIX* m) override {
+    HRESULT SetMatrix(IDirect3DDevice9* device, D3DXHANDLE handle, const D3DXMATRIX* m) override
+    {
         return SetMatrixArray(device, handle, m, 1);
     }
-    HRESULT SetValue(IDirect3DDevice9* device, D3DXHANDLE handle, const void* data, UINT bytes) override {
+    HRESULT SetValue(IDirect3DDevice9* device, D3DXHANDLE handle, const void* data, UINT bytes) override
+    {
         const tD3DXConstant* c = find(handle);
         if (!c || !data) return D3DERR_INVALIDCALL;
         bool matrix = c->desc.Class == D3DXPC_MATRIX_COLUMNS || c->desc.Class == D3DXPC_MATRIX_ROWS;
@@ -141,7 +154,8 @@ public:
     }
 
 private:
-    HRESULT write(IDirect3DDevice9* device, UINT start, const float* data, UINT registers) {
+    HRESULT write(IDirect3DDevice9* device, UINT start, const float* data, UINT registers)
+    {
         if (registers == 0) return D3D_OK;
         return pixelStage ? device->SetPixelShaderConstantF(start, data, registers)
                           : device->SetVertexShaderConstantF(start, data, registers);
@@ -149,13 +163,15 @@ private:
     bool pixelStage;
 };
 
-void initGlslang() {
+void initGlslang()
+{
     static std::once_flag once;
     std::call_once(once, [] { glslang::InitializeProcess(); });
 }
 
 // "TEXCOORD" and "TEXCOORD0" are one semantic; upper case, index always written.
-std::string normalizeSemantic(const char* semantic) {
+std::string normalizeSemantic(const char* semantic)
+{
     std::string s = semantic ? semantic : "";
     for (char& ch : s) ch = char(std::toupper(static_cast<unsigned char>(ch)));
     if (s.empty() || !std::isdigit(static_cast<unsigned char>(s.back()))) s += "0";
@@ -163,7 +179,8 @@ std::string normalizeSemantic(const char* semantic) {
 }
 
 // Splits "TEXCOORD3" into ("TEXCOORD", 3).
-void splitSemantic(const std::string& s, std::string& name, unsigned& index) {
+void splitSemantic(const std::string& s, std::string& name, unsigned& index)
+{
     size_t cut = s.size();
     while (cut > 0 && std::isdigit(static_cast<unsigned char>(s[cut - 1]))) --cut;
     name = s.substr(0, cut);
@@ -171,7 +188,8 @@ void splitSemantic(const std::string& s, std::string& name, unsigned& index) {
 }
 
 // The word VPOS as a pixel-shader semantic is spelled SV_Position for glslang.
-std::string rewriteSemantics(const std::string& source) {
+std::string rewriteSemantics(const std::string& source)
+{
     std::string out;
     out.reserve(source.size());
     for (size_t i = 0; i < source.size();) {
@@ -198,7 +216,8 @@ struct tProfile {
     bool pixel = false;
 };
 
-tProfile parseProfile(const char* profile) {
+tProfile parseProfile(const char* profile)
+{
     static const char* const vertexProfiles[] = {"vs_1_1", "vs_2_0", "vs_2_a", "vs_3_0"};
     static const char* const pixelProfiles[] = {"ps_1_1", "ps_1_4", "ps_2_0", "ps_2_a", "ps_2_b", "ps_3_0"};
     tProfile p;
@@ -239,7 +258,8 @@ const char* ALPHA_TEST = R"(    int krv_func = int(krv_alphaTest.x + 0.5);
     }
 )";
 
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+std::string replaceAll(std::string text, const std::string& from, const std::string& to)
+{
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
@@ -251,7 +271,8 @@ struct tCompileResult {
     std::string error;
 };
 
-bool reflectAndTranslate(const std::vector<uint32_t>& spirv, bool pixel, tCompileResult& result) {
+bool reflectAndTranslate(const std::vector<uint32_t>& spirv, bool pixel, tCompileResult& result)
+{
     spvc_context context = nullptr;
     if (spvc_context_create(&context) != SPVC_SUCCESS) {
         result.error = "SPIRV-Cross: no context";
@@ -332,7 +353,7 @@ bool reflectAndTranslate(const std::vector<uint32_t>& spirv, bool pixel, tCompil
             tD3DXConstant c;
             const char* name = spvc_compiler_get_member_name(compiler, block.base_type_id, m);
             c.name = name ? name : "";
-            c.desc.RegisterSet = member.type == eMemberType::Bool  ? D3DXRS_BOOL
+            c.desc.RegisterSet = member.type == eMemberType::Bool    ? D3DXRS_BOOL
                                  : member.type == eMemberType::Float ? D3DXRS_FLOAT4
                                                                      : D3DXRS_INT4;
             c.desc.RegisterIndex = member.regStart;
@@ -482,15 +503,17 @@ bool reflectAndTranslate(const std::vector<uint32_t>& spirv, bool pixel, tCompil
 } // namespace
 } // namespace d3d9
 
-HRESULT D3DXCreateBuffer(DWORD size, ID3DXBuffer** buffer) {
+HRESULT D3DXCreateBuffer(DWORD size, ID3DXBuffer** buffer)
+{
     if (!buffer) return D3DERR_INVALIDCALL;
     *buffer = new d3d9::cBuffer(std::vector<uint8_t>(size, 0));
     return D3D_OK;
 }
 
-HRESULT D3DXCompileShader(LPCSTR source, UINT sourceLength, const D3DXMACRO* defines, void* include,
-                          LPCSTR function, LPCSTR profile, DWORD flags, ID3DXBuffer** shader, ID3DXBuffer** errors,
-                          ID3DXConstantTable** table) {
+HRESULT D3DXCompileShader(LPCSTR source, UINT sourceLength, const D3DXMACRO* defines, void* include, LPCSTR function,
+                          LPCSTR profile, DWORD flags, ID3DXBuffer** shader, ID3DXBuffer** errors,
+                          ID3DXConstantTable** table)
+{
     using namespace d3d9;
     (void)flags;
     if (shader) *shader = nullptr;
@@ -548,7 +571,8 @@ HRESULT D3DXCompileShader(LPCSTR source, UINT sourceLength, const D3DXMACRO* def
     return D3D_OK;
 }
 
-LPCSTR D3DXGetVertexShaderProfile(IDirect3DDevice9* device) {
+LPCSTR D3DXGetVertexShaderProfile(IDirect3DDevice9* device)
+{
     D3DCAPS9 caps{};
     if (!device || FAILED(device->GetDeviceCaps(&caps))) return nullptr;
     if (caps.VertexShaderVersion >= D3DVS_VERSION(3, 0)) return "vs_3_0";
@@ -556,7 +580,8 @@ LPCSTR D3DXGetVertexShaderProfile(IDirect3DDevice9* device) {
     return "vs_1_1";
 }
 
-LPCSTR D3DXGetPixelShaderProfile(IDirect3DDevice9* device) {
+LPCSTR D3DXGetPixelShaderProfile(IDirect3DDevice9* device)
+{
     D3DCAPS9 caps{};
     if (!device || FAILED(device->GetDeviceCaps(&caps))) return nullptr;
     if (caps.PixelShaderVersion >= D3DPS_VERSION(3, 0)) return "ps_3_0";

@@ -8,7 +8,8 @@
 
 namespace d3d9 {
 
-inline int attributeLocationForUsage(unsigned usage, unsigned index) {
+inline int attributeLocationForUsage(unsigned usage, unsigned index)
+{
     switch (usage) {
     case D3DDECLUSAGE_POSITION: return index == 0 ? 0 : -1;
     case D3DDECLUSAGE_BLENDWEIGHT: return index == 0 ? 1 : -1;
@@ -23,7 +24,8 @@ inline int attributeLocationForUsage(unsigned usage, unsigned index) {
 }
 
 // `name` is the upper-case semantic without its index.
-inline int attributeLocation(const std::string& name, unsigned index) {
+inline int attributeLocation(const std::string& name, unsigned index)
+{
     if (name == "POSITION" || name == "SV_POSITION") return attributeLocationForUsage(D3DDECLUSAGE_POSITION, index);
     if (name == "BLENDWEIGHT") return attributeLocationForUsage(D3DDECLUSAGE_BLENDWEIGHT, index);
     if (name == "BLENDINDICES") return attributeLocationForUsage(D3DDECLUSAGE_BLENDINDICES, index);

@@ -6,10 +6,10 @@
 
 #include "implementation/base/nodestate.h"
 #include "implementation/kernel/countedarray.h"
+#include "implementation/sound/isound.h"
 #include "platform/os/files.h"
 #include "platform/xact/x3daudio.h"
 #include "platform/xact/xact3.h"
-#include "sound/isound.h"
 
 class ISoundCueSettings;
 class ISoundMusic;

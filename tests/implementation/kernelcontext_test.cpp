@@ -42,6 +42,10 @@ TEST(ClassIdNames, NamesAndInvalidValues)
         {197, "Invalid Class ID"}, {-1, "Invalid Class ID"}, {109, "DYNAMIC_MAX"},
     };
     for (const auto& c : cases) EXPECT_STREQ(getClassIdName(c.id), c.name) << c.id;
+        // Every value used without a name of its own answers like an unknown one.
+#define EXPECT_UNNAMED(name, value) EXPECT_STREQ(getClassIdName(ClassIDs::name), "Invalid Class ID") << value;
+    KORVANE_UNNAMED_CLASS_IDS(EXPECT_UNNAMED)
+#undef EXPECT_UNNAMED
 }
 
 TEST_F(KernelContext, SlotRule)
@@ -113,19 +117,47 @@ TEST_F(KernelContext, FactoryReplacementTakesEffect)
 TEST_F(KernelContext, RegistrationTablesAndUnregister)
 {
     const tKernelClassRow rows[] = {
-        {121, tRegistration::SERVICE, makeService121},
-        {57, tRegistration::FACTORY, makeProbe57},
-        {142, tRegistration::SERVICE, nullptr}, // a missing class reads as null
+        {ClassID::SCRIPT_SYSTEM, tRegistration::SERVICE, makeService121},
+        {ClassID::SCRIPT_COMPONENT, tRegistration::FACTORY, makeProbe57},
+        {ClassID::NATIVE_STRUCT_CONTAINER, tRegistration::SERVICE, nullptr}, // a missing class reads as null
     };
     registerKernelClasses(rows);
     ASSERT_NE(getKernelService(121), nullptr);
     EXPECT_EQ(getKernelFactory(57), &makeProbe57);
     EXPECT_EQ(getKernelService(142), nullptr);
 
-    const tKernelShutdownRow teardown[] = {{57, tRegistration::FACTORY}, {121, tRegistration::SERVICE}};
+    const tKernelShutdownRow teardown[] = {{ClassID::SCRIPT_COMPONENT, tRegistration::FACTORY},
+                                           {ClassID::SCRIPT_SYSTEM, tRegistration::SERVICE}};
     unregisterKernelClasses(teardown);
     EXPECT_EQ(deletions, 1);
     EXPECT_EQ(getKernelService(121), nullptr);
     EXPECT_EQ(getKernelFactory(121), nullptr);
     EXPECT_EQ(getKernelFactory(57), nullptr);
+}
+
+TEST_F(KernelContext, TeardownRunsTheRowsBackwardsAndHonoursTheirPolicy)
+{
+    using R = tRegistration;
+    using T = tTeardown;
+    // A service another subsystem put in its slot before this table ran.
+    setKernelService(ClassID::PROFILE, new cProbe(160));
+    const tKernelClassRow rows[] = {
+        {ClassID::SCRIPT_SYSTEM, R::SERVICE, makeService121},
+        {ClassID::SCRIPT_COMPONENT, R::FACTORY, makeProbe57, T::KEEP_AFTER_SHUTDOWN},
+        {ClassID::PROFILE, R::SERVICE, nullptr, T::TEARDOWN_ONLY},
+    };
+    registerKernelClasses(rows);
+    // The teardown-only row registers nothing: the other owner's service stays.
+    ASSERT_NE(getKernelService(ClassID::PROFILE), nullptr);
+    EXPECT_EQ(getKernelService(ClassID::PROFILE)->classId, ClassID::PROFILE);
+
+    const std::vector<tKernelShutdownRow> expected = {{ClassID::PROFILE, R::SERVICE},
+                                                      {ClassID::SCRIPT_SYSTEM, R::SERVICE}};
+    EXPECT_EQ(kernelTeardownOrder(rows), expected);
+
+    unregisterKernelClasses(rows);
+    EXPECT_EQ(deletions, 2);
+    EXPECT_EQ(getKernelService(ClassID::PROFILE), nullptr);
+    EXPECT_EQ(getKernelService(ClassID::SCRIPT_SYSTEM), nullptr);
+    EXPECT_EQ(getKernelFactory(ClassID::SCRIPT_COMPONENT), &makeProbe57);
 }

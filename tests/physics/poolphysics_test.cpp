@@ -23,10 +23,10 @@ TEST(PoolPhysics, CollisionInstancesGetARealBodyOnlyWhileThePhysicsLibraryIsUp)
     createKernelContext();
     using R = tRegistration;
     static const tKernelClassRow rows[] = {
-        {2, R::FACTORY, createTransform},
-        {26, R::FACTORY, createObjectTreeComponent},
-        {33, R::FACTORY, createObject},
-        {64, R::FACTORY, createLodData},
+        {ClassID::TRANSFORM, R::FACTORY, createTransform},
+        {ClassID::OBJECT_TREE_COMPONENT, R::FACTORY, createObjectTreeComponent},
+        {ClassID::OBJECT, R::FACTORY, createObject},
+        {ClassID::LOD_DATA, R::FACTORY, createLodData},
     };
     registerKernelClasses(rows);
     initPhysics();
@@ -61,7 +61,10 @@ TEST(PoolPhysics, CollisionInstancesGetARealBodyOnlyWhileThePhysicsLibraryIsUp)
         EXPECT_EQ(road->getComponent(OBJECT_PHYSICS_COMPONENT), nullptr);
         pool->destroyInstance(road);
     }
-    static const tKernelShutdownRow teardown[] = {{64, R::FACTORY}, {33, R::FACTORY}, {26, R::FACTORY}, {2, R::FACTORY}};
+    static const tKernelShutdownRow teardown[] = {{ClassID::LOD_DATA, R::FACTORY},
+                                                  {ClassID::OBJECT, R::FACTORY},
+                                                  {ClassID::OBJECT_TREE_COMPONENT, R::FACTORY},
+                                                  {ClassID::TRANSFORM, R::FACTORY}};
     unregisterKernelClasses(teardown);
     destroyKernelContext();
 }

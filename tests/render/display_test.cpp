@@ -65,15 +65,15 @@ protected:
         createKernelContext();
         using R = tRegistration;
         static const tKernelClassRow rows[] = {
-            {2, R::FACTORY, createTransform},
-            {20, R::FACTORY, createRenderComponent},
-            {26, R::FACTORY, createObjectTreeComponent},
-            {33, R::FACTORY, createObject},
-            {42, R::FACTORY, createGeometry},
-            {43, R::FACTORY, createMaterial},
-            {46, R::FACTORY, createDisplayObject},
-            {56, R::FACTORY, createSpacePartitionComponent},
-            {64, R::FACTORY, createLodData},
+            {ClassID::TRANSFORM, R::FACTORY, createTransform},
+            {ClassID::RENDER_COMPONENT, R::FACTORY, createRenderComponent},
+            {ClassID::OBJECT_TREE_COMPONENT, R::FACTORY, createObjectTreeComponent},
+            {ClassID::OBJECT, R::FACTORY, createObject},
+            {ClassID::GEOMETRY, R::FACTORY, createGeometry},
+            {ClassID::MATERIAL, R::FACTORY, createMaterial},
+            {ClassID::DISPLAY_OBJECT, R::FACTORY, createDisplayObject},
+            {ClassID::SPACE_PARTITION_COMPONENT, R::FACTORY, createSpacePartitionComponent},
+            {ClassID::LOD_DATA, R::FACTORY, createLodData},
         };
         registerKernelClasses(rows);
     }

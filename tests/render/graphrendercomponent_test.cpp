@@ -33,11 +33,11 @@ protected:
         createKernelContext();
         using R = tRegistration;
         static const tKernelClassRow rows[] = {
-            {2, R::FACTORY, createTransform},
-            {20, R::FACTORY, createRenderComponent},
-            {33, R::FACTORY, createObject},
-            {35, R::FACTORY, createGraph},
-            {64, R::FACTORY, createLodData},
+            {ClassID::TRANSFORM, R::FACTORY, createTransform},
+            {ClassID::RENDER_COMPONENT, R::FACTORY, createRenderComponent},
+            {ClassID::OBJECT, R::FACTORY, createObject},
+            {ClassID::GRAPH, R::FACTORY, createGraph},
+            {ClassID::LOD_DATA, R::FACTORY, createLodData},
         };
         registerKernelClasses(rows);
         shape = new cGraphRenderComponent();

@@ -18,9 +18,9 @@ public:
     void setStateFlags(uint8_t) override {}
     uint8_t getStateFlags() override { return 0; }
     void setRenderDebugMessage(const char*) override {}
-    void addRenderComponent(cRenderComponent*) override {}
-    void removeRenderComponent(cRenderComponent*) override {}
-    void setRenderComponentVisible(cRenderComponent*, bool, float) override {}
+    void addRenderComponent(IRenderComponent*) override {}
+    void removeRenderComponent(IRenderComponent*) override {}
+    void setRenderComponentVisible(IRenderComponent*, bool, float) override {}
     void setRenderComponentsVisible(const tRenderVisibilityRecord*, uint32_t) override {}
     void addObject(IWindowComponent*) override {}
     void removeObject(IWindowComponent*) override {}

@@ -253,9 +253,9 @@ TEST(ViewFactories, WindowStartUpMakesTheThreeViews)
 // A render target that records what reaches its two virtual list operations.
 class cListTarget : public cRenderTarget {
 public:
-    void addRenderComponent(cRenderComponent* component) override { added.push_back(component); }
-    void removeRenderComponent(cRenderComponent* component) override { removed.push_back(component); }
-    std::vector<cRenderComponent*> added, removed;
+    void addRenderComponent(IRenderComponent* component) override { added.push_back(component); }
+    void removeRenderComponent(IRenderComponent* component) override { removed.push_back(component); }
+    std::vector<IRenderComponent*> added, removed;
 };
 
 // A widget showing one scene object, or none.
@@ -281,8 +281,8 @@ TEST_F(ViewsTest, RenderTargetTakesTheRenderComponentOfAWidgetsObject)
         target.addObject(widget);
         target.removeObject(widget);
     }
-    EXPECT_EQ(target.added, std::vector<cRenderComponent*>{&component});
-    EXPECT_EQ(target.removed, std::vector<cRenderComponent*>{&component});
+    EXPECT_EQ(target.added, std::vector<IRenderComponent*>{&component});
+    EXPECT_EQ(target.removed, std::vector<IRenderComponent*>{&component});
     shown.setComponent(1, nullptr);
 }
 

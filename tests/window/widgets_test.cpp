@@ -76,9 +76,11 @@ protected:
         createKernelContext();
         using R = tRegistration;
         static const tKernelClassRow rows[] = {
-            {2, R::FACTORY, createTransform},       {20, R::FACTORY, createRenderComponent},
-            {28, R::FACTORY, createUvAnimComponent}, {33, R::FACTORY, createObject},
-            {69, R::FACTORY, createText},
+            {ClassID::TRANSFORM, R::FACTORY, createTransform},
+            {ClassID::RENDER_COMPONENT, R::FACTORY, createRenderComponent},
+            {ClassID::UV_ANIM_COMPONENT, R::FACTORY, createUvAnimComponent},
+            {ClassID::OBJECT, R::FACTORY, createObject},
+            {ClassID::TEXT, R::FACTORY, createText},
         };
         registerKernelClasses(rows);
         setKernelService(ClassID::SCRIPT_SYSTEM, &scripts);

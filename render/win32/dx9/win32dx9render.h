@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "base/config/settingstargets.h"
+#include "implementation/base/settingstargets.h"
 #include "implementation/kernel/countedarray.h"
 #include "implementation/render/drawdata.h"
 #include "implementation/render/irender.h"
@@ -44,28 +44,6 @@ struct tGeometryRenderData {
     IDirect3DIndexBuffer9* indexBuffer;
 };
 
-// The constants every shader may declare, by number.
-enum : uint32_t {
-    CONST_MAT_VIEW = 0,
-    CONST_FOG_COLOR = 26,
-    CONST_MATERIAL_HARDNESS = 24,
-    CONST_MATERIAL_REFLECTION = 25,
-    CONST_DETAIL_SCALE_X = 34,
-    CONST_DETAIL_SCALE_Y = 35,
-    CONST_MATERIAL_SPECULAR = 38,
-    CONST_RIM_STRENGTH = 41,
-    CONST_RIM_SPECULAR = 42,
-    CONST_MAT_PROJ = 49,
-    CONST_VERTEX_COLOR_BLEND = 71,
-    CONST_SPECULAR_GLOW_FACTOR = 72,
-    CONST_MATERIAL_DIFFUSE = 74,
-    CONST_RIM_REFLECTION = 81,
-    CONST_FADE = 82,
-    CONST_MATERIAL_REFLECTION_FACTOR = 84,
-    CONST_MATERIAL_NORMALMAP_TILE = 89,
-    CONST_TEX0 = 100,
-    NUM_PREDEFINED_CONSTANTS = 118
-};
 // Shader binding: the stage whose constant table a constant is uploaded
 // through, and the form of the upload.
 enum : uint8_t { STAGE_VERTEX = 0, STAGE_PIXEL = 1, STAGE_NONE = 2 };
@@ -79,6 +57,141 @@ enum : uint8_t {
     FORM_SAMPLER = 6,
     FORM_NONE = 7
 };
+// The constants every shader may declare, in number order: the enum name, the
+// name a shader declares it by, the stage whose table uploads it (VS, PS, or
+// NO for none) and the upload form (M matrix, V vector, F float, FA float
+// array, MA matrix array, RAW bytes, S sampler, NONE). This one list makes
+// the numbers and the table below.
+#define KORVANE_SHADER_CONSTANTS(X) \
+    X(CONST_MAT_VIEW, "matView", VS, M) \
+    X(CONST_LIGHT1_VECTOR, "light1Vector", VS, V) \
+    X(CONST_LIGHT1_COLOR, "light1Color", VS, V) \
+    X(CONST_MAT_WORLD_VIEW_INV, "matWorldViewINV", VS, M) \
+    X(CONST_CAM_POS, "camPos", VS, V) \
+    X(CONST_MAT_WORLD, "matWorld", VS, M) \
+    X(CONST_POINT_LIGHT1_VECTOR, "pointLight1Vector", VS, V) \
+    X(CONST_POINT_LIGHT2_VECTOR, "pointLight2Vector", VS, V) \
+    X(CONST_POINT_LIGHT3_VECTOR, "pointLight3Vector", VS, V) \
+    X(CONST_POINT_LIGHT1_ENERGY, "pointLight1Energy", VS, F) \
+    X(CONST_POINT_LIGHT1_COLOR, "pointLight1Color", VS, V) \
+    X(CONST_POINT_LIGHT1_ATTENUATION, "pointLight1Attenuation", VS, V) \
+    X(CONST_POINT_LIGHT2_ENERGY, "pointLight2Energy", VS, F) \
+    X(CONST_POINT_LIGHT2_COLOR, "pointLight2Color", VS, V) \
+    X(CONST_POINT_LIGHT2_ATTENUATION, "pointLight2Attenuation", VS, V) \
+    X(CONST_POINT_LIGHT3_ENERGY, "pointLight3Energy", VS, F) \
+    X(CONST_POINT_LIGHT3_COLOR, "pointLight3Color", VS, V) \
+    X(CONST_POINT_LIGHT3_ATTENUATION, "pointLight3Attenuation", VS, V) \
+    X(CONST_LIGHT_COLOR, "lightColor", VS, V) \
+    X(CONST_HORZ_TAP_OFFS, "horzTapOffs", PS, RAW) \
+    X(CONST_VERT_TAP_OFFS, "vertTapOffs", PS, RAW) \
+    X(CONST_SHADOW_HARDNESS, "shadowHardness", VS, F) \
+    X(CONST_SHADOW_FADE_FACTOR, "shadowFadeFactor", VS, F) \
+    X(CONST_GRAD_TABLE, "gradTable", VS, RAW) \
+    X(CONST_MATERIAL_HARDNESS, "materialHardness", PS, F) \
+    X(CONST_MATERIAL_REFLECTION, "materialReflection", PS, F) \
+    X(CONST_FOG_COLOR, "fogColor", VS, V) \
+    X(CONST_SKY_FOG_DISTANCE, "skyFogDistance", PS, F) \
+    X(CONST_SKY_FOG_HEIGHT, "skyFogHeight", PS, F) \
+    X(CONST_OBJECT_FOG_DISTANCE, "objectFogDistance", PS, F) \
+    X(CONST_OBJECT_FOG_HEIGHT, "objectFogHeight", PS, F) \
+    X(CONST_BLOOM_FACTOR, "bloomFactor", PS, F) \
+    X(CONST_BLOOM_MIN, "bloomMin", PS, F) \
+    X(CONST_BLOOM_MAX, "bloomMax", PS, F) \
+    X(CONST_DETAIL_SCALE_X, "detailScaleX", VS, F) \
+    X(CONST_DETAIL_SCALE_Y, "detailScaleY", VS, F) \
+    X(CONST_OBJECT_FOG_START, "objectFogStart", PS, F) \
+    X(CONST_SKY_FOG_START, "skyFogStart", PS, F) \
+    X(CONST_MATERIAL_SPECULAR, "materialSpecular", VS, V) \
+    X(CONST_COLOR_FACTOR, "colorFactor", PS, F) \
+    X(CONST_COLOR_CORRECT_FACTOR, "colorCorrectFactor", PS, F) \
+    X(CONST_RIM_STRENGTH, "rimStrength", PS, F) \
+    X(CONST_RIM_SPECULAR, "rimSpecular", PS, F) \
+    X(CONST_MAT_SHADOW_VIEW_PROJ, "matShadowViewProj", VS, M) \
+    X(CONST_VISIBILITY, "visibility", PS, F) \
+    X(CONST_OCCLUSION_QUERY, "occlusionQuery", NO, NONE) /* never uploaded */ \
+    X(CONST_MAT_BONE_WORLD, "matBoneWorld", VS, MA) \
+    X(CONST_PREV_MAT_WORLD, "prevMatWorld", NO, NONE) /* queued, never uploaded */ \
+    X(CONST_PREV_MAT_VIEW, "prevMatView", VS, M) \
+    X(CONST_MAT_PROJ, "matProj", VS, M) \
+    X(CONST_DELTA_TIME, "deltaTime", PS, F) \
+    X(CONST_MOTION_BLUR_FACTOR, "motionBlurFactor", PS, F) \
+    X(CONST_RENDERTARGET_UV_MAX, "rendertargetUvMax", PS, V) \
+    X(CONST_SPECULAR_BLOOM_FACTOR, "specularBloomFactor", PS, F) \
+    X(CONST_SPECULAR_BLOOM_MIN, "specularBloomMin", PS, F) \
+    X(CONST_SPECULAR_BLOOM_MAX, "specularBloomMax", PS, F) \
+    X(CONST_DISTANT_LIGHT1_VECTOR, "distantLight1Vector", VS, V) \
+    X(CONST_DISTANT_LIGHT1_POSITION, "distantLight1Position", VS, V) \
+    X(CONST_DISTANT_LIGHT1_ENERGY, "distantLight1Energy", VS, F) \
+    X(CONST_DISTANT_LIGHT1_COLOR, "distantLight1Color", VS, V) \
+    X(CONST_DISTANT_LIGHT1_ATTENUATION, "distantLight1Attenuation", VS, V) \
+    X(CONST_DISTANT_LIGHT2_VECTOR, "distantLight2Vector", VS, V) \
+    X(CONST_DISTANT_LIGHT2_POSITION, "distantLight2Position", VS, V) \
+    X(CONST_DISTANT_LIGHT2_ENERGY, "distantLight2Energy", VS, F) \
+    X(CONST_DISTANT_LIGHT2_COLOR, "distantLight2Color", VS, V) \
+    X(CONST_DISTANT_LIGHT2_ATTENUATION, "distantLight2Attenuation", VS, V) \
+    X(CONST_SPECULAR_LIGHT_VECTOR, "specularLightVector", VS, V) \
+    X(CONST_SPECULAR_LIGHT_POSITION, "specularLightPosition", VS, V) \
+    X(CONST_SPECULAR_LIGHT_ENERGY, "specularLightEnergy", VS, F) \
+    X(CONST_SPECULAR_LIGHT_COLOR, "specularLightColor", VS, V) \
+    X(CONST_SPECULAR_LIGHT_ATTENUATION, "specularLightAttenuation", VS, V) \
+    X(CONST_VERTEX_COLOR_BLEND, "vertexColorBlend", VS, F) \
+    X(CONST_SPECULAR_GLOW_FACTOR, "specularGlowFactor", VS, F) \
+    X(CONST_MAT_SCREEN_ALIGNED, "matScreenAligned", VS, M) \
+    X(CONST_MATERIAL_DIFFUSE, "materialDiffuse", VS, V) \
+    X(CONST_MAT_SHADOW_VIEW_PROJ_SPLIT1, "matShadowViewProjSplit1", VS, M) \
+    X(CONST_MAT_SHADOW_VIEW_PROJ_SPLIT2, "matShadowViewProjSplit2", VS, M) \
+    X(CONST_MAT_SHADOW_VIEW_PROJ_SPLIT3, "matShadowViewProjSplit3", VS, M) \
+    X(CONST_MAT_SHADOW_VIEW_PROJ_SPLIT4, "matShadowViewProjSplit4", VS, M) \
+    X(CONST_SPLIT_DISTANCES, "splitDistances", VS, V) \
+    X(CONST_MAT_VIEW_PS, "matViewPS", PS, M) \
+    X(CONST_RIM_REFLECTION, "rimReflection", PS, F) \
+    X(CONST_FADE, "fade", PS, F) \
+    X(CONST_DEPTH_RENDER_TARGET_UV_MAX, "depthRenderTargetUvMax", PS, V) \
+    X(CONST_MATERIAL_REFLECTION_FACTOR, "materialReflectionFactor", PS, F) \
+    X(CONST_STENCIL_VALUE, "stencilValue", PS, F) \
+    X(CONST_MOTION_BLUR_MATRICES, "motionBlurMatrices", PS, MA) \
+    X(CONST_INV_PROJ_VIEW, "invProjView", PS, M) \
+    X(CONST_DAMAGE_WEIGHTS, "damageWeights", VS, FA) \
+    X(CONST_MATERIAL_NORMALMAP_TILE, "materialNormalmapTile", PS, F) \
+    X(CONST_FOCAL_LEN, "focalLen", PS, F) \
+    X(CONST_Z_FOCUS, "Zfocus", PS, F) \
+    X(CONST_MAX_COC, "maxCoC", PS, F) \
+    X(CONST_DOF_SCALE, "dofScale", PS, F) \
+    X(CONST_RENDERTARGET_SIZE, "rendertargetSize", VS, V) \
+    X(CONST_UV_OFFSET, "uvOffset", PS, V) \
+    X(CONST_SCREEN_POS_TO_GRAY_BUFFER_POS_MATRIX, "screenPosToGrayBufferPosMatrix", PS, M) \
+    X(CONST_SHADOW_ZBIAS, "shadowZBias", PS, F) \
+    X(CONST_SCREEN_POS_TO_GRAY_CAMERA_POS_MATRIX, "screenPosToGrayCameraPosMatrix", PS, M) \
+    /* a second handle of the one before, never uploaded */ \
+    X(CONST_SCREEN_POS_TO_GRAY_CAMERA_POS_MATRIX_SECOND, "screenPosToGrayCameraPosMatrix", NO, NONE) \
+    X(CONST_TEX0, "tex0", PS, S) \
+    X(CONST_TEX1, "tex1", PS, S) \
+    X(CONST_TEX2, "tex2", PS, S) \
+    X(CONST_TEX3, "tex3", PS, S) \
+    X(CONST_TEX4, "tex4", PS, S) \
+    X(CONST_TEX5, "tex5", PS, S) \
+    X(CONST_TEX6, "tex6", PS, S) \
+    X(CONST_TEX7, "tex7", PS, S) \
+    X(CONST_TEX8, "tex8", PS, S) \
+    X(CONST_TEX9, "tex9", PS, S) \
+    X(CONST_TEX10, "tex10", PS, S) \
+    X(CONST_TEX11, "tex11", PS, S) \
+    X(CONST_TEX12, "tex12", PS, S) \
+    X(CONST_TEX13, "tex13", PS, S) \
+    X(CONST_TEX14, "tex14", PS, S) \
+    X(CONST_TEX15, "tex15", PS, S) \
+    X(CONST_TEXEL_OFFSET, "texelOffset", PS, V) \
+    X(CONST_CHANNEL_SAMPLE_OFFSET, "channelSampleOffset", PS, V)
+
+enum : uint32_t {
+#define KORVANE_SHADER_CONSTANT_ENUMERATOR(id, name, stage, form) id,
+    KORVANE_SHADER_CONSTANTS(KORVANE_SHADER_CONSTANT_ENUMERATOR)
+#undef KORVANE_SHADER_CONSTANT_ENUMERATOR
+    NUM_PREDEFINED_CONSTANTS
+};
+static_assert(CONST_TEX0 == 100 && CONST_TEX15 == 115 && NUM_PREDEFINED_CONSTANTS == 118,
+              "a row added or dropped in the middle shifts every number after it");
+
 // Name, stage and upload form of each constant, by number.
 struct tPredefinedConstant {
     const char* name;

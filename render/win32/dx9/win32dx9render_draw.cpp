@@ -11,21 +11,6 @@
 
 namespace {
 
-constexpr uint32_t CONST_LIGHT1_VECTOR = 1;
-constexpr uint32_t CONST_LIGHT1_COLOR = 2;
-constexpr uint32_t CONST_POINT_LIGHT_VECTOR = 6;
-constexpr uint32_t CONST_POINT_LIGHT_ENERGY = 9;
-constexpr uint32_t CONST_LIGHT_COLOR = 18;
-constexpr uint32_t CONST_VISIBILITY = 44;
-constexpr uint32_t CONST_MAT_BONE_WORLD = 46;
-constexpr uint32_t CONST_PREV_MAT_WORLD = 47;
-constexpr uint32_t CONST_DISTANT_LIGHT1 = 56;
-constexpr uint32_t CONST_DISTANT_LIGHT2 = 61;
-constexpr uint32_t CONST_SPECULAR_LIGHT = 66;
-constexpr uint32_t CONST_STENCIL_VALUE = 85;
-constexpr uint32_t CONST_DAMAGE_WEIGHTS = 88;
-constexpr uint32_t CONST_UV_OFFSET = 95;
-
 constexpr uint32_t LINE_VERTEX_FLOATS = 7;
 
 // Per-draw data that only shaders read needs a current shader to read it.
@@ -129,13 +114,13 @@ void cWin32DX9Render::setLightData(cNearData* set)
         if (!light || (previous && light == slot.light)) continue;
         slot.light = light;
         positionOf(light, v);
-        store(slot.position, v, 3, CONST_POINT_LIGHT_VECTOR + i);
+        store(slot.position, v, 3, CONST_POINT_LIGHT1_VECTOR + i);
         const float energy = light->getEnergy();
-        store(&slot.energy, &energy, 1, CONST_POINT_LIGHT_ENERGY + 3u * i);
+        store(&slot.energy, &energy, 1, CONST_POINT_LIGHT1_ENERGY + 3u * i);
         colorOf(light, v);
-        store(slot.color, v, 3, CONST_POINT_LIGHT_ENERGY + 1 + 3u * i);
+        store(slot.color, v, 3, CONST_POINT_LIGHT1_COLOR + 3u * i);
         attenuationOf(light, v);
-        store(slot.attenuation, v, 3, CONST_POINT_LIGHT_ENERGY + 2 + 3u * i);
+        store(slot.attenuation, v, 3, CONST_POINT_LIGHT1_ATTENUATION + 3u * i);
     }
 
     store(&visibility, &set->visibility, 1, CONST_VISIBILITY);
@@ -146,10 +131,10 @@ void cWin32DX9Render::setLightData(cNearData* set)
     for (uint8_t j = 0; j < nDistant; ++j) {
         ILightComponent* light = set->lights[j];
         if (!light) continue;
-        uint32_t group = CONST_SPECULAR_LIGHT;
+        uint32_t group = CONST_SPECULAR_LIGHT_VECTOR;
         if (!light->isSpecular()) {
             if (nOther >= 2) continue;
-            group = nOther++ == 0 ? CONST_DISTANT_LIGHT1 : CONST_DISTANT_LIGHT2;
+            group = nOther++ == 0 ? CONST_DISTANT_LIGHT1_VECTOR : CONST_DISTANT_LIGHT2_VECTOR;
         }
         tLightSlot& slot = distantLightSlots[j];
         if (previous && light == slot.light) continue;

@@ -188,7 +188,9 @@ void cWin32DX9Render::setColorWriteEnable(uint8_t mask)
 void cWin32DX9Render::setCullMode(int32_t mode)
 {
     int32_t type = currentTargetType();
-    if (!cullingEnabled || type == 4 || type == 5 || type == 13) mode = 2;
+    if (!cullingEnabled || type == RENDER_TARGET_SHADOW_MAP || type == RENDER_TARGET_SHADOW_DEPTH ||
+        type == RENDER_TARGET_GRAY_BUFFER)
+        mode = 2;
     if (state.cullMode == uint32_t(mode)) return;
     state.cullMode = uint32_t(mode);
     sendRenderState(D3DRS_CULLMODE, translateCull(mode));
@@ -196,7 +198,7 @@ void cWin32DX9Render::setCullMode(int32_t mode)
 
 void cWin32DX9Render::setDepthBias(float bias)
 {
-    if (currentTargetType() == 5) bias = shadowMapDepthBias;
+    if (currentTargetType() == RENDER_TARGET_SHADOW_DEPTH) bias = shadowMapDepthBias;
     if (state.depthBias == bias) return;
     state.depthBias = bias;
     sendRenderState(D3DRS_DEPTHBIAS, floatBits(bias));
@@ -204,7 +206,7 @@ void cWin32DX9Render::setDepthBias(float bias)
 
 void cWin32DX9Render::setSlopeScaleDepthBias(float bias)
 {
-    if (currentTargetType() == 5) bias = shadowMapSlopeScale;
+    if (currentTargetType() == RENDER_TARGET_SHADOW_DEPTH) bias = shadowMapSlopeScale;
     if (state.slopeScaleDepthBias == bias) return;
     state.slopeScaleDepthBias = bias;
     sendRenderState(D3DRS_SLOPESCALEDEPTHBIAS, floatBits(bias));
@@ -220,7 +222,7 @@ void cWin32DX9Render::setZEnable(bool on)
 
 void cWin32DX9Render::setZWriteEnable(bool on)
 {
-    if (currentTargetType() == 5) on = true;
+    if (currentTargetType() == RENDER_TARGET_SHADOW_DEPTH) on = true;
     uint8_t v = on ? 1 : 0;
     if (state.zWrite == v) return;
     state.zWrite = v;
@@ -397,8 +399,8 @@ void cWin32DX9Render::setWorldMatrix(const Matrix4* matrix)
         world = D3DMATRIX{};
         world.m[0][0] = world.m[1][1] = world.m[2][2] = world.m[3][3] = 1.0f;
     }
-    queueConstant(5);
-    queueConstant(3);
+    queueConstant(CONST_MAT_WORLD);
+    queueConstant(CONST_MAT_WORLD_VIEW_INV);
 }
 
 // View, projection and shadow matrices, and the camera motion blur
@@ -407,11 +409,11 @@ bool cWin32DX9Render::motionBlurActive() const
 {
     if (!currentTarget || motionBlurFrozen) return false;
     const int32_t type = currentTarget->getType();
-    if (type == 11 || type == 3) return true;
-    if (type != 12) return false;
+    if (type == RENDER_TARGET_MOTION_BLUR || type == RENDER_TARGET_DEPTH_STENCIL) return true;
+    if (type != RENDER_TARGET_MULTI) return false;
     for (uint8_t i = 0; i < currentTarget->getNumSubRenderTargets(); ++i) {
         IRenderTarget* sub = currentTarget->getSubRenderTarget(i);
-        if (sub && sub->getType() == 11) return true;
+        if (sub && sub->getType() == RENDER_TARGET_MOTION_BLUR) return true;
     }
     return false;
 }
@@ -439,12 +441,14 @@ void cWin32DX9Render::setViewMatrix(const Matrix4* matrix)
     if (changed) view = v;
     if (!activeShader) return;
     if (blur) {
-        queueConstant(48);
-        queueConstant(87);
+        queueConstant(CONST_PREV_MAT_VIEW);
+        queueConstant(CONST_INV_PROJ_VIEW);
     }
     // Every constant derived from the view follows it at once.
     if (changed)
-        for (uint32_t c : {0u, 4u, 3u, 80u, 96u}) queueConstant(c);
+        for (uint32_t c : {CONST_MAT_VIEW, CONST_CAM_POS, CONST_MAT_WORLD_VIEW_INV, CONST_MAT_VIEW_PS,
+                           CONST_SCREEN_POS_TO_GRAY_BUFFER_POS_MATRIX})
+            queueConstant(c);
 }
 
 void cWin32DX9Render::setProjectionMatrix(const Matrix4* matrix)
@@ -453,7 +457,7 @@ void cWin32DX9Render::setProjectionMatrix(const Matrix4* matrix)
     if (std::memcmp(&projection, matrix->data(), sizeof(projection)) == 0) return;
     std::memcpy(&projection, matrix->data(), sizeof(projection));
     queueConstant(CONST_MAT_PROJ);
-    queueConstant(96);
+    queueConstant(CONST_SCREEN_POS_TO_GRAY_BUFFER_POS_MATRIX);
 }
 
 void cWin32DX9Render::setShadowMatrix(const Matrix4* matrix, uint8_t split)
@@ -461,10 +465,10 @@ void cWin32DX9Render::setShadowMatrix(const Matrix4* matrix, uint8_t split)
     if (!matrix || split >= 4) return;
     if (std::memcmp(&shadowMatrices[split], matrix->data(), sizeof(D3DMATRIX)) == 0) return;
     std::memcpy(&shadowMatrices[split], matrix->data(), sizeof(D3DMATRIX));
-    queueConstant(43);
-    queueConstant(75u + split);
-    queueConstant(98);
-    if (split == 0) queueConstant(96);
+    queueConstant(CONST_MAT_SHADOW_VIEW_PROJ);
+    queueConstant(CONST_MAT_SHADOW_VIEW_PROJ_SPLIT1 + split);
+    queueConstant(CONST_SCREEN_POS_TO_GRAY_CAMERA_POS_MATRIX);
+    if (split == 0) queueConstant(CONST_SCREEN_POS_TO_GRAY_BUFFER_POS_MATRIX);
 }
 
 // Scene values held for the constants
@@ -472,7 +476,7 @@ void cWin32DX9Render::setShadowMatrix(const Matrix4* matrix, uint8_t split)
 void cWin32DX9Render::setShadowZBias(float bias)
 {
     shadowZBias = bias;
-    queueConstant(97);
+    queueConstant(CONST_SHADOW_ZBIAS);
 }
 
 void cWin32DX9Render::setFogColor(float r, float g, float b)
@@ -488,7 +492,7 @@ void cWin32DX9Render::setSkyFog(float distance, float height, float start)
     skyFog[0] = distance;
     skyFog[1] = height;
     skyFog[2] = start;
-    for (uint32_t c : {27u, 28u, 37u}) queueConstant(c);
+    for (uint32_t c : {CONST_SKY_FOG_DISTANCE, CONST_SKY_FOG_HEIGHT, CONST_SKY_FOG_START}) queueConstant(c);
 }
 
 void cWin32DX9Render::setObjectFog(float distance, float height, float start)
@@ -496,7 +500,7 @@ void cWin32DX9Render::setObjectFog(float distance, float height, float start)
     objectFog[0] = distance;
     objectFog[1] = height;
     objectFog[2] = start;
-    for (uint32_t c : {29u, 30u, 36u}) queueConstant(c);
+    for (uint32_t c : {CONST_OBJECT_FOG_DISTANCE, CONST_OBJECT_FOG_HEIGHT, CONST_OBJECT_FOG_START}) queueConstant(c);
 }
 
 void cWin32DX9Render::setFade(float value)
@@ -510,7 +514,7 @@ void cWin32DX9Render::setBloom(float factor, float minimum, float maximum)
     bloom[0] = factor;
     bloom[1] = minimum;
     bloom[2] = maximum;
-    for (uint32_t c : {31u, 32u, 33u}) queueConstant(c);
+    for (uint32_t c : {CONST_BLOOM_FACTOR, CONST_BLOOM_MIN, CONST_BLOOM_MAX}) queueConstant(c);
 }
 
 void cWin32DX9Render::setSpecularBloom(float factor, float minimum, float maximum)
@@ -518,21 +522,22 @@ void cWin32DX9Render::setSpecularBloom(float factor, float minimum, float maximu
     specularBloom[0] = factor;
     specularBloom[1] = minimum;
     specularBloom[2] = maximum;
-    for (uint32_t c : {53u, 54u, 55u}) queueConstant(c);
+    for (uint32_t c : {CONST_SPECULAR_BLOOM_FACTOR, CONST_SPECULAR_BLOOM_MIN, CONST_SPECULAR_BLOOM_MAX})
+        queueConstant(c);
 }
 
 void cWin32DX9Render::setColorFactors(float color, float colorCorrect)
 {
     colorFactor = color;
     colorCorrectFactor = colorCorrect;
-    queueConstant(39);
-    queueConstant(40);
+    queueConstant(CONST_COLOR_FACTOR);
+    queueConstant(CONST_COLOR_CORRECT_FACTOR);
 }
 
 void cWin32DX9Render::setMotionBlurFactor(float factor)
 {
     motionBlurFactor = factor;
-    queueConstant(51);
+    queueConstant(CONST_MOTION_BLUR_FACTOR);
 }
 
 void cWin32DX9Render::setGlobalVertexColorBlend(float blend)
@@ -545,8 +550,8 @@ void cWin32DX9Render::setShadowHardness(float hardness, float fadeFactor)
 {
     if (hardness != FLT_MAX) shadowHardness = hardness;
     if (fadeFactor != FLT_MAX) shadowFadeFactor = fadeFactor;
-    queueConstant(21);
-    queueConstant(22);
+    queueConstant(CONST_SHADOW_HARDNESS);
+    queueConstant(CONST_SHADOW_FADE_FACTOR);
 }
 
 void cWin32DX9Render::setDepthOfField(float focusDepth, float focalLength, float scale, float maxCircleOfConfusion)
@@ -555,7 +560,7 @@ void cWin32DX9Render::setDepthOfField(float focusDepth, float focalLength, float
     depthOfField[1] = focusDepth;
     depthOfField[2] = maxCircleOfConfusion;
     depthOfField[3] = scale;
-    for (uint32_t c : {90u, 91u, 92u, 93u}) queueConstant(c);
+    for (uint32_t c : {CONST_FOCAL_LEN, CONST_Z_FOCUS, CONST_MAX_COC, CONST_DOF_SCALE}) queueConstant(c);
 }
 
 void cWin32DX9Render::setSplitDistances(const Vector4* distances)
@@ -565,7 +570,7 @@ void cWin32DX9Render::setSplitDistances(const Vector4* distances)
     splitDistances[1] = distances->y;
     splitDistances[2] = distances->z;
     splitDistances[3] = distances->w;
-    queueConstant(79);
+    queueConstant(CONST_SPLIT_DISTANCES);
 }
 
 void cWin32DX9Render::setChannelSampleOffset(const Vector3* offset)
@@ -574,7 +579,7 @@ void cWin32DX9Render::setChannelSampleOffset(const Vector3* offset)
     channelSampleOffset[0] = offset->x;
     channelSampleOffset[1] = offset->y;
     channelSampleOffset[2] = offset->z;
-    queueConstant(117);
+    queueConstant(CONST_CHANNEL_SAMPLE_OFFSET);
 }
 
 // commit
@@ -648,137 +653,151 @@ void cWin32DX9Render::uploadConstant(tShaderRenderData* data, uint32_t constant)
     const float targetW = currentTarget ? float(currentTarget->getWidth()) : 1024.0f;
     const float targetH = currentTarget ? float(currentTarget->getHeight()) : 768.0f;
     switch (constant) {
-    case 0: matrix(vs, view); break;
-    case 3: {
+    case CONST_MAT_VIEW: matrix(vs, view); break;
+    case CONST_MAT_WORLD_VIEW_INV: {
         D3DXMATRIX wv = multiply(world, view);
         wv.m[3][0] = wv.m[3][1] = wv.m[3][2] = 0.0f;
         wv.m[3][3] = 1.0f;
         matrix(vs, inverse(wv));
         break;
     }
-    case 4: {
+    case CONST_CAM_POS: {
         D3DXMATRIX inv = inverse(view);
         vector(vs, inv.m[3][0], inv.m[3][1], inv.m[3][2], 1.0f);
         break;
     }
-    case 5: matrix(vs, world); break;
-    case 19:
-    case 20: {
+    case CONST_MAT_WORLD: matrix(vs, world); break;
+    case CONST_HORZ_TAP_OFFS:
+    case CONST_VERT_TAP_OFFS: {
         float taps[12];
         for (int i = 0; i < 6; ++i) {
-            taps[2 * i] = constant == 19 ? TAP_OFFSETS[i] : 0.0f;
-            taps[2 * i + 1] = constant == 19 ? 0.0f : TAP_OFFSETS[i];
+            taps[2 * i] = constant == CONST_HORZ_TAP_OFFS ? TAP_OFFSETS[i] : 0.0f;
+            taps[2 * i + 1] = constant == CONST_HORZ_TAP_OFFS ? 0.0f : TAP_OFFSETS[i];
         }
         if (ps) ps->SetValue(device, h, taps, sizeof(taps));
         break;
     }
-    case 21: scalar(vs, shadowHardness); break;
-    case 22: scalar(vs, shadowFadeFactor); break;
-    case 23:
+    case CONST_SHADOW_HARDNESS: scalar(vs, shadowHardness); break;
+    case CONST_SHADOW_FADE_FACTOR: scalar(vs, shadowFadeFactor); break;
+    case CONST_GRAD_TABLE:
         if (vs) vs->SetValue(device, h, gradTable, sizeof(gradTable));
         break;
-    case 24: scalar(ps, material.hardness); break;
-    case 25: scalar(ps, material.reflection); break;
-    case 26: vector(vs, fogColor[0], fogColor[1], fogColor[2], 1.0f); break;
-    case 27: scalar(ps, skyFog[0]); break;
-    case 28: scalar(ps, skyFog[1]); break;
-    case 29: scalar(ps, objectFog[0]); break;
-    case 30: scalar(ps, objectFog[1]); break;
-    case 31: scalar(ps, bloom[0]); break;
-    case 32: scalar(ps, bloom[1]); break;
-    case 33: scalar(ps, bloom[2]); break;
-    case 34: scalar(vs, material.detailScale[0]); break;
-    case 35: scalar(vs, material.detailScale[1]); break;
-    case 36: scalar(ps, objectFog[2]); break;
-    case 37: scalar(ps, skyFog[2]); break;
-    case 38: vector(vs, material.specular[0], material.specular[1], material.specular[2], 0.0f); break;
-    case 39: scalar(ps, colorFactor); break;
-    case 40: scalar(ps, colorCorrectFactor); break;
-    case 41: scalar(ps, material.rimStrength); break;
-    case 42: scalar(ps, material.rimSpecular); break;
-    case 43: matrix(vs, shadowMatrices[0]); break;
-    case 44: scalar(ps, visibility); break;
-    case 48: matrix(vs, previousView); break;
-    case 49: matrix(vs, projection); break;
-    case 50: scalar(ps, frameTime()); break;
-    case 51: {
+    case CONST_MATERIAL_HARDNESS: scalar(ps, material.hardness); break;
+    case CONST_MATERIAL_REFLECTION: scalar(ps, material.reflection); break;
+    case CONST_FOG_COLOR: vector(vs, fogColor[0], fogColor[1], fogColor[2], 1.0f); break;
+    case CONST_SKY_FOG_DISTANCE: scalar(ps, skyFog[0]); break;
+    case CONST_SKY_FOG_HEIGHT: scalar(ps, skyFog[1]); break;
+    case CONST_OBJECT_FOG_DISTANCE: scalar(ps, objectFog[0]); break;
+    case CONST_OBJECT_FOG_HEIGHT: scalar(ps, objectFog[1]); break;
+    case CONST_BLOOM_FACTOR: scalar(ps, bloom[0]); break;
+    case CONST_BLOOM_MIN: scalar(ps, bloom[1]); break;
+    case CONST_BLOOM_MAX: scalar(ps, bloom[2]); break;
+    case CONST_DETAIL_SCALE_X: scalar(vs, material.detailScale[0]); break;
+    case CONST_DETAIL_SCALE_Y: scalar(vs, material.detailScale[1]); break;
+    case CONST_OBJECT_FOG_START: scalar(ps, objectFog[2]); break;
+    case CONST_SKY_FOG_START: scalar(ps, skyFog[2]); break;
+    case CONST_MATERIAL_SPECULAR:
+        vector(vs, material.specular[0], material.specular[1], material.specular[2], 0.0f);
+        break;
+    case CONST_COLOR_FACTOR: scalar(ps, colorFactor); break;
+    case CONST_COLOR_CORRECT_FACTOR: scalar(ps, colorCorrectFactor); break;
+    case CONST_RIM_STRENGTH: scalar(ps, material.rimStrength); break;
+    case CONST_RIM_SPECULAR: scalar(ps, material.rimSpecular); break;
+    case CONST_MAT_SHADOW_VIEW_PROJ: matrix(vs, shadowMatrices[0]); break;
+    case CONST_VISIBILITY: scalar(ps, visibility); break;
+    case CONST_PREV_MAT_VIEW: matrix(vs, previousView); break;
+    case CONST_MAT_PROJ: matrix(vs, projection); break;
+    case CONST_DELTA_TIME: scalar(ps, frameTime()); break;
+    case CONST_MOTION_BLUR_FACTOR: {
         float t = motionBlurFrozen ? frozenFrameTime : frameTime();
         frozenFrameTime = t;
         scalar(ps, (motionBlurFactor == 0.0f || t == 0.0f) ? 0.0f : 1.0f / (motionBlurFactor * 2.2f * t));
         break;
     }
-    case 52: vector(ps, rendertargetUvMax[0], rendertargetUvMax[1], 0.0f, 0.0f); break;
-    case 53: scalar(ps, specularBloom[0]); break;
-    case 54: scalar(ps, specularBloom[1]); break;
-    case 55: scalar(ps, specularBloom[2]); break;
-    case 71: scalar(vs, material.vertexColorBlend * globalVertexColorBlend); break;
-    case 72: scalar(vs, material.specularGlow); break;
-    case 73: matrix(vs, screenAligned); break;
-    case 74:
+    case CONST_RENDERTARGET_UV_MAX: vector(ps, rendertargetUvMax[0], rendertargetUvMax[1], 0.0f, 0.0f); break;
+    case CONST_SPECULAR_BLOOM_FACTOR: scalar(ps, specularBloom[0]); break;
+    case CONST_SPECULAR_BLOOM_MIN: scalar(ps, specularBloom[1]); break;
+    case CONST_SPECULAR_BLOOM_MAX: scalar(ps, specularBloom[2]); break;
+    case CONST_VERTEX_COLOR_BLEND: scalar(vs, material.vertexColorBlend * globalVertexColorBlend); break;
+    case CONST_SPECULAR_GLOW_FACTOR: scalar(vs, material.specularGlow); break;
+    case CONST_MAT_SCREEN_ALIGNED: matrix(vs, screenAligned); break;
+    case CONST_MATERIAL_DIFFUSE:
         vector(vs, material.color[0] * material.diffuse[0], material.color[1] * material.diffuse[1],
                material.color[2] * material.diffuse[2], material.color[3]);
         break;
-    case 75:
-    case 76:
-    case 77:
-    case 78: matrix(vs, shadowMatrices[constant - 75]); break;
-    case 79: vector(vs, splitDistances[0], splitDistances[1], splitDistances[2], splitDistances[3]); break;
-    case 80: matrix(ps, view); break;
-    case 81: scalar(ps, material.rimReflection); break;
-    case 82: scalar(ps, fade); break;
-    case 83: vector(ps, depthRenderTargetUvMax[0], depthRenderTargetUvMax[1], 0.0f, 1.0f); break;
-    case 84: scalar(ps, material.reflectionFactor); break;
-    case 85: scalar(ps, stencilValue); break;
-    case 87: matrix(ps, inverse(multiply(motionBlurView, motionBlurProjection))); break;
-    case 89: scalar(ps, material.normalmapTile); break;
-    case 90: scalar(ps, depthOfField[0]); break;
-    case 91: scalar(ps, depthOfField[1]); break;
-    case 92: scalar(ps, depthOfField[2]); break;
-    case 93: scalar(ps, depthOfField[3]); break;
-    case 94: vector(vs, targetW, targetH, 0.0f, 0.0f); break;
-    case 96: matrix(ps, multiply(inverse(multiply(view, projection)), shadowMatrices[0])); break;
-    case 97: scalar(ps, shadowZBias); break;
-    case 98: matrix(ps, shadowMatrices[1]); break;
-    case 116: vector(ps, -1.0f / targetW, 1.0f / targetH, 0.0f, 0.0f); break;
-    case 117: vector(ps, channelSampleOffset[0], channelSampleOffset[1], channelSampleOffset[2], 0.0f); break;
+    case CONST_MAT_SHADOW_VIEW_PROJ_SPLIT1:
+    case CONST_MAT_SHADOW_VIEW_PROJ_SPLIT2:
+    case CONST_MAT_SHADOW_VIEW_PROJ_SPLIT3:
+    case CONST_MAT_SHADOW_VIEW_PROJ_SPLIT4:
+        matrix(vs, shadowMatrices[constant - CONST_MAT_SHADOW_VIEW_PROJ_SPLIT1]);
+        break;
+    case CONST_SPLIT_DISTANCES:
+        vector(vs, splitDistances[0], splitDistances[1], splitDistances[2], splitDistances[3]);
+        break;
+    case CONST_MAT_VIEW_PS: matrix(ps, view); break;
+    case CONST_RIM_REFLECTION: scalar(ps, material.rimReflection); break;
+    case CONST_FADE: scalar(ps, fade); break;
+    case CONST_DEPTH_RENDER_TARGET_UV_MAX:
+        vector(ps, depthRenderTargetUvMax[0], depthRenderTargetUvMax[1], 0.0f, 1.0f);
+        break;
+    case CONST_MATERIAL_REFLECTION_FACTOR: scalar(ps, material.reflectionFactor); break;
+    case CONST_STENCIL_VALUE: scalar(ps, stencilValue); break;
+    case CONST_INV_PROJ_VIEW: matrix(ps, inverse(multiply(motionBlurView, motionBlurProjection))); break;
+    case CONST_MATERIAL_NORMALMAP_TILE: scalar(ps, material.normalmapTile); break;
+    case CONST_FOCAL_LEN: scalar(ps, depthOfField[0]); break;
+    case CONST_Z_FOCUS: scalar(ps, depthOfField[1]); break;
+    case CONST_MAX_COC: scalar(ps, depthOfField[2]); break;
+    case CONST_DOF_SCALE: scalar(ps, depthOfField[3]); break;
+    case CONST_RENDERTARGET_SIZE: vector(vs, targetW, targetH, 0.0f, 0.0f); break;
+    case CONST_SCREEN_POS_TO_GRAY_BUFFER_POS_MATRIX:
+        matrix(ps, multiply(inverse(multiply(view, projection)), shadowMatrices[0]));
+        break;
+    case CONST_SHADOW_ZBIAS: scalar(ps, shadowZBias); break;
+    case CONST_SCREEN_POS_TO_GRAY_CAMERA_POS_MATRIX: matrix(ps, shadowMatrices[1]); break;
+    case CONST_TEXEL_OFFSET: vector(ps, -1.0f / targetW, 1.0f / targetH, 0.0f, 0.0f); break;
+    case CONST_CHANNEL_SAMPLE_OFFSET:
+        vector(ps, channelSampleOffset[0], channelSampleOffset[1], channelSampleOffset[2], 0.0f);
+        break;
     // Per-draw data: the light slots, bones, damage, UV offset and the
     // per-object motion-blur matrices.
-    case 1: {
+    case CONST_LIGHT1_VECTOR: {
         const tLightSlot& slot = distantLightSlots[0];
         vector(vs, slot.vector[0], slot.vector[1], slot.vector[2], 0.0f);
         break;
     }
-    case 2:
-    case 18: {
+    case CONST_LIGHT1_COLOR:
+    case CONST_LIGHT_COLOR: {
         const tLightSlot& slot = distantLightSlots[0];
         vector(vs, slot.color[0], slot.color[1], slot.color[2], 0.0f);
         break;
     }
-    case 6:
-    case 7:
-    case 8: {
-        const tLightSlot& slot = pointLightSlots[constant - 6];
+    case CONST_POINT_LIGHT1_VECTOR:
+    case CONST_POINT_LIGHT2_VECTOR:
+    case CONST_POINT_LIGHT3_VECTOR: {
+        const tLightSlot& slot = pointLightSlots[constant - CONST_POINT_LIGHT1_VECTOR];
         vector(vs, slot.position[0], slot.position[1], slot.position[2], 0.0f);
         break;
     }
-    case 9:
-    case 12:
-    case 15: scalar(vs, pointLightSlots[(constant - 9) / 3].energy); break;
-    case 10:
-    case 13:
-    case 16: {
-        const tLightSlot& slot = pointLightSlots[(constant - 10) / 3];
+    case CONST_POINT_LIGHT1_ENERGY:
+    case CONST_POINT_LIGHT2_ENERGY:
+    case CONST_POINT_LIGHT3_ENERGY:
+        scalar(vs, pointLightSlots[(constant - CONST_POINT_LIGHT1_ENERGY) / 3].energy);
+        break;
+    case CONST_POINT_LIGHT1_COLOR:
+    case CONST_POINT_LIGHT2_COLOR:
+    case CONST_POINT_LIGHT3_COLOR: {
+        const tLightSlot& slot = pointLightSlots[(constant - CONST_POINT_LIGHT1_COLOR) / 3];
         vector(vs, slot.color[0], slot.color[1], slot.color[2], 0.0f);
         break;
     }
-    case 11:
-    case 14:
-    case 17: {
-        const tLightSlot& slot = pointLightSlots[(constant - 11) / 3];
+    case CONST_POINT_LIGHT1_ATTENUATION:
+    case CONST_POINT_LIGHT2_ATTENUATION:
+    case CONST_POINT_LIGHT3_ATTENUATION: {
+        const tLightSlot& slot = pointLightSlots[(constant - CONST_POINT_LIGHT1_ATTENUATION) / 3];
         vector(vs, slot.attenuation[0], slot.attenuation[1], slot.attenuation[2], 0.0f);
         break;
     }
-    case 46:
+    case CONST_MAT_BONE_WORLD:
         if (skinData && skinData->matrices && skinData->nMatrix && vs) {
             // A vertex stage holds at most 256 registers: 64 matrices.
             D3DXMATRIX bones[64];
@@ -787,22 +806,27 @@ void cWin32DX9Render::uploadConstant(tShaderRenderData* data, uint32_t constant)
             vs->SetMatrixArray(device, h, bones, n);
         }
         break;
-    case 86:
+    case CONST_MOTION_BLUR_MATRICES:
         if (ps) ps->SetMatrixArray(device, h, motionBlurMatrices, motionBlurMatricesInUse);
         break;
-    case 88:
+    case CONST_DAMAGE_WEIGHTS:
         if (damageData && vs) {
             // The count may claim more weights than the record holds.
             const uint8_t n = std::min(damageData->nWeight, IDamageData::MAX_WEIGHTS);
             if (n) vs->SetFloatArray(device, h, damageData->weights, n);
         }
         break;
-    case 95: vector(ps, uvValues[0], uvValues[1], uvValues[2], uvValues[3]); break;
+    case CONST_UV_OFFSET: vector(ps, uvValues[0], uvValues[1], uvValues[2], uvValues[3]); break;
     default:
-        if (constant >= 56 && constant <= 70) {
+        if (constant >= CONST_DISTANT_LIGHT1_VECTOR && constant <= CONST_SPECULAR_LIGHT_ATTENUATION) {
             // Specular light from distant slot 0, the other two from slots 1 and 2.
-            const uint32_t group = constant >= 66 ? 66 : constant >= 61 ? 61 : 56;
-            const tLightSlot& slot = distantLightSlots[group == 66 ? 0 : group == 56 ? 1 : 2];
+            const uint32_t group = constant >= CONST_SPECULAR_LIGHT_VECTOR   ? CONST_SPECULAR_LIGHT_VECTOR
+                                   : constant >= CONST_DISTANT_LIGHT2_VECTOR ? CONST_DISTANT_LIGHT2_VECTOR
+                                                                             : CONST_DISTANT_LIGHT1_VECTOR;
+            const tLightSlot& slot = distantLightSlots[group == CONST_SPECULAR_LIGHT_VECTOR   ? 0
+                                                       : group == CONST_DISTANT_LIGHT1_VECTOR ? 1
+                                                                                              : 2];
+            // Within a group: vector, position, energy, colour, attenuation.
             switch (constant - group) {
             case 0: vector(vs, slot.vector[0], slot.vector[1], slot.vector[2], 0.0f); break;
             case 1: vector(vs, slot.position[0], slot.position[1], slot.position[2], 0.0f); break;
@@ -811,7 +835,7 @@ void cWin32DX9Render::uploadConstant(tShaderRenderData* data, uint32_t constant)
             default: vector(vs, slot.attenuation[0], slot.attenuation[1], slot.attenuation[2], 0.0f); break;
             }
         }
-        // 45, 47 and 99 are never uploaded.
+        // CONST_OCCLUSION_QUERY, CONST_PREV_MAT_WORLD and the second gray camera handle are never uploaded.
         break;
     }
 }

@@ -60,11 +60,13 @@ tColourFormat colourFormat(int32_t type)
 {
     using T = cWin32DX9TextureRenderData;
     switch (type) {
-    case 2: return {D3DFMT_R32F, D3DFMT_R16F, 4, 2, T::FLOAT_RENDER_TARGET};
-    case 3: return {D3DFMT_G32R32F, D3DFMT_G16R16F, 8, 4, T::NORMAL};
-    case 4: return {D3DFMT_A32B32G32R32F, D3DFMT_A8R8G8B8, 16, 4, T::NORMAL};
-    case 6: case 9: case 11: return {D3DFMT_A8R8G8B8, D3DFMT_R16F, 4, 2, T::NORMAL};
-    case 10: return {D3DFMT_A32B32G32R32F, D3DFMT_R16F, 16, 1, T::NORMAL};
+    case RENDER_TARGET_DEPTH: return {D3DFMT_R32F, D3DFMT_R16F, 4, 2, T::FLOAT_RENDER_TARGET};
+    case RENDER_TARGET_DEPTH_STENCIL: return {D3DFMT_G32R32F, D3DFMT_G16R16F, 8, 4, T::NORMAL};
+    case RENDER_TARGET_SHADOW_MAP: return {D3DFMT_A32B32G32R32F, D3DFMT_A8R8G8B8, 16, 4, T::NORMAL};
+    case RENDER_TARGET_GLOW:
+    case RENDER_TARGET_COLOR:
+    case RENDER_TARGET_MOTION_BLUR: return {D3DFMT_A8R8G8B8, D3DFMT_R16F, 4, 2, T::NORMAL};
+    case RENDER_TARGET_FLOAT_COLOR: return {D3DFMT_A32B32G32R32F, D3DFMT_R16F, 16, 1, T::NORMAL};
     case RENDER_TARGET_GRAY_BUFFER: return {D3DFMT_R32F, D3DFMT_R16F, 4, 2, T::FLOAT_RENDER_TARGET};
     default: return {D3DFMT_A8R8G8B8, D3DFMT_UNKNOWN, 4, 4, T::NORMAL};
     }
@@ -100,11 +102,13 @@ IRenderTarget* cWin32DX9Render::createRenderTarget(uint16_t width, uint16_t heig
     // operations of the generic target; every other type is the generic one.
     IRenderTarget* target = nullptr;
     switch (type) {
-    case 4:
-    case 5: target = static_cast<IRenderTarget*>(createRenderTargetCascadedShadowMap_v2()); break;
-    case 7: target = static_cast<IRenderTarget*>(createRenderTargetCube()); break;
+    case RENDER_TARGET_SHADOW_MAP:
+    case RENDER_TARGET_SHADOW_DEPTH:
+        target = static_cast<IRenderTarget*>(createRenderTargetCascadedShadowMap_v2());
+        break;
+    case RENDER_TARGET_CUBE: target = static_cast<IRenderTarget*>(createRenderTargetCube()); break;
     case RENDER_TARGET_GRAY_BUFFER: target = static_cast<IRenderTarget*>(createRenderTargetGrayBuffer()); break;
-    case 14: target = static_cast<IRenderTarget*>(createRenderTargetWhite()); break;
+    case RENDER_TARGET_WHITE: target = static_cast<IRenderTarget*>(createRenderTargetWhite()); break;
     default: target = createKernelObject<IRenderTarget>(ClassID::RENDER_TARGET); break;
     }
     if (!target) return nullptr;
@@ -151,7 +155,7 @@ void cWin32DX9Render::destroyRenderTarget(IRenderTarget* target)
         target->setRenderData(nullptr);
     }
     const int32_t type = target->getType();
-    if (type == 4 || type == 7)
+    if (type == RENDER_TARGET_SHADOW_MAP || type == RENDER_TARGET_CUBE)
         delete target;
     else
         releaseKernelObject(target);
@@ -183,7 +187,7 @@ void cWin32DX9Render::bindRenderTarget(IRenderTarget* target)
 
     const float uMax = float(w - 1) / float(pw), vMax = float(h - 1) / float(ph);
     asTarget(target)->setUvRect(0.0f, 0.0f, uMax, vMax);
-    if (target->getType() == 2 || target->getType() == 3) {
+    if (target->getType() == RENDER_TARGET_DEPTH || target->getType() == RENDER_TARGET_DEPTH_STENCIL) {
         depthRenderTargetUvMax[0] = uMax;
         depthRenderTargetUvMax[1] = vMax;
     }
@@ -247,7 +251,7 @@ void cWin32DX9Render::createRenderTargetInternal(uint32_t width, uint32_t height
     };
 
     switch (type) {
-    case 7: {
+    case RENDER_TARGET_CUBE: {
         const uint32_t pow2width = width, pow2height = height;
         KASSERT(MODULE_RENDER, method, pow2width == pow2height);
         if (colourData) releaseInto(resources, colourData->texture);
@@ -279,12 +283,12 @@ void cWin32DX9Render::createRenderTargetInternal(uint32_t width, uint32_t height
         break;
     }
     case RENDER_TARGET_CUBE_FACE: break;
-    case 12: {
+    case RENDER_TARGET_MULTI: {
         const uint8_t nSub = target->getNumSubRenderTargets();
         for (uint8_t i = 0; i < nSub; ++i) createRenderTargetInternal(width, height, target->getSubRenderTarget(i));
         break;
     }
-    case 14: {
+    case RENDER_TARGET_WHITE: {
         const uint8_t nSub = target->getNumSubRenderTargets();
         for (uint8_t i = 0; i < nSub; ++i) {
             IRenderTarget* sub = target->getSubRenderTarget(i);
@@ -325,7 +329,7 @@ void cWin32DX9Render::createRenderTargetInternal(uint32_t width, uint32_t height
 
     if (!rt->isSubRenderTarget() || type == RENDER_TARGET_GRAY_BUFFER) {
         releaseInto(resources, data->depthSurface);
-        if (type == 5) {
+        if (type == RENDER_TARGET_SHADOW_DEPTH) {
             if (depthData) releaseInto(resources, depthData->texture);
             IDirect3DTexture9* texture = nullptr;
             HRESULT result = device->CreateTexture(width, height, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D32F_LOCKABLE,
@@ -355,7 +359,8 @@ void cWin32DX9Render::createRenderTargetInternal(uint32_t width, uint32_t height
         }
     }
 
-    if (type != 7 && type != RENDER_TARGET_CUBE_FACE && type != 12 && type != RENDER_TARGET_MAX_TYPE) {
+    if (type != RENDER_TARGET_CUBE && type != RENDER_TARGET_CUBE_FACE && type != RENDER_TARGET_MULTI &&
+        type != RENDER_TARGET_MAX_TYPE) {
         releaseInto(resources, data->colourSurface);
         auto* texture = colourData ? static_cast<IDirect3DTexture9*>(colourData->texture) : nullptr;
         if (texture) texture->GetSurfaceLevel(0, &data->colourSurface);
@@ -466,7 +471,7 @@ void cWin32DX9Render::setRenderTarget(IRenderTarget* target)
     skinData = nullptr;
     historyComponent = nullptr;
 
-    if (currentTarget && currentTarget->getType() == 12) {
+    if (currentTarget && currentTarget->getType() == RENDER_TARGET_MULTI) {
         const float* uv = asTarget(currentTarget)->getUvRect();
         rendertargetUvMax[0] = uv[2];
         rendertargetUvMax[1] = uv[3];
@@ -532,11 +537,11 @@ void cWin32DX9Render::setRenderTarget(IRenderTarget* target)
 
     const DWORD clearFlags = sharesDepth ? D3DCLEAR_TARGET : (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
     bool hasFade = false;
-    if (type == 12) {
+    if (type == RENDER_TARGET_MULTI) {
         const uint8_t nSub = target->getNumSubRenderTargets();
         uint32_t r = 255;
         for (uint8_t m = 0; m < nSub && r == 255; ++m)
-            if (target->getSubRenderTarget(m)->getType() == 15) r = m;
+            if (target->getSubRenderTarget(m)->getType() == RENDER_TARGET_FADE) r = m;
         hasFade = r != 255;
         for (uint8_t m = 0; m < nSub; ++m) {
             if (r != 255 && m < r) {
@@ -556,11 +561,11 @@ void cWin32DX9Render::setRenderTarget(IRenderTarget* target)
         device->SetViewport(&viewport);
     }
 
-    if (type != 14) {
+    if (type != RENDER_TARGET_WHITE) {
         DWORD flags = hasFade ? DWORD(D3DCLEAR_ZBUFFER) : clearFlags;
         D3DCOLOR colour = clearColor;
-        if (type == 2 || type == 4) colour = 0xFFFFFFFF;
-        if (type == 3) colour = 0xFF0000FF;
+        if (type == RENDER_TARGET_DEPTH || type == RENDER_TARGET_SHADOW_MAP) colour = 0xFFFFFFFF;
+        if (type == RENDER_TARGET_DEPTH_STENCIL) colour = 0xFF0000FF;
         if (type == RENDER_TARGET_GRAY_BUFFER) colour = 0x00000000;
         hr = device->Clear(0, nullptr, flags, colour, 1.0f, 0);
         KASSERT(MODULE_RENDER, method, !FAILED(hr));
@@ -618,7 +623,7 @@ tRenderResult cWin32DX9Render::clearDepth()
 {
     if (!device) return D3DERR_INVALIDCALL;
     DWORD flags = D3DCLEAR_ZBUFFER;
-    if (currentTargetType() == 14) flags |= D3DCLEAR_TARGET;
+    if (currentTargetType() == RENDER_TARGET_WHITE) flags |= D3DCLEAR_TARGET;
     return device->Clear(0, nullptr, flags, 0xFFFFFFFF, 1.0f, 0);
 }
 
@@ -648,7 +653,7 @@ void cWin32DX9Render::saveRenderTargetTextureToFile(IRenderTarget* i_renderTarge
     if (!i_renderTarget || !filename) return;
     IRenderTarget* target = i_renderTarget;
 
-    if (target->getType() == 12) {
+    if (target->getType() == RENDER_TARGET_MULTI) {
         const char* ext = std::strrchr(filename, '.');
         KASSERT(MODULE_RENDER, method, ext != NULL);
         if (!ext) return;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/config/settingstargets.h"
+#include "implementation/base/settingstargets.h"
 #include "implementation/kernel/kernelcontext.h"
 
 // Services that record what the configuration pushes into them, installed in

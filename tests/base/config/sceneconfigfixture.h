@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/config/configreader.h"
-#include "base/config/settingstargets.h"
 #include "base/object/object.h"
 #include "base/object/objectholders.h"
 #include "base/resource/materialmanager.h"
@@ -19,6 +18,7 @@
 #include "implementation/base/ilightcomponent.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/ispacepartitionmanager.h"
+#include "implementation/base/settingstargets.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/render/icamerasun.h"
 #include "implementation/render/icamerawhite.h"

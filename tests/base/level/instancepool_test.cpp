@@ -155,8 +155,8 @@ public:
 
 class cCollectingTarget : public cNullRenderTarget {
 public:
-    void addRenderComponent(cRenderComponent* c) override { added.push_back(c); }
-    std::vector<cRenderComponent*> added;
+    void addRenderComponent(IRenderComponent* c) override { added.push_back(c); }
+    std::vector<IRenderComponent*> added;
 };
 
 // A body that keeps what the hook calls set on it.
@@ -260,17 +260,17 @@ protected:
         createKernelContext();
         using R = tRegistration;
         static const tKernelClassRow rows[] = {
-            {2, R::FACTORY, createTransform},
-            {26, R::FACTORY, createObjectTreeComponent},
-            {27, R::FACTORY, createHistoryComponent},
-            {28, R::FACTORY, createUvAnimComponent},
-            {33, R::FACTORY, createObject},
-            {34, R::FACTORY, createDummyObject},
-            {56, R::FACTORY, createSpacePartitionComponent},
-            {60, R::FACTORY, createSkinAnimComponent},
-            {61, R::FACTORY, createBone},
-            {64, R::FACTORY, createLodData},
-            {134, R::SERVICE, createHistoryManager},
+            {ClassID::TRANSFORM, R::FACTORY, createTransform},
+            {ClassID::OBJECT_TREE_COMPONENT, R::FACTORY, createObjectTreeComponent},
+            {ClassID::HISTORY_COMPONENT, R::FACTORY, createHistoryComponent},
+            {ClassID::UV_ANIM_COMPONENT, R::FACTORY, createUvAnimComponent},
+            {ClassID::OBJECT, R::FACTORY, createObject},
+            {ClassID::DUMMY_OBJECT, R::FACTORY, createDummyObject},
+            {ClassID::SPACE_PARTITION_COMPONENT, R::FACTORY, createSpacePartitionComponent},
+            {ClassID::SKINANIM_COMPONENT, R::FACTORY, createSkinAnimComponent},
+            {ClassID::BONE, R::FACTORY, createBone},
+            {ClassID::LOD_DATA, R::FACTORY, createLodData},
+            {ClassID::HISTORY_MANAGER, R::SERVICE, createHistoryManager},
         };
         registerKernelClasses(rows);
         setKernelFactory(ClassID::RENDER_COMPONENT, [] { return static_cast<cBase*>(new cKeepingRender()); });
@@ -297,9 +297,19 @@ protected:
             setKernelService(id, nullptr);
         using R = tRegistration;
         static const tKernelShutdownRow rows[] = {
-            {134, R::SERVICE}, {64, R::FACTORY}, {61, R::FACTORY}, {60, R::FACTORY}, {56, R::FACTORY},
-            {34, R::FACTORY},  {33, R::FACTORY}, {28, R::FACTORY}, {27, R::FACTORY}, {26, R::FACTORY},
-            {2, R::FACTORY},   {20, R::FACTORY}, {24, R::FACTORY},
+            {ClassID::HISTORY_MANAGER, R::SERVICE},
+            {ClassID::LOD_DATA, R::FACTORY},
+            {ClassID::BONE, R::FACTORY},
+            {ClassID::SKINANIM_COMPONENT, R::FACTORY},
+            {ClassID::SPACE_PARTITION_COMPONENT, R::FACTORY},
+            {ClassID::DUMMY_OBJECT, R::FACTORY},
+            {ClassID::OBJECT, R::FACTORY},
+            {ClassID::UV_ANIM_COMPONENT, R::FACTORY},
+            {ClassID::HISTORY_COMPONENT, R::FACTORY},
+            {ClassID::OBJECT_TREE_COMPONENT, R::FACTORY},
+            {ClassID::TRANSFORM, R::FACTORY},
+            {ClassID::RENDER_COMPONENT, R::FACTORY},
+            {ClassID::PHYSICS_GEOMETRY_COMPONENT, R::FACTORY},
         };
         unregisterKernelClasses(rows);
         destroyDefaultNearData();

@@ -71,10 +71,10 @@ inline cBase* createLevelTestRender()
 // Records what reaches the real render target.
 class cLevelTestTarget : public cNullRenderTarget {
 public:
-    void addRenderComponent(cRenderComponent* c) override { added.push_back(c); }
-    void removeRenderComponent(cRenderComponent* c) override { removed.push_back(c); }
+    void addRenderComponent(IRenderComponent* c) override { added.push_back(c); }
+    void removeRenderComponent(IRenderComponent* c) override { removed.push_back(c); }
     int32_t getType() override { return kind; }
-    std::vector<cRenderComponent*> added, removed;
+    std::vector<IRenderComponent*> added, removed;
     int32_t kind = 0;
 };
 

@@ -151,8 +151,9 @@ TEST_F(LevelLoading, HandsRenderComponentsToTheTargetOnlyAtCompletion)
     level->loadStep();
     EXPECT_EQ(level->getLoadState(), cLevel::LOADED);
     ASSERT_EQ(target.added.size(), 11u);
-    auto* hidden = reinterpret_cast<cRenderComponent*>(first->getComponent(OBJECT_RENDER_COMPONENT));
-    for (cRenderComponent* c : target.added) EXPECT_NE(c, hidden);
+    auto* hidden = dynamic_cast<IRenderComponent*>(first->getComponent(OBJECT_RENDER_COMPONENT));
+    ASSERT_NE(hidden, nullptr);
+    for (IRenderComponent* c : target.added) EXPECT_NE(c, hidden);
     // Outside loading a shown object reaches the target at once.
     level->showObject(first, 0);
     EXPECT_EQ(target.added.size(), 12u);

@@ -238,9 +238,9 @@ namespace {
 
 class cImageTarget : public cNullRenderTarget {
 public:
-    void addRenderComponent(cRenderComponent* c) override { added.push_back(c); }
-    void removeRenderComponent(cRenderComponent* c) override { removed.push_back(c); }
-    std::vector<cRenderComponent*> added, removed;
+    void addRenderComponent(IRenderComponent* c) override { added.push_back(c); }
+    void removeRenderComponent(IRenderComponent* c) override { removed.push_back(c); }
+    std::vector<IRenderComponent*> added, removed;
 };
 
 // Hands out one stand-in material and counts how often it comes back.

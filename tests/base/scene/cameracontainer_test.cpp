@@ -204,9 +204,9 @@ TEST_F(CameraContainer, PointLightCarriesALightOfTypeOne)
 {
     using R = tRegistration;
     static const tKernelClassRow rows[] = {
-        {56, R::FACTORY, createSpacePartitionComponent},
-        {21, R::FACTORY, []() -> cBase* { return new cFakeLightComponent(); }},
-        {48, R::FACTORY, createPointLight},
+        {ClassID::SPACE_PARTITION_COMPONENT, R::FACTORY, createSpacePartitionComponent},
+        {ClassID::LIGHT_COMPONENT, R::FACTORY, []() -> cBase* { return new cFakeLightComponent(); }},
+        {ClassID::POINT_LIGHT, R::FACTORY, createPointLight},
     };
     registerKernelClasses(rows);
     createDefaultNearData();
@@ -221,7 +221,9 @@ TEST_F(CameraContainer, PointLightCarriesALightOfTypeOne)
               nullptr);
     releaseKernelObject(light);
     destroyDefaultNearData();
-    static const tKernelShutdownRow down[] = {{48, R::FACTORY}, {21, R::FACTORY}, {56, R::FACTORY}};
+    static const tKernelShutdownRow down[] = {{ClassID::POINT_LIGHT, R::FACTORY},
+                                              {ClassID::LIGHT_COMPONENT, R::FACTORY},
+                                              {ClassID::SPACE_PARTITION_COMPONENT, R::FACTORY}};
     unregisterKernelClasses(down);
 }
 

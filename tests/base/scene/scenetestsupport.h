@@ -188,18 +188,18 @@ protected:
         initScript();
         using R = tRegistration;
         static const tKernelClassRow rows[] = {
-            {117, R::SERVICE, createTimer},
-            {33, R::FACTORY, createObject},
-            {46, R::FACTORY, createDisplayObject},
-            {50, R::FACTORY, createParticle},
-            {47, R::FACTORY, createLight},
-            {2, R::FACTORY, createTransform},
-            {26, R::FACTORY, createObjectTreeComponent},
-            {27, R::FACTORY, createHistoryComponent},
-            {34, R::FACTORY, createDummyObject},
-            {134, R::SERVICE, createHistoryManager},
-            {106, R::FACTORY, createProjection},
-            {163, R::SERVICE, createSelectionList},
+            {ClassID::TIMER, R::SERVICE, createTimer},
+            {ClassID::OBJECT, R::FACTORY, createObject},
+            {ClassID::DISPLAY_OBJECT, R::FACTORY, createDisplayObject},
+            {ClassID::PARTICLE, R::FACTORY, createParticle},
+            {ClassID::LIGHT, R::FACTORY, createLight},
+            {ClassID::TRANSFORM, R::FACTORY, createTransform},
+            {ClassID::OBJECT_TREE_COMPONENT, R::FACTORY, createObjectTreeComponent},
+            {ClassID::HISTORY_COMPONENT, R::FACTORY, createHistoryComponent},
+            {ClassID::DUMMY_OBJECT, R::FACTORY, createDummyObject},
+            {ClassID::HISTORY_MANAGER, R::SERVICE, createHistoryManager},
+            {ClassID::PROJECTION, R::FACTORY, createProjection},
+            {ClassID::SELECTION_LIST, R::SERVICE, createSelectionList},
         };
         registerKernelClasses(rows);
     }
@@ -207,9 +207,18 @@ protected:
     {
         using R = tRegistration;
         static const tKernelShutdownRow rows[] = {
-            {163, R::SERVICE}, {106, R::FACTORY}, {134, R::SERVICE}, {34, R::FACTORY}, {27, R::FACTORY},
-            {26, R::FACTORY},  {2, R::FACTORY},   {47, R::FACTORY},  {50, R::FACTORY}, {46, R::FACTORY},
-            {33, R::FACTORY},  {117, R::SERVICE},
+            {ClassID::SELECTION_LIST, R::SERVICE},
+            {ClassID::PROJECTION, R::FACTORY},
+            {ClassID::HISTORY_MANAGER, R::SERVICE},
+            {ClassID::DUMMY_OBJECT, R::FACTORY},
+            {ClassID::HISTORY_COMPONENT, R::FACTORY},
+            {ClassID::OBJECT_TREE_COMPONENT, R::FACTORY},
+            {ClassID::TRANSFORM, R::FACTORY},
+            {ClassID::LIGHT, R::FACTORY},
+            {ClassID::PARTICLE, R::FACTORY},
+            {ClassID::DISPLAY_OBJECT, R::FACTORY},
+            {ClassID::OBJECT, R::FACTORY},
+            {ClassID::TIMER, R::SERVICE},
         };
         unregisterKernelClasses(rows);
         shutdownScript();

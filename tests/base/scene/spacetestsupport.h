@@ -52,7 +52,7 @@ public:
 class cFakeRenderTarget : public cNullRenderTarget {
 public:
     explicit cFakeRenderTarget(int32_t kind = 0) : kind(kind) {}
-    void setRenderComponentVisible(cRenderComponent* component, bool visible, float distance) override
+    void setRenderComponentVisible(IRenderComponent* component, bool visible, float distance) override
     {
         calls.push_back({reinterpret_cast<const void*>(component), visible, distance});
         latest[reinterpret_cast<const void*>(component)] = visible;

@@ -102,10 +102,13 @@ protected:
         createKernelContext();
         using R = tRegistration;
         static const tKernelClassRow rows[] = {
-            {2, R::FACTORY, createTransform},        {26, R::FACTORY, createObjectTreeComponent},
-            {33, R::FACTORY, createObject},          {42, R::FACTORY, createGeometry},
-            {84, R::FACTORY, createXmlProcessor},    {69, R::FACTORY, createText},
-            {155, R::SERVICE, createFontManager},
+            {ClassID::TRANSFORM, R::FACTORY, createTransform},
+            {ClassID::OBJECT_TREE_COMPONENT, R::FACTORY, createObjectTreeComponent},
+            {ClassID::OBJECT, R::FACTORY, createObject},
+            {ClassID::GEOMETRY, R::FACTORY, createGeometry},
+            {ClassID::XML_PROCESSOR, R::FACTORY, createXmlProcessor},
+            {ClassID::TEXT, R::FACTORY, createText},
+            {ClassID::FONT_MANAGER, R::SERVICE, createFontManager},
         };
         registerKernelClasses(rows);
         setKernelService(ClassID::INSTANCE_POOL, &pool);
@@ -116,9 +119,11 @@ protected:
     {
         for (cText* t : texts) fonts()->destroyText(t);
         using R = tRegistration;
-        static const tKernelShutdownRow rows[] = {{155, R::SERVICE}, {69, R::FACTORY}, {84, R::FACTORY},
-                                                  {42, R::FACTORY},  {33, R::FACTORY}, {26, R::FACTORY},
-                                                  {2, R::FACTORY}};
+        static const tKernelShutdownRow rows[] = {
+            {ClassID::FONT_MANAGER, R::SERVICE},  {ClassID::TEXT, R::FACTORY},
+            {ClassID::XML_PROCESSOR, R::FACTORY}, {ClassID::GEOMETRY, R::FACTORY},
+            {ClassID::OBJECT, R::FACTORY},        {ClassID::OBJECT_TREE_COMPONENT, R::FACTORY},
+            {ClassID::TRANSFORM, R::FACTORY}};
         unregisterKernelClasses(rows);
         setKernelService(ClassID::INSTANCE_POOL, nullptr);
         setKernelService(ClassID::DEPENDENCY_GRAPH, nullptr);

@@ -9,8 +9,8 @@
 #include "implementation/base/nodestate.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/render/iintermediaterender.h"
+#include "implementation/sound/isound.h"
 #include "kernel/kerneltimer.h"
-#include "sound/isound.h"
 #include "sound/isoundinstance.h"
 
 namespace {

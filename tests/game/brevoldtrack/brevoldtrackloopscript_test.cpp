@@ -14,9 +14,9 @@
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/racefakes.h"
 #include "implementation/render/ianimatedcamera.h"
+#include "implementation/sound/isound.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptcomponent.h"
-#include "sound/isound.h"
 #include "support/bareinput.h"
 #include "support/logcapture.h"
 

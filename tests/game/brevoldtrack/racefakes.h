@@ -9,10 +9,10 @@
 #include "implementation/base/ihistorymanager.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/physics/iphysics.h"
+#include "implementation/sound/isound.h"
 #include "kernel/kerneltimer.h"
 #include "render/fakerender.h"
 #include "script/scriptenvironment.h"
-#include "sound/isound.h"
 #include "sound/isoundinstance.h"
 
 namespace racetest {

@@ -13,8 +13,6 @@
 #include "base/resource/loddata.h"
 #include "base/scene/graph.h"
 #include "base/scene/transform.h"
-#include "render/rendercomponent.h"
-#include "support/nullrendertarget.h"
 #include "game/common/tarmolcapturearea.h"
 #include "game/tarmol2/tarmol2gamescript.h"
 #include "implementation/base/icursor.h"
@@ -22,14 +20,16 @@
 #include "implementation/base/nodestate.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/sound/isound.h"
 #include "kernel/kerneltimer.h"
+#include "render/rendercomponent.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptcomponent.h"
 #include "script/scriptenvironment.h"
 #include "script/scriptsystem.h"
-#include "sound/isound.h"
 #include "sound/isoundinstance.h"
 #include "support/logcapture.h"
+#include "support/nullrendertarget.h"
 
 namespace {
 
@@ -910,9 +910,9 @@ TEST_F(Tarmol2GameScript, InitOnALevelWithoutTheCommonModelsGoesOnWithoutThem)
 // The render target hears of every component added and removed.
 class cCountingRenderTarget : public cNullRenderTarget {
 public:
-    void addRenderComponent(cRenderComponent* c) override { added.push_back(c); }
-    void removeRenderComponent(cRenderComponent* c) override { removed.push_back(c); }
-    std::vector<cRenderComponent*> added, removed;
+    void addRenderComponent(IRenderComponent* c) override { added.push_back(c); }
+    void removeRenderComponent(IRenderComponent* c) override { removed.push_back(c); }
+    std::vector<IRenderComponent*> added, removed;
 };
 
 TEST_F(Tarmol2GameScript, TheEdgeLineIsDrawnAndFollowsEveryCapture)

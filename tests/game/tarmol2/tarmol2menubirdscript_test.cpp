@@ -12,12 +12,12 @@
 #include "game/tarmol2/tarmol2menubirdscript.h"
 #include "implementation/base/nodestate.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/sound/isound.h"
 #include "kernel/kerneltimer.h"
 #include "render/rendercomponent.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptenvironment.h"
 #include "script/scriptsystem.h"
-#include "sound/isound.h"
 #include "support/logcapture.h"
 
 namespace {

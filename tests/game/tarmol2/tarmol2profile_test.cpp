@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "base/config/settingstargets.h"
 #include "game/tarmol2/tarmol2profile.h"
+#include "implementation/base/settingstargets.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "kernel/win32/filemanager.h"
 #include "platform/os/files.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "base/config/settingstargets.h"
+#include "implementation/base/settingstargets.h"
 #include "implementation/base/idependencynode.h"
 #include "platform/math/vectormath.h"
 
