@@ -49,20 +49,22 @@ void cMemoryTool::replayLine(const char* line)
 {
     char word[256] = "";
     if (!line || std::sscanf(line, "%255s", word) != 1) return;
-    // Fields a line leaves out count as 0.
-    unsigned int address = 0, oldAddress = 0;
-    int size = 0;
+    // Fields a line leaves out count as 0. Addresses are read at full pointer
+    // width, so a 64-bit one cannot overflow the conversion; the pool offset
+    // keeps only their low 32 bits.
+    unsigned long long address = 0, oldAddress = 0;
+    long long size = 0;
     char name[256] = "";
     if (std::strcmp(word, "ALLOC") == 0) {
-        std::sscanf(line, "ALLOC\t%x\t%d\t%255s", &address, &size, name);
-        addAllocation(address, uint32_t(size), name);
+        std::sscanf(line, "ALLOC\t%llx\t%lld\t%255s", &address, &size, name);
+        addAllocation(uint32_t(address), uint32_t(size), name);
     } else if (std::strcmp(word, "REALLOC") == 0) {
-        std::sscanf(line, "REALLOC\t%x\t%x\t%d\t%255s", &address, &oldAddress, &size, name);
-        if (oldAddress != 0) addFree(oldAddress);
-        if (address != 0) addAllocation(address, uint32_t(size), name);
+        std::sscanf(line, "REALLOC\t%llx\t%llx\t%lld\t%255s", &address, &oldAddress, &size, name);
+        if (oldAddress != 0) addFree(uint32_t(oldAddress));
+        if (address != 0) addAllocation(uint32_t(address), uint32_t(size), name);
     } else if (std::strcmp(word, "FREE") == 0) {
-        std::sscanf(line, "FREE\t%x", &address);
-        if (address != 0) addFree(address);
+        std::sscanf(line, "FREE\t%llx", &address);
+        if (address != 0) addFree(uint32_t(address));
     }
 }
 

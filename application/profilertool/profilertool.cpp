@@ -85,19 +85,17 @@ bool cProfilerTool::loadLog(const char* fileName)
         std::memset(&entry, 0, sizeof(entry));
         bool valid = copyField(entry.module, MODULE_SIZE, line, size_t(mark - line));
         const char* function = mark + std::strlen(PROFILER_MARK);
+        // The logger writes the method name and one blank before the numbers.
+        // A name written with its parameter list may hold blanks and ends at
+        // the last ')'; a bare qualified name ends at the first blank.
         const char* close = std::strrchr(function, ')');
-        if (close) {
-            valid = copyField(entry.function, FUNCTION_SIZE, function, size_t(close - function) + 1) && valid;
-            // The numbers follow the ')' after one separator.
-            const char* numbers = close + 1;
-            if (*numbers) ++numbers;
-            unsigned long long start = 0, duration = 0;
-            valid = std::sscanf(numbers, "%llu %llu", &start, &duration) == 2 && valid;
-            entry.start = start;
-            entry.duration = duration;
-        } else {
-            valid = false;
-        }
+        const char* end = close ? close + 1 : function + std::strcspn(function, " \t");
+        valid = end != function && copyField(entry.function, FUNCTION_SIZE, function, size_t(end - function)) && valid;
+        const char* numbers = *end ? end + 1 : end;
+        unsigned long long start = 0, duration = 0;
+        valid = std::sscanf(numbers, "%llu %llu", &start, &duration) == 2 && valid;
+        entry.start = start;
+        entry.duration = duration;
         if (!valid) KLOG_WRN(MODULE_APPLICATION, "cProfilerTool::loadLog", "Invalid profiler entry in line: %s", line);
     }
     files->closeFile(file);

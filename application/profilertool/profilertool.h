@@ -7,7 +7,9 @@
 
 // Reads the profiling lines of an engine log (debug kind DBG_PROFILER: a
 // measured function with its start time and duration in microseconds), sorts
-// them by start time and writes them as a semicolon-separated table.
+// them by start time and writes them as a semicolon-separated table. A line
+// reads "<module> DBG_PROFILER <method> <start> <duration>", the method name
+// with or without its parameter list, as the engine's logger writes it.
 // "-log <file>" names the log (default "log.txt"), "-out <file>" the table.
 class cProfilerTool : public cTool {
 public:

@@ -116,6 +116,23 @@ TEST(MemoryToolReplay, BlocksOutsideThePoolArePaintedOnlyWhereTheyFit)
     EXPECT_TRUE(log->contains("below at 0x")) << log->all();
 }
 
+TEST(MemoryToolReplay, WideAddressesKeepTheirLowBitsAsThePoolOffset)
+{
+    LogScope log;
+    cMemoryTool tool;
+    // A 64-bit address and an oversized size must not overflow the reading.
+    tool.replayLine("ALLOC\t7f0008e36020\t16\tmesh\n");
+    tool.replayLine("REALLOC\t7f0008e36040\t7f0008e36020\t99999999999\tmesh\n");
+    tool.replayLine("FREE\t7f0008e36040\n");
+    const auto& e = tool.getEntries();
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[0].offset, 16u);
+    EXPECT_EQ(e[1].sizeOrIndex, 0u);
+    EXPECT_EQ(e[2].offset, 48u);
+    EXPECT_EQ(e[3].sizeOrIndex, 2u);
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+}
+
 TEST(MemoryToolReplay, OtherLinesAndMissingFields)
 {
     LogScope log;

@@ -1,8 +1,41 @@
 #include "application/profilertool/profilertool.h"
 
-#include <filesystem>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "kernel/consolelog.h"
 #include "toolfixture.h"
+
+namespace {
+
+// Runs `body` with the engine's console logger as the global logger and the
+// standard output going to `path`: the log a user gets with "korvane > log.txt".
+bool logToFile(const std::string& path, const std::function<void()>& body)
+{
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (saved < 0 || file < 0 || ::dup2(file, STDOUT_FILENO) < 0) return false;
+    ::close(file);
+    ILog* previous = globalLog;
+    {
+        cConsoleLog console;
+        globalLog = &console;
+        console.setFormatFlags(0x82); // as the game application sets them
+        body();
+        globalLog = previous;
+    }
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    return true;
+}
+
+} // namespace
 
 class ProfilerTool : public ToolFixture {
 protected:
@@ -50,16 +83,49 @@ TEST_F(ProfilerTool, SortsByStartAndSumsEachModuleAndFunction)
               "BASE;\"f(a, b)\";;5;0.000005\r\n");
 }
 
+TEST_F(ProfilerTool, ReadsTheLinesTheEngineLoggerWrites)
+{
+    ASSERT_TRUE(logToFile(folder.file("log.txt"), [] {
+        KLOG_MSG(MODULE_KERNEL, "cScheduler::run", "starting");
+        // Method names as the engine passes them, bare and with a parameter list.
+        KLOG_DBG(MODULE_RENDER, "cWin32DX9Render::bindTexture", DBG_PROFILER, "%llu %llu", 704422ull, 3603ull);
+        KLOG_DBG(MODULE_BASE, "cLevel::loadAll()", DBG_PROFILER, "%llu %llu", 100ull, 20ull);
+        KLOG_DBG(MODULE_BASE, "cLodDataContainer::load(name, flags)", DBG_PROFILER, "%llu %llu", 150ull, 5ull);
+        KLOG_ERR(MODULE_RENDER, "cWin32DX9Render::bindTexture", "not a measurement 1 2");
+        KLOG_DBG(MODULE_KERNEL, "cMemoryPool::pop", DBG_MEMORY, "Memorypool pop");
+        KLOG_DBG(MODULE_RENDER, "cWin32DX9Render::bindTexture", DBG_PROFILER, "%llu %llu", 704500ull, 400ull);
+    }));
+    std::string logged = readWholeFile(folder.file("log.txt"));
+    ASSERT_NE(logged.find("RENDER DBG_PROFILER cWin32DX9Render::bindTexture 704422 3603\n"), std::string::npos)
+        << logged;
+
+    cProfilerTool tool;
+    ASSERT_EQ(runTool(tool, "korvane -log log.txt -out table.csv"), 0) << log->all();
+    EXPECT_FALSE(log->contains("Invalid profiler entry")) << log->all();
+    EXPECT_EQ(readWholeFile(folder.file("table.csv")),
+              "Module;Function name;Start time;Duration;Duration(sec)\r\n"
+              "BASE;\"cLevel::loadAll()\";100;20;0.000020\r\n"
+              "BASE;\"cLodDataContainer::load(name, flags)\";150;5;0.000005\r\n"
+              "RENDER;\"cWin32DX9Render::bindTexture\";704422;3603;0.003603\r\n"
+              "RENDER;\"cWin32DX9Render::bindTexture\";704500;400;0.000400\r\n"
+              "\"\"\r\n"
+              "SUMMARY;;;704400;0.704400\r\n"
+              "\"\"\r\n"
+              "BASE;\"cLevel::loadAll()\";;20;0.000020\r\n"
+              "BASE;\"cLodDataContainer::load(name, flags)\";;5;0.000005\r\n"
+              "RENDER;\"cWin32DX9Render::bindTexture\";;4003;0.004003\r\n");
+}
+
 TEST_F(ProfilerTool, MalformedLinesAreReportedAndKept)
 {
     const std::string longModule(40, 'M');
-    std::string table = convert("RENDER DBG_PROFILER noParens 1 2\n"
+    std::string table = convert("RENDER DBG_PROFILER bare\n"
                                 "RENDER DBG_PROFILER f()\n"
                                 "RENDER DBG_PROFILER h() 4\n" +
                                 longModule + " DBG_PROFILER k() 9 1\n");
     EXPECT_EQ(log->count("Invalid profiler entry in line:"), 4u) << log->all();
     // The entries stay, with what could be read; a long module is cut to its field.
-    EXPECT_NE(table.find("RENDER;\"\";0;0;"), std::string::npos) << table;
+    EXPECT_NE(table.find("RENDER;\"bare\";0;0;"), std::string::npos) << table;
     EXPECT_NE(table.find("RENDER;\"f()\";0;0;"), std::string::npos) << table;
     EXPECT_NE(table.find("RENDER;\"h()\";4;0;"), std::string::npos) << table;
     EXPECT_NE(table.find(std::string(31, 'M') + ";\"k()\";9;1;"), std::string::npos) << table;
