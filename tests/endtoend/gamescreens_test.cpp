@@ -84,6 +84,20 @@ float dumpedCameraX(const std::string& dump)
     return x;
 }
 
+// Expects box pixels where every box face that is on the screen projects from
+// a camera at `cameraX`; the number of faces looked at.
+size_t expectBoxesShown(const tPicture& picture, uint32_t background, float cameraX)
+{
+    size_t checked = 0;
+    for (const auto& box : BOX_CENTRES) {
+        tScreenPoint p = project(box[0], box[1], box[2], cameraX);
+        if (!onScreen(p)) continue;
+        ++checked;
+        EXPECT_GT(colourDistance(picture.at(p.x, p.y), background), 20) << "box at " << p.x << ", " << p.y;
+    }
+    return checked;
+}
+
 } // namespace
 
 TEST(GameScreens, MinimalGameShowsItsBoxesWhereTheCameraLooks)
@@ -95,12 +109,7 @@ TEST(GameScreens, MinimalGameShowsItsBoxesWhereTheCameraLooks)
     ASSERT_EQ(before.width, WIDTH);
     ASSERT_EQ(before.height, HEIGHT);
     const uint32_t background = before.at(900, 150);
-    for (const auto& box : BOX_CENTRES) {
-        tScreenPoint p = project(box[0], box[1], box[2], 0.0f);
-        if (onScreen(p)) {
-            EXPECT_GT(colourDistance(before.at(p.x, p.y), background), 20) << "box at " << p.x << ", " << p.y;
-        }
-    }
+    EXPECT_GT(expectBoxesShown(before, background, 0.0f), 0u);
 
     // Moving right (D) and dumping the camera (Enter) gives the new place; the
     // boxes move left on the screen as the camera's move predicts.
@@ -113,14 +122,7 @@ TEST(GameScreens, MinimalGameShowsItsBoxesWhereTheCameraLooks)
     ASSERT_FALSE(std::isnan(cameraX)) << game.run.log();
     ASSERT_GT(cameraX, 1.5f) << "the camera did not move far enough to tell";
     tPicture after = game.picture();
-    size_t checked = 0;
-    for (const auto& box : BOX_CENTRES) {
-        tScreenPoint p = project(box[0], box[1], box[2], cameraX);
-        if (!onScreen(p)) continue;
-        ++checked;
-        EXPECT_GT(colourDistance(after.at(p.x, p.y), background), 20) << "box at " << p.x << ", " << p.y;
-    }
-    EXPECT_GT(checked, 0u);
+    EXPECT_GT(expectBoxesShown(after, background, cameraX), 0u);
     // No box is left where the nearest one was.
     EXPECT_LE(colourDistance(after.at(WIDTH / 2, HEIGHT / 2), background), 20);
 
