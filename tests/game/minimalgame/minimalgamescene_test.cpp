@@ -1,12 +1,12 @@
 // The minimal game's box scene drawn for real on the OpenGL back end: the
 // perspective's window, the main view's 3D target, the eight boxes with their
-// material from the sample data, and frames as the main loop draws them.
+// material from the sample data, and frames as the main loop draws them, up to
+// the pixels the window is handed.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,10 +17,10 @@
 #include "implementation/render/irendertarget.h"
 #include "implementation/window/iview.h"
 #include "kernel/kernelinit.h"
+#include "platform/d3d9/d3d9layer.h"
 #include "render/renderinit.h"
 #include "render/win32/dx9/win32dx9render.h"
 #include "script/scriptinit.h"
-#include "support/d3d9readback.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
 #include "window/perspective.h"
@@ -92,6 +92,12 @@ protected:
         render = dynamic_cast<cWin32DX9Render*>(getKernelService(ClassID::RENDER));
         ASSERT_NE(render, nullptr);
         cWin32DX9Render::setResetSleep([](uint32_t) {});
+        // What a window would show: the last presented frame.
+        d3d9::setWindowPresenter([this](HWND, const uint32_t* pixels, uint32_t w, uint32_t h) {
+            shown.assign(pixels, pixels + size_t(w) * h);
+            shownWidth = w;
+            shownHeight = h;
+        });
         perspective = dynamic_cast<cPerspective*>(getKernelObject(ClassID::PERSPECTIVE));
         view = toView(getKernelObject(ClassID::VIEW3D));
         ASSERT_NE(perspective, nullptr);
@@ -117,6 +123,7 @@ protected:
         releaseKernelObject(dynamic_cast<cBase*>(view));
         releaseKernelObject(perspective);
         cWin32DX9Render::setResetSleep(nullptr);
+        d3d9::setWindowPresenter(nullptr);
         shutdownWindow();
         shutdownRender();
         shutdownBase();
@@ -141,14 +148,13 @@ protected:
         camera->setPosition(&eye);
     }
 
-    // Samples a grid of pixels of the last frame against what the camera at
-    // `eye` should see; returns how many sampled pixels show a box.
+    // Samples a grid of pixels of the last presented frame against what the
+    // camera at `eye` should see; returns how many sampled pixels show a box.
     int expectPicture(const Vector4& eye, const char* what)
     {
-        UINT w = 0, h = 0;
-        const std::vector<uint32_t> pixels = readBackBuffer(render->getDevice(), w, h);
-        EXPECT_EQ(w, WIDTH);
-        EXPECT_EQ(h, HEIGHT);
+        EXPECT_EQ(shownWidth, WIDTH);
+        EXPECT_EQ(shownHeight, HEIGHT);
+        const std::vector<uint32_t>& pixels = shown;
         if (pixels.size() != size_t(WIDTH) * HEIGHT) return 0;
         const D3DMATRIX& projection = render->getProjection();
         const cBoxScenePrediction predict(eye, projection.m[0][0], projection.m[1][1]);
@@ -158,6 +164,10 @@ protected:
                 const int expected = predict.at(px, py);
                 if (expected < 0) continue;
                 const uint32_t c = pixels[size_t(py) * WIDTH + size_t(px)];
+                // A window that blends by alpha would keep the frames before this one.
+                if ((c >> 24) != 0xFF && ++wrong <= 5)
+                    ADD_FAILURE() << what << ": pixel " << px << "," << py << " is not opaque" << std::hex << " (0x"
+                                  << c << ")";
                 // The boxes are lit grey, never darker than their ambient share; the background is black.
                 const int brightest = int(std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF}));
                 const bool box = brightest > 24;
@@ -186,6 +196,8 @@ protected:
     }
 
     std::string before;
+    std::vector<uint32_t> shown;
+    uint32_t shownWidth = 0, shownHeight = 0;
     cWin32DX9Render* render = nullptr;
     cPerspective* perspective = nullptr;
     IView* view = nullptr;
