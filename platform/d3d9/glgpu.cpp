@@ -1082,6 +1082,10 @@ void cGlGpu::present(HWND window, const tSurfaceRef& backBuffer)
         glBindTexture(t->target, t->name);
         glGetTexImage(t->target, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, presentPixels.data());
         glBindTexture(t->target, 0);
+        // A window shows no alpha: the back buffer's fourth channel holds
+        // whatever the last draws left there (a target's clear to alpha 0
+        // copied onto it), and a presenter blending by it keeps old frames.
+        for (uint32_t& p : presentPixels) p |= 0xFF000000u;
         presenter(window, presentPixels.data(), t->desc.width, t->desc.height);
     } else {
         glFlush();

@@ -571,7 +571,6 @@ void cWin32DX9Render::displayTexture(cWin32DX9TextureRenderData* texture, IDirec
     blendMode = NO_BLEND_MODE;
     activeMaterial = nullptr;
     activeShader = nullptr;
-    geometry = nullptr;
     setSamplerFilter(0, 1, 1, 1);
     setSamplerAddress(0, 0);
     setAlphaTestEnable(false);
@@ -581,6 +580,21 @@ void cWin32DX9Render::displayTexture(cWin32DX9TextureRenderData* texture, IDirec
     setDepthBias(0.0f);
     setSlopeScaleDepthBias(0.0f);
     setZWriteEnable(false);
+    drawScreenQuad(quad);
+}
+
+void cWin32DX9Render::forgetGeometryStreams()
+{
+    // setGeometry skips the device when the record is the one it set last;
+    // that record must not outlive the streams it describes.
+    geometry = nullptr;
+    geometryRenderData = nullptr;
+}
+
+void cWin32DX9Render::drawScreenQuad(IDirect3DVertexBuffer9* quad)
+{
+    if (!device || !quad) return;
+    forgetGeometryStreams();
     device->SetStreamSource(0, quad, 0, 20);
     device->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
     device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);

@@ -475,6 +475,12 @@ private:
     void sendRenderState(D3DRENDERSTATETYPE state, DWORD value);
     // Scene parameters: whether this view update advances the camera motion blur.
     bool motionBlurActive() const;
+    // Stream 0 and the declaration no longer hold the current geometry's
+    // buffers: the next setGeometry sets them again whatever it was given.
+    void forgetGeometryStreams();
+    // Draws a screen quad (x, y, z, u, v, 20 bytes a vertex, in strip order)
+    // with the shaders and states already set.
+    void drawScreenQuad(IDirect3DVertexBuffer9* quad);
 
     IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* device = nullptr;

@@ -249,6 +249,7 @@ void cWin32DX9Render::setQuery(uint8_t id)
         device->SetTransform(D3DTS_WORLD, &world);
         device->SetTransform(D3DTS_VIEW, &view);
         device->SetTransform(D3DTS_PROJECTION, &projection);
+        forgetGeometryStreams();
         device->SetVertexDeclaration(queryDeclaration);
         device->SetStreamSource(0, queryStream, 0, 12);
     }

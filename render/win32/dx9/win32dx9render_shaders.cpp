@@ -318,9 +318,7 @@ tRenderResult cWin32DX9Render::renderVideoFrame(const void* pixels)
     device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
     // Sampler 0 was set past its cache: its next cached use reaches the device.
     samplers[0] = tSamplerCache{255, 255, 255, 255};
-    device->SetStreamSource(0, videoQuad, 0, 20);
-    device->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
-    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    drawScreenQuad(videoQuad);
     device->EndScene();
     HRESULT result = device->Present(nullptr, nullptr, nullptr, nullptr);
 

@@ -589,7 +589,6 @@ void cWin32DX9Render::runFadePass(IRenderTarget* target)
     device->SetPixelShader(fadeShader->pixelShader);
     activeMaterial = nullptr;
     activeShader = nullptr;
-    geometry = nullptr;
     blendMode = NO_BLEND_MODE;
     resetShaderRecord(fadeShader);
     setupPredefinedConstantHandles(fadeShader);
@@ -613,9 +612,7 @@ void cWin32DX9Render::runFadePass(IRenderTarget* target)
     }
     commit();
     device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_REVSUBTRACT);
-    device->SetStreamSource(0, data->quad, 0, 20);
-    device->SetFVF(QUAD_FVF);
-    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    drawScreenQuad(data->quad);
     device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
 }
 

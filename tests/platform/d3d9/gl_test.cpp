@@ -539,6 +539,24 @@ TEST_F(D3D9Gl, PresentHandsEachSwapChainToTheWindowPresenter) {
     device->BeginScene();
 }
 
+// A target cleared to alpha 0 and copied onto the back buffer leaves alpha 0
+// there; the window must still get every pixel opaque, or a presenter that
+// blends keeps the frames before it.
+TEST_F(D3D9Gl, PresentedFramesAreOpaqueWhateverTheBackBuffersAlpha) {
+    std::vector<uint32_t> frame;
+    d3d9::setWindowPresenter([&](HWND, const uint32_t* pixels, uint32_t w, uint32_t h) {
+        frame.assign(pixels, pixels + size_t(w) * h);
+    });
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x004080C0, 1.0f, 0);
+    device->EndScene();
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    d3d9::setWindowPresenter(nullptr);
+    ASSERT_FALSE(frame.empty());
+    EXPECT_EQ(frame.front(), 0xFF4080C0u);
+    EXPECT_EQ(frame.back(), 0xFF4080C0u);
+    device->BeginScene();
+}
+
 TEST_F(D3D9Gl, AlphaTestDiscardsByFunctionAndReference) {
     IDirect3DTexture9* texture = makeTexture(4, 4, std::vector<uint32_t>(16, 0x80FF0000)); // alpha 128
     struct tCase {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "fakes.h"
 #include "fixture.h"
 #include "render/lightcomponent.h"
+#include "render/rendertarget.h"
 #include "render/win32/dx9/win32dx9renderresourcecontainer.h"
 #include "support/logcapture.h"
 #include "testgeometry.h"
@@ -487,4 +489,75 @@ float4 main() : COLOR { return float4(1, 1, 1, 1); }
     EXPECT_EQ(std::vector<float>(last, last + 4), (std::vector<float>{0.2519f, 0.3711f, 0.8351f, 0.4061f}));
     render()->setShader(nullptr);
     render()->unbindShader(&noise);
+}
+
+// Screen quads and the query pass point stream 0 at buffers of their own; the
+// mesh drawn next must set its streams again even when it is the mesh drawn
+// before them, or it draws from the quad's vertices.
+TEST_F(RenderDraw, AMeshSetsItsStreamsAgainAfterEveryOtherUseOfThem)
+{
+    cTestGeometry mesh;
+    triangleList(mesh, 6);
+    render()->bindGeometry(&mesh);
+    setKernelFactory(ClassID::RENDER_TARGET, createGenericRenderTarget);
+    // A multi-target whose second target fades runs the fade pass when it becomes current.
+    std::vector<IRenderTarget*> targets;
+    for (int32_t type : {12, 0, 15}) {
+        targets.push_back(render()->createRenderTarget(32, 32, 0, 0, type));
+        ASSERT_NE(targets.back(), nullptr);
+    }
+    targets[0]->addSubRenderTarget(targets[1]);
+    targets[0]->addSubRenderTarget(targets[2]);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(fx.device()->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    IDirect3DVertexBuffer9* quad = nullptr;
+    ASSERT_EQ(fx.device()->CreateVertexBuffer(80, D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_TEX1, D3DPOOL_MANAGED, &quad,
+                                              nullptr),
+              D3D_OK);
+    ASSERT_EQ(render()->createVideoTexture(16, 16), D3D_OK);
+    std::vector<uint32_t> frame(16 * 16, 0xFF808080);
+    const Matrix4 world = Matrix4::identity();
+    const Vector4 white(1, 1, 1, 1);
+    auto drawMesh = [&] { render()->drawMesh(&world, &white, nullptr, nullptr, nullptr, nullptr, nullptr, &mesh, nullptr); };
+
+    struct tCase {
+        const char* name;
+        std::function<void()> between;
+    };
+    const tCase cases[] = {
+        {"displayed texture",
+         [&] {
+             cWin32DX9TextureRenderData data{texture, cWin32DX9TextureRenderData::NORMAL, 0};
+             render()->displayTexture(&data, quad);
+         }},
+        {"video frame", [&] { EXPECT_EQ(render()->renderVideoFrame(frame.data()), D3D_OK); }},
+        {"fade pass", [&] { render()->setRenderTarget(targets[0]); }},
+        {"occlusion query",
+         [&] {
+             render()->setQuery(5);
+             render()->setQuery(IRender::NO_QUERY);
+         }},
+    };
+    for (const tCase& c : cases) {
+        drawMesh();
+        rec().clear();
+        c.between();
+        ASSERT_GE(rec().count("SetStreamSource(0, "), 1u) << c.name;
+        rec().clear();
+        drawMesh();
+        EXPECT_EQ(rec().count("SetStreamSource(0, "), 1u) << c.name;
+        EXPECT_EQ(rec().count("SetVertexDeclaration("), 1u) << c.name;
+        EXPECT_EQ(rec().count("DrawIndexedPrimitive("), 1u) << c.name;
+    }
+    // With nothing between, the device keeps what it has.
+    rec().clear();
+    drawMesh();
+    EXPECT_EQ(rec().count("SetStreamSource(0, "), 0u);
+
+    render()->setGeometry(nullptr);
+    render()->unbindGeometry(&mesh);
+    render()->setRenderTarget(nullptr);
+    for (IRenderTarget* t : targets) render()->destroyRenderTarget(t);
+    quad->Release();
+    texture->Release();
 }
