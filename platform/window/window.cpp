@@ -337,6 +337,8 @@ void showPixels(tWindowHandle window, const uint32_t* pixels, int32_t width, int
     SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
                                                             width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!frame) return;
+    // A window has no alpha: the frame replaces what the window showed.
+    SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
     SDL_BlitScaled(frame, nullptr, target, nullptr);
     SDL_FreeSurface(frame);
     SDL_UpdateWindowSurface(sdl(window));
