@@ -395,6 +395,13 @@ private:
     bool enabledAttributes[16] = {};
     GLenum indexType = GL_UNSIGNED_SHORT;
     UINT indexBytes = 2;
+    // What the draw framebuffer holds and where its viewport lies, for clears.
+    tSurfaceRef attachedColour[4];
+    tSurfaceRef attachedDepth;
+    D3DVIEWPORT9 clearRect{};
+    bool clearTexture = false; // GL 4.4 or ARB_clear_texture
+    bool clearCoversAttachments() const;
+    bool clearByTexture(DWORD flags, D3DCOLOR colour, float z, DWORD stencil);
 };
 
 bool cGlGpu::init()
@@ -439,6 +446,16 @@ bool cGlGpu::init()
     glFrontFace(GL_CCW);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    clearTexture = major > 4 || (major == 4 && minor >= 4);
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions && !clearTexture; ++i) {
+        const char* extension = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+        clearTexture = extension && std::strcmp(extension, "GL_ARB_clear_texture") == 0;
+    }
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -812,6 +829,8 @@ void cGlGpu::targets(const tSurfaceRef colour[4], const tSurfaceRef& depth)
         buffers[i] = colour[i].texture ? GL_COLOR_ATTACHMENT0 + GLenum(i) : GL_NONE;
     }
     glDrawBuffers(4, buffers);
+    for (int i = 0; i < 4; ++i) attachedColour[i] = colour[i];
+    attachedDepth = depth;
     bool stencil = depth.texture && static_cast<cGlTexture*>(depth.texture)->desc.format == D3DFMT_D24S8;
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
     attach(stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, depth);
@@ -822,6 +841,7 @@ void cGlGpu::viewport(const D3DVIEWPORT9& v)
     makeCurrent();
     glViewport(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
     glScissor(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
+    clearRect = v;
     glDepthRange(v.MinZ, v.MaxZ);
     // D3D pixel centres sit on integers, GL's on halves: shift by half a pixel right and down.
     viewportFix[0] = v.Width ? 1.0f / float(v.Width) : 0.0f;
@@ -967,12 +987,88 @@ void cGlGpu::drawIndexed(D3DPRIMITIVETYPE type, UINT count, UINT first, INT base
                              reinterpret_cast<const void*>(uintptr_t(first) * indexBytes), base);
 }
 
+// The viewport spans every attached image whole: the driver's full clear.
+bool cGlGpu::clearCoversAttachments() const
+{
+    auto whole = [&](const tSurfaceRef& ref) {
+        auto* t = static_cast<cGlTexture*>(ref.texture);
+        if (!t) return true;
+        const UINT w = std::max(1u, t->desc.width >> ref.level), h = std::max(1u, t->desc.height >> ref.level);
+        return clearRect.X == 0 && clearRect.Y == 0 && clearRect.Width == w && clearRect.Height == h;
+    };
+    for (const tSurfaceRef& ref : attachedColour)
+        if (!whole(ref)) return false;
+    return whole(attachedDepth);
+}
+
+// A clear of part of a target drawn as a scissored quad costs a software
+// rasteriser a full pass; writing the texels of the viewport straight into the
+// textures gives the same result (D3D clears ignore write masks, as these
+// writes do) at the cost of a fill.
+bool cGlGpu::clearByTexture(DWORD flags, D3DCOLOR colour, float z, DWORD stencil)
+{
+    if (!clearTexture || clearRect.Width == 0 || clearRect.Height == 0) return false;
+    auto fits = [&](const tSurfaceRef& ref) {
+        auto* t = static_cast<cGlTexture*>(ref.texture);
+        if (!t || t->desc.kind == eTextureKind::Volume) return false;
+        const UINT w = std::max(1u, t->desc.width >> ref.level), h = std::max(1u, t->desc.height >> ref.level);
+        return clearRect.X + clearRect.Width <= w && clearRect.Y + clearRect.Height <= h;
+    };
+    bool anyColour = false;
+    for (const tSurfaceRef& ref : attachedColour) {
+        if (!ref.texture) continue;
+        if (!fits(ref) || static_cast<cGlTexture*>(ref.texture)->format.compressed) return false;
+        anyColour = true;
+    }
+    auto* depth = static_cast<cGlTexture*>(attachedDepth.texture);
+    const bool clearDepth = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && depth;
+    if (clearDepth) {
+        if (!fits(attachedDepth)) return false;
+        // Depth alone cannot be written into a packed depth-stencil texture
+        // without its stencil, nor the other way round.
+        const bool packed = depth->format.internal == GL_DEPTH24_STENCIL8;
+        const bool both = (flags & D3DCLEAR_ZBUFFER) && (flags & D3DCLEAR_STENCIL);
+        if (packed ? !both : !(flags & D3DCLEAR_ZBUFFER)) return false;
+    }
+    if (!(flags & D3DCLEAR_TARGET) && !clearDepth) return false;
+
+    auto region = [&](const tSurfaceRef& ref, GLenum format, GLenum type, const void* data) {
+        auto* t = static_cast<cGlTexture*>(ref.texture);
+        const GLint layer = t->desc.kind == eTextureKind::Cube ? GLint(ref.face) : 0;
+        glClearTexSubImage(t->name, GLint(ref.level), GLint(clearRect.X), GLint(clearRect.Y), layer,
+                           GLsizei(clearRect.Width), GLsizei(clearRect.Height), 1, format, type, data);
+    };
+    if ((flags & D3DCLEAR_TARGET) && anyColour) {
+        const float rgba[4] = {float((colour >> 16) & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
+                               float(colour & 0xFF) / 255.0f, float((colour >> 24) & 0xFF) / 255.0f};
+        for (const tSurfaceRef& ref : attachedColour)
+            if (ref.texture) region(ref, GL_RGBA, GL_FLOAT, rgba);
+    }
+    if (clearDepth) {
+        if (depth->format.internal == GL_DEPTH24_STENCIL8) {
+            struct {
+                float depth;
+                uint32_t stencil;
+            } value{z, stencil & 0xFF};
+            region(attachedDepth, GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, &value);
+        } else {
+            region(attachedDepth, GL_DEPTH_COMPONENT, GL_FLOAT, &z);
+        }
+    }
+    return true;
+}
+
 void cGlGpu::clear(DWORD flags, D3DCOLOR colour, float z, DWORD stencil)
 {
     makeCurrent();
+    const bool whole = clearCoversAttachments();
+    if (!whole && clearByTexture(flags, colour, z, stencil)) return;
     // D3D clears ignore the write masks and stop at the viewport.
     GLbitfield mask = 0;
-    glEnable(GL_SCISSOR_TEST);
+    if (whole)
+        glDisable(GL_SCISSOR_TEST);
+    else
+        glEnable(GL_SCISSOR_TEST);
     if (flags & D3DCLEAR_TARGET) {
         for (GLuint i = 0; i < 4; ++i) glColorMaski(i, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(float((colour >> 16) & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,

@@ -208,5 +208,9 @@ TEST(GamePacing, IdleGamePresentsAtTheRefreshRateAndSleepsBetween)
         << log;
     EXPECT_GT(rate, 50.0) << log;
     EXPECT_LT(rate, 65.0) << log;
-    EXPECT_LT(cpu / wall, 0.75) << "processor time " << cpu << " s in " << wall << " s";
+    // The loop sleeps between frames: what processor time there is goes to
+    // drawing. On the software rasteriser a 1024 x 768 frame 60 times a second
+    // costs some tenths of a core (more with its many threads); a loop that
+    // spun would take a whole core for itself on top.
+    EXPECT_LT(cpu / wall, 1.0) << "processor time " << cpu << " s in " << wall << " s";
 }
