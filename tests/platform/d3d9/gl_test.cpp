@@ -111,6 +111,33 @@ TEST_F(D3D9Gl, ClearFillsTheViewportWhateverTheWriteMasks) {
     EXPECT_TRUE(colourNear(pixel(16, 12), 0xFF336699));
 }
 
+// A clear of part of the targets touches the viewport's colour and depth only,
+// also when it is written into the textures directly (a depth format without
+// stencil allows that).
+TEST_F(D3D9Gl, ClearOfPartOfTheTargetsKeepsColourAndDepthOutsideTheViewport) {
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilSurface(64, 64, D3DFMT_D24X8, D3DMULTISAMPLE_NONE, 0, 1, &depth, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->SetDepthStencilSurface(depth), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, GREY, 1.0f, 0);
+    D3DVIEWPORT9 part{16, 8, 8, 4, 0.0f, 1.0f};
+    device->SetViewport(&part);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, RED, 0.0f, 0);
+    D3DVIEWPORT9 whole{0, 0, 64, 64, 0.0f, 1.0f};
+    device->SetViewport(&whole);
+    // A quad over everything passes the depth test only where depth stayed 1.
+    IDirect3DTexture9* green = makeTexture(4, 4, std::vector<uint32_t>(16, GREEN));
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    drawQuad(green, 0, 0, 64, 64);
+    EXPECT_TRUE(colourNear(pixel(16, 8), RED));
+    EXPECT_TRUE(colourNear(pixel(23, 11), RED));
+    EXPECT_TRUE(colourNear(pixel(15, 8), GREEN));
+    EXPECT_TRUE(colourNear(pixel(16, 12), GREEN));
+    EXPECT_TRUE(colourNear(pixel(40, 40), GREEN));
+    release(green);
+    release(depth);
+}
+
 TEST_F(D3D9Gl, TexturedQuadLandsTexelExactWithTopRowFirst) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, GREY, 1.0f, 0);
     IDirect3DTexture9* texture = makeTexture(4, 4, quadrants());
