@@ -1,5 +1,6 @@
 #include "render/rendertarget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -641,7 +642,43 @@ void cRenderTarget::computeSortKeys(const Vector4* cameraPosition)
 void cRenderTarget::sortRun(uint32_t first, uint32_t end)
 {
     if (end > nRenderComponentList) end = nRenderComponentList;
+    if (first + 1 >= end) return;
+    // The partition sort leaves a run that is in order (ties included) as it
+    // is: a scene that did not move costs one look.
+    bool ordered = true, numbers = true;
+    for (uint32_t i = first; i < end; ++i) {
+        const float key = drawList[i].key;
+        if (key != key) numbers = false;
+        if (i > first && drawList[i - 1].key < key) ordered = false;
+    }
+    if (ordered && numbers) return;
+    if (numbers) {
+        sortScratch.assign(drawList + first, drawList + end);
+        std::sort(drawList + first, drawList + end,
+                  [](const tDrawListEntry& a, const tDrawListEntry& b) { return a.key > b.key; });
+        bool distinct = true;
+        for (uint32_t i = first + 1; i < end && distinct; ++i) distinct = drawList[i - 1].key > drawList[i].key;
+        if (distinct) return;
+        std::copy(sortScratch.begin(), sortScratch.end(), drawList + first);
+    }
+    partitionSort(first, end);
+}
+
+void cRenderTarget::partitionSort(uint32_t first, uint32_t end)
+{
+    if (laterMaximum.size() < nRenderComponentList) laterMaximum.resize(nRenderComponentList);
     while (first + 1 < end) {
+        // An entry that no later one beats stays where it is, and the rest is
+        // sorted after it: such a step takes no time here. The greatest key
+        // after each place tells; a key that is no number beats none.
+        float greatest = -HUGE_VALF;
+        for (uint32_t i = end; i-- > first;) {
+            laterMaximum[i] = greatest;
+            if (drawList[i].key > greatest) greatest = drawList[i].key;
+        }
+        while (first + 1 < end && !(laterMaximum[first] > drawList[first].key)) ++first;
+        if (first + 1 >= end) return;
+
         std::swap(drawList[first], drawList[end - 1]);
         const float pivot = drawList[end - 1].key;
         uint32_t store = first;
@@ -654,12 +691,12 @@ void cRenderTarget::sortRun(uint32_t first, uint32_t end)
         std::swap(drawList[store], drawList[end - 1]);
         // Each side is partitioned on its own, so which one is taken first
         // does not change the result; looping over the larger one keeps the
-        // stack shallow for presorted runs.
+        // stack shallow.
         if (store - first < end - (store + 1)) {
-            sortRun(first, store);
+            partitionSort(first, store);
             first = store + 1;
         } else {
-            sortRun(store + 1, end);
+            partitionSort(store + 1, end);
             end = store;
         }
     }
