@@ -38,6 +38,7 @@ constexpr uint32_t TARGET_MASK_BITS = 64;
 inline IDependencyNode* asNode(cRenderComponent* c) { return c; }
 inline tTargetMask& memberMask(cRenderComponent* c) { return c->memberMask(); }
 inline tTargetMask& listedMask(cRenderComponent* c) { return c->listedMask(); }
+inline tTargetMask& filedMask(cRenderComponent* c) { return c->filedMask(); }
 inline ILodData* lodDataOf(cRenderComponent* c) { return c->getLodData(); }
 inline bool isHidden(cRenderComponent* c) { return c->isHidden(); }
 inline const Vector4& worldPositionOf(cRenderComponent* c) { return c->getWorldPosition(); }
@@ -465,8 +466,10 @@ void cRenderTarget::addRenderComponentToList(cRenderComponent* component)
     if (nRenderComponentList >= MAX_NUM_RENDER_COMPONENT_LIST) return;
     // Hiding a component that had no material left it in the list; showing it
     // again must not file it twice (the second entry would outlive a removal).
-    for (uint32_t i = 0; i < nRenderComponentList; ++i)
-        if (drawList[i].component == component) return;
+    // Without its filed bit the component is not in the list.
+    if (!renderTargetBit || (filedMask(component) & renderTargetBit))
+        for (uint32_t i = 0; i < nRenderComponentList; ++i)
+            if (drawList[i].component == component) return;
     uint32_t m = 0, k = 0;
     classify(getActiveMaterial(lodDataOf(component), 1.0f), &m, &k, true);
 
@@ -480,6 +483,7 @@ void cRenderTarget::addRenderComponentToList(cRenderComponent* component)
     drawList[p].key = 0.0f;
     drawList[p].component = component;
     drawList[p].materialId = uint8_t(k);
+    filedMask(component) |= tTargetMask(renderTargetBit);
 
     const uint32_t oldEnd = bucketEnd[m][k];
     for (uint32_t j = k + 1; j < MAX_NUM_MATERIAL; ++j) {
@@ -511,11 +515,23 @@ void cRenderTarget::addRenderComponentToList(cRenderComponent* component)
 
 void cRenderTarget::removeRenderComponentFromList(cRenderComponent* component)
 {
-    uint32_t i = 0;
-    while (i < nRenderComponentList && drawList[i].component != component) ++i;
+    uint32_t i = nRenderComponentList;
+    uint32_t m = 0, filedId = 0;
+    if (!renderTargetBit || (filedMask(component) & renderTargetBit)) {
+        classify(getActiveMaterial(lodDataOf(component), 0.0f), &m, &filedId, false);
+        // The entry is looked for where its material files it, then, should
+        // the material have changed since, along the whole list.
+        uint32_t lo = bucketStart[m][filedId], hi = bucketEnd[m][filedId];
+        for (uint32_t r = 0; r < 3; ++r)
+            if (m == RUN_MODE[r]) lo = runStart[r], hi = runEnd[r];
+        hi = std::min(hi, nRenderComponentList);
+        for (uint32_t j = lo; j < hi && i == nRenderComponentList; ++j)
+            if (drawList[j].component == component) i = j;
+        for (uint32_t j = 0; j < nRenderComponentList && i == nRenderComponentList; ++j)
+            if (drawList[j].component == component) i = j;
+    }
     if (i < nRenderComponentList) {
-        uint32_t m = 0, unusedId = 0;
-        classify(getActiveMaterial(lodDataOf(component), 0.0f), &m, &unusedId, false);
+        filedMask(component) &= tTargetMask(~renderTargetBit);
         const uint32_t k = drawList[i].materialId;
 
         --nRenderComponentList;
