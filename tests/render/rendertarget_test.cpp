@@ -434,6 +434,48 @@ TEST_F(RenderTarget, ChangedMaterialMovesTheEntryToItsNewGroup)
     EXPECT_EQ(drawOrder(), (std::vector<cRenderComponent*>{a, b, c}));
 }
 
+// Each target keeps its own list: a removal from one leaves the other's, also
+// when the material changed since the entry was filed, and a target taking
+// a gone target's serial files the gone target's components afresh.
+TEST_F(RenderTarget, ListsOfSeveralTargetsStayApartThroughMaterialChanges)
+{
+    auto other = std::make_unique<cRenderTarget>();
+    other->setType(1);
+    cRenderComponent* a = piece(3, 1);
+    cRenderComponent* b = piece(7, 2, 0, 0, 4);
+    cRenderComponent* c = piece(3, 5);
+    for (cRenderComponent* x : {a, b, c}) {
+        target->addRenderComponent(x);
+        other->addRenderComponent(x);
+    }
+    of(a).material->materialId = 9;
+    of(b).material->blendMode = 3;
+    target->removeRenderComponent(a);
+    target->removeRenderComponent(b);
+    EXPECT_EQ(listOrder(), (std::vector<cRenderComponent*>{c}));
+    ASSERT_EQ(other->getRenderComponentCount(), 3u);
+    target->addRenderComponent(a);
+    target->addRenderComponent(a);
+    EXPECT_EQ(target->getRenderComponentCount(), 2u);
+
+    // Both gone with their entries; the next target takes the first one's
+    // bit and lists the components once each.
+    const uint64_t bit = target->getRenderTargetBit();
+    other.reset();
+    target.reset();
+    cRenderTarget::restartSerials();
+    target.reset(new cRenderTarget());
+    target->setType(1);
+    ASSERT_EQ(target->getRenderTargetBit(), bit);
+    for (cRenderComponent* x : {a, b, c, a}) {
+        x->memberMask() = x->listedMask() = 0;
+        target->addRenderComponent(x);
+    }
+    EXPECT_EQ(target->getRenderComponentCount(), 3u);
+    target->removeRenderComponent(c);
+    EXPECT_EQ(listOrder(), (std::vector<cRenderComponent*>{b, a}));
+}
+
 TEST_F(RenderTarget, HostileMaterialValuesStayInBounds)
 {
     LogScope log;
