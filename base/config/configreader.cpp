@@ -39,13 +39,6 @@ char* copyRange(const char* text, size_t length)
     return copy;
 }
 
-uint32_t hashOf(const char* text, size_t length)
-{
-    uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < length; ++i) hash = (hash ^ uint8_t(text[i])) * 16777619u;
-    return hash;
-}
-
 // Below this many entries a look along them is cheaper than an index.
 constexpr size_t LINEAR_ENTRIES = 8;
 
@@ -167,13 +160,13 @@ const char* cConfigurationBlock::getValue(const char* key)
 {
     if (!key) return nullptr;
     size_t length = std::strlen(key);
-    int64_t i = findEntry(key, length, hashOf(key, length));
+    int64_t i = findEntry(key, length, hashText(key, length));
     return i >= 0 ? entries[size_t(i)].value : nullptr;
 }
 
 void cConfigurationBlock::setEntry(const char* key, size_t keyLength, const char* value, size_t valueLength)
 {
-    uint32_t hash = hashOf(key, keyLength);
+    uint32_t hash = hashText(key, keyLength);
     int64_t existing = findEntry(key, keyLength, hash);
     if (existing >= 0) {
         entries[size_t(existing)].value = keep(value, valueLength);
@@ -409,7 +402,7 @@ void cConfigReader::indexBlock(uint32_t block, uint32_t hash)
         blockIndex.assign(std::max<size_t>(64, blockIndex.size() * 2), -1);
         for (uint32_t i = 0; i < block; ++i) {
             const char* name = blocks[i]->getName();
-            blockIndex[probe(blockIndex, hashOf(name, std::strlen(name)), [](int32_t) { return false; })] =
+            blockIndex[probe(blockIndex, hashText(name, std::strlen(name)), [](int32_t) { return false; })] =
                 int32_t(i);
         }
     }
@@ -430,7 +423,7 @@ void cConfigReader::splitBlocks()
         const char* textEnd = std::strchr(text, '[');
         if (!textEnd) textEnd = text + std::strlen(text);
 
-        uint32_t hash = hashOf(blockName, nameLength);
+        uint32_t hash = hashText(blockName, nameLength);
         int64_t existing = findBlock(blockName, nameLength, hash);
         if (existing >= 0) {
             blocks[size_t(existing)]->appendRange(text, size_t(textEnd - text));
@@ -460,7 +453,7 @@ IConfigurationBlock* cConfigReader::getBlock(const char* name)
 {
     if (name) {
         size_t length = std::strlen(name);
-        int64_t i = findBlock(name, length, hashOf(name, length));
+        int64_t i = findBlock(name, length, hashText(name, length));
         if (i >= 0) return blocks[size_t(i)];
     }
     KLOG_ERR(MODULE_BASE, "cConfigReader::getBlock", "Configuration block not found: %s", name ? name : "(null)");
@@ -471,7 +464,7 @@ bool cConfigReader::hasBlock(const char* name)
 {
     if (!name) return false;
     size_t length = std::strlen(name);
-    return findBlock(name, length, hashOf(name, length)) >= 0;
+    return findBlock(name, length, hashText(name, length)) >= 0;
 }
 
 bool cConfigReader::findDataForKey(const char* key)

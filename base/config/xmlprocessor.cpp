@@ -178,8 +178,7 @@ char* cXmlArena::copy(const char* text, size_t length)
 
 const char* cXmlArena::intern(const char* text, size_t length)
 {
-    uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < length; ++i) hash = (hash ^ uint8_t(text[i])) * 16777619u;
+    const uint32_t hash = hashText(text, length);
     if (2 * (nNames + 1) > names.size()) {
         std::vector<tName> old(names.empty() ? 64 : names.size() * 2);
         old.swap(names);
