@@ -360,7 +360,8 @@ bool cXmlProcessor::cXmlNode::appendProperty(const tProperty& property)
 void cXmlProcessor::cXmlNode::setPropertyBool(const char* propertyName, bool value)
 {
     tProperty p{};
-    p.name = const_cast<char*>(keepName(propertyName ? propertyName : "", propertyName ? std::strlen(propertyName) : 0));
+    const char* named = propertyName ? propertyName : "";
+    p.name = const_cast<char*>(keepName(named, std::strlen(named)));
     p.type = TYPE_BOOL;
     p.boolValue = value ? 1 : 0;
     appendProperty(p);
@@ -369,7 +370,8 @@ void cXmlProcessor::cXmlNode::setPropertyBool(const char* propertyName, bool val
 void cXmlProcessor::cXmlNode::setPropertyFloat(const char* propertyName, float value)
 {
     tProperty p{};
-    p.name = const_cast<char*>(keepName(propertyName ? propertyName : "", propertyName ? std::strlen(propertyName) : 0));
+    const char* named = propertyName ? propertyName : "";
+    p.name = const_cast<char*>(keepName(named, std::strlen(named)));
     p.type = TYPE_FLOAT;
     p.floatValue = value;
     appendProperty(p);
@@ -378,7 +380,8 @@ void cXmlProcessor::cXmlNode::setPropertyFloat(const char* propertyName, float v
 void cXmlProcessor::cXmlNode::setPropertyInt(const char* propertyName, int32_t value)
 {
     tProperty p{};
-    p.name = const_cast<char*>(keepName(propertyName ? propertyName : "", propertyName ? std::strlen(propertyName) : 0));
+    const char* named = propertyName ? propertyName : "";
+    p.name = const_cast<char*>(keepName(named, std::strlen(named)));
     p.type = TYPE_INTEGER;
     p.intValue = value;
     appendProperty(p);
@@ -387,9 +390,11 @@ void cXmlProcessor::cXmlNode::setPropertyInt(const char* propertyName, int32_t v
 void cXmlProcessor::cXmlNode::setPropertyString(const char* propertyName, const char* value)
 {
     tProperty p{};
-    p.name = const_cast<char*>(keepName(propertyName ? propertyName : "", propertyName ? std::strlen(propertyName) : 0));
+    const char* named = propertyName ? propertyName : "";
+    p.name = const_cast<char*>(keepName(named, std::strlen(named)));
     p.type = TYPE_STRING;
-    p.stringValue = const_cast<char*>(keep(value ? value : "", value ? std::strlen(value) : 0));
+    const char* text = value ? value : "";
+    p.stringValue = const_cast<char*>(keep(text, std::strlen(text)));
     appendProperty(p);
 }
 
