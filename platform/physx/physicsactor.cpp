@@ -174,9 +174,12 @@ cBtActor::cBtActor(cBtScene& s, const NxActorDesc& desc)
     // Bullet's compound algorithms cost every pair a second dispatch and
     // manifolds of their own, so a lone shape at the origin goes without.
     onCompound = !(nSolid == 1 && solid->local == btTransform::getIdentity());
-    if (onCompound)
-        for (NxShape* s : shapes)
-            if (auto* shape = static_cast<cBtShape*>(s); shape->shape) compound.addChildShape(shape->local, shape->shape);
+    if (onCompound) {
+        for (NxShape* s : shapes) {
+            auto* shape = static_cast<cBtShape*>(s);
+            if (shape->shape) compound.addChildShape(shape->local, shape->shape);
+        }
+    }
 
     btVector3 inertia(0.0f, 0.0f, 0.0f);
     const NxBodyDesc* b = desc.body;
@@ -261,8 +264,10 @@ void cBtActor::useCompound()
 {
     if (onCompound) return;
     onCompound = true;
-    for (NxShape* s : shapes)
-        if (auto* shape = static_cast<cBtShape*>(s); shape->shape) compound.addChildShape(childTransform(*shape), shape->shape);
+    for (NxShape* s : shapes) {
+        auto* shape = static_cast<cBtShape*>(s);
+        if (shape->shape) compound.addChildShape(childTransform(*shape), shape->shape);
+    }
     body->setCollisionShape(&compound);
     scene.pendingCleans.push_back(this);
     scene.world.updateSingleAabb(body);

@@ -238,8 +238,8 @@ void cBtScene::buildStream(tPairReport& report)
                 ++pair.nPatches;
             }
             ++buildPatches[patch].nPoints;
-            buildPoints.push_back(
-                {patch, {fromBt(point.getPositionWorldOnB()), point.getAppliedImpulse() / reportStep, point.getDistance()}});
+            const NxReal force = point.getAppliedImpulse() / reportStep;
+            buildPoints.push_back({patch, {fromBt(point.getPositionWorldOnB()), force, point.getDistance()}});
         }
     }
 
