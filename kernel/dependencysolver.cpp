@@ -6,27 +6,26 @@
 #include "implementation/kernel/log.h"
 #include "kernel/dependencygraph.h"
 
-bool cQueueBasedDependencySolver::tQueue::push(tGraphNodeData* data)
+bool cQueueBasedDependencySolver::tQueue::grow(tGraphNodeData* data)
 {
-    if (nNode == capacity) {
-        uint32_t grown = capacity ? capacity * 2 : 1;
-        auto items = static_cast<tGraphNodeData**>(std::realloc(node, sizeof(tGraphNodeData*) * grown));
-        if (!items) {
-            KLOG_ERR(MODULE_KERNEL, "cQueue::push", "no memory for %u queue entries", grown);
-            return false;
-        }
-        node = items;
-        capacity = grown;
+    uint32_t grown = capacity ? capacity * 2 : 1;
+    auto items = static_cast<tGraphNodeData**>(std::realloc(node, sizeof(tGraphNodeData*) * grown));
+    if (!items) {
+        KLOG_ERR(MODULE_KERNEL, "cQueue::push", "no memory for %u queue entries", grown);
+        return false;
     }
+    node = items;
+    capacity = grown;
     node[nNode++] = data;
     return true;
 }
 
-// Hands out the record pushed last.
-tGraphNodeData* cQueueBasedDependencySolver::tQueue::getFirstElem()
+// getFirstElem hands out the record pushed last; asked on an empty queue, it
+// reports the fault here.
+tGraphNodeData* cQueueBasedDependencySolver::tQueue::emptyFirstElem()
 {
-    if (!KCHECK(MODULE_KERNEL, "cQueue::getFirstElem", nNode != 0)) return nullptr;
-    return node[--nNode];
+    KCHECK(MODULE_KERNEL, "cQueue::getFirstElem", nNode != 0);
+    return nullptr;
 }
 
 cQueueBasedDependencySolver::cQueueBasedDependencySolver()
@@ -181,7 +180,8 @@ void cQueueBasedDependencySolver::resolveRecord(tGraphNodeData* d)
 
     for (uint16_t i = 0; i < d->nDependent; ++i) {
         tGraphNodeData* ntmp = d->dependents[i];
-        if (!KCHECK(MODULE_KERNEL, M, ntmp->nInvalidBlocker != 0)) continue;
+        // The check's call only when it fails: this loop runs for every link.
+        if (ntmp->nInvalidBlocker == 0 && !KCHECK(MODULE_KERNEL, M, ntmp->nInvalidBlocker != 0)) continue;
         --ntmp->nInvalidBlocker;
         if (changed) ntmp->unchanged = 0;
         if (ntmp->nInvalidBlocker == 0) {
@@ -232,7 +232,8 @@ void cQueueBasedDependencySolver::validate(tGraphNodeData* e)
             continue;
         }
         tGraphNodeData* ntmp = top.data->dependents[top.next++];
-        if (!KCHECK(MODULE_KERNEL, M, ntmp->nInvalidBlocker != 0)) continue;
+        // The check's call only when it fails: this loop runs for every link.
+        if (ntmp->nInvalidBlocker == 0 && !KCHECK(MODULE_KERNEL, M, ntmp->nInvalidBlocker != 0)) continue;
         --ntmp->nInvalidBlocker;
         if (ntmp->nInvalidBlocker == 0) {
             if (ntmp->addedToLazyQueue) {

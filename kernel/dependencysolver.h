@@ -51,8 +51,19 @@ private:
         uint32_t nNode = 0;
         uint32_t capacity = 0;
 
-        bool push(tGraphNodeData* data);
-        tGraphNodeData* getFirstElem();
+        bool push(tGraphNodeData* data)
+        {
+            if (nNode == capacity) return grow(data);
+            node[nNode++] = data;
+            return true;
+        }
+        bool grow(tGraphNodeData* data);
+        tGraphNodeData* getFirstElem()
+        {
+            if (nNode == 0) return emptyFirstElem();
+            return node[--nNode];
+        }
+        tGraphNodeData* emptyFirstElem();
         bool empty() const { return nNode == 0; }
     };
     struct tFrame {

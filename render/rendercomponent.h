@@ -61,6 +61,10 @@ public:
     // serials (a byte would hold only eight targets).
     uint64_t& memberMask() { return targetMasks[0]; }
     uint64_t& listedMask() { return targetMasks[1]; }
+    // Set while a target's draw list holds an entry for the component; a bit
+    // left by a target gone only costs the next target of its serial a look
+    // along its list.
+    uint64_t& filedMask() { return targetMasks[2]; }
 
 private:
     void unregisterPosition();
@@ -68,7 +72,7 @@ private:
     IObject* object = nullptr;
     uint32_t drawKind = 0;
     uint8_t inserted = 0;
-    uint64_t targetMasks[2] = {0, 0};
+    uint64_t targetMasks[3] = {0, 0, 0};
     void* buffer = nullptr;
     Matrix4 worldMatrix;
     ILodData* lodData = nullptr;

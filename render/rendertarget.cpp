@@ -1,5 +1,6 @@
 #include "render/rendertarget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,7 @@ inline cRenderComponent* asDrawn(IRenderComponent* c) { return static_cast<cRend
 inline IDependencyNode* asNode(cRenderComponent* c) { return c; }
 inline tTargetMask& memberMask(cRenderComponent* c) { return c->memberMask(); }
 inline tTargetMask& listedMask(cRenderComponent* c) { return c->listedMask(); }
+inline tTargetMask& filedMask(cRenderComponent* c) { return c->filedMask(); }
 inline ILodData* lodDataOf(cRenderComponent* c) { return c->getLodData(); }
 inline bool isHidden(cRenderComponent* c) { return c->isHidden(); }
 inline const Vector4& worldPositionOf(cRenderComponent* c) { return c->getWorldPosition(); }
@@ -478,8 +480,10 @@ void cRenderTarget::addRenderComponentToList(cRenderComponent* component)
     if (nRenderComponentList >= MAX_NUM_RENDER_COMPONENT_LIST) return;
     // Hiding a component that had no material left it in the list; showing it
     // again must not file it twice (the second entry would outlive a removal).
-    for (uint32_t i = 0; i < nRenderComponentList; ++i)
-        if (drawList[i].component == component) return;
+    // Without its filed bit the component is not in the list.
+    if (!renderTargetBit || (filedMask(component) & renderTargetBit))
+        for (uint32_t i = 0; i < nRenderComponentList; ++i)
+            if (drawList[i].component == component) return;
     uint32_t m = 0, k = 0;
     classify(getActiveMaterial(lodDataOf(component), 1.0f), &m, &k, true);
 
@@ -493,6 +497,7 @@ void cRenderTarget::addRenderComponentToList(cRenderComponent* component)
     drawList[p].key = 0.0f;
     drawList[p].component = component;
     drawList[p].materialId = uint8_t(k);
+    filedMask(component) |= tTargetMask(renderTargetBit);
 
     const uint32_t oldEnd = bucketEnd[m][k];
     for (uint32_t j = k + 1; j < MAX_NUM_MATERIAL; ++j) {
@@ -524,11 +529,23 @@ void cRenderTarget::addRenderComponentToList(cRenderComponent* component)
 
 void cRenderTarget::removeRenderComponentFromList(cRenderComponent* component)
 {
-    uint32_t i = 0;
-    while (i < nRenderComponentList && drawList[i].component != component) ++i;
+    uint32_t i = nRenderComponentList;
+    uint32_t m = 0, filedId = 0;
+    if (!renderTargetBit || (filedMask(component) & renderTargetBit)) {
+        classify(getActiveMaterial(lodDataOf(component), 0.0f), &m, &filedId, false);
+        // The entry is looked for where its material files it, then, should
+        // the material have changed since, along the whole list.
+        uint32_t lo = bucketStart[m][filedId], hi = bucketEnd[m][filedId];
+        for (uint32_t r = 0; r < 3; ++r)
+            if (m == RUN_MODE[r]) lo = runStart[r], hi = runEnd[r];
+        hi = std::min(hi, nRenderComponentList);
+        for (uint32_t j = lo; j < hi && i == nRenderComponentList; ++j)
+            if (drawList[j].component == component) i = j;
+        for (uint32_t j = 0; j < nRenderComponentList && i == nRenderComponentList; ++j)
+            if (drawList[j].component == component) i = j;
+    }
     if (i < nRenderComponentList) {
-        uint32_t m = 0, unusedId = 0;
-        classify(getActiveMaterial(lodDataOf(component), 0.0f), &m, &unusedId, false);
+        filedMask(component) &= tTargetMask(~renderTargetBit);
         const uint32_t k = drawList[i].materialId;
 
         --nRenderComponentList;
@@ -655,7 +672,43 @@ void cRenderTarget::computeSortKeys(const Vector4* cameraPosition)
 void cRenderTarget::sortRun(uint32_t first, uint32_t end)
 {
     if (end > nRenderComponentList) end = nRenderComponentList;
+    if (first + 1 >= end) return;
+    // The partition sort leaves a run that is in order (ties included) as it
+    // is: a scene that did not move costs one look.
+    bool ordered = true, numbers = true;
+    for (uint32_t i = first; i < end; ++i) {
+        const float key = drawList[i].key;
+        if (key != key) numbers = false;
+        if (i > first && drawList[i - 1].key < key) ordered = false;
+    }
+    if (ordered && numbers) return;
+    if (numbers) {
+        sortScratch.assign(drawList + first, drawList + end);
+        std::sort(drawList + first, drawList + end,
+                  [](const tDrawListEntry& a, const tDrawListEntry& b) { return a.key > b.key; });
+        bool distinct = true;
+        for (uint32_t i = first + 1; i < end && distinct; ++i) distinct = drawList[i - 1].key > drawList[i].key;
+        if (distinct) return;
+        std::copy(sortScratch.begin(), sortScratch.end(), drawList + first);
+    }
+    partitionSort(first, end);
+}
+
+void cRenderTarget::partitionSort(uint32_t first, uint32_t end)
+{
+    if (laterMaximum.size() < nRenderComponentList) laterMaximum.resize(nRenderComponentList);
     while (first + 1 < end) {
+        // An entry that no later one beats stays where it is, and the rest is
+        // sorted after it: such a step takes no time here. The greatest key
+        // after each place tells; a key that is no number beats none.
+        float greatest = -HUGE_VALF;
+        for (uint32_t i = end; i-- > first;) {
+            laterMaximum[i] = greatest;
+            if (drawList[i].key > greatest) greatest = drawList[i].key;
+        }
+        while (first + 1 < end && !(laterMaximum[first] > drawList[first].key)) ++first;
+        if (first + 1 >= end) return;
+
         std::swap(drawList[first], drawList[end - 1]);
         const float pivot = drawList[end - 1].key;
         uint32_t store = first;
@@ -668,12 +721,12 @@ void cRenderTarget::sortRun(uint32_t first, uint32_t end)
         std::swap(drawList[store], drawList[end - 1]);
         // Each side is partitioned on its own, so which one is taken first
         // does not change the result; looping over the larger one keeps the
-        // stack shallow for presorted runs.
+        // stack shallow.
         if (store - first < end - (store + 1)) {
-            sortRun(first, store);
+            partitionSort(first, store);
             first = store + 1;
         } else {
-            sortRun(store + 1, end);
+            partitionSort(store + 1, end);
             end = store;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "implementation/base/nodestate.h"
 #include "implementation/base/resourcestate.h"
@@ -88,7 +89,11 @@ public:
     bool updateMaterialSlot(IMaterial* material, uint32_t index);
     void updateCameraMatrices(Vector4* cameraPosition);
     void computeSortKeys(const Vector4* cameraPosition);
+    // Farthest first (the key descending). Distinct keys have one order, which
+    // a sort reaches in n log n; keys alike, or not numbers, get the order of
+    // the partition sort below.
     void sortRun(uint32_t first, uint32_t end);
+    void partitionSort(uint32_t first, uint32_t end);
     void drawRenderComponents();
     void drawQueries();
     // True when the material cannot be drawn this pass (it was asked to load).
@@ -137,6 +142,8 @@ protected:
     uint32_t runStart[3] = {0, 0, 0};
     uint32_t runEnd[3] = {0, 0, 0};
     tDrawListEntry drawList[MAX_NUM_RENDER_COMPONENT_LIST];
+    std::vector<tDrawListEntry> sortScratch;
+    std::vector<float> laterMaximum; // of the partition sort's range, by place
     uint32_t bucketStart[NUM_BLEND_MODES][MAX_NUM_MATERIAL];
     uint32_t bucketEnd[NUM_BLEND_MODES][MAX_NUM_MATERIAL];
     uint32_t bucketCount[NUM_BLEND_MODES][MAX_NUM_MATERIAL];

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "base/config/configfile.h"
@@ -38,6 +37,20 @@ char* copyRange(const char* text, size_t length)
     std::memcpy(copy, text, length);
     copy[length] = '\0';
     return copy;
+}
+
+// Below this many entries a look along them is cheaper than an index.
+constexpr size_t LINEAR_ENTRIES = 8;
+
+// The slot of `hash` in an open-addressed table of numbers (-1 free) whose
+// size is a power of two, stopping at the number that `matches`.
+template <typename tMatches>
+size_t probe(const std::vector<int32_t>& table, uint32_t hash, tMatches&& matches)
+{
+    size_t mask = table.size() - 1;
+    size_t slot = hash & mask;
+    while (table[slot] >= 0 && !matches(table[slot])) slot = (slot + 1) & mask;
+    return slot;
 }
 
 void scramble(uint8_t* bytes, size_t length)
@@ -93,18 +106,14 @@ void removeCommentForm(char* text, const char* open, const char* close)
 
 } // namespace
 
-cConfigurationBlock::cConfigurationBlock(const char* blockName, const char* text, size_t length)
-    : name(duplicateString(blockName ? blockName : ""))
+cConfigurationBlock::cConfigurationBlock(const char* blockName, size_t nameLength, const char* text, size_t length)
+    : name(copyRange(blockName ? blockName : "", blockName ? nameLength : 0))
 {
     appendRange(text, length);
 }
 
 cConfigurationBlock::~cConfigurationBlock()
 {
-    for (uint32_t i = 0; i < entries.count; ++i) {
-        delete[] entries[i].key;
-        delete[] entries[i].value;
-    }
     delete[] name;
 }
 
@@ -119,35 +128,83 @@ void cConfigurationBlock::appendRange(const char* text, size_t length)
     parse(text, length);
 }
 
+const char* cConfigurationBlock::keep(const char* text, size_t length)
+{
+    if (storeUsed + length + 1 > storeSize) {
+        storeSize = std::max(length + 1, std::max<size_t>(256, storeSize * 2));
+        store.emplace_back(new char[storeSize]);
+        storeUsed = 0;
+    }
+    char* out = store.back().get() + storeUsed;
+    std::memcpy(out, text, length);
+    out[length] = '\0';
+    storeUsed += length + 1;
+    return out;
+}
+
+int64_t cConfigurationBlock::findEntry(const char* key, size_t keyLength, uint32_t hash) const
+{
+    auto matches = [&](int32_t i) {
+        const tEntry& e = entries[size_t(i)];
+        return e.hash == hash && e.keyLength == keyLength && std::memcmp(e.key, key, keyLength) == 0;
+    };
+    if (index.empty()) {
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (matches(int32_t(i))) return int64_t(i);
+        return -1;
+    }
+    return index[probe(index, hash, matches)];
+}
+
 const char* cConfigurationBlock::getValue(const char* key)
 {
     if (!key) return nullptr;
-    for (uint32_t i = 0; i < entries.count; ++i)
-        if (std::strcmp(entries[i].key, key) == 0) return entries[i].value;
-    return nullptr;
+    size_t length = std::strlen(key);
+    int64_t i = findEntry(key, length, hashText(key, length));
+    return i >= 0 ? entries[size_t(i)].value : nullptr;
 }
 
 void cConfigurationBlock::setEntry(const char* key, size_t keyLength, const char* value, size_t valueLength)
 {
-    for (uint32_t i = 0; i < entries.count; ++i) {
-        if (std::strlen(entries[i].key) == keyLength && std::memcmp(entries[i].key, key, keyLength) == 0) {
-            delete[] entries[i].value;
-            entries[i].value = copyRange(value, valueLength);
-            return;
-        }
+    uint32_t hash = hashText(key, keyLength);
+    int64_t existing = findEntry(key, keyLength, hash);
+    if (existing >= 0) {
+        entries[size_t(existing)].value = keep(value, valueLength);
+        return;
     }
-    tEntry entry{copyRange(key, keyLength), copyRange(value, valueLength)};
-    if (!entries.append(entry)) {
+    if (entries.size() >= size_t(INT32_MAX) || keyLength > UINT32_MAX) {
         KLOG_ERR(MODULE_BASE, "cConfigurationBlock::parse", "Too many entries in block %s", name);
-        delete[] entry.key;
-        delete[] entry.value;
+        return;
+    }
+    entries.push_back({keep(key, keyLength), keep(value, valueLength), uint32_t(keyLength), hash});
+    if (entries.size() <= LINEAR_ENTRIES) return;
+    if (2 * entries.size() > index.size()) {
+        index.assign(std::max<size_t>(32, index.size() * 2), -1);
+        for (size_t i = 0; i < entries.size(); ++i)
+            index[probe(index, entries[i].hash, [](int32_t) { return false; })] = int32_t(i);
+    } else {
+        index[probe(index, hash, [](int32_t) { return false; })] = int32_t(entries.size() - 1);
     }
 }
 
 void cConfigurationBlock::parse(const char* text, size_t length)
 {
     // Entries: keys and values are kept exactly as written, blanks included.
+    // Room for all of them first: each has an "=" and takes at most its
+    // text and two terminators.
     const char* end = text + length;
+    size_t nEquals = 0;
+    for (const char* q = text; (q = static_cast<const char*>(std::memchr(q, '=', size_t(end - q)))); ++q) ++nEquals;
+    if (nEquals) {
+        entries.reserve(entries.size() + nEquals);
+        size_t room = length + 2 * nEquals;
+        if (storeUsed + room > storeSize) {
+            storeSize = room;
+            store.emplace_back(new char[storeSize]);
+            storeUsed = 0;
+        }
+    }
+    items.reserve(items.size() + length + 1);
     const char* position = text;
     while (position < end) {
         const char* equals = static_cast<const char*>(std::memchr(position, '=', size_t(end - position)));
@@ -196,7 +253,7 @@ cConfigReader::~cConfigReader()
         delete pairs;
         delete[] assignments[i].name;
     }
-    for (uint32_t i = 0; i < blocks.count; ++i) delete blocks[i];
+    for (cConfigurationBlock* block : blocks) delete block;
 }
 
 void cConfigReader::setCacheKey(const uint8_t key[CACHE_KEY_LENGTH])
@@ -330,45 +387,64 @@ bool cConfigReader::writeCacheFile(const char* iniName, size_t fileLength)
     return ok;
 }
 
+int64_t cConfigReader::findBlock(const char* name, size_t length, uint32_t hash) const
+{
+    if (blockIndex.empty()) return -1;
+    return blockIndex[probe(blockIndex, hash, [&](int32_t i) {
+        const char* other = blocks[size_t(i)]->getName();
+        return std::strncmp(other, name, length) == 0 && other[length] == '\0';
+    })];
+}
+
+void cConfigReader::indexBlock(uint32_t block, uint32_t hash)
+{
+    if (2 * (size_t(block) + 1) > blockIndex.size()) {
+        blockIndex.assign(std::max<size_t>(64, blockIndex.size() * 2), -1);
+        for (uint32_t i = 0; i < block; ++i) {
+            const char* name = blocks[i]->getName();
+            blockIndex[probe(blockIndex, hashText(name, std::strlen(name)), [](int32_t) { return false; })] =
+                int32_t(i);
+        }
+    }
+    blockIndex[probe(blockIndex, hash, [](int32_t) { return false; })] = int32_t(block);
+}
+
 void cConfigReader::splitBlocks()
 {
     // Files hold thousands of blocks; a name index keeps the merge linear.
-    std::unordered_map<std::string, uint32_t> blockIndex;
     const char* position = content;
     while (const char* open = std::strchr(position, '[')) {
         const char* close = std::strchr(open + 1, ']');
         if (!close) break;
-        char* blockName = copyRange(open + 1, size_t(close - open - 1));
+        const char* blockName = open + 1;
+        size_t nameLength = size_t(close - blockName);
         const char* text = close + 1;
         while (isWhitespace(*text)) ++text;
         const char* textEnd = std::strchr(text, '[');
         if (!textEnd) textEnd = text + std::strlen(text);
 
-        auto existing = blockIndex.find(blockName);
-        if (existing != blockIndex.end()) {
-            blocks[existing->second]->appendRange(text, size_t(textEnd - text));
-        } else {
-            cConfigurationBlock* block = new cConfigurationBlock(blockName, text, size_t(textEnd - text));
-            if (blocks.append(block))
-                blockIndex.emplace(blockName, blocks.count - 1);
-            else
-                delete block;
+        uint32_t hash = hashText(blockName, nameLength);
+        int64_t existing = findBlock(blockName, nameLength, hash);
+        if (existing >= 0) {
+            blocks[size_t(existing)]->appendRange(text, size_t(textEnd - text));
+        } else if (blocks.size() < size_t(INT32_MAX)) {
+            blocks.push_back(new cConfigurationBlock(blockName, nameLength, text, size_t(textEnd - text)));
+            indexBlock(uint32_t(blocks.size() - 1), hash);
         }
-        delete[] blockName;
         position = textEnd;
     }
 }
 
 int32_t cConfigReader::getNumBlocks()
 {
-    return int32_t(blocks.count);
+    return int32_t(blocks.size());
 }
 
 IConfigurationBlock* cConfigReader::getBlockByIndex(int32_t requested)
 {
     // A negative index turns into a huge one and fails the same check.
     uint32_t index = uint32_t(requested);
-    uint32_t nConfigurationBlock = blocks.count;
+    uint32_t nConfigurationBlock = uint32_t(blocks.size());
     if (!KCHECK(MODULE_BASE, "cConfigReader::getBlockByIndex", index < nConfigurationBlock)) return nullptr;
     return blocks[index];
 }
@@ -376,8 +452,9 @@ IConfigurationBlock* cConfigReader::getBlockByIndex(int32_t requested)
 IConfigurationBlock* cConfigReader::getBlock(const char* name)
 {
     if (name) {
-        for (uint32_t i = 0; i < blocks.count; ++i)
-            if (std::strcmp(blocks[i]->getName(), name) == 0) return blocks[i];
+        size_t length = std::strlen(name);
+        int64_t i = findBlock(name, length, hashText(name, length));
+        if (i >= 0) return blocks[size_t(i)];
     }
     KLOG_ERR(MODULE_BASE, "cConfigReader::getBlock", "Configuration block not found: %s", name ? name : "(null)");
     return nullptr;
@@ -386,9 +463,8 @@ IConfigurationBlock* cConfigReader::getBlock(const char* name)
 bool cConfigReader::hasBlock(const char* name)
 {
     if (!name) return false;
-    for (uint32_t i = 0; i < blocks.count; ++i)
-        if (std::strcmp(blocks[i]->getName(), name) == 0) return true;
-    return false;
+    size_t length = std::strlen(name);
+    return findBlock(name, length, hashText(name, length)) >= 0;
 }
 
 bool cConfigReader::findDataForKey(const char* key)

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "implementation/kernel/base.h"
 #include "implementation/kernel/countedarray.h"
@@ -21,7 +23,7 @@ public:
 
 class cConfigurationBlock : public IConfigurationBlock {
 public:
-    cConfigurationBlock(const char* name, const char* text, size_t length);
+    cConfigurationBlock(const char* name, size_t nameLength, const char* text, size_t length);
     ~cConfigurationBlock() override;
     cConfigurationBlock(const cConfigurationBlock&) = delete;
     cConfigurationBlock& operator=(const cConfigurationBlock&) = delete;
@@ -33,20 +35,32 @@ public:
 
     void appendRange(const char* text, size_t length);
     const char* getRawText() const { return rawText.c_str(); }
-    uint32_t getNumEntries() const { return entries.count; }
+    uint32_t getNumEntries() const { return uint32_t(entries.size()); }
 
 private:
     struct tEntry {
-        char* key;
-        char* value;
+        const char* key;
+        const char* value;
+        uint32_t keyLength;
+        uint32_t hash;
     };
     void parse(const char* text, size_t length);
     void setEntry(const char* key, size_t keyLength, const char* value, size_t valueLength);
+    // The entry of that key, or -1.
+    int64_t findEntry(const char* key, size_t keyLength, uint32_t hash) const;
+    // A copy of the range in the block's store, whose pieces never move.
+    const char* keep(const char* text, size_t length);
 
     char* name;
     std::string rawText;
     std::string items;
-    tCountedArray<tEntry> entries;
+    std::vector<tEntry> entries;
+    // Entry numbers by key hash (open addressing, -1 free), once a block
+    // has more entries than a look along them costs.
+    std::vector<int32_t> index;
+    std::vector<std::unique_ptr<char[]>> store;
+    size_t storeUsed = 0;
+    size_t storeSize = 0;
 };
 
 // Reads one ini file (or its scrambled ".dat" cache, whichever is newer) and
@@ -111,7 +125,11 @@ private:
     char keyData[KEY_DATA_SIZE];
     bool isBinaryContent = false;
     tCountedArray<tAssignment> assignments;
-    tCountedArray<cConfigurationBlock*> blocks;
+    std::vector<cConfigurationBlock*> blocks;
+    // Block numbers by name hash (open addressing, -1 free).
+    std::vector<int32_t> blockIndex;
+    int64_t findBlock(const char* name, size_t length, uint32_t hash) const;
+    void indexBlock(uint32_t block, uint32_t hash);
 };
 
 cBase* createConfigReader();

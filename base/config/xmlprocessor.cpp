@@ -1,6 +1,9 @@
 #include "base/config/xmlprocessor.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "base/config/configfile.h"
@@ -10,21 +13,28 @@
 
 namespace {
 
+// The parser's character classes, looked up rather than compared.
+enum : uint8_t { WHITESPACE = 1, ORDINARY = 2 };
+
+constexpr struct tCharClasses {
+    uint8_t of[256] = {};
+    constexpr tCharClasses()
+    {
+        for (int c = 0; c < 256; ++c) of[c] = ORDINARY;
+        for (unsigned char c : {' ', '\t', '\r', '\n'}) of[c] = WHITESPACE;
+        // A character that no parser rule looks at inside a tag is ordinary.
+        for (unsigned char c : {'\0', '<', '>', '&', '"', '\'', '/', '='}) of[c] = 0;
+    }
+} charClasses;
+
 bool isWhitespace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return charClasses.of[uint8_t(c)] & WHITESPACE;
 }
 
-// A character that no parser rule looks at inside a tag.
 bool isOrdinary(char c)
 {
-    switch (c) {
-    case '\0': case ' ': case '\t': case '\r': case '\n': case '<': case '>': case '&':
-    case '"': case '\'': case '/': case '=':
-        return false;
-    default:
-        return true;
-    }
+    return charClasses.of[uint8_t(c)] & ORDINARY;
 }
 
 // The writer escapes these four so that a name or value typed by a user
@@ -61,23 +71,30 @@ uint32_t decodeEntity(const char* p, char* decoded)
     return 0;
 }
 
-std::string decodeRange(const char* text, size_t length)
+// Decodes the range into `out`, which holds at least `length` + 1 bytes;
+// answers the decoded length (entities only shrink the text).
+size_t decodeInto(char* out, const char* text, size_t length)
 {
-    if (!std::memchr(text, '&', length)) return std::string(text, length);
-    std::string out;
-    out.reserve(length);
+    if (!std::memchr(text, '&', length)) {
+        std::memcpy(out, text, length);
+        out[length] = '\0';
+        return length;
+    }
+    size_t n = 0;
     for (size_t i = 0; i < length;) {
         char decoded = 0;
         uint32_t used = text[i] == '&' ? decodeEntity(text + i, &decoded) : 0;
         if (used && i + used <= length) {
-            out.push_back(decoded);
+            out[n++] = decoded;
             i += used;
         } else {
-            out.push_back(text[i++]);
+            out[n++] = text[i++];
         }
     }
-    return out;
+    out[n] = '\0';
+    return n;
 }
+
 
 void appendFloat(std::string& out, float value)
 {
@@ -95,31 +112,148 @@ void appendFloat(std::string& out, float value)
 
 } // namespace
 
-cXmlProcessor::cXmlNode::cXmlNode(const char* nodeName, cXmlNode* parentNode) : parent(parentNode)
-{
-    name = duplicateString(nodeName ? nodeName : "");
-}
+namespace {
 
-cXmlProcessor::cXmlNode::~cXmlNode()
-{
-    for (uint32_t i = 0; i < children.count; ++i) delete children[i];
-    for (uint16_t i = 0; i < properties.count; ++i) {
-        delete[] properties[i].name;
-        if (properties[i].type == TYPE_STRING) delete[] properties[i].stringValue;
+constexpr size_t ARENA_BLOCK = size_t(64) << 10;
+constexpr size_t ARENA_HEADER = 32;
+
+// Blocks of documents gone, kept for the next document of the thread: the
+// C library would hand the memory back to the system at every teardown of
+// a large document and fault it in again page by page for the next one.
+struct tBlockCache {
+    void* head = nullptr;
+    size_t count = 0;
+    static constexpr size_t LIMIT = 256; // 16 MB
+    ~tBlockCache()
+    {
+        while (head) {
+            void* next = *static_cast<void**>(head);
+            std::free(head);
+            head = next;
+        }
     }
-    delete[] text;
-    delete[] name;
+};
+thread_local tBlockCache blockCache;
+
+} // namespace
+
+void* cXmlArena::allocate(size_t size, size_t alignment)
+{
+    static_assert(sizeof(tBlock) <= ARENA_HEADER);
+    if (head) {
+        size_t at = (head->used + alignment - 1) & ~(alignment - 1);
+        if (at + size <= head->size) {
+            head->used = at + size;
+            return reinterpret_cast<char*>(head) + at;
+        }
+    }
+    // A request larger than a block gets a block of its own.
+    size_t blockSize = std::max(ARENA_BLOCK, ARENA_HEADER + size + alignment);
+    void* memory = nullptr;
+    if (blockSize == ARENA_BLOCK && blockCache.head) {
+        memory = blockCache.head;
+        blockCache.head = *static_cast<void**>(memory);
+        --blockCache.count;
+    } else {
+        memory = std::malloc(blockSize);
+    }
+    if (!memory) return nullptr;
+    auto* block = static_cast<tBlock*>(memory);
+    block->next = head;
+    block->size = blockSize;
+    head = block;
+    size_t at = (ARENA_HEADER + alignment - 1) & ~(alignment - 1);
+    block->used = at + size;
+    return reinterpret_cast<char*>(block) + at;
 }
 
-void cXmlProcessor::cXmlNode::setName(const char* nodeName)
+char* cXmlArena::copy(const char* text, size_t length)
 {
-    delete[] name;
-    name = duplicateString(nodeName ? nodeName : "");
+    auto* out = static_cast<char*>(allocate(length + 1, 1));
+    if (!out) return nullptr;
+    std::memcpy(out, text, length);
+    out[length] = '\0';
+    return out;
+}
+
+const char* cXmlArena::intern(const char* text, size_t length)
+{
+    const uint32_t hash = hashText(text, length);
+    if (2 * (nNames + 1) > names.size()) {
+        std::vector<tName> old(names.empty() ? 64 : names.size() * 2);
+        old.swap(names);
+        for (const tName& name : old) {
+            if (!name.text) continue;
+            size_t i = name.hash & (names.size() - 1);
+            while (names[i].text) i = (i + 1) & (names.size() - 1);
+            names[i] = name;
+        }
+    }
+    size_t i = hash & (names.size() - 1);
+    for (; names[i].text; i = (i + 1) & (names.size() - 1)) {
+        const tName& name = names[i];
+        if (name.hash == hash && name.length == length && std::memcmp(name.text, text, length) == 0) return name.text;
+    }
+    char* kept = copy(text, length);
+    if (!kept) return nullptr;
+    names[i] = {kept, uint32_t(length), hash};
+    ++nNames;
+    return kept;
+}
+
+void cXmlArena::release()
+{
+    names.clear();
+    nNames = 0;
+    while (head) {
+        tBlock* next = head->next;
+        if (head->size == ARENA_BLOCK && blockCache.count < tBlockCache::LIMIT) {
+            *reinterpret_cast<void**>(head) = blockCache.head;
+            blockCache.head = head;
+            ++blockCache.count;
+        } else {
+            std::free(head);
+        }
+        head = next;
+    }
+}
+
+cXmlProcessor::cXmlNode::cXmlNode(cXmlArena& store, const char* nodeName, cXmlNode* parentNode)
+    : arena(store), parent(parentNode)
+{
+    if (nodeName) name = keepName(nodeName, std::strlen(nodeName));
+}
+
+const char* cXmlProcessor::cXmlNode::keepName(const char* value, size_t length)
+{
+    const char* kept = arena.intern(value, length);
+    return kept ? kept : "";
+}
+
+const char* cXmlProcessor::cXmlNode::keep(const char* value, size_t length)
+{
+    const char* copy = arena.copy(value, length);
+    return copy ? copy : "";
+}
+
+bool cXmlProcessor::cXmlNode::appendChild(cXmlNode* child)
+{
+    if (nChildren == childCapacity) {
+        if (childCapacity == UINT32_MAX) return false;
+        uint32_t capacity = childCapacity ? uint32_t(std::min<uint64_t>(uint64_t(childCapacity) * 2, UINT32_MAX)) : 4;
+        auto* grown = static_cast<cXmlNode**>(arena.allocate(sizeof(cXmlNode*) * capacity, alignof(cXmlNode*)));
+        if (!grown) return false;
+        if (nChildren) std::memcpy(grown, children, sizeof(cXmlNode*) * nChildren);
+        children = grown;
+        childCapacity = capacity;
+    }
+    children[nChildren++] = child;
+    return true;
 }
 
 IXmlProcessor::IXmlNode* cXmlProcessor::cXmlNode::getChild(uint32_t idx)
 {
-    uint32_t nChilds = children.count;
+    uint32_t nChilds = nChildren;
     if (!KCHECK(MODULE_BASE, "cXmlProcessor::cXmlNode::getChild", idx < nChilds)) return nullptr;
     return children[idx];
 }
@@ -127,7 +261,7 @@ IXmlProcessor::IXmlNode* cXmlProcessor::cXmlNode::getChild(uint32_t idx)
 IXmlProcessor::IXmlNode* cXmlProcessor::cXmlNode::getChild(const char* childName)
 {
     if (!childName) return nullptr;
-    for (uint32_t i = 0; i < children.count; ++i)
+    for (uint32_t i = 0; i < nChildren; ++i)
         if (std::strcmp(children[i]->name, childName) == 0) return children[i];
     return nullptr;
 }
@@ -135,7 +269,7 @@ IXmlProcessor::IXmlNode* cXmlProcessor::cXmlNode::getChild(const char* childName
 bool cXmlProcessor::cXmlNode::isProperty(const char* propertyName)
 {
     if (!propertyName) return false;
-    for (uint16_t i = 0; i < properties.count; ++i)
+    for (uint16_t i = 0; i < nProperties; ++i)
         if (std::strcmp(properties[i].name, propertyName) == 0) return true;
     return false;
 }
@@ -143,7 +277,7 @@ bool cXmlProcessor::cXmlNode::isProperty(const char* propertyName)
 bool cXmlProcessor::cXmlNode::getPropertyBool(const char* propertyName)
 {
     if (!propertyName) return false;
-    for (uint16_t i = 0; i < properties.count; ++i) {
+    for (uint16_t i = 0; i < nProperties; ++i) {
         const tProperty& p = properties[i];
         if (std::strcmp(p.name, propertyName) != 0) continue;
         if (p.type == TYPE_BOOL) return p.boolValue != 0;
@@ -160,7 +294,7 @@ bool cXmlProcessor::cXmlNode::getPropertyBool(const char* propertyName)
 float cXmlProcessor::cXmlNode::getPropertyFloat(const char* propertyName)
 {
     if (!propertyName) return 0.0f;
-    for (uint16_t i = 0; i < properties.count; ++i) {
+    for (uint16_t i = 0; i < nProperties; ++i) {
         const tProperty& p = properties[i];
         if (std::strcmp(p.name, propertyName) != 0) continue;
         if (p.type == TYPE_FLOAT) return p.floatValue;
@@ -173,7 +307,7 @@ float cXmlProcessor::cXmlNode::getPropertyFloat(const char* propertyName)
 int32_t cXmlProcessor::cXmlNode::getPropertyInt(const char* propertyName)
 {
     if (!propertyName) return 0;
-    for (uint16_t i = 0; i < properties.count; ++i) {
+    for (uint16_t i = 0; i < nProperties; ++i) {
         const tProperty& p = properties[i];
         if (std::strcmp(p.name, propertyName) != 0) continue;
         if (p.type == TYPE_INTEGER) return p.intValue;
@@ -186,7 +320,7 @@ int32_t cXmlProcessor::cXmlNode::getPropertyInt(const char* propertyName)
 const char* cXmlProcessor::cXmlNode::getPropertyString(const char* propertyName)
 {
     if (!propertyName) return nullptr;
-    for (uint16_t i = 0; i < properties.count; ++i) {
+    for (uint16_t i = 0; i < nProperties; ++i) {
         const tProperty& p = properties[i];
         if (std::strcmp(p.name, propertyName) != 0) continue;
         if (p.type == TYPE_STRING) return p.stringValue;
@@ -197,27 +331,37 @@ const char* cXmlProcessor::cXmlNode::getPropertyString(const char* propertyName)
 
 IXmlProcessor::IXmlNode* cXmlProcessor::cXmlNode::addChild(const char* childName)
 {
-    cXmlNode* child = new cXmlNode(childName, this);
-    if (!children.append(child)) {
-        delete child;
-        return nullptr;
-    }
-    return child;
+    void* place = arena.allocate(sizeof(cXmlNode), alignof(cXmlNode));
+    if (!place) return nullptr;
+    cXmlNode* child = new (place) cXmlNode(arena, childName, this);
+    return appendChild(child) ? child : nullptr;
 }
 
 bool cXmlProcessor::cXmlNode::appendProperty(const tProperty& property)
 {
-    if (properties.append(property)) return true;
-    KLOG_ERR(MODULE_BASE, "cXmlProcessor::cXmlNode::setProperty", "Too many attributes in <%s>", name);
-    delete[] property.name;
-    if (property.type == TYPE_STRING) delete[] property.stringValue;
-    return false;
+    if (nProperties == propertyCapacity) {
+        constexpr uint32_t LIMIT = UINT16_MAX; // the count's type holds no more
+        tProperty* grown = nullptr;
+        uint32_t capacity = propertyCapacity ? std::min<uint32_t>(uint32_t(propertyCapacity) * 2, LIMIT) : 4;
+        if (nProperties < LIMIT)
+            grown = static_cast<tProperty*>(arena.allocate(sizeof(tProperty) * capacity, alignof(tProperty)));
+        if (!grown) {
+            KLOG_ERR(MODULE_BASE, "cXmlProcessor::cXmlNode::setProperty", "Too many attributes in <%s>", name);
+            return false;
+        }
+        if (nProperties) std::memcpy(grown, properties, sizeof(tProperty) * nProperties);
+        properties = grown;
+        propertyCapacity = uint16_t(capacity);
+    }
+    properties[nProperties++] = property;
+    return true;
 }
 
 void cXmlProcessor::cXmlNode::setPropertyBool(const char* propertyName, bool value)
 {
     tProperty p{};
-    p.name = duplicateString(propertyName ? propertyName : "");
+    const char* named = propertyName ? propertyName : "";
+    p.name = const_cast<char*>(keepName(named, std::strlen(named)));
     p.type = TYPE_BOOL;
     p.boolValue = value ? 1 : 0;
     appendProperty(p);
@@ -226,7 +370,8 @@ void cXmlProcessor::cXmlNode::setPropertyBool(const char* propertyName, bool val
 void cXmlProcessor::cXmlNode::setPropertyFloat(const char* propertyName, float value)
 {
     tProperty p{};
-    p.name = duplicateString(propertyName ? propertyName : "");
+    const char* named = propertyName ? propertyName : "";
+    p.name = const_cast<char*>(keepName(named, std::strlen(named)));
     p.type = TYPE_FLOAT;
     p.floatValue = value;
     appendProperty(p);
@@ -235,7 +380,8 @@ void cXmlProcessor::cXmlNode::setPropertyFloat(const char* propertyName, float v
 void cXmlProcessor::cXmlNode::setPropertyInt(const char* propertyName, int32_t value)
 {
     tProperty p{};
-    p.name = duplicateString(propertyName ? propertyName : "");
+    const char* named = propertyName ? propertyName : "";
+    p.name = const_cast<char*>(keepName(named, std::strlen(named)));
     p.type = TYPE_INTEGER;
     p.intValue = value;
     appendProperty(p);
@@ -244,16 +390,17 @@ void cXmlProcessor::cXmlNode::setPropertyInt(const char* propertyName, int32_t v
 void cXmlProcessor::cXmlNode::setPropertyString(const char* propertyName, const char* value)
 {
     tProperty p{};
-    p.name = duplicateString(propertyName ? propertyName : "");
+    const char* named = propertyName ? propertyName : "";
+    p.name = const_cast<char*>(keepName(named, std::strlen(named)));
     p.type = TYPE_STRING;
-    p.stringValue = duplicateString(value ? value : "");
+    const char* text = value ? value : "";
+    p.stringValue = const_cast<char*>(keep(text, std::strlen(text)));
     appendProperty(p);
 }
 
 void cXmlProcessor::cXmlNode::setText(const char* newText)
 {
     if (!newText) {
-        delete[] text;
         text = nullptr;
         textLength = 0;
         return;
@@ -263,16 +410,12 @@ void cXmlProcessor::cXmlNode::setText(const char* newText)
 
 void cXmlProcessor::cXmlNode::setTextRange(const char* newText, uint32_t length)
 {
-    delete[] text;
-    text = new char[length + 1];
-    std::memcpy(text, newText, length);
-    text[length] = '\0';
-    textLength = length;
+    text = arena.copy(newText, length);
+    textLength = text ? length : 0;
 }
 
 const char* cXmlProcessor::cXmlNode::getPropertyName(uint16_t idx)
 {
-    uint16_t nProperties = properties.count;
     if (!KCHECK(MODULE_BASE, "cXmlProcessor::cXmlNode::getPropertyName", idx < nProperties)) return nullptr;
     return properties[idx].name;
 }
@@ -280,7 +423,6 @@ const char* cXmlProcessor::cXmlNode::getPropertyName(uint16_t idx)
 const char* cXmlProcessor::cXmlNode::getPropertyType(uint16_t idx)
 {
     static const char* const typeNames[] = {"bool", "float", "integer", "string"};
-    uint16_t nProperties = properties.count;
     if (!KCHECK(MODULE_BASE, "cXmlProcessor::cXmlNode::getPropertyType", idx < nProperties)) return nullptr;
     return typeNames[properties[idx].type];
 }
@@ -293,7 +435,15 @@ cXmlProcessor::cXmlProcessor()
 cXmlProcessor::~cXmlProcessor()
 {
     delete[] version;
-    delete rootNode;
+}
+
+cXmlProcessor::cXmlNode* cXmlProcessor::newNode(const char* name, size_t length, cXmlNode* parent)
+{
+    void* place = arena.allocate(sizeof(cXmlNode), alignof(cXmlNode));
+    if (!place) return nullptr;
+    cXmlNode* node = new (place) cXmlNode(arena, nullptr, parent);
+    if (name) node->name = node->keepName(name, length);
+    return node;
 }
 
 void cXmlProcessor::setVersion(const char* text)
@@ -305,8 +455,8 @@ void cXmlProcessor::setVersion(const char* text)
 IXmlProcessor::IXmlNode* cXmlProcessor::setRootNode(const char* name)
 {
     KASSERT(MODULE_BASE, "cXmlProcessor::setRootNode", rootNode == NULL);
-    delete rootNode;
-    rootNode = new cXmlNode(name, nullptr);
+    // A replaced root stays in the arena until the document goes.
+    rootNode = newNode(name ? name : "", name ? std::strlen(name) : 0, nullptr);
     return rootNode;
 }
 
@@ -322,8 +472,8 @@ bool cXmlProcessor::parse(const char* source)
     delete[] version;
     version = nullptr;
     // A processor reads one document; a second parse starts from nothing.
-    delete rootNode;
     rootNode = nullptr;
+    arena.release();
     if (!source) return false;
 
     tParseState state = CONTENT;
@@ -332,6 +482,7 @@ bool cXmlProcessor::parse(const char* source)
     bool haveVersion = false;
     std::string nameBuffer;      // element name, attribute name or closing tag
     std::string propertyStrValue; // attribute value as written (quotes kept, entities decoded)
+    std::string closing;          // a closing tag, as written or decoded
     char quote = 0;
     bool leadingQuote = false;
     bool trailingQuote = false;
@@ -339,18 +490,30 @@ bool cXmlProcessor::parse(const char* source)
     bool failed = false;
     bool mismatched = false; // logged, but reading goes on
 
+    // The one copy of the decoded name; "" when memory ran out.
+    std::string decodedName;
+    auto decodeKept = [&](const char* text, size_t length) -> char* {
+        if (std::memchr(text, '&', length)) {
+            decodedName.resize(length + 1);
+            length = decodeInto(decodedName.data(), text, length);
+            text = decodedName.data();
+        }
+        const char* kept = arena.intern(text, length);
+        return const_cast<char*>(kept ? kept : "");
+    };
     auto addAttribute = [&](bool withValue) {
         cXmlNode::tProperty p{};
-        p.name = duplicateString(decodeRange(nameBuffer.data(), nameBuffer.size()).c_str());
+        p.name = decodeKept(nameBuffer.data(), nameBuffer.size());
         if (!withValue) {
             p.type = TYPE_BOOL;
             p.boolValue = 0;
         } else if (sawQuote) {
-            std::string value = propertyStrValue;
-            if (trailingQuote && !value.empty()) value.pop_back();
-            if (leadingQuote && !value.empty()) value.erase(0, 1);
+            const char* value = propertyStrValue.data();
+            size_t length = propertyStrValue.size();
+            if (trailingQuote && length) --length;
+            if (leadingQuote && length) ++value, --length;
             p.type = TYPE_STRING;
-            p.stringValue = duplicateString(value.c_str());
+            p.stringValue = const_cast<char*>(currentNode->keep(value, length));
         } else if (propertyStrValue == "true" || propertyStrValue == "false") {
             p.type = TYPE_BOOL;
             p.boolValue = propertyStrValue == "true" ? 1 : 0;
@@ -372,6 +535,13 @@ bool cXmlProcessor::parse(const char* source)
         char n1 = p[1];
         char n2 = n1 ? p[2] : '\0';
 
+        // Between elements, and before an attribute, blanks are passed over
+        // one by one by the rules below: a run of them goes at once.
+        if (isWhitespace(c) && (state == CONTENT || (state == ATTRIBUTE_NAME && nameBuffer.empty()))) {
+            while (isWhitespace(*++p)) {
+            }
+            continue;
+        }
         if (isWhitespace(c) && (n1 == c || n1 == '>')) {
             ++p;
             continue;
@@ -421,11 +591,15 @@ bool cXmlProcessor::parse(const char* source)
                     failed = true;
                     break;
                 }
-                cXmlNode* node = new cXmlNode("", currentNode);
+                cXmlNode* node = newNode(nullptr, 0, currentNode);
+                if (!node) {
+                    KLOG_ERR(MODULE_BASE, method, "Out of memory");
+                    failed = true;
+                    break;
+                }
                 if (!rootNode) {
                     rootNode = node;
-                } else if (!currentNode->children.append(node)) {
-                    delete node;
+                } else if (!currentNode->appendChild(node)) {
                     KLOG_ERR(MODULE_BASE, method, "Too many children in <%s>", currentNode->name);
                     failed = true;
                     break;
@@ -438,7 +612,7 @@ bool cXmlProcessor::parse(const char* source)
                 // Text outside every element belongs to nothing.
                 while (*p && *p != '<') ++p;
             } else {
-                std::string closing = "</";
+                closing = "</";
                 appendEscaped(closing, currentNode->name);
                 const char* end = std::strstr(p, closing.c_str());
                 if (!end) {
@@ -446,8 +620,9 @@ bool cXmlProcessor::parse(const char* source)
                     failed = true;
                     break;
                 }
-                std::string decoded = decodeRange(p, size_t(end - p));
-                currentNode->setTextRange(decoded.data(), uint32_t(decoded.size()));
+                auto* text = static_cast<char*>(arena.allocate(size_t(end - p) + 1, 1));
+                currentNode->text = text;
+                currentNode->textLength = text ? uint32_t(decodeInto(text, p, size_t(end - p))) : 0;
                 p = end;
             }
             break;
@@ -475,7 +650,7 @@ bool cXmlProcessor::parse(const char* source)
 
         case ELEMENT_NAME:
             if (isWhitespace(c) || c == '>') {
-                currentNode->setName(decodeRange(nameBuffer.data(), nameBuffer.size()).c_str());
+                currentNode->name = decodeKept(nameBuffer.data(), nameBuffer.size());
                 nameBuffer.clear();
                 state = c == '>' ? CONTENT : ATTRIBUTE_NAME;
             } else if (nameBuffer.size() >= MAX_NAME_LENGTH) {
@@ -581,7 +756,8 @@ bool cXmlProcessor::parse(const char* source)
                     failed = true;
                     break;
                 }
-                std::string closing = decodeRange(nameBuffer.data(), nameBuffer.size());
+                closing.resize(nameBuffer.size() + 1);
+                closing.resize(decodeInto(closing.data(), nameBuffer.data(), nameBuffer.size()));
                 if (closing != currentNode->name) {
                     mismatched = true;
                     KLOG_ERR(MODULE_BASE, method, "Closing tag </%s> does not match <%s>", closing.c_str(),
@@ -623,7 +799,7 @@ void cXmlProcessor::saveNode(std::string& out, cXmlNode* node, uint32_t depth)
     out.append(depth, '\t');
     out.push_back('<');
     appendEscaped(out, node->name);
-    for (uint16_t i = 0; i < node->properties.count; ++i) {
+    for (uint16_t i = 0; i < node->nProperties; ++i) {
         const cXmlNode::tProperty& property = node->properties[i];
         out.push_back(' ');
         appendEscaped(out, property.name);
@@ -636,7 +812,7 @@ void cXmlProcessor::saveNode(std::string& out, cXmlNode* node, uint32_t depth)
         }
         out.push_back('"');
     }
-    uint32_t nChilds = node->children.count;
+    uint32_t nChilds = node->nChildren;
     if (node->text) {
         out.push_back('>');
         appendEscaped(out, node->text);

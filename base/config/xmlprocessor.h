@@ -1,6 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "implementation/kernel/base.h"
 #include "implementation/kernel/countedarray.h"
@@ -47,6 +49,41 @@ public:
     virtual IXmlNode* getRootNode() = 0;
 };
 
+// Bump storage for one document: its nodes, names, values and texts, and
+// the child and attribute arrays, in pooled blocks; everything goes at once
+// when the document does.
+class cXmlArena {
+public:
+    cXmlArena() = default;
+    ~cXmlArena() { release(); }
+    cXmlArena(const cXmlArena&) = delete;
+    cXmlArena& operator=(const cXmlArena&) = delete;
+
+    // Null when memory ran out.
+    void* allocate(size_t size, size_t alignment = alignof(std::max_align_t));
+    // A NUL-terminated copy of the range, or null.
+    char* copy(const char* text, size_t length);
+    // The one copy of a name: a document names its elements and attributes
+    // with few words, so each is kept once.
+    const char* intern(const char* text, size_t length);
+    void release();
+
+private:
+    struct tBlock {
+        tBlock* next;
+        size_t size;
+        size_t used;
+    };
+    struct tName {
+        const char* text = nullptr;
+        uint32_t length = 0;
+        uint32_t hash = 0;
+    };
+    tBlock* head = nullptr;
+    std::vector<tName> names; // open addressing, at most half full
+    size_t nNames = 0;
+};
+
 class cXmlProcessor : public IXmlProcessor {
 public:
     // Names and attribute values longer than this are refused.
@@ -55,15 +92,16 @@ public:
 
     enum tPropertyType : uint8_t { TYPE_BOOL = 0, TYPE_FLOAT = 1, TYPE_INTEGER = 2, TYPE_STRING = 3 };
 
+    // Nodes live in their document's arena and are never deleted one by one.
     class cXmlNode : public IXmlNode {
     public:
-        cXmlNode(const char* name, cXmlNode* parent);
-        ~cXmlNode() override;
+        cXmlNode(cXmlArena& arena, const char* name, cXmlNode* parent);
+        ~cXmlNode() override = default;
         cXmlNode(const cXmlNode&) = delete;
         cXmlNode& operator=(const cXmlNode&) = delete;
 
         const char* getName() override { return name; }
-        uint32_t getNChilds() override { return children.count; }
+        uint32_t getNChilds() override { return nChildren; }
         IXmlNode* getChild(uint32_t index) override;
         IXmlNode* getChild(const char* name) override;
         bool isProperty(const char* name) override;
@@ -78,7 +116,7 @@ public:
         void setPropertyInt(const char* name, int32_t value) override;
         void setPropertyString(const char* name, const char* value) override;
         void setText(const char* text) override;
-        uint16_t getNProperties() override { return properties.count; }
+        uint16_t getNProperties() override { return nProperties; }
         const char* getPropertyName(uint16_t index) override;
         const char* getPropertyType(uint16_t index) override;
 
@@ -97,13 +135,22 @@ public:
             };
         };
         bool appendProperty(const tProperty& property);
-        void setName(const char* name);
+        bool appendChild(cXmlNode* child);
+        // A copy of the value in the arena, or the one copy of the name;
+        // "" when memory ran out.
+        const char* keep(const char* text, size_t length);
+        const char* keepName(const char* text, size_t length);
         void setTextRange(const char* text, uint32_t length);
 
-        char* name = nullptr;
-        tCountedArray<cXmlNode*> children;
+        cXmlArena& arena;
+        const char* name = "";
+        cXmlNode** children = nullptr;
+        uint32_t nChildren = 0;
+        uint32_t childCapacity = 0;
         cXmlNode* parent = nullptr;
-        tCountedArray<tProperty, uint16_t> properties;
+        tProperty* properties = nullptr;
+        uint16_t nProperties = 0;
+        uint16_t propertyCapacity = 0;
         char* text = nullptr;
         uint32_t textLength = 0;
     };
@@ -124,7 +171,9 @@ public:
 
 private:
     static void saveNode(std::string& out, cXmlNode* node, uint32_t depth);
+    cXmlNode* newNode(const char* name, size_t length, cXmlNode* parent);
 
+    cXmlArena arena;
     cXmlNode* rootNode = nullptr;
     char* version = nullptr;
 };

@@ -1,7 +1,9 @@
 #include "base/resource/tightpackedgeometry.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "base/resource/geometryhelpers.h"
@@ -19,6 +21,10 @@ struct tShared {
     uint32_t vertexCount = 0;
     uint32_t* indices = nullptr;
     uint32_t indexCount = 0;
+    // What the two arrays hold room for: they grow by doubling, so packing
+    // many geometries copies each vertex a bounded number of times.
+    size_t vertexCapacity = 0; // bytes
+    size_t indexCapacity = 0;  // indices
     uint32_t stride = 0;
     uint8_t nBuffers = 0;
     uint8_t kinds[tBufferSet::MAX_BUFFERS] = {};
@@ -50,7 +56,27 @@ void emptyShared(tShared* shared)
     shared->indices = nullptr;
     shared->vertexCount = 0;
     shared->indexCount = 0;
+    shared->vertexCapacity = 0;
+    shared->indexCapacity = 0;
     shared->stateFlags = uint8_t(shared->stateFlags & ~RESOURCE_LOADED);
+}
+
+// `count` runs of `bytes` from floats `step` apart to bytes `stride` apart;
+// the usual widths are copied with a known size.
+void copyColumn(uint8_t* to, size_t stride, const float* from, size_t step, size_t bytes, uint32_t count)
+{
+    auto copy = [&](auto width) {
+        for (uint32_t v = 0; v < count; ++v) std::memcpy(to + size_t(v) * stride, from + size_t(v) * step, width);
+    };
+    switch (bytes) {
+    case 4: copy(std::integral_constant<size_t, 4>()); break;
+    case 8: copy(std::integral_constant<size_t, 8>()); break;
+    case 12: copy(std::integral_constant<size_t, 12>()); break;
+    case 16: copy(std::integral_constant<size_t, 16>()); break;
+    default:
+        for (uint32_t v = 0; v < count; ++v) std::memcpy(to + size_t(v) * stride, from + size_t(v) * step, bytes);
+        break;
+    }
 }
 
 } // namespace
@@ -130,10 +156,29 @@ void cKmfGeometryTightPacked::preload()
         if (IRenderResources* render = renderResources()) render->unbindGeometry(this);
 
     const uint32_t stride = shared->stride;
-    uint8_t* grown = static_cast<uint8_t*>(
-        std::realloc(shared->vertices, size_t(shared->vertexCount + set.nVertex) * stride + 1));
-    shared->vertices = grown;
-    uint8_t* out = grown + size_t(shared->vertexCount) * stride;
+    const size_t vertexBytes = size_t(shared->vertexCount + set.nVertex) * stride + 1;
+    const size_t indexRoom = size_t(shared->indexCount) + set.nIndex + 1;
+    if (vertexBytes > shared->vertexCapacity) {
+        const size_t capacity = std::max(vertexBytes, 2 * shared->vertexCapacity);
+        auto* grown = static_cast<uint8_t*>(std::realloc(shared->vertices, capacity));
+        if (!grown) {
+            KLOG_ERR(MODULE_BASE, method, "No memory for %u more vertices", unsigned(set.nVertex));
+            return;
+        }
+        shared->vertices = grown;
+        shared->vertexCapacity = capacity;
+    }
+    if (indexRoom > shared->indexCapacity) {
+        const size_t capacity = std::max(indexRoom, 2 * shared->indexCapacity);
+        auto* grown = static_cast<uint32_t*>(std::realloc(shared->indices, sizeof(uint32_t) * capacity));
+        if (!grown) {
+            KLOG_ERR(MODULE_BASE, method, "No memory for %u more indices", unsigned(set.nIndex));
+            return;
+        }
+        shared->indices = grown;
+        shared->indexCapacity = capacity;
+    }
+    uint8_t* out = shared->vertices + size_t(shared->vertexCount) * stride;
     bool oneBlock = true;
     for (uint8_t b = 2; b < set.nBuffers; ++b)
         if (set.sizes[b] != 0 && set.buffers[b] != set.buffers[1]) oneBlock = false;
@@ -161,22 +206,19 @@ void cKmfGeometryTightPacked::preload()
             blockOffset[b] = blockFloats;
             blockFloats += set.sizes[b];
         }
-        for (uint32_t v = 0; v < set.nVertex; ++v) {
-            uint8_t* at = out + size_t(v) * stride;
-            uint8_t* end = out + size_t(v + 1) * stride;
-            for (uint8_t b : order) {
-                const size_t bytes = 4u * set.sizes[b];
-                if (bytes == 0 || !set.buffers[b] || at + bytes > end) continue;
-                const bool inBlock = b == 1 || set.buffers[b] == set.buffers[1];
-                const float* from = inBlock ? set.floats(1) + size_t(v) * blockFloats + blockOffset[b]
-                                            : set.floats(b) + size_t(v) * set.sizes[b];
-                std::memcpy(at, from, bytes);
-                at += bytes;
-            }
+        // Where each buffer goes within a vertex is the same for every
+        // vertex, so the buffers are copied one after the other.
+        size_t offset = 0;
+        for (uint8_t b : order) {
+            const size_t bytes = 4u * set.sizes[b];
+            if (bytes == 0 || !set.buffers[b] || offset + bytes > stride) continue;
+            const bool inBlock = b == 1 || set.buffers[b] == set.buffers[1];
+            const float* from = inBlock ? set.floats(1) + blockOffset[b] : set.floats(b);
+            const size_t step = inBlock ? blockFloats : set.sizes[b];
+            copyColumn(out + offset, stride, from, step, bytes, set.nVertex);
+            offset += bytes;
         }
     }
-    shared->indices = static_cast<uint32_t*>(
-        std::realloc(shared->indices, sizeof(uint32_t) * (size_t(shared->indexCount) + set.nIndex) + 1));
     for (uint32_t i = 0; i < set.nIndex; ++i) shared->indices[shared->indexCount + i] = set.indices()[i] + shared->vertexCount;
     startIndex = shared->indexCount;
     baseVertex = shared->vertexCount;

@@ -47,9 +47,12 @@ BENCHMARK(ribbonUpdate);
 void packSurfaces(benchmark::State& state)
 {
     const uint32_t nVertex = uint32_t(state.range(0));
+    std::vector<std::unique_ptr<cKmfGeometryTightPacked>> surfaces;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<std::unique_ptr<cKmfGeometryTightPacked>> surfaces;
+        // The last pass's surfaces, and the packed layout they shared, go
+        // untimed: what is measured is the packing.
+        surfaces.clear();
         for (int s = 0; s < 8; ++s) {
             auto g = std::make_unique<cKmfGeometryTightPacked>();
             for (uint32_t v = 0; v < nVertex; ++v) {

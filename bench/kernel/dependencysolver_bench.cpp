@@ -112,6 +112,9 @@ void BM_SchedulerPass(benchmark::State& state)
     for (uint32_t i = 0; i < 4; ++i) scheduler.addTask(50 * (i + 1), [](uint32_t, void*) {}, nullptr, true);
     for (auto _ : state) scheduler.tick(nullptr);
     state.SetItemsProcessed(int64_t(state.iterations()) * NUM_NODES);
+    state.counters["per node"] =
+        benchmark::Counter(double(NUM_NODES), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
     setKernelService(ClassID::KERNEL_TIMER, nullptr);
     destroyKernelContext();
 }

@@ -112,6 +112,6 @@ void BM_RenderTargetPass(benchmark::State& state) { withContext(state, pass); }
 
 } // namespace
 
-BENCHMARK(BM_DrawListAddRemove)->Arg(100)->Arg(1000)->Arg(5000);
+BENCHMARK(BM_DrawListAddRemove)->Arg(100)->Arg(500)->Arg(1000)->Arg(5000);
 BENCHMARK(BM_RenderTargetPass)->Arg(1000)->Arg(10000);
 BENCHMARK_MAIN();

@@ -12,6 +12,13 @@ char* duplicateString(const char* text)
     return copy;
 }
 
+uint32_t hashText(const char* text, size_t length)
+{
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < length; ++i) hash = (hash ^ uint8_t(text[i])) * 16777619u;
+    return hash;
+}
+
 float clampFloat(float value, float minimum, float maximum)
 {
     float result = value < minimum ? minimum : value;

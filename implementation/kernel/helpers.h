@@ -1,8 +1,12 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // A heap copy of a NUL-terminated text (free with delete[]); null yields null.
 char* duplicateString(const char* text);
+
+// The FNV-1a hash of the range, for the readers' name tables.
+uint32_t hashText(const char* text, size_t length);
 
 // The value raised to the minimum, then lowered to the maximum; NaN gives the minimum.
 float clampFloat(float value, float minimum, float maximum);

@@ -171,9 +171,10 @@ public:
     tBtWheel* wheel = nullptr;
 };
 
-// Every actor is one rigid body (mass 0 when static) on a compound of its
-// shapes, so each shape keeps its own local pose, group and material. The
-// actor frame is the body frame.
+// Every actor is one rigid body (mass 0 when static). An actor of one shape
+// that sits at the body's origin collides through that shape itself; any
+// other actor goes on a compound of its shapes, so each shape keeps its own
+// local pose, group and material. The actor frame is the body frame.
 class cBtActor : public NxActor {
 public:
     cBtActor(cBtScene& scene, const NxActorDesc& desc);
@@ -228,8 +229,15 @@ public:
     btTransform actorFrame() const;
     // Where a shape's Bullet child goes in the body's frame.
     btTransform childTransform(const cBtShape& shape) const;
-    // The compound child of the shape, or -1 (a wheel has none).
+    // The compound child of the shape, or -1 (a wheel has none, nor the one
+    // shape of an actor without a compound).
     int childIndex(const cBtShape& shape) const;
+    // Moves the body onto the compound of its shapes, for a second shape or
+    // an offset that the lone shape cannot carry by itself. The pairs'
+    // collision algorithms, made for the lone shape, are dropped before the
+    // next collision detection, so that no callback of a step loses the
+    // manifolds the step still reads.
+    void useCompound();
 
     bool requireDynamic(const char* operation) const;
     void setActorFlags(NxU32 flags);
@@ -238,28 +246,36 @@ public:
     // A force of that mode as the force over the next step, or as an impulse.
     btVector3 stepForce(const btVector3& force, NxForceMode mode, bool& impulse) const;
 
+    // What every step reads comes first, so that it shares a cache line.
     cBtScene& scene;
     std::vector<NxShape*> shapes;
-    btCompoundShape compound;
     btRigidBody* body = nullptr;
     bool dynamic = false;
-    NxReal mass = 0.0f;
+    bool onCompound = true; // false while the body's shape is its one shape
     NxActorGroup actorGroup;
+    NxReal maxAngularVelocity = 0.0f;
+    NxU32 nWheels = 0;
+    bool pairsStale = false; // its pairs predate a change of its filtering
+    NxReal mass = 0.0f;
     NxDominanceGroup dominanceGroup;
     NxU32 actorFlags;
-    bool pairsStale = false; // its pairs predate a change of its filtering
-    NxReal maxAngularVelocity = 0.0f;
     NxU32 bodyFlags = 0;
     btVector3 cmassLocal{0.0f, 0.0f, 0.0f};
+    btCompoundShape compound;
 };
 
 void limitAngularVelocities(btDynamicsWorld* world, btScalar timeStep);
-// Before every internal step: the wheels of every awake actor.
+// Before every internal step: the wheels of every awake actor, then the
+// pairs of actors moved onto their compounds.
 void stepWheels(btDynamicsWorld* world, btScalar timeStep);
+void stepWheelsOf(cBtScene& scene, btScalar timeStep);
 // After every internal step: the angular cap, then the contact reports.
 void stepFinished(btDynamicsWorld* world, btScalar timeStep);
 
-// What NxContactPair::stream points at while the report runs.
+// What NxContactPair::stream points at while the report runs: one pair's
+// shape pairs, each with its patches, each with its points, in the scene's
+// report buffers. The stream is made from the pair's manifolds when it is
+// first read, so a report that reads only the actors and sums costs no copy.
 struct cBtContactStream {
     struct tPoint {
         NxVec3 point;
@@ -268,13 +284,46 @@ struct cBtContactStream {
     };
     struct tPatch {
         NxVec3 normal;
-        std::vector<tPoint> points;
+        NxU32 firstPoint;
+        NxU32 nPoints;
     };
     struct tShapePair {
         NxShape* shapes[2];
-        std::vector<tPatch> patches;
+        NxU32 firstPatch;
+        NxU32 nPatches;
     };
-    std::vector<tShapePair> pairs;
+    cBtScene* scene = nullptr; // none: a stream without contacts
+    NxU32 report = 0;
+};
+
+// The actor pairs the contact reports have met, kept from step to step in
+// one open-addressed table: what a pair did in the last step is found with
+// the same look-up that files it in this one. Entries are never removed one
+// by one; the scene makes the table again from its touching pairs when
+// entries of pairs long apart pile up or a release edits that list.
+class cBtPairTable {
+public:
+    static constexpr NxU32 NONE = ~NxU32(0);
+    struct tEntry {
+        const void* low = nullptr; // null: a free slot
+        const void* high = nullptr;
+        NxU32 seen = 0;    // the report step that filed it last
+        NxU32 report = 0;  // its report in that step
+        NxU32 touched = 0; // the report step it last touched in
+        NxU32 touchIndex = 0; // its place in that step's touching list
+    };
+    // The pair's entry, made when missing; room must have been reserved.
+    NxU32 at(const void* a, const void* b);
+    tEntry& operator[](NxU32 slot) { return slots[slot]; }
+    // Room for that many more pairs without moving the entries.
+    void reserve(size_t more);
+    void clear();
+    size_t size() const { return count; }
+
+private:
+    size_t slotOf(const void* low, const void* high) const;
+    std::vector<tEntry> slots;
+    size_t count = 0;
 };
 
 // Which two shapes of the actors a contact point joins, kept in the point by
@@ -366,6 +415,77 @@ public:
         cBtActor* actors[2];
     };
     std::vector<tTouch> touching; // actor pairs in contact after the last step
+
+    // The actors released while a callback of the step runs, so that the
+    // step skips them; watched only while such callbacks run.
+    void watchReleases(bool on);
+    bool released(const cBtActor* actor) const
+    {
+        return !releasedWhileWatched.empty() && releasedBy(actor);
+    }
+    bool releasedBy(const cBtActor* actor) const;
+    bool watchingReleases = false;
+    std::vector<const cBtActor*> releasedWhileWatched;
+    // Actors moved onto their compounds whose pairs still hold the lone
+    // shape's algorithms; cleaned before every collision detection.
+    std::vector<cBtActor*> pendingCleans;
+    void cleanPendingPairs();
+    NxU32 nWheels = 0; // wheel shapes in the scene
+    std::vector<cBtActor*> wheelActors;
+    std::vector<cBtShape*> wheelShapes;
+
+    // The report buffers: one entry per touching actor pair of the step, the
+    // manifolds behind each, and the streams built for the pairs reported.
+    struct tPairReport {
+        cBtActor* actors[2];
+        NxU32 firstManifold, lastManifold;
+        bool touching; // a point of the pair names two of its shapes
+        bool wasTouching;
+        bool built;  // its stream, on the first read
+        bool summed; // its impulses
+        NxU32 firstPair, nPairs;
+        NxU32 slot; // in the pair table
+        btVector3 normalImpulse, frictionImpulse;
+    };
+    struct tReportManifold {
+        btPersistentManifold* manifold;
+        bool flipped;
+        NxU32 next;
+    };
+    // Shape pairs and patches of the pair being built, and its points in
+    // the order they came, each with its patch.
+    struct tBuildPair {
+        NxShape* shapes[2];
+        NxU32 firstPatch, lastPatch, nPatches;
+    };
+    struct tBuildPatch {
+        NxVec3 normal;
+        NxU32 next, nPoints, fill;
+    };
+    struct tBuildPoint {
+        NxU32 patch;
+        cBtContactStream::tPoint point;
+    };
+    // Whether the pair touches, and with `sums` its impulses over the step,
+    // from one manifold or (NONE) from all of the pair's.
+    void measureReport(tPairReport& report, bool sums, NxU32 manifold);
+    void buildStream(tPairReport& report);
+    btScalar reportStep = 0.0f;
+    std::vector<tPairReport> reports;
+    std::vector<tReportManifold> reportManifolds;
+    std::vector<tTouch> touchingBefore;
+    std::vector<uint8_t> continued; // by entry of touchingBefore
+    cBtPairTable pairTable;
+    NxU32 reportSerial = 1; // counts the report steps
+    bool touchingEdited = false;
+    // Makes the pair table again from the touching list of the last step.
+    void remakePairTable();
+    std::vector<tBuildPair> buildPairs;
+    std::vector<tBuildPatch> buildPatches;
+    std::vector<tBuildPoint> buildPoints;
+    std::vector<cBtContactStream::tShapePair> streamPairs;
+    std::vector<cBtContactStream::tPatch> streamPatches;
+    std::vector<cBtContactStream::tPoint> streamPoints;
 
     cBtPhysicsSDK& sdk;
     btDefaultCollisionConfiguration configuration;

@@ -56,6 +56,8 @@ cBtShape::cBtShape(cBtActor& a, const NxShapeDesc& desc, btCollisionShape* s)
     if (shape) shape->setUserPointer(this);
     if (desc.type == NX_SHAPE_WHEEL) {
         wheel = new tBtWheel(static_cast<const NxWheelShapeDesc&>(desc));
+        ++actor.nWheels;
+        ++actor.scene.nWheels;
     } else if (desc.type == NX_SHAPE_MESH) {
         triangleMesh = static_cast<cBtTriangleMesh*>(static_cast<const NxTriangleMeshShapeDesc&>(desc).meshData);
         ++triangleMesh->references;
@@ -68,6 +70,10 @@ cBtShape::cBtShape(cBtActor& a, const NxShapeDesc& desc, btCollisionShape* s)
 cBtShape::~cBtShape()
 {
     delete shape;
+    if (wheel) {
+        --actor.nWheels;
+        --actor.scene.nWheels;
+    }
     delete wheel;
     if (triangleMesh) --triangleMesh->references;
     if (convexMesh) --convexMesh->references;
@@ -119,6 +125,11 @@ btTransform cBtShape::worldTransform() const
 void cBtShape::setLocalPose(const NxMat34& pose)
 {
     local = toBt(pose);
+    if (shape && !actor.onCompound) {
+        if (actor.childTransform(*this) == btTransform::getIdentity()) return;
+        actor.useCompound();
+        return;
+    }
     int child = actor.childIndex(*this);
     if (child >= 0) {
         actor.compound.updateChildTransform(child, actor.childTransform(*this));
@@ -139,13 +150,14 @@ NxMat34 cBtShape::getGlobalPose() const
 }
 
 cBtActor::cBtActor(cBtScene& s, const NxActorDesc& desc)
-    : scene(s), compound(false), dynamic(desc.body != nullptr), actorGroup(desc.group),
-      dominanceGroup(desc.dominanceGroup), actorFlags(desc.flags)
+    : scene(s), dynamic(desc.body != nullptr), actorGroup(desc.group), dominanceGroup(desc.dominanceGroup),
+      actorFlags(desc.flags), compound(false)
 {
     userData = desc.userData;
     NxReal totalVolume = 0.0f;
     std::vector<NxReal> volumes;
     size_t nSolid = 0;
+    cBtShape* solid = nullptr;
     for (const NxShapeDesc* shapeDesc : desc.shapes) {
         NxReal volume = 0.0f;
         btCollisionShape* shape = makeShape(*shapeDesc, volume);
@@ -155,8 +167,17 @@ cBtActor::cBtActor(cBtScene& s, const NxActorDesc& desc)
         totalVolume += volume;
         // Wheels touch by ray: no Bullet shape, no share of the mass.
         if (shape) {
-            compound.addChildShape(nxShape->local, shape);
+            solid = nxShape;
             ++nSolid;
+        }
+    }
+    // Bullet's compound algorithms cost every pair a second dispatch and
+    // manifolds of their own, so a lone shape at the origin goes without.
+    onCompound = !(nSolid == 1 && solid->local == btTransform::getIdentity());
+    if (onCompound) {
+        for (NxShape* s : shapes) {
+            auto* shape = static_cast<cBtShape*>(s);
+            if (shape->shape) compound.addChildShape(shape->local, shape->shape);
         }
     }
 
@@ -181,7 +202,9 @@ cBtActor::cBtActor(cBtScene& s, const NxActorDesc& desc)
             }
         }
     }
-    btRigidBody::btRigidBodyConstructionInfo info(dynamic ? mass : 0.0f, nullptr, &compound, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(dynamic ? mass : 0.0f, nullptr,
+                                                  onCompound ? static_cast<btCollisionShape*>(&compound) : solid->shape,
+                                                  inertia);
     info.m_startWorldTransform = toBt(desc.globalPose);
     if (b) {
         info.m_linearDamping = b->linearDamping;
@@ -237,9 +260,22 @@ btTransform cBtActor::childTransform(const cBtShape& shape) const
     return btTransform(btMatrix3x3::getIdentity(), -cmassLocal) * shape.local;
 }
 
+void cBtActor::useCompound()
+{
+    if (onCompound) return;
+    onCompound = true;
+    for (NxShape* s : shapes) {
+        auto* shape = static_cast<cBtShape*>(s);
+        if (shape->shape) compound.addChildShape(childTransform(*shape), shape->shape);
+    }
+    body->setCollisionShape(&compound);
+    scene.pendingCleans.push_back(this);
+    scene.world.updateSingleAabb(body);
+}
+
 int cBtActor::childIndex(const cBtShape& shape) const
 {
-    if (!shape.shape) return -1;
+    if (!shape.shape || !onCompound) return -1;
     for (int i = 0; i < compound.getNumChildShapes(); ++i)
         if (compound.getChildShape(i) == shape.shape) return i;
     return -1;
@@ -255,6 +291,7 @@ void cBtActor::setCMassOffsetLocalPosition(const NxVec3& position)
     }
     btTransform frame = actorFrame();
     cmassLocal = toBt(position);
+    if (!onCompound && !cmassLocal.isZero()) useCompound();
     for (NxShape* s : shapes) {
         auto* shape = static_cast<cBtShape*>(s);
         int child = childIndex(*shape);
@@ -288,6 +325,7 @@ NxShape* cBtActor::createShape(const NxShapeDesc& desc)
                     "NxActor::createShape: shape type %d is not supported", int(desc.type));
         return nullptr;
     }
+    if (shape) useCompound();
     auto* nxShape = new cBtShape(*this, desc, shape);
     shapes.push_back(nxShape);
     if (shape) {

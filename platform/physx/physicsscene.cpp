@@ -239,12 +239,15 @@ void cBtScene::releaseActor(NxActor& actor)
         return;
     }
     actors.erase(it);
-    forgetWheelContacts(static_cast<cBtActor&>(actor));
+    if (watchingReleases) releasedWhileWatched.push_back(static_cast<cBtActor*>(&actor));
+    pendingCleans.erase(std::remove(pendingCleans.begin(), pendingCleans.end(), &actor), pendingCleans.end());
+    if (nWheels) forgetWheelContacts(static_cast<cBtActor&>(actor));
     // A released actor's pair ends without a report.
     for (size_t i = 0; i < touching.size();) {
-        if (touching[i].actors[0] == &actor || touching[i].actors[1] == &actor)
+        if (touching[i].actors[0] == &actor || touching[i].actors[1] == &actor) {
             touching.erase(touching.begin() + ptrdiff_t(i));
-        else
+            touchingEdited = true;
+        } else
             ++i;
     }
     delete static_cast<cBtActor*>(&actor);
@@ -421,6 +424,13 @@ bool cBtScene::cFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBro
 void cBtScene::filterChanged()
 {
     for (NxActor* actor : actors) static_cast<cBtActor*>(actor)->pairsStale = true;
+}
+
+void cBtScene::cleanPendingPairs()
+{
+    for (cBtActor* actor : pendingCleans)
+        broadphase.getOverlappingPairCache()->cleanProxyFromPairs(actor->body->getBroadphaseHandle(), &dispatcher);
+    pendingCleans.clear();
 }
 
 // The broadphase asks the filter only when a pair first overlaps, so actors

@@ -364,25 +364,36 @@ void cBtScene::forgetWheelContacts(const cBtActor& gone)
 void stepWheels(btDynamicsWorld* world, btScalar timeStep)
 {
     auto* scene = static_cast<cBtScene*>(world->getWorldUserInfo());
-    if (!(timeStep > 0.0f)) return;
-    // A wheel's contact callback may change the scene's actors: the list
-    // is copied and each actor checked before its wheels run.
-    std::vector<NxActor*> actors = scene->actors;
-    for (NxActor* a : actors) {
-        if (std::find(scene->actors.begin(), scene->actors.end(), a) == scene->actors.end()) continue;
-        auto* actor = static_cast<cBtActor*>(a);
+    if (timeStep > 0.0f && scene->nWheels) stepWheelsOf(*scene, timeStep);
+    // The collision detection of the step comes next.
+    scene->cleanPendingPairs();
+}
+
+void stepWheelsOf(cBtScene& scene, btScalar timeStep)
+{
+    // A wheel's contact callback may change the scene's actors: the wheeled
+    // actors are taken first, and each is skipped once released.
+    std::vector<cBtActor*>& actors = scene.wheelActors;
+    actors.clear();
+    for (NxActor* a : scene.actors)
+        if (static_cast<cBtActor*>(a)->nWheels) actors.push_back(static_cast<cBtActor*>(a));
+    scene.watchReleases(true);
+    for (cBtActor* actor : actors) {
+        if (scene.released(actor)) continue;
         if (!actor->dynamic || !actor->body->isActive() || actor->body->isKinematicObject()) continue;
         // Every wheel measures the actor as the step found it, so that no
         // wheel's push biases the next one's suspension; the tires then
         // grip one after the other.
-        std::vector<cBtShape*> wheels;
+        std::vector<cBtShape*>& wheels = scene.wheelShapes;
+        wheels.clear();
         for (NxShape* s : actor->shapes)
             if (static_cast<cBtShape*>(s)->wheel) wheels.push_back(static_cast<cBtShape*>(s));
         if (wheels.empty()) continue;
         for (cBtShape* wheel : wheels) wheel->touchWheel(timeStep);
         // A callback may have released this actor.
-        if (std::find(scene->actors.begin(), scene->actors.end(), a) == scene->actors.end()) continue;
+        if (scene.released(actor)) continue;
         for (cBtShape* wheel : wheels) wheel->pushWheel(timeStep);
         for (cBtShape* wheel : wheels) wheel->gripWheel(timeStep);
     }
+    scene.watchReleases(false);
 }

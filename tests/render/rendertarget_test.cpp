@@ -255,6 +255,85 @@ TEST_F(RenderTarget, BlendedRunsDrawFarthestFirst)
     EXPECT_EQ(drawOrder(), byZ);
 }
 
+namespace {
+
+// A target whose draw list is filled with bare keys, each entry named by its
+// place, to hold the pass's sort to the order of the plain partition sort.
+class cSortProbe : public cRenderTarget {
+public:
+    void fill(const std::vector<float>& keys)
+    {
+        nRenderComponentList = uint32_t(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            drawList[i] = {keys[i], reinterpret_cast<cRenderComponent*>(uintptr_t(i + 1) * 64), 0};
+    }
+    std::vector<uintptr_t> order() const
+    {
+        std::vector<uintptr_t> names;
+        for (uint32_t i = 0; i < nRenderComponentList; ++i)
+            names.push_back(reinterpret_cast<uintptr_t>(drawList[i].component) / 64);
+        return names;
+    }
+};
+
+// The partition sort the draw list has always had: first entry as pivot,
+// greater keys to the front.
+void referenceSort(std::vector<std::pair<float, uintptr_t>>& list, size_t first, size_t end)
+{
+    while (first + 1 < end) {
+        std::swap(list[first], list[end - 1]);
+        const float pivot = list[end - 1].first;
+        size_t store = first;
+        for (size_t idx = first; idx + 1 < end; ++idx)
+            if (list[idx].first > pivot) std::swap(list[idx], list[store++]);
+        std::swap(list[store], list[end - 1]);
+        if (store - first < end - (store + 1)) {
+            referenceSort(list, first, store);
+            first = store + 1;
+        } else {
+            referenceSort(list, store + 1, end);
+            end = store;
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(RenderTarget, BlendedRunsSortAsThePartitionSortDoesTiesIncluded)
+{
+    uint32_t seed = 12345;
+    auto next = [&] { return (seed = seed * 214013u + 2531011u) >> 16 & 0x7FFF; };
+    const float nan = std::nanf("");
+    struct tCase {
+        const char* what;
+        std::vector<float> keys;
+    } cases[] = {{"distinct", {}}, {"ties", {}}, {"in order with ties", {}}, {"nearly in order with ties", {}},
+                 {"rising", {}},   {"not numbers among ties", {}}, {"all alike", std::vector<float>(300, 2.0f)}};
+    for (int i = 0; i < 300; ++i) {
+        cases[0].keys.push_back(float(next()) + float(i) / 1000.0f);
+        cases[1].keys.push_back(float(next() % 5));
+        cases[2].keys.push_back(float((300 - i) / 7));
+        cases[3].keys.push_back(float((300 - i) / 7 + (i % 50 == 0 ? 20 : 0)));
+        cases[4].keys.push_back(float(i / 3));
+        cases[5].keys.push_back(i % 37 == 0 ? nan : float(next() % 4));
+    }
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        cSortProbe probe;
+        probe.fill(c.keys);
+        std::vector<std::pair<float, uintptr_t>> reference;
+        for (size_t i = 0; i < c.keys.size(); ++i) reference.push_back({c.keys[i], i + 1});
+        // Twice: the second pass starts from the first one's order.
+        for (int pass = 0; pass < 2; ++pass) {
+            probe.sortRun(10, 290);
+            referenceSort(reference, 10, 290);
+            std::vector<uintptr_t> expected;
+            for (const auto& entry : reference) expected.push_back(entry.second);
+            ASSERT_EQ(probe.order(), expected) << pass;
+        }
+    }
+}
+
 TEST_F(RenderTarget, MembershipAndVisibility)
 {
     cRenderComponent* a = piece(3, 0);
@@ -353,6 +432,48 @@ TEST_F(RenderTarget, ChangedMaterialMovesTheEntryToItsNewGroup)
     render.drawn.clear();
     target->resolve();
     EXPECT_EQ(drawOrder(), (std::vector<cRenderComponent*>{a, b, c}));
+}
+
+// Each target keeps its own list: a removal from one leaves the other's, also
+// when the material changed since the entry was filed, and a target taking
+// a gone target's serial files the gone target's components afresh.
+TEST_F(RenderTarget, ListsOfSeveralTargetsStayApartThroughMaterialChanges)
+{
+    auto other = std::make_unique<cRenderTarget>();
+    other->setType(1);
+    cRenderComponent* a = piece(3, 1);
+    cRenderComponent* b = piece(7, 2, 0, 0, 4);
+    cRenderComponent* c = piece(3, 5);
+    for (cRenderComponent* x : {a, b, c}) {
+        target->addRenderComponent(x);
+        other->addRenderComponent(x);
+    }
+    of(a).material->materialId = 9;
+    of(b).material->blendMode = 3;
+    target->removeRenderComponent(a);
+    target->removeRenderComponent(b);
+    EXPECT_EQ(listOrder(), (std::vector<cRenderComponent*>{c}));
+    ASSERT_EQ(other->getRenderComponentCount(), 3u);
+    target->addRenderComponent(a);
+    target->addRenderComponent(a);
+    EXPECT_EQ(target->getRenderComponentCount(), 2u);
+
+    // Both gone with their entries; the next target takes the first one's
+    // bit and lists the components once each.
+    const uint64_t bit = target->getRenderTargetBit();
+    other.reset();
+    target.reset();
+    cRenderTarget::restartSerials();
+    target.reset(new cRenderTarget());
+    target->setType(1);
+    ASSERT_EQ(target->getRenderTargetBit(), bit);
+    for (cRenderComponent* x : {a, b, c, a}) {
+        x->memberMask() = x->listedMask() = 0;
+        target->addRenderComponent(x);
+    }
+    EXPECT_EQ(target->getRenderComponentCount(), 3u);
+    target->removeRenderComponent(c);
+    EXPECT_EQ(listOrder(), (std::vector<cRenderComponent*>{b, a}));
 }
 
 TEST_F(RenderTarget, HostileMaterialValuesStayInBounds)

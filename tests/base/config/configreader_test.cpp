@@ -140,6 +140,44 @@ TEST(ConfigReader, BlocksMergeAndParseEntries)
     EXPECT_FALSE(reader->hasBlock("List"));
 }
 
+// Blocks of many entries and files of many blocks look keys and names up
+// through indexes: later values still replace earlier ones, in a block named
+// again too, and a value read before stays readable.
+TEST(ConfigReader, LargeBlocksAndManyBlocksMergeLikeSmallOnes)
+{
+    cTempFolder folder;
+    std::string text;
+    for (int block = 0; block < 300; ++block) {
+        text += "[b" + std::to_string(block) + "]\n";
+        for (int key = 0; key < 40; ++key) text += "k" + std::to_string(key) + "=" + std::to_string(block) + "\n";
+    }
+    text += "[b7]\nk3=again\nnew=1\n[b7]\nk39=last\n";
+    for (int key = 0; key < 40; key += 2) text += "[b299]\nk" + std::to_string(key) + "=even\n";
+    auto reader = loadText(folder, text);
+    ASSERT_EQ(reader->getNumBlocks(), 300);
+    auto* b7 = static_cast<cConfigurationBlock*>(reader->getBlock("b7"));
+    ASSERT_NE(b7, nullptr);
+    EXPECT_EQ(b7, reader->getBlockByIndex(7));
+    EXPECT_EQ(b7->getNumEntries(), 41u);
+    EXPECT_STREQ(b7->getValue("k3"), "again");
+    EXPECT_STREQ(b7->getValue("k39"), "last");
+    EXPECT_STREQ(b7->getValue("k38"), "7");
+    EXPECT_STREQ(b7->getValue("new"), "1");
+    EXPECT_EQ(b7->getValue("k40"), nullptr);
+    IConfigurationBlock* last = reader->getBlock("b299");
+    ASSERT_NE(last, nullptr);
+    EXPECT_STREQ(last->getValue("k38"), "even");
+    EXPECT_STREQ(last->getValue("k39"), "299");
+    const char* before = last->getValue("k0");
+    last->append("k0=changed\nextra=2\n");
+    EXPECT_STREQ(before, "even");
+    EXPECT_STREQ(last->getValue("k0"), "changed");
+    EXPECT_STREQ(last->getValue("extra"), "2");
+    EXPECT_TRUE(reader->hasBlock("b150"));
+    EXPECT_FALSE(reader->hasBlock("b300"));
+    EXPECT_FALSE(reader->hasBlock("b150x"));
+}
+
 TEST(ConfigReader, BlockErrors)
 {
     cTempFolder folder;

@@ -258,3 +258,63 @@ TEST(XmlProcessor, LengthLimitsAreExact)
         EXPECT_EQ(xml.parse(c.text.c_str()), c.ok) << log->all();
     }
 }
+
+// The tree's arrays grow while a document is read and while it is edited:
+// every entry keeps its place, names repeat without mixing up, and a second
+// document read by the same processor starts from nothing.
+TEST(XmlProcessor, LargeTreesKeepTheirOrderThroughGrowthAndEdits)
+{
+    std::string text = "<list>";
+    for (int i = 0; i < 1000; ++i) {
+        text += "<item n=" + std::to_string(i);
+        for (int a = 0; a < 70; a += 7) text += " a" + std::to_string(a) + "=\"v" + std::to_string(i + a) + "\"";
+        text += (i % 3 ? " />" : ">t" + std::to_string(i) + "</item>");
+    }
+    text += "</list>";
+    cXmlProcessor xml;
+    ASSERT_TRUE(xml.parse(text.c_str()));
+    tNode* list = xml.getRootNode();
+    ASSERT_EQ(list->getNChilds(), 1000u);
+    for (uint32_t i = 0; i < 1000; i += 37) {
+        tNode* item = list->getChild(i);
+        EXPECT_STREQ(item->getName(), "item");
+        ASSERT_EQ(item->getNProperties(), 11);
+        EXPECT_EQ(item->getPropertyInt("n"), int32_t(i));
+        EXPECT_STREQ(item->getPropertyName(10), "a63");
+        EXPECT_STREQ(item->getPropertyString("a63"), ("v" + std::to_string(i + 63)).c_str());
+        if (i % 3 == 0) {
+            EXPECT_STREQ(item->getText(), ("t" + std::to_string(i)).c_str());
+        }
+    }
+
+    // Edits of a read node grow its arrays past what the reading made.
+    tNode* first = list->getChild(0u);
+    for (int a = 0; a < 40; ++a) first->setPropertyInt(("extra" + std::to_string(a)).c_str(), a);
+    for (int c = 0; c < 40; ++c) first->addChild(("child" + std::to_string(c)).c_str());
+    ASSERT_EQ(first->getNProperties(), 51);
+    EXPECT_EQ(first->getPropertyInt("extra39"), 39);
+    EXPECT_STREQ(first->getPropertyName(11), "extra0");
+    ASSERT_EQ(first->getNChilds(), 40u);
+    EXPECT_STREQ(first->getChild(39u)->getName(), "child39");
+    list->addChild("tail");
+    EXPECT_STREQ(list->getChild(1000u)->getName(), "tail");
+    EXPECT_STREQ(list->getChild(999u)->getName(), "item");
+
+    ASSERT_TRUE(xml.parse("<other k=2 />"));
+    EXPECT_STREQ(xml.getRootNode()->getName(), "other");
+    EXPECT_EQ(xml.getRootNode()->getNChilds(), 0u);
+    EXPECT_EQ(xml.getRootNode()->getPropertyInt("k"), 2);
+}
+
+TEST(XmlProcessor, AttributesStopAtTheirCountsLimit)
+{
+    cXmlProcessor xml;
+    tNode* root = xml.setRootNode("r");
+    for (uint32_t i = 0; i < 65535; ++i) root->setPropertyBool("b", true);
+    EXPECT_EQ(root->getNProperties(), 65535);
+    LogScope log;
+    root->setPropertyInt("over", 1);
+    EXPECT_EQ(root->getNProperties(), 65535);
+    EXPECT_TRUE(log->contains("Too many attributes in <r>")) << log->all();
+    EXPECT_FALSE(root->isProperty("over"));
+}

@@ -1,3 +1,4 @@
+#include <functional>
 #include <vector>
 
 #include "physxfixture.h"
@@ -17,9 +18,12 @@ public:
         bool shapesOfTheirActors = true;
         NxVec3 normal;
         NxReal pointForce = 0.0f;
+        std::vector<NxShape*> shapes; // two per shape pair
     };
     void onContactNotify(NxContactPair& pair, NxU32 events) override
     {
+        // Runs first, and may release actors of the scene.
+        if (before) before(pair);
         tReport r;
         r.actors[0] = pair.actors[0];
         r.actors[1] = pair.actors[1];
@@ -29,6 +33,8 @@ public:
         while (it.goNextPair()) {
             r.shapesOfTheirActors &= &it.getShape(0)->getActor() == pair.actors[0] &&
                                      &it.getShape(1)->getActor() == pair.actors[1];
+            r.shapes.push_back(it.getShape(0));
+            r.shapes.push_back(it.getShape(1));
             while (it.goNextPatch()) {
                 r.normal = it.getPatchNormal();
                 while (it.goNextPoint()) {
@@ -40,6 +46,7 @@ public:
         reports.push_back(r);
     }
     std::vector<tReport> reports;
+    std::function<void(NxContactPair&)> before;
 };
 
 class PhysXContacts : public PhysXScene {
@@ -110,6 +117,106 @@ TEST_F(PhysXContacts, OnlyTheEventsTheGroupPairAsksForAreReported)
     ball(NxVec3(3.0f, 0.4f, 0.0f));
     step(10);
     EXPECT_EQ(report.reports.size(), 1u);
+}
+
+TEST_F(PhysXContacts, EachShapePairOfAnActorOfTwoShapesIsInItsStream)
+{
+    scene->setActorGroupPairFlags(0, 0, NX_NOTIFY_ON_TOUCH);
+    NxActor* ground = floor();
+    // Two boxes a metre either side of the actor's origin.
+    NxBoxShapeDesc left, right;
+    left.dimensions = right.dimensions = NxVec3(0.25f, 0.25f, 0.25f);
+    left.localPose.t = NxVec3(-1.0f, 0.0f, 0.0f);
+    right.localPose.t = NxVec3(1.0f, 0.0f, 0.0f);
+    NxBodyDesc body;
+    body.mass = 20.0f;
+    NxActorDesc desc;
+    desc.shapes.push_back(&left);
+    desc.shapes.push_back(&right);
+    desc.body = &body;
+    desc.globalPose.t = NxVec3(0.0f, 0.25f, 0.0f);
+    NxActor* bar = scene->createActor(desc);
+    ASSERT_NE(bar, nullptr);
+    step(60);
+    ASSERT_FALSE(report.reports.empty());
+    const cRecordingReport::tReport& r = report.reports.back();
+    EXPECT_TRUE(r.shapesOfTheirActors);
+    ASSERT_EQ(r.shapes.size(), 4u);
+    NxShape* const* barShapes = bar->getShapes();
+    const NxU32 barSide = r.actors[0] == bar ? 0 : 1;
+    EXPECT_EQ(r.actors[1 - barSide], ground);
+    EXPECT_NE(r.shapes[barSide], r.shapes[2 + barSide]);
+    for (NxU32 i : {barSide, 2 + barSide})
+        EXPECT_TRUE(r.shapes[i] == barShapes[0] || r.shapes[i] == barShapes[1]);
+    EXPECT_NEAR(r.pointForce, 20.0f * 19.81f, 20.0f * 19.81f * 0.05f);
+    EXPECT_NEAR(bar->getGlobalPosition().y, 0.25f, 0.02f);
+}
+
+// A ball's lone shape collides by itself until the actor needs a compound:
+// its shape moved off the origin, a second shape, or a mass-centre offset.
+TEST_F(PhysXContacts, ALoneShapeKeepsTouchingWhenItsActorMovesOntoACompound)
+{
+    const NxU32 all = NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH | NX_NOTIFY_ON_END_TOUCH;
+    scene->setActorGroupPairFlags(0, 0, all);
+    floor();
+    NxActor* grown = ball(NxVec3(-4.0f, 0.4f, 0.0f));
+    NxActor* offset = ball(NxVec3(0.0f, 0.4f, 0.0f));
+    NxActor* raised = ball(NxVec3(4.0f, 0.4f, 0.0f));
+    step(30);
+    report.reports.clear();
+
+    NxSphereShapeDesc inner;
+    inner.radius = 0.2f;
+    ASSERT_NE(grown->createShape(inner), nullptr);
+    offset->setCMassOffsetLocalPosition(NxVec3(0.0f, 0.1f, 0.0f));
+    NxShape* shape = raised->getShapes()[0];
+    shape->setLocalPosition(NxVec3(0.0f, 0.5f, 0.0f));
+    step(60);
+    for (const cRecordingReport::tReport& r : report.reports) {
+        // The raised ball falls half a metre before it touches again.
+        if (r.actors[0] == raised || r.actors[1] == raised) continue;
+        EXPECT_EQ(r.events, NxU32(NX_NOTIFY_ON_TOUCH));
+        EXPECT_TRUE(r.shapesOfTheirActors);
+    }
+    EXPECT_NEAR(grown->getGlobalPosition().y, 0.4f, 0.02f);
+    EXPECT_NEAR(offset->getGlobalPosition().y, 0.4f, 0.02f);
+    EXPECT_NEAR(shape->getGlobalPose().t.y, 0.4f, 0.02f);
+    EXPECT_NEAR(raised->getGlobalPosition().y, -0.1f, 0.02f);
+}
+
+TEST_F(PhysXContacts, ACallbackThatReleasesActorsEndsTheirReportsAndStreams)
+{
+    scene->setActorGroupPairFlags(0, 0, NX_NOTIFY_ON_TOUCH);
+    floor();
+    NxActor* balls[3] = {ball(NxVec3(-3.0f, 0.4f, 0.0f)), ball(NxVec3(0.0f, 0.4f, 0.0f)),
+                         ball(NxVec3(3.0f, 0.4f, 0.0f))};
+    step(10);
+    ASSERT_EQ(report.reports.size(), 30u);
+    report.reports.clear();
+
+    // The first report of the step releases its own ball and the next
+    // ball's pair is still to come: neither is seen again.
+    NxActor* first = nullptr;
+    NxActor* other = nullptr;
+    report.before = [&](NxContactPair& pair) {
+        if (first) return;
+        NxActor* own = pair.actors[0]->isDynamic() ? pair.actors[0] : pair.actors[1];
+        first = own;
+        other = own == balls[0] ? balls[1] : balls[0];
+        scene->releaseActor(*own);
+        scene->releaseActor(*other);
+    };
+    step(1);
+    ASSERT_EQ(report.reports.size(), 2u);
+    EXPECT_EQ(report.reports[0].nPoint, 0);
+    EXPECT_TRUE(report.reports[0].shapes.empty());
+    const cRecordingReport::tReport& remaining = report.reports[1];
+    EXPECT_GE(remaining.nPoint, 1);
+    for (NxActor* gone : {first, other})
+        EXPECT_TRUE(remaining.actors[0] != gone && remaining.actors[1] != gone);
+    report.before = nullptr;
+    step(1);
+    EXPECT_EQ(report.reports.size(), 3u);
 }
 
 } // namespace
