@@ -309,12 +309,13 @@ TEST_F(Texture, KtfIsSniffedByContent)
     EXPECT_TRUE(log->contains("miplevel < numMipMap + 1"));
 }
 
-std::string pvr(bool magic, uint8_t mipMaps, const uint32_t* sizes, uint32_t nLevelsWritten)
+std::string pvr(bool magic, uint8_t mipMaps, const uint32_t* sizes, uint32_t nLevelsWritten,
+                uint32_t format = ITexture::RGBA)
 {
     std::string s = magic ? "PVR " : "XXXX";
     put16(s, 8);
     put16(s, 4);
-    put32(s, ITexture::RGBA);
+    put32(s, format);
     s += char(mipMaps);
     s.append(3, '\0');
     for (int i = 0; i < 8; ++i) put32(s, i <= mipMaps && i < 8 ? sizes[i] : 0);
@@ -358,6 +359,58 @@ TEST_F(Texture, EngineContainersReadTheirLevels)
     services.write("textures/lies.pvr", pvr(false, 2, sizes, 1));
     EXPECT_EQ(load("lies.pvr").getFormat(), ITexture::UNDEFINED);
     EXPECT_TRUE(log->contains("Texture levels larger than the file"));
+}
+
+TEST_F(Texture, ContainerLevelsMustHoldWhatTheirFormatUploads)
+{
+    // 8 x 4 texels; every file holds all the bytes its header states.
+    struct {
+        const char* name;
+        uint32_t format;
+        uint8_t mipMaps;
+        uint32_t sizes[8];
+        bool loads;
+    } cases[] = {
+        {"level 0 short, total fits", ITexture::RGBA, 2, {4, 32, 128}, false},
+        {"no level bytes at all", ITexture::RGBA, 0, {0}, false},
+        {"RGB exact", ITexture::RGB, 1, {96, 24}, true},
+        {"DXT1 mip short", ITexture::DXT1, 1, {16, 4}, false},
+        {"DXT5 exact", ITexture::DXT5, 2, {32, 16, 16}, true},
+        {"cube in one surface", ITexture::DXT1_CUBE, 0, {96}, false},
+        {"volume in one surface", ITexture::VOLUME_RGB, 0, {1536}, false},
+        {"swizzled short", ITexture::SWIZZLED, 1, {128, 4}, false},
+        // Nothing uploads texels of an unknown format.
+        {"unknown format", 14, 0, {0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogScope log;
+        services.write("textures/fmt.pvr", pvr(false, c.mipMaps, c.sizes, uint32_t(c.mipMaps) + 1, c.format));
+        cFileTexture& t = load("fmt.pvr");
+        if (c.loads) {
+            EXPECT_EQ(t.getFormat(), c.format);
+            for (uint32_t l = 0; l <= c.mipMaps; ++l) EXPECT_EQ(t.getLevelSize(l, 0), c.sizes[l]);
+        } else {
+            EXPECT_EQ(t.getFormat(), ITexture::UNDEFINED);
+            EXPECT_TRUE(log->contains("does not fit format")) << log->all();
+        }
+    }
+}
+
+TEST_F(Texture, BmpHeightOfTheMostNegativeIntIsRefused)
+{
+    std::string bmp = "BM";
+    put32(bmp, 54 + 12);
+    put32(bmp, 0);
+    put32(bmp, 54);
+    put32(bmp, 40);
+    put32(bmp, 2);
+    put32(bmp, 0x80000000u);
+    bmp.append(66 - bmp.size(), '\0');
+    services.write("textures/tall.bmp", bmp);
+    LogScope log;
+    EXPECT_EQ(load("tall.bmp").getFormat(), ITexture::UNDEFINED);
+    EXPECT_TRUE(log->contains("BMP image size 2x2147483648 out of range")) << log->all();
 }
 
 TEST_F(Texture, FallbackPathsAndSecondPreload)
