@@ -1,5 +1,7 @@
 #include "kernel/dependencygraph.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -458,12 +460,36 @@ void cDependencyGraph::clearUndoLists()
 #if KRV_HAS_XML_PROCESSOR
 namespace {
 // The root's first level: "dependency graph" > "rootNode" (ClassID) > "dependent" (N, ClassID, pointer).
+// The processor comes from its factory and is used through its interface only,
+// so the kernel does not link the layer that implements it.
 cXmlProcessor* writeXmlDump(tFactory factory, IDependencyNode* root)
 {
-    (void)factory;
-    (void)root;
-    // The dump is written here once the XML processor's operations exist.
-    return nullptr;
+    const char* method = "cDependencyGraph::printXml";
+    // Class 84's factory makes XML processors only.
+    auto* document = static_cast<cXmlProcessor*>(factory());
+    if (!KCHECK(MODULE_KERNEL, method, document != NULL)) return nullptr;
+    IXmlProcessor::IXmlNode* top = document->setRootNode("dependency graph");
+    IXmlProcessor::IXmlNode* rootElement = top ? top->addChild("rootNode") : nullptr;
+    if (!rootElement) {
+        delete document;
+        return nullptr;
+    }
+    if (!root) return document;
+    rootElement->setPropertyString("ClassID", getClassIdName(root->classId));
+    tGraphNodeData* data = root->getGraphNodeData();
+    for (uint32_t i = 0; data && i < data->nDependent; ++i) {
+        IDependencyNode* node = data->dependents[i]->node;
+        IXmlProcessor::IXmlNode* child = rootElement->addChild("dependent");
+        if (!child || !node) continue;
+        child->setPropertyInt("N", int32_t(i));
+        child->setPropertyString("ClassID", getClassIdName(node->classId));
+        // Addresses are written whole, as everywhere an object is named by its address.
+        char pointer[32];
+        std::snprintf(pointer, sizeof(pointer), "0x%016llx",
+                      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(node)));
+        child->setPropertyString("pointer", pointer);
+    }
+    return document;
 }
 } // namespace
 #endif

@@ -43,6 +43,20 @@ void appendEscaped(std::string& out, const char* text)
     }
 }
 
+// Whether the reader takes `name`, written escaped, back as the same name:
+// it ends a name at a blank (an attribute's also at "="), reads at most
+// MAX_NAME_LENGTH characters as written, and an empty one names nothing.
+bool readsBackAsName(const char* name, bool attribute)
+{
+    if (!name || !*name) return false;
+    std::string written;
+    appendEscaped(written, name);
+    if (written.size() > cXmlProcessor::MAX_NAME_LENGTH) return false;
+    for (char c : written)
+        if (isWhitespace(c) || (attribute && c == '=')) return false;
+    return true;
+}
+
 // The character an entity at `p` stands for and its length; 0 for text that
 // is no known entity (it stays as written).
 uint32_t decodeEntity(const char* p, char* decoded)
@@ -618,13 +632,23 @@ bool cXmlProcessor::parseFromFile(const char* name)
     return ok;
 }
 
-void cXmlProcessor::saveNode(std::string& out, cXmlNode* node, uint32_t depth)
+bool cXmlProcessor::saveNode(std::string& out, cXmlNode* node, uint32_t depth)
 {
+    const char* method = "cXmlProcessor::save";
+    if (!readsBackAsName(node->name, false)) {
+        KLOG_ERR(MODULE_BASE, method, "Element name <%s> would not read back; the document is not saved", node->name);
+        return false;
+    }
     out.append(depth, '\t');
     out.push_back('<');
     appendEscaped(out, node->name);
     for (uint16_t i = 0; i < node->properties.count; ++i) {
         const cXmlNode::tProperty& property = node->properties[i];
+        if (!readsBackAsName(property.name, true)) {
+            KLOG_ERR(MODULE_BASE, method, "Attribute name <%s> in <%s> would not read back; the document is not saved",
+                     property.name, node->name);
+            return false;
+        }
         out.push_back(' ');
         appendEscaped(out, property.name);
         out += "=\"";
@@ -637,20 +661,24 @@ void cXmlProcessor::saveNode(std::string& out, cXmlNode* node, uint32_t depth)
         out.push_back('"');
     }
     uint32_t nChilds = node->children.count;
-    if (node->text) {
-        out.push_back('>');
-        appendEscaped(out, node->text);
-    } else if (nChilds) {
-        out += ">\n";
-    } else {
+    if (!nChilds && !node->text) {
         out += " />\n";
-        return;
+        return true;
     }
-    for (uint32_t i = 0; i < nChilds; ++i) saveNode(out, node->children[i], depth + 1);
-    if (nChilds) out.append(depth, '\t');
+    out.push_back('>');
+    // The reader takes everything from the first text up to the closing tag
+    // as text, so text goes after the children, where a document read has it.
+    if (nChilds) {
+        out.push_back('\n');
+        for (uint32_t i = 0; i < nChilds; ++i)
+            if (!saveNode(out, node->children[i], depth + 1)) return false;
+        out.append(node->text ? depth + 1 : depth, '\t');
+    }
+    appendEscaped(out, node->text);
     out += "</";
     appendEscaped(out, node->name);
     out += ">\n";
+    return true;
 }
 
 char* cXmlProcessor::save()
@@ -661,7 +689,7 @@ char* cXmlProcessor::save()
         out += version;
         out += "\"?>\n";
     }
-    if (rootNode) saveNode(out, rootNode, 0);
+    if (rootNode && !saveNode(out, rootNode, 0)) return nullptr;
     char* text = new char[out.size() + 1];
     std::memcpy(text, out.c_str(), out.size() + 1);
     return text;

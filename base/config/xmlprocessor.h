@@ -38,7 +38,8 @@ public:
     // False when the text was malformed; whatever was read before stays.
     virtual bool parse(const char* text) = 0;
     virtual bool parseFromFile(const char* name) = 0;
-    // The document as a new heap text (free with delete[]).
+    // The document as a new heap text (free with delete[]); null, with a logged
+    // error, when a name in it would not read back as it is.
     virtual char* save() = 0;
     virtual void reserved(void* argument) = 0;
     virtual void setVersion(const char* version) = 0;
@@ -123,7 +124,7 @@ public:
     IXmlNode* getRootNode() override { return rootNode; }
 
 private:
-    static void saveNode(std::string& out, cXmlNode* node, uint32_t depth);
+    static bool saveNode(std::string& out, cXmlNode* node, uint32_t depth);
 
     cXmlNode* rootNode = nullptr;
     char* version = nullptr;

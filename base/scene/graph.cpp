@@ -202,6 +202,7 @@ bool cGraph::saveToKgf(const char* fileName)
     // Written beside the old file and renamed over it, so a failed save leaves
     // the previous graph file whole.
     char* text = xml.save();
+    if (!text) return false;
     const std::string target = platform::resolvePath(fileName);
     std::string temporary;
     std::FILE* file = platform::createPrivateTempFile(platform::folderOf(target), ".kgf", temporary);
