@@ -15,6 +15,7 @@
 #include "kernel/win32/filemanager.h"
 #include "network/steam.h"
 #include "platform/os/files.h"
+#include "implementation/kernel/replacefile.h"
 
 const uint16_t cBrevoldTrackProfile::DEFAULT_KEYBOARD_KEYS[NUM_CONTROL_KEY] = {200, 208, 30, 203, 205,
                                                                                31,  45,  46, 19,  32};
@@ -254,16 +255,7 @@ bool readWholeFile(const char* path, std::vector<uint8_t>& out)
 // interrupted write leaves the previous file whole.
 bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::string temporary;
-    std::FILE* file = platform::createPrivateTempFile(platform::folderOf(path), "profiles.dat", temporary);
-    if (!file) return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && platform::makeOrdinaryFile(temporary.c_str()) &&
-         platform::renameFile(temporary.c_str(), path.c_str());
-    if (!ok) platform::removeFile(temporary.c_str());
-    return ok;
+    return replaceFile(path, "profiles.dat", bytes.data(), bytes.size());
 }
 
 // The checks of decode on the header and size, without logging.

@@ -11,6 +11,7 @@
 #include "kernel/win32/filemanager.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "implementation/kernel/replacefile.h"
 
 namespace {
 
@@ -228,16 +229,7 @@ std::string writePath(const std::string& path)
 // interrupted write leaves the previous file whole.
 bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    const std::string target = writePath(path);
-    std::string temporary;
-    std::FILE* file = platform::createPrivateTempFile(platform::folderOf(target), "profiles", temporary);
-    if (!file) return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && platform::makeOrdinaryFile(temporary.c_str()) && platform::renameFile(temporary.c_str(), target.c_str());
-    if (!ok) platform::removeFile(temporary.c_str());
-    return ok;
+    return replaceFile(writePath(path), "profiles", bytes.data(), bytes.size());
 }
 
 // A file that could not be read whole or correctly would be overwritten by
