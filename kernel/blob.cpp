@@ -6,10 +6,10 @@
 #include "implementation/kernel/ibinaryfile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/kernel/replacefile.h"
 #include "kernel/pc/filestream.h"
 #include "kernel/win32/filemanager.h"
 #include "platform/os/files.h"
-#include "implementation/kernel/replacefile.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "implementation/kernel/ibinaryfile.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/replacefile.h"
 #include "kernel/win32/filemanager.h"
 #include "platform/os/paths.h"
-#include "implementation/kernel/replacefile.h"
 
 // Files come through the file manager while it runs (so that the root folder
 // and a mounted archive apply); without one, straight from disk.

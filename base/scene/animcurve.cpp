@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "implementation/kernel/log.h"
+#include "implementation/kernel/replacefile.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
-#include "implementation/kernel/replacefile.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/kernel/replacefile.h"
 #include "implementation/render/iintermediaterender.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
-#include "implementation/kernel/replacefile.h"
 
 namespace {
 

@@ -12,10 +12,11 @@
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/kernel/replacefile.h"
+#include "kernel/userfolder.h"
 #include "kernel/win32/filemanager.h"
 #include "network/steam.h"
 #include "platform/os/files.h"
-#include "implementation/kernel/replacefile.h"
 
 const uint16_t cBrevoldTrackProfile::DEFAULT_KEYBOARD_KEYS[NUM_CONTROL_KEY] = {200, 208, 30, 203, 205,
                                                                                31,  45,  46, 19,  32};
@@ -373,6 +374,9 @@ void cBrevoldTrackProfile::load()
 {
     const char* method = "cBrevoldTrackProfile::load";
     delete[] filename;
+    // The racing game's players from the time every game shared one folder
+    // come along once; another game's "profiles.dat" stays where it is.
+    if (adoptSharedUserFile(PROFILE_FILE, isProfileFile)) adoptSharedUserFile(backupName(PROFILE_FILE).c_str(), isProfileFile);
     filename = duplicateString((std::string(getUserFolder()) + PROFILE_FILE).c_str());
     const std::string backup = backupName(filename);
 
