@@ -107,6 +107,16 @@ void appendFloat(std::string& out, float value)
     }
 }
 
+// Whether the reader takes the declaration's version back as it is: it ends
+// the value at a quote, keeps one of two equal blanks in a row and drops a
+// blank before ">".
+bool readsBackAsVersion(const char* version)
+{
+    for (const char* p = version; *p; ++p)
+        if (*p == '"' || (isWhitespace(*p) && (p[1] == *p || p[1] == '>'))) return false;
+    return true;
+}
+
 } // namespace
 
 cXmlProcessor::cXmlNode::cXmlNode(const char* nodeName, cXmlNode* parentNode) : parent(parentNode)
@@ -649,6 +659,13 @@ bool cXmlProcessor::saveNode(std::string& out, cXmlNode* node, uint32_t depth)
                      property.name, node->name);
             return false;
         }
+        // The reader's value buffer holds the quotes too.
+        if (property.type == TYPE_STRING && property.stringValue &&
+            std::strlen(property.stringValue) + 2 > VALUE_BUFFER_SIZE - 1) {
+            KLOG_ERR(MODULE_BASE, method, "Value of <%s> in <%s> would not read back; the document is not saved",
+                     property.name, node->name);
+            return false;
+        }
         out.push_back(' ');
         appendEscaped(out, property.name);
         out += "=\"";
@@ -684,6 +701,11 @@ bool cXmlProcessor::saveNode(std::string& out, cXmlNode* node, uint32_t depth)
 char* cXmlProcessor::save()
 {
     std::string out;
+    if (version && !readsBackAsVersion(version)) {
+        KLOG_ERR(MODULE_BASE, "cXmlProcessor::save", "Version <%s> would not read back; the document is not saved",
+                 version);
+        return nullptr;
+    }
     if (version) {
         out += "<?xml version=\"";
         out += version;

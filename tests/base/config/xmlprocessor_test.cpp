@@ -316,6 +316,28 @@ TEST(XmlProcessor, NamesThatWouldNotReadBackAreNotSaved)
         EXPECT_EQ(xml.save(), nullptr);
         EXPECT_TRUE(log->contains("would not read back"));
     }
+    // A version or a value the reader would change.
+    {
+        cXmlProcessor xml;
+        xml.setVersion("1.0  beta");
+        xml.setRootNode("r");
+        LogScope log;
+        EXPECT_EQ(xml.save(), nullptr);
+        EXPECT_TRUE(log->contains("Version <1.0  beta> would not read back"));
+    }
+    for (size_t length : {125u, 126u}) {
+        cXmlProcessor xml;
+        xml.setRootNode("r")->setPropertyString("v", std::string(length, 'v').c_str());
+        LogScope log;
+        char* text = xml.save();
+        EXPECT_EQ(text != nullptr, length == 125u) << length;
+        if (text) {
+            cXmlProcessor read;
+            EXPECT_TRUE(read.parse(text));
+            EXPECT_EQ(std::string(read.getRootNode()->getPropertyString("v")), std::string(length, 'v'));
+        }
+        delete[] text;
+    }
     // Markup characters within the length are escaped and read back.
     cXmlProcessor odd;
     odd.setRootNode("a\"&<>b")->setPropertyInt("k\"&", 2);
