@@ -462,11 +462,12 @@ namespace {
 // The root's first level: "dependency graph" > "rootNode" (ClassID) > "dependent" (N, ClassID, pointer).
 // The processor comes from its factory and is used through its interface only,
 // so the kernel does not link the layer that implements it.
-cXmlProcessor* writeXmlDump(tFactory factory, IDependencyNode* root)
+IXmlProcessor* writeXmlDump(tFactory factory, IDependencyNode* root)
 {
     const char* method = "cDependencyGraph::printXml";
-    // Class 84's factory makes XML processors only.
-    auto* document = static_cast<cXmlProcessor*>(factory());
+    // Class 84's factory makes XML processors only; the interface is all the
+    // kernel knows of them (the class itself lives in a layer above).
+    auto* document = static_cast<IXmlProcessor*>(factory());
     if (!KCHECK(MODULE_KERNEL, method, document != NULL)) return nullptr;
     IXmlProcessor::IXmlNode* top = document->setRootNode("dependency graph");
     IXmlProcessor::IXmlNode* rootElement = top ? top->addChild("rootNode") : nullptr;
@@ -494,7 +495,7 @@ cXmlProcessor* writeXmlDump(tFactory factory, IDependencyNode* root)
 } // namespace
 #endif
 
-cXmlProcessor* cDependencyGraph::printXml()
+IXmlProcessor* cDependencyGraph::printXml()
 {
     tFactory factory = getKernelFactory(ClassID::XML_PROCESSOR);
     if (!factory) return nullptr;

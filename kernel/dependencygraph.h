@@ -5,7 +5,7 @@
 #include "implementation/kernel/base.h"
 #include "implementation/kernel/countedarray.h"
 
-class cXmlProcessor;
+class IXmlProcessor;
 
 // Per linked node: its blockers and dependents, and the solvers' bookkeeping.
 // Records live in the graph's preallocated pool; a record whose node is null is free.
@@ -44,7 +44,7 @@ public:
     virtual void setRootNode(IDependencyNode* node);
     virtual void requestCompress();
     virtual void decompress();
-    virtual cXmlProcessor* printXml();
+    virtual IXmlProcessor* printXml();
 
     void applyPendingLinks();
     IDependencyNode* getRootNode() const { return rootNode; }

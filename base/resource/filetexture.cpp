@@ -325,15 +325,28 @@ void cFileTexture::readBmp(const std::vector<uint8_t>& file)
         KLOG_WRN(MODULE_BASE, PRELOAD, "BMP file header error in '%s'!", name);
         return;
     }
-    if (tByteReader(file).le32(14) >= 40) {
-        tByteReader in(file);
-        const int32_t w = int32_t(in.le32(18)), h = int32_t(in.le32(22));
+    // The decoder makes the whole image before it finds the data short, so
+    // the size is checked first: the sides, and the pixels against what the
+    // file can hold (a run-length byte pair stands for at most 255 pixels).
+    tByteReader in(file);
+    const uint32_t headerSize = in.le32(14);
+    uint32_t w = 0, ah = 0;
+    bool sized = true;
+    if (headerSize == 12) {
+        w = in.le16(18);
+        ah = in.le16(20);
+    } else if (headerSize >= 40) {
+        const int32_t sw = int32_t(in.le32(18)), h = int32_t(in.le32(22));
         // INT32_MIN has no positive counterpart: the magnitude is taken unsigned.
-        const uint32_t ah = h < 0 ? 0u - uint32_t(h) : uint32_t(h);
-        if (w <= 0 || ah == 0 || uint32_t(w) > MAX_TEXTURE_SIDE || ah > MAX_TEXTURE_SIDE) {
-            KLOG_WRN(MODULE_BASE, PRELOAD, "BMP image size %dx%u out of range '%s'!", w, ah, name);
-            return;
-        }
+        ah = h < 0 ? 0u - uint32_t(h) : uint32_t(h);
+        w = sw < 0 ? 0 : uint32_t(sw);
+    } else {
+        sized = false;
+    }
+    if (sized && (w == 0 || ah == 0 || w > MAX_TEXTURE_SIDE || ah > MAX_TEXTURE_SIDE ||
+                  uint64_t(w) * ah > uint64_t(file.size()) * 128)) {
+        KLOG_WRN(MODULE_BASE, PRELOAD, "BMP image size %ux%u out of range '%s'!", w, ah, name);
+        return;
     }
     stbi_uc* pixels = stbi_load_from_memory(file.data(), int(file.size()), &iw, &ih, &comp, 3);
     if (!pixels) {

@@ -347,7 +347,7 @@ TEST_F(DependencyGraph, PrintXmlWritesTheRootAndItsDependents)
 
     createKernelContext();
     setKernelFactory(ClassID::XML_PROCESSOR, createXmlProcessor);
-    std::unique_ptr<cXmlProcessor> document(graph.printXml());
+    std::unique_ptr<IXmlProcessor> document(graph.printXml());
     destroyKernelContext();
     ASSERT_NE(document, nullptr);
     IXmlProcessor::IXmlNode* top = document->getRootNode();

@@ -397,20 +397,45 @@ TEST_F(Texture, ContainerLevelsMustHoldWhatTheirFormatUploads)
     }
 }
 
-TEST_F(Texture, BmpHeightOfTheMostNegativeIntIsRefused)
+TEST_F(Texture, BmpSizesAreCheckedBeforeDecoding)
 {
-    std::string bmp = "BM";
-    put32(bmp, 54 + 12);
-    put32(bmp, 0);
-    put32(bmp, 54);
-    put32(bmp, 40);
-    put32(bmp, 2);
-    put32(bmp, 0x80000000u);
-    bmp.append(66 - bmp.size(), '\0');
-    services.write("textures/tall.bmp", bmp);
-    LogScope log;
-    EXPECT_EQ(load("tall.bmp").getFormat(), ITexture::UNDEFINED);
-    EXPECT_TRUE(log->contains("BMP image size 2x2147483648 out of range")) << log->all();
+    std::string tall = "BM";
+    put32(tall, 54 + 12);
+    put32(tall, 0);
+    put32(tall, 54);
+    put32(tall, 40);
+    put32(tall, 2);
+    put32(tall, 0x80000000u); // negating it as an int overflows
+    tall.append(66 - tall.size(), '\0');
+    // The 12-byte header's 16-bit sides: 38,400 x 298 from 28 bytes.
+    std::string wide = "BM";
+    put32(wide, 0xFA4D);
+    put32(wide, 0x35004000);
+    put32(wide, 53);
+    put32(wide, 12);
+    put16(wide, 38400);
+    put16(wide, 298);
+    put16(wide, 1);
+    put16(wide, 3);
+    // 400 x 400 of 24 bits in a file of 66 bytes.
+    std::string shortData = tall;
+    shortData.replace(18, 8, std::string("\x90\x01\0\0\x90\x01\0\0", 8));
+    struct {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"tall.bmp", tall, "BMP image size 2x2147483648 out of range"},
+        {"wide.bmp", wide, "BMP image size 38400x298 out of range"},
+        {"short.bmp", shortData, "BMP image size 400x400 out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.write(std::string("textures/") + c.name, c.bytes);
+        LogScope log;
+        EXPECT_EQ(load(c.name).getFormat(), ITexture::UNDEFINED);
+        EXPECT_TRUE(log->contains(c.message)) << log->all();
+    }
 }
 
 TEST_F(Texture, FallbackPathsAndSecondPreload)

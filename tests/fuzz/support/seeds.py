@@ -169,3 +169,15 @@ castle = le32(1320) + le32(1) + b"Player" + bytes(1320 - 6) + le32(0) + bytes([8
 zombie = le32(304) + bytes(304 * 3)
 put("profiles", "castle", b"\0" + castle + b"@@" + zombie)
 put("profiles", "castle1032", b"\0" + le32(1032) + le32(1) + bytes(1032))
+
+# Connection streams: two read sizes, then packets of length (u16, header included), client, payload.
+def packet(client, payload):
+    return le16(3 + len(payload)) + bytes([client]) + payload
+
+
+put("socket", "packets", bytes([6, 200]) + packet(1, b"hello") + packet(2, b"start\0") + packet(4, bytes(300))
+    + packet(2, b""))
+
+# Race-control messages as a station sends them, one a line.
+put("racecontrol", "race", b"your uid: 7\nplayer0Name:Anna\nstart\nrestart\npanic\nnopanic\nFINISH\n"
+    b"leaderboard start:\nLeaderboard: 1. Anna J\xc3\xb6rg : 61.25\nLeaderboard: 2. Fuzz x: 70.5\n")
