@@ -181,3 +181,9 @@ put("socket", "packets", bytes([6, 200]) + packet(1, b"hello") + packet(2, b"sta
 # Race-control messages as a station sends them, one a line.
 put("racecontrol", "race", b"your uid: 7\nplayer0Name:Anna\nstart\nrestart\npanic\nnopanic\nFINISH\n"
     b"leaderboard start:\nLeaderboard: 1. Anna J\xc3\xb6rg : 61.25\nLeaderboard: 2. Fuzz x: 70.5\n")
+
+# Answers of a web server, "@@" where it pauses.
+put("http", "ok", b"HTTP/1.0 200 OK\r\nContent-Le@@ngth: 6\r\n\r\nabcdef")
+put("http", "notfound", b"HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n")
+put("http", "nolength", b"HTTP/1.0 200 OK\r\nServer: x\r\n\r\nbody without a length")
+put("http", "partial", b"HTTP/1.0 206 Partial Content\r\nContent-Range: bytes 0-3/4\r\nContent-Length: 4\r\n\r\nabcd")
