@@ -187,3 +187,8 @@ put("http", "ok", b"HTTP/1.0 200 OK\r\nContent-Le@@ngth: 6\r\n\r\nabcdef")
 put("http", "notfound", b"HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n")
 put("http", "nolength", b"HTTP/1.0 200 OK\r\nServer: x\r\n\r\nbody without a length")
 put("http", "partial", b"HTTP/1.0 206 Partial Content\r\nContent-Range: bytes 0-3/4\r\nContent-Length: 4\r\n\r\nabcd")
+
+# Menus: the sample menu naming the one page the target writes, "@@", then that page.
+menu = sample("data/menu/menu.xml").replace(b"menu/page_main.xml", b"menu/page.xml")
+put("menu", "main", menu + b"@@" + sample("data/menu/page_main.xml"))
+put("menu", "options", menu + b"@@" + sample("data/menu/page_options.xml"))
