@@ -460,8 +460,6 @@ void cDependencyGraph::clearUndoLists()
 #if KRV_HAS_XML_PROCESSOR
 namespace {
 // The root's first level: "dependency graph" > "rootNode" (ClassID) > "dependent" (N, ClassID, pointer).
-// The processor comes from its factory and is used through its interface only,
-// so the kernel does not link the layer that implements it.
 IXmlProcessor* writeXmlDump(tFactory factory, IDependencyNode* root)
 {
     const char* method = "cDependencyGraph::printXml";

@@ -192,3 +192,12 @@ put("http", "partial", b"HTTP/1.0 206 Partial Content\r\nContent-Range: bytes 0-
 menu = sample("data/menu/menu.xml").replace(b"menu/page_main.xml", b"menu/page.xml")
 put("menu", "main", menu + b"@@" + sample("data/menu/page_main.xml"))
 put("menu", "options", menu + b"@@" + sample("data/menu/page_options.xml"))
+
+# A LAN peer's stream after its welcome, packages as the server tests lay them out:
+# marker, type, three unused bytes, size (header included), payload, trailer.
+def lan(type_, payload, marker=0x0ABCDEF0, trailer=0):
+    return le32(marker) + bytes([type_, 0, 0, 0]) + le32(12 + len(payload)) + payload + le32(trailer)
+
+
+put("lanserver", "data", lan(5, b"good") + lan(0, struct.pack("<f", 0.25)) + lan(3, b""))
+put("lanserver", "pong", lan(1, struct.pack("<f", 1.5)) + lan(5, bytes(64)))
