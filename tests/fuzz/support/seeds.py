@@ -201,3 +201,6 @@ def lan(type_, payload, marker=0x0ABCDEF0, trailer=0):
 
 put("lanserver", "data", lan(5, b"good") + lan(0, struct.pack("<f", 0.25)) + lan(3, b""))
 put("lanserver", "pong", lan(1, struct.pack("<f", 1.5)) + lan(5, bytes(64)))
+
+# Levels: the sample level (its model is written beside it by the target).
+put("level", "sample_ground.klf", sample("data/levels/sample_ground.klf"))
