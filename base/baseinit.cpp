@@ -1,5 +1,7 @@
 #include "base/baseinit.h"
 
+#include <cstdio>
+
 #include "base/action.h"
 #include "base/actionqueue.h"
 #include "base/carracinggameprediction.h"
@@ -63,6 +65,7 @@
 #include "implementation/base/ispacepartitionmanager.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/objecttracking.h"
+#include "kernel/dependencygraph.h"
 #include "kernel/hotkeys.h"
 
 namespace {
@@ -177,6 +180,7 @@ void initBase()
     calls.preloadLodData = preloadLodDataService;
     calls.reloadTextures = reloadTexturesService;
     calls.setAllComponentVisible = setAllComponentVisibleService;
+    cDependencyGraph::setXmlDumpWriter(writeDependencyGraphXml);
 }
 
 void shutdownBase()
@@ -185,6 +189,7 @@ void shutdownBase()
     calls.preloadLodData = nullptr;
     calls.reloadTextures = nullptr;
     calls.setAllComponentVisible = nullptr;
+    cDependencyGraph::setXmlDumpWriter(nullptr);
     cBoxDisplay::releaseSharedLodData();
     unregisterKernelClasses(classes);
     destroyDefaultNearData();

@@ -6,6 +6,7 @@
 #include "implementation/kernel/ibinaryfile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/kernel/replacefile.h"
 #include "kernel/pc/filestream.h"
 #include "kernel/win32/filemanager.h"
 #include "platform/os/files.h"
@@ -211,8 +212,8 @@ bool cBlob::saveToFile(const char* filename, int32_t build)
     if (!staging || !filename) return false;
     // The archive is written next to its final place and renamed over it, so
     // a failed save never leaves a half-written archive behind.
-    std::string outputPath;
-    std::FILE* out = platform::createPrivateTempFile(platform::folderOf(filename), ".blob", outputPath);
+    cFileReplacement replacement(filename, ".blob");
+    std::FILE* out = replacement.file();
     if (!out) {
         KLOG_ERR(MODULE_KERNEL, "cBlob::saveToFile", "Failed to open file for writing: %s", filename);
         return false;
@@ -238,15 +239,13 @@ bool cBlob::saveToFile(const char* filename, int32_t build)
         ok = std::fread(copyBuffer, 1, chunk, staging) == chunk && std::fwrite(copyBuffer, 1, chunk, out) == chunk;
         left -= long(chunk);
     }
-    ok = ok && putInt32(out, TAIL_MAGIC) && std::fflush(out) == 0;
-    ok = (std::fclose(out) == 0) && ok;
+    ok = ok && putInt32(out, TAIL_MAGIC);
     std::fclose(staging);
     staging = nullptr;
     platform::removeFile(stagingPath.c_str());
     stagingPath.clear();
-    if (ok) ok = platform::makeOrdinaryFile(outputPath.c_str()) && platform::renameFile(outputPath.c_str(), filename);
+    ok = ok && replacement.commit();
     if (!ok) {
-        platform::removeFile(outputPath.c_str());
         KLOG_ERR(MODULE_KERNEL, "cBlob::saveToFile", "Failed to write archive: %s", filename);
     }
     return ok;

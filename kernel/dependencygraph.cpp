@@ -1,5 +1,7 @@
 #include "kernel/dependencygraph.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -475,12 +477,20 @@ void cDependencyGraph::clearUndoLists()
     undoLists.clear();
 }
 
-// The dump ("dependency graph" > "rootNode" > "dependent" with count, class ID
-// and pointer) needs the XML processor's write operations, which the kernel
-// cannot reach from below base; until a hook for it exists there is none.
-cXmlProcessor* cDependencyGraph::printXml()
+namespace {
+cDependencyGraph::tXmlDumpWriter xmlDumpWriter = nullptr;
+}
+
+void cDependencyGraph::setXmlDumpWriter(tXmlDumpWriter writer)
 {
-    return nullptr;
+    xmlDumpWriter = writer;
+}
+
+// The dump is written by the XML processor, a class of the layer above, which
+// installs the writer.
+IXmlProcessor* cDependencyGraph::printXml()
+{
+    return xmlDumpWriter ? xmlDumpWriter(rootNode) : nullptr;
 }
 
 cBase* createDependencyGraph()

@@ -5,7 +5,7 @@
 #include "implementation/kernel/base.h"
 #include "implementation/kernel/countedarray.h"
 
-class cXmlProcessor;
+class IXmlProcessor;
 
 // Per linked node: its blockers and dependents, and the solvers' bookkeeping.
 // Records live in the graph's preallocated pool; a record whose node is null is free.
@@ -44,7 +44,11 @@ public:
     virtual void setRootNode(IDependencyNode* node);
     virtual void requestCompress();
     virtual void decompress();
-    virtual cXmlProcessor* printXml();
+    // The root's first level as an XML document the caller owns; null while no
+    // writer is installed (the base layer installs it with the XML processor).
+    virtual IXmlProcessor* printXml();
+    using tXmlDumpWriter = IXmlProcessor* (*)(IDependencyNode* root);
+    static void setXmlDumpWriter(tXmlDumpWriter writer);
 
     void applyPendingLinks();
     IDependencyNode* getRootNode() const { return rootNode; }

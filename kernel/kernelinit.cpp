@@ -11,6 +11,7 @@
 #include "kernel/loopdependencynode.h"
 #include "kernel/memorypool.h"
 #include "kernel/scheduler.h"
+#include "kernel/userfolder.h"
 #include "kernel/win32/filedialog.h"
 #include "kernel/win32/filemanager.h"
 #include "kernel/win32/global.h"
@@ -46,11 +47,12 @@ const tKernelClassRow kernelClasses[] = {
     {ClassID::WORKER, R::FACTORY, nullptr, T::TEARDOWN_ONLY},
 };
 
+// Each game names its own folder below this one once it is created.
 void createUserFolder()
 {
-    std::string folder = platform::documentsFolder() + "/Korvane";
-    if (folder.size() < 1023 && platform::makeFolders(folder))
-        setUserFolder((folder + "/").c_str());
+    std::string folder = sharedUserFolder();
+    if (!folder.empty() && folder.size() < 1023 && platform::makeFolders(folder))
+        setUserFolder(folder.c_str());
     else
         setUserFolder("");
 }

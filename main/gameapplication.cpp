@@ -24,6 +24,7 @@
 #include "kernel/game.h"
 #include "kernel/kernelinit.h"
 #include "kernel/scheduler.h"
+#include "kernel/userfolder.h"
 #include "kernel/win32/global.h"
 #include "main/gamedescriptor.h"
 #include "main/startup.h"
@@ -59,17 +60,20 @@ void cGameApplication::setCommandLine(const char* text)
     commandLine = duplicateString(text);
 }
 
+// Each game keeps its user files in a folder named after its class, made
+// before its init reads any of them.
 cGame* createGame(cGameApplication* application)
 {
     switch (application->getGameNumber()) {
-    case 0: return new cZentar();
-    case 2: return new cOxbrindle();
+    case 0: setGameUserFolder("Zentar"); return new cZentar();
+    case 2: setGameUserFolder("Oxbrindle"); return new cOxbrindle();
     case RACING_GAME: {
+        setGameUserFolder("BrevoldTrack");
         auto* game = new cBrevoldTrack();
         game->setOptionsFileName(getOptionsFilePath());
         return game;
     }
-    case 8: return new cMinimalGame();
+    case 8: setGameUserFolder("MinimalGame"); return new cMinimalGame();
     default: return nullptr;
     }
 }

@@ -8,6 +8,7 @@
 
 #include "implementation/kernel/ibinaryfile.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/replacefile.h"
 #include "kernel/win32/filemanager.h"
 #include "platform/os/paths.h"
 
@@ -88,16 +89,7 @@ bool writeReplacing(const char* name, const void* data, size_t size)
     if (!name) return false;
     cWin32FileManager* manager = fileManager();
     std::string path = platform::resolvePath(manager ? manager->resolveName(name).c_str() : name);
-    std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(data, 1, size, file) == size;
-    ok = std::fflush(file) == 0 && ok;
-    ok = ::fsync(::fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
+    return replaceFile(path, ".cache", data, size);
 }
 
 bool makeParentFolders(const char* name)

@@ -1,6 +1,7 @@
 #include "base/config/xmlprocessor.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -9,7 +10,9 @@
 #include "base/config/configfile.h"
 #include "base/config/numbertext.h"
 #include "implementation/kernel/helpers.h"
+#include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "kernel/dependencygraph.h"
 
 namespace {
 
@@ -51,6 +54,20 @@ void appendEscaped(std::string& out, const char* text)
         default: out.push_back(*p); break;
         }
     }
+}
+
+// Whether the reader takes `name`, written escaped, back as the same name:
+// it ends a name at a blank (an attribute's also at "="), reads at most
+// MAX_NAME_LENGTH characters as written, and an empty one names nothing.
+bool readsBackAsName(const char* name, bool attribute)
+{
+    if (!name || !*name) return false;
+    std::string written;
+    appendEscaped(written, name);
+    if (written.size() > cXmlProcessor::MAX_NAME_LENGTH) return false;
+    for (char c : written)
+        if (isWhitespace(c) || (attribute && c == '=')) return false;
+    return true;
 }
 
 // The character an entity at `p` stands for and its length; 0 for text that
@@ -108,6 +125,16 @@ void appendFloat(std::string& out, float value)
     } else if (length > 0) {
         out.append(buffer, size_t(length));
     }
+}
+
+// Whether the reader takes the declaration's version back as it is: it ends
+// the value at a quote, keeps one of two equal blanks in a row and drops a
+// blank before ">".
+bool readsBackAsVersion(const char* version)
+{
+    for (const char* p = version; *p; ++p)
+        if (*p == '"' || (isWhitespace(*p) && (p[1] == *p || p[1] == '>'))) return false;
+    return true;
 }
 
 } // namespace
@@ -794,13 +821,30 @@ bool cXmlProcessor::parseFromFile(const char* name)
     return ok;
 }
 
-void cXmlProcessor::saveNode(std::string& out, cXmlNode* node, uint32_t depth)
+bool cXmlProcessor::saveNode(std::string& out, cXmlNode* node, uint32_t depth)
 {
+    const char* method = "cXmlProcessor::save";
+    if (!readsBackAsName(node->name, false)) {
+        KLOG_ERR(MODULE_BASE, method, "Element name <%s> would not read back; the document is not saved", node->name);
+        return false;
+    }
     out.append(depth, '\t');
     out.push_back('<');
     appendEscaped(out, node->name);
     for (uint16_t i = 0; i < node->nProperties; ++i) {
         const cXmlNode::tProperty& property = node->properties[i];
+        if (!readsBackAsName(property.name, true)) {
+            KLOG_ERR(MODULE_BASE, method, "Attribute name <%s> in <%s> would not read back; the document is not saved",
+                     property.name, node->name);
+            return false;
+        }
+        // The reader's value buffer holds the quotes too.
+        if (property.type == TYPE_STRING && property.stringValue &&
+            std::strlen(property.stringValue) + 2 > VALUE_BUFFER_SIZE - 1) {
+            KLOG_ERR(MODULE_BASE, method, "Value of <%s> in <%s> would not read back; the document is not saved",
+                     property.name, node->name);
+            return false;
+        }
         out.push_back(' ');
         appendEscaped(out, property.name);
         out += "=\"";
@@ -813,31 +857,40 @@ void cXmlProcessor::saveNode(std::string& out, cXmlNode* node, uint32_t depth)
         out.push_back('"');
     }
     uint32_t nChilds = node->nChildren;
-    if (node->text) {
-        out.push_back('>');
-        appendEscaped(out, node->text);
-    } else if (nChilds) {
-        out += ">\n";
-    } else {
+    if (!nChilds && !node->text) {
         out += " />\n";
-        return;
+        return true;
     }
-    for (uint32_t i = 0; i < nChilds; ++i) saveNode(out, node->children[i], depth + 1);
-    if (nChilds) out.append(depth, '\t');
+    out.push_back('>');
+    // The reader takes everything from the first text up to the closing tag
+    // as text, so text goes after the children, where a document read has it.
+    if (nChilds) {
+        out.push_back('\n');
+        for (uint32_t i = 0; i < nChilds; ++i)
+            if (!saveNode(out, node->children[i], depth + 1)) return false;
+        out.append(node->text ? depth + 1 : depth, '\t');
+    }
+    appendEscaped(out, node->text);
     out += "</";
     appendEscaped(out, node->name);
     out += ">\n";
+    return true;
 }
 
 char* cXmlProcessor::save()
 {
     std::string out;
+    if (version && !readsBackAsVersion(version)) {
+        KLOG_ERR(MODULE_BASE, "cXmlProcessor::save", "Version <%s> would not read back; the document is not saved",
+                 version);
+        return nullptr;
+    }
     if (version) {
         out += "<?xml version=\"";
         out += version;
         out += "\"?>\n";
     }
-    if (rootNode) saveNode(out, rootNode, 0);
+    if (rootNode && !saveNode(out, rootNode, 0)) return nullptr;
     char* text = new char[out.size() + 1];
     std::memcpy(text, out.c_str(), out.size() + 1);
     return text;
@@ -846,4 +899,36 @@ char* cXmlProcessor::save()
 cBase* createXmlProcessor()
 {
     return new cXmlProcessor();
+}
+
+// The dependency graph's dump: "dependency graph" > "rootNode" (ClassID) >
+// "dependent" (N, ClassID, pointer) for the root's first level.
+IXmlProcessor* writeDependencyGraphXml(IDependencyNode* root)
+{
+    const char* method = "cDependencyGraph::printXml";
+    if (!getKernelFactory(ClassID::XML_PROCESSOR)) return nullptr;
+    auto* document = dynamic_cast<IXmlProcessor*>(getKernelObject(ClassID::XML_PROCESSOR));
+    if (!KCHECK(MODULE_KERNEL, method, document != NULL)) return nullptr;
+    IXmlProcessor::IXmlNode* top = document->setRootNode("dependency graph");
+    IXmlProcessor::IXmlNode* rootElement = top ? top->addChild("rootNode") : nullptr;
+    if (!rootElement) {
+        delete document;
+        return nullptr;
+    }
+    if (!root) return document;
+    rootElement->setPropertyString("ClassID", getClassIdName(root->classId));
+    tGraphNodeData* data = root->getGraphNodeData();
+    for (uint32_t i = 0; data && i < data->nDependent; ++i) {
+        IDependencyNode* node = data->dependents[i]->node;
+        IXmlProcessor::IXmlNode* child = rootElement->addChild("dependent");
+        if (!child || !node) continue;
+        child->setPropertyInt("N", int32_t(i));
+        child->setPropertyString("ClassID", getClassIdName(node->classId));
+        // Addresses are written whole, as everywhere an object is named by its address.
+        char pointer[32];
+        std::snprintf(pointer, sizeof(pointer), "0x%016llx",
+                      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(node)));
+        child->setPropertyString("pointer", pointer);
+    }
+    return document;
 }

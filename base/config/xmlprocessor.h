@@ -40,7 +40,8 @@ public:
     // False when the text was malformed; whatever was read before stays.
     virtual bool parse(const char* text) = 0;
     virtual bool parseFromFile(const char* name) = 0;
-    // The document as a new heap text (free with delete[]).
+    // The document as a new heap text (free with delete[]); null, with a logged
+    // error, when a name in it would not read back as it is.
     virtual char* save() = 0;
     virtual void reserved(void* argument) = 0;
     virtual void setVersion(const char* version) = 0;
@@ -170,7 +171,7 @@ public:
     IXmlNode* getRootNode() override { return rootNode; }
 
 private:
-    static void saveNode(std::string& out, cXmlNode* node, uint32_t depth);
+    static bool saveNode(std::string& out, cXmlNode* node, uint32_t depth);
     cXmlNode* newNode(const char* name, size_t length, cXmlNode* parent);
 
     cXmlArena arena;
@@ -179,3 +180,10 @@ private:
 };
 
 cBase* createXmlProcessor();
+
+class IDependencyNode;
+// The dependency graph's dump as the graph's printXml hands it out: "dependency
+// graph" > "rootNode" (ClassID) > "dependent" (N, ClassID, pointer) for the
+// root's first level; null without the XML processor's factory. The base
+// start-up installs it as the graph's writer.
+IXmlProcessor* writeDependencyGraphXml(IDependencyNode* root);

@@ -67,7 +67,7 @@ void cLevelLoaderDependencyGraph::decompress()
     KASSERT_FAILED(MODULE_BASE, "cLevelLoaderDependencyGraph::decompress");
 }
 
-cXmlProcessor* cLevelLoaderDependencyGraph::printXml()
+IXmlProcessor* cLevelLoaderDependencyGraph::printXml()
 {
     return nullptr;
 }

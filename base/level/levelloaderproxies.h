@@ -32,7 +32,7 @@ public:
     void setRootNode(IDependencyNode* node) override;
     void requestCompress() override;
     void decompress() override;
-    cXmlProcessor* printXml() override;
+    IXmlProcessor* printXml() override;
 
     // Passes every held link, in order, to the kernel graph.
     void flush();

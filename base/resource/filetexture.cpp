@@ -1,5 +1,6 @@
 #include "base/resource/filetexture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -28,6 +29,25 @@ bool endsWith(const std::string& text, const char* suffix)
 uint32_t dxtLevelSize(uint32_t w, uint32_t h, uint32_t blockBytes)
 {
     return ((w + 3) / 4) * ((h + 3) / 4) * blockBytes;
+}
+
+// The bytes level `level` of a w x h texture needs in a format the renderer
+// uploads; -1 for a format a one-surface container cannot hold, and 0 for
+// formats nothing reads texels of.
+int64_t containerLevelBytes(uint32_t format, uint32_t w, uint32_t h, uint32_t level)
+{
+    const uint64_t lw = std::max<uint64_t>(1, w >> level), lh = std::max<uint64_t>(1, h >> level);
+    switch (format) {
+    case ITexture::RGB: return int64_t(lw * lh * 3);
+    case ITexture::RGBA: return int64_t(lw * lh * 4);
+    case ITexture::DXT1: return dxtLevelSize(uint32_t(lw), uint32_t(lh), 8);
+    case ITexture::DXT5: return dxtLevelSize(uint32_t(lw), uint32_t(lh), 16);
+    case ITexture::SWIZZLED: return int64_t((uint64_t(w) * h * 4) >> (2 * level));
+    // Six faces or a cube of texels never fit the container's one surface of w x h.
+    case ITexture::DXT1_CUBE:
+    case ITexture::VOLUME_RGB: return -1;
+    default: return 0;
+    }
 }
 
 } // namespace
@@ -305,14 +325,28 @@ void cFileTexture::readBmp(const std::vector<uint8_t>& file)
         KLOG_WRN(MODULE_BASE, PRELOAD, "BMP file header error in '%s'!", name);
         return;
     }
-    if (tByteReader(file).le32(14) >= 40) {
-        tByteReader in(file);
-        const int32_t w = int32_t(in.le32(18)), h = int32_t(in.le32(22));
-        const int32_t ah = h < 0 ? -h : h;
-        if (w <= 0 || ah == 0 || uint32_t(w) > MAX_TEXTURE_SIDE || uint32_t(ah) > MAX_TEXTURE_SIDE) {
-            KLOG_WRN(MODULE_BASE, PRELOAD, "BMP image size %dx%d out of range '%s'!", w, ah, name);
-            return;
-        }
+    // The decoder makes the whole image before it finds the data short, so
+    // the size is checked first: the sides, and the pixels against what the
+    // file can hold (a run-length byte pair stands for at most 255 pixels).
+    tByteReader in(file);
+    const uint32_t headerSize = in.le32(14);
+    uint32_t w = 0, ah = 0;
+    bool sized = true;
+    if (headerSize == 12) {
+        w = in.le16(18);
+        ah = in.le16(20);
+    } else if (headerSize >= 40) {
+        const int32_t sw = int32_t(in.le32(18)), h = int32_t(in.le32(22));
+        // INT32_MIN has no positive counterpart: the magnitude is taken unsigned.
+        ah = h < 0 ? 0u - uint32_t(h) : uint32_t(h);
+        w = sw < 0 ? 0 : uint32_t(sw);
+    } else {
+        sized = false;
+    }
+    if (sized && (w == 0 || ah == 0 || w > MAX_TEXTURE_SIDE || ah > MAX_TEXTURE_SIDE ||
+                  uint64_t(w) * ah > uint64_t(file.size()) * 128)) {
+        KLOG_WRN(MODULE_BASE, PRELOAD, "BMP image size %ux%u out of range '%s'!", w, ah, name);
+        return;
     }
     stbi_uc* pixels = stbi_load_from_memory(file.data(), int(file.size()), &iw, &ih, &comp, 3);
     if (!pixels) {
@@ -378,6 +412,8 @@ void cFileTexture::readPvr(const std::vector<uint8_t>& file, bool checkMagic)
         KLOG_ERR(MODULE_BASE, PRELOAD, "Too many mip levels (%d) in '%s'!", int(mipMaps), name);
         return;
     }
+    const uint32_t fmt = in.le32(8);
+    const uint16_t w = in.le16(4), h = in.le16(6);
     std::vector<uint32_t> sizes;
     uint64_t total = 0;
     for (uint32_t l = 0; l <= mipMaps; ++l) {
@@ -388,7 +424,17 @@ void cFileTexture::readPvr(const std::vector<uint8_t>& file, bool checkMagic)
         KLOG_ERR(MODULE_BASE, PRELOAD, "Texture levels larger than the file '%s'!", name);
         return;
     }
-    allocate(in.le32(8), in.le16(4), in.le16(6), 1, mipMaps, sizes);
+    // The renderer uploads every level at the size its format gives it, so a
+    // level that is stated smaller would be read past its end.
+    for (uint32_t l = 0; l <= mipMaps; ++l) {
+        const int64_t needed = containerLevelBytes(fmt, w, h, l);
+        if (needed < 0 || (w && h && sizes[l] < uint64_t(needed))) {
+            KLOG_ERR(MODULE_BASE, PRELOAD, "Texture level %u of %u bytes does not fit format %u at %ux%u in '%s'!", l,
+                     sizes[l], fmt, unsigned(w), unsigned(h), name);
+            return;
+        }
+    }
+    allocate(fmt, w, h, 1, mipMaps, sizes);
     in.pos = 48;
     for (uint32_t l = 0; l <= numMipMap; ++l) in.read(surfaces[0][l], sizes[l]);
 }

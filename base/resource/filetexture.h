@@ -25,6 +25,10 @@ public:
     uint32_t getDataSize() override { return dataSize; }
     uint8_t getSurfaceCount() override { return numSurface; }
     uint8_t getMipMapCount() override { return numMipMap; }
+    uint32_t getLevelSize(uint32_t mipLevel, uint32_t surface) override
+    {
+        return surface < numSurface && mipLevel <= numMipMap && surfaces[surface] ? levelSize[surface][mipLevel] : 0;
+    }
 
     void setRenderDebugMessage(const char* text) override;
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "implementation/kernel/log.h"
+#include "implementation/kernel/replacefile.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 
@@ -284,9 +285,8 @@ bool cAnimCurve::save(const char* fileName)
     if (!KCHECK(MODULE_BASE, method, fileName != NULL)) return false;
     // Written next to its final place and renamed over it, so a failed save
     // never leaves a half-written curve behind.
-    std::string target = platform::resolvePath(fileName);
-    std::string temporary;
-    std::FILE* file = platform::createPrivateTempFile(platform::folderOf(target), ".crv", temporary);
+    cFileReplacement replacement(platform::resolvePath(fileName), ".crv");
+    std::FILE* file = replacement.file();
     if (!file) {
         KLOG_ERR(MODULE_BASE, method, "Cannot write curve file <%s>", fileName);
         return false;
@@ -298,13 +298,8 @@ bool cAnimCurve::save(const char* fileName)
         for (size_t k = 0; k < c.times.size() && ok; ++k)
             ok = std::fprintf(file, "%f: %f\n", double(c.times[k]), double(c.values[k])) > 0;
     }
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && platform::makeOrdinaryFile(temporary.c_str()) && platform::renameFile(temporary.c_str(), target.c_str());
-    if (!ok) {
-        platform::removeFile(temporary.c_str());
-        KLOG_ERR(MODULE_BASE, method, "Cannot write curve file <%s>", fileName);
-    }
+    ok = ok && replacement.commit();
+    if (!ok) KLOG_ERR(MODULE_BASE, method, "Cannot write curve file <%s>", fileName);
     return ok;
 }
 

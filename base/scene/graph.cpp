@@ -8,6 +8,7 @@
 
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/kernel/replacefile.h"
 #include "implementation/render/iintermediaterender.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
@@ -202,19 +203,8 @@ bool cGraph::saveToKgf(const char* fileName)
     // Written beside the old file and renamed over it, so a failed save leaves
     // the previous graph file whole.
     char* text = xml.save();
-    const std::string target = platform::resolvePath(fileName);
-    std::string temporary;
-    std::FILE* file = platform::createPrivateTempFile(platform::folderOf(target), ".kgf", temporary);
-    bool ok = file != nullptr;
-    if (file) {
-        const size_t length = std::strlen(text);
-        ok = std::fwrite(text, 1, length, file) == length;
-        ok = std::fflush(file) == 0 && ok;
-        ok = std::fclose(file) == 0 && ok;
-        ok = ok && platform::makeOrdinaryFile(temporary.c_str()) &&
-             platform::renameFile(temporary.c_str(), target.c_str());
-        if (!ok) platform::removeFile(temporary.c_str());
-    }
+    if (!text) return false;
+    const bool ok = replaceFile(platform::resolvePath(fileName), ".kgf", text, std::strlen(text));
     delete[] text;
     if (!ok) KLOG_ERR(MODULE_BASE, method, "Failed to open file for writing: %s", fileName);
     return ok;

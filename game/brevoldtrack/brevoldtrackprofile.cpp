@@ -12,6 +12,8 @@
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/kernel/replacefile.h"
+#include "kernel/userfolder.h"
 #include "kernel/win32/filemanager.h"
 #include "network/steam.h"
 #include "platform/os/files.h"
@@ -254,16 +256,7 @@ bool readWholeFile(const char* path, std::vector<uint8_t>& out)
 // interrupted write leaves the previous file whole.
 bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::string temporary;
-    std::FILE* file = platform::createPrivateTempFile(platform::folderOf(path), "profiles.dat", temporary);
-    if (!file) return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && platform::makeOrdinaryFile(temporary.c_str()) &&
-         platform::renameFile(temporary.c_str(), path.c_str());
-    if (!ok) platform::removeFile(temporary.c_str());
-    return ok;
+    return replaceFile(path, "profiles.dat", bytes.data(), bytes.size());
 }
 
 // The checks of decode on the header and size, without logging.
@@ -381,6 +374,9 @@ void cBrevoldTrackProfile::load()
 {
     const char* method = "cBrevoldTrackProfile::load";
     delete[] filename;
+    // The racing game's players from the time every game shared one folder
+    // come along once; another game's "profiles.dat" stays where it is.
+    if (adoptSharedUserFile(PROFILE_FILE, isProfileFile)) adoptSharedUserFile(backupName(PROFILE_FILE).c_str(), isProfileFile);
     filename = duplicateString((std::string(getUserFolder()) + PROFILE_FILE).c_str());
     const std::string backup = backupName(filename);
 

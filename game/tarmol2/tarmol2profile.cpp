@@ -8,6 +8,8 @@
 #include "implementation/kernel/ibinaryfile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/kernel/replacefile.h"
+#include "kernel/userfolder.h"
 #include "kernel/win32/filemanager.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
@@ -224,20 +226,31 @@ std::string writePath(const std::string& path)
     return platform::resolvePath((files ? files->resolveName(path.c_str()) : path).c_str());
 }
 
+// The header checks of readProfiles and readZombieModeProgress, without
+// reading or logging: whether a file is this game's at all.
+bool looksLikeProfiles(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() < 8) return false;
+    const int32_t layout = i32At(bytes.data(), 0);
+    if (layout != cTarmol2Profile::RECORD_SIZE && layout != cTarmol2Profile::RECORD_SIZE_1312 &&
+        layout != cTarmol2Profile::RECORD_SIZE_1032)
+        return false;
+    const uint32_t n = u32At(bytes.data(), 4);
+    return n <= cTarmol2Profile::MAX_TARMOL2_PLAYERS && bytes.size() - 8 >= size_t(n) * size_t(layout);
+}
+
+bool looksLikeZombieModeProgress(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() < 4) return false;
+    const int32_t layout = i32At(bytes.data(), 0);
+    return layout == cTarmol2Profile::SLOT_SIZE || layout == cTarmol2Profile::ZOMBIE_BLOCK_SIZE_932;
+}
+
 // Written beside the target and renamed over it, so that a failed or
 // interrupted write leaves the previous file whole.
 bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    const std::string target = writePath(path);
-    std::string temporary;
-    std::FILE* file = platform::createPrivateTempFile(platform::folderOf(target), "profiles", temporary);
-    if (!file) return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && platform::makeOrdinaryFile(temporary.c_str()) && platform::renameFile(temporary.c_str(), target.c_str());
-    if (!ok) platform::removeFile(temporary.c_str());
-    return ok;
+    return replaceFile(writePath(path), "profiles", bytes.data(), bytes.size());
 }
 
 // A file that could not be read whole or correctly would be overwritten by
@@ -724,6 +737,10 @@ void cTarmol2Profile::load(const char* fileName)
     const bool absolute = (mainPath[0] == '/' || mainPath[0] == '\\') || mainPath.find(":/") != std::string::npos ||
                           mainPath.find(":\\") != std::string::npos;
     // The players' files belong in the user folder, not among the game's data.
+    // Those kept in the folder all games once shared come along once, when they
+    // read as this game's (the racing game names its file the same).
+    if (!absolute && adoptSharedUserFile(fileName, looksLikeProfiles))
+        adoptSharedUserFile((std::string(fileName) + "2").c_str(), looksLikeZombieModeProgress);
     if (!absolute) mainPath = std::string(getUserFolder()) + mainPath;
     // A main file without the full-screen byte starts the game full screen.
     fullScreen = 1;

@@ -29,4 +29,10 @@ public:
     virtual uint8_t getSurfaceCount() = 0;
     // Levels below the full-size one.
     virtual uint8_t getMipMapCount() = 0;
+    // The bytes getData(mipLevel, surface) holds. A texture of one level and
+    // one surface holds all its data there; others say per level.
+    virtual uint32_t getLevelSize(uint32_t mipLevel, uint32_t surface)
+    {
+        return mipLevel == 0 && surface == 0 && getMipMapCount() == 0 && getSurfaceCount() <= 1 ? getDataSize() : 0;
+    }
 };

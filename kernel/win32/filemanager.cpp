@@ -10,6 +10,7 @@
 #include "kernel/blob.h"
 #include "kernel/pc/binaryfile.h"
 #include "kernel/pc/textfile.h"
+#include "kernel/userfolder.h"
 #include "platform/os/files.h"
 
 cWin32FileManager::cWin32FileManager() : rootDir(duplicateString(""))
@@ -23,6 +24,11 @@ cWin32FileManager::~cWin32FileManager()
     delete[] blobName;
     releaseKernelObject(blob);
     blob = nullptr;
+}
+
+void cWin32FileManager::setProfileFolder(const char* folder)
+{
+    setGameUserFolder(folder);
 }
 
 void cWin32FileManager::setRootDirectory(const char* i_rootDir)

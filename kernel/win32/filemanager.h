@@ -19,7 +19,8 @@ public:
     void echo() override {}
 
     virtual void setProfileFile(const char*) {}
-    virtual void setProfileFolder(const char*) {}
+    // The game's own user folder, "Korvane/<folder>/" (the profile files open by their plain names).
+    virtual void setProfileFolder(const char* folder);
     virtual void setRootDirectory(const char* i_rootDir);
     virtual void mountBlob(const char* filename);
     virtual const char* getRootDirectory();

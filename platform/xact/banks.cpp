@@ -98,6 +98,7 @@ bool readGlobalSettings(const uint8_t* data, size_t size, tGlobalSettings& out, 
         c.volume = in.f32();
         if (in.ok && (c.parent >= int32_t(i) || c.parent < -1)) return fail(error, "category parent out of range");
         if (in.ok && c.volume < 0.0f) return fail(error, "negative category volume");
+        c.volume = std::min(c.volume, MAX_CATEGORY_VOLUME);
         s.categories.push_back(std::move(c));
     }
     uint16_t nVariable = in.u16();
@@ -193,6 +194,8 @@ bool readSoundBank(const uint8_t* data, size_t size, const tGlobalSettings& sett
         s.category = in.u16();
         s.volume = in.f32();
         s.pitch = in.f32();
+        s.volume = std::clamp(s.volume, MIN_VOLUME_DB, MAX_VOLUME_DB);
+        s.pitch = std::clamp(s.pitch, MIN_PITCH, MAX_PITCH);
         s.priority = in.u8();
         s.releaseMs = in.u16();
         if (in.ok && s.category != NONE && s.category >= settings.categories.size())
@@ -208,6 +211,7 @@ bool readSoundBank(const uint8_t* data, size_t size, const tGlobalSettings& sett
             tTrack t;
             t.wave = in.u16();
             t.volume = in.f32();
+            t.volume = std::clamp(t.volume, MIN_VOLUME_DB, MAX_VOLUME_DB);
             t.loopCount = in.u8();
             s.tracks.push_back(t);
         }

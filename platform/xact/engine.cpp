@@ -333,6 +333,10 @@ void cCue::mix(float* out, uint32_t frames)
                 pitch += y;
         }
     float doppler = core->dopplerVariable != XACTVARIABLEINDEX_INVALID ? variables[core->dopplerVariable] : 1.0f;
+    // RPC curves can add any amount; the sums stay within what the mixer plays.
+    volumeDb = std::clamp(volumeDb, MIN_VOLUME_DB, MAX_VOLUME_DB);
+    pitch = std::clamp(pitch, MIN_PITCH, MAX_PITCH);
+    doppler = std::clamp(doppler, 0.0f, MAX_DOPPLER);
     float gain = decibelsToGain(volumeDb) * core->categoryGain(s.category);
     double pitchFactor = std::pow(2.0, double(pitch) / 12.0) * double(doppler);
 
@@ -371,11 +375,15 @@ void cCue::mix(float* out, uint32_t frames)
             uint32_t end = looping ? loopEnd : w.frames;
             if (v.position >= double(end)) {
                 if (looping && loopEnd > loopBegin) {
-                    // Several wraps at once only with absurd pitches; each counts.
-                    while (v.position >= double(loopEnd) && v.loopsLeft > 0) {
-                        v.position -= double(loopEnd - loopBegin);
-                        if (v.loopsLeft != XACTLOOPCOUNT_INFINITE) --v.loopsLeft;
-                    }
+                    // A step longer than the loop wraps several times at once; each
+                    // counts, and they are taken in one go so no step can stall the mix.
+                    const double span = double(loopEnd - loopBegin);
+                    double wraps = std::floor((v.position - double(loopBegin)) / span);
+                    if (v.loopsLeft != XACTLOOPCOUNT_INFINITE) wraps = std::min(wraps, double(v.loopsLeft));
+                    if (!(wraps >= 1.0)) wraps = 1.0;
+                    v.position -= wraps * span;
+                    if (v.loopsLeft != XACTLOOPCOUNT_INFINITE) v.loopsLeft = uint8_t(v.loopsLeft - uint32_t(wraps));
+                    if (!(v.position >= 0.0)) v.done = true;
                     if (v.position >= double(w.frames)) v.done = true;
                 } else {
                     v.done = true;

@@ -14,6 +14,15 @@ inline constexpr uint8_t PARAMETER_VOLUME = 0;
 inline constexpr uint8_t PARAMETER_PITCH = 1;
 inline constexpr uint8_t CURVE_KINDS = 4;
 inline constexpr uint16_t NONE = 0xFFFF;
+// What the mixer plays: a bank value or a sum outside these is clamped to them.
+// Two octaves either way keep the resampling step, and with it the mix of a
+// buffer, bounded; gains past +24 dB only clip.
+inline constexpr float MIN_PITCH = -24.0f; // semitones
+inline constexpr float MAX_PITCH = 24.0f;
+inline constexpr float MIN_VOLUME_DB = -96.0f;
+inline constexpr float MAX_VOLUME_DB = 24.0f;
+inline constexpr float MAX_CATEGORY_VOLUME = 16.0f; // linear, +24 dB
+inline constexpr float MAX_DOPPLER = 4.0f;
 
 struct tCategory {
     std::string name;

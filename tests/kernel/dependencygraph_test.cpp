@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+
 #include <vector>
+
+#include "base/config/xmlprocessor.h"
+#include "implementation/kernel/kernelcontext.h"
 
 #include "support/logcapture.h"
 #include "testdependencynode.h"
@@ -327,14 +334,46 @@ TEST_F(DependencyGraph, CompressionWalksACycleOnce)
     EXPECT_EQ(dependentsOf(script), Nodes{&view});
 }
 
-TEST_F(DependencyGraph, PrintXmlNeedsTheXmlProcessor)
+TEST_F(DependencyGraph, PrintXmlWritesTheRootAndItsDependents)
 {
-    cTestNode root("root", nullptr, true, ClassID::TIMER), a("A"), b("B"), c("C");
+    cTestNode root("root", nullptr, true, ClassID::TIMER), a("A"), b("B"), c("C", nullptr, true, ClassID::SCHEDULER);
     graph.setRootNode(&root);
     link(root, a);
     link(root, b);
     link(root, c);
-    EXPECT_EQ(graph.printXml(), nullptr);
+    link(a, b); // deeper levels are not written
+    graph.applyPendingLinks();
+    EXPECT_EQ(graph.printXml(), nullptr); // without a writer
+    cDependencyGraph::setXmlDumpWriter(writeDependencyGraphXml);
+    EXPECT_EQ(graph.printXml(), nullptr); // without the XML processor's factory
+
+    createKernelContext();
+    setKernelFactory(ClassID::XML_PROCESSOR, createXmlProcessor);
+    std::unique_ptr<IXmlProcessor> document(graph.printXml());
+    destroyKernelContext();
+    ASSERT_NE(document, nullptr);
+    IXmlProcessor::IXmlNode* top = document->getRootNode();
+    ASSERT_NE(top, nullptr);
+    EXPECT_STREQ(top->getName(), "dependency graph");
+    ASSERT_EQ(top->getNChilds(), 1u);
+    IXmlProcessor::IXmlNode* rootElement = top->getChild(0u);
+    EXPECT_STREQ(rootElement->getName(), "rootNode");
+    EXPECT_STREQ(rootElement->getPropertyString("ClassID"), getClassIdName(ClassID::TIMER));
+    ASSERT_EQ(rootElement->getNChilds(), 3u);
+    cTestNode* expected[] = {&a, &b, &c};
+    for (uint32_t i = 0; i < 3; ++i) {
+        IXmlProcessor::IXmlNode* d = rootElement->getChild(i);
+        EXPECT_STREQ(d->getName(), "dependent");
+        EXPECT_EQ(d->getNChilds(), 0u);
+        EXPECT_EQ(d->getPropertyInt("N"), int32_t(i));
+        EXPECT_STREQ(d->getPropertyString("ClassID"), getClassIdName(expected[i]->classId));
+        // The whole 64-bit address, read back with the format it was written in.
+        unsigned long long address = 0;
+        ASSERT_EQ(std::sscanf(d->getPropertyString("pointer"), "0x%llx", &address), 1);
+        EXPECT_EQ(address, static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(expected[i])));
+        EXPECT_EQ(std::strlen(d->getPropertyString("pointer")), 18u);
+    }
+    cDependencyGraph::setXmlDumpWriter(nullptr);
 }
 
 } // namespace

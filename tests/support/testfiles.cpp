@@ -27,6 +27,23 @@ std::string cTempFolder::write(const std::string& name, const std::string& bytes
     return path;
 }
 
+cTempDocumentsFolder::cTempDocumentsFolder()
+{
+    if (const char* before = std::getenv("XDG_DOCUMENTS_DIR")) {
+        previous = before;
+        hadPrevious = true;
+    }
+    ::setenv("XDG_DOCUMENTS_DIR", documents.path().c_str(), 1);
+}
+
+cTempDocumentsFolder::~cTempDocumentsFolder()
+{
+    if (hadPrevious)
+        ::setenv("XDG_DOCUMENTS_DIR", previous.c_str(), 1);
+    else
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+}
+
 std::string readWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -15,6 +15,22 @@ private:
     std::string folder;
 };
 
+// Points the documents folder ($XDG_DOCUMENTS_DIR) at a fresh temporary
+// folder while the object lives, so no test touches the user's own files.
+class cTempDocumentsFolder {
+public:
+    cTempDocumentsFolder();
+    ~cTempDocumentsFolder();
+    const cTempFolder& folder() const { return documents; }
+    // "Korvane/" under it, with its slash.
+    std::string shared() const { return documents.path() + "/Korvane/"; }
+
+private:
+    cTempFolder documents;
+    std::string previous;
+    bool hadPrevious = false;
+};
+
 std::string readWholeFile(const std::string& path);
 
 // The source and build trees, as CTest hands them to every test.

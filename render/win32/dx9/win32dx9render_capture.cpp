@@ -1,6 +1,8 @@
 // Pixels between memory and the device: dynamic textures uploaded when a
 // channel takes them, and the frame-capture switch. Screenshots and the frame
 // capture itself are part of presenting; target dumps sit with the targets.
+#include <algorithm>
+
 #include "implementation/base/itexture.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
@@ -45,8 +47,10 @@ void cWin32DX9Render::updateDynamicTexture(ITexture* texture)
         const uint32_t pitch = width * (rgb ? 3u : 4u);
         const void* texels = texture->getData(0, 0);
         if (!texels || width == 0 || height == 0) break;
-        if (uint64_t(pitch) * height > texture->getDataSize()) {
-            KLOG_ERR(MODULE_RENDER, method, "Texture data too short: %u bytes for %llu", texture->getDataSize(),
+        // Level 0 is read from its own buffer, which may be shorter than the total.
+        const uint32_t have = std::min(texture->getDataSize(), texture->getLevelSize(0, 0));
+        if (uint64_t(pitch) * height > have) {
+            KLOG_ERR(MODULE_RENDER, method, "Texture data too short: %u bytes for %llu", have,
                      (unsigned long long)(uint64_t(pitch) * height));
             break;
         }

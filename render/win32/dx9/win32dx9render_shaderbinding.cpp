@@ -204,6 +204,15 @@ void cWin32DX9Render::bindTexture(ITexture* texture)
                      (unsigned long long)bytes);
             return false;
         };
+        // The total can hold a level that its own buffer does not: each upload
+        // is checked against the buffer it reads.
+        auto levelHolds = [&](uint32_t m, uint32_t f, uint64_t bytes) {
+            const uint64_t size = texture->getLevelSize(m, f);
+            if (bytes <= size) return true;
+            KLOG_ERR(MODULE_RENDER, method, "Texture level %u of surface %u too short: %llu bytes for %llu", m, f,
+                     (unsigned long long)size, (unsigned long long)bytes);
+            return false;
+        };
 
         switch (format) {
         case ITexture::RGB:
@@ -211,7 +220,9 @@ void cWin32DX9Render::bindTexture(ITexture* texture)
             const bool rgb = format == ITexture::RGB;
             const uint32_t pitch = width * (rgb ? 3 : 4);
             const void* texels = texture->getData(0, 0);
-            if (!texels || width == 0 || height == 0 || !holds(uint64_t(pitch) * height)) break;
+            if (!texels || width == 0 || height == 0 || !holds(uint64_t(pitch) * height) ||
+                !levelHolds(0, 0, uint64_t(pitch) * height))
+                break;
             IDirect3DTexture9* created = nullptr;
             hr = device->CreateTexture(width, height, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
                                        &created, nullptr);
@@ -254,6 +265,11 @@ void cWin32DX9Render::bindTexture(ITexture* texture)
             uint64_t needed = 0;
             for (uint32_t m = 0; m < levels; ++m) needed += dxtLevelBytes(width >> m, height >> m, blockBytes);
             if (!holds(needed * faces)) break;
+            bool levelsFit = true;
+            for (uint32_t f = 0; f < faces && levelsFit; ++f)
+                for (uint32_t m = 0; m < levels && levelsFit; ++m)
+                    levelsFit = levelHolds(m, f, dxtLevelBytes(width >> m, height >> m, blockBytes));
+            if (!levelsFit) break;
             const D3DFORMAT d3dFormat = dxt1 ? D3DFMT_DXT1 : D3DFMT_DXT5;
             IDirect3DTexture9* flat = nullptr;
             IDirect3DCubeTexture9* cubeTexture = nullptr;
@@ -299,7 +315,9 @@ void cWin32DX9Render::bindTexture(ITexture* texture)
         case ITexture::VOLUME_RGB: {
             const uint32_t depth = height;
             const uint8_t* texels = static_cast<const uint8_t*>(texture->getData(0, 0));
-            if (!texels || width == 0 || height == 0 || !holds(uint64_t(width) * height * depth * 3)) break;
+            if (!texels || width == 0 || height == 0 || !holds(uint64_t(width) * height * depth * 3) ||
+                !levelHolds(0, 0, uint64_t(width) * height * depth * 3))
+                break;
             IDirect3DVolumeTexture9* created = nullptr;
             hr = device->CreateVolumeTexture(width, height, depth, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &created,
                                              nullptr);

@@ -13,6 +13,7 @@ using tNode = IXmlProcessor::IXmlNode;
 std::string saved(cXmlProcessor& xml)
 {
     char* text = xml.save();
+    if (!text) return "(not saved)";
     std::string copy = text;
     delete[] text;
     return copy;
@@ -317,4 +318,91 @@ TEST(XmlProcessor, AttributesStopAtTheirCountsLimit)
     EXPECT_EQ(root->getNProperties(), 65535);
     EXPECT_TRUE(log->contains("Too many attributes in <r>")) << log->all();
     EXPECT_FALSE(root->isProperty("over"));
+}
+
+TEST(XmlProcessor, MixedContentSavesChildrenBeforeTextAndReadsBack)
+{
+    cXmlProcessor xml;
+    ASSERT_TRUE(xml.parse("<p><a x=\"1\"/> y &amp; z</p>"));
+    std::string first = saved(xml);
+    EXPECT_EQ(first, "<p>\n\t<a x=\"1\" />\n\ty &amp; z</p>\n");
+    cXmlProcessor again;
+    ASSERT_TRUE(again.parse(first.c_str()));
+    tNode* p = again.getRootNode();
+    ASSERT_EQ(p->getNChilds(), 1u);
+    EXPECT_STREQ(p->getChild(0u)->getName(), "a");
+    EXPECT_EQ(p->getChild(0u)->getPropertyInt("x"), 1);
+    EXPECT_STREQ(p->getText(), "y & z");
+    EXPECT_EQ(saved(again), first);
+
+    // Built in the other order, it still saves the one form the reader takes.
+    cXmlProcessor built;
+    tNode* root = built.setRootNode("r");
+    root->setText("after");
+    root->addChild("c")->addChild("d")->setText("deep");
+    cXmlProcessor read;
+    ASSERT_TRUE(read.parse(saved(built).c_str()));
+    EXPECT_STREQ(read.getRootNode()->getText(), "after");
+    EXPECT_STREQ(read.getRootNode()->getChild(0u)->getChild(0u)->getText(), "deep");
+}
+
+TEST(XmlProcessor, NamesThatWouldNotReadBackAreNotSaved)
+{
+    const struct {
+        const char* what;
+        std::string document; // read as it stands; empty: built below
+        const char* logged;
+    } cases[] = {
+        // 30 quotes read as a name, but escaped they take 180 characters.
+        {"quotes", "<" + std::string(30, '"') + " />", "Element name"},
+        {"ampersands", "<r><" + std::string(40, '&') + " /></r>", "Element name"},
+        {"attribute", "<r " + std::string(60, '"') + "=1 />", "Attribute name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cXmlProcessor xml;
+        ASSERT_TRUE(xml.parse(c.document.c_str()));
+        LogScope log;
+        EXPECT_EQ(xml.save(), nullptr);
+        EXPECT_TRUE(log->contains(c.logged)) << log->all();
+        EXPECT_TRUE(log->contains("would not read back")) << log->all();
+    }
+    for (const char* name : {"two words", "", "a=b"}) {
+        SCOPED_TRACE(name);
+        cXmlProcessor xml;
+        tNode* root = xml.setRootNode("r");
+        root->setPropertyInt(name, 1);
+        LogScope log;
+        EXPECT_EQ(xml.save(), nullptr);
+        EXPECT_TRUE(log->contains("would not read back"));
+    }
+    // A version or a value the reader would change.
+    {
+        cXmlProcessor xml;
+        xml.setVersion("1.0  beta");
+        xml.setRootNode("r");
+        LogScope log;
+        EXPECT_EQ(xml.save(), nullptr);
+        EXPECT_TRUE(log->contains("Version <1.0  beta> would not read back"));
+    }
+    for (size_t length : {125u, 126u}) {
+        cXmlProcessor xml;
+        xml.setRootNode("r")->setPropertyString("v", std::string(length, 'v').c_str());
+        LogScope log;
+        char* text = xml.save();
+        EXPECT_EQ(text != nullptr, length == 125u) << length;
+        if (text) {
+            cXmlProcessor read;
+            EXPECT_TRUE(read.parse(text));
+            EXPECT_EQ(std::string(read.getRootNode()->getPropertyString("v")), std::string(length, 'v'));
+        }
+        delete[] text;
+    }
+    // Markup characters within the length are escaped and read back.
+    cXmlProcessor odd;
+    odd.setRootNode("a\"&<>b")->setPropertyInt("k\"&", 2);
+    cXmlProcessor read;
+    ASSERT_TRUE(read.parse(saved(odd).c_str()));
+    EXPECT_STREQ(read.getRootNode()->getName(), "a\"&<>b");
+    EXPECT_EQ(read.getRootNode()->getPropertyInt("k\"&"), 2);
 }

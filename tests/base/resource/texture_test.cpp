@@ -309,12 +309,13 @@ TEST_F(Texture, KtfIsSniffedByContent)
     EXPECT_TRUE(log->contains("miplevel < numMipMap + 1"));
 }
 
-std::string pvr(bool magic, uint8_t mipMaps, const uint32_t* sizes, uint32_t nLevelsWritten)
+std::string pvr(bool magic, uint8_t mipMaps, const uint32_t* sizes, uint32_t nLevelsWritten,
+                uint32_t format = ITexture::RGBA)
 {
     std::string s = magic ? "PVR " : "XXXX";
     put16(s, 8);
     put16(s, 4);
-    put32(s, ITexture::RGBA);
+    put32(s, format);
     s += char(mipMaps);
     s.append(3, '\0');
     for (int i = 0; i < 8; ++i) put32(s, i <= mipMaps && i < 8 ? sizes[i] : 0);
@@ -358,6 +359,83 @@ TEST_F(Texture, EngineContainersReadTheirLevels)
     services.write("textures/lies.pvr", pvr(false, 2, sizes, 1));
     EXPECT_EQ(load("lies.pvr").getFormat(), ITexture::UNDEFINED);
     EXPECT_TRUE(log->contains("Texture levels larger than the file"));
+}
+
+TEST_F(Texture, ContainerLevelsMustHoldWhatTheirFormatUploads)
+{
+    // 8 x 4 texels; every file holds all the bytes its header states.
+    struct {
+        const char* name;
+        uint32_t format;
+        uint8_t mipMaps;
+        uint32_t sizes[8];
+        bool loads;
+    } cases[] = {
+        {"level 0 short, total fits", ITexture::RGBA, 2, {4, 32, 128}, false},
+        {"no level bytes at all", ITexture::RGBA, 0, {0}, false},
+        {"RGB exact", ITexture::RGB, 1, {96, 24}, true},
+        {"DXT1 mip short", ITexture::DXT1, 1, {16, 4}, false},
+        {"DXT5 exact", ITexture::DXT5, 2, {32, 16, 16}, true},
+        {"cube in one surface", ITexture::DXT1_CUBE, 0, {96}, false},
+        {"volume in one surface", ITexture::VOLUME_RGB, 0, {1536}, false},
+        {"swizzled short", ITexture::SWIZZLED, 1, {128, 4}, false},
+        // Nothing uploads texels of an unknown format.
+        {"unknown format", 14, 0, {0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogScope log;
+        services.write("textures/fmt.pvr", pvr(false, c.mipMaps, c.sizes, uint32_t(c.mipMaps) + 1, c.format));
+        cFileTexture& t = load("fmt.pvr");
+        if (c.loads) {
+            EXPECT_EQ(t.getFormat(), c.format);
+            for (uint32_t l = 0; l <= c.mipMaps; ++l) EXPECT_EQ(t.getLevelSize(l, 0), c.sizes[l]);
+        } else {
+            EXPECT_EQ(t.getFormat(), ITexture::UNDEFINED);
+            EXPECT_TRUE(log->contains("does not fit format")) << log->all();
+        }
+    }
+}
+
+TEST_F(Texture, BmpSizesAreCheckedBeforeDecoding)
+{
+    std::string tall = "BM";
+    put32(tall, 54 + 12);
+    put32(tall, 0);
+    put32(tall, 54);
+    put32(tall, 40);
+    put32(tall, 2);
+    put32(tall, 0x80000000u); // negating it as an int overflows
+    tall.append(66 - tall.size(), '\0');
+    // The 12-byte header's 16-bit sides: 38,400 x 298 from 28 bytes.
+    std::string wide = "BM";
+    put32(wide, 0xFA4D);
+    put32(wide, 0x35004000);
+    put32(wide, 53);
+    put32(wide, 12);
+    put16(wide, 38400);
+    put16(wide, 298);
+    put16(wide, 1);
+    put16(wide, 3);
+    // 400 x 400 of 24 bits in a file of 66 bytes.
+    std::string shortData = tall;
+    shortData.replace(18, 8, std::string("\x90\x01\0\0\x90\x01\0\0", 8));
+    struct {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"tall.bmp", tall, "BMP image size 2x2147483648 out of range"},
+        {"wide.bmp", wide, "BMP image size 38400x298 out of range"},
+        {"short.bmp", shortData, "BMP image size 400x400 out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.write(std::string("textures/") + c.name, c.bytes);
+        LogScope log;
+        EXPECT_EQ(load(c.name).getFormat(), ITexture::UNDEFINED);
+        EXPECT_TRUE(log->contains(c.message)) << log->all();
+    }
 }
 
 TEST_F(Texture, FallbackPathsAndSecondPreload)

@@ -7,9 +7,11 @@
 #include "game/brevoldtrack/brevoldtrackprofile.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "kernel/userfolder.h"
 #include "kernel/win32/filemanager.h"
 #include "kernel/win32/input.h"
 #include "network/steam.h"
+#include "platform/os/files.h"
 #include "support/bareinput.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
@@ -125,6 +127,44 @@ TEST_F(BrevoldTrackProfile, FirstStartWritesFiveNewRecords)
     EXPECT_EQ(uint8_t(file[record + 638]), 200);
     EXPECT_EQ(uint8_t(file[record + 658]), 301 & 0xFF);
     EXPECT_EQ(uint8_t(file[record + 659]), 301 >> 8);
+}
+
+// Every game once kept its "profiles.dat" in the one folder "Korvane/".
+TEST_F(BrevoldTrackProfile, ItsOwnFileFromTheSharedFolderMovesIntoItsFolderOnce)
+{
+    { cBrevoldTrackProfile first; first.load(); }
+    const std::string own = readWholeFile(mainFile());
+    ASSERT_EQ(own.size(), FULL_FILE);
+
+    cTempDocumentsFolder documents;
+    documents.folder().write("Korvane/profiles.dat", own);
+    documents.folder().write("Korvane/profiles.dat.backup", own);
+    ASSERT_TRUE(setGameUserFolder("BrevoldTrack"));
+    EXPECT_EQ(std::string(getUserFolder()), documents.shared() + "BrevoldTrack/");
+    { cBrevoldTrackProfile moved; moved.load(); }
+    EXPECT_EQ(readWholeFile(documents.shared() + "BrevoldTrack/profiles.dat"), own);
+    EXPECT_TRUE(platform::fileExists((documents.shared() + "BrevoldTrack/profiles.dat.backup").c_str()));
+    EXPECT_FALSE(platform::fileExists((documents.shared() + "profiles.dat").c_str()));
+    EXPECT_TRUE(log->contains("Moved"));
+
+    // Once the game has its own file, one in the shared folder stays there.
+    documents.folder().write("Korvane/profiles.dat", own);
+    { cBrevoldTrackProfile again; again.load(); }
+    EXPECT_TRUE(platform::fileExists((documents.shared() + "profiles.dat").c_str()));
+}
+
+TEST_F(BrevoldTrackProfile, TheCastleGamesFileInTheSharedFolderIsLeftAlone)
+{
+    cTempDocumentsFolder documents;
+    // A castle-game main file: 1,320-byte records, none stored.
+    const std::string castle("\x28\x05\0\0\0\0\0\0", 8);
+    documents.folder().write("Korvane/profiles.dat", castle);
+    ASSERT_TRUE(setGameUserFolder("BrevoldTrack"));
+    cBrevoldTrackProfile profile;
+    profile.load();
+    EXPECT_EQ(readWholeFile(documents.shared() + "profiles.dat"), castle);
+    EXPECT_EQ(readWholeFile(documents.shared() + "BrevoldTrack/profiles.dat").size(), FULL_FILE);
+    EXPECT_FALSE(platform::fileExists((documents.shared() + "profiles.dat.unreadable").c_str()));
 }
 
 TEST_F(BrevoldTrackProfile, RoundTripKeepsEveryField)

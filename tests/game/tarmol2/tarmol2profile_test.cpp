@@ -13,6 +13,7 @@
 #include "game/tarmol2/tarmol2profile.h"
 #include "implementation/base/settingstargets.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "kernel/userfolder.h"
 #include "kernel/win32/filemanager.h"
 #include "platform/os/files.h"
 #include "support/logcapture.h"
@@ -144,6 +145,31 @@ protected:
 };
 
 } // namespace
+
+TEST_F(Tarmol2Profile, ItsFilesFromTheSharedFolderMoveIntoTarmol2AndTheRacingGamesStay)
+{
+    cTempDocumentsFolder documents;
+    const std::string castle("\x28\x05\0\0\0\0\0\0", 8);
+    // The racing game's file: 888-byte records.
+    const std::string racing("\x78\x03\0\0\0\0\0\0", 8);
+    const std::string zombie("\x30\x01\0\0", 4);
+    documents.folder().write("Korvane/profiles.dat", racing);
+    documents.folder().write("Korvane/profiles.dat2", zombie);
+    files.setProfileFolder("Tarmol2");
+    EXPECT_EQ(std::string(getUserFolder()), documents.shared() + "Tarmol2/");
+    loaded();
+    EXPECT_EQ(readWholeFile(documents.shared() + "profiles.dat"), racing);
+    EXPECT_EQ(readWholeFile(documents.shared() + "profiles.dat2"), zombie);
+
+    platform::removeFile((documents.shared() + "Tarmol2/profiles.dat").c_str());
+    platform::removeFile((documents.shared() + "Tarmol2/profiles.dat2").c_str());
+    documents.folder().write("Korvane/profiles.dat", castle);
+    loaded();
+    EXPECT_EQ(readWholeFile(documents.shared() + "Tarmol2/profiles.dat"), castle);
+    EXPECT_EQ(readWholeFile(documents.shared() + "Tarmol2/profiles.dat2"), zombie);
+    EXPECT_FALSE(platform::fileExists((documents.shared() + "profiles.dat").c_str()));
+    EXPECT_FALSE(platform::fileExists((documents.shared() + "profiles.dat2").c_str()));
+}
 
 TEST_F(Tarmol2Profile, RecordsInMemoryHaveTheFileOffsets)
 {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "xactfixture.h"
 
@@ -65,6 +66,47 @@ TEST_F(MixTest, VolumesPitchesRatesAndLoopsShapeTheMix)
     std::vector<float> out = mix(4);
     EXPECT_NEAR(out[1], -0.25f, 1e-3f);
     stereo->Destroy();
+}
+
+// A bank may state any finite pitch; the mixer plays at most two octaves up.
+// Beyond that, 2^(pitch / 12) grows without bound and a looping cue's wrap
+// could take for ever inside the audio callback.
+TEST_F(MixTest, PitchesBeyondTheMixersRangeAreClampedAndLoopsStillWrap)
+{
+    project.sounds.push_back({1, 0.0f, 1000.0f, 0, 0, {}, {{0, 0.0f, 0}}});                       // 7: once
+    project.sounds.push_back({1, 0.0f, 1e30f, 0, 0, {}, {{0, 0.0f, XACTLOOPCOUNT_INFINITE}}});   // 8: loops
+    project.sounds.push_back({1, 0.0f, -1000.0f, 0, 0, {}, {{0, 0.0f, 0}}});                      // 9: low
+    // The pitch variable's curve adds 4000 semitones at its top.
+    project.rpcs.push_back({{{1, 1, {{0.0f, 0.0f, 0}, {12.0f, 4000.0f, 0}}}}});
+    project.sounds.push_back({1, 0.0f, 0.0f, 0, 0, {1}, {{0, 0.0f, XACTLOOPCOUNT_INFINITE}}});   // 10: RPC
+    project.cues.push_back({"high", 7});
+    project.cues.push_back({"highLoop", 8});
+    project.cues.push_back({"low", 9});
+    project.cues.push_back({"rpcHigh", 10});
+    start();
+
+    IXACT3Cue* high = prepare("high");
+    ASSERT_EQ(high->Play(), S_OK);
+    EXPECT_NEAR(soundingFrames(mix(2000)), 120u, 1u); // 480 frames four times as fast
+    high->Destroy();
+
+    IXACT3Cue* low = prepare("low");
+    ASSERT_EQ(low->Play(), S_OK);
+    EXPECT_EQ(soundingFrames(mix(1000)), 1000u); // a quarter of the speed: still sounding
+    low->Destroy();
+
+    for (const char* name : {"highLoop", "rpcHigh"}) {
+        IXACT3Cue* loop = prepare(name);
+        if (std::string(name) == "rpcHigh") {
+            ASSERT_EQ(loop->SetVariable(loop->GetVariableIndex("pitch"), 12.0f), S_OK);
+        }
+        ASSERT_EQ(loop->Play(), S_OK);
+        std::vector<float> out = mix(4800);
+        EXPECT_EQ(soundingFrames(out), 4800u) << name;
+        EXPECT_NEAR(out[2 * 4799], 0.5f, 1e-3f) << name;
+        EXPECT_EQ(stateOf(loop), XACT_STATE_PLAYING) << name;
+        loop->Destroy();
+    }
 }
 
 TEST_F(MixTest, CategoryVolumesMultiplyDownFromTheirParents)

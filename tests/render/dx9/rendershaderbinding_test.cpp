@@ -290,6 +290,14 @@ TEST_F(RenderShaderBinding, TexturesWithoutDeviceFormShareTheErrorRecord)
     };
     auto* shortData = cTestTexture::flat(ITexture::RGBA, 4, 4, 4);
     shortData->dataSize = 10;
+    // The total holds the image, the one level it is read from does not.
+    auto* shortLevel = cTestTexture::flat(ITexture::RGBA, 4, 4, 4);
+    shortLevel->levels[0][0].resize(1);
+    shortLevel->dataSize = 64;
+    // 8 x 8 DXT1 with one mip: 32 + 8 bytes; level 0 is given 8, level 1 32.
+    auto* shortDxtLevel = cTestTexture::flat(ITexture::DXT1, 8, 8, 0);
+    shortDxtLevel->mipMaps = 1;
+    shortDxtLevel->levels = {{std::vector<uint8_t>(8), std::vector<uint8_t>(32)}};
     const tCase cases[] = {
         {"swizzled", keep(cTestTexture::flat(ITexture::SWIZZLED, 4, 4, 4))},
         {"undefined", keep(cTestTexture::flat(ITexture::UNDEFINED, 4, 4, 4))},
@@ -297,6 +305,8 @@ TEST_F(RenderShaderBinding, TexturesWithoutDeviceFormShareTheErrorRecord)
         {"render target", keep(cTestTexture::flat(ITexture::RENDER_TARGET, 4, 4, 4))},
         // Data that cannot hold the image is never read.
         {"short data", keep(shortData)},
+        {"short level", keep(shortLevel)},
+        {"short DXT level", keep(shortDxtLevel)},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -80,6 +80,11 @@ public:
     }
     uint8_t getSurfaceCount() override { return surfaces; }
     uint8_t getMipMapCount() override { return mipMaps; }
+    uint32_t getLevelSize(uint32_t mip, uint32_t surface) override
+    {
+        if (surface >= levels.size() || mip >= levels[surface].size()) return 0;
+        return uint32_t(levels[surface][mip].size());
+    }
     void setRenderDebugMessage(const char* text) override { messages.push_back(text ? text : ""); }
 };
 

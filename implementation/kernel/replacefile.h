@@ -1,0 +1,31 @@
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// Rewrites a file so that a crash or a power cut leaves either the old file
+// or the new one, never a short one: the bytes go to a private file in the
+// target's folder, which is flushed, synced to the disk and renamed over the
+// target. The caller logs a failure in its own words.
+class cFileReplacement {
+public:
+    // `target` is the path as the system opens it; `prefix` names the temporary file.
+    cFileReplacement(const std::string& target, const char* prefix);
+    // A replacement never committed removes its temporary file; the target stays as it was.
+    ~cFileReplacement();
+    cFileReplacement(const cFileReplacement&) = delete;
+    cFileReplacement& operator=(const cFileReplacement&) = delete;
+
+    // Where to write the new contents; null when no temporary file could be made.
+    std::FILE* file() const { return stream; }
+    // Flushes, syncs, closes and renames; false when any step failed, and the
+    // target is then untouched.
+    bool commit();
+
+private:
+    std::string target, temporary;
+    std::FILE* stream = nullptr;
+};
+
+// The whole new contents at once.
+bool replaceFile(const std::string& target, const char* prefix, const void* data, size_t size);
