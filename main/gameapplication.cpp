@@ -8,6 +8,7 @@
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/minimalgame/minimalgame.h"
 #include "game/oxbrindle/oxbrindle.h"
+#include "game/tarmol2/tarmol2.h"
 #include "game/zentar/zentar.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/iinput.h"
@@ -40,6 +41,7 @@
 namespace {
 constexpr uint32_t APPLICATION_FORMAT_FLAGS = 0x82; // level name and message
 constexpr int32_t RACING_GAME = 7;
+constexpr int32_t CASTLE_GAME = 5;
 } // namespace
 
 cGameApplication::cGameApplication(int32_t number) : gameNumber(number)
@@ -64,6 +66,7 @@ cGame* createGame(cGameApplication* application)
     switch (application->getGameNumber()) {
     case 0: return new cZentar();
     case 2: return new cOxbrindle();
+    case CASTLE_GAME: return new cTarmol2();
     case RACING_GAME: {
         auto* game = new cBrevoldTrack();
         game->setOptionsFileName(getOptionsFilePath());
