@@ -8,6 +8,7 @@
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/minimalgame/minimalgame.h"
 #include "game/oxbrindle/oxbrindle.h"
+#include "game/tarmol2/tarmol2.h"
 #include "game/zentar/zentar.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/iinput.h"
@@ -41,6 +42,7 @@
 namespace {
 constexpr uint32_t APPLICATION_FORMAT_FLAGS = 0x82; // level name and message
 constexpr int32_t RACING_GAME = 7;
+constexpr int32_t CASTLE_GAME = 5;
 } // namespace
 
 cGameApplication::cGameApplication(int32_t number) : gameNumber(number)
@@ -67,6 +69,8 @@ cGame* createGame(cGameApplication* application)
     switch (application->getGameNumber()) {
     case 0: setGameUserFolder("Zentar"); return new cZentar();
     case 2: setGameUserFolder("Oxbrindle"); return new cOxbrindle();
+    // The castle game names its folder itself ("Tarmol2").
+    case CASTLE_GAME: return new cTarmol2();
     case RACING_GAME: {
         setGameUserFolder("BrevoldTrack");
         auto* game = new cBrevoldTrack();

@@ -26,6 +26,7 @@ cTarmol2GateScriptNativeStructDescription::cTarmol2GateScriptNativeStructDescrip
     M(doOpen, "uint8");
     M(gatePerspectiveId, "uint8");
 #undef M
+    addTailPadding(sizeof(cTarmol2GateScriptNativeStruct));
 }
 
 void computeTarmol2GateBoundaries(Vector4 out[TARMOL2_GATE_BOUNDARY_POINTS], float x, float y, float width,

@@ -120,7 +120,10 @@ bool IScriptEnvironment::setText(const char* name, const char* text)
 
 bool IScriptEnvironment::setPointer(const char* name, const void* pointer)
 {
-    if (!name || !isPointerParameter(getParameterType(name)) || getParameterSize(name) != sizeof(void*)) {
+    // Record members carry no parameter type: one of pointer size takes a pointer.
+    const int32_t type = name ? getParameterType(name) : SCRIPT_PARAMETER_UNTYPED;
+    const bool pointerKind = isPointerParameter(type) || (type == SCRIPT_PARAMETER_UNTYPED && hasParameter(name));
+    if (!name || !pointerKind || getParameterSize(name) != sizeof(void*)) {
         KLOG_ERR(MODULE_SCRIPT, "IScriptEnvironment::setPointer", "<%s> is not a pointer parameter", name ? name : "");
         return false;
     }

@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -213,4 +214,41 @@ TEST(GamePacing, IdleGamePresentsAtTheRefreshRateAndSleepsBetween)
     // costs some tenths of a core (more with its many threads); a loop that
     // spun would take a whole core for itself on top.
     EXPECT_LT(cpu / wall, 1.0) << "processor time " << cpu << " s in " << wall << " s";
+}
+
+TEST(GameScreens, CastleGameShowsItsFieldThroughTheCastleCamera)
+{
+    tShownGame game("initTarmol2();");
+    ASSERT_TRUE(game.display.ok()) << "no virtual display (Xvfb)";
+    ASSERT_NE(game.window, 0u) << game.run.log();
+    tPicture picture = game.picture();
+    ASSERT_GT(picture.width, 0);
+    // The field's green, the lawn around it and the player's yellow marker.
+    const uint32_t FIELD = 0x4da640, LAWN = 0x1f591f, PLAYER = 0xffd91a;
+    int32_t fieldTop = picture.height, fieldBottom = -1, fieldLeft = picture.width, fieldRight = -1;
+    int64_t playerX = 0, playerY = 0, nPlayer = 0, nLawn = 0;
+    for (int32_t y = 0; y < picture.height; ++y)
+        for (int32_t x = 0; x < picture.width; ++x) {
+            const uint32_t c = picture.at(x, y);
+            if (colourDistance(c, FIELD) <= 24) {
+                fieldTop = std::min(fieldTop, y), fieldBottom = std::max(fieldBottom, y);
+                fieldLeft = std::min(fieldLeft, x), fieldRight = std::max(fieldRight, x);
+            } else if (colourDistance(c, PLAYER) <= 24) {
+                playerX += x, playerY += y, ++nPlayer;
+            } else if (colourDistance(c, LAWN) <= 24) {
+                ++nLawn;
+            }
+        }
+    // The field is the layout's 1224 x 676 game area, at one layout pixel a window pixel.
+    EXPECT_NEAR(fieldRight - fieldLeft + 1, 1224, 4);
+    EXPECT_NEAR(fieldBottom - fieldTop + 1, 676, 4);
+    EXPECT_GT(nLawn, 10000);
+    // The player's 16-pixel marker sits centred on the field's edge, halfway along it.
+    ASSERT_GT(nPlayer, 100) << game.run.log();
+    const double px = double(playerX) / double(nPlayer), py = double(playerY) / double(nPlayer);
+    EXPECT_NEAR(px, (fieldLeft + fieldRight) / 2.0, 3.0);
+    EXPECT_LE(std::min(std::abs(py - fieldTop), std::abs(py - fieldBottom)), 3.0) << py;
+    game.display.key("Escape");
+    EXPECT_EQ(game.run.wait(), 0) << game.run.log();
+    EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }

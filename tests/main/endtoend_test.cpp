@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -106,4 +107,25 @@ TEST(EndToEnd, WithoutADisplayTheProgramSaysSoAndRunsHeadless)
     size_t first = output.find(line);
     EXPECT_NE(first, std::string::npos) << output;
     EXPECT_EQ(output.find(line, first + 1), std::string::npos) << "said once";
+}
+
+TEST(EndToEnd, CastleGameStartsItsLevelAndShutsDownOnTerminate)
+{
+    // Plain start (the first campaign level), then a level named on the
+    // command line in quotes, as the level editor starts it.
+    const std::vector<std::vector<std::string>> argumentSets = {
+        {}, {"-loadLevel", "\"levels/green/12/green_level_12.klf\""}};
+    for (const auto& arguments : argumentSets) {
+        cProgramRun run("korvane", "initTarmol2();", true);
+        run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}, arguments);
+        ASSERT_TRUE(run.waitForLog("Main loop started", 20s)) << run.log();
+        std::this_thread::sleep_for(500ms);
+        EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+        const std::string output = run.log();
+        EXPECT_NE(output.find("Shutdown complete"), std::string::npos) << output;
+        EXPECT_EQ(output.find("No game class"), std::string::npos) << output;
+        for (const char* bad : {"Failed", "not found", "ASSERT", "ERR", "Object load failed"}) {
+            EXPECT_EQ(output.find(bad), std::string::npos) << bad << " in\n" << output;
+        }
+    }
 }

@@ -147,6 +147,15 @@ TEST_F(NativeStruct, DescriptionFromTheRecordType)
         EXPECT_EQ(static_cast<uint8_t*>(env.getParameter(f.name)) - base, ptrdiff_t(f.offset)) << f.name;
     EXPECT_EQ(env.getParameterType("trail"), SCRIPT_PARAMETER_ARRAY);
     EXPECT_EQ(env.getParameterType("label"), SCRIPT_PARAMETER_UNTYPED);
+
+    // A pointer-sized member takes a pointer by name (a level hands itself to
+    // its scripts' "level" so); a member of another size refuses it.
+    char text[] = "car";
+    EXPECT_TRUE(env.setPointer("label", text));
+    EXPECT_EQ(static_cast<tCarData*>(env.getParameter("cCarNativeStruct"))->label, text);
+    EXPECT_FALSE(env.setPointer("flags", text));
+    EXPECT_FALSE(env.setPointer("missing", text));
+    EXPECT_TRUE(log->contains("<flags> is not a pointer parameter")) << log->all();
 }
 
 TEST(ScriptArray, InitAndFree)

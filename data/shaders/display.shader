@@ -1,0 +1,23 @@
+// The castle game's top display: shows the castle layout's render target over
+// the whole view; the display's quad has its corners in clip space already.
+#ifdef VERTEX_SHADER
+struct VS_OUTPUT
+{
+    float4 pos : POSITION;
+    float2 uv : TEXCOORD0;
+};
+VS_OUTPUT main(float4 pos : POSITION, float2 uv : TEXCOORD0)
+{
+    VS_OUTPUT o;
+    o.pos = float4(pos.xyz, 1);
+    o.uv = uv;
+    return o;
+}
+#endif
+#ifdef PIXEL_SHADER
+sampler2D tex0;
+float4 main(float2 uv : TEXCOORD0) : COLOR
+{
+    return tex2D(tex0, uv);
+}
+#endif

@@ -1,0 +1,724 @@
+#include "game/tarmol2/tarmol2.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "base/config/lockit.h"
+#include "base/level/level.h"
+#include "base/resource/shadermanager.h"
+#include "game/common/tarmolcamera.h"
+#include "game/common/tarmolcapturearea.h"
+#include "game/tarmol2/tarmol2gamescript.h"
+#include "game/tarmol2/tarmol2gatescript.h"
+#include "game/tarmol2/tarmol2menubirdscript.h"
+#include "game/tarmol2/tarmol2placeholderscript.h"
+#include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "game/tarmol2/tarmol2profile.h"
+#include "implementation/base/idisplay.h"
+#include "implementation/base/ilevelloader.h"
+#include "implementation/base/iloddata.h"
+#include "implementation/base/iobject.h"
+#include "implementation/base/itransform.h"
+#include "implementation/kernel/helpers.h"
+#include "implementation/kernel/iinput.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/log.h"
+#include "implementation/render/irender.h"
+#include "implementation/render/irendertarget.h"
+#include "implementation/script/iscriptcomponent.h"
+#include "implementation/script/iscriptenvironment.h"
+#include "implementation/window/iview.h"
+#include "implementation/window/iwindowcomponent.h"
+#include "kernel/dependencygraph.h"
+#include "kernel/hotkeys.h"
+#include "kernel/kerneltimer.h"
+#include "platform/os/clock.h"
+#include "render/rendercomponent.h"
+#include "script/nativestructcontainer.h"
+#include "script/scriptsystem.h"
+
+cTarmol2* tarmol2 = nullptr;
+
+const char* const cTarmol2::levelFileNamesWithPath[TARMOL2_NUM_TERRITORIES][TARMOL2_MAX_CASTLES] = {
+    {"levels/green/12/green_level_12.klf", nullptr, nullptr},
+    {"levels/green/13/green_level_13.klf", nullptr, nullptr},
+    {"levels/green/02/green_level_02.klf", nullptr, nullptr},
+    {"levels/green/08/green_level_08.klf", nullptr, nullptr},
+    {"levels/green/14/green_level_14.klf", nullptr, nullptr},
+    {"levels/green/01/green_level_01.klf", nullptr, nullptr},
+    {"levels/green/03/green_level_03.klf", nullptr, nullptr},
+    {"levels/green/05/green_level_05.klf", "levels/green/10/green_level_10.klf", nullptr},
+    {"levels/orc/01/orc_level_01.klf", "levels/orc/05/orc_level_05.klf", nullptr},
+    {"levels/green/09/green_level_09.klf", "levels/green/06/green_level_06.klf", nullptr},
+    {"levels/orc/03/orc_level_03.klf", "levels/orc/04/orc_level_04.klf", nullptr},
+    {"levels/dark/01/dark_level_01.klf", "levels/dark/02/dark_level_02.klf", nullptr},
+    {"levels/orc/02/orc_level_02.klf", "levels/orc/06/orc_level_06.klf", "levels/orc/07/orc_level_07.klf"},
+    {"levels/dark/03/dark_level_03.klf", "levels/dark/04/dark_level_04.klf", "levels/dark/05/dark_level_05.klf"},
+    {"levels/orc/08/orc_level_08.klf", "levels/orc/09/orc_level_09.klf", "levels/orc/10/orc_level_10.klf"},
+    {"levels/dark/06/dark_level_06.klf", "levels/dark/07/dark_level_07.klf", "levels/dark/08/dark_level_08.klf"},
+    {"levels/dark/09/dark_level_09.klf", nullptr, nullptr},
+};
+
+const char* const cTarmol2::classicLevelFileNamesWithPath[TARMOL2_NUM_CLASSICS] = {
+    "levels/classic/3/level03_1.klf",     "levels/classic/2/level02_1.klf",     "levels/classic/4/level04_1.klf",
+    "levels/classic/5_1/level05_1.klf",   "levels/classic/5_2/level05_2.klf",   "levels/classic/6_1/level06_1.klf",
+    "levels/classic/6_2/level06_2.klf",   "levels/classic/7_2/level07_2.klf",   "levels/classic/7_1/level07_1.klf",
+    "levels/classic/8_2/level08_2.klf",   "levels/classic/9_1/level09_1.klf",   "levels/classic/9_3/level09_3.klf",
+    "levels/classic/10_1/level10_1.klf",  "levels/classic/11_3/level11_3.klf", "levels/classic/12/level12.klf",
+};
+
+namespace {
+
+constexpr uint16_t ESCAPE_KEY = 1;
+constexpr float PLAYER_Z = 60.0f;
+constexpr const char* HUD_LEVEL = "levels/hud/hud.klf";
+
+cDependencyGraph* graph() { return kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH); }
+IInput* input() { return kernelService<IInput>(ClassID::INPUT); }
+cScriptSystem* scriptSystem() { return kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM); }
+ILevelLoader* levelLoader() { return kernelService<ILevelLoader>(ClassID::LEVEL_LOADER); }
+
+cRenderComponent* renderOf(IObject* object)
+{
+    return object ? dynamic_cast<cRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT)) : nullptr;
+}
+
+template <typename Record>
+Record* recordOf(IScriptComponent* component, const char* name)
+{
+    IScriptEnvironment* environment = component ? component->getEnvironment() : nullptr;
+    return environment ? static_cast<Record*>(environment->getParameter(name)) : nullptr;
+}
+
+// Registers a resource unless the name is taken: registrations last for the
+// process, and a second game object finds its scripts already there.
+template <typename Resource>
+void registerResource(cScriptSystem* scripts, const char* name)
+{
+    if (!scripts || scripts->getScriptResource(name)) return;
+    auto* resource = new (std::nothrow) Resource();
+    if (!resource) return;
+    scripts->registerScriptResource(resource, name);
+    if (scripts->getScriptResource(name) != resource) delete resource;
+}
+
+template <typename Description>
+void registerDescription(cNativeStructContainer* structs, const char* name)
+{
+    if (!structs || structs->getStruct(name)) return;
+    auto* description = new (std::nothrow) Description();
+    if (!description) return;
+    structs->registerStruct(description, name);
+    if (structs->getStruct(name) != description) delete description;
+}
+
+bool zombieModeQuery() { return cTarmol2::isZombieMode(); }
+
+bool onEdge(float x, float y)
+{
+    const float minX = cTarmol2::GAME_AREA_MIN[0], minY = cTarmol2::GAME_AREA_MIN[1];
+    const float maxX = cTarmol2::GAME_AREA_MAX[0], maxY = cTarmol2::GAME_AREA_MAX[1];
+    return x == minX || x == maxX || y == minY || y == maxY;
+}
+
+// What a level holds decides which of its objects' spawns are loaded ahead.
+enum ePreload : uint8_t {
+    PRELOAD_ALWAYS,
+    PRELOAD_BLACK_DRAGON,
+    PRELOAD_BLOOD_BAT_OR_CAVE,
+    PRELOAD_BAT_CAVE,
+    PRELOAD_GATE,
+    PRELOAD_PATROL,
+    PRELOAD_BALLISTA,
+    PRELOAD_MAGIC_ORB,
+    PRELOAD_LOMRAT,
+    PRELOAD_TUTORIAL,
+    PRELOAD_ZOMBIE,
+    PRELOAD_GREEN_SET,
+    PRELOAD_ORC_SET,
+    PRELOAD_ORC_GATE,
+    PRELOAD_DARK_SET,
+};
+
+struct tPreloadRow {
+    ePreload when;
+    const char* object;
+};
+
+// In loading order; the tutorial's own objects come before the green set it uses.
+const tPreloadRow PRELOADS[] = {
+    {PRELOAD_ALWAYS, "/characters/player/player_ring.kmf"},
+    {PRELOAD_ALWAYS, "/Common/playerDeathAnimation/playerDeathAnimation.kmf"},
+    {PRELOAD_ALWAYS, "/Common/catapult/bullet.kmf"},
+    {PRELOAD_ALWAYS, "/Common/catapult/catapult_flare.kmf"},
+    {PRELOAD_ALWAYS, "/Common/catapult/catapult_marker.kmf"},
+    {PRELOAD_ALWAYS, "/Common/texts/textCatapultCaptured.kmf"},
+    {PRELOAD_BLACK_DRAGON, "/characters/black_dragon/fireball/fireball.kmf"},
+    {PRELOAD_BLOOD_BAT_OR_CAVE, "/Common/texts/textBloodbatCaptured.kmf"},
+    {PRELOAD_BAT_CAVE, "/characters/bat/bloodBat.kmf"},
+    {PRELOAD_BAT_CAVE, "/Common/bat_cave/bat_eye"},
+    {PRELOAD_BAT_CAVE, "/Common/texts/textBatcaveCaptured.kmf"},
+    {PRELOAD_GATE, "/Common/key/gateKey"},
+    {PRELOAD_GATE, "/Common/key/gate_open"},
+    {PRELOAD_GATE, "/Common/texts/textGateKeyCaptured.kmf"},
+    {PRELOAD_PATROL, "/Common/texts/textOgreCaptured.kmf"},
+    {PRELOAD_BALLISTA, "/Common/ballista/ballista_arrow.kmf"},
+    {PRELOAD_BALLISTA, "/Common/ballista/ballista_explosion.kmf"},
+    {PRELOAD_BALLISTA, "/Common/texts/textBallistaCaptured.kmf"},
+    {PRELOAD_BALLISTA, "/Common/texts/textBallistaDestroyed.kmf"},
+    {PRELOAD_MAGIC_ORB, "/Common/magic_orb/magicOrb.kmf"},
+    {PRELOAD_MAGIC_ORB, "/Common/magic_orb/magicOrbBroken.kmf"},
+    {PRELOAD_MAGIC_ORB, "/Common/magic_orb/magicOrb_magic.kmf"},
+    {PRELOAD_MAGIC_ORB, "/Common/texts/textMagicOrbDestroyed.kmf"},
+    {PRELOAD_LOMRAT, "/characters/lomrat/lomrat_lighting/lomratLightning.kmf"},
+    {PRELOAD_LOMRAT, "/characters/lomrat/fission_blur"},
+    {PRELOAD_LOMRAT, "/characters/lomrat/fission_glow"},
+    {PRELOAD_LOMRAT, "/Common/texts/textLomratCaptured.kmf"},
+    {PRELOAD_ALWAYS, "/Common/texts/textComboBonus2x.kmf"},
+    {PRELOAD_ALWAYS, "/Common/texts/textComboBonus3x.kmf"},
+    {PRELOAD_ALWAYS, "/Common/texts/textComboBonus4x.kmf"},
+    {PRELOAD_ALWAYS, "/Common/texts/textComboBonus5x.kmf"},
+    {PRELOAD_ALWAYS, "/Common/texts/textDragonCaptured.kmf"},
+    {PRELOAD_ALWAYS, "/Common/texts/textPowerupCaptured.kmf"},
+    {PRELOAD_ALWAYS, "/Common/texts/textTurretCaptured.kmf"},
+    {PRELOAD_ALWAYS, "/Common/texts/textTurretDestroyed.kmf"},
+    {PRELOAD_ALWAYS, "/Common/texts/textCaptureScore.kmf"},
+    {PRELOAD_ALWAYS, "/Common/texts/textComboScore.kmf"},
+    {PRELOAD_ALWAYS, "/Common/death/dragonDeath.kmf"},
+    {PRELOAD_ALWAYS, "/Common/powerups/powerup.kmf"},
+    {PRELOAD_ALWAYS, "/Common/magicPowder/magicPowder.kmf"},
+    {PRELOAD_ALWAYS, "/Common/texts/extraLifeTexts.kmf"},
+    {PRELOAD_ALWAYS, "/Common/destination_cursor/destination_cursor"},
+    {PRELOAD_TUTORIAL, "/characters/green_dragon/dragon_green"},
+    {PRELOAD_TUTORIAL, "/Common/catapult/catapult"},
+    {PRELOAD_ZOMBIE, "/Common/grave/grave_lightsup"},
+    {PRELOAD_GREEN_SET, "/sets/Green/cannonball/cannonball.kmf"},
+    {PRELOAD_GREEN_SET, "/sets/Green/ruins/ruins.kmf"},
+    {PRELOAD_GREEN_SET, "/sets/Green/explosion/explosion.kmf"},
+    {PRELOAD_ORC_SET, "/sets/Orc/cannonball_orc/cannonball.kmf"},
+    {PRELOAD_ORC_SET, "/sets/Orc/ruins_orc/ruins.kmf"},
+    {PRELOAD_ORC_SET, "/sets/Orc/explosion_orc/explosion.kmf"},
+    {PRELOAD_ORC_GATE, "/sets/Orc/gate_orc/flagYellow.kmf"},
+    {PRELOAD_ORC_GATE, "/sets/Orc/gate_orc/flagYellowFlipped.kmf"},
+    {PRELOAD_ORC_GATE, "/sets/Orc/gate_orc/flagGreen.kmf"},
+    {PRELOAD_ORC_GATE, "/sets/Orc/gate_orc/flagGreenFlipped.kmf"},
+    {PRELOAD_ORC_GATE, "/sets/Orc/gate_orc/flagBlue.kmf"},
+    {PRELOAD_ORC_GATE, "/sets/Orc/gate_orc/flagBlueFlipped.kmf"},
+    {PRELOAD_ORC_GATE, "/sets/Orc/gate_orc/flagOrange.kmf"},
+    {PRELOAD_ORC_GATE, "/sets/Orc/gate_orc/flagOrangeFlipped.kmf"},
+    {PRELOAD_ORC_GATE, "/sets/Orc/gate_orc/flagRed.kmf"},
+    {PRELOAD_ORC_GATE, "/sets/Orc/gate_orc/flagRedFlipped.kmf"},
+    {PRELOAD_ORC_GATE, "/sets/Orc/gate_orc/flagPink.kmf"},
+    {PRELOAD_ORC_GATE, "/sets/Orc/gate_orc/flagPinkFlipped.kmf"},
+    {PRELOAD_ORC_GATE, "/sets/Orc/gate_orc/flagWhite.kmf"},
+    {PRELOAD_ORC_GATE, "/sets/Orc/gate_orc/flagWhiteFlipped.kmf"},
+    {PRELOAD_ORC_GATE, "/sets/Orc/gate_orc/flagBlack.kmf"},
+    {PRELOAD_ORC_GATE, "/sets/Orc/gate_orc/flagBlackFlipped.kmf"},
+    {PRELOAD_DARK_SET, "/sets/Dark/cannonball_dark/cannonball.kmf"},
+    {PRELOAD_DARK_SET, "/sets/Dark/ruins_dark/ruins.kmf"},
+    {PRELOAD_DARK_SET, "/sets/Dark/tower_dark/tower_dark_flash.kmf"},
+};
+
+void tarmol2Quit(void*)
+{
+    if (tarmol2) tarmol2->quit();
+}
+
+} // namespace
+
+cTarmol2::cTarmol2()
+{
+    classId = ClassID::GAME;
+    if (globalLog) globalLog->enableDebugKind(2, false);
+    KASSERT(MODULE_GAME, "cTarmol2::cTarmol2", tarmol2 == NULL);
+    tarmol2 = this;
+    registerScripts();
+    registerNativeStructs();
+}
+
+cTarmol2::~cTarmol2()
+{
+    if (tarmol2 == this) tarmol2 = nullptr;
+}
+
+ICamera* cTarmol2::getCamera() { return camera; }
+
+bool cTarmol2::isZombieMode() { return tarmol2 && tarmol2->zombieMode; }
+bool cTarmol2::isDebugMode() { return tarmol2 && tarmol2->debugMode; }
+
+bool cTarmol2::isGreemlandConquered()
+{
+    if (!tarmol2 || !tarmol2->profile) return false;
+    static const uint8_t GREEN[] = {0, 1, 2, 3, 4, 5, 6, 7, 9};
+    for (uint8_t territory : GREEN)
+        if (!tarmol2->profile->getTerritoryCompleted(territory, 4)) return false;
+    return true;
+}
+
+void cTarmol2::registerScripts()
+{
+    cScriptSystem* scripts = scriptSystem();
+    if (!KCHECK(MODULE_GAME, "cTarmol2::registerScripts", scripts != NULL)) return;
+    registerResource<cTarmol2GameScriptResource>(scripts, cTarmol2GameScript::SCRIPT_NAME);
+    registerResource<cTarmol2PlayerControlScriptResource>(scripts, cTarmol2PlayerControlScript::SCRIPT_NAME);
+    if (!scripts->getScriptResource(TARMOL2_PLACEHOLDER_SCRIPT_NAMES[0])) registerTarmol2PlaceholderScripts(scripts);
+    if (!scripts->getScriptResource(cTarmol2MenuBirdScript::SCRIPT_NAME))
+        registerTarmol2MenuBirdScript(scripts, kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER));
+}
+
+void cTarmol2::registerNativeStructs()
+{
+    auto* structs = kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
+    if (!KCHECK(MODULE_GAME, "cTarmol2::registerNativeStructs", structs != NULL)) return;
+    registerDescription<cTarmol2GameScriptNativeStructDescription>(structs, cTarmol2GameScript::RECORD_NAME);
+    registerDescription<cTarmol2GateScriptNativeStructDescription>(structs, "cTarmol2GateScriptNativeStruct");
+    registerDescription<cTarmol2PlayerControlScriptNativeStructDescription>(structs,
+                                                                            cTarmol2PlayerControlScript::RECORD_NAME);
+    registerDescription<cTarmol2GameScriptCasualNativeStructDescription>(structs,
+                                                                         "cTarmol2GameScriptCasualNativeStruct");
+}
+
+bool cTarmol2::readLoadLevelArgument(const char* commandLine, char* out, uint32_t outSize)
+{
+    static const char* method = "cTarmol2::readLoadLevelArgument";
+    if (!out || outSize == 0) return false;
+    out[0] = '\0';
+    const char* at = commandLine ? std::strstr(commandLine, "-loadLevel ") : nullptr;
+    if (!at) return false;
+    at += std::strlen("-loadLevel ");
+    while (*at && std::isspace(static_cast<unsigned char>(*at))) ++at;
+    uint32_t n = 0;
+    while (at[n] && !std::isspace(static_cast<unsigned char>(at[n])) && n < 255) ++n;
+    if (n == 0) {
+        KLOG_ERR(MODULE_GAME, method, "-loadLevel without a level path");
+        return false;
+    }
+    const char* word = at;
+    // A quoted word loses its quotes; a lone quote mark leaves nothing.
+    if (word[0] == '"') {
+        if (n < 2) {
+            KLOG_ERR(MODULE_GAME, method, "-loadLevel with an empty quoted path");
+            return false;
+        }
+        ++word;
+        n -= 2;
+    }
+    if (n == 0 || n >= outSize) {
+        KLOG_ERR(MODULE_GAME, method, "-loadLevel path empty or too long");
+        return false;
+    }
+    std::memcpy(out, word, n);
+    out[n] = '\0';
+    return true;
+}
+
+bool cTarmol2::findCurrentTerritoryAndCastle(const char* levelPath, uint8_t* territory, uint8_t* castle)
+{
+    uint8_t t = 0, c = 0;
+    bool found = false;
+    if (levelPath && std::strstr(levelPath, "tutorial")) {
+        t = TARMOL2_TUTORIAL;
+        found = true;
+    } else if (levelPath) {
+        char copy[256];
+        std::snprintf(copy, sizeof(copy), "%s", levelPath);
+        if (char* blt = std::strstr(copy, "_blt/")) std::memmove(blt, blt + 4, std::strlen(blt + 4) + 1);
+        static const uint8_t CASTLES[TARMOL2_NUM_TERRITORIES] = {1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 3, 1};
+        for (uint8_t i = 0; i < TARMOL2_NUM_TERRITORIES && !found; ++i)
+            for (uint8_t k = 0; k < CASTLES[i] && !found; ++k)
+                if (levelFileNamesWithPath[i][k] && std::strcmp(copy, levelFileNamesWithPath[i][k]) == 0) {
+                    t = i;
+                    c = k;
+                    found = true;
+                }
+        for (uint8_t i = 0; i < TARMOL2_NUM_CLASSICS && !found; ++i)
+            if (std::strcmp(copy, classicLevelFileNamesWithPath[i]) == 0) {
+                t = uint8_t(TARMOL2_CLASSICS_START + i);
+                found = true;
+            }
+    }
+    if (!found) KASSERT_FAILED(MODULE_GAME, "cTarmol2::findCurrentTerritoryAndCastle");
+    if (territory) *territory = t;
+    if (castle) *castle = c;
+    return found;
+}
+
+bool cTarmol2::placePlayerOnEdge(float* x, float* y)
+{
+    const float minX = GAME_AREA_MIN[0], minY = GAME_AREA_MIN[1];
+    const float maxX = GAME_AREA_MAX[0], maxY = GAME_AREA_MAX[1];
+    float px = float(roundToNearest(*x)), py = float(roundToNearest(*y));
+    if (minX < px && px < maxX)
+        py = minY;
+    else if (minY < py && py < maxY)
+        px = minX;
+    *x = px;
+    *y = py;
+    return onEdge(px, py);
+}
+
+void cTarmol2::init(const char* commandLine, cPerspective* newPerspective, IView* newView)
+{
+    static const char* method = "cTarmol2::init";
+    const uint64_t start = platform::monotonicMicroseconds();
+    if (globalLog) globalLog->setFormatFlags(0x80);
+    debugMode = commandLine && std::strstr(commandLine, " -dbg") ? 1 : 0;
+    perspective = newPerspective;
+    view = newView;
+    windowRenderTarget = view ? view->getRenderTarget() : nullptr;
+    const bool loadLevel = commandLine && std::strstr(commandLine, "-loadLevel ");
+
+    initProfiles(loadLevel);
+    if (auto* shaders = kernelService<cShaderManager>(ClassID::SHADER_MANAGER)) shaders->setShaderDirectory("shaders");
+    initLocalization();
+    if (profile && profile->getFullScreen() && view) {
+        if (auto* window = dynamic_cast<IWindowComponent*>(view)) window->setSize(WIDTH, HEIGHT);
+        switchToFullscreen();
+    }
+
+    cDependencyGraph* g = graph();
+    if (IRender* render = getRender()) {
+        render->setCullingEnabled(false);
+        mainRenderTarget = render->createRenderTarget(WIDTH, HEIGHT, 0, 0, 1);
+    }
+    createTopDisplay();
+
+    if (profile) {
+        profile->setSoundVolume(profile->getSoundVolume());
+        profile->setMusicVolume(profile->getMusicVolume());
+    }
+    setKernelFactory(ClassID::CAPTURE_AREA, createCaptureArea);
+    cTarmol2GameScript::setZombieModeQuery(zombieModeQuery);
+    registerHotkeys();
+    if (IInput* in = input()) in->setActiveScope(0);
+
+    camera = new (std::nothrow) cTarmolCamera(WIDTH, HEIGHT);
+    if (camera) {
+        if (g) camera->insert(g, 1);
+        if (mainRenderTarget) {
+            mainRenderTarget->setCamera(camera);
+            if (g) g->addLink(camera, mainRenderTarget, 1, 0);
+        }
+    }
+
+    char path[256];
+    if (loadLevel) {
+        if (readLoadLevelArgument(commandLine, path, sizeof(path))) {
+            initGame(path);
+            if (auto* rules = recordOf<cTarmol2GameScriptNativeStruct>(levelScriptComponent,
+                                                                       cTarmol2GameScript::RECORD_NAME))
+                rules->isGlobalFadeInFinished = 1;
+        }
+    } else {
+        // Until the castle menus exist the game opens on the first campaign level.
+        initGame(levelFileNamesWithPath[0][0]);
+    }
+    KLOG_MSG(MODULE_GAME, method, "%llu %llu", (unsigned long long)start,
+             (unsigned long long)(platform::monotonicMicroseconds() - start));
+}
+
+void cTarmol2::initProfiles(bool loadLevel)
+{
+    if (profile) return;
+    auto* created = new (std::nothrow) cTarmol2Profile();
+    if (!created) return;
+    created->setZombieModeQuery(zombieModeQuery);
+    profile = created;
+    if (!loadLevel) profile->load("profiles.dat");
+}
+
+void cTarmol2::initLocalization()
+{
+    static const char* method = "cTarmol2::initLocalization";
+    auto* kit = kernelService<cLocKit>(ClassID::LOC_KIT);
+    if (!kit) return;
+    kit->loadLanguageFile("language.lang");
+    const char* language = kit->getLocText("__LANG__");
+    if (!language || std::strcmp(language, "__LANG__") == 0) {
+        KASSERT_FAILED(MODULE_GAME, method);
+        return;
+    }
+    if (std::strcmp(language, "eng") != 0)
+        KLOG_WRN(MODULE_GAME, method, "Language <%s> has no localised objects in this data", language);
+}
+
+void cTarmol2::createTopDisplay()
+{
+    topDisplay = dynamic_cast<IDisplay*>(getKernelObject(ClassID::DISPLAY));
+    if (!topDisplay) return;
+    if (mainRenderTarget) topDisplay->addRenderTarget(mainRenderTarget);
+    if (auto* shaders = kernelService<cShaderManager>(ClassID::SHADER_MANAGER))
+        topDisplay->setShader(shaders->getShader("display"));
+    topDisplay->setRenderState(2);
+    cRenderComponent* drawn = renderOf(topDisplay->getDisplayObject());
+    if (windowRenderTarget && drawn) windowRenderTarget->addRenderComponent(drawn);
+    if (cDependencyGraph* g = graph()) {
+        topDisplay->insert(g, 1);
+        if (drawn && windowRenderTarget) g->addLink(drawn, windowRenderTarget, 1, 0);
+    }
+}
+
+void cTarmol2::destroyTopDisplay()
+{
+    if (!topDisplay) return;
+    cRenderComponent* drawn = renderOf(topDisplay->getDisplayObject());
+    if (cDependencyGraph* g = graph()) {
+        topDisplay->remove(g);
+        if (drawn && windowRenderTarget) g->removeLink(drawn, windowRenderTarget);
+    }
+    if (drawn && windowRenderTarget) windowRenderTarget->removeRenderComponent(drawn);
+    releaseKernelObject(topDisplay);
+    topDisplay = nullptr;
+}
+
+void cTarmol2::registerHotkeys()
+{
+    IInput* in = input();
+    if (!in || hotkeysRegistered) return;
+    in->registerHotkey(0, tarmol2Quit, ESCAPE_KEY, 0, KEY_PRESSED, nullptr);
+    hotkeysRegistered = true;
+}
+
+void cTarmol2::unregisterHotkeys()
+{
+    IInput* in = input();
+    if (!in || !hotkeysRegistered) return;
+    in->unregisterHotkey(0, ESCAPE_KEY, 0);
+    hotkeysRegistered = false;
+}
+
+void cTarmol2::initGame(const char* levelPath)
+{
+    static const char* method = "cTarmol2::initGame";
+    if (level || !levelPath) return;
+    const uint64_t start = platform::monotonicMicroseconds();
+    uint8_t territory = 0, castle = 0;
+    findCurrentTerritoryAndCastle(levelPath, &territory, &castle);
+    const bool tutorial = territory == TARMOL2_TUTORIAL;
+
+    ILevelLoader* loader = levelLoader();
+    ILevel* loaded = loader ? loader->loadLevel(levelPath, 0, 0, 0) : nullptr;
+    if (!loaded) {
+        KLOG_ERR(MODULE_GAME, method, "Failed to load level file <%s>", levelPath);
+        return;
+    }
+    level = loaded;
+    if (camera) camera->setSize(WIDTH, HEIGHT);
+    static const char* GROUPS[] = {"level_flag", "entity", "pc", nullptr};
+    static const char* ZOMBIE_GROUPS[] = {"level_flag_zombie", "zombie", "pc", nullptr};
+    IRenderTarget* targets[] = {mainRenderTarget, nullptr};
+    level->setObjectFolder("objects");
+    level->setActiveGroups(zombieMode ? ZOMBIE_GROUPS : GROUPS);
+    level->setRenderTargets(targets);
+    level->loadAll();
+
+    auto* castleLevel = dynamic_cast<cLevel*>(level);
+    levelScriptComponent = castleLevel ? castleLevel->getLevelScript() : nullptr;
+    KASSERT(MODULE_GAME, method, levelScriptComponent != NULL);
+    cDependencyGraph* g = graph();
+    if (g && camera && levelScriptComponent) g->addLink(levelScriptComponent, camera, 1, 0);
+
+    auto* rules = recordOf<cTarmol2GameScriptNativeStruct>(levelScriptComponent, cTarmol2GameScript::RECORD_NAME);
+    if (rules) {
+        rules->mainRenderTarget = mainRenderTarget;
+        rules->profile = profile;
+        rules->previouslyPlayedMusicId = previouslyPlayedMusicId;
+        rules->currTerritory = territory;
+        rules->currCastle = castle;
+        rules->gameAreaMin[0] = GAME_AREA_MIN[0];
+        rules->gameAreaMin[1] = GAME_AREA_MIN[1];
+        rules->gameAreaMax[0] = GAME_AREA_MAX[0];
+        rules->gameAreaMax[1] = GAME_AREA_MAX[1];
+        rules->level = level;
+    }
+
+    hudLevel = loader->loadLevel(HUD_LEVEL, 0, 0, 0);
+    KASSERT(MODULE_GAME, method, hudLevel != NULL);
+    if (hudLevel) {
+        static const char* HUD_GROUPS[] = {"pause", "player_win", "player_lose", "monster_description",
+                                           "confirm", "achievement", nullptr};
+        static const char* TUTORIAL_HUD_GROUPS[] = {"pause", "player_win", "player_lose", "monster_description",
+                                                    "confirm", "tutorial", nullptr};
+        hudLevel->setObjectFolder("objects");
+        hudLevel->setActiveGroups(tutorial ? TUTORIAL_HUD_GROUPS : HUD_GROUPS);
+        hudLevel->setRenderTargets(targets);
+        hudLevel->loadAll();
+    }
+
+    initPlayerObjectAndScript();
+    if (rules) {
+        rules->playerControlScriptEnvironment =
+            playerControlScriptComponent ? playerControlScriptComponent->getEnvironment() : nullptr;
+        rules->hudLevel = hudLevel;
+    }
+    initGameObjectsAndSounds(territory);
+    if (auto* lods = kernelService<ILodDataContainer>(ClassID::LOD_DATA_CONTAINER)) lods->preload();
+    if (auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER)) {
+        timer->update();
+        timer->update();
+    }
+    KLOG_MSG(MODULE_GAME, method, "%llu %llu", (unsigned long long)start,
+             (unsigned long long)(platform::monotonicMicroseconds() - start));
+}
+
+void cTarmol2::initPlayerObjectAndScript()
+{
+    static const char* method = "cTarmol2::initPlayerObjectAndScript";
+    KASSERT(MODULE_GAME, method, levelScriptComponent != NULL);
+    KASSERT(MODULE_GAME, method, level != NULL);
+    if (!level) return;
+    const uint8_t avatar = profile ? profile->getAvatarId() : 0;
+    char name[64];
+    std::snprintf(name, sizeof(name), "/characters/player/player%02u.kmf", unsigned(avatar));
+    uint32_t objectId = level->loadObject(name);
+    playerObject = objectId != ILevel::NO_OBJECT ? level->createObjectInstance(objectId, "playerObject", false, nullptr)
+                                                 : nullptr;
+    if (!playerObject || !playerObject->getComponent(OBJECT_SCRIPT_COMPONENT)) {
+        if (auto* castleLevel = dynamic_cast<cLevel*>(level); castleLevel && playerObject)
+            castleLevel->destroyInstance(playerObject);
+        KLOG_ERR(MODULE_GAME, method, "Failed to load %s", name);
+        objectId = level->loadObject("/characters/player/player00.kmf");
+        playerObject = objectId != ILevel::NO_OBJECT
+                           ? level->createObjectInstance(objectId, "playerObject", false, nullptr)
+                           : nullptr;
+    }
+    playerControlScriptComponent =
+        playerObject ? static_cast<IScriptComponent*>(playerObject->getComponent(OBJECT_SCRIPT_COMPONENT)) : nullptr;
+    KASSERT(MODULE_GAME, method, playerControlScriptComponent != NULL);
+    auto* player = recordOf<cTarmol2PlayerControlScriptNativeStruct>(playerControlScriptComponent,
+                                                                    cTarmol2PlayerControlScript::RECORD_NAME);
+    if (!player) return;
+    player->view = view;
+    player->camera = camera;
+    player->mainRenderTarget = mainRenderTarget;
+    player->gameScriptEnvironment = levelScriptComponent ? levelScriptComponent->getEnvironment() : nullptr;
+    player->object = playerObject;
+    player->life = profile ? uint32_t(profile->getLives()) : 0;
+    player->avatarId = avatar;
+    player->collisionWithLineEnabled = true;
+
+    Vector4 position(float(WIDTH / 2), GAME_AREA_MIN[1], PLAYER_Z, 0.0f);
+    Matrix3 rotation = Matrix3::identity();
+    auto* castleLevel = dynamic_cast<cLevel*>(level);
+    if (castleLevel && castleLevel->getPlaceholderTransform("player", &position, &rotation)) {
+        float x = position.x, y = position.y;
+        if (!placePlayerOnEdge(&x, &y)) {
+            if (x != 0.0f && y != 0.0f)
+                KLOG_WRN(MODULE_GAME, method,
+                         "Invalid player position: (%0.1f, %0.1f). Player must be on the level edge.", x, y);
+            x = float(WIDTH / 2);
+            y = GAME_AREA_MIN[1];
+            rotation = Matrix3::identity();
+            KLOG_MSG(MODULE_GAME, method, "Player position set to: (%0.1f, %0.1f)", x, y);
+        }
+        position = Vector4(x, y, PLAYER_Z, 0.0f);
+    }
+    if (ITransform* transform = playerObject->getTransform()) {
+        transform->setPosition(position);
+        transform->setRotation(rotation);
+    }
+    player->initPosition[0] = position.x;
+    player->initPosition[1] = position.y;
+    player->initPosition[2] = PLAYER_Z;
+    // Row by row: element (row, column) of a matrix kept by columns.
+    for (int column = 0; column < 3; ++column) {
+        const Vector3& c = rotation.col[column];
+        player->initRotation[0 * 3 + column] = c.x;
+        player->initRotation[1 * 3 + column] = c.y;
+        player->initRotation[2 * 3 + column] = c.z;
+    }
+}
+
+cTarmol2::eLand cTarmol2::landOf(uint8_t territory)
+{
+    switch (territory) {
+    case 8: case 10: case 12: case 14: return LAND_ORC;
+    case 11: case 13: case 15: case 16: return LAND_DARK;
+    default: return territory <= 31 || territory == TARMOL2_TUTORIAL ? LAND_GREEN : LAND_NONE;
+    }
+}
+
+void cTarmol2::initGameObjectsAndSounds(uint8_t territory)
+{
+    const uint64_t start = platform::monotonicMicroseconds();
+    auto* castleLevel = dynamic_cast<cLevel*>(level);
+    if (!castleLevel) return;
+    auto holds = [castleLevel](const char* script) { return castleLevel->getNScriptComponent(script) > 0; };
+    const bool gate = holds("tarmol2GateScript") || holds("tarmol2GateDarkScript");
+    const bool tutorial = territory == TARMOL2_TUTORIAL;
+    const eLand land = landOf(territory);
+    for (const tPreloadRow& row : PRELOADS) {
+        bool wanted = false;
+        switch (row.when) {
+        case PRELOAD_ALWAYS: wanted = true; break;
+        case PRELOAD_BLACK_DRAGON: wanted = holds("tarmol2DragonBlackScript"); break;
+        case PRELOAD_BLOOD_BAT_OR_CAVE: wanted = holds("tarmol2BloodBatScript") || holds("tarmol2BatcaveScript"); break;
+        case PRELOAD_BAT_CAVE: wanted = holds("tarmol2BatcaveScript"); break;
+        case PRELOAD_GATE: wanted = gate; break;
+        case PRELOAD_PATROL: wanted = holds("tarmol2PatrolScript"); break;
+        case PRELOAD_BALLISTA: wanted = holds("tarmol2BallistaScript"); break;
+        case PRELOAD_MAGIC_ORB: wanted = holds("tarmol2MagicOrbScript"); break;
+        case PRELOAD_LOMRAT: wanted = holds("tarmol2LomratScript"); break;
+        case PRELOAD_TUTORIAL: wanted = tutorial; break;
+        case PRELOAD_ZOMBIE: wanted = !tutorial && zombieMode; break;
+        case PRELOAD_GREEN_SET: wanted = tutorial || land == LAND_GREEN; break;
+        case PRELOAD_ORC_SET: wanted = land == LAND_ORC; break;
+        case PRELOAD_ORC_GATE: wanted = land == LAND_ORC && gate; break;
+        case PRELOAD_DARK_SET: wanted = land == LAND_DARK; break;
+        }
+        if (wanted) castleLevel->loadObject(row.object);
+    }
+    KLOG_MSG(MODULE_GAME, "cTarmol2::initGameObjectsAndSounds", "%llu %llu", (unsigned long long)start,
+             (unsigned long long)(platform::monotonicMicroseconds() - start));
+}
+
+void cTarmol2::killGame()
+{
+    if (IInput* in = input()) in->setActiveInputComponent(0, 255);
+    cDependencyGraph* g = graph();
+    if (levelScriptComponent) {
+        if (auto* rules =
+                recordOf<cTarmol2GameScriptNativeStruct>(levelScriptComponent, cTarmol2GameScript::RECORD_NAME))
+            previouslyPlayedMusicId = rules->previouslyPlayedMusicId;
+        if (g && camera) g->removeLink(levelScriptComponent, camera);
+    }
+    if (ILevelLoader* loader = levelLoader()) {
+        if (level) loader->releaseLevel(level);
+        if (hudLevel) loader->releaseLevel(hudLevel);
+    }
+    level = nullptr;
+    hudLevel = nullptr;
+    levelScriptComponent = nullptr;
+    playerControlScriptComponent = nullptr;
+    playerObject = nullptr;
+    if (camera) camera->setSize(WIDTH, HEIGHT);
+}
+
+void cTarmol2::shutdown()
+{
+    killGame();
+    unregisterHotkeys();
+    if (IInput* in = input()) in->releaseMouse();
+    cDependencyGraph* g = graph();
+    if (camera) {
+        if (mainRenderTarget) {
+            if (g) g->removeLink(camera, mainRenderTarget);
+            mainRenderTarget->setCamera(nullptr);
+        }
+        if (g) camera->remove(g);
+        delete camera;
+        camera = nullptr;
+    }
+    destroyTopDisplay();
+    if (mainRenderTarget) {
+        if (IRender* render = getRender()) render->destroyRenderTarget(mainRenderTarget);
+        mainRenderTarget = nullptr;
+    }
+    delete profile;
+    profile = nullptr;
+    if (getKernelFactory(ClassID::CAPTURE_AREA) == createCaptureArea) setKernelFactory(ClassID::CAPTURE_AREA, nullptr);
+    cTarmol2GameScript::setZombieModeQuery(nullptr);
+}

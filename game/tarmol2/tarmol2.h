@@ -1,0 +1,104 @@
+#pragma once
+#include <cstdint>
+
+#include "kernel/game.h"
+
+class cCursor;
+class cTarmolCamera;
+class ICursor;
+class IDisplay;
+class ILevel;
+class IObject;
+class IRenderTarget;
+class IScriptComponent;
+class IScriptEnvironment;
+class ITarmol2Profile;
+
+constexpr uint8_t TARMOL2_NUM_TERRITORIES = 17;
+constexpr uint8_t TARMOL2_MAX_CASTLES = 3;
+constexpr uint8_t TARMOL2_CLASSICS_START = 17;
+constexpr uint8_t TARMOL2_NUM_CLASSICS = 15;
+constexpr uint8_t TARMOL2_TUTORIAL = 254;
+
+// The second castle game: owns what lives while the game runs (render
+// target, display, camera, profiles) and the objects of the level in play.
+class cTarmol2 : public cGame {
+public:
+    static constexpr uint16_t WIDTH = 1280;
+    static constexpr uint16_t HEIGHT = 800;
+    static constexpr uint16_t GAME_AREA_MIN[2] = {28, 96};
+    static constexpr uint16_t GAME_AREA_MAX[2] = {1252, 772};
+
+    static const char* const levelFileNamesWithPath[TARMOL2_NUM_TERRITORIES][TARMOL2_MAX_CASTLES];
+    static const char* const classicLevelFileNamesWithPath[TARMOL2_NUM_CLASSICS];
+    static constexpr const char* TUTORIAL_LEVEL = "levels/green/tutorial/tutorial.klf";
+
+    cTarmol2();
+    ~cTarmol2() override;
+    cTarmol2(const cTarmol2&) = delete;
+    cTarmol2& operator=(const cTarmol2&) = delete;
+
+    void print() override {}
+    void echo() override {}
+    void init(const char* commandLine, cPerspective* perspective, IView* view) override;
+    void shutdown() override;
+    ICamera* getCamera() override;
+
+    ICursor* getCursor() { return nullptr; }
+    ILevel* getLevel() { return level; }
+    IRenderTarget* getRenderTarget() { return mainRenderTarget; }
+
+    void initGame(const char* levelPath);
+    void killGame();
+
+    IScriptComponent* getLevelScriptComponent() const { return levelScriptComponent; }
+    IScriptComponent* getPlayerControlScriptComponent() const { return playerControlScriptComponent; }
+    ILevel* getHudLevel() const { return hudLevel; }
+    ITarmol2Profile* getProfile() const { return profile; }
+    IDisplay* getTopDisplay() const { return topDisplay; }
+
+    static bool isZombieMode();
+    static bool isDebugMode();
+    static bool isGreemlandConquered();
+
+    // Territory and castle of a level path; false (and 0, 0) for a path in no table.
+    static bool findCurrentTerritoryAndCastle(const char* levelPath, uint8_t* territory, uint8_t* castle);
+    // The level path after "-loadLevel " in a command line, without its
+    // quotes; false when the switch has no word behind it.
+    static bool readLoadLevelArgument(const char* commandLine, char* out, uint32_t outSize);
+    // Where the player starts on the edge of the game area for a marker at (x, y).
+    static bool placePlayerOnEdge(float* x, float* y);
+
+    enum eLand : uint8_t { LAND_GREEN, LAND_ORC, LAND_DARK, LAND_NONE };
+    static eLand landOf(uint8_t territory);
+
+private:
+    void registerScripts();
+    void registerNativeStructs();
+    void initProfiles(bool loadLevel);
+    void initLocalization();
+    void createTopDisplay();
+    void destroyTopDisplay();
+    void registerHotkeys();
+    void unregisterHotkeys();
+    void initPlayerObjectAndScript();
+    void initGameObjectsAndSounds(uint8_t territory);
+
+    cTarmolCamera* camera = nullptr;
+    IRenderTarget* windowRenderTarget = nullptr;
+    IRenderTarget* mainRenderTarget = nullptr;
+    IDisplay* topDisplay = nullptr;
+    IScriptComponent* levelScriptComponent = nullptr;
+    IScriptComponent* playerControlScriptComponent = nullptr;
+    IObject* playerObject = nullptr;
+    ITarmol2Profile* profile = nullptr;
+    ILevel* level = nullptr;
+    ILevel* hudLevel = nullptr;
+    uint8_t previouslyPlayedMusicId = 0;
+    uint8_t zombieMode = 0;
+    uint8_t debugMode = 0;
+    bool hotkeysRegistered = false;
+};
+
+// The running castle game, or null.
+extern cTarmol2* tarmol2;

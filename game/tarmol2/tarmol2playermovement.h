@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/math/vectormath.h"
+
+// The castle player's moves as plain geometry: a 4-unit grid along the edge
+// of the uncaptured area and, off it, the capturing line with its corners,
+// until the line closes on the edge, is cancelled or is refused. Walls,
+// gates, terrain and paths are not part of this core.
+struct tTarmol2PlayerMovement {
+    enum eDirection : uint8_t { UP = 0, DOWN = 1, LEFT = 2, RIGHT = 3, NONE = 4 };
+    static constexpr uint32_t LINE_CAPACITY = 1000;
+    static constexpr float GRID = 4.0f;
+    static constexpr float CORNER_WAIT = 0.15f;
+    static constexpr float Z = 60.0f;
+
+    // The edge polyline, its last point equal to its first; borrowed.
+    const Vector4* edge = nullptr;
+    uint32_t nEdge = 0;
+
+    Vector4 alignedPos;
+    float posX = 0.0f, posY = 0.0f;
+    float speed = 110.0f;
+    float runningModifier = 1.0f;
+    float waitAtCornerTimer = 0.0f;
+    float prevMovedAmount = 0.0f;
+    uint8_t movingDir = NONE;
+    uint8_t prevMovingDir = NONE;
+    uint8_t lastMovedDir = NONE;
+    uint8_t overrideDirection = NONE;
+    uint8_t isCapturing = 0;
+    int32_t playerCapturedState = 0;
+    uint32_t pixelTravelled = 0;
+    // Refused crossings of the own line, counted once per grid point.
+    uint32_t lineCrossings = 0;
+    Vector4 prevLineIntersectionPoint;
+    // Element 0 the start on the edge, then the corners, element count the live end.
+    Vector4 line[LINE_CAPACITY];
+    uint32_t lineCount = 0;
+
+    static Vector4 directionVector(uint8_t direction);
+
+    void setPlayerPosition(const Vector4& point);
+    void resetCapturingLine();
+    // One pass with the direction held in movingDir (NONE: standing).
+    void step(float dt);
+    bool tryCloseCapturingLine();
+};

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "base/baseinit.h"
+#include "base/resource/fileshader.h"
+#include "game/common/tarmolcapturearea.h"
+#include "game/tarmol2/tarmol2.h"
+#include "game/tarmol2/tarmol2gamescript.h"
+#include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "implementation/base/ilevel.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/objecttracking.h"
+#include "implementation/script/iscriptcomponent.h"
+#include "implementation/script/iscriptenvironment.h"
+#include "kernel/kernelinit.h"
+#include "kernel/kerneltimer.h"
+#include "kernel/scheduler.h"
+#include "kernel/win32/filemanager.h"
+#include "main/gameapplication.h"
+#include "render/renderinit.h"
+#include "script/scriptinit.h"
+#include "support/logcapture.h"
+#include "support/testfiles.h"
+#include "window/windowinit.h"
+
+TEST(Tarmol2LevelTables, PathsFindTheirTerritoryAndCastle)
+{
+    struct tCase {
+        const char* path;
+        bool found;
+        uint8_t territory, castle;
+    };
+    const tCase cases[] = {
+        {"levels/green/12/green_level_12.klf", true, 0, 0},
+        {"levels/green_blt/12/green_level_12.klf", true, 0, 0}, // a "_blt" folder reads as its plain name
+        {"levels/green/10/green_level_10.klf", true, 7, 1},
+        {"levels/orc/10/orc_level_10.klf", true, 14, 2},
+        {"levels/dark/09/dark_level_09.klf", true, 16, 0},
+        {"levels/classic/3/level03_1.klf", true, 17, 0},
+        {"levels/classic/12/level12.klf", true, 31, 0},
+        {"levels/green/tutorial/tutorial.klf", true, TARMOL2_TUTORIAL, 0},
+        {"levels/green/99/nowhere.klf", false, 0, 0},  // plays as territory 0, castle 0
+        {"LEVELS/GREEN/12/green_level_12.klf", false, 0, 0}, // compared case-sensitively
+    };
+    for (const tCase& c : cases) {
+        LogScope log;
+        uint8_t territory = 99, castle = 99;
+        EXPECT_EQ(cTarmol2::findCurrentTerritoryAndCastle(c.path, &territory, &castle), c.found) << c.path;
+        EXPECT_EQ(territory, c.territory) << c.path;
+        EXPECT_EQ(castle, c.castle) << c.path;
+        EXPECT_EQ(log->contains("ASSERT FAILED"), !c.found) << c.path;
+    }
+    EXPECT_EQ(cTarmol2::landOf(8), cTarmol2::LAND_ORC);
+    EXPECT_EQ(cTarmol2::landOf(16), cTarmol2::LAND_DARK);
+    EXPECT_EQ(cTarmol2::landOf(9), cTarmol2::LAND_GREEN);
+    EXPECT_EQ(cTarmol2::landOf(TARMOL2_TUTORIAL), cTarmol2::LAND_GREEN);
+    EXPECT_EQ(cTarmol2::landOf(200), cTarmol2::LAND_NONE);
+}
+
+TEST(Tarmol2LoadLevelSwitch, TheWordAfterTheSwitchLosesItsQuotesAndBadWordsAreRefused)
+{
+    struct tCase {
+        const char* commandLine;
+        const char* expected; // null: refused
+    };
+    const tCase cases[] = {
+        {"korvane -loadLevel \"levels/green/01/green_level_01.klf\"", "levels/green/01/green_level_01.klf"},
+        {"korvane -loadLevel levels/a.klf -dbg", "levels/a.klf"},
+        {"korvane -loadLevel \"x\"", "x"},
+        {"korvane -loadLevel ", nullptr},  // no word: nothing is read past the text
+        {"korvane -loadLevel \"", nullptr}, // a lone quote would copy a negative length
+        {"korvane -loadLevel \"\"", nullptr},
+        {"korvane", nullptr},
+    };
+    for (const tCase& c : cases) {
+        LogScope log;
+        char out[256];
+        std::memset(out, 'q', sizeof(out));
+        const bool ok = cTarmol2::readLoadLevelArgument(c.commandLine, out, sizeof(out));
+        EXPECT_EQ(ok, c.expected != nullptr) << c.commandLine;
+        EXPECT_STREQ(out, c.expected ? c.expected : "") << c.commandLine;
+    }
+    // A word longer than 255 characters is cut there, not overrun.
+    const std::string longLine = "-loadLevel " + std::string(400, 'a');
+    char out[300];
+    EXPECT_TRUE(cTarmol2::readLoadLevelArgument(longLine.c_str(), out, sizeof(out)));
+    EXPECT_EQ(std::strlen(out), 255u);
+    char small[8];
+    LogScope log;
+    EXPECT_FALSE(cTarmol2::readLoadLevelArgument("-loadLevel levels/long.klf", small, sizeof(small)));
+}
+
+TEST(Tarmol2PlayerStart, MarkersMoveOntoTheEdgeOfTheGameArea)
+{
+    struct tCase {
+        float x, y, outX, outY;
+        bool onEdge;
+    };
+    const tCase cases[] = {
+        {600.4f, 772.0f, 600.0f, 96.0f, true},  // inside the x range: always the top edge
+        {28.0f, 500.0f, 28.0f, 500.0f, true},   // already on the left edge
+        {500.5f, 300.5f, 501.0f, 96.0f, true},  // rounded, halves away from zero
+        {1100.0f, 50.0f, 1100.0f, 96.0f, true}, // above the field
+        {10.0f, 500.0f, 28.0f, 500.0f, true},   // left of the field: onto the left edge
+        {10.0f, 10.0f, 10.0f, 10.0f, false},    // outside both ranges: refused
+    };
+    for (const tCase& c : cases) {
+        float x = c.x, y = c.y;
+        EXPECT_EQ(cTarmol2::placePlayerOnEdge(&x, &y), c.onEdge) << c.x << ", " << c.y;
+        EXPECT_FLOAT_EQ(x, c.outX);
+        EXPECT_FLOAT_EQ(y, c.outY);
+    }
+}
+
+TEST(Tarmol2Game, WithoutAGameTheStaticAnswersAreFalse)
+{
+    ASSERT_EQ(tarmol2, nullptr);
+    EXPECT_FALSE(cTarmol2::isZombieMode());
+    EXPECT_FALSE(cTarmol2::isGreemlandConquered());
+    EXPECT_FALSE(cTarmol2::isDebugMode());
+}
+
+// Live objects, leaving out the shaders: the shader manager keeps what it
+// compiled until the base services go.
+uint32_t liveObjectsButShaders()
+{
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < getLiveObjectCount(); ++i)
+        if (!dynamic_cast<cFileShader*>(getLiveObject(i))) ++n;
+    return n;
+}
+
+// The whole game on the sample data, in process: a level starts, runs on a
+// fixed clock, and everything it made goes again at shutdown.
+class Tarmol2GameOnSampleData : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        initObjectTracking();
+        initKernel();
+        initScript();
+        initBase();
+        initWindow();
+        initRender();
+        if (auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER))
+            files->setRootDirectory((sourceDir() + "/data/").c_str());
+        application = new cGameApplication(5);
+        application->initDisplay();
+        if (auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER)) timer->setFixedFrameRate(100.0f);
+    }
+    void TearDown() override
+    {
+        application->shutdownDisplay();
+        delete application;
+        shutdownWindow();
+        shutdownRender();
+        shutdownBase();
+        shutdownScript();
+        shutdownKernel();
+        shutdownObjectTracking();
+    }
+    void run(uint32_t passes)
+    {
+        auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
+        std::atomic<uint8_t> running{1};
+        for (uint32_t i = 0; i < passes && scheduler; ++i) scheduler->tick(&running);
+    }
+    cGameApplication* application = nullptr;
+};
+
+TEST_F(Tarmol2GameOnSampleData, ALevelStartsRunsAndTearsDownToTheBaseline)
+{
+    LogScope log;
+    {
+        cTarmol2 game;
+        EXPECT_EQ(tarmol2, &game);
+        // The script and struct registrations made here last for the process;
+        // everything init makes goes again at shutdown.
+        const uint32_t baseline = liveObjectsButShaders();
+        // Shutdown before the first init only clears, and init still works after it.
+        game.shutdown();
+        game.init("korvane -loadLevel levels/green/12/green_level_12.klf", application->getPerspective(),
+                  application->getView());
+        ASSERT_NE(game.getLevel(), nullptr) << log->all();
+        EXPECT_NE(game.getHudLevel(), nullptr);
+        EXPECT_NE(game.getRenderTarget(), nullptr);
+        EXPECT_NE(game.getCamera(), nullptr);
+        EXPECT_EQ(getKernelFactory(ClassID::CAPTURE_AREA), createCaptureArea);
+        ASSERT_NE(game.getLevelScriptComponent(), nullptr);
+        ASSERT_NE(game.getPlayerControlScriptComponent(), nullptr);
+
+        auto* rules = static_cast<cTarmol2GameScriptNativeStruct*>(
+            game.getLevelScriptComponent()->getEnvironment()->getParameter(cTarmol2GameScript::RECORD_NAME));
+        auto* player = static_cast<cTarmol2PlayerControlScriptNativeStruct*>(
+            game.getPlayerControlScriptComponent()->getEnvironment()->getParameter(
+                cTarmol2PlayerControlScript::RECORD_NAME));
+        ASSERT_NE(rules, nullptr);
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(rules->currTerritory, 0);
+        EXPECT_EQ(rules->currCastle, 0);
+        EXPECT_EQ(rules->gameAreaMin[0], 28);
+        EXPECT_EQ(rules->gameAreaMax[1], 772);
+        EXPECT_EQ(rules->isGlobalFadeInFinished, 1); // -loadLevel skips the fade-in
+        EXPECT_EQ(rules->level, game.getLevel());
+        EXPECT_EQ(rules->hudLevel, game.getHudLevel());
+        EXPECT_EQ(rules->playerControlScriptEnvironment, game.getPlayerControlScriptComponent()->getEnvironment());
+        EXPECT_EQ(player->gameScriptEnvironment, game.getLevelScriptComponent()->getEnvironment());
+        EXPECT_FLOAT_EQ(player->initPosition[0], 640.0f);
+        EXPECT_FLOAT_EQ(player->initPosition[1], 96.0f);
+        EXPECT_FLOAT_EQ(player->initPosition[2], 60.0f);
+        EXPECT_TRUE(player->collisionWithLineEnabled);
+
+        run(20);
+        // The rules took the field as the level edge once they ran.
+        EXPECT_NE(rules->captureArea, nullptr);
+        EXPECT_GT(rules->totalLevelAreaSize, 1224.0f * 676.0f - 1.0f);
+
+        game.killGame();
+        EXPECT_EQ(game.getLevel(), nullptr);
+        EXPECT_EQ(game.getLevelScriptComponent(), nullptr);
+        // A second level set-up on the same game object works as the first.
+        game.initGame("levels/green/12/green_level_12.klf");
+        EXPECT_NE(game.getPlayerControlScriptComponent(), nullptr);
+        run(5);
+        game.shutdown();
+        EXPECT_EQ(getKernelFactory(ClassID::CAPTURE_AREA), nullptr);
+        EXPECT_EQ(liveObjectsButShaders(), baseline);
+    }
+    EXPECT_EQ(tarmol2, nullptr);
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+    EXPECT_FALSE(log->contains("Failed")) << log->all();
+    EXPECT_FALSE(log->contains("not found")) << log->all();
+}
+
+TEST_F(Tarmol2GameOnSampleData, AMissingLevelIsReportedAndSetsNothingUp)
+{
+    LogScope log;
+    cTarmol2 game;
+    game.init("korvane -loadLevel levels/green/77/none.klf", application->getPerspective(), application->getView());
+    EXPECT_TRUE(log->contains("Failed to load level file <levels/green/77/none.klf>")) << log->all();
+    EXPECT_EQ(game.getLevel(), nullptr);
+    EXPECT_EQ(game.getHudLevel(), nullptr);
+    EXPECT_EQ(game.getLevelScriptComponent(), nullptr);
+    run(3);
+    game.shutdown();
+}
