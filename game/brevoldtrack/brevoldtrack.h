@@ -22,6 +22,10 @@ class cWin32KernelTimer;
 class cBase;
 class ILevel;
 class IScriptComponent;
+class IScriptEnvironment;
+class cBrevoldTrackLoopScriptResource;
+class cBrevoldTrackPause;
+class cBrevoldTrackRaceConfig;
 struct cBrevoldTrackLoopScriptStruct;
 
 extern cBrevoldTrack* globalBrevoldTrack;
@@ -62,6 +66,23 @@ public:
     // Race and menu switches, called by the menu script and the loop script.
     virtual void initMenu();
     virtual void initRace(int32_t raceIndex);
+    virtual void killRace(int32_t raceIndex);
+    // Scheduled by the loop script when the race is left; reaches the game
+    // through `globalBrevoldTrack`.
+    static void killRaceCB(uint32_t remaining, void* userData);
+    // The level loader's finished callback: builds the race scene in its fixed order.
+    static void levelLoadFinished(ILevel* level, void* game);
+
+    static constexpr uint32_t MAX_ACTIVE_GROUPS = 20;
+    static constexpr int32_t RACE_TYPE_FREE_DRIVE = 3;
+    // The race type of a race ini's race-mode keyword; `current` when none matches.
+    static int32_t raceTypeFromKeyword(const char* keyword, int32_t current);
+    // The level's active-group list: the race's names, then "manycars" when
+    // asked, null-terminated in `out` (MAX_ACTIVE_GROUPS entries). Names that
+    // do not fit are logged and left out. The index of the last
+    // "hit_the_poles" goes to `hitThePolesIndex` (-1 when there is none).
+    static uint32_t buildActiveGroupList(const cBrevoldTrackRaceConfig* config, bool withManyCars, const char** out,
+                                         int32_t* hitThePolesIndex);
 
     const char* getCommandLine() const { return commandLine; }
     const char* getOptionsFileName() const { return optionsFileName; }
@@ -75,6 +96,18 @@ public:
     cOptions* getOptions() const { return options; }
     IConfigResource* getOptionsConfigResource() const { return optionsConfigResource; }
     cKmfCarLoader* getCarLoader() const { return carLoader; }
+    int32_t getRaceType() const { return raceType; }
+    const char* getLevelFileName() const { return levelFileName; }
+    const char* getRaceIniName() const { return raceIniName; }
+    cBrevoldTrackRaceConfig* getRaceConfig() const { return raceConfig; }
+    IConfigResource* getEnvironmentConfigResource() const { return environmentConfigResource; }
+    cBrevoldTrackPause* getPauseNode() const { return pauseNode; }
+    IScriptComponent* getLoopScriptComponent() const { return loopScriptComponent; }
+    bool isNetworkRace() const { return networkRace; }
+    bool isManyCars() const { return manyCars; }
+    int32_t getHitThePolesGroupIndex() const { return hitThePolesGroupIndex; }
+    bool isRaceSceneBuilt() const { return raceSceneBuilt; }
+    const char* const* getActiveGroups() const { return activeGroups; }
 
 protected:
     // Stages owned by other parts of the game.
@@ -99,6 +132,19 @@ protected:
     virtual void initIntermediateRenders();
     virtual void createCursor();
     virtual void destroyCursor();
+    virtual void killMenu();
+    // The race-scene stages of the level's completion, each its own stage so
+    // that the set-up order reads as one list.
+    virtual void initPauseNode();
+    virtual void initLoopScript();
+    virtual void killLoopScript();
+    virtual void killPauseNode();
+    virtual void setupRaceMode(int32_t type);
+    virtual void startRaceServices();
+
+    void initRaceNew();
+    void loadLevel();
+    void animatedLevelLoadFinished();
 
     bool inMenu = false;
     bool menuLoaded = false;
@@ -142,6 +188,20 @@ private:
     ICamera* sunCamera = nullptr;
     ICamera* cubeCamera = nullptr;
     ICamera* menuCamera = nullptr;
+
+    cBrevoldTrackRaceConfig* raceConfig = nullptr;
+    IConfigResource* raceConfigResource = nullptr;
+    IConfigResource* environmentConfigResource = nullptr;
+    cBrevoldTrackPause* pauseNode = nullptr;
+    IScriptComponent* loopScriptComponent = nullptr;
+    cBrevoldTrackLoopScriptResource* loopScriptResource = nullptr;
+    IDependencyNode* levelLoaderNode = nullptr;
+    const char* activeGroups[MAX_ACTIVE_GROUPS] = {};
+    int32_t hitThePolesGroupIndex = -1;
+    float loadingProgress = 0.0f;
+    bool networkRace = false;
+    bool manyCars = false;
+    bool raceSceneBuilt = false;
 
     uint8_t playerInputComponentIndex = 255;
     uint8_t freeCameraInputComponentIndex = 255;
