@@ -248,6 +248,8 @@ void cBrevoldTrack::shutdown()
 {
     const char* method = "cBrevoldTrack::shutdown";
     stepLog(method, __LINE__);
+    // A race still running when the program ends (a signal, the window closed) goes first.
+    if (inRace) tearDownRace();
     destroyCursor();
     delete[] commandLine;
     commandLine = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "kernel/game.h"
 
@@ -25,8 +26,34 @@ class IScriptComponent;
 class IScriptEnvironment;
 class cBrevoldTrackLoopScriptResource;
 class cBrevoldTrackPause;
+class cBrevoldTrackFollowCamera;
+class ICarPhysicsComponent;
+class IInputComponent;
 class cBrevoldTrackRaceConfig;
 struct cBrevoldTrackLoopScriptStruct;
+struct Matrix3;
+struct Vector4;
+
+// One car of a race: the pieces `createCar` makes, owned until `destroyCar`.
+// Per-wheel effect slots stay null while the effects are not part of the car.
+struct tBrevoldTrackCarRecord {
+    ICarPhysicsComponent* carPhysics = nullptr;
+    IConfigResource* carConfigResource = nullptr;
+    IConfigResource* effectConfigResource = nullptr;
+    IConfigResource* chassisMaterialConfigResource = nullptr;
+    IScriptComponent* carComponent = nullptr;
+    IScriptComponent* effectComponent = nullptr;
+    IScriptComponent* scoringComponent = nullptr;
+    cBase* sparkEmitters[4] = {};
+    IScriptComponent* sparkComponents[4] = {};
+    cBase* smokeEmitters[4] = {};
+    IScriptComponent* smokeComponents[4] = {};
+    cBase* skidmarkEmitters[4] = {};
+    IScriptComponent* skidmarkComponents[4] = {};
+    cBrevoldTrackFollowCamera* followCameras[2] = {};
+    IConfigResource* followCameraConfigResources[2] = {};
+    uint8_t startPoint = 0;
+};
 
 extern cBrevoldTrack* globalBrevoldTrack;
 extern cBrevoldTrackProfile* globalBrevoldTrackProfile;
@@ -74,7 +101,21 @@ public:
     static void levelLoadFinished(ILevel* level, void* game);
 
     static constexpr uint32_t MAX_ACTIVE_GROUPS = 20;
+    // The HUD, race-order and race-mode tables hold this many cars.
+    static constexpr uint8_t MAX_RACE_CARS = 5;
+
+    tBrevoldTrackCarRecord* createCar(const char* carName, const char* wheelName, bool isAi, cDependencyGraph* graph,
+                                      IInputComponent** outKeymap, bool isOnline, ILevel* level, bool withCarCamera);
+    void destroyCar(tBrevoldTrackCarRecord* record, ILevel* level);
+    uint8_t getNCars() const { return uint8_t(cars.size()); }
+    tBrevoldTrackCarRecord* getCar(uint8_t index) const { return index < cars.size() ? cars[index] : nullptr; }
+    tBrevoldTrackCarRecord* getPlayerCarRecord() const { return playerCarRecord; }
+    // Start point n of the level ("startpoint.<n>"); false when the level has none.
+    bool getStartPoint(uint8_t n, Vector4* position, Matrix3* rotation) const;
     static constexpr int32_t RACE_TYPE_FREE_DRIVE = 3;
+    static constexpr int32_t NUM_RACE_TYPES = 12;
+    // A race type the loop script has a class for; any other is logged and runs as free drive.
+    static int32_t clampRaceType(int32_t type);
     // The race type of a race ini's race-mode keyword; `current` when none matches.
     static int32_t raceTypeFromKeyword(const char* keyword, int32_t current);
     // The level's active-group list: the race's names, then "manycars" when
@@ -142,7 +183,14 @@ protected:
     virtual void setupRaceMode(int32_t type);
     virtual void startRaceServices();
 
+    virtual void createPlayerCars();
+    virtual void initAiCars();
+    virtual void initPlayerCarPosition();
+    void placeCar(tBrevoldTrackCarRecord* record, uint8_t startPoint);
+
     void initRaceNew();
+    // Everything of the race goes; what follows (menu or quit) is the caller's.
+    void tearDownRace();
     void loadLevel();
     void animatedLevelLoadFinished();
 
@@ -199,6 +247,8 @@ private:
     const char* activeGroups[MAX_ACTIVE_GROUPS] = {};
     int32_t hitThePolesGroupIndex = -1;
     float loadingProgress = 0.0f;
+    std::vector<tBrevoldTrackCarRecord*> cars;
+    tBrevoldTrackCarRecord* playerCarRecord = nullptr;
     bool networkRace = false;
     bool manyCars = false;
     bool raceSceneBuilt = false;

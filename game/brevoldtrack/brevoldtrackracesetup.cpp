@@ -21,6 +21,8 @@
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/render/irendertarget.h"
 #include "implementation/kernel/log.h"
+#include "implementation/physics/iphysics.h"
+#include "implementation/render/icamera.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "base/level/level.h"
@@ -52,6 +54,14 @@ const tRaceKeyword raceKeywords[] = {
 };
 
 } // namespace
+
+int32_t cBrevoldTrack::clampRaceType(int32_t type)
+{
+    if (type >= 0 && type < NUM_RACE_TYPES) return type;
+    KLOG_ERR(MODULE_GAME, "cBrevoldTrack::clampRaceType", "Race type %d does not exist; the race runs as free drive",
+             int(type));
+    return RACE_TYPE_FREE_DRIVE;
+}
 
 int32_t cBrevoldTrack::raceTypeFromKeyword(const char* keyword, int32_t current)
 {
@@ -182,7 +192,14 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     initPauseNode();
     initLoopScript();
     trace(method, __LINE__);
+    createPlayerCars();
+    initAiCars();
+    trace(method, __LINE__);
     if (globalCameraContainer) globalCameraContainer->setDefaultInputIndex(playerInputComponentIndex);
+    initPlayerCarPosition();
+    if (globalCameraContainer)
+        if (ICamera* follow = globalCameraContainer->getCameraByName("Player_followCamera0"))
+            globalCameraContainer->switchCamera(follow);
     setupRaceMode(raceType);
     initIntermediateRenders();
     startRaceServices();
@@ -191,6 +208,8 @@ void cBrevoldTrack::animatedLevelLoadFinished()
         kernelTimer->update();
     }
     raceSceneBuilt = true;
+    KLOG_MSG(MODULE_GAME, method, "Race <%s> on <%s> set up: race type %d, %u cars", raceIniName, levelFileName,
+             int(raceType), unsigned(cars.size()));
     trace(method, __LINE__);
 }
 
@@ -219,6 +238,7 @@ void cBrevoldTrack::initLoopScript()
     static const char* method = "cBrevoldTrack::initLoopScript";
     loopScriptComponent = createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
     if (!KCHECK(MODULE_GAME, method, loopScriptComponent != NULL)) return;
+    raceType = clampRaceType(raceType);
     loopScriptResource = new cBrevoldTrackLoopScriptResource(raceType);
     cBrevoldTrackLoopScript* script = loopScriptResource->getLoopScript();
     if (script) {
@@ -292,6 +312,10 @@ void cBrevoldTrack::setupRaceMode(int32_t)
 void cBrevoldTrack::startRaceServices()
 {
     if (environmentConfigResource) environmentConfigResource->load();
+    if (auto* physics = kernelService<IPhysics>(ClassID::PHYSICS)) {
+        physics->setTimer(kernelTimer);
+        if (dependencyGraph) physics->insert(dependencyGraph, 1);
+    }
 }
 
 void cBrevoldTrack::killMenu() { inMenu = false; }
@@ -318,6 +342,17 @@ void cBrevoldTrack::killRace(int32_t)
         pauseNode->setRequest(1);
         return;
     }
+    tearDownRace();
+    if (options && !options->getMenu()) {
+        quit();
+        return;
+    }
+    initMenu();
+}
+
+void cBrevoldTrack::tearDownRace()
+{
+    static const char* method = "cBrevoldTrack::tearDownRace";
     if (environmentConfigResource && globalLevel) environmentConfigResource->removeBase(globalLevel);
     releaseKernelObject(environmentConfigResource);
     environmentConfigResource = nullptr;
@@ -326,6 +361,13 @@ void cBrevoldTrack::killRace(int32_t)
     raceConfig = nullptr;
     releaseKernelObject(raceConfigResource);
     raceConfigResource = nullptr;
+    trace(method, __LINE__);
+    if (auto* physics = kernelService<IPhysics>(ClassID::PHYSICS); physics && dependencyGraph)
+        physics->remove(dependencyGraph);
+    trace(method, __LINE__);
+    // Always the first car: destroying one moves the others up.
+    for (size_t n = cars.size(); n > 0; --n) destroyCar(cars.front(), globalLevel);
+    playerCarRecord = nullptr;
     trace(method, __LINE__);
     killPauseNode();
     killLoopScript();
@@ -345,11 +387,6 @@ void cBrevoldTrack::killRace(int32_t)
     raceSceneBuilt = false;
     if (globalCameraContainer) globalCameraContainer->setDefaultInputIndex(255);
     inRace = false;
+    KLOG_MSG(MODULE_GAME, method, "Race torn down");
     trace(method, __LINE__);
-
-    if (options && !options->getMenu()) {
-        quit();
-        return;
-    }
-    initMenu();
 }

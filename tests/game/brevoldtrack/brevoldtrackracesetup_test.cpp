@@ -16,6 +16,10 @@
 #include "kernel/dependencygraph.h"
 #include "kernel/dependencysolver.h"
 #include "kernel/kernelinit.h"
+#include "physics/physicsinit.h"
+#include "base/scene/cameracontainer.h"
+#include "implementation/physics/icarphysicscomponent.h"
+#include "platform/math/vectormath.h"
 #include "kernel/kerneltimer.h"
 #include "script/scriptinit.h"
 #include "support/logcapture.h"
@@ -43,6 +47,7 @@ protected:
         initKernel();
         initScript();
         initBase();
+        initPhysics();
         realTimer = getKernelService(ClassID::KERNEL_TIMER);
         setKernelService(ClassID::KERNEL_TIMER, &timer);
         graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
@@ -58,6 +63,7 @@ protected:
     {
         if (chdir(previousFolder.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previousFolder;
         setKernelService(ClassID::KERNEL_TIMER, realTimer);
+        shutdownPhysics();
         shutdownBase();
         shutdownScript();
         shutdownKernel();
@@ -106,6 +112,16 @@ TEST_F(BrevoldTrackRaceSetup, MapsRaceModeKeywordsToRaceTypes)
     for (const auto& c : cases)
         EXPECT_EQ(cBrevoldTrack::raceTypeFromKeyword(c.keyword, 3), c.raceType) << c.keyword;
     EXPECT_EQ(cBrevoldTrack::raceTypeFromKeyword(nullptr, 7), 7);
+}
+
+TEST_F(BrevoldTrackRaceSetup, RaceTypesOutsideTheTableRunAsFreeDrive)
+{
+    for (int32_t type : {0, 3, 11}) EXPECT_EQ(cBrevoldTrack::clampRaceType(type), type);
+    for (int32_t type : {12, 40, -1}) {
+        log->clear();
+        EXPECT_EQ(cBrevoldTrack::clampRaceType(type), 3) << type;
+        EXPECT_TRUE(log->contains("does not exist")) << type;
+    }
 }
 
 TEST_F(BrevoldTrackRaceSetup, ActiveGroupListIsCappedAndLogged)
@@ -181,6 +197,28 @@ TEST_F(BrevoldTrackRaceSetup, MenuOffRaceLoadsTheLevelBuildsTheSceneAndTearsItDo
     EXPECT_EQ(globalLoopScriptStruct->startRace, 1);
     EXPECT_EQ(globalLoopScriptStruct->carCameraStarted, 2);
 
+    // The player and the two AI cars, each on its start point with its two
+    // chase cameras named by kind and number.
+    ASSERT_EQ(game->getNCars(), 3);
+    EXPECT_EQ(game->getPlayerCarRecord(), game->getCar(0));
+    EXPECT_EQ(globalLoopScriptStruct->playerCar, game->getCar(0)->carPhysics);
+    for (const char* name : {"Player_followCamera0", "Player_followCamera1", "Ai0_followCamera0", "Ai0_followCamera1",
+                             "Ai1_followCamera0", "Ai1_followCamera1"})
+        EXPECT_NE(globalCameraContainer->getCameraByName(name), nullptr) << name;
+    for (uint8_t n = 0; n < 3; ++n) {
+        EXPECT_EQ(game->getCar(n)->startPoint, n);
+        Vector4 start, at;
+        Matrix3 rotation;
+        ASSERT_TRUE(game->getStartPoint(n, &start, &rotation));
+        game->getCar(n)->carPhysics->getPosition(at);
+        EXPECT_NEAR(at.x, start.x, 0.01f) << int(n);
+        EXPECT_NEAR(at.z, start.z, 0.01f) << int(n);
+        uint32_t groups[4];
+        game->getCar(n)->carPhysics->getGroupsMask(groups[0], groups[1], groups[2], groups[3]);
+        EXPECT_EQ(groups[0], 1u << (n + 1)) << int(n);
+    }
+    const uint8_t camerasWithCars = globalCameraContainer->getNCamera();
+
     // The loop script's race end reaches the teardown through its callback;
     // without the menu the teardown quits the program.
     cBrevoldTrack::killRaceCB(0, game);
@@ -191,6 +229,8 @@ TEST_F(BrevoldTrackRaceSetup, MenuOffRaceLoadsTheLevelBuildsTheSceneAndTearsItDo
     EXPECT_EQ(game->getPauseNode(), nullptr);
     EXPECT_EQ(game->getRaceConfig(), nullptr);
     EXPECT_EQ(game->getEnvironmentConfigResource(), nullptr);
+    EXPECT_EQ(game->getNCars(), 0);
+    EXPECT_EQ(globalCameraContainer->getNCamera(), camerasWithCars - 6);
     EXPECT_EQ(loader->getNLevel(), levelsBefore);
     EXPECT_EQ(game->nQuit, 1);
 
@@ -198,10 +238,36 @@ TEST_F(BrevoldTrackRaceSetup, MenuOffRaceLoadsTheLevelBuildsTheSceneAndTearsItDo
     game->initRace(0);
     for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
     EXPECT_TRUE(game->isRaceSceneBuilt());
+    EXPECT_EQ(game->getNCars(), 3);
+    EXPECT_EQ(globalCameraContainer->getNCamera(), camerasWithCars);
     game->killRace(0);
     EXPECT_EQ(loader->getNLevel(), levelsBefore);
     EXPECT_EQ(globalLoopScriptComponent, nullptr);
     game->shutdown();
+    delete game;
+}
+
+TEST_F(BrevoldTrackRaceSetup, ShutdownTearsARunningRaceDown)
+{
+    auto* loader = kernelService<cLevelLoader>(ClassID::LEVEL_LOADER);
+    const uint32_t levelsBefore = loader->getNLevel();
+    cQuitCountingBrevoldTrack* game = startGame("level_01_race");
+    for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
+    ASSERT_TRUE(game->isRaceSceneBuilt());
+    passes(200); // two seconds on the fixed clock
+    // Dropped from a metre above the start point, the cars stand on the road.
+    for (uint8_t n = 0; n < game->getNCars(); ++n) {
+        Vector4 at;
+        game->getCar(n)->carPhysics->getPosition(at);
+        EXPECT_GT(at.y, -0.5f) << int(n);
+        EXPECT_LT(at.y, 1.4f) << int(n);
+    }
+    game->shutdown();
+    EXPECT_FALSE(game->isInRace());
+    EXPECT_EQ(loader->getNLevel(), levelsBefore);
+    EXPECT_EQ(globalLoopScriptComponent, nullptr);
+    EXPECT_EQ(game->getNCars(), 0);
+    EXPECT_EQ(game->nQuit, 0);
     delete game;
 }
 
