@@ -27,6 +27,8 @@ class IScriptEnvironment;
 class cBrevoldTrackLoopScriptResource;
 class cBrevoldTrackPause;
 class cBrevoldTrackFollowCamera;
+class cBrevoldTrackGPS;
+class IGraph;
 class ICarPhysicsComponent;
 class IInputComponent;
 class cBrevoldTrackRaceConfig;
@@ -103,6 +105,12 @@ public:
     static constexpr uint32_t MAX_ACTIVE_GROUPS = 20;
     // The HUD, race-order and race-mode tables hold this many cars.
     static constexpr uint8_t MAX_RACE_CARS = 5;
+    static constexpr uint8_t MAX_CHECKPOINTS = 64;
+
+    // Makes the route graph one ring of one-way links in the race's direction,
+    // walking from the node nearest the start line along its orientation.
+    static void correctAiPathDirection(IGraph* graph, const Vector4& startPosition, const Matrix3& startRotation);
+    cBrevoldTrackGPS* getGps() const { return gps; }
 
     tBrevoldTrackCarRecord* createCar(const char* carName, const char* wheelName, bool isAi, cDependencyGraph* graph,
                                       IInputComponent** outKeymap, bool isOnline, ILevel* level, bool withCarCamera);
@@ -183,6 +191,8 @@ protected:
     virtual void setupRaceMode(int32_t type);
     virtual void startRaceServices();
 
+    virtual void initAiGraph();
+    virtual void killAiGraph();
     virtual void createPlayerCars();
     virtual void initAiCars();
     virtual void initPlayerCarPosition();
@@ -248,6 +258,7 @@ private:
     int32_t hitThePolesGroupIndex = -1;
     float loadingProgress = 0.0f;
     std::vector<tBrevoldTrackCarRecord*> cars;
+    cBrevoldTrackGPS* gps = nullptr;
     tBrevoldTrackCarRecord* playerCarRecord = nullptr;
     bool networkRace = false;
     bool manyCars = false;

@@ -192,6 +192,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     initPauseNode();
     initLoopScript();
     trace(method, __LINE__);
+    initAiGraph();
     createPlayerCars();
     initAiCars();
     trace(method, __LINE__);
@@ -362,6 +363,7 @@ void cBrevoldTrack::tearDownRace()
     releaseKernelObject(raceConfigResource);
     raceConfigResource = nullptr;
     trace(method, __LINE__);
+    killAiGraph();
     if (auto* physics = kernelService<IPhysics>(ClassID::PHYSICS); physics && dependencyGraph)
         physics->remove(dependencyGraph);
     trace(method, __LINE__);

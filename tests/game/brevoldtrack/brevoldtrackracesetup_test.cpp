@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -18,6 +20,11 @@
 #include "kernel/kernelinit.h"
 #include "physics/physicsinit.h"
 #include "base/scene/cameracontainer.h"
+#include "base/scene/graph.h"
+#include "game/brevoldtrack/brevoldtrackgps.h"
+#include "implementation/script/iscriptcomponent.h"
+#include "implementation/script/iscriptenvironment.h"
+#include "implementation/base/igraph.h"
 #include "implementation/physics/icarphysicscomponent.h"
 #include "platform/math/vectormath.h"
 #include "kernel/kerneltimer.h"
@@ -114,6 +121,94 @@ TEST_F(BrevoldTrackRaceSetup, MapsRaceModeKeywordsToRaceTypes)
     EXPECT_EQ(cBrevoldTrack::raceTypeFromKeyword(nullptr, 7), 7);
 }
 
+namespace {
+
+// A ring of n points on a circle of radius 10, counter-clockwise seen from
+// above, starting at (0, 0, -10); `links` lists the directed links to make.
+std::unique_ptr<cGraph> circle(uint32_t n, const std::vector<std::pair<uint32_t, uint32_t>>& links)
+{
+    auto graph = std::make_unique<cGraph>();
+    for (uint32_t i = 0; i < n; ++i) {
+        const float a = -1.5707963f + 6.2831853f * float(i) / float(n);
+        graph->addNode(Vector4(10.0f * std::cos(a), 0.0f, 10.0f * std::sin(a), 0.0f));
+    }
+    for (auto [from, to] : links) graph->linkNodes(from, to);
+    return graph;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> ringLinks(uint32_t n, bool forward, bool backward)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> links;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (forward) links.push_back({i, (i + 1) % n});
+        if (backward) links.push_back({(i + 1) % n, i});
+    }
+    return links;
+}
+
+// The node order when following each node's one link from node 0; empty
+// when some node has not exactly one link.
+std::vector<uint32_t> walkLinks(cGraph& graph)
+{
+    std::vector<uint32_t> order;
+    IGraphNode** nodes = graph.getNodes();
+    IGraphNode* node = nodes[0];
+    for (uint32_t step = 0; step <= graph.getNNodes(); ++step) {
+        uint32_t index = 0;
+        while (nodes[index] != node) ++index;
+        order.push_back(index);
+        if (node->getNLinks() != 1) return {};
+        node = node->getLinks()[0];
+        if (node == nodes[0]) break;
+    }
+    return order;
+}
+
+} // namespace
+
+TEST_F(BrevoldTrackRaceSetup, RouteBecomesOneRingWalkedAgainstTheStartLineAxis)
+{
+    // The start line at node 0, its first axis +x: the walk leaves along -x,
+    // that is node 7, 6, ... of an 8-point ring.
+    const Vector4 start(0.0f, 0.0f, -10.0f, 1.0f);
+    const std::vector<uint32_t> expected = {0, 7, 6, 5, 4, 3, 2, 1};
+    const struct {
+        const char* what;
+        bool forward, backward;
+    } cases[] = {
+        {"drawn in the walk's direction", false, true},
+        {"drawn against it", true, false},
+        {"drawn both ways", true, true},
+    };
+    for (const auto& c : cases) {
+        auto graph = circle(8, ringLinks(8, c.forward, c.backward));
+        cBrevoldTrack::correctAiPathDirection(graph.get(), start, Matrix3::identity());
+        EXPECT_EQ(walkLinks(*graph), expected) << c.what;
+        // The race-order service runs the ring the other way, by the linked nodes.
+        EXPECT_EQ(graph->getNodes()[0]->getNLinkedNodes(), 1u) << c.what;
+        EXPECT_EQ(graph->getNodes()[0]->getLinkedNodes()[0], graph->getNodes()[1]) << c.what;
+    }
+    // A start line turned round walks the other way.
+    auto graph = circle(8, ringLinks(8, true, true));
+    const Matrix3 turned(Vector3(-1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, -1));
+    cBrevoldTrack::correctAiPathDirection(graph.get(), start, turned);
+    EXPECT_EQ(walkLinks(*graph), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(BrevoldTrackRaceSetup, BrokenRoutesAreReportedAndLeftAlone)
+{
+    const Vector4 start(0.0f, 0.0f, -10.0f, 1.0f);
+    cGraph empty;
+    cBrevoldTrack::correctAiPathDirection(&empty, start, Matrix3::identity());
+    EXPECT_TRUE(log->contains("closestNode != NULL"));
+
+    // An open chain 0 -> 1 -> 2: from 2 nothing runs on within 90 degrees of the way in.
+    log->clear();
+    auto chain = circle(8, {{0, 7}, {7, 6}});
+    cBrevoldTrack::correctAiPathDirection(chain.get(), start, Matrix3::identity());
+    EXPECT_TRUE(log->contains("i != nLinks") || log->contains("links != NULL"));
+}
+
 TEST_F(BrevoldTrackRaceSetup, RaceTypesOutsideTheTableRunAsFreeDrive)
 {
     for (int32_t type : {0, 3, 11}) EXPECT_EQ(cBrevoldTrack::clampRaceType(type), type);
@@ -196,6 +291,18 @@ TEST_F(BrevoldTrackRaceSetup, MenuOffRaceLoadsTheLevelBuildsTheSceneAndTearsItDo
     // Without the menu nothing binds a countdown: the race is started at once.
     EXPECT_EQ(globalLoopScriptStruct->startRace, 1);
     EXPECT_EQ(globalLoopScriptStruct->carCameraStarted, 2);
+
+    // The route is one ring handed to the race-order service with the laps.
+    cBrevoldTrackGPS* gps = game->getGps();
+    ASSERT_NE(gps, nullptr);
+    EXPECT_EQ(globalLoopScriptStruct->gps, gps);
+    EXPECT_EQ(gps->map, level->getGraph("ai_path"));
+    EXPECT_NE(gps->firstNode, nullptr);
+    EXPECT_NEAR(gps->trackLength, 289.0f, 1.0f); // sixteen straight pieces round the 120 x 60 oval
+    // The lap count is the loop environment's "laps" where the race mode has one.
+    IScriptEnvironment* loop = globalLoopScriptComponent->getEnvironment();
+    EXPECT_EQ(gps->laps, loop->hasParameter("laps") ? *static_cast<uint8_t*>(loop->getParameter("laps")) : 0);
+    EXPECT_EQ(gps->loopScriptEnvironment, globalLoopScriptComponent->getEnvironment());
 
     // The player and the two AI cars, each on its start point with its two
     // chase cameras named by kind and number.
