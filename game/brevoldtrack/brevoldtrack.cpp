@@ -163,7 +163,9 @@ void cBrevoldTrack::init(const char* newCommandLine, cPerspective* newPerspectiv
     insertFrameNodes();
     initStartupLinks();
     initIntermediateRenders();
-    if (dependencyGraph) dependencyGraph->requestCompress();
+    // A race started here is still loading its level, whose loader and level
+    // would be bypassed by the compression before they have built anything.
+    if (dependencyGraph && !inRace) dependencyGraph->requestCompress();
     if (render && depthRenderTarget && multiRenderTarget) render->shareDepthBuffer(depthRenderTarget, multiRenderTarget);
     createCursor();
     if (kernelTimer) {
@@ -246,6 +248,8 @@ void cBrevoldTrack::shutdown()
 {
     const char* method = "cBrevoldTrack::shutdown";
     stepLog(method, __LINE__);
+    // A race still running when the program ends (a signal, the window closed) goes first.
+    if (inRace) tearDownRace();
     destroyCursor();
     delete[] commandLine;
     commandLine = nullptr;
@@ -384,9 +388,3 @@ void cBrevoldTrack::initMenu()
     menuLoaded = true;
 }
 
-void cBrevoldTrack::initRace(int32_t)
-{
-    BREVOLDTRACK_STAGE("initRace", "the race set-up");
-    raceStartedFromMenu = inMenu;
-    inRace = true;
-}

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,4 +129,27 @@ TEST(EndToEnd, CastleGameStartsItsLevelAndShutsDownOnTerminate)
             EXPECT_EQ(output.find(bad), std::string::npos) << bad << " in\n" << output;
         }
     }
+}
+
+TEST(EndToEnd, ShippedGameRunsAMenuOffRaceOnTheSampleData)
+{
+    cProgramRun run("vyrant", "", true);
+    {
+        std::ofstream options(run.workFile("ini/options.ini"), std::ios::app);
+        options << "\nmenu=0\nmenuSkip=1\nraceName=level_01_race\n";
+    }
+    run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    ASSERT_TRUE(run.waitForLog("set up: race type 0, 3 cars", 30s)) << run.log();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    const std::string output = run.log();
+    const size_t built = output.find("Race <ini\\race\\level_01_race.ini> on <levels/level_01.klf> set up");
+    const size_t down = output.find("Race torn down");
+    const size_t done = output.find("Shutdown complete");
+    EXPECT_NE(built, std::string::npos) << output;
+    EXPECT_LT(built, down) << output;
+    EXPECT_LT(down, done) << output;
+    // Every file the race reads is in the sample data.
+    EXPECT_EQ(output.find("Failed to open file"), std::string::npos) << output;
+    EXPECT_EQ(output.find("could not be built"), std::string::npos) << output;
 }

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "base/level/levelloaderproxies.h"
+#include "base/scene/graph.h"
+#include "implementation/base/igraph.h"
 #include "levelfixture.h"
 #include "support/logcapture.h"
 
@@ -249,6 +251,48 @@ TEST_F(LevelLoading, BuildsTheSampleLevelStepByStep)
     EXPECT_TRUE(level->getPlaceholderTransform("start", &start, &rotation));
     EXPECT_FLOAT_EQ(start.y, 1.0f);
     EXPECT_EQ(completions, std::vector<cLevel*>{level});
+}
+
+} // namespace
+
+namespace {
+
+// The racing game's first track: everything a race reads of the level is
+// there under the names the race set-up looks for.
+TEST_F(LevelLoading, BuildsTheRacingTrackWithItsRaceMarkers)
+{
+    files.setRootDirectory((sourceDir() + "/data").c_str());
+    cGraphLoader graphs;
+    setKernelService(ClassID::GRAPH_LOADER, &graphs);
+    cLevel* level = queue("levels/level_01.klf", readWholeFile(sourceDir() + "/data/levels/level_01.klf"));
+    ASSERT_NE(level, nullptr);
+    const char* groups[] = {"dynamic", "hit_the_poles", nullptr};
+    level->setActiveGroups(groups);
+    for (int i = 0; i < 10 && level->getLoadState() != cLevel::LOADED; ++i) pass();
+    ASSERT_EQ(level->getLoadState(), cLevel::LOADED);
+
+    for (const char* name : {"road", "barrier_island", "barrier_north", "barrier_south", "barrier_east",
+                             "barrier_west"})
+        EXPECT_NE(level->getInstanceByName(name), nullptr) << name;
+    Vector4 position;
+    Matrix3 rotation;
+    for (const char* name : {"startline", "startpoint.0", "startpoint.1", "startpoint.2", "startpoint.3",
+                             "startpoint.4", "checkpoint.01", "checkpoint.02", "checkpoint.03", "race_midpoint_01"})
+        EXPECT_TRUE(level->getPlaceholderTransform(name, &position, &rotation)) << name;
+    EXPECT_EQ(level->getNObjectInGroup(level->getActiveGroupID("dynamic")), 2u);
+    EXPECT_EQ(level->getNObjectInGroup(level->getActiveGroupID("hit_the_poles")), 3u);
+
+    // The AI route is one closed ring: every point has exactly one successor.
+    IGraph* route = level->getGraph("ai_path");
+    ASSERT_NE(route, nullptr);
+    ASSERT_EQ(route->getNNodes(), 16u);
+    for (uint32_t i = 0; i < route->getNNodes(); ++i) EXPECT_EQ(route->getNodes()[i]->getNLinks(), 1u) << i;
+
+    // The car models sit where the car loader looks for them.
+    for (const char* key : {"/cars/01/car_01", "/cars/01/car_01_coll", "/cars/wheels/wheel_01_left",
+                            "/cars/wheels/wheel_01_right"})
+        EXPECT_NE(level->loadObject(key), cLevel::NO_OBJECT) << key;
+    setKernelService(ClassID::GRAPH_LOADER, nullptr);
 }
 
 } // namespace

@@ -1,0 +1,394 @@
+// The race's way in and out: the race configuration and the level load, the
+// race scene built once the level is complete, and the teardown that takes
+// it all down again in reverse.
+#include <cstdio>
+#include <cstring>
+
+#include "base/config/configloader.h"
+#include "base/config/options.h"
+#include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/brevoldtrackpause.h"
+#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/brevoldtrackraceconfig.h"
+#include "game/brevoldtrack/brevoldtrackraceconfigresource.h"
+#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "implementation/base/iconfigresource.h"
+#include "implementation/base/idependencynode.h"
+#include "implementation/base/ilevel.h"
+#include "implementation/base/ilevelloader.h"
+#include "implementation/base/ispacepartitionmanager.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/render/irendertarget.h"
+#include "implementation/kernel/log.h"
+#include "implementation/physics/iphysics.h"
+#include "implementation/render/icamera.h"
+#include "implementation/script/iscriptcomponent.h"
+#include "implementation/script/iscriptenvironment.h"
+#include "base/level/level.h"
+#include "base/scene/cameracontainer.h"
+#include "kernel/dependencygraph.h"
+#include "kernel/kerneltimer.h"
+
+namespace {
+
+const char* const MANY_CARS_GROUP = "manycars";
+const char* const HIT_THE_POLES_GROUP = "hit_the_poles";
+const char* const MANY_CARS_LEVEL = "level_01";
+
+void trace(const char* method, int32_t line)
+{
+    KLOG_DBG(MODULE_GAME, method, DBG_1, "%s:%d", __FILE__, line);
+}
+
+struct tRaceKeyword {
+    const char* keyword;
+    int32_t raceType;
+    bool substring;
+};
+// Tried in this order: an exact "race" never reaches the substring rows.
+const tRaceKeyword raceKeywords[] = {
+    {"timeTrial", 4, false},  {"marathon", 6, false},    {"timeWindow", 7, false}, {"delivery", 8, false},
+    {"neverGiveUp", 5, false}, {"hitThePoles", 9, false}, {"suddenDeath", 11, false}, {"race", 0, false},
+    {"runOut", 2, false},     {"tutorial", 10, true},    {"knockout", 1, true},
+};
+
+} // namespace
+
+int32_t cBrevoldTrack::clampRaceType(int32_t type)
+{
+    if (type >= 0 && type < NUM_RACE_TYPES) return type;
+    KLOG_ERR(MODULE_GAME, "cBrevoldTrack::clampRaceType", "Race type %d does not exist; the race runs as free drive",
+             int(type));
+    return RACE_TYPE_FREE_DRIVE;
+}
+
+int32_t cBrevoldTrack::raceTypeFromKeyword(const char* keyword, int32_t current)
+{
+    if (!keyword) return current;
+    for (const tRaceKeyword& row : raceKeywords)
+        if (row.substring ? std::strstr(keyword, row.keyword) != nullptr : std::strcmp(keyword, row.keyword) == 0)
+            return row.raceType;
+    return current;
+}
+
+uint32_t cBrevoldTrack::buildActiveGroupList(const cBrevoldTrackRaceConfig* config, bool withManyCars,
+                                             const char** out, int32_t* hitThePolesIndex)
+{
+    static const char* method = "cBrevoldTrack::buildActiveGroupList";
+    uint32_t n = 0;
+    if (hitThePolesIndex) *hitThePolesIndex = -1;
+    // One entry stays for the end mark, one more for "manycars" when it comes.
+    const uint32_t room = MAX_ACTIVE_GROUPS - 1 - (withManyCars ? 1 : 0);
+    const uint16_t nNamed = config ? config->getNumActiveGroups() : 0;
+    for (uint16_t i = 0; i < nNamed; ++i) {
+        const char* name = config->getActiveGroupName(i);
+        if (!name) continue;
+        if (n == room) {
+            KLOG_ERR(MODULE_GAME, method, "The race names %u active groups, the level takes %u; <%s> and later dropped",
+                     unsigned(nNamed), unsigned(room), name);
+            break;
+        }
+        if (hitThePolesIndex && std::strcmp(name, HIT_THE_POLES_GROUP) == 0) *hitThePolesIndex = int32_t(n);
+        out[n++] = name;
+    }
+    if (withManyCars) out[n++] = MANY_CARS_GROUP;
+    for (uint32_t i = n; i < MAX_ACTIVE_GROUPS; ++i) out[i] = nullptr;
+    return n;
+}
+
+void cBrevoldTrack::initRace(int32_t)
+{
+    raceStartedFromMenu = inMenu;
+    if (inMenu) killMenu();
+    initRaceNew();
+}
+
+void cBrevoldTrack::initRaceNew()
+{
+    static const char* method = "cBrevoldTrack::initRaceNew";
+    trace(method, __LINE__);
+    if (options) options->setActivateDepthOfFieldSetting(1);
+    inRace = true;
+    raceSceneBuilt = false;
+    const char* host = options ? options->getConnectToHost() : nullptr;
+    networkRace = host && std::strcmp(host, "NULL") != 0;
+
+    raceType = RACE_TYPE_FREE_DRIVE;
+    const char* raceName = options ? options->getRaceName() : nullptr;
+    if (!raceName || std::snprintf(raceIniName, sizeof(raceIniName), "ini\\race\\%s.ini", raceName) >=
+                         int(sizeof(raceIniName))) {
+        KLOG_ERR(MODULE_GAME, method, "No usable race name <%s>", raceName ? raceName : "NULL");
+        raceIniName[0] = '\0';
+    }
+    raceConfig = new cBrevoldTrackRaceConfig();
+    auto* resource = new cBrevoldTrackRaceConfigResource();
+    raceConfigResource = resource;
+    if (raceIniName[0]) {
+        resource->setFilename(raceIniName);
+        resource->setBase(raceConfig);
+        resource->load();
+    }
+    raceType = raceTypeFromKeyword(raceConfig->getRaceMode(), raceType);
+
+    if (networkRace && globalBrevoldTrackProfile)
+        for (int i = 0; i < 20; ++i) globalBrevoldTrackProfile->increaseSpeedMatchHintCount();
+
+    auto* loader = kernelService<cConfigLoader>(ClassID::CONFIG_LOADER);
+    char environmentName[160];
+    const char* environment = raceConfig->getEnvironment();
+    if (loader && environment && std::strcmp(environment, "NULL") != 0 &&
+        std::snprintf(environmentName, sizeof(environmentName), "ini\\environment\\%s.ini", environment) <
+            int(sizeof(environmentName)))
+        environmentConfigResource = loader->load(environmentName);
+    loadLevel();
+}
+
+void cBrevoldTrack::loadLevel()
+{
+    static const char* method = "cBrevoldTrack::loadLevel";
+    const char* level = raceConfig ? raceConfig->getLevel() : nullptr;
+    if (!level || std::strcmp(level, "NULL") == 0 || std::snprintf(levelFileName, sizeof(levelFileName), "levels/%s.klf", level) >=
+                      int(sizeof(levelFileName))) {
+        KLOG_ERR(MODULE_GAME, method, "The race <%s> names no usable level <%s>", raceIniName,
+                 level ? level : "NULL");
+        levelFileName[0] = '\0';
+        return;
+    }
+    auto* loader = kernelService<ILevelLoader>(ClassID::LEVEL_LOADER);
+    if (!KCHECK(MODULE_GAME, method, loader != NULL)) return;
+    levelLoaderNode = loader;
+    if (dependencyGraph) {
+        if (timerNode) dependencyGraph->addLink(timerNode, loader, 1, 0);
+        loader->insert(dependencyGraph, 1);
+    }
+    globalLevel = loader->loadKlfAnimated(levelFileName, &cBrevoldTrack::levelLoadFinished, this, nullptr);
+    if (!globalLevel) {
+        KLOG_ERR(MODULE_GAME, method, "Level <%s> did not load", levelFileName);
+        return;
+    }
+    if (environmentConfigResource) {
+        environmentConfigResource->addBaseNamed("level", globalLevel);
+        environmentConfigResource->load();
+    }
+    manyCars = raceType == RACE_TYPE_FREE_DRIVE && std::strcmp(level, MANY_CARS_LEVEL) == 0;
+    buildActiveGroupList(raceConfig, manyCars, activeGroups, &hitThePolesGroupIndex);
+    globalLevel->setActiveGroups(activeGroups);
+    if (auto* full = dynamic_cast<cLevel*>(globalLevel)) {
+        full->setCameraContainer(globalCameraContainer);
+        full->setProgressTarget(&loadingProgress);
+        full->setSpacePartitionManager(spacePartitionManager);
+    }
+}
+
+void cBrevoldTrack::levelLoadFinished(ILevel*, void* game)
+{
+    if (auto* self = static_cast<cBrevoldTrack*>(game)) self->animatedLevelLoadFinished();
+}
+
+void cBrevoldTrack::animatedLevelLoadFinished()
+{
+    static const char* method = "cBrevoldTrack::animatedLevelLoadFinished";
+    initPauseNode();
+    initLoopScript();
+    trace(method, __LINE__);
+    initAiGraph();
+    createPlayerCars();
+    initAiCars();
+    trace(method, __LINE__);
+    if (globalCameraContainer) globalCameraContainer->setDefaultInputIndex(playerInputComponentIndex);
+    initPlayerCarPosition();
+    if (globalCameraContainer)
+        if (ICamera* follow = globalCameraContainer->getCameraByName("Player_followCamera0"))
+            globalCameraContainer->switchCamera(follow);
+    setupRaceMode(raceType);
+    initIntermediateRenders();
+    startRaceServices();
+    if (kernelTimer) {
+        kernelTimer->update();
+        kernelTimer->update();
+    }
+    raceSceneBuilt = true;
+    KLOG_MSG(MODULE_GAME, method, "Race <%s> on <%s> set up: race type %d, %u cars", raceIniName, levelFileName,
+             int(raceType), unsigned(cars.size()));
+    trace(method, __LINE__);
+}
+
+void cBrevoldTrack::initPauseNode()
+{
+    pauseNode = new cBrevoldTrackPause();
+    if (dependencyGraph) {
+        if (multiRenderTarget) dependencyGraph->addLink(multiRenderTarget, pauseNode, 1, 0);
+        pauseNode->insert(dependencyGraph, 1);
+    }
+}
+
+void cBrevoldTrack::killPauseNode()
+{
+    if (!pauseNode) return;
+    if (dependencyGraph) {
+        if (multiRenderTarget) dependencyGraph->removeLink(multiRenderTarget, pauseNode);
+        pauseNode->remove(dependencyGraph);
+    }
+    delete pauseNode;
+    pauseNode = nullptr;
+}
+
+void cBrevoldTrack::initLoopScript()
+{
+    static const char* method = "cBrevoldTrack::initLoopScript";
+    loopScriptComponent = createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
+    if (!KCHECK(MODULE_GAME, method, loopScriptComponent != NULL)) return;
+    raceType = clampRaceType(raceType);
+    loopScriptResource = new cBrevoldTrackLoopScriptResource(raceType);
+    cBrevoldTrackLoopScript* script = loopScriptResource->getLoopScript();
+    if (script) {
+        script->collectTvCameras(globalCameraContainer);
+        script->setDependencyGraph(dependencyGraph);
+        tBrevoldTrackLoopScriptGameLinks links;
+        links.game = this;
+        links.killRaceCB = &cBrevoldTrack::killRaceCB;
+        script->setGameLinks(links);
+    }
+    loopScriptComponent->setResource(loopScriptResource);
+    if (dependencyGraph) {
+        if (timerNode) dependencyGraph->addLink(timerNode, loopScriptComponent, 1, 0);
+        loopScriptComponent->insert(dependencyGraph, 1);
+    }
+    globalLoopScriptComponent = loopScriptComponent;
+
+    IScriptEnvironment* environment = loopScriptComponent->getEnvironment();
+    cBrevoldTrackLoopScriptStruct* race = cBrevoldTrackLoopScript::getRaceState(environment);
+    globalLoopScriptStruct = race;
+    if (!race) {
+        KLOG_ERR(MODULE_GAME, method, "The loop script has no race state");
+        return;
+    }
+    race->profile = globalBrevoldTrackProfile;
+    race->level = globalLevel;
+    if (pauseNode) cBrevoldTrackPause::registerBase(environment, pauseNode);
+    race->initRace = 1;
+    race->mainRenderTarget = multiRenderTarget;
+    race->depthRenderTarget = depthRenderTarget;
+    race->shadowRenderTarget = nullptr;
+    race->pauseNode = pauseNode;
+    // Without the menu there is no intro camera to wait for.
+    race->carCameraStarted = menuLoaded ? 0 : 2;
+    static const char* const aiDefaults[4] = {"AI 1", "AI 2", "AI 3", "AI 4"};
+    race->playerNames[0] = "PLAYER";
+    for (uint8_t i = 0; i < 4; ++i) {
+        const char* name = raceConfig ? raceConfig->getAiOpponentName(i) : nullptr;
+        race->playerNames[i + 1] = name && *name ? name : aiDefaults[i];
+    }
+    if (raceConfigResource) {
+        raceConfigResource->addBaseNamed("loopScriptEnvironment", environment);
+        raceConfigResource->load();
+    }
+    race->wrongWayReplaceTime = networkRace ? 2.0f : 5.0f;
+}
+
+void cBrevoldTrack::killLoopScript()
+{
+    if (!loopScriptComponent) return;
+    if (raceConfigResource) raceConfigResource->removeBase(loopScriptComponent->getEnvironment());
+    if (dependencyGraph) {
+        if (timerNode) dependencyGraph->removeLink(timerNode, loopScriptComponent);
+        loopScriptComponent->remove(dependencyGraph);
+    }
+    releaseKernelObject(loopScriptComponent);
+    loopScriptComponent = nullptr;
+    delete loopScriptResource;
+    loopScriptResource = nullptr;
+    globalLoopScriptComponent = nullptr;
+    globalLoopScriptStruct = nullptr;
+}
+
+void cBrevoldTrack::setupRaceMode(int32_t)
+{
+    // Without a countdown bound (a race started straight from `init`) nothing
+    // else would ever give the cars control: start the race at once.
+    if (globalLoopScriptStruct && !raceStartedFromMenu) globalLoopScriptStruct->startRace = 1;
+}
+
+void cBrevoldTrack::startRaceServices()
+{
+    if (environmentConfigResource) environmentConfigResource->load();
+    if (auto* physics = kernelService<IPhysics>(ClassID::PHYSICS)) {
+        physics->setTimer(kernelTimer);
+        if (dependencyGraph) physics->insert(dependencyGraph, 1);
+    }
+}
+
+void cBrevoldTrack::killMenu() { inMenu = false; }
+
+void cBrevoldTrack::killRaceCB(uint32_t, void*)
+{
+    static const char* method = "cBrevoldTrack::killRaceCB";
+    trace(method, __LINE__);
+    if (!globalBrevoldTrack) {
+        KLOG_ERR(MODULE_GAME, method, "ASSERT globalBrevoldTrack != NULL");
+        return;
+    }
+    // The menu's return sequences come with the menu scene; without one the race ends here.
+    globalBrevoldTrack->killRace(0);
+}
+
+void cBrevoldTrack::killRace(int32_t)
+{
+    static const char* method = "cBrevoldTrack::killRace";
+    if (globalBrevoldTrackProfile) globalBrevoldTrackProfile->save();
+    if (kernelTimer) kernelTimer->setTimeScale(1.0f);
+    trace(method, __LINE__);
+    if (options && options->getMenu() && options->getMenuSkip() && pauseNode) {
+        pauseNode->setRequest(1);
+        return;
+    }
+    tearDownRace();
+    if (options && !options->getMenu()) {
+        quit();
+        return;
+    }
+    initMenu();
+}
+
+void cBrevoldTrack::tearDownRace()
+{
+    static const char* method = "cBrevoldTrack::tearDownRace";
+    if (environmentConfigResource && globalLevel) environmentConfigResource->removeBase(globalLevel);
+    releaseKernelObject(environmentConfigResource);
+    environmentConfigResource = nullptr;
+    trace(method, __LINE__);
+    delete raceConfig;
+    raceConfig = nullptr;
+    releaseKernelObject(raceConfigResource);
+    raceConfigResource = nullptr;
+    trace(method, __LINE__);
+    killAiGraph();
+    if (auto* physics = kernelService<IPhysics>(ClassID::PHYSICS); physics && dependencyGraph)
+        physics->remove(dependencyGraph);
+    trace(method, __LINE__);
+    // Always the first car: destroying one moves the others up.
+    for (size_t n = cars.size(); n > 0; --n) destroyCar(cars.front(), globalLevel);
+    playerCarRecord = nullptr;
+    trace(method, __LINE__);
+    killPauseNode();
+    killLoopScript();
+
+    auto* loader = kernelService<ILevelLoader>(ClassID::LEVEL_LOADER);
+    if (dependencyGraph && levelLoaderNode) {
+        if (timerNode) dependencyGraph->removeLink(timerNode, levelLoaderNode);
+        if (globalLevel) dependencyGraph->removeLink(levelLoaderNode, globalLevel);
+        levelLoaderNode->remove(dependencyGraph);
+    }
+    if (loader && globalLevel) loader->unloadLevel(globalLevel);
+    globalLevel = nullptr;
+    levelLoaderNode = nullptr;
+    for (const char*& name : activeGroups) name = nullptr;
+    hitThePolesGroupIndex = -1;
+    manyCars = false;
+    raceSceneBuilt = false;
+    if (globalCameraContainer) globalCameraContainer->setDefaultInputIndex(255);
+    inRace = false;
+    KLOG_MSG(MODULE_GAME, method, "Race torn down");
+    trace(method, __LINE__);
+}

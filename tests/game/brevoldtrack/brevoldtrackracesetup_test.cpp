@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include <string>
+#include <vector>
+
+#include "base/baseinit.h"
+#include "base/level/level.h"
+#include "base/level/levelloader.h"
+#include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/brevoldtrackraceconfig.h"
+#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "kernel/dependencygraph.h"
+#include "kernel/dependencysolver.h"
+#include "kernel/kernelinit.h"
+#include "physics/physicsinit.h"
+#include "base/scene/cameracontainer.h"
+#include "base/scene/graph.h"
+#include "game/brevoldtrack/brevoldtrackgps.h"
+#include "implementation/script/iscriptcomponent.h"
+#include "implementation/script/iscriptenvironment.h"
+#include "implementation/base/igraph.h"
+#include "implementation/physics/icarphysicscomponent.h"
+#include "platform/math/vectormath.h"
+#include "kernel/kerneltimer.h"
+#include "script/scriptinit.h"
+#include "support/logcapture.h"
+#include "support/testfiles.h"
+
+namespace {
+
+// A fixed clock: every pass is one hundredth of a second.
+class cFixedStepTimer : public cWin32KernelTimer {
+public:
+    float getDeltaSeconds() override { return 0.01f; }
+};
+
+// The game whose quit is counted, so that a test sees the menu-off race end.
+class cQuitCountingBrevoldTrack : public cBrevoldTrack {
+public:
+    void quit() override { ++nQuit; }
+    int nQuit = 0;
+};
+
+class BrevoldTrackRaceSetup : public testing::Test {
+protected:
+    BrevoldTrackRaceSetup()
+    {
+        initKernel();
+        initScript();
+        initBase();
+        initPhysics();
+        realTimer = getKernelService(ClassID::KERNEL_TIMER);
+        setKernelService(ClassID::KERNEL_TIMER, &timer);
+        graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+        solver = kernelService<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
+        if (graph) graph->setRootNode(kernelService<IDependencyNode>(ClassID::TIMER));
+        if (solver) solver->setGraph(graph);
+        char* here = getcwd(nullptr, 0);
+        previousFolder = here ? here : ".";
+        std::free(here);
+        if (chdir((sourceDir() + "/data").c_str()) != 0) ADD_FAILURE() << "no sample data";
+    }
+    ~BrevoldTrackRaceSetup() override
+    {
+        if (chdir(previousFolder.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previousFolder;
+        setKernelService(ClassID::KERNEL_TIMER, realTimer);
+        shutdownPhysics();
+        shutdownBase();
+        shutdownScript();
+        shutdownKernel();
+    }
+
+    // A menu-off game on the sample data, started for the named race.
+    // The game runs in the data folder, as the shipped program does.
+    cQuitCountingBrevoldTrack* startGame(const std::string& raceName)
+    {
+        auto* game = new cQuitCountingBrevoldTrack();
+        game->setOptionsFileName(
+            folder.write("options.ini", "menu=0\nmenuSkip=1\nraceName=" + raceName + "\n").c_str());
+        game->init("vyrant", nullptr, nullptr);
+        return game;
+    }
+    void passes(int n)
+    {
+        for (int i = 0; i < n && solver; ++i) solver->resolve(0, 0);
+    }
+
+    LogScope log;
+    cTempFolder folder;
+    std::string previousFolder;
+    cBase* realTimer = nullptr;
+    cFixedStepTimer timer;
+    cDependencyGraph* graph = nullptr;
+    IDependencySolver* solver = nullptr;
+};
+
+} // namespace
+
+TEST_F(BrevoldTrackRaceSetup, MapsRaceModeKeywordsToRaceTypes)
+{
+    const struct {
+        const char* keyword;
+        int32_t raceType;
+    } cases[] = {
+        {"timeTrial", 4}, {"marathon", 6}, {"timeWindow", 7}, {"delivery", 8}, {"neverGiveUp", 5},
+        {"hitThePoles", 9}, {"suddenDeath", 11}, {"race", 0}, {"runOut", 2},
+        {"tutorial_03", 10},   // a substring
+        {"myknockoutcup", 1},  // a substring
+        {"Race", 3},           // case-sensitive: stays
+        {"racetutorial", 10},  // not exactly "race", so the substring row takes it
+        {"", 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cBrevoldTrack::raceTypeFromKeyword(c.keyword, 3), c.raceType) << c.keyword;
+    EXPECT_EQ(cBrevoldTrack::raceTypeFromKeyword(nullptr, 7), 7);
+}
+
+namespace {
+
+// A ring of n points on a circle of radius 10, counter-clockwise seen from
+// above, starting at (0, 0, -10); `links` lists the directed links to make.
+std::unique_ptr<cGraph> circle(uint32_t n, const std::vector<std::pair<uint32_t, uint32_t>>& links)
+{
+    auto graph = std::make_unique<cGraph>();
+    for (uint32_t i = 0; i < n; ++i) {
+        const float a = -1.5707963f + 6.2831853f * float(i) / float(n);
+        graph->addNode(Vector4(10.0f * std::cos(a), 0.0f, 10.0f * std::sin(a), 0.0f));
+    }
+    for (auto [from, to] : links) graph->linkNodes(from, to);
+    return graph;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> ringLinks(uint32_t n, bool forward, bool backward)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> links;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (forward) links.push_back({i, (i + 1) % n});
+        if (backward) links.push_back({(i + 1) % n, i});
+    }
+    return links;
+}
+
+// The node order when following each node's one link from node 0; empty
+// when some node has not exactly one link.
+std::vector<uint32_t> walkLinks(cGraph& graph)
+{
+    std::vector<uint32_t> order;
+    IGraphNode** nodes = graph.getNodes();
+    IGraphNode* node = nodes[0];
+    for (uint32_t step = 0; step <= graph.getNNodes(); ++step) {
+        uint32_t index = 0;
+        while (nodes[index] != node) ++index;
+        order.push_back(index);
+        if (node->getNLinks() != 1) return {};
+        node = node->getLinks()[0];
+        if (node == nodes[0]) break;
+    }
+    return order;
+}
+
+} // namespace
+
+TEST_F(BrevoldTrackRaceSetup, RouteBecomesOneRingWalkedAgainstTheStartLineAxis)
+{
+    // The start line at node 0, its first axis +x: the walk leaves along -x,
+    // that is node 7, 6, ... of an 8-point ring.
+    const Vector4 start(0.0f, 0.0f, -10.0f, 1.0f);
+    const std::vector<uint32_t> expected = {0, 7, 6, 5, 4, 3, 2, 1};
+    const struct {
+        const char* what;
+        bool forward, backward;
+    } cases[] = {
+        {"drawn in the walk's direction", false, true},
+        {"drawn against it", true, false},
+        {"drawn both ways", true, true},
+    };
+    for (const auto& c : cases) {
+        auto graph = circle(8, ringLinks(8, c.forward, c.backward));
+        cBrevoldTrack::correctAiPathDirection(graph.get(), start, Matrix3::identity());
+        EXPECT_EQ(walkLinks(*graph), expected) << c.what;
+        // The race-order service runs the ring the other way, by the linked nodes.
+        EXPECT_EQ(graph->getNodes()[0]->getNLinkedNodes(), 1u) << c.what;
+        EXPECT_EQ(graph->getNodes()[0]->getLinkedNodes()[0], graph->getNodes()[1]) << c.what;
+    }
+    // A start line turned round walks the other way.
+    auto graph = circle(8, ringLinks(8, true, true));
+    const Matrix3 turned(Vector3(-1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, -1));
+    cBrevoldTrack::correctAiPathDirection(graph.get(), start, turned);
+    EXPECT_EQ(walkLinks(*graph), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(BrevoldTrackRaceSetup, BrokenRoutesAreReportedAndLeftAlone)
+{
+    const Vector4 start(0.0f, 0.0f, -10.0f, 1.0f);
+    cGraph empty;
+    cBrevoldTrack::correctAiPathDirection(&empty, start, Matrix3::identity());
+    EXPECT_TRUE(log->contains("closestNode != NULL"));
+
+    // An open chain 0 -> 1 -> 2: from 2 nothing runs on within 90 degrees of the way in.
+    log->clear();
+    auto chain = circle(8, {{0, 7}, {7, 6}});
+    cBrevoldTrack::correctAiPathDirection(chain.get(), start, Matrix3::identity());
+    EXPECT_TRUE(log->contains("i != nLinks") || log->contains("links != NULL"));
+}
+
+TEST_F(BrevoldTrackRaceSetup, RaceTypesOutsideTheTableRunAsFreeDrive)
+{
+    for (int32_t type : {0, 3, 11}) EXPECT_EQ(cBrevoldTrack::clampRaceType(type), type);
+    for (int32_t type : {12, 40, -1}) {
+        log->clear();
+        EXPECT_EQ(cBrevoldTrack::clampRaceType(type), 3) << type;
+        EXPECT_TRUE(log->contains("does not exist")) << type;
+    }
+}
+
+TEST_F(BrevoldTrackRaceSetup, ActiveGroupListIsCappedAndLogged)
+{
+    const char* list[cBrevoldTrack::MAX_ACTIVE_GROUPS];
+    const struct {
+        int nNamed;
+        bool manyCars;
+        uint32_t expected;
+        bool logged;
+    } cases[] = {
+        {2, false, 2, false},   // the usual race
+        {19, false, 19, false}, // full, the end mark still fits
+        {19, true, 19, true},   // "manycars" takes the last name's room
+        {25, false, 19, true},  // more than the level takes
+        {0, true, 1, false},    // only "manycars"
+    };
+    for (const auto& c : cases) {
+        cBrevoldTrackRaceConfig config;
+        for (int i = 0; i < c.nNamed; ++i)
+            config.addActiveGroup(i == 1 ? "hit_the_poles" : ("group" + std::to_string(i)).c_str());
+        log->clear();
+        const uint32_t n = cBrevoldTrack::buildActiveGroupList(&config, c.manyCars, list, nullptr);
+        EXPECT_EQ(n, c.expected) << c.nNamed;
+        EXPECT_EQ(list[cBrevoldTrack::MAX_ACTIVE_GROUPS - 1], nullptr) << c.nNamed;
+        EXPECT_EQ(list[n], nullptr) << c.nNamed;
+        if (c.manyCars) {
+            EXPECT_STREQ(list[n - 1], "manycars") << c.nNamed;
+        }
+        EXPECT_EQ(log->contains("active groups"), c.logged) << c.nNamed;
+    }
+    cBrevoldTrackRaceConfig withPoles;
+    for (const char* name : {"dynamic", "signs", "hit_the_poles"}) withPoles.addActiveGroup(name);
+    int32_t poles = -5;
+    cBrevoldTrack::buildActiveGroupList(&withPoles, false, list, &poles);
+    EXPECT_EQ(poles, 2);
+    cBrevoldTrackRaceConfig none;
+    cBrevoldTrack::buildActiveGroupList(&none, false, list, &poles);
+    EXPECT_EQ(poles, -1);
+}
+
+TEST_F(BrevoldTrackRaceSetup, MenuOffRaceLoadsTheLevelBuildsTheSceneAndTearsItDown)
+{
+    auto* loader = kernelService<cLevelLoader>(ClassID::LEVEL_LOADER);
+    ASSERT_NE(loader, nullptr);
+    const uint32_t levelsBefore = loader->getNLevel();
+    cQuitCountingBrevoldTrack* game = startGame("level_01_race");
+    EXPECT_TRUE(game->isInRace());
+    EXPECT_FALSE(game->isRaceStartedFromMenu());
+    EXPECT_STREQ(game->getLevelFileName(), "levels/level_01.klf");
+    EXPECT_EQ(game->getRaceType(), 0); // "race"
+    ASSERT_NE(game->getRaceConfig(), nullptr);
+    EXPECT_EQ(game->getRaceConfig()->getNumAiOpponent(), 2);
+    ASSERT_NE(globalLevel, nullptr);
+    EXPECT_FALSE(game->isManyCars());
+    EXPECT_EQ(game->getHitThePolesGroupIndex(), 1);
+    EXPECT_STREQ(game->getActiveGroups()[0], "dynamic");
+
+    for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
+    ASSERT_TRUE(game->isRaceSceneBuilt());
+    auto* level = dynamic_cast<cLevel*>(globalLevel);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->getLoadState(), cLevel::LOADED);
+    EXPECT_NE(level->getGraph("ai_path"), nullptr);
+    ASSERT_NE(globalLoopScriptComponent, nullptr);
+    ASSERT_NE(globalLoopScriptStruct, nullptr);
+    EXPECT_EQ(globalLoopScriptStruct->level, globalLevel);
+    EXPECT_EQ(globalLoopScriptStruct->pauseNode, game->getPauseNode());
+    EXPECT_STREQ(globalLoopScriptStruct->playerNames[1], "Rudi");
+    EXPECT_STREQ(globalLoopScriptStruct->playerNames[3], "AI 3");
+    EXPECT_FLOAT_EQ(globalLoopScriptStruct->wrongWayReplaceTime, 5.0f);
+    // Without the menu nothing binds a countdown: the race is started at once.
+    EXPECT_EQ(globalLoopScriptStruct->startRace, 1);
+    EXPECT_EQ(globalLoopScriptStruct->carCameraStarted, 2);
+
+    // The route is one ring handed to the race-order service with the laps.
+    cBrevoldTrackGPS* gps = game->getGps();
+    ASSERT_NE(gps, nullptr);
+    EXPECT_EQ(globalLoopScriptStruct->gps, gps);
+    EXPECT_EQ(gps->map, level->getGraph("ai_path"));
+    EXPECT_NE(gps->firstNode, nullptr);
+    EXPECT_NEAR(gps->trackLength, 289.0f, 1.0f); // sixteen straight pieces round the 120 x 60 oval
+    // The lap count is the loop environment's "laps" where the race mode has one.
+    IScriptEnvironment* loop = globalLoopScriptComponent->getEnvironment();
+    EXPECT_EQ(gps->laps, loop->hasParameter("laps") ? *static_cast<uint8_t*>(loop->getParameter("laps")) : 0);
+    EXPECT_EQ(gps->loopScriptEnvironment, globalLoopScriptComponent->getEnvironment());
+
+    // The player and the two AI cars, each on its start point with its two
+    // chase cameras named by kind and number.
+    ASSERT_EQ(game->getNCars(), 3);
+    EXPECT_EQ(game->getPlayerCarRecord(), game->getCar(0));
+    EXPECT_EQ(globalLoopScriptStruct->playerCar, game->getCar(0)->carPhysics);
+    for (const char* name : {"Player_followCamera0", "Player_followCamera1", "Ai0_followCamera0", "Ai0_followCamera1",
+                             "Ai1_followCamera0", "Ai1_followCamera1"})
+        EXPECT_NE(globalCameraContainer->getCameraByName(name), nullptr) << name;
+    for (uint8_t n = 0; n < 3; ++n) {
+        EXPECT_EQ(game->getCar(n)->startPoint, n);
+        Vector4 start, at;
+        Matrix3 rotation;
+        ASSERT_TRUE(game->getStartPoint(n, &start, &rotation));
+        game->getCar(n)->carPhysics->getPosition(at);
+        EXPECT_NEAR(at.x, start.x, 0.01f) << int(n);
+        EXPECT_NEAR(at.z, start.z, 0.01f) << int(n);
+        uint32_t groups[4];
+        game->getCar(n)->carPhysics->getGroupsMask(groups[0], groups[1], groups[2], groups[3]);
+        EXPECT_EQ(groups[0], 1u << (n + 1)) << int(n);
+    }
+    const uint8_t camerasWithCars = globalCameraContainer->getNCamera();
+
+    // The loop script's race end reaches the teardown through its callback;
+    // without the menu the teardown quits the program.
+    cBrevoldTrack::killRaceCB(0, game);
+    EXPECT_FALSE(game->isInRace());
+    EXPECT_EQ(globalLevel, nullptr);
+    EXPECT_EQ(globalLoopScriptComponent, nullptr);
+    EXPECT_EQ(globalLoopScriptStruct, nullptr);
+    EXPECT_EQ(game->getPauseNode(), nullptr);
+    EXPECT_EQ(game->getRaceConfig(), nullptr);
+    EXPECT_EQ(game->getEnvironmentConfigResource(), nullptr);
+    EXPECT_EQ(game->getNCars(), 0);
+    EXPECT_EQ(globalCameraContainer->getNCamera(), camerasWithCars - 6);
+    EXPECT_EQ(loader->getNLevel(), levelsBefore);
+    EXPECT_EQ(game->nQuit, 1);
+
+    // A second race in the same process starts from the same clean state.
+    game->initRace(0);
+    for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
+    EXPECT_TRUE(game->isRaceSceneBuilt());
+    EXPECT_EQ(game->getNCars(), 3);
+    EXPECT_EQ(globalCameraContainer->getNCamera(), camerasWithCars);
+    game->killRace(0);
+    EXPECT_EQ(loader->getNLevel(), levelsBefore);
+    EXPECT_EQ(globalLoopScriptComponent, nullptr);
+    game->shutdown();
+    delete game;
+}
+
+TEST_F(BrevoldTrackRaceSetup, ShutdownTearsARunningRaceDown)
+{
+    auto* loader = kernelService<cLevelLoader>(ClassID::LEVEL_LOADER);
+    const uint32_t levelsBefore = loader->getNLevel();
+    cQuitCountingBrevoldTrack* game = startGame("level_01_race");
+    for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
+    ASSERT_TRUE(game->isRaceSceneBuilt());
+    passes(200); // two seconds on the fixed clock
+    // Dropped from a metre above the start point, the cars stand on the road.
+    for (uint8_t n = 0; n < game->getNCars(); ++n) {
+        Vector4 at;
+        game->getCar(n)->carPhysics->getPosition(at);
+        EXPECT_GT(at.y, -0.5f) << int(n);
+        EXPECT_LT(at.y, 1.4f) << int(n);
+    }
+    game->shutdown();
+    EXPECT_FALSE(game->isInRace());
+    EXPECT_EQ(loader->getNLevel(), levelsBefore);
+    EXPECT_EQ(globalLoopScriptComponent, nullptr);
+    EXPECT_EQ(game->getNCars(), 0);
+    EXPECT_EQ(game->nQuit, 0);
+    delete game;
+}
+
+TEST_F(BrevoldTrackRaceSetup, MissingRaceIniLogsAndLoadsNoLevel)
+{
+    cQuitCountingBrevoldTrack* game = startGame("no_such_race");
+    EXPECT_TRUE(game->isInRace());
+    EXPECT_EQ(globalLevel, nullptr);
+    EXPECT_TRUE(log->contains("level"));
+    game->killRace(0);
+    EXPECT_FALSE(game->isInRace());
+    game->shutdown();
+    delete game;
+}
