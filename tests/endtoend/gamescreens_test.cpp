@@ -46,6 +46,13 @@ struct tShownGame {
         std::this_thread::sleep_for(700ms);
     }
     tPicture picture() { return captureWindow(display, window); }
+    // The game runs on the display and its window was found.
+    ::testing::AssertionResult shown() const
+    {
+        if (!display.ok()) return ::testing::AssertionFailure() << "no virtual display (Xvfb)";
+        if (!window) return ::testing::AssertionFailure() << "no window of the game:\n" << run.log();
+        return ::testing::AssertionSuccess();
+    }
 
     cVirtualDisplay display;
     cProgramRun run;
@@ -104,8 +111,7 @@ size_t expectBoxesShown(const tPicture& picture, uint32_t background, float came
 TEST(GameScreens, MinimalGameShowsItsBoxesWhereTheCameraLooks)
 {
     tShownGame game("minimalApplication");
-    ASSERT_TRUE(game.display.ok()) << "no virtual display (Xvfb)";
-    ASSERT_NE(game.window, 0u) << game.run.log();
+    ASSERT_TRUE(game.shown());
     tPicture before = game.picture();
     ASSERT_EQ(before.width, WIDTH);
     ASSERT_EQ(before.height, HEIGHT);
@@ -134,8 +140,7 @@ TEST(GameScreens, MinimalGameShowsItsBoxesWhereTheCameraLooks)
 TEST(GameScreens, SpaceGameShowsItsShipThroughTheFollowCamera)
 {
     tShownGame game("initZentar");
-    ASSERT_TRUE(game.display.ok()) << "no virtual display (Xvfb)";
-    ASSERT_NE(game.window, 0u) << game.run.log();
+    ASSERT_TRUE(game.shown());
     tPicture picture = game.picture();
     ASSERT_EQ(picture.width, WIDTH);
     const uint32_t background = picture.at(10, 10);
@@ -155,8 +160,7 @@ TEST(GameScreens, SpaceGameShowsItsShipThroughTheFollowCamera)
 TEST(GameScreens, RacingGameTakesItsScreenshotKey)
 {
     tShownGame game("", "vyrant");
-    ASSERT_TRUE(game.display.ok()) << "no virtual display (Xvfb)";
-    ASSERT_NE(game.window, 0u) << game.run.log();
+    ASSERT_TRUE(game.shown());
     EXPECT_EQ(game.display.windowName(game.window), "Vyrant");
     // F6 writes the back buffer into the working folder.
     game.display.key("F6");
@@ -177,8 +181,7 @@ TEST(GameScreens, RacingGameTakesItsScreenshotKey)
 TEST(GameScreens, EmptyGameShowsAClearedFrame)
 {
     tShownGame game("initOxbrindle");
-    ASSERT_TRUE(game.display.ok()) << "no virtual display (Xvfb)";
-    ASSERT_NE(game.window, 0u) << game.run.log();
+    ASSERT_TRUE(game.shown());
     tPicture picture = game.picture();
     ASSERT_EQ(picture.width, WIDTH);
     EXPECT_EQ(picture.colours(), 1u);
@@ -219,8 +222,7 @@ TEST(GamePacing, IdleGamePresentsAtTheRefreshRateAndSleepsBetween)
 TEST(GameScreens, CastleGameShowsItsFieldThroughTheCastleCamera)
 {
     tShownGame game("initTarmol2();");
-    ASSERT_TRUE(game.display.ok()) << "no virtual display (Xvfb)";
-    ASSERT_NE(game.window, 0u) << game.run.log();
+    ASSERT_TRUE(game.shown());
     tPicture picture = game.picture();
     ASSERT_GT(picture.width, 0);
     // The field's green, the lawn around it and the player's yellow marker.
