@@ -987,13 +987,25 @@ void cGlGpu::drawIndexed(D3DPRIMITIVETYPE type, UINT count, UINT first, INT base
                              reinterpret_cast<const void*>(uintptr_t(first) * indexBytes), base);
 }
 
+namespace {
+
+// Width and height of the mip level an attachment names.
+void attachedSize(const cGlTexture* t, const tSurfaceRef& ref, UINT& width, UINT& height)
+{
+    width = std::max(1u, t->desc.width >> ref.level);
+    height = std::max(1u, t->desc.height >> ref.level);
+}
+
+} // namespace
+
 // The viewport spans every attached image whole: the driver's full clear.
 bool cGlGpu::clearCoversAttachments() const
 {
     auto whole = [&](const tSurfaceRef& ref) {
         auto* t = static_cast<cGlTexture*>(ref.texture);
         if (!t) return true;
-        const UINT w = std::max(1u, t->desc.width >> ref.level), h = std::max(1u, t->desc.height >> ref.level);
+        UINT w, h;
+        attachedSize(t, ref, w, h);
         return clearRect.X == 0 && clearRect.Y == 0 && clearRect.Width == w && clearRect.Height == h;
     };
     for (const tSurfaceRef& ref : attachedColour)
@@ -1011,7 +1023,8 @@ bool cGlGpu::clearByTexture(DWORD flags, D3DCOLOR colour, float z, DWORD stencil
     auto fits = [&](const tSurfaceRef& ref) {
         auto* t = static_cast<cGlTexture*>(ref.texture);
         if (!t || t->desc.kind == eTextureKind::Volume) return false;
-        const UINT w = std::max(1u, t->desc.width >> ref.level), h = std::max(1u, t->desc.height >> ref.level);
+        UINT w, h;
+        attachedSize(t, ref, w, h);
         return clearRect.X + clearRect.Width <= w && clearRect.Y + clearRect.Height <= h;
     };
     bool anyColour = false;
