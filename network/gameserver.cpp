@@ -100,24 +100,16 @@ uint32_t minimumSize(uint8_t type)
     }
 }
 
-// Script fields are written only where the environment has them with room
-// for the value.
+// Script fields are written only where the environment has them: a list
+// with fewer rows than the server's is filled as far as it goes.
 bool writeInt(IScriptEnvironment* env, const char* name, int32_t value)
 {
-    if (!env) return false;
-    void* p = env->getParameter(name);
-    if (!p || env->getParameterSize(name) < sizeof value) return false;
-    std::memcpy(p, &value, sizeof value);
-    return true;
+    return env && env->hasParameter(name) && env->writeField(name, value, "cGameServer::writeInt");
 }
 
 bool readInt(IScriptEnvironment* env, const char* name, int32_t& value)
 {
-    if (!env) return false;
-    void* p = env->getParameter(name);
-    if (!p || env->getParameterSize(name) < sizeof value) return false;
-    std::memcpy(&value, p, sizeof value);
-    return true;
+    return env && env->hasParameter(name) && env->readField(name, &value, "cGameServer::readInt");
 }
 
 void writeName(IScriptEnvironment* env, const char* name, const char* text)

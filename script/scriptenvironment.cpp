@@ -121,7 +121,7 @@ bool cScriptEnvironment::appendParameter(int32_t type, const char* name, uint32_
         return false;
     }
     char* copy = duplicateString(name);
-    if (!parameters.append(tParameter{type, offset, size, copy})) {
+    if (!parameters.append(tParameter{type, offset, size, copy, 0})) {
         delete[] copy;
         KLOG_ERR(MODULE_SCRIPT, names->addParameter, "out of memory for <%s>", name);
         return false;
@@ -146,6 +146,8 @@ void cScriptEnvironment::addParameter(int32_t type, const char* name)
 
     // The struct's own entry takes no bytes, so it points at the record's start.
     if (!appendParameter(type, name, 0)) return;
+    const uint32_t recordIndex = parameters.count - 1;
+    const uint32_t recordStart = totalSize;
     auto* container = kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
     INativeStruct* stmp = container ? container->getStruct(name) : nullptr;
     if (!KCHECK(MODULE_SCRIPT, names->addParameter, stmp != NULL)) return;
@@ -157,6 +159,13 @@ void cScriptEnvironment::addParameter(int32_t type, const char* name)
         else if (memberType && std::strcmp(memberType, "float") == 0) memberKind = SCRIPT_PARAMETER_FLOAT;
         if (!appendParameter(memberKind, stmp->getMemberName(m), stmp->getMemberSize(m))) return;
     }
+    parameters[recordIndex].recordSize = totalSize - recordStart;
+}
+
+uint32_t cScriptEnvironment::getRecordSize(const char* name, uint32_t)
+{
+    int64_t i = findParameter(name);
+    return i < 0 ? 0 : parameters[uint32_t(i)].recordSize;
 }
 
 int32_t cScriptEnvironment::isChanged(const char* name)

@@ -27,6 +27,7 @@ public:
     int32_t isChanged(uint32_t index) override;
     bool hasParameter(const char* name) override;
     void commitChanges() override;
+    uint32_t getRecordSize(const char* name, uint32_t wanted) override;
 
     uint32_t getTotalSize() const { return totalSize; }
     uint32_t getParameterOffsetByIndex(uint32_t index) const;
@@ -50,6 +51,7 @@ private:
         uint32_t offset;
         uint32_t size;
         char* name;
+        uint32_t recordSize; // a native struct's: the bytes its members cover
     };
 
     bool appendParameter(int32_t type, const char* name, uint32_t size);

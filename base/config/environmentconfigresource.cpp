@@ -16,16 +16,17 @@
 
 namespace {
 
-// The first `count` floats of a float-array parameter of the lens-flare
-// script, or none when the parameter is missing.
+// One of the lens-flare script's float arrays, or none when the parameter is
+// missing or is not an array of one float per flare.
 float* floatArray(IScriptEnvironment* environment, const char* name, uint32_t* count)
 {
+    using tFlareFloats = float[cEnvironmentConfigResource::NUM_LENSFLARE];
     *count = 0;
-    auto* values = static_cast<float*>(environment->getParameter(name));
+    if (!environment->hasParameter(name)) return nullptr;
+    tFlareFloats* values = environment->fieldAddress<tFlareFloats>(name, "cEnvironmentConfigResource::load");
     if (!values) return nullptr;
-    uint32_t fits = environment->getParameterSize(name) / uint32_t(sizeof(float));
-    *count = fits < cEnvironmentConfigResource::NUM_LENSFLARE ? fits : cEnvironmentConfigResource::NUM_LENSFLARE;
-    return values;
+    *count = cEnvironmentConfigResource::NUM_LENSFLARE;
+    return *values;
 }
 
 } // namespace

@@ -77,31 +77,26 @@ const char* const intKeys[] = {"nAiDriveModifier", "nNitroFlameObject", "nitroFl
 
 const char* const stringKeys[] = {"configuration1", "configuration2", "configuration3", "configuration4"};
 
-// Parameters are packed without alignment, so every access goes through memcpy.
+// The keys a script does not declare are skipped quietly; one it declares
+// with another type is refused by the checked access.
 bool readFloatParameter(IScriptEnvironment* environment, const char* name, float* value)
 {
-    if (environment->getParameterType(name) != SCRIPT_PARAMETER_FLOAT || environment->getParameterSize(name) != 4)
-        return false;
-    std::memcpy(value, environment->getParameter(name), sizeof(float));
-    return true;
+    return environment->hasParameter(name) && environment->readField(name, value, METHOD);
 }
 
 bool readIntParameter(IScriptEnvironment* environment, const char* name, int32_t* value)
 {
-    if (environment->getParameterType(name) != SCRIPT_PARAMETER_INT32 || environment->getParameterSize(name) != 4)
-        return false;
-    std::memcpy(value, environment->getParameter(name), sizeof(int32_t));
-    return true;
+    return environment->hasParameter(name) && environment->readField(name, value, METHOD);
 }
 
 void writeFloatParameter(IScriptEnvironment* environment, const char* name, float value)
 {
-    if (void* target = environment->getParameter(name)) std::memcpy(target, &value, sizeof(value));
+    if (environment->hasParameter(name)) environment->writeField(name, value, METHOD);
 }
 
 void writeIntParameter(IScriptEnvironment* environment, const char* name, int32_t value)
 {
-    if (void* target = environment->getParameter(name)) std::memcpy(target, &value, sizeof(value));
+    if (environment->hasParameter(name)) environment->writeField(name, value, METHOD);
 }
 
 // A parameter of the environment that is not of the kind a key needs is left
@@ -130,12 +125,10 @@ void loadInt(IScriptEnvironment* environment, cConfigReader* reader, const char*
 
 // Strings and table arrays live behind pointer-sized parameters: a pointer kind
 // when added directly, an untyped member of pointer size inside a native struct.
+// A parameter the script does not declare is skipped quietly.
 void* pointerSlot(IScriptEnvironment* environment, const char* name)
 {
-    int32_t type = environment->getParameterType(name);
-    if (!isPointerParameter(type) && type != SCRIPT_PARAMETER_UNTYPED) return nullptr;
-    if (environment->getParameterSize(name) != sizeof(void*)) return nullptr;
-    return environment->getParameter(name);
+    return environment->hasParameter(name) ? environment->fieldAddress<void*>(name, METHOD) : nullptr;
 }
 
 void* getPointer(void* slot)
@@ -155,8 +148,6 @@ void storeString(IScriptEnvironment* environment, const char* name, char* text)
 {
     void* slot = pointerSlot(environment, name);
     if (!slot) {
-        if (environment->hasParameter(name))
-            KLOG_ERR(MODULE_BASE, METHOD, "Parameter <%s> is not a pointer", name);
         delete[] text;
         return;
     }

@@ -25,15 +25,12 @@ const char* const BUTTON_STRUCT = "cDefaultButtonScriptNativeStruct";
 // got, so it is copied in and out rather than addressed in place.
 bool loadButton(IScriptEnvironment* environment, tDefaultButtonScriptRecord* record)
 {
-    void* data = environment ? environment->getParameter(BUTTON_STRUCT) : nullptr;
-    if (!data) return false;
-    std::memcpy(record, data, sizeof(*record));
-    return true;
+    return environment && environment->readField(BUTTON_STRUCT, record, "cDefaultButtonScript::loadButton");
 }
 
 void storeButton(IScriptEnvironment* environment, const tDefaultButtonScriptRecord& record)
 {
-    if (void* data = environment->getParameter(BUTTON_STRUCT)) std::memcpy(data, &record, sizeof(record));
+    environment->writeField(BUTTON_STRUCT, record, "cDefaultButtonScript::storeButton");
 }
 
 cUvAnimComponent* uvAnimationOf(IObject* object)

@@ -602,12 +602,11 @@ void cLevel::placeTarget(IObject* instance, IObject* target, const Vector4& posi
     auto* script = dynamic_cast<IScriptComponent*>(target->getComponent(OBJECT_SCRIPT_COMPONENT));
     IScriptEnvironment* environment = script ? script->getEnvironment() : nullptr;
     if (environment && environment->hasParameter("initPosition") && environment->hasParameter("initRotation")) {
-        KASSERT(MODULE_BASE, method, environment->getParameterSize("initPosition") == 3 * sizeof(float));
-        KASSERT(MODULE_BASE, method, environment->getParameterSize("initRotation") == 9 * sizeof(float));
-        if (environment->getParameterSize("initPosition") >= 3 * sizeof(float))
-            std::memcpy(environment->getParameter("initPosition"), &position.x, 3 * sizeof(float));
-        if (environment->getParameterSize("initRotation") >= 9 * sizeof(float))
-            std::memcpy(environment->getParameter("initRotation"), rotationValues, 9 * sizeof(float));
+        const float initPosition[3] = {position.x, position.y, position.z};
+        float initRotation[9];
+        std::memcpy(initRotation, rotationValues, sizeof(initRotation));
+        environment->writeField("initPosition", initPosition, method);
+        environment->writeField("initRotation", initRotation, method);
     }
 }
 
@@ -1418,7 +1417,7 @@ tEmitter* cLevel::createEmitter(const char* scriptName, ClassID id, std::vector<
     if (environment && environment->hasParameter("emitterMaterialName")) {
         const char* materialName = nullptr;
         if (environment->getParameterType("emitterMaterialName") == SCRIPT_PARAMETER_TEXT)
-            materialName = static_cast<const char*>(environment->getParameter("emitterMaterialName"));
+            materialName = *environment->fieldAddress<char[SCRIPT_TEXT_LENGTH]>("emitterMaterialName", method);
         else
             materialName = static_cast<const char*>(environment->getPointer("emitterMaterialName"));
         auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER);

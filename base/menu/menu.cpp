@@ -43,14 +43,8 @@ bool sameText(const char* a, const char* b)
 // both they and the pointer parameters take a pointer.
 bool writePointer(IScriptEnvironment* environment, const char* name, const void* pointer)
 {
-    if (!environment || !environment->hasParameter(name)) return false;
-    const int32_t type = environment->getParameterType(name);
-    if (!isPointerParameter(type) && type != SCRIPT_PARAMETER_UNTYPED) return false;
-    if (environment->getParameterSize(name) != sizeof(void*)) return false;
-    void* target = environment->getParameter(name);
-    if (!target) return false;
-    std::memcpy(target, &pointer, sizeof(pointer));
-    return true;
+    return environment && environment->hasParameter(name) &&
+           environment->writeField(name, pointer, "cMenu::writePointer");
 }
 
 } // namespace

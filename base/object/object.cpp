@@ -213,21 +213,13 @@ void cObject::reset()
 
     // A parameter of another size is reported and left alone: reading three or
     // nine floats from it would run past its storage.
-    if (environment->hasParameter("initPosition")) {
-        if (KCHECK(MODULE_BASE, names->reset, environment->getParameterSize("initPosition") == 3 * sizeof(float))) {
-            float p[3];
-            std::memcpy(p, environment->getParameter("initPosition"), sizeof(p));
-            transform->setPosition(Vector4(p[0], p[1], p[2], 0.0f));
-        }
-    }
-    if (environment->hasParameter("initRotation")) {
-        if (KCHECK(MODULE_BASE, names->reset, environment->getParameterSize("initRotation") == 9 * sizeof(float))) {
-            float m[9];
-            std::memcpy(m, environment->getParameter("initRotation"), sizeof(m));
-            transform->setRotation(
-                Matrix3(Vector3(m[0], m[1], m[2]), Vector3(m[3], m[4], m[5]), Vector3(m[6], m[7], m[8])));
-        }
-    }
+    float p[3];
+    if (environment->hasParameter("initPosition") && environment->readField("initPosition", &p, names->reset))
+        transform->setPosition(Vector4(p[0], p[1], p[2], 0.0f));
+    float m[9];
+    if (environment->hasParameter("initRotation") && environment->readField("initRotation", &m, names->reset))
+        transform->setRotation(
+            Matrix3(Vector3(m[0], m[1], m[2]), Vector3(m[3], m[4], m[5]), Vector3(m[6], m[7], m[8])));
 }
 
 cBase* createObject()

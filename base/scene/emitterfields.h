@@ -3,7 +3,6 @@
 // name in the script's environment. A field of the wrong size is refused: the
 // script's data would otherwise be read or written past its end.
 #include <cstdint>
-#include <cstring>
 
 #include "implementation/kernel/log.h"
 #include "implementation/script/iscriptenvironment.h"
@@ -16,13 +15,7 @@ inline bool setEmitterPointerField(IScriptEnvironment* environment, const char* 
         KLOG_ERR(MODULE_BASE, method, "Control script has no field %s", name);
         return false;
     }
-    void* target = environment->getParameter(name);
-    if (!target || environment->getParameterSize(name) != sizeof(void*)) {
-        KLOG_ERR(MODULE_BASE, method, "Control script field %s is not a pointer", name);
-        return false;
-    }
-    std::memcpy(target, &pointer, sizeof(pointer));
-    return true;
+    return environment->writeField(name, pointer, method);
 }
 
 // Reads a field of exactly sizeof(T) bytes into *out; false (logged) otherwise.
@@ -33,11 +26,5 @@ bool getEmitterField(IScriptEnvironment* environment, const char* name, T* out, 
         KLOG_ERR(MODULE_BASE, method, "Control script has no field %s", name);
         return false;
     }
-    const void* source = environment->getParameter(name);
-    if (!source || environment->getParameterSize(name) != sizeof(T)) {
-        KLOG_ERR(MODULE_BASE, method, "Control script field %s is not %u bytes", name, unsigned(sizeof(T)));
-        return false;
-    }
-    std::memcpy(out, source, sizeof(T));
-    return true;
+    return environment->readField(name, out, method);
 }

@@ -72,16 +72,12 @@ Vector4 toHud(const Vector4& point, const Matrix4& viewToWorld, const Matrix4& p
 
 bool readRecord(IScriptEnvironment* environment, tLensFlareScriptRecord* record)
 {
-    void* data = environment ? environment->getParameter(LENS_FLARE_STRUCT) : nullptr;
-    if (!data) return false;
-    std::memcpy(record, data, sizeof(*record));
-    return true;
+    return environment && environment->readField(LENS_FLARE_STRUCT, record, "cLensFlare::readRecord");
 }
 
 void writeRecord(IScriptEnvironment* environment, const tLensFlareScriptRecord& record)
 {
-    if (void* data = environment ? environment->getParameter(LENS_FLARE_STRUCT) : nullptr)
-        std::memcpy(data, &record, sizeof(record));
+    if (environment) environment->writeField(LENS_FLARE_STRUCT, record, "cLensFlare::writeRecord");
 }
 
 } // namespace

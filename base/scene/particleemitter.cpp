@@ -29,15 +29,12 @@ IRenderComponent* renderComponentOf(IObject* object)
     return object ? dynamic_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT)) : nullptr;
 }
 
-// A field of the given byte size, or null (logged when it is there but of another size).
-void* fieldOfSize(IScriptEnvironment* environment, const char* name, uint32_t size, const char* method)
+// The field in place, or null (logged when it is there but cannot hold a T).
+template <typename T>
+T* optionalField(IScriptEnvironment* environment, const char* name, const char* method)
 {
     if (!environment || !environment->hasParameter(name)) return nullptr;
-    if (environment->getParameterSize(name) != size) {
-        KLOG_ERR(MODULE_BASE, method, "Control script field %s is not %u bytes", name, size);
-        return nullptr;
-    }
-    return environment->getParameter(name);
+    return environment->fieldAddress<T>(name, method);
 }
 
 } // namespace
@@ -85,11 +82,9 @@ void cParticleEmitter::setControlScript(IScriptComponent* script)
     controlScript = script;
     IScriptEnvironment* environment = script ? script->getEnvironment() : nullptr;
     if (!environment) return;
-    if (void* capacity = fieldOfSize(environment, "maxNumberOfParticles", sizeof(uint16_t), method)) {
-        const uint16_t n = cParticleGeometry::CAPACITY;
-        std::memcpy(capacity, &n, sizeof(n));
-    }
-    if (void* position = fieldOfSize(environment, "emitterPosition", 3 * sizeof(float), method)) {
+    if (environment->hasParameter("maxNumberOfParticles"))
+        environment->writeField("maxNumberOfParticles", uint16_t(cParticleGeometry::CAPACITY), method);
+    if (void* position = optionalField<float[3]>(environment, "emitterPosition", method)) {
         if (object && object->getTransform()) {
             object->getTransform()->registerUpdatePointer(position, UPDATE_WORLD_POSITION_FLOATS);
             emitterPosition = position;
@@ -179,7 +174,7 @@ void cParticleEmitterOld::setControlScript(IScriptComponent* script)
     ITransform* transform = object ? object->getTransform() : nullptr;
     if (objectMatrix && transform) transform->unRegisterUpdatePointer(objectMatrix);
     objectMatrix = nullptr;
-    void* matrix = fieldOfSize(environment, "objectMatrix", 16 * sizeof(float), method);
+    void* matrix = optionalField<float[16]>(environment, "objectMatrix", method);
     if (!matrix) {
         KLOG_ERR(MODULE_BASE, method, "Control script has no field %s", "objectMatrix");
     } else if (transform) {

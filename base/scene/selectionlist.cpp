@@ -65,12 +65,12 @@ void cSelectionList::select(IObject* object)
     IScriptEnvironment* environment = environmentOf(object);
     if (!environment || !transform) return;
     // The transform writes three and nine floats: a smaller parameter would overflow.
-    if (environment->hasParameter("initPosition") &&
-        KCHECK(MODULE_BASE, method, environment->getParameterSize("initPosition") >= 3 * sizeof(float)))
-        transform->registerUpdatePointer(environment->getParameter("initPosition"), UPDATE_WORLD_POSITION_FLOATS);
-    if (environment->hasParameter("initRotation") &&
-        KCHECK(MODULE_BASE, method, environment->getParameterSize("initRotation") >= 9 * sizeof(float)))
-        transform->registerUpdatePointer(environment->getParameter("initRotation"), UPDATE_WORLD_ROTATION_FLOATS);
+    if (environment->hasParameter("initPosition"))
+        if (auto* field = environment->fieldAddress<float[3]>("initPosition", method))
+            transform->registerUpdatePointer(field, UPDATE_WORLD_POSITION_FLOATS);
+    if (environment->hasParameter("initRotation"))
+        if (auto* field = environment->fieldAddress<float[9]>("initRotation", method))
+            transform->registerUpdatePointer(field, UPDATE_WORLD_ROTATION_FLOATS);
 }
 
 void cSelectionList::release(IObject* object, Vector4* position)

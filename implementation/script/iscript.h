@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "implementation/kernel/base.h"
+#include "implementation/script/iscriptenvironment.h"
 
 class IDependencyNode;
 class IScriptEnvironment;
@@ -73,4 +74,10 @@ public:
         (void)a;
         (void)b;
     }
+};
+
+template <>
+struct tScriptField<IScript::tArray> {
+    static constexpr uint32_t types = scriptTypeBit(SCRIPT_PARAMETER_ARRAY);
+    static constexpr const char* kind = "an array";
 };

@@ -1,5 +1,6 @@
 #include "implementation/script/iscriptenvironment.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "implementation/kernel/log.h"
@@ -43,25 +44,65 @@ uint32_t getScriptParameterTypeSize(int32_t type)
     }
 }
 
-bool IScriptEnvironment::setValue(const char* name, int32_t type, const void* data, uint32_t size)
+uint32_t IScriptEnvironment::getRecordSize(const char* name, uint32_t wanted)
 {
-    const char* method = "IScriptEnvironment::setValue";
-    if (!name || !data) {
-        KLOG_ERR(MODULE_SCRIPT, method, "null name or value");
-        return false;
+    // The members follow their record's entry in the block, in order.
+    const uint32_t nParameter = getNParameter();
+    uint32_t index = 0;
+    auto nameIs = [&](uint32_t i, const char* wantedName) {
+        const char* at = getParameterNameByIndex(i);
+        return at && std::strcmp(at, wantedName) == 0;
+    };
+    while (index < nParameter && !nameIs(index, name)) ++index;
+    uint32_t covered = 0;
+    for (++index; index < nParameter && covered < wanted; ++index) {
+        const char* member = getParameterNameByIndex(index);
+        covered += member ? getParameterSize(member) : 0;
+    }
+    return covered == wanted ? covered : 0;
+}
+
+void* IScriptEnvironment::checkedField(const char* name, uint32_t types, uint32_t size, const char* kind,
+                                       const char* method)
+{
+    if (!method) method = "IScriptEnvironment::checkedField";
+    if (!name) {
+        KLOG_ERR(MODULE_SCRIPT, method, "null name");
+        return nullptr;
     }
     if (!hasParameter(name)) {
         KLOG_ERR(MODULE_SCRIPT, method, "no parameter <%s>", name);
-        return false;
+        return nullptr;
     }
-    void* target = getParameter(name);
-    int32_t actualType = getParameterType(name);
+    const int32_t type = getParameterType(name);
     uint32_t actualSize = getParameterSize(name);
-    if (actualType != type || actualSize != size || !target) {
-        KLOG_ERR(MODULE_SCRIPT, method, "parameter <%s> is of type %d and size %u, not type %d and size %u", name,
-                 actualType, actualSize, type, size);
+    // A record's own entry takes no bytes; its members cover it.
+    if (type == SCRIPT_PARAMETER_NATIVE_STRUCT) actualSize = getRecordSize(name, size);
+    void* field = getParameter(name);
+    const bool typeFits = type >= 0 && type < 32 && (types & scriptTypeBit(type)) != 0;
+    if (!field || !typeFits || actualSize != size) {
+        if (types == tScriptField<void*>::types)
+            KLOG_ERR(MODULE_SCRIPT, method, "<%s> is not a pointer parameter: type %d and size %u", name, type,
+                     actualSize);
+        else
+            KLOG_ERR(MODULE_SCRIPT, method, "parameter <%s> is of type %d and size %u, not %s of %u bytes", name, type,
+                     actualSize, kind, size);
+        return nullptr;
+    }
+    return field;
+}
+
+bool IScriptEnvironment::setValue(const char* name, int32_t type, const void* data, uint32_t size)
+{
+    const char* method = "IScriptEnvironment::setValue";
+    if (!data) {
+        KLOG_ERR(MODULE_SCRIPT, method, "null value for <%s>", name ? name : "");
         return false;
     }
+    char kind[16];
+    std::snprintf(kind, sizeof(kind), "type %d", type);
+    void* target = checkedField(name, type >= 0 && type < 32 ? scriptTypeBit(type) : 0, size, kind, method);
+    if (!target) return false;
     std::memcpy(target, data, size);
     return true;
 }
@@ -69,30 +110,16 @@ bool IScriptEnvironment::setValue(const char* name, int32_t type, const void* da
 bool IScriptEnvironment::getValue(const char* name, int32_t type, void* out, uint32_t size)
 {
     const char* method = "IScriptEnvironment::getValue";
-    if (!name || !out) {
-        KLOG_ERR(MODULE_SCRIPT, method, "null name or target");
+    if (!out) {
+        KLOG_ERR(MODULE_SCRIPT, method, "null target for <%s>", name ? name : "");
         return false;
     }
-    void* source = getParameter(name);
-    int32_t actualType = getParameterType(name);
-    uint32_t actualSize = getParameterSize(name);
-    if (!source || actualType != type || actualSize != size) {
-        KLOG_ERR(MODULE_SCRIPT, method, "parameter <%s> is of type %d and size %u, not type %d and size %u", name,
-                 actualType, actualSize, type, size);
-        return false;
-    }
+    char kind[16];
+    std::snprintf(kind, sizeof(kind), "type %d", type);
+    const void* source = checkedField(name, type >= 0 && type < 32 ? scriptTypeBit(type) : 0, size, kind, method);
+    if (!source) return false;
     std::memcpy(out, source, size);
     return true;
-}
-
-bool IScriptEnvironment::setInt32(const char* name, int32_t value)
-{
-    return setValue(name, SCRIPT_PARAMETER_INT32, &value, sizeof(value));
-}
-
-bool IScriptEnvironment::setFloat(const char* name, float value)
-{
-    return setValue(name, SCRIPT_PARAMETER_FLOAT, &value, sizeof(value));
 }
 
 bool IScriptEnvironment::setVector3(const char* name, float x, float y, float z)
@@ -120,21 +147,12 @@ bool IScriptEnvironment::setText(const char* name, const char* text)
 
 bool IScriptEnvironment::setPointer(const char* name, const void* pointer)
 {
-    // Record members carry no parameter type: one of pointer size takes a pointer.
-    const int32_t type = name ? getParameterType(name) : SCRIPT_PARAMETER_UNTYPED;
-    const bool pointerKind = isPointerParameter(type) || (type == SCRIPT_PARAMETER_UNTYPED && hasParameter(name));
-    if (!name || !pointerKind || getParameterSize(name) != sizeof(void*)) {
-        KLOG_ERR(MODULE_SCRIPT, "IScriptEnvironment::setPointer", "<%s> is not a pointer parameter", name ? name : "");
-        return false;
-    }
-    void* target = getParameter(name);
-    if (!target) return false;
-    std::memcpy(target, &pointer, sizeof(pointer));
-    return true;
+    return writeField(name, pointer, "IScriptEnvironment::setPointer");
 }
 
 void* IScriptEnvironment::getPointer(const char* name)
 {
+    // Callers probe optional pointer fields with this, so a miss stays quiet.
     if (!name || !isPointerParameter(getParameterType(name)) || getParameterSize(name) != sizeof(void*)) return nullptr;
     void* source = getParameter(name);
     if (!source) return nullptr;

@@ -151,8 +151,8 @@ void cNCarPhysicsComponent::forEachShape(F f)
 
 int32_t* cNCarPhysicsComponent::intValue(const char* name) const
 {
-    if (!environment || environment->getParameterSize(name) < sizeof(int32_t)) return nullptr;
-    return static_cast<int32_t*>(environment->getParameter(name));
+    if (!environment || !environment->hasParameter(name)) return nullptr;
+    return environment->fieldAddress<int32_t>(name, "cNCarPhysicsComponent::intValue");
 }
 
 float cNCarPhysicsComponent::kernelTime() const
@@ -189,28 +189,26 @@ void cNCarPhysicsComponent::remove(cDependencyGraph* graph)
 
 bool cNCarPhysicsComponent::fetchNamedValues(IScriptEnvironment* env, tNamedValues& out)
 {
-    static const char* const METHOD = "cNCarPhysicsComponent::bindEnvironment";
     bool complete = true;
-    // A value the environment lacks, or holds in fewer bytes than the car
-    // writes, would be written out of bounds: the binding is refused.
-    auto fetch = [&](const char* name, uint32_t size) -> void* {
-        void* value = env->getParameter(name);
-        if (!value || env->getParameterSize(name) < size) {
-            KLOG_ERR(MODULE_PHYSICS, METHOD, "script value %s missing or smaller than %u bytes", name,
-                     unsigned(size));
-            complete = false;
-            return nullptr;
-        }
+    // A value the environment lacks, or holds in other bytes than the car
+    // writes, would be written out of bounds: the binding is refused. The
+    // null pointers below only name the type each value must have.
+    auto fetch = [&]<typename T>(const char* name, T*) -> void* {
+        void* value = env->fieldAddress<T>(name, "cNCarPhysicsComponent::bindEnvironment");
+        if (!value) complete = false;
         return value;
     };
     char name[64];
-    auto perWheel = [&](const char* format, uint32_t count, auto** target, uint32_t size) {
+    auto perWheel = [&](const char* format, uint32_t count, auto** target, auto* kind) {
         for (uint32_t i = 0; i < count; ++i) {
             std::snprintf(name, sizeof(name), format, WHEEL_NAMES[i]);
-            target[i] = static_cast<std::remove_pointer_t<decltype(target)>>(fetch(name, size));
+            target[i] = static_cast<std::remove_pointer_t<decltype(target)>>(fetch(name, kind));
         }
     };
-    const uint32_t F = sizeof(float), I = sizeof(int32_t);
+    float* const F = nullptr;
+    int32_t* const I = nullptr;
+    float(*const V)[3] = nullptr;
+    float(*const M)[9] = nullptr;
     perWheel("wheel%sRotationSpeed", 4, out.rotationSpeed, F);
     perWheel("lateralSlipAngle%s", 4, out.lateralSlip, F);
     perWheel("longitudalSlipAngle%s", 4, out.longitudalSlip, F);
@@ -226,18 +224,18 @@ bool cNCarPhysicsComponent::fetchNamedValues(IScriptEnvironment* env, tNamedValu
     out.velocity = static_cast<float*>(fetch("velocity", F));
     out.wheelLimitYFront = static_cast<float*>(fetch("wheelLimitYFront", F));
     out.wheelLimitYRear = static_cast<float*>(fetch("wheelLimitYRear", F));
-    out.additionalForce = static_cast<float*>(fetch("additionalForceAddToChasis", 3 * F));
+    out.additionalForce = static_cast<float*>(fetch("additionalForceAddToChasis", V));
     out.nContactPosition = static_cast<int32_t*>(fetch("nContactPosition", I));
     for (int slot = 0; slot < 4; ++slot) {
         std::snprintf(name, sizeof(name), "contact%dPosition", slot);
-        out.contactPosition[slot] = static_cast<float*>(fetch(name, 3 * F));
+        out.contactPosition[slot] = static_cast<float*>(fetch(name, V));
         std::snprintf(name, sizeof(name), "contact%dNormal", slot);
-        out.contactNormal[slot] = static_cast<float*>(fetch(name, 3 * F));
+        out.contactNormal[slot] = static_cast<float*>(fetch(name, V));
         std::snprintf(name, sizeof(name), "contact%dForce", slot);
-        out.contactForces[slot] = static_cast<float*>(fetch(name, 3 * F));
+        out.contactForces[slot] = static_cast<float*>(fetch(name, V));
     }
-    out.worldPosition = static_cast<float*>(fetch("worldPosition", 3 * F));
-    out.worldRotation = static_cast<float*>(fetch("worldRotation", 9 * F));
+    out.worldPosition = static_cast<float*>(fetch("worldPosition", V));
+    out.worldRotation = static_cast<float*>(fetch("worldRotation", M));
     perWheel("lateralStiffnessDivider%s", 4, out.lateralStiffnessDivider, F);
     perWheel("longitudalStiffnessDivider%s", 4, out.longitudalStiffnessDivider, F);
     return complete;
@@ -968,9 +966,9 @@ void cNCarPhysicsComponent::addContactObject(IObject* object)
 {
     int32_t* count = intValue("nContactObjets");
     int32_t* allocated = intValue("nAllocatedContactObjects");
-    void* arraySlot = environment->getParameter("contactObjects");
-    if (!count || !allocated || !arraySlot || environment->getParameterSize("contactObjects") < sizeof(void*))
-        return;
+    if (!count || !allocated || !environment->hasParameter("contactObjects")) return;
+    void* arraySlot = environment->fieldAddress<IObject**>("contactObjects", "cNCarPhysicsComponent::onContact");
+    if (!arraySlot) return;
     IObject** array = nullptr;
     std::memcpy(&array, arraySlot, sizeof(array));
     // Counts the script may have left inconsistent are read within the array.

@@ -138,10 +138,9 @@ bool cNCharacterPhysicsComponent::resolve()
     position[2] = float(before.z);
 
     if (environment) {
-        void* value = environment->getParameter("stepOffset");
-        if (value && environment->getParameterSize("stepOffset") >= sizeof(float)) {
-            float offset;
-            std::memcpy(&offset, value, sizeof offset);
+        float offset;
+        if (environment->hasParameter("stepOffset") &&
+            environment->readField("stepOffset", &offset, "cNCharacterPhysicsComponent::resolve")) {
             controller->setStepOffset(offset);
             controller->setInteraction(NX_INTERACTION_INCLUDE);
         }

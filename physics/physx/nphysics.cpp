@@ -419,7 +419,7 @@ void cNPhysics::appendDynamicObject(IScriptEnvironment* environment, IPhysicsCom
         KLOG_ERR(MODULE_PHYSICS, method, "the environment has no array \"dynamicObjects\"");
         return;
     }
-    auto* array = static_cast<IScript::tArray*>(environment->getParameter("dynamicObjects"));
+    auto* array = environment->fieldAddress<IScript::tArray>("dynamicObjects", method);
     if (!array) return;
     // The entries are pointers; an array made for smaller elements cannot
     // hold them.
@@ -499,7 +499,7 @@ namespace {
 IScript::tArray* scriptArray(IScriptEnvironment* environment, const char* name)
 {
     if (environment->getParameterType(name) != SCRIPT_PARAMETER_ARRAY) return nullptr;
-    return static_cast<IScript::tArray*>(environment->getParameter(name));
+    return environment->fieldAddress<IScript::tArray>(name, "cNPhysics::scriptArray");
 }
 
 uint8_t* arrayEntry(IScript::tArray* array, uint32_t index)

@@ -56,18 +56,14 @@ cCameraAttached::~cCameraAttached()
 // environment moves its data block.
 float cCameraAttached::getStructFov()
 {
-    void* data = environment ? environment->getParameter("fov") : nullptr;
-    if (!data || environment->getParameterSize("fov") != sizeof(float)) return UNSET_FLOAT;
-    float value = 0.0f;
-    std::memcpy(&value, data, sizeof(value));
-    return value;
+    if (!environment || !environment->hasParameter("fov")) return UNSET_FLOAT;
+    return environment->fieldOr("fov", UNSET_FLOAT, "cCameraAttached::getStructFov");
 }
 
 void cCameraAttached::writeStructFov(float value)
 {
-    void* data = environment ? environment->getParameter("fov") : nullptr;
-    if (!data || environment->getParameterSize("fov") != sizeof(float)) return;
-    std::memcpy(data, &value, sizeof(value));
+    if (environment && environment->hasParameter("fov"))
+        environment->writeField("fov", value, "cCameraAttached::writeStructFov");
 }
 
 void cCameraAttached::insert(cDependencyGraph* graph, int32_t value)

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -260,4 +262,123 @@ TEST_F(ScriptEnvironment, ReplayCommitPullsSources)
     ASSERT_TRUE(env.getValue("trail", SCRIPT_PARAMETER_ARRAY, &now, sizeof(now)));
     EXPECT_EQ(now.count, 2u);
     IScript::tArray::freeArray(&array);
+}
+
+// Each C++ type against every kind of field: the typed access takes a field
+// only of a parameter type the C++ type may hold and of exactly its size, and
+// a refused read or write logs once and changes nothing.
+TEST_F(ScriptEnvironment, TypedFieldsCheckTypeAndSize)
+{
+    structs()->registerStruct(new cLapNativeStruct(), "cLapNativeStruct");
+    cScriptEnvironment env;
+    env.addParameter(SCRIPT_PARAMETER_INT32, "i");
+    env.addParameter(SCRIPT_PARAMETER_FLOAT, "f");
+    env.addParameter(SCRIPT_PARAMETER_POINTER_3, "p");
+    env.addParameter(SCRIPT_PARAMETER_VECTOR3, "vec");
+    env.addParameter(SCRIPT_PARAMETER_OWNER_ROTATION, "rot");
+    env.addParameter(SCRIPT_PARAMETER_TEXT, "t");
+    env.addParameter(SCRIPT_PARAMETER_ARRAY, "arr");
+    env.addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, "cLapNativeStruct"); // a (int32), pad (4 untyped bytes), v (float)
+    env.commitChanges();
+
+    auto readInt = [&](const char* n) {
+        int32_t x;
+        return env.readField(n, &x);
+    };
+    auto readFloat = [&](const char* n) {
+        float x;
+        return env.readField(n, &x);
+    };
+    auto readPointer = [&](const char* n) {
+        void* x;
+        return env.readField(n, &x);
+    };
+    auto readVector = [&](const char* n) {
+        float x[3];
+        return env.readField(n, &x);
+    };
+    auto readMatrix = [&](const char* n) {
+        float x[9];
+        return env.readField(n, &x);
+    };
+    auto readText = [&](const char* n) {
+        char x[SCRIPT_TEXT_LENGTH];
+        return env.readField(n, &x);
+    };
+    auto readArray = [&](const char* n) { return env.fieldAddress<IScript::tArray>(n) != nullptr; };
+    auto readRecord = [&](const char* n) {
+        tLapRecord x;
+        return env.readField(n, &x);
+    };
+    auto readFourBytes = [&](const char* n) {
+        char x[4];
+        return env.readField(n, &x);
+    };
+    struct tRow {
+        const char* what;
+        std::function<bool(const char*)> read;
+        std::vector<const char*> takes;
+    };
+    const tRow rows[] = {
+        {"int32", readInt, {"i", "a", "pad"}}, // an untyped member of its size too
+        {"float", readFloat, {"f", "v", "pad"}},
+        {"pointer", readPointer, {"p"}},
+        {"vector", readVector, {"vec"}},
+        {"matrix", readMatrix, {"rot"}},
+        {"text", readText, {"t"}},
+        {"array", readArray, {"arr"}},
+        {"record", readRecord, {"cLapNativeStruct"}},
+        {"4-byte record", readFourBytes, {"pad"}}, // not the int32 or float members
+    };
+    const char* const all[] = {"i", "f", "p", "vec", "rot", "t", "arr", "cLapNativeStruct", "a", "pad", "v", "none"};
+    for (const tRow& row : rows) {
+        for (const char* name : all) {
+            const bool takes = std::find_if(row.takes.begin(), row.takes.end(), [&](const char* t) {
+                                   return std::strcmp(t, name) == 0;
+                               }) != row.takes.end();
+            LogScope log;
+            EXPECT_EQ(row.read(name), takes) << row.what << " from " << name;
+            EXPECT_EQ(log->count("<" + std::string(name) + ">"), takes ? 0u : 1u) << row.what << " from " << name;
+        }
+    }
+    for (uint32_t i = 0; i < env.getNParameter(); ++i) EXPECT_EQ(env.isChanged(i), 0) << "reads change nothing";
+
+    // Writes go through the same check.
+    LogScope log;
+    EXPECT_TRUE(env.writeField("v", 4.5f));
+    EXPECT_FALSE(env.writeField("i", 4.5f));
+    EXPECT_FALSE(env.writeField("f", int64_t(1)));
+    EXPECT_EQ(env.isChanged("i"), 0);
+    EXPECT_EQ(env.isChanged("f"), 0);
+    EXPECT_EQ(env.fieldOr("v", 0.0f), 4.5f);
+    EXPECT_EQ(env.fieldOr("missing", -1.0f), -1.0f);
+    EXPECT_TRUE(log->contains("no parameter <missing>"));
+    const tLapRecord lap{3, 0, 1.25f};
+    EXPECT_TRUE(env.writeField("cLapNativeStruct", lap));
+    EXPECT_EQ(env.fieldOr("a", 0), 3);
+}
+
+// A record type larger or smaller than the record the script declares is
+// refused instead of reading past the record.
+TEST_F(ScriptEnvironment, RecordOfAnotherSizeIsRefused)
+{
+    structs()->registerStruct(new cLapNativeStruct(), "cLapNativeStruct");
+    cScriptEnvironment env;
+    env.addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, "cLapNativeStruct");
+    struct tBigger {
+        tLapRecord lap;
+        int32_t more;
+    };
+    struct tSmaller {
+        int32_t a;
+        int32_t pad;
+    };
+    LogScope log;
+    tBigger bigger{};
+    tSmaller smaller{};
+    EXPECT_FALSE(env.readField("cLapNativeStruct", &bigger));
+    EXPECT_FALSE(env.readField("cLapNativeStruct", &smaller));
+    EXPECT_EQ(log->count("is of type 13"), 2u);
+    env.addParameter(SCRIPT_PARAMETER_INT32, "after");
+    EXPECT_FALSE(env.readField("cLapNativeStruct", &bigger)) << "a parameter after the record is not part of it";
 }

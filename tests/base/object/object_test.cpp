@@ -211,8 +211,8 @@ TEST_F(Object, ResetFromTheScriptEnvironment)
     component->setResource(&wrongResource);
     object->setComponent(OBJECT_SCRIPT_COMPONENT, component);
     object->reset();
-    EXPECT_TRUE(log->contains("environment->getParameterSize(\"initPosition\") == 3 * sizeof(float)"));
-    EXPECT_TRUE(log->contains("environment->getParameterSize(\"initRotation\") == 9 * sizeof(float)"));
+    EXPECT_TRUE(log->contains("parameter <initPosition> is of type 7 and size 4, not a vector of 12 bytes"));
+    EXPECT_TRUE(log->contains("parameter <initRotation> is of type 9 and size 12, not a matrix of 36 bytes"));
     EXPECT_FLOAT_EQ(transformOf(object)->getLocalMatrix().col[3].x, 1.0f);
     delete object;
     delete component;
