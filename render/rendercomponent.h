@@ -26,7 +26,8 @@ public:
 
     float* getWorldMatrixPointer() override { return worldMatrix.data(); }
     void setLodData(ILodData* lod) override { lodData = lod; }
-    ILodData* getLodData() override { return lodData; }
+    // Final: the render targets read it for every entry of every pass.
+    ILodData* getLodData() final { return lodData; }
     void setLightData(cNearData* lights) override { lightData = lights; }
     void setSkinData(ISkinData* skin) override { skinData = skin; }
     void setDamageData(IDamageData* damage) override { damageData = damage; }
@@ -54,6 +55,9 @@ public:
     tDrawParameters* getDrawParameters() const { return drawParameters; }
     cHistoryComponent* getHistoryComponent() const { return historyComponent; }
     IObject* getObject() const { return object; }
+    // The fields a render target's pass reads before it knows whether to
+    // draw, for asking memory for them ahead of time.
+    const void* passFields() const { return &lodData; }
     bool isInserted() const { return inserted != 0; }
     // The render targets' bits: those that hold the component, and those
     // that list it as visible.

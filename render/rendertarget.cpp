@@ -47,6 +47,9 @@ inline bool isHidden(cRenderComponent* c) { return c->isHidden(); }
 inline const Vector4& worldPositionOf(cRenderComponent* c) { return c->getWorldPosition(); }
 inline uint32_t drawKindOf(cRenderComponent* c) { return c->getDrawKind(); }
 
+// How many entries ahead the passes ask for the components they will read.
+constexpr uint32_t PREFETCH_AHEAD = 16;
+
 constexpr float CAMERA_NEAR = 0.1f;
 constexpr float CAMERA_FAR = 4000.0f;
 
@@ -55,7 +58,7 @@ constexpr float CAMERA_FAR = 4000.0f;
 cRenderTarget::cRenderTarget()
 {
     classId = ClassID::RENDER_TARGET;
-    std::memset(drawList, 0, sizeof(drawList));
+    std::memset(slotOf, 0xFF, sizeof(slotOf));
     resetTables();
     serial = constructedRenderTargets++;
     ++liveRenderTargets;
@@ -95,6 +98,12 @@ void cRenderTarget::resetTables()
     std::memset(bucketEnd, 0, sizeof(bucketEnd));
     std::memset(bucketCount, 0, sizeof(bucketCount));
     for (uint32_t r = 0; r < 3; ++r) runStart[r] = runEnd[r] = 0;
+    // Only called while the list is empty: every slot is free again, and
+    // handing them out from the first keeps a fresh list compact.
+    root = NO_SLOT;
+    freeSlot = NO_SLOT;
+    nSlotUsed = 0;
+    orderValid = true;
 }
 
 // Reporting
@@ -125,7 +134,7 @@ void cRenderTarget::insert(cDependencyGraph* graph, int32_t value)
     if (!graph) return;
     for (uint8_t i = 0; i < nSubRenderTarget; ++i) graph->addLink(this, subRenderTargets[i], uint8_t(value), 0);
     for (uint32_t i = 0; i < nRenderComponentList; ++i) {
-        cRenderComponent* component = drawList[i].component;
+        cRenderComponent* component = entryAt(i).component;
         graph->addLink(asNode(component), this, 1, 0);
         asNode(component)->insert(graph, value);
     }
@@ -135,7 +144,7 @@ void cRenderTarget::remove(cDependencyGraph* graph)
 {
     if (!graph) return;
     for (uint8_t i = 0; i < nSubRenderTarget; ++i) graph->removeLink(this, subRenderTargets[i]);
-    for (uint32_t i = 0; i < nRenderComponentList; ++i) graph->removeLink(asNode(drawList[i].component), this);
+    for (uint32_t i = 0; i < nRenderComponentList; ++i) graph->removeLink(asNode(entryAt(i).component), this);
 }
 
 bool cRenderTarget::resolve()
@@ -369,7 +378,7 @@ cObjectPicker* cRenderTarget::getObjectPicker()
     if (!KCHECK(MODULE_RENDER, "cRenderTarget::getObjectPicker", picker != NULL)) return nullptr;
     picker->setCamera(camera);
     picker->setRenderTarget(this);
-    for (uint32_t i = 0; i < nRenderComponentList; ++i) picker->addComponent(drawList[i].component);
+    for (uint32_t i = 0; i < nRenderComponentList; ++i) picker->addComponent(entryAt(i).component);
     return picker;
 }
 
@@ -475,15 +484,247 @@ inline void decrement(uint32_t& value)
 
 } // namespace
 
+// The slots and their order
+
+namespace {
+
+// A fixed, well-mixed priority per slot keeps the treap balanced whatever
+// places the entries are filed at.
+inline uint32_t priorityOf(uint16_t slot)
+{
+    uint32_t h = uint32_t(slot) + 0x9E3779B9u;
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+
+} // namespace
+
+uint16_t cRenderTarget::allocateSlot()
+{
+    uint16_t slot = freeSlot;
+    if (slot != NO_SLOT)
+        freeSlot = links[slot].parent;
+    else
+        slot = uint16_t(nSlotUsed++);
+    links[slot] = {NO_SLOT, NO_SLOT, NO_SLOT, 1};
+    return slot;
+}
+
+void cRenderTarget::placeEntry(uint32_t index, const tDrawListEntry& entry)
+{
+    if (nRenderComponentList >= MAX_NUM_RENDER_COMPONENT_LIST) return;
+    const uint16_t slot = allocateSlot();
+    slots[slot] = entry;
+    mapSlot(entry.component, slot);
+    insertSlotAt(std::min(index, nRenderComponentList), slot);
+    ++nRenderComponentList;
+}
+
+void cRenderTarget::splitTree(uint16_t tree, uint32_t count, uint16_t* first, uint16_t* rest)
+{
+    if (tree == NO_SLOT) {
+        *first = *rest = NO_SLOT;
+        return;
+    }
+    tSlotLink& link = links[tree];
+    uint16_t a = NO_SLOT, b = NO_SLOT;
+    if (count <= subtreeSize(link.left)) {
+        splitTree(link.left, count, &a, &b);
+        link.left = b;
+        adopt(b, tree);
+        *first = a;
+        *rest = tree;
+    } else {
+        splitTree(link.right, count - subtreeSize(link.left) - 1, &a, &b);
+        link.right = a;
+        adopt(a, tree);
+        *first = tree;
+        *rest = b;
+    }
+    link.size = uint16_t(1 + subtreeSize(link.left) + subtreeSize(link.right));
+}
+
+uint16_t cRenderTarget::mergeTrees(uint16_t first, uint16_t rest)
+{
+    if (first == NO_SLOT) return rest;
+    if (rest == NO_SLOT) return first;
+    if (priorityOf(first) > priorityOf(rest)) {
+        const uint16_t right = mergeTrees(links[first].right, rest);
+        links[first].right = right;
+        adopt(right, first);
+        links[first].size = uint16_t(1 + subtreeSize(links[first].left) + subtreeSize(right));
+        return first;
+    }
+    const uint16_t left = mergeTrees(first, links[rest].left);
+    links[rest].left = left;
+    adopt(left, rest);
+    links[rest].size = uint16_t(1 + subtreeSize(left) + subtreeSize(links[rest].right));
+    return rest;
+}
+
+uint16_t cRenderTarget::insertBelow(uint16_t tree, uint32_t index, uint16_t slot)
+{
+    if (tree == NO_SLOT) return slot;
+    if (priorityOf(slot) > priorityOf(tree)) {
+        uint16_t a = NO_SLOT, b = NO_SLOT;
+        splitTree(tree, index, &a, &b);
+        links[slot].left = a;
+        links[slot].right = b;
+        adopt(a, slot);
+        adopt(b, slot);
+        links[slot].size = uint16_t(1 + subtreeSize(a) + subtreeSize(b));
+        return slot;
+    }
+    const uint32_t leftSize = subtreeSize(links[tree].left);
+    if (index <= leftSize) {
+        const uint16_t left = insertBelow(links[tree].left, index, slot);
+        links[tree].left = left;
+        adopt(left, tree);
+    } else {
+        const uint16_t right = insertBelow(links[tree].right, index - leftSize - 1, slot);
+        links[tree].right = right;
+        adopt(right, tree);
+    }
+    ++links[tree].size;
+    return tree;
+}
+
+void cRenderTarget::insertSlotAt(uint32_t index, uint16_t slot)
+{
+    root = insertBelow(root, index, slot);
+    links[root].parent = NO_SLOT;
+    orderValid = false;
+}
+
+void cRenderTarget::unlinkSlot(uint16_t slot)
+{
+    const tSlotLink link = links[slot];
+    const uint16_t joined = mergeTrees(link.left, link.right);
+    adopt(joined, link.parent);
+    if (link.parent == NO_SLOT)
+        root = joined;
+    else if (links[link.parent].left == slot)
+        links[link.parent].left = joined;
+    else
+        links[link.parent].right = joined;
+    for (uint16_t up = link.parent; up != NO_SLOT; up = links[up].parent) --links[up].size;
+    links[slot] = {NO_SLOT, NO_SLOT, NO_SLOT, 1};
+    orderValid = false;
+}
+
+void cRenderTarget::eraseSlot(uint16_t slot)
+{
+    unlinkSlot(slot);
+    links[slot].parent = freeSlot;
+    freeSlot = slot;
+}
+
+void cRenderTarget::moveSlot(uint16_t slot, uint32_t from, uint32_t to)
+{
+    const bool viewWasValid = orderValid;
+    unlinkSlot(slot);
+    insertSlotAt(to, slot);
+    // The pass moves entries while it walks the list: the flat order is
+    // shifted over the places in between rather than rebuilt.
+    if (!viewWasValid) return;
+    if (to > from)
+        std::memmove(orderView + from, orderView + from + 1, sizeof(orderView[0]) * (to - from));
+    else
+        std::memmove(orderView + to + 1, orderView + to, sizeof(orderView[0]) * (from - to));
+    orderView[to] = slot;
+    orderValid = true;
+}
+
+void cRenderTarget::rebuildOrder() const
+{
+    uint32_t n = 0;
+    uint16_t at = root;
+    if (at != NO_SLOT)
+        while (links[at].left != NO_SLOT) at = links[at].left;
+    while (at != NO_SLOT) {
+        orderView[n++] = at;
+        if (links[at].right != NO_SLOT) {
+            at = links[at].right;
+            while (links[at].left != NO_SLOT) at = links[at].left;
+        } else {
+            uint16_t below = at;
+            at = links[at].parent;
+            while (at != NO_SLOT && links[at].right == below) {
+                below = at;
+                at = links[at].parent;
+            }
+        }
+    }
+    orderValid = true;
+}
+
+void cRenderTarget::prefetchAhead(uint32_t index) const
+{
+    // Two steps: the component of an entry further on, then the LOD data of
+    // one nearer, whose component was asked for earlier.
+    if (!orderValid) return;
+    if (index + 2 * PREFETCH_AHEAD < nRenderComponentList) {
+        const cRenderComponent* far = slots[orderView[index + 2 * PREFETCH_AHEAD]].component;
+        __builtin_prefetch(far->passFields());
+        __builtin_prefetch(&far->getWorldPosition());
+    }
+    if (index + PREFETCH_AHEAD < nRenderComponentList)
+        __builtin_prefetch(slots[orderView[index + PREFETCH_AHEAD]].component->getLodData());
+}
+
+// Linear probing over a table at most half full; removal shifts the later
+// members of a probe chain back, so no tombstones build up.
+uint32_t cRenderTarget::hashOf(const cRenderComponent* component) const
+{
+    const uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(component)) * 0x9E3779B97F4A7C15ull;
+    return uint32_t(bits >> (64 - SLOT_HASH_BITS));
+}
+
+uint16_t cRenderTarget::findSlot(const cRenderComponent* component) const
+{
+    constexpr uint32_t mask = (1u << SLOT_HASH_BITS) - 1;
+    for (uint32_t h = hashOf(component);; h = (h + 1) & mask) {
+        const uint16_t slot = slotOf[h];
+        if (slot == NO_SLOT || slots[slot].component == component) return slot;
+    }
+}
+
+void cRenderTarget::mapSlot(const cRenderComponent* component, uint16_t slot)
+{
+    constexpr uint32_t mask = (1u << SLOT_HASH_BITS) - 1;
+    uint32_t h = hashOf(component);
+    while (slotOf[h] != NO_SLOT && slots[slotOf[h]].component != component) h = (h + 1) & mask;
+    slotOf[h] = slot;
+}
+
+void cRenderTarget::unmapSlot(const cRenderComponent* component)
+{
+    constexpr uint32_t mask = (1u << SLOT_HASH_BITS) - 1;
+    uint32_t hole = hashOf(component);
+    while (slotOf[hole] != NO_SLOT && slots[slotOf[hole]].component != component) hole = (hole + 1) & mask;
+    if (slotOf[hole] == NO_SLOT) return;
+    for (uint32_t at = (hole + 1) & mask; slotOf[at] != NO_SLOT; at = (at + 1) & mask) {
+        const uint32_t home = hashOf(slots[slotOf[at]].component);
+        // A member whose home lies cyclically in (hole, at] stays.
+        const bool stays = hole < at ? (home > hole && home <= at) : (home > hole || home <= at);
+        if (stays) continue;
+        slotOf[hole] = slotOf[at];
+        hole = at;
+    }
+    slotOf[hole] = NO_SLOT;
+}
+
 void cRenderTarget::addRenderComponentToList(cRenderComponent* component)
 {
     if (nRenderComponentList >= MAX_NUM_RENDER_COMPONENT_LIST) return;
     // Hiding a component that had no material left it in the list; showing it
     // again must not file it twice (the second entry would outlive a removal).
     // Without its filed bit the component is not in the list.
-    if (!renderTargetBit || (filedMask(component) & renderTargetBit))
-        for (uint32_t i = 0; i < nRenderComponentList; ++i)
-            if (drawList[i].component == component) return;
+    if ((!renderTargetBit || (filedMask(component) & renderTargetBit)) && findSlot(component) != NO_SLOT) return;
     uint32_t m = 0, k = 0;
     classify(getActiveMaterial(lodDataOf(component), 1.0f), &m, &k, true);
 
@@ -492,11 +733,7 @@ void cRenderTarget::addRenderComponentToList(cRenderComponent* component)
         if (m == RUN_MODE[r]) p = runStart[r];
     if (p > nRenderComponentList) p = nRenderComponentList;
 
-    std::memmove(drawList + p + 1, drawList + p, sizeof(tDrawListEntry) * (nRenderComponentList - p));
-    ++nRenderComponentList;
-    drawList[p].key = 0.0f;
-    drawList[p].component = component;
-    drawList[p].materialId = uint8_t(k);
+    placeEntry(p, {0.0f, component, uint8_t(k)});
     filedMask(component) |= tTargetMask(renderTargetBit);
 
     const uint32_t oldEnd = bucketEnd[m][k];
@@ -529,28 +766,19 @@ void cRenderTarget::addRenderComponentToList(cRenderComponent* component)
 
 void cRenderTarget::removeRenderComponentFromList(cRenderComponent* component)
 {
-    uint32_t i = nRenderComponentList;
+    uint16_t slot = NO_SLOT;
     uint32_t m = 0, filedId = 0;
     if (!renderTargetBit || (filedMask(component) & renderTargetBit)) {
         classify(getActiveMaterial(lodDataOf(component), 0.0f), &m, &filedId, false);
-        // The entry is looked for where its material files it, then, should
-        // the material have changed since, along the whole list.
-        uint32_t lo = bucketStart[m][filedId], hi = bucketEnd[m][filedId];
-        for (uint32_t r = 0; r < 3; ++r)
-            if (m == RUN_MODE[r]) lo = runStart[r], hi = runEnd[r];
-        hi = std::min(hi, nRenderComponentList);
-        for (uint32_t j = lo; j < hi && i == nRenderComponentList; ++j)
-            if (drawList[j].component == component) i = j;
-        for (uint32_t j = 0; j < nRenderComponentList && i == nRenderComponentList; ++j)
-            if (drawList[j].component == component) i = j;
+        slot = findSlot(component);
     }
-    if (i < nRenderComponentList) {
+    if (slot != NO_SLOT) {
         filedMask(component) &= tTargetMask(~renderTargetBit);
-        const uint32_t k = drawList[i].materialId;
+        const uint32_t k = slots[slot].materialId;
 
+        unmapSlot(component);
+        eraseSlot(slot);
         --nRenderComponentList;
-        std::memmove(drawList + i, drawList + i + 1, sizeof(tDrawListEntry) * (nRenderComponentList - i));
-        std::memset(drawList + nRenderComponentList, 0, sizeof(tDrawListEntry));
 
         const uint32_t oldEnd = bucketEnd[m][k];
         for (uint32_t j = 0; j < MAX_NUM_MATERIAL; ++j) {
@@ -585,10 +813,10 @@ bool cRenderTarget::updateMaterialSlot(IMaterial* material, uint32_t i)
     const uint32_t m = material->getRenderState();
     if (m == 5 || m == 7 || m == 8 || m == 15 || m >= NUM_BLEND_MODES) return false;
     const uint32_t n = material->getMaterialId();
-    const uint32_t o = drawList[i].materialId;
+    const uint16_t slot = uint16_t(orderedSlot(i));
+    const uint32_t o = slots[slot].materialId;
     if (n == o || n >= MAX_NUM_MATERIAL) return false;
 
-    tDrawListEntry copy = drawList[i];
     const uint32_t oldStart = bucketStart[m][o];
     const uint32_t newStart = bucketStart[m][n];
     const uint32_t newEnd = bucketEnd[m][n];
@@ -597,17 +825,13 @@ bool cRenderTarget::updateMaterialSlot(IMaterial* material, uint32_t i)
     if (oldStart < newStart) {
         // The tables must place the new group after the entry inside the list.
         if (newStart <= i || newStart > nRenderComponentList) return false;
-        std::memmove(drawList + i, drawList + i + 1, sizeof(tDrawListEntry) * (newStart - 1 - i));
-        copy.materialId = uint8_t(n);
-        drawList[newStart - 1] = copy;
+        moveSlot(slot, i, newStart - 1);
         d = -1;
         from = o;
         to = n;
     } else {
         if (newEnd > i) return false;
-        std::memmove(drawList + newEnd + 1, drawList + newEnd, sizeof(tDrawListEntry) * (i - newEnd));
-        copy.materialId = uint8_t(n);
-        drawList[newEnd] = copy;
+        moveSlot(slot, i, newEnd);
         d = 1;
         from = n;
         to = o;
@@ -622,6 +846,7 @@ bool cRenderTarget::updateMaterialSlot(IMaterial* material, uint32_t i)
             bucketEnd[m][j] = uint32_t(int64_t(bucketEnd[m][j]) + d);
         }
     }
+    slots[slot].materialId = uint8_t(n);
     bucketEnd[m][from] = uint32_t(int64_t(bucketEnd[m][from]) + d);
     bucketCount[m][from] = uint32_t(int64_t(bucketCount[m][from]) + d);
     bucketStart[m][to] = uint32_t(int64_t(bucketStart[m][to]) + d);
@@ -657,46 +882,30 @@ void cRenderTarget::updateCameraMatrices(Vector4* cameraPosition)
 void cRenderTarget::computeSortKeys(const Vector4* cameraPosition)
 {
     const Vector4 eye = cameraPosition ? *cameraPosition : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
-    for (uint32_t i = 0; i < nRenderComponentList; ++i) {
-        cRenderComponent* component = drawList[i].component;
+    if (!orderValid) rebuildOrder();
+    const uint32_t n = nRenderComponentList;
+    for (uint32_t i = 0; i < n; ++i) {
+        // The components are scattered through memory: the next ones are
+        // asked for while this one is worked on.
+        if (i + PREFETCH_AHEAD < n) __builtin_prefetch(&worldPositionOf(slots[orderView[i + PREFETCH_AHEAD]].component));
+        tDrawListEntry& entry = slots[orderView[i]];
+        cRenderComponent* component = entry.component;
         if (isHidden(component)) continue;
         const Vector4& p = worldPositionOf(component);
         const float dx = p.x - eye.x, dy = p.y - eye.y, dz = p.z - eye.z;
         if (sortMode == SORT_BY_DISTANCE)
-            drawList[i].key = dx * dx + dy * dy + dz * dz;
+            entry.key = dx * dx + dy * dy + dz * dz;
         else if (sortMode == SORT_BY_Z)
-            drawList[i].key = dz;
+            entry.key = dz;
     }
 }
 
-void cRenderTarget::sortRun(uint32_t first, uint32_t end)
-{
-    if (end > nRenderComponentList) end = nRenderComponentList;
-    if (first + 1 >= end) return;
-    // The partition sort leaves a run that is in order (ties included) as it
-    // is: a scene that did not move costs one look.
-    bool ordered = true, numbers = true;
-    for (uint32_t i = first; i < end; ++i) {
-        const float key = drawList[i].key;
-        if (key != key) numbers = false;
-        if (i > first && drawList[i - 1].key < key) ordered = false;
-    }
-    if (ordered && numbers) return;
-    if (numbers) {
-        sortScratch.assign(drawList + first, drawList + end);
-        std::sort(drawList + first, drawList + end,
-                  [](const tDrawListEntry& a, const tDrawListEntry& b) { return a.key > b.key; });
-        bool distinct = true;
-        for (uint32_t i = first + 1; i < end && distinct; ++i) distinct = drawList[i - 1].key > drawList[i].key;
-        if (distinct) return;
-        std::copy(sortScratch.begin(), sortScratch.end(), drawList + first);
-    }
-    partitionSort(first, end);
-}
+namespace {
 
-void cRenderTarget::partitionSort(uint32_t first, uint32_t end)
+// The partition sort the list has always had, on list[first, end): the
+// first entry is the pivot, greater keys go before it, equal ones after.
+void partitionSort(tDrawListEntry* list, uint32_t first, uint32_t end, float* laterMaximum)
 {
-    if (laterMaximum.size() < nRenderComponentList) laterMaximum.resize(nRenderComponentList);
     while (first + 1 < end) {
         // An entry that no later one beats stays where it is, and the rest is
         // sorted after it: such a step takes no time here. The greatest key
@@ -704,31 +913,82 @@ void cRenderTarget::partitionSort(uint32_t first, uint32_t end)
         float greatest = -HUGE_VALF;
         for (uint32_t i = end; i-- > first;) {
             laterMaximum[i] = greatest;
-            if (drawList[i].key > greatest) greatest = drawList[i].key;
+            if (list[i].key > greatest) greatest = list[i].key;
         }
-        while (first + 1 < end && !(laterMaximum[first] > drawList[first].key)) ++first;
+        while (first + 1 < end && !(laterMaximum[first] > list[first].key)) ++first;
         if (first + 1 >= end) return;
 
-        std::swap(drawList[first], drawList[end - 1]);
-        const float pivot = drawList[end - 1].key;
+        std::swap(list[first], list[end - 1]);
+        const float pivot = list[end - 1].key;
         uint32_t store = first;
         for (uint32_t idx = first; idx + 1 < end; ++idx) {
-            if (drawList[idx].key > pivot) {
-                std::swap(drawList[idx], drawList[store]);
+            if (list[idx].key > pivot) {
+                std::swap(list[idx], list[store]);
                 ++store;
             }
         }
-        std::swap(drawList[store], drawList[end - 1]);
+        std::swap(list[store], list[end - 1]);
         // Each side is partitioned on its own, so which one is taken first
         // does not change the result; looping over the larger one keeps the
         // stack shallow.
         if (store - first < end - (store + 1)) {
-            partitionSort(first, store);
+            partitionSort(list, first, store, laterMaximum);
             first = store + 1;
         } else {
-            partitionSort(store + 1, end);
+            partitionSort(list, store + 1, end, laterMaximum);
             end = store;
         }
+    }
+}
+
+} // namespace
+
+void cRenderTarget::sortRun(uint32_t first, uint32_t end)
+{
+    if (end > nRenderComponentList) end = nRenderComponentList;
+    if (first + 1 >= end) return;
+    if (!orderValid) rebuildOrder();
+    // The partition sort leaves a run that is in order (ties included) as it
+    // is: a scene that did not move costs one look.
+    bool ordered = true, numbers = true;
+    float previous = 0.0f;
+    for (uint32_t i = first; i < end; ++i) {
+        const float key = slots[orderView[i]].key;
+        if (key != key) numbers = false;
+        if (i > first && previous < key) ordered = false;
+        previous = key;
+    }
+    if (ordered && numbers) return;
+
+    // The run is sorted as an array of its own and written back to the
+    // slots of its places.
+    const uint32_t count = end - first;
+    runScratch.resize(count);
+    tDrawListEntry* list = runScratch.data();
+    for (uint32_t i = 0; i < count; ++i) list[i] = slots[orderView[first + i]];
+    bool sorted = false;
+    if (numbers) {
+        sortScratch.assign(list, list + count);
+        std::sort(list, list + count, [](const tDrawListEntry& a, const tDrawListEntry& b) { return a.key > b.key; });
+        sorted = true;
+        for (uint32_t i = 1; i < count && sorted; ++i) sorted = list[i - 1].key > list[i].key;
+        if (!sorted) std::copy(sortScratch.begin(), sortScratch.end(), list);
+    }
+    if (!sorted) {
+        if (laterMaximum.size() < count) laterMaximum.resize(count);
+        partitionSort(list, 0, count, laterMaximum.data());
+    }
+    // Entries that changed slots are taken out of the slot map before any
+    // slot is written, as the map reads the slots to tell its keys apart.
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint16_t slot = orderView[first + i];
+        if (slots[slot].component != list[i].component) unmapSlot(slots[slot].component);
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint16_t slot = orderView[first + i];
+        const bool moved = slots[slot].component != list[i].component;
+        slots[slot] = list[i];
+        if (moved) mapSlot(list[i].component, slot);
     }
 }
 
@@ -760,7 +1020,8 @@ void cRenderTarget::drawRenderComponents()
     const bool farCulling = type != RENDER_TARGET_SHADOW_MAP && type != RENDER_TARGET_GRAY_BUFFER;
     uint32_t i = 0;
     while (i < nRenderComponentList) {
-        const tDrawListEntry& entry = drawList[i];
+        const tDrawListEntry& entry = entryAt(i);
+        prefetchAhead(i);
         cRenderComponent* component = entry.component;
         ILodData* lodData = lodDataOf(component);
         const float key = entry.key;

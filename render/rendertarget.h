@@ -23,6 +23,13 @@ struct tDrawListEntry {
 // The render target every type is built on. Its draw list is kept grouped by
 // blend mode and material ID so that consecutive draws share the renderer's
 // cached material state; only the three blended runs are sorted each pass.
+//
+// The list is addressed by place (the bucket tables and run bounds hold
+// places), but its entries sit in fixed slots that never move: the order is
+// a treap over the slots, sized by subtree, so that filing an entry in or out
+// at any place costs log n instead of moving every entry behind it. A flat
+// copy of the order, rebuilt on the first read after a change, is what the
+// pass and the readers walk.
 class cRenderTarget : public tResourceState<tNodeState<IRenderTarget>, RESOURCE_LOADED> {
 public:
     static constexpr uint32_t MAX_NUM_RENDER_COMPONENT_LIST = 50000;
@@ -91,9 +98,8 @@ public:
     void computeSortKeys(const Vector4* cameraPosition);
     // Farthest first (the key descending). Distinct keys have one order, which
     // a sort reaches in n log n; keys alike, or not numbers, get the order of
-    // the partition sort below.
+    // the plain partition sort (first entry as pivot, greater keys first).
     void sortRun(uint32_t first, uint32_t end);
-    void partitionSort(uint32_t first, uint32_t end);
     void drawRenderComponents();
     void drawQueries();
     // True when the material cannot be drawn this pass (it was asked to load).
@@ -120,7 +126,7 @@ public:
 
     // Read-only views for the renderer's own checks and for tests.
     uint32_t getRenderComponentCount() const { return nRenderComponentList; }
-    const tDrawListEntry& getEntry(uint32_t index) const { return drawList[index]; }
+    const tDrawListEntry& getEntry(uint32_t index) const { return slots[orderedSlot(index)]; }
     uint32_t getRunStart(uint32_t run) const { return runStart[run]; }
     uint32_t getRunEnd(uint32_t run) const { return runEnd[run]; }
     uint32_t getBucketStart(uint32_t mode, uint32_t matId) const { return bucketStart[mode][matId]; }
@@ -138,12 +144,67 @@ protected:
     static void classify(IMaterial* material, uint32_t* mode, uint32_t* matId, bool report);
     void resetTables();
 
+    // The entry at a place of the list (below the count).
+    tDrawListEntry& entryAt(uint32_t index) { return slots[orderedSlot(index)]; }
+    // Files a bare entry in at a place, leaving the bucket tables and run
+    // bounds alone (for derived classes and tests that set up a list).
+    void placeEntry(uint32_t index, const tDrawListEntry& entry);
+
     uint32_t nRenderComponentList = 0;
     uint32_t runStart[3] = {0, 0, 0};
     uint32_t runEnd[3] = {0, 0, 0};
-    tDrawListEntry drawList[MAX_NUM_RENDER_COMPONENT_LIST];
+
+private:
+    static constexpr uint16_t NO_SLOT = 0xFFFF;
+    static constexpr uint32_t SLOT_HASH_BITS = 17;
+    static_assert(MAX_NUM_RENDER_COMPONENT_LIST < NO_SLOT, "slot numbers are 16-bit");
+    static_assert(MAX_NUM_RENDER_COMPONENT_LIST * 2 < (1u << SLOT_HASH_BITS), "the slot hash stays half empty");
+
+    // A slot's place in the treap; size counts the slots of its subtree.
+    struct tSlotLink {
+        uint16_t left, right, parent, size;
+    };
+
+    uint32_t orderedSlot(uint32_t index) const
+    {
+        if (!orderValid) rebuildOrder();
+        return orderView[index];
+    }
+    void rebuildOrder() const;
+    uint16_t allocateSlot();
+    void insertSlotAt(uint32_t index, uint16_t slot);
+    void unlinkSlot(uint16_t slot);
+    void eraseSlot(uint16_t slot);
+    // Moves a slot from one place to another (places as they are before the move).
+    void moveSlot(uint16_t slot, uint32_t from, uint32_t to);
+    void prefetchAhead(uint32_t index) const;
+    uint16_t insertBelow(uint16_t tree, uint32_t index, uint16_t slot);
+    void splitTree(uint16_t tree, uint32_t count, uint16_t* first, uint16_t* rest);
+    uint16_t mergeTrees(uint16_t first, uint16_t rest);
+    uint16_t subtreeSize(uint16_t tree) const { return tree == NO_SLOT ? 0 : links[tree].size; }
+    void adopt(uint16_t tree, uint16_t parent)
+    {
+        if (tree != NO_SLOT) links[tree].parent = parent;
+    }
+    // The slot map: which slot holds a component's entry.
+    uint32_t hashOf(const cRenderComponent* component) const;
+    uint16_t findSlot(const cRenderComponent* component) const;
+    void mapSlot(const cRenderComponent* component, uint16_t slot);
+    void unmapSlot(const cRenderComponent* component);
+
+    tDrawListEntry slots[MAX_NUM_RENDER_COMPONENT_LIST];
+    tSlotLink links[MAX_NUM_RENDER_COMPONENT_LIST];
+    uint16_t root = NO_SLOT;
+    uint16_t freeSlot = NO_SLOT; // chained through the links' parent field
+    uint32_t nSlotUsed = 0;      // slots below it have been handed out
+    uint16_t slotOf[1u << SLOT_HASH_BITS];
+    mutable uint16_t orderView[MAX_NUM_RENDER_COMPONENT_LIST];
+    mutable bool orderValid = true;
+    std::vector<tDrawListEntry> runScratch;
     std::vector<tDrawListEntry> sortScratch;
     std::vector<float> laterMaximum; // of the partition sort's range, by place
+
+protected:
     uint32_t bucketStart[NUM_BLEND_MODES][MAX_NUM_MATERIAL];
     uint32_t bucketEnd[NUM_BLEND_MODES][MAX_NUM_MATERIAL];
     uint32_t bucketCount[NUM_BLEND_MODES][MAX_NUM_MATERIAL];

@@ -112,7 +112,7 @@ bool cRenderTargetCascadedShadowMap_v2::resolve()
         render->setProjectionMatrix(&projectionMatrix);
 
         for (uint32_t i = 0; i < nRenderComponentList; ++i) {
-            cRenderComponent* component = drawList[i].component;
+            cRenderComponent* component = entryAt(i).component;
             if (component->isHidden()) continue;
             ILodData* lodData = component->getLodData();
             if (!lodData) continue;

@@ -2,6 +2,7 @@
 // what it hands the renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -263,15 +264,14 @@ class cSortProbe : public cRenderTarget {
 public:
     void fill(const std::vector<float>& keys)
     {
-        nRenderComponentList = uint32_t(keys.size());
         for (size_t i = 0; i < keys.size(); ++i)
-            drawList[i] = {keys[i], reinterpret_cast<cRenderComponent*>(uintptr_t(i + 1) * 64), 0};
+            placeEntry(uint32_t(i), {keys[i], reinterpret_cast<cRenderComponent*>(uintptr_t(i + 1) * 64), 0});
     }
     std::vector<uintptr_t> order() const
     {
         std::vector<uintptr_t> names;
-        for (uint32_t i = 0; i < nRenderComponentList; ++i)
-            names.push_back(reinterpret_cast<uintptr_t>(drawList[i].component) / 64);
+        for (uint32_t i = 0; i < getRenderComponentCount(); ++i)
+            names.push_back(reinterpret_cast<uintptr_t>(getEntry(i).component) / 64);
         return names;
     }
 };
@@ -363,6 +363,73 @@ TEST_F(RenderTarget, MembershipAndVisibility)
     target->removeRenderComponent(stranger);
     EXPECT_EQ(listOrder(), std::vector<cRenderComponent*>{b});
     EXPECT_EQ(a->memberMask() & target->getRenderTargetBit(), 0u);
+}
+
+// The list files entries at the places the bucket tables and run bounds
+// name, and a removal closes the gap: a long run of adds, removals, re-adds
+// and visibility changes over a few hundred components must leave the list
+// where one flat array, changed at those same places, would have it.
+TEST_F(RenderTarget, ListKeepsTheOrderOfAFlatArrayFiledAtTheTablesPlaces)
+{
+    uint32_t seed = 777;
+    auto next = [&](uint32_t range) { return ((seed = seed * 214013u + 2531011u) >> 16 & 0x7FFF) % range; };
+    const uint32_t modes[] = {0, 2, 3, 5, 7, 9, 15, 21};
+    std::vector<cRenderComponent*> all;
+    for (int i = 0; i < 400; ++i) all.push_back(piece(modes[next(8)], uint8_t(next(6) * 20), 0, 0, float(next(50))));
+
+    std::vector<cRenderComponent*> flat;
+    auto placeOf = [&](cRenderComponent* c) {
+        const cTestMaterial& material = *of(c).material;
+        const uint32_t m = material.blendMode, k = material.materialId;
+        uint32_t p = target->getBucketEnd(m, k);
+        if (m == 7) p = target->getRunStart(cRenderTarget::RUN_A);
+        if (m == 5) p = target->getRunStart(cRenderTarget::RUN_B);
+        if (m == 15) p = target->getRunStart(cRenderTarget::RUN_C);
+        return std::min<size_t>(p, flat.size());
+    };
+    auto listed = [&](cRenderComponent* c) { return std::find(flat.begin(), flat.end(), c) != flat.end(); };
+    auto unlist = [&](cRenderComponent* c) { flat.erase(std::find(flat.begin(), flat.end(), c)); };
+
+    for (int step = 0; step < 6000; ++step) {
+        cRenderComponent* c = all[next(uint32_t(all.size()))];
+        const bool member = (c->memberMask() & target->getRenderTargetBit()) != 0;
+        switch (next(4)) {
+        case 0:
+        case 1:
+            if (!listed(c)) flat.insert(flat.begin() + ptrdiff_t(placeOf(c)), c);
+            target->addRenderComponent(c);
+            break;
+        case 2:
+            if (listed(c)) unlist(c);
+            target->removeRenderComponent(c);
+            break;
+        default: {
+            const bool visible = next(2) != 0;
+            if (member && visible && !listed(c) && (c->listedMask() & target->getRenderTargetBit()) == 0)
+                flat.insert(flat.begin() + ptrdiff_t(placeOf(c)), c);
+            if (member && !visible && listed(c)) unlist(c);
+            target->setRenderComponentVisible(c, visible, 1.0f);
+            break;
+        }
+        }
+        ASSERT_EQ(listOrder(), flat) << "step " << step;
+        // A pass now and then sorts the runs, which the flat array follows;
+        // the entries it moved must still be found by later removals.
+        if (step % 500 == 499) {
+            target->resolve();
+            std::vector<cRenderComponent*> sorted = listOrder(), before = flat;
+            std::sort(sorted.begin(), sorted.end());
+            std::sort(before.begin(), before.end());
+            ASSERT_EQ(sorted, before);
+            flat = listOrder();
+        }
+    }
+    while (!flat.empty()) {
+        target->removeRenderComponent(flat.back());
+        flat.pop_back();
+        ASSERT_EQ(listOrder(), flat);
+    }
+    EXPECT_EQ(target->getRunEnd(cRenderTarget::RUN_C), 0u);
 }
 
 TEST_F(RenderTarget, RemovingTheLastComponentResetsEveryTable)
