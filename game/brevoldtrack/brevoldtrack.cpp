@@ -131,10 +131,10 @@ void cBrevoldTrack::init(const char* newCommandLine, cPerspective* newPerspectiv
     stepLog(method, __LINE__);
 
     globalCameraContainer = createKernelObject<cCameraContainer>(ClassID::CAMERA_CONTAINER);
-    createFreeCamera();
+    initFreeCamera();
     options = kernelService<cOptions>(ClassID::OPTIONS);
     loadOptions();
-    registerHotkeys();
+    initHotkeys();
     initProfile(commandLine);
     // Once more, so that the options file wins over the profile's graphics settings.
     if (optionsConfigResource) optionsConfigResource->load();
@@ -143,7 +143,7 @@ void cBrevoldTrack::init(const char* newCommandLine, cPerspective* newPerspectiv
     stepLog(method, __LINE__);
 
     linkNetworkServices();
-    setPhysicsGroups();
+    initPhysicsGroups();
     initWindowLayout();
     initRenderTargets();
     registerShaderVariants();
@@ -167,7 +167,7 @@ void cBrevoldTrack::init(const char* newCommandLine, cPerspective* newPerspectiv
     // would be bypassed by the compression before they have built anything.
     if (dependencyGraph && !inRace) dependencyGraph->requestCompress();
     if (render && depthRenderTarget && multiRenderTarget) render->shareDepthBuffer(depthRenderTarget, multiRenderTarget);
-    createCursor();
+    initCursor();
     if (kernelTimer) {
         kernelTimer->update();
         kernelTimer->update();
@@ -250,7 +250,7 @@ void cBrevoldTrack::shutdown()
     stepLog(method, __LINE__);
     // A race still running when the program ends (a signal, the window closed) goes first.
     if (inRace) tearDownRace();
-    destroyCursor();
+    killCursor();
     delete[] commandLine;
     commandLine = nullptr;
 
@@ -273,7 +273,7 @@ void cBrevoldTrack::shutdown()
     options = nullptr;
     if (sunCamera && dependencyGraph) sunCamera->remove(dependencyGraph);
     if (sunCamera && globalCameraContainer) globalCameraContainer->setSunCamera(nullptr);
-    destroyFreeCamera();
+    killFreeCamera();
 
     releaseKernelObject(carLoader);
     carLoader = nullptr;
@@ -295,7 +295,7 @@ void cBrevoldTrack::shutdown()
     }
     releaseKernelObject(sunCamera);
     sunCamera = nullptr;
-    unregisterHotkeys();
+    killHotkeys();
 
     if (sound) {
         sound->shutdown();
@@ -307,59 +307,14 @@ void cBrevoldTrack::shutdown()
     stepLog(method, __LINE__);
 }
 
-namespace {
-
-// The shared developer keys the racing game takes: F9 always, the others only
-// with the options' debug binds.
-struct tSharedHotkey {
-    uint16_t keyCode;
-    uint8_t modifiers;
-    bool debugBind;
-    void (*callback)(void*);
-};
-constexpr uint8_t MOD_CTRL = 1, MOD_ALT = 2;
-const tSharedHotkey sharedHotkeys[] = {
-    {67, 0, false, hotkeyReloadResources},       // F9
-    {66, 0, true, hotkeyToggleMouseCapture},     // F8
-    {65, 0, true, hotkeyReloadConfiguration},    // F7
-    {65, MOD_ALT, true, reloadTextures},         // Alt+F7
-    {33, MOD_CTRL, true, hotkeySetFullscreen},   // Ctrl+F
-    {64, 0, true, hotkeyTakeScreenshot},         // F6
-};
-
-} // namespace
-
-void cBrevoldTrack::registerHotkeys()
-{
-    if (!input) return;
-    const bool debugBinds = !options || options->getDebugBindsEnabled();
-    for (const tSharedHotkey& key : sharedHotkeys)
-        if (!key.debugBind || debugBinds)
-            input->registerHotkey(0, key.callback, key.keyCode, key.modifiers, KEY_PRESSED, nullptr);
-}
-
-void cBrevoldTrack::unregisterHotkeys()
-{
-    if (!input) return;
-    for (const tSharedHotkey& key : sharedHotkeys) input->unregisterHotkey(0, key.keyCode, key.modifiers);
-}
-
 // Stages of the parts of the game that are not in this build yet.
 
 void cBrevoldTrack::installCarScriptComponentFactory()
 {
     BREVOLDTRACK_STAGE("installCarScriptComponentFactory", "the car script component");
 }
-void cBrevoldTrack::createFreeCamera() { BREVOLDTRACK_STAGE("createFreeCamera", "the free camera"); }
-void cBrevoldTrack::destroyFreeCamera() { BREVOLDTRACK_STAGE("destroyFreeCamera", "the free camera"); }
 void cBrevoldTrack::initProfile(const char*) { BREVOLDTRACK_STAGE("initProfile", "the player profile"); }
 void cBrevoldTrack::freeProfile() { BREVOLDTRACK_STAGE("freeProfile", "the player profile"); }
-void cBrevoldTrack::linkNetworkServices() { BREVOLDTRACK_STAGE("linkNetworkServices", "the network service links"); }
-void cBrevoldTrack::unlinkNetworkServices()
-{
-    BREVOLDTRACK_STAGE("unlinkNetworkServices", "the network service links");
-}
-void cBrevoldTrack::setPhysicsGroups() { BREVOLDTRACK_STAGE("setPhysicsGroups", "the physics groups"); }
 void cBrevoldTrack::initWindowLayout() { BREVOLDTRACK_STAGE("initWindowLayout", "the window layout"); }
 void cBrevoldTrack::initRenderTargets() { BREVOLDTRACK_STAGE("initRenderTargets", "the game's render targets"); }
 void cBrevoldTrack::killRenderTargets() { BREVOLDTRACK_STAGE("killRenderTargets", "the game's render targets"); }
@@ -378,8 +333,8 @@ void cBrevoldTrack::initIntermediateRenders()
 {
     BREVOLDTRACK_STAGE("initIntermediateRenders", "the debug intermediate renders");
 }
-void cBrevoldTrack::createCursor() { BREVOLDTRACK_STAGE("createCursor", "the custom cursor"); }
-void cBrevoldTrack::destroyCursor() { BREVOLDTRACK_STAGE("destroyCursor", "the custom cursor"); }
+void cBrevoldTrack::initCursor() { BREVOLDTRACK_STAGE("initCursor", "the custom cursor"); }
+void cBrevoldTrack::killCursor() { BREVOLDTRACK_STAGE("killCursor", "the custom cursor"); }
 
 void cBrevoldTrack::initMenu()
 {

@@ -31,6 +31,8 @@ class cBrevoldTrackGPS;
 class IGraph;
 class ICarPhysicsComponent;
 class IInputComponent;
+class ICameraFree;
+class IObject;
 class cBrevoldTrackRaceConfig;
 struct cBrevoldTrackLoopScriptStruct;
 struct Matrix3;
@@ -133,11 +135,26 @@ public:
     static uint32_t buildActiveGroupList(const cBrevoldTrackRaceConfig* config, bool withManyCars, const char** out,
                                          int32_t* hitThePolesIndex);
 
+    // Camera switches. While a race runs they record the camera in the race
+    // state (`activeCameraIdx`, `activeCameraName`) for the loop script to take.
+    void switchCamera(const char* name);
+    void switchCameraBackw();
+    static void switchCameraFree(const char* direction);
+    static void switchCameraTV(const char* direction);
+    void switchToCamera(ICamera* camera);
+    // Every object of the subtree whose name holds the text, in pre-order,
+    // appended to a malloc'ed array that the caller owns.
+    static void findAllObjectsByName(IObject* root, const char* text, uint32_t* count, IObject*** found);
+    ICameraFree* getFreeCamera() const { return freeCamera; }
+    // The HUD's environment while a race has one, else null.
+    IScriptEnvironment* getHudEnvironment() const;
+
     const char* getCommandLine() const { return commandLine; }
     const char* getOptionsFileName() const { return optionsFileName; }
     uint16_t getScreenWidth() const { return screenWidth; }
     uint16_t getScreenHeight() const { return screenHeight; }
     bool isInMenu() const { return inMenu; }
+    bool isMenuLoaded() const { return menuLoaded; }
     bool isInRace() const { return inRace; }
     bool isRaceStartedFromMenu() const { return raceStartedFromMenu; }
     uint8_t getPlayerInputComponentIndex() const { return playerInputComponentIndex; }
@@ -161,15 +178,15 @@ public:
 protected:
     // Stages owned by other parts of the game.
     virtual void installCarScriptComponentFactory();
-    virtual void createFreeCamera();
-    virtual void destroyFreeCamera();
-    virtual void registerHotkeys();
-    virtual void unregisterHotkeys();
+    virtual void initFreeCamera();
+    virtual void killFreeCamera();
+    virtual void initHotkeys();
+    virtual void killHotkeys();
     virtual void initProfile(const char* commandLine);
     virtual void freeProfile();
     virtual void linkNetworkServices();
     virtual void unlinkNetworkServices();
-    virtual void setPhysicsGroups();
+    virtual void initPhysicsGroups();
     virtual void initWindowLayout();
     virtual void initRenderTargets();
     virtual void killRenderTargets();
@@ -179,8 +196,8 @@ protected:
     virtual void initRenderTargetList();
     virtual void initStartupLinks();
     virtual void initIntermediateRenders();
-    virtual void createCursor();
-    virtual void destroyCursor();
+    virtual void initCursor();
+    virtual void killCursor();
     virtual void killMenu();
     // The race-scene stages of the level's completion, each its own stage so
     // that the set-up order reads as one list.
@@ -263,6 +280,10 @@ private:
     bool networkRace = false;
     bool manyCars = false;
     bool raceSceneBuilt = false;
+
+    ICameraFree* freeCamera = nullptr;
+    IConfigResource* freeCameraConfigResource = nullptr;
+    bool hotkeysDebugBound = false;
 
     uint8_t playerInputComponentIndex = 255;
     uint8_t freeCameraInputComponentIndex = 255;

@@ -201,6 +201,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     if (globalCameraContainer)
         if (ICamera* follow = globalCameraContainer->getCameraByName("Player_followCamera0"))
             globalCameraContainer->switchCamera(follow);
+    switchCamera("Player_followCamera0");
     setupRaceMode(raceType);
     initIntermediateRenders();
     startRaceServices();

@@ -4,6 +4,7 @@
 
 #include "game/brevoldtrack/brevoldtrackachievementscript.h"
 #include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
+#include "game/brevoldtrack/brevoldtrackscoringdata.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "script/nativestructcontainer.h"
@@ -47,7 +48,7 @@ const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = 
     {"cBrevoldTrackSmokeParticleScriptNativeStruct", nullptr},
     {"cBrevoldTrackPackageControlScriptNativeStruct", nullptr},
     {"cBrevoldTrackGameWindowScriptNativeStruct", nullptr},
-    {"cBrevoldTrackScoringScriptNativeStruct", nullptr},
+    {"cBrevoldTrackScoringScriptNativeStruct", makeDescription<cBrevoldTrackScoringScriptNativeStructDescription>},
     {"cBrevoldTrackHelpScriptNativeStruct", nullptr},
     {"cBrevoldTrackCutSceneScriptNativeStruct", nullptr},
     {"cBrevoldTrackSummaryScreenScriptNativeStruct", nullptr},
@@ -55,7 +56,7 @@ const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = 
     {"cBrevoldTrackFakePostEffectNativeStruct", nullptr},
     {"cBrevoldTrackLoopScriptTutorialNativeStruct",
      makeDescription<cBrevoldTrackLoopScriptTutorialNativeStructDescription>},
-    {"cBrevoldTrackLanGameScriptNativeStruct", nullptr},
+    {"cBrevoldTrackLanGameScriptNativeStruct", makeDescription<cBrevoldTrackLanGameScriptNativeStructDescription>},
     {"cBrevoldTrackDynamicObjectControlScriptNativeStruct", nullptr},
     {"cBrevoldTrackAchievementScriptNativeStruct",
      makeDescription<cBrevoldTrackAchievementScriptNativeStructDescription>},

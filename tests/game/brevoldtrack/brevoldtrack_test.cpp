@@ -55,10 +55,10 @@ public:
 
 protected:
     void installCarScriptComponentFactory() override { calls.push_back("installCarScriptComponentFactory"); }
-    void createFreeCamera() override { calls.push_back("createFreeCamera"); }
-    void destroyFreeCamera() override { calls.push_back("destroyFreeCamera"); }
-    void registerHotkeys() override { calls.push_back("registerHotkeys"); }
-    void unregisterHotkeys() override { calls.push_back("unregisterHotkeys"); }
+    void initFreeCamera() override { calls.push_back("initFreeCamera"); }
+    void killFreeCamera() override { calls.push_back("killFreeCamera"); }
+    void initHotkeys() override { calls.push_back("initHotkeys"); }
+    void killHotkeys() override { calls.push_back("killHotkeys"); }
     void initProfile(const char* commandLine) override
     {
         calls.push_back(std::string("initProfile ") + (commandLine ? commandLine : "(null)"));
@@ -68,7 +68,7 @@ protected:
     void freeProfile() override { calls.push_back("freeProfile"); }
     void linkNetworkServices() override { calls.push_back("linkNetworkServices"); }
     void unlinkNetworkServices() override { calls.push_back("unlinkNetworkServices"); }
-    void setPhysicsGroups() override { calls.push_back("setPhysicsGroups"); }
+    void initPhysicsGroups() override { calls.push_back("initPhysicsGroups"); }
     void initWindowLayout() override { calls.push_back("initWindowLayout"); }
     void initRenderTargets() override { calls.push_back("initRenderTargets"); }
     void killRenderTargets() override { calls.push_back("killRenderTargets"); }
@@ -78,8 +78,8 @@ protected:
     void initRenderTargetList() override { calls.push_back("initRenderTargetList"); }
     void initStartupLinks() override { calls.push_back("initStartupLinks"); }
     void initIntermediateRenders() override { calls.push_back("initIntermediateRenders"); }
-    void createCursor() override { calls.push_back("createCursor"); }
-    void destroyCursor() override { calls.push_back("destroyCursor"); }
+    void initCursor() override { calls.push_back("initCursor"); }
+    void killCursor() override { calls.push_back("killCursor"); }
 };
 
 class BrevoldTrack : public testing::Test {
@@ -128,10 +128,10 @@ TEST_F(BrevoldTrack, StartsInItsOrderAndShutsDownInReverse)
 
     game->init("vyrant.exe -x", nullptr, nullptr);
     const std::vector<std::string> started = {
-        "installCarScriptComponentFactory", "createFreeCamera", "registerHotkeys", "initProfile vyrant.exe -x",
-        "linkNetworkServices", "setPhysicsGroups", "initWindowLayout", "initRenderTargets", "registerShaderVariants",
+        "installCarScriptComponentFactory", "initFreeCamera", "initHotkeys", "initProfile vyrant.exe -x",
+        "linkNetworkServices", "initPhysicsGroups", "initWindowLayout", "initRenderTargets", "registerShaderVariants",
         "initMenuScript", "initRenderTargetList", "initMenu", "initStartupLinks", "initIntermediateRenders",
-        "createCursor"};
+        "initCursor"};
     EXPECT_EQ(game->calls, started);
     EXPECT_STREQ(game->getCommandLine(), "vyrant.exe -x");
     EXPECT_EQ(game->getScreenWidth(), 800);
@@ -153,9 +153,9 @@ TEST_F(BrevoldTrack, StartsInItsOrderAndShutsDownInReverse)
 
     game->calls.clear();
     game->shutdown();
-    const std::vector<std::string> stopped = {"destroyCursor",  "unlinkNetworkServices", "killMenuScript",
-                                              "killRenderTargets", "freeProfile",        "destroyFreeCamera",
-                                              "unregisterHotkeys"};
+    const std::vector<std::string> stopped = {"killCursor",  "unlinkNetworkServices", "killMenuScript",
+                                              "killRenderTargets", "freeProfile",        "killFreeCamera",
+                                              "killHotkeys"};
     EXPECT_EQ(game->calls, stopped);
     EXPECT_EQ(game->getCommandLine(), nullptr);
     EXPECT_EQ(game->getOptionsConfigResource(), nullptr);

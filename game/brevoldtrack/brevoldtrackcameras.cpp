@@ -1,0 +1,410 @@
+// The race's cameras as the game switches them, the free camera that lives
+// for the whole run, and the keyboard hotkeys: the pause key for everyone and
+// the developer keys behind the options' debug binds.
+//
+// While a race runs, a switch only records the chosen camera in the race
+// state; the loop script's camera update makes it the active one.
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/config/configloader.h"
+#include "base/config/options.h"
+#include "base/object/objecttreecomponent.h"
+#include "base/scene/cameracontainer.h"
+#include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/brevoldtrackfields.h"
+#include "game/brevoldtrack/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "implementation/base/iconfigresource.h"
+#include "implementation/base/icomponent.h"
+#include "implementation/base/iobject.h"
+#include "implementation/kernel/iinput.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/log.h"
+#include "implementation/render/icamera.h"
+#include "implementation/script/iscriptcomponent.h"
+#include "implementation/script/iscriptenvironment.h"
+#include "kernel/dependencygraph.h"
+#include "kernel/hotkeys.h"
+#include "kernel/kerneltimer.h"
+#include "network/steam.h"
+
+namespace {
+
+constexpr uint8_t NO_INPUT_INDEX = 255;
+constexpr int32_t RACE_TYPE_TUTORIAL = 10;
+constexpr uint32_t NUM_FORCE_REVERB = 3;
+constexpr float SPEEDUP_MULTIPLIER = 5.0f;
+constexpr float SPEEDUP_AI_MAX_VELOCITY = 16.0f;
+constexpr uint8_t UNLOCK_RACES = 38;
+constexpr uint8_t UNLOCK_CARS = 15;
+constexpr uint8_t UNLOCK_PAINTS = 5;
+constexpr uint8_t UNLOCK_ACHIEVEMENTS = 30;
+
+cBrevoldTrackLoopScriptStruct* raceState()
+{
+    if (!globalLoopScriptComponent) return nullptr;
+    cBrevoldTrackLoopScriptStruct* race =
+        cBrevoldTrackLoopScript::getRaceState(globalLoopScriptComponent->getEnvironment());
+    return race ? race : globalLoopScriptStruct;
+}
+
+IScriptEnvironment* environmentOf(IScriptComponent* component)
+{
+    return component ? component->getEnvironment() : nullptr;
+}
+
+using brevoldfields::getInt;
+using brevoldfields::setFloat;
+using brevoldfields::setInt;
+
+void recordCamera(cBrevoldTrackLoopScriptStruct* race, uint8_t index, const char* method)
+{
+    race->activeCameraIdx = index;
+    const char* name = globalCameraContainer->getCameraName(index);
+    if (!name) return;
+    std::snprintf(race->activeCameraName, sizeof(race->activeCameraName), "%s", name);
+    KLOG_DBG(MODULE_GAME, method, DBG_0, "%s", race->activeCameraName);
+}
+
+// Steps through the ring from the recorded camera to the next one of a group
+// of cameras named alike; a full round without one records the same camera.
+void switchCameraGroup(const char* direction, const char* prefix, const char* method)
+{
+    if (!direction || !globalLoopScriptComponent || !globalCameraContainer) return;
+    cBrevoldTrackLoopScriptStruct* race = raceState();
+    const uint8_t n = globalCameraContainer->getNCamera();
+    if (!race || n == 0) return;
+    const size_t prefixLength = std::strlen(prefix);
+    const uint8_t start = uint8_t(race->activeCameraIdx);
+    const bool next = std::strcmp(direction, "next") == 0;
+    const bool prev = std::strcmp(direction, "prev") == 0;
+    // A recorded index past the ring (cameras removed since) restarts from 0.
+    uint8_t i = start < n ? start : 0;
+    if (next || prev) {
+        const uint8_t from = i;
+        do {
+            i = next ? uint8_t((i + 1) % n) : uint8_t(i == 0 ? n - 1 : i - 1);
+            const char* name = globalCameraContainer->getCameraName(i);
+            if (name && strncasecmp(name, prefix, prefixLength) == 0) break;
+        } while (i != from);
+    }
+    recordCamera(race, i, method);
+}
+
+void hotkeyPause(void*)
+{
+    cBrevoldTrack* game = globalBrevoldTrack;
+    if (game && !game->isMenuLoaded()) {
+        game->quit();
+        return;
+    }
+    if (!globalLoopScriptComponent) return;
+    cBrevoldTrackLoopScriptStruct* race = raceState();
+    if (!race) return;
+    IScriptEnvironment* loop = globalLoopScriptComponent->getEnvironment();
+    if (race->paused || race->waitForAchievementShowing || race->carCameraStarted == 1 || race->restartRace == 1 ||
+        race->multiPaused)
+        return;
+    if (brevoldfields::getMemberInt(brevoldfields::SUMMARY_STRUCT, race->summaryScreenData, "visible") != 0) return;
+    if (getInt(environmentOf(race->afterSummaryWindowScriptComponent), "visible") != 0) return;
+    if (race->raceMode == RACE_TYPE_TUTORIAL) {
+        auto* box = static_cast<IScriptComponent*>(brevoldfields::getPointer(loop, "messageBoxScriptComponent"));
+        if (getInt(environmentOf(box), "visible") == 1) return;
+    }
+    // No HUD counts as a shown one: a race without a HUD can still pause.
+    if (race->hudEnvironment && getInt(race->hudEnvironment, "visible", 1) != 1) return;
+    race->doPause = 1;
+    race->pauseFromCallback = 1;
+    if (race->fakePostEffectScriptEnvironemt) setInt(race->fakePostEffectScriptEnvironemt, "paused", 1);
+}
+
+void unlockEverything(void*)
+{
+    if (!globalBrevoldTrack) KLOG_ERR(MODULE_GAME, "unlockEverything", "ASSERT brevoldTrack != NULL");
+    cBrevoldTrackProfile* profile = globalBrevoldTrackProfile;
+    if (!profile) return;
+    for (uint8_t race = 0; race < UNLOCK_RACES; ++race) {
+        profile->setCampaignRaceCompleted(race);
+        profile->setCampaignRaceBestPosition(race, 1);
+        profile->setCampaignRaceTrophy(race, 3);
+        profile->setCampaignRaceUsed(race);
+    }
+    for (uint8_t car = 0; car < UNLOCK_CARS; ++car) {
+        profile->setCarNumUnlockedPaint(car, UNLOCK_PAINTS);
+        profile->setCarUsed(car);
+        for (uint8_t paint = 0; paint < UNLOCK_PAINTS; ++paint) profile->setCarPaintUsed(car, paint);
+    }
+    for (uint8_t achievement = 0; achievement < UNLOCK_ACHIEVEMENTS; ++achievement)
+        profile->setAchievementStatus(achievement, -1);
+}
+
+void speedupTime(void* userData)
+{
+    auto* game = static_cast<cBrevoldTrack*>(userData);
+    if (auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER)) timer->setTimeScale(SPEEDUP_MULTIPLIER);
+    if (game)
+        for (uint8_t i = 1; i < game->getNCars(); ++i)
+            setFloat(environmentOf(game->getCar(i)->carComponent), "autoUserTestMaxVelocity", SPEEDUP_AI_MAX_VELOCITY);
+    KLOG_MSG(MODULE_GAME, "cBrevoldTrack::speedupTime", "Time multiplier set to 5.0f");
+}
+
+void hotkeyFinishLaps(void*)
+{
+    cBrevoldTrack* game = globalBrevoldTrack;
+    if (!globalLoopScriptComponent || !game || game->getNCars() == 0) return;
+    IScriptEnvironment* loop = globalLoopScriptComponent->getEnvironment();
+    if (!loop || !loop->hasParameter("laps") || !loop->hasParameter("lastCarLaps")) return;
+    const int32_t laps = getInt(loop, "laps");
+    setInt(loop, "lastCarLaps", laps);
+    setInt(environmentOf(game->getCar(0)->carComponent), "laps", laps + 1);
+}
+
+void hotkeyToggleHud(void* userData)
+{
+    auto* game = static_cast<cBrevoldTrack*>(userData);
+    IScriptEnvironment* hud = game ? game->getHudEnvironment() : nullptr;
+    if (!hud || !hud->hasParameter("visible")) return;
+    setInt(hud, "visible", getInt(hud, "visible") == 0 ? 1 : 0);
+}
+
+void hotkeyDamageAllCars(void*)
+{
+    cBrevoldTrack* game = globalBrevoldTrack;
+    if (!game) return;
+    for (uint8_t i = 0; i < game->getNCars(); ++i) {
+        IScriptEnvironment* effect = environmentOf(game->getCar(i)->effectComponent);
+        if (effect && effect->hasParameter("damageCar")) setInt(effect, "damageCar", 1);
+    }
+}
+
+void hotkeyCycleReverb(void*)
+{
+    if (!globalLoopScriptComponent) return;
+    if (cBrevoldTrackLoopScriptStruct* race = raceState())
+        race->forceReverb = int32_t(uint32_t(race->forceReverb + 1) % NUM_FORCE_REVERB);
+}
+
+void switchCameraNext(void*)
+{
+    if (globalBrevoldTrack) globalBrevoldTrack->switchCamera(nullptr);
+}
+void switchCameraPrevious(void*)
+{
+    if (globalBrevoldTrack) globalBrevoldTrack->switchCameraBackw();
+}
+void switchToFreeCamera(void*)
+{
+    if (globalBrevoldTrack) globalBrevoldTrack->switchCamera("freeCamera");
+}
+void switchTvNext(void*) { cBrevoldTrack::switchCameraTV("next"); }
+void switchTvPrevious(void*) { cBrevoldTrack::switchCameraTV("prev"); }
+void switchFreeNext(void*) { cBrevoldTrack::switchCameraFree("next"); }
+void switchFreePrevious(void*) { cBrevoldTrack::switchCameraFree("prev"); }
+
+// The online-platform keys; the platform service of this build answers neither.
+void platformOverlay(void*)
+{
+    if (auto* steam = kernelService<cSteam>(ClassID::STEAM)) steam->reserved16();
+}
+void platformInvite(void*)
+{
+    if (auto* steam = kernelService<cSteam>(ClassID::STEAM)) steam->reserved33();
+}
+
+enum tHotkeyUserData : uint8_t { NO_USER_DATA, GAME_USER_DATA };
+struct tGameHotkey {
+    uint16_t keyCode;
+    uint8_t modifiers;
+    bool debugBind;
+    tHotkeyCallback callback;
+    tHotkeyUserData userData;
+};
+// Code 458 is the pad's back button as the input service numbers it: it pauses like ESC.
+constexpr uint16_t KEY_PAD_BACK = 458;
+const tGameHotkey hotkeys[] = {
+    {1, 0, false, hotkeyPause, NO_USER_DATA},                     // ESC
+    {KEY_PAD_BACK, 0, false, hotkeyPause, NO_USER_DATA},
+    {67, 0, false, hotkeyReloadResources, NO_USER_DATA},          // F9
+    {210, 0, true, unlockEverything, NO_USER_DATA},               // INSERT
+    {62, 0, true, speedupTime, GAME_USER_DATA},                   // F4
+    {207, 0, true, hotkeyFinishLaps, NO_USER_DATA},               // END
+    {66, 0, true, hotkeyToggleMouseCapture, NO_USER_DATA},        // F8
+    {65, 0, true, hotkeyReloadConfiguration, NO_USER_DATA},       // F7
+    {65, MOD_ALT, true, reloadTextures, NO_USER_DATA},            // Alt+F7
+    {201, 0, true, switchCameraNext, NO_USER_DATA},               // PAGE UP
+    {209, 0, true, switchCameraPrevious, NO_USER_DATA},           // PAGE DOWN
+    {46, MOD_ALT, true, switchToFreeCamera, NO_USER_DATA},        // Alt+C
+    {24, 0, true, switchTvNext, NO_USER_DATA},                    // O
+    {38, 0, true, switchTvPrevious, NO_USER_DATA},                // L
+    {23, 0, true, switchFreeNext, NO_USER_DATA},                  // I
+    {37, 0, true, switchFreePrevious, NO_USER_DATA},              // K
+    {5, 0, true, hotkeyToggleHud, GAME_USER_DATA},                // 4
+    {48, 0, true, hotkeyDamageAllCars, NO_USER_DATA},             // B
+    {33, MOD_CTRL, true, hotkeySetFullscreen, NO_USER_DATA},      // Ctrl+F
+    {64, 0, true, hotkeyTakeScreenshot, NO_USER_DATA},            // F6
+    {61, 0, true, hotkeyCycleReverb, NO_USER_DATA},               // F3
+    {87, 0, false, platformOverlay, NO_USER_DATA},                // F11
+    {68, 0, false, platformInvite, NO_USER_DATA},                 // F10
+};
+
+} // namespace
+
+void cBrevoldTrack::switchCamera(const char* name)
+{
+    static const char* method = "cBrevoldTrack::switchCamera";
+    cCameraContainer* container = globalCameraContainer;
+    if (!container) return;
+    if (name && std::strcmp(name, "freeCamera") == 0 && input) input->captureMouse();
+    const uint8_t n = container->getNCamera();
+    ICamera* named = nullptr;
+    if (name) {
+        named = container->getCameraByName(name);
+        if (!named) {
+            KLOG_WRN(MODULE_GAME, method, "No camera with name <%s>", name);
+            return;
+        }
+    }
+    if (!globalLoopScriptComponent) {
+        if (!named) {
+            container->nextCamera();
+            return;
+        }
+        // One round at most: a camera the ring does not reach is not waited for.
+        for (uint8_t tries = 0; tries < n; ++tries)
+            if (container->getCamera(container->nextCamera()) == named) break;
+        return;
+    }
+    cBrevoldTrackLoopScriptStruct* race = raceState();
+    // An empty container has no next camera to record.
+    if (!race || n == 0) return;
+    uint8_t index = 0;
+    if (named) {
+        while (index < n && container->getCamera(index) != named) ++index;
+        if (index == n) return;
+    } else {
+        index = uint8_t(uint32_t(race->activeCameraIdx + 1) % n);
+    }
+    recordCamera(race, index, method);
+}
+
+void cBrevoldTrack::switchCameraBackw()
+{
+    cCameraContainer* container = globalCameraContainer;
+    if (!container) return;
+    if (!globalLoopScriptComponent) {
+        container->nextCamera();
+        return;
+    }
+    cBrevoldTrackLoopScriptStruct* race = raceState();
+    const uint8_t n = container->getNCamera();
+    if (!race || n == 0) return;
+    int32_t index = race->activeCameraIdx - 1;
+    if (index < 0) index = n - 1;
+    recordCamera(race, uint8_t(index % n), "cBrevoldTrack::switchCameraBackw");
+}
+
+void cBrevoldTrack::switchCameraFree(const char* direction)
+{
+    switchCameraGroup(direction, "freeCamera", "cBrevoldTrack::switchCameraFree");
+}
+
+void cBrevoldTrack::switchCameraTV(const char* direction)
+{
+    switchCameraGroup(direction, "tvCam", "cBrevoldTrack::switchCameraTV");
+}
+
+void cBrevoldTrack::switchToCamera(ICamera* camera)
+{
+    cCameraContainer* container = globalCameraContainer;
+    if (!container || !camera) return;
+    for (uint8_t i = 0; i < container->getNCamera(); ++i)
+        if (container->getCamera(i) == camera) {
+            if (const char* name = container->getCameraName(i)) switchCamera(name);
+            return;
+        }
+}
+
+void cBrevoldTrack::findAllObjectsByName(IObject* root, const char* text, uint32_t* count, IObject*** found)
+{
+    static const char* method = "cBrevoldTrack::findAllObjectsByName";
+    if (!KCHECK(MODULE_GAME, method, root != NULL) || !KCHECK(MODULE_GAME, method, text != NULL) ||
+        !KCHECK(MODULE_GAME, method, found != NULL) || !count)
+        return;
+    const char* name = root->getObjectName();
+    if (name && std::strstr(name, text)) {
+        auto** grown = static_cast<IObject**>(std::realloc(*found, (*count + 1) * sizeof(IObject*)));
+        if (!grown) {
+            KLOG_ERR(MODULE_GAME, method, "No memory for %u found objects", unsigned(*count + 1));
+            return;
+        }
+        *found = grown;
+        grown[(*count)++] = root;
+    }
+    auto* tree = dynamic_cast<cObjectTreeComponent*>(root->getComponent(OBJECT_TREE_COMPONENT));
+    if (!tree) return;
+    const uint16_t nChild = tree->getNChild();
+    for (uint16_t i = 0; i < nChild; ++i)
+        if (IObject* child = tree->getChild(i)) findAllObjectsByName(child, text, count, found);
+}
+
+void cBrevoldTrack::initFreeCamera()
+{
+    freeCamera = createKernelObject<ICameraFree>(ClassID::CAMERA_FREE);
+    if (!freeCamera) return;
+    if (dependencyGraph) freeCamera->insert(dependencyGraph, 1);
+    IInputComponent* component = freeCamera->getInputComponent();
+    freeCameraInputComponentIndex = input && component ? input->registerInputComponent(component, 0) : NO_INPUT_INDEX;
+    if (globalCameraContainer) globalCameraContainer->registerCamera(freeCamera, freeCameraInputComponentIndex, "freeCamera");
+    if (auto* loader = kernelService<cConfigLoader>(ClassID::CONFIG_LOADER))
+        freeCameraConfigResource = loader->load("ini\\camera_free.ini");
+    if (freeCameraConfigResource) {
+        freeCameraConfigResource->setBase(freeCamera);
+        freeCameraConfigResource->load();
+    }
+}
+
+void cBrevoldTrack::killFreeCamera()
+{
+    if (freeCamera) {
+        if (dependencyGraph) freeCamera->remove(dependencyGraph);
+        if (IInputComponent* component = freeCamera->getInputComponent(); component && input)
+            input->unregisterInputComponent(component, 0);
+        if (globalCameraContainer) globalCameraContainer->unregisterCamera(freeCamera);
+        releaseKernelObject(freeCamera);
+        freeCamera = nullptr;
+    }
+    releaseKernelObject(freeCameraConfigResource);
+    freeCameraConfigResource = nullptr;
+    freeCameraInputComponentIndex = NO_INPUT_INDEX;
+}
+
+void cBrevoldTrack::initHotkeys()
+{
+    if (!input) return;
+    const bool debugBinds = !options || options->getDebugBindsEnabled();
+    hotkeysDebugBound = debugBinds;
+    for (const tGameHotkey& key : hotkeys)
+        if (!key.debugBind || debugBinds)
+            input->registerHotkey(0, key.callback, key.keyCode, key.modifiers, KEY_PRESSED,
+                                  key.userData == GAME_USER_DATA ? this : nullptr);
+    input->captureMouse();
+}
+
+void cBrevoldTrack::killHotkeys()
+{
+    if (!input) return;
+    const bool debugBinds = options ? options->getDebugBindsEnabled() : hotkeysDebugBound;
+    for (const tGameHotkey& key : hotkeys)
+        if (!key.debugBind || debugBinds) input->unregisterHotkey(0, key.keyCode, key.modifiers);
+}
+
+IScriptEnvironment* cBrevoldTrack::getHudEnvironment() const
+{
+    cBrevoldTrackLoopScriptStruct* race = globalLoopScriptComponent ? raceState() : nullptr;
+    return race ? race->hudEnvironment : nullptr;
+}
