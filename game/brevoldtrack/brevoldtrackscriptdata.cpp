@@ -3,6 +3,7 @@
 #include <new>
 
 #include "game/brevoldtrack/brevoldtrackachievementscript.h"
+#include "game/brevoldtrack/brevoldtrackhuddata.h"
 #include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
@@ -43,7 +44,7 @@ const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = 
     {"cBrevoldTrackCarControlScriptNativeStruct", nullptr},
     {"cBrevoldTrackCarEffectControlScriptNativeStruct", nullptr},
     {"cBrevoldTrackSparkEmitterScriptNativeStruct", nullptr},
-    {"cBrevoldTrackHudScriptNativeStruct", nullptr},
+    {"cBrevoldTrackHudScriptNativeStruct", makeDescription<cBrevoldTrackHudScriptNativeStructDescription>},
     {"cBrevoldTrackSmokeParticleScriptNativeStruct", nullptr},
     {"cBrevoldTrackPackageControlScriptNativeStruct", nullptr},
     {"cBrevoldTrackGameWindowScriptNativeStruct", nullptr},
