@@ -76,8 +76,10 @@ Matrix4 worldMatrixOf(IObject* object)
 // The HUD-level instance of a label: exact name, else one beginning with it.
 IObject* findPrefixed(ILevel* level, const char* name)
 {
+    if (!level || !name || !*name) return nullptr;
     auto* full = dynamic_cast<cLevel*>(level);
-    if (!full || !name || !*name) return nullptr;
+    // Levels that keep no instance list answer exact names only.
+    if (!full) return level->getInstanceByName(name);
     const size_t length = std::strlen(name);
     IObject* prefixed = nullptr;
     for (uint32_t i = 0; i < full->getNInstance(); ++i) {
@@ -281,6 +283,14 @@ bool cBrevoldTrackHudScript::labelText(IScriptEnvironment* environment, const tL
     std::memcpy(out, source, n);
     out[n] = '\0';
     return true;
+}
+
+int32_t cBrevoldTrackHudScript::findLabel(const cBrevoldTrackHudScriptNativeStruct* record, const char* name)
+{
+    if (!record || !record->labels || !name) return -1;
+    for (int32_t i = 0; i < record->nLabel; ++i)
+        if (record->labels[i].name == name) return i;
+    return -1;
 }
 
 bool cBrevoldTrackHudScript::instancePlacement(ILevel* level, const char* name, tPlacement& placement)

@@ -83,6 +83,12 @@ public:
     // The built-in per-character alpha of the named labels; -1 keeps the item's.
     static float characterAlpha(const cBrevoldTrackHudScriptNativeStruct& record, const char* labelName);
 
+    // The place and axes of the HUD-level instance whose name begins with
+    // `name` (origin and identity axes when there is none).
+    static bool instancePlacement(ILevel* level, const char* name, tPlacement& placement);
+    // The label of that name in the HUD record, and its index (-1 when none).
+    static int32_t findLabel(const cBrevoldTrackHudScriptNativeStruct* record, const char* name);
+
     void showHud(cBrevoldTrackHudScriptNativeStruct* record);
     void hideHud(cBrevoldTrackHudScriptNativeStruct* record);
     void stepLabels(IScriptEnvironment* environment, float dt);
@@ -102,7 +108,6 @@ private:
     tCharacterItem* acquireCharacter(cBrevoldTrackHudScriptNativeStruct* record,
                                      const cBrevoldTrackHudLoader::tLabel& label, uint32_t labelIndex, uint8_t code);
     void releaseLabel(cBrevoldTrackHudScriptNativeStruct* record, uint32_t labelIndex);
-    bool instancePlacement(ILevel* level, const char* name, tPlacement& placement);
     tFadeRecord* newFadeRecord(IObject* object);
     void stepMarkers(cBrevoldTrackHudScriptNativeStruct* record);
     void stepAchievementFade(cBrevoldTrackHudScriptNativeStruct* record);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "game/brevoldtrack/brevoldtrackachievementscript.h"
+#include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
 #include "game/brevoldtrack/brevoldtrackhuddata.h"
 #include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -47,7 +48,8 @@ const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = 
     {"cBrevoldTrackHudScriptNativeStruct", makeDescription<cBrevoldTrackHudScriptNativeStructDescription>},
     {"cBrevoldTrackSmokeParticleScriptNativeStruct", nullptr},
     {"cBrevoldTrackPackageControlScriptNativeStruct", nullptr},
-    {"cBrevoldTrackGameWindowScriptNativeStruct", nullptr},
+    {"cBrevoldTrackGameWindowScriptNativeStruct",
+     makeDescription<cBrevoldTrackGameWindowScriptNativeStructDescription>},
     {"cBrevoldTrackScoringScriptNativeStruct", nullptr},
     {"cBrevoldTrackHelpScriptNativeStruct", nullptr},
     {"cBrevoldTrackCutSceneScriptNativeStruct", nullptr},
