@@ -3,6 +3,8 @@
 #include <new>
 
 #include "game/brevoldtrack/brevoldtrackachievementscript.h"
+#include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
+#include "game/brevoldtrack/brevoldtrackhuddata.h"
 #include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
 #include "game/brevoldtrack/brevoldtrackscoringdata.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -44,10 +46,11 @@ const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = 
     {"cBrevoldTrackCarControlScriptNativeStruct", nullptr},
     {"cBrevoldTrackCarEffectControlScriptNativeStruct", nullptr},
     {"cBrevoldTrackSparkEmitterScriptNativeStruct", nullptr},
-    {"cBrevoldTrackHudScriptNativeStruct", nullptr},
+    {"cBrevoldTrackHudScriptNativeStruct", makeDescription<cBrevoldTrackHudScriptNativeStructDescription>},
     {"cBrevoldTrackSmokeParticleScriptNativeStruct", nullptr},
     {"cBrevoldTrackPackageControlScriptNativeStruct", nullptr},
-    {"cBrevoldTrackGameWindowScriptNativeStruct", nullptr},
+    {"cBrevoldTrackGameWindowScriptNativeStruct",
+     makeDescription<cBrevoldTrackGameWindowScriptNativeStructDescription>},
     {"cBrevoldTrackScoringScriptNativeStruct", makeDescription<cBrevoldTrackScoringScriptNativeStructDescription>},
     {"cBrevoldTrackHelpScriptNativeStruct", nullptr},
     {"cBrevoldTrackCutSceneScriptNativeStruct", nullptr},
