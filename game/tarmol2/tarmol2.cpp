@@ -38,6 +38,7 @@
 #include "implementation/window/iwindowcomponent.h"
 #include "kernel/dependencygraph.h"
 #include "kernel/hotkeys.h"
+#include "kernel/win32/filemanager.h"
 #include "kernel/kerneltimer.h"
 #include "kernel/scheduler.h"
 #include "platform/os/clock.h"
@@ -487,6 +488,7 @@ void cTarmol2::init(const char* commandLine, cPerspective* newPerspective, IView
 void cTarmol2::initProfiles(bool loadLevel)
 {
     if (profile) return;
+    if (auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER)) files->setProfileFolder("Tarmol2");
     auto* created = new (std::nothrow) cTarmol2Profile();
     if (!created) return;
     created->setZombieModeQuery(zombieModeQuery);

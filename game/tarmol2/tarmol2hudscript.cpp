@@ -100,6 +100,7 @@ void cTarmol2HudScript::step(IScriptEnvironment* environment)
         stmp->shownDialog = wanted;
         stmp->lastVisible = stmp->visible;
         stmp->dialogAnswered = 0;
+        if (wanted) KLOG_MSG(MODULE_GAME, "cTarmol2HudScript::step", "Dialog %u opens", unsigned(wanted));
         if (stmp->cursor) stmp->cursor->setCursorState(wanted ? 1 : 0);
         // The key that opened the dialog does not answer it.
         if (player) player->keyEnter = player->keyEsc = 0.0f;

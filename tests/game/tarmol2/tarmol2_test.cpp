@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -150,6 +151,12 @@ class Tarmol2GameOnSampleData : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The game makes its user folder under the documents folder: a temporary one.
+        const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
+        previousDocuments = documents ? documents : "";
+        hadDocuments = documents != nullptr;
+        setenv("XDG_DOCUMENTS_DIR", documentsFolder.path().c_str(), 1);
+        previousUserFolder = getUserFolder();
         initObjectTracking();
         initKernel();
         initScript();
@@ -172,6 +179,11 @@ protected:
         shutdownScript();
         shutdownKernel();
         shutdownObjectTracking();
+        setUserFolder(previousUserFolder.c_str());
+        if (hadDocuments)
+            setenv("XDG_DOCUMENTS_DIR", previousDocuments.c_str(), 1);
+        else
+            unsetenv("XDG_DOCUMENTS_DIR");
     }
     void run(uint32_t passes)
     {
@@ -180,6 +192,9 @@ protected:
         for (uint32_t i = 0; i < passes && scheduler; ++i) scheduler->tick(&running);
     }
     cGameApplication* application = nullptr;
+    cTempFolder documentsFolder;
+    std::string previousDocuments, previousUserFolder;
+    bool hadDocuments = false;
 };
 
 TEST_F(Tarmol2GameOnSampleData, ALevelStartsRunsAndTearsDownToTheBaseline)
@@ -266,9 +281,6 @@ TEST_F(Tarmol2GameOnSampleData, AMissingLevelIsReportedAndSetsNothingUp)
 TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsIt)
 {
     LogScope log;
-    cTempFolder user;
-    const std::string previousUserFolder = getUserFolder();
-    setUserFolder((user.path() + "/").c_str());
     {
         cTarmol2 game;
         game.init("korvane", application->getPerspective(), application->getView());
@@ -327,12 +339,13 @@ TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsI
         EXPECT_EQ(menuOf(game)->territoryId, 1); // the next territory is chosen
         game.shutdown();
     }
+    // The game's own user folder, under the documents folder.
+    EXPECT_NE(std::string(getUserFolder()).find(documentsFolder.path() + "/Korvane/Tarmol2/"), std::string::npos);
     cTarmol2Profile reread;
     reread.load("profiles.dat");
     EXPECT_EQ(reread.getNumPlayers(), 1u);
     EXPECT_TRUE(reread.getTerritoryCompleted(0, ITarmol2Profile::ACTIVE_DIFFICULTY));
     EXPECT_FALSE(reread.getTerritoryCompleted(1, ITarmol2Profile::ACTIVE_DIFFICULTY));
     EXPECT_GT(reread.getLevelBestScore(0, 0, ITarmol2Profile::ACTIVE_DIFFICULTY), 0u);
-    setUserFolder(previousUserFolder.c_str());
     EXPECT_FALSE(log->contains("ASSERT")) << log->all();
 }
