@@ -13,9 +13,13 @@
 #include "game/common/tarmolcapturearea.h"
 #include "game/tarmol2/tarmol2gamescript.h"
 #include "game/tarmol2/tarmol2gatescript.h"
+#include "game/tarmol2/tarmol2hudscript.h"
+#include "game/tarmol2/tarmol2levelflagscript.h"
+#include "game/tarmol2/tarmol2menuscript.h"
 #include "game/tarmol2/tarmol2menubirdscript.h"
 #include "game/tarmol2/tarmol2placeholderscript.h"
 #include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "game/tarmol2/tarmol2playercontrolscriptinputcomponent.h"
 #include "game/tarmol2/tarmol2profile.h"
 #include "implementation/base/idisplay.h"
 #include "implementation/base/ilevelloader.h"
@@ -34,7 +38,9 @@
 #include "implementation/window/iwindowcomponent.h"
 #include "kernel/dependencygraph.h"
 #include "kernel/hotkeys.h"
+#include "kernel/win32/filemanager.h"
 #include "kernel/kerneltimer.h"
+#include "kernel/scheduler.h"
 #include "platform/os/clock.h"
 #include "render/rendercomponent.h"
 #include "script/nativestructcontainer.h"
@@ -73,6 +79,7 @@ const char* const cTarmol2::classicLevelFileNamesWithPath[TARMOL2_NUM_CLASSICS] 
 namespace {
 
 constexpr uint16_t ESCAPE_KEY = 1;
+constexpr uint16_t ENTER_KEY = 28;
 constexpr float PLAYER_Z = 60.0f;
 constexpr const char* HUD_LEVEL = "levels/hud/hud.klf";
 
@@ -222,9 +229,60 @@ const tPreloadRow PRELOADS[] = {
     {PRELOAD_DARK_SET, "/sets/Dark/tower_dark/tower_dark_flash.kmf"},
 };
 
+// On the main menu Esc leaves the game and Enter starts the chosen level; in
+// a level both belong to the player and the HUD's dialogs.
 void tarmol2Quit(void*)
 {
-    if (tarmol2) tarmol2->quit();
+    if (tarmol2 && tarmol2->isInMenu()) tarmol2->quit();
+}
+
+void tarmol2Start(void*)
+{
+    if (tarmol2 && tarmol2->isInMenu()) tarmol2->runMenuSequence("startChosenLevel");
+}
+
+void hudAnswer(cTarmol2HudScript::eAnswer answer)
+{
+    if (!tarmol2) return;
+    switch (answer) {
+    case cTarmol2HudScript::ANSWER_CONTINUE: cTarmol2::gameContinueCB(); break;
+    case cTarmol2HudScript::ANSWER_RETRY: tarmol2->runMenuSequence("retryLevel"); break;
+    case cTarmol2HudScript::ANSWER_LEAVE: tarmol2->runMenuSequence("backToMainMenu"); break;
+    }
+}
+
+cTarmol2MenuScriptNativeStruct* menuRecordOf(IScriptComponent* component)
+{
+    return recordOf<cTarmol2MenuScriptNativeStruct>(component, cTarmol2MenuScript::RECORD_NAME);
+}
+
+// A script component of a registered castle script, run after the timer and
+// after the node given (none: only the timer).
+IScriptComponent* createScriptComponentFor(const char* scriptName, IDependencyNode* after)
+{
+    cScriptSystem* scripts = scriptSystem();
+    IScriptResource* resource = scripts ? scripts->getScriptResource(scriptName) : nullptr;
+    auto* component = resource ? createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT) : nullptr;
+    if (!component) return nullptr;
+    component->setResource(resource);
+    if (cDependencyGraph* g = graph()) {
+        if (auto* timer = kernelService<IDependencyNode>(ClassID::TIMER)) g->addLink(timer, component, 1, 0);
+        if (after) g->addLink(after, component, 1, 0);
+        component->insert(g, 1);
+    }
+    return component;
+}
+
+void destroyScriptComponent(IScriptComponent*& component, IDependencyNode* after)
+{
+    if (!component) return;
+    if (cDependencyGraph* g = graph()) {
+        if (auto* timer = kernelService<IDependencyNode>(ClassID::TIMER)) g->removeLink(timer, component);
+        if (after) g->removeLink(after, component);
+        component->remove(g);
+    }
+    releaseKernelObject(component);
+    component = nullptr;
 }
 
 } // namespace
@@ -264,6 +322,9 @@ void cTarmol2::registerScripts()
     if (!KCHECK(MODULE_GAME, "cTarmol2::registerScripts", scripts != NULL)) return;
     registerResource<cTarmol2GameScriptResource>(scripts, cTarmol2GameScript::SCRIPT_NAME);
     registerResource<cTarmol2PlayerControlScriptResource>(scripts, cTarmol2PlayerControlScript::SCRIPT_NAME);
+    registerResource<cTarmol2HudScriptResource>(scripts, cTarmol2HudScript::SCRIPT_NAME);
+    registerResource<cTarmol2LevelFlagScriptResource>(scripts, cTarmol2LevelFlagScript::SCRIPT_NAME);
+    registerResource<cTarmol2MenuScriptResource>(scripts, cTarmol2MenuScript::SCRIPT_NAME);
     if (!scripts->getScriptResource(TARMOL2_PLACEHOLDER_SCRIPT_NAMES[0])) registerTarmol2PlaceholderScripts(scripts);
     if (!scripts->getScriptResource(cTarmol2MenuBirdScript::SCRIPT_NAME))
         registerTarmol2MenuBirdScript(scripts, kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER));
@@ -279,6 +340,9 @@ void cTarmol2::registerNativeStructs()
                                                                             cTarmol2PlayerControlScript::RECORD_NAME);
     registerDescription<cTarmol2GameScriptCasualNativeStructDescription>(structs,
                                                                          "cTarmol2GameScriptCasualNativeStruct");
+    registerDescription<cTarmol2HudScriptNativeStructDescription>(structs, cTarmol2HudScript::RECORD_NAME);
+    registerDescription<cTarmol2LevelFlagScriptNativeStructDescription>(structs, cTarmol2LevelFlagScript::RECORD_NAME);
+    registerDescription<cTarmol2MenuScriptNativeStructDescription>(structs, cTarmol2MenuScript::RECORD_NAME);
 }
 
 bool cTarmol2::readLoadLevelArgument(const char* commandLine, char* out, uint32_t outSize)
@@ -392,6 +456,7 @@ void cTarmol2::init(const char* commandLine, cPerspective* newPerspective, IView
     }
     setKernelFactory(ClassID::CAPTURE_AREA, createCaptureArea);
     cTarmol2GameScript::setZombieModeQuery(zombieModeQuery);
+    cTarmol2HudScript::setAnswerCallback(hudAnswer);
     registerHotkeys();
     if (IInput* in = input()) in->setActiveScope(0);
 
@@ -404,6 +469,7 @@ void cTarmol2::init(const char* commandLine, cPerspective* newPerspective, IView
         }
     }
 
+    initMenuScript();
     char path[256];
     if (loadLevel) {
         if (readLoadLevelArgument(commandLine, path, sizeof(path))) {
@@ -413,8 +479,7 @@ void cTarmol2::init(const char* commandLine, cPerspective* newPerspective, IView
                 rules->isGlobalFadeInFinished = 1;
         }
     } else {
-        // Until the castle menus exist the game opens on the first campaign level.
-        initGame(levelFileNamesWithPath[0][0]);
+        runMenuSequence("initMainMenu");
     }
     KLOG_MSG(MODULE_GAME, method, "%llu %llu", (unsigned long long)start,
              (unsigned long long)(platform::monotonicMicroseconds() - start));
@@ -423,6 +488,7 @@ void cTarmol2::init(const char* commandLine, cPerspective* newPerspective, IView
 void cTarmol2::initProfiles(bool loadLevel)
 {
     if (profile) return;
+    if (auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER)) files->setProfileFolder("Tarmol2");
     auto* created = new (std::nothrow) cTarmol2Profile();
     if (!created) return;
     created->setZombieModeQuery(zombieModeQuery);
@@ -479,6 +545,7 @@ void cTarmol2::registerHotkeys()
     IInput* in = input();
     if (!in || hotkeysRegistered) return;
     in->registerHotkey(0, tarmol2Quit, ESCAPE_KEY, 0, KEY_PRESSED, nullptr);
+    in->registerHotkey(0, tarmol2Start, ENTER_KEY, 0, KEY_PRESSED, nullptr);
     hotkeysRegistered = true;
 }
 
@@ -487,6 +554,7 @@ void cTarmol2::unregisterHotkeys()
     IInput* in = input();
     if (!in || !hotkeysRegistered) return;
     in->unregisterHotkey(0, ESCAPE_KEY, 0);
+    in->unregisterHotkey(0, ENTER_KEY, 0);
     hotkeysRegistered = false;
 }
 
@@ -552,8 +620,19 @@ void cTarmol2::initGame(const char* levelPath)
     if (rules) {
         rules->playerControlScriptEnvironment =
             playerControlScriptComponent ? playerControlScriptComponent->getEnvironment() : nullptr;
+    }
+    initHudScript();
+    IScriptEnvironment* hudEnvironment = hudScriptComponent ? hudScriptComponent->getEnvironment() : nullptr;
+    if (rules) {
+        rules->hudScriptEnvironment = hudEnvironment;
         rules->hudLevel = hudLevel;
     }
+    if (auto* player = recordOf<cTarmol2PlayerControlScriptNativeStruct>(playerControlScriptComponent,
+                                                                        cTarmol2PlayerControlScript::RECORD_NAME))
+        player->hudScriptEnvironment = hudEnvironment;
+    if (auto* menu = menuRecordOf(menuScriptComponent))
+        menu->gameScriptEnvironment = levelScriptComponent ? levelScriptComponent->getEnvironment() : nullptr;
+    inMenu = false;
     initGameObjectsAndSounds(territory);
     if (auto* lods = kernelService<ILodDataContainer>(ClassID::LOD_DATA_CONTAINER)) lods->preload();
     if (auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER)) {
@@ -599,6 +678,25 @@ void cTarmol2::initPlayerObjectAndScript()
     player->life = profile ? uint32_t(profile->getLives()) : 0;
     player->avatarId = avatar;
     player->collisionWithLineEnabled = true;
+    player->level = level;
+
+    // The player reads its keys after the input service and before the level
+    // rules take its closed line in the same pass.
+    auto* resource = dynamic_cast<cTarmol2PlayerControlScriptResource*>(playerControlScriptComponent->getResource());
+    auto* script = resource ? static_cast<cTarmol2PlayerControlScript*>(resource->getScript()) : nullptr;
+    cTarmol2PlayerControlScriptInputComponent* keys = script ? script->getInputComponent() : nullptr;
+    if (cDependencyGraph* g = graph()) {
+        if (keys) {
+            keys->insert(g, 1);
+            g->addLink(keys, playerControlScriptComponent, 1, 0);
+        }
+        if (levelScriptComponent) g->addLink(playerControlScriptComponent, levelScriptComponent, 1, 0);
+    }
+    if (keys) {
+        keys->addCheat("SILVERGULLSATSUNRISE", "cheatWinTheMap");
+        keys->addCheat("SWEEPAWAY", "cheatKillEveryEnemy");
+        keys->addCheat("GREYHORIZON", "cheatDestroyEveryTower");
+    }
 
     Vector4 position(float(WIDTH / 2), GAME_AREA_MIN[1], PLAYER_Z, 0.0f);
     Matrix3 rotation = Matrix3::identity();
@@ -679,6 +777,17 @@ void cTarmol2::killGame()
 {
     if (IInput* in = input()) in->setActiveInputComponent(0, 255);
     cDependencyGraph* g = graph();
+    killHudScript();
+    if (playerControlScriptComponent && g) {
+        auto* resource = dynamic_cast<cTarmol2PlayerControlScriptResource*>(playerControlScriptComponent->getResource());
+        auto* script = resource ? static_cast<cTarmol2PlayerControlScript*>(resource->getScript()) : nullptr;
+        if (cTarmol2PlayerControlScriptInputComponent* keys = script ? script->getInputComponent() : nullptr) {
+            g->removeLink(keys, playerControlScriptComponent);
+            keys->remove(g);
+        }
+        if (levelScriptComponent) g->removeLink(playerControlScriptComponent, levelScriptComponent);
+    }
+    if (auto* menu = menuRecordOf(menuScriptComponent)) menu->gameScriptEnvironment = nullptr;
     if (levelScriptComponent) {
         if (auto* rules =
                 recordOf<cTarmol2GameScriptNativeStruct>(levelScriptComponent, cTarmol2GameScript::RECORD_NAME))
@@ -699,7 +808,15 @@ void cTarmol2::killGame()
 
 void cTarmol2::shutdown()
 {
+    if (pendingTask) {
+        if (auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER))
+            scheduler->removeTask(reinterpret_cast<cScheduler::tTaskHandle>(pendingTask));
+        pendingTask = nullptr;
+    }
+    pendingSequence[0] = '\0';
     killGame();
+    killMenuScript();
+    inMenu = false;
     unregisterHotkeys();
     if (IInput* in = input()) in->releaseMouse();
     cDependencyGraph* g = graph();
@@ -721,4 +838,181 @@ void cTarmol2::shutdown()
     profile = nullptr;
     if (getKernelFactory(ClassID::CAPTURE_AREA) == createCaptureArea) setKernelFactory(ClassID::CAPTURE_AREA, nullptr);
     cTarmol2GameScript::setZombieModeQuery(nullptr);
+    cTarmol2HudScript::setAnswerCallback(nullptr);
 }
+
+void cTarmol2::initHudScript()
+{
+    static const char* method = "cTarmol2::initHudScript";
+    hudScriptComponent = createScriptComponentFor(cTarmol2HudScript::SCRIPT_NAME, levelScriptComponent);
+    auto* hud = recordOf<cTarmol2HudScriptNativeStruct>(hudScriptComponent, cTarmol2HudScript::RECORD_NAME);
+    KASSERT(MODULE_GAME, method, hud != NULL);
+    if (!hud) return;
+    hud->gameScriptEnvironment = levelScriptComponent ? levelScriptComponent->getEnvironment() : nullptr;
+    hud->playerControlScriptEnvironment =
+        playerControlScriptComponent ? playerControlScriptComponent->getEnvironment() : nullptr;
+    hud->renderTarget = mainRenderTarget;
+    hud->cursor = getCursor();
+    hud->view = view;
+    hud->level = level;
+    hud->hudLevel = hudLevel;
+    if (cScriptSystem* scripts = scriptSystem()) scripts->initScript(hudScriptComponent);
+}
+
+void cTarmol2::killHudScript() { destroyScriptComponent(hudScriptComponent, levelScriptComponent); }
+
+void cTarmol2::initMenuScript()
+{
+    if (menuScriptComponent) return;
+    menuScriptComponent = createScriptComponentFor(cTarmol2MenuScript::SCRIPT_NAME, nullptr);
+    if (auto* menu = menuRecordOf(menuScriptComponent)) {
+        menu->tarmol2 = this;
+        menu->profile = profile;
+    }
+}
+
+void cTarmol2::killMenuScript() { destroyScriptComponent(menuScriptComponent, nullptr); }
+
+void cTarmol2::activateInGameCheat(const char* flagName)
+{
+    static const char* method = "cTarmol2::activateInGameCheat";
+    if (!KCHECK(MODULE_GAME, method, flagName != NULL) || !KCHECK(MODULE_GAME, method, tarmol2 != NULL)) return;
+    IScriptEnvironment* environment =
+        tarmol2->levelScriptComponent ? tarmol2->levelScriptComponent->getEnvironment() : nullptr;
+    if (!environment || environment->getParameterSize("currTerritory") != 1) return;
+    if (*static_cast<uint8_t*>(environment->getParameter("currTerritory")) == TARMOL2_TUTORIAL) return;
+    if (environment->getParameterSize(flagName) == 1) *static_cast<int8_t*>(environment->getParameter(flagName)) = 1;
+}
+
+void cTarmol2::gameContinueCB()
+{
+    static const char* method = "cTarmol2::gameContinueCB";
+    if (!KCHECK(MODULE_GAME, method, tarmol2 != NULL)) return;
+    if (!KCHECK(MODULE_GAME, method, tarmol2->levelScriptComponent != NULL)) return;
+    auto* rules =
+        recordOf<cTarmol2GameScriptNativeStruct>(tarmol2->levelScriptComponent, cTarmol2GameScript::RECORD_NAME);
+    cTarmol2MenuScriptNativeStruct* menu = menuRecordOf(tarmol2->menuScriptComponent);
+    if (!rules || !menu) return;
+    if (menu->currentLevel != cTarmol2MenuScriptNativeStruct::NO_LEVEL) {
+        ++menu->currentLevel;
+        if (menu->currentLevel >= menu->levels.count) {
+            tarmol2->runMenuSequence("showTeaserEnd");
+        } else {
+            menu->continueFlag = true;
+            tarmol2->runMenuSequence("retryAndContinue");
+        }
+        return;
+    }
+    const uint8_t territory = rules->currTerritory, castle = rules->currCastle;
+    ITarmol2Profile* profile = tarmol2->profile;
+    const uint8_t castles = profile ? profile->getNumTerritoryCastles(territory) : 1;
+    const bool done = territory == TARMOL2_TUTORIAL || castle + 1 >= castles ||
+                      (profile && profile->getTerritoryCompleted(territory, ITarmol2Profile::ACTIVE_DIFFICULTY));
+    if (done && territory == 16) {
+        tarmol2->runMenuSequence("showFinalWin");
+    } else if (done) {
+        menu->justConquered = true;
+        tarmol2->runMenuSequence("backToMapFromGame");
+    } else {
+        menu->continueFlag = true;
+        tarmol2->runMenuSequence("retryAndContinue");
+    }
+}
+
+bool cTarmol2::runMenuSequence(const char* name)
+{
+    static const char* const KNOWN[] = {"initMainMenu", "startChosenLevel", "retryAndContinue", "backToMapFromGame",
+                                        "retryLevel",   "backToMainMenu",   "showFinalWin",     "showTeaserEnd"};
+    bool known = false;
+    for (const char* k : KNOWN) known = known || (name && std::strcmp(k, name) == 0);
+    if (!known) {
+        KLOG_ERR(MODULE_GAME, "cTarmol2::runMenuSequence", "Unknown menu sequence <%s>", name ? name : "(null)");
+        return false;
+    }
+    // Sequences tear levels down: they run between passes, never inside the
+    // script or key handler that asked for them. The latest request wins.
+    std::snprintf(pendingSequence, sizeof(pendingSequence), "%s", name);
+    auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
+    if (!scheduler) {
+        runPendingSequence(0, this);
+        return true;
+    }
+    if (!pendingTask) pendingTask = reinterpret_cast<tTaskHandleTag*>(scheduler->addTask(0, runPendingSequence, this, false));
+    return true;
+}
+
+void cTarmol2::runPendingSequence(uint32_t, void* self)
+{
+    auto* game = static_cast<cTarmol2*>(self);
+    game->pendingTask = nullptr;
+    char name[sizeof(game->pendingSequence)];
+    std::memcpy(name, game->pendingSequence, sizeof(name));
+    game->pendingSequence[0] = '\0';
+    cTarmol2MenuScriptNativeStruct* menu = menuRecordOf(game->menuScriptComponent);
+    KLOG_MSG(MODULE_GAME, "cTarmol2::runPendingSequence", "Menu sequence %s", name);
+    const bool playing = game->level != nullptr;
+    if (std::strcmp(name, "startChosenLevel") == 0) {
+        if (!playing && menu) cTarmol2MenuScript::initGame(menu, "");
+        game->skipFadeIn();
+    } else if (std::strcmp(name, "retryAndContinue") == 0 || std::strcmp(name, "retryLevel") == 0) {
+        if (menu) {
+            if (playing) cTarmol2MenuScript::killGame(menu);
+            cTarmol2MenuScript::initGame(menu, menu->currentLevel != cTarmol2MenuScriptNativeStruct::NO_LEVEL
+                                                   ? "'currentLevel'"
+                                                   : "");
+        }
+        game->skipFadeIn();
+    } else {
+        // Every other sequence ends on the main menu with the next level chosen.
+        if (playing) {
+            if (menu) {
+                menu->continueFlag = false;
+                cTarmol2MenuScript::killGame(menu);
+            } else {
+                game->killGame();
+            }
+        }
+        game->showMainMenu();
+    }
+}
+
+void cTarmol2::chooseNextTerritory()
+{
+    cTarmol2MenuScriptNativeStruct* menu = menuRecordOf(menuScriptComponent);
+    if (!menu) return;
+    menu->currentLevel = cTarmol2MenuScriptNativeStruct::NO_LEVEL;
+    menu->castleId = 0;
+    menu->territoryId = 0;
+    // The first map territory not yet conquered, in the order of the map's table.
+    for (uint8_t t = 0; t < TARMOL2_NUM_TERRITORIES; ++t) {
+        if (profile && profile->getTerritoryCompleted(t, ITarmol2Profile::ACTIVE_DIFFICULTY)) continue;
+        menu->territoryId = t;
+        return;
+    }
+}
+
+void cTarmol2::showMainMenu()
+{
+    // The menu pages are not built: the main menu is the empty field; Enter
+    // starts the first territory not yet conquered and Esc leaves the game.
+    if (profile && profile->getNumPlayers() == 0) profile->createProfile("Player", ITarmol2Profile::GENDER_MALE);
+    chooseNextTerritory();
+    inMenu = true;
+    if (cScriptSystem* scripts = scriptSystem(); scripts && menuScriptComponent)
+        scripts->callFunction(menuScriptComponent, "initMenu", nullptr);
+    KLOG_MSG(MODULE_GAME, "cTarmol2::showMainMenu", "Main menu: territory %u next",
+             unsigned(menuRecordOf(menuScriptComponent) ? menuRecordOf(menuScriptComponent)->territoryId : 0));
+}
+
+void cTarmol2::skipFadeIn()
+{
+    // The menu has no fade of its own yet: a level it starts runs at once.
+    if (!level) {
+        showMainMenu();
+        return;
+    }
+    if (auto* rules = recordOf<cTarmol2GameScriptNativeStruct>(levelScriptComponent, cTarmol2GameScript::RECORD_NAME))
+        rules->isGlobalFadeInFinished = 1;
+}
+
+void cTarmol2::startChosenLevel() { runMenuSequence("startChosenLevel"); }

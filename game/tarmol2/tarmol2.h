@@ -51,6 +51,21 @@ public:
     void initGame(const char* levelPath);
     void killGame();
 
+    // After a finished level: the next castle, the map, or the final screens.
+    static void gameContinueCB();
+    // Sets the byte flag of that name in the level rules (not in the tutorial).
+    static void activateInGameCheat(const char* flagName);
+    // Runs a menu sequence at the start of the next pass ("initMainMenu",
+    // "retryAndContinue", "backToMapFromGame", "retryLevel", "backToMainMenu",
+    // "showFinalWin", "showTeaserEnd"); false for an unknown name.
+    bool runMenuSequence(const char* name);
+    // Whether the main menu waits for the player (no level runs).
+    bool isInMenu() const { return inMenu; }
+    IScriptComponent* getMenuScriptComponent() const { return menuScriptComponent; }
+    IScriptComponent* getHudScriptComponent() const { return hudScriptComponent; }
+    // Starts the level the menu has chosen, as Enter on the main menu does.
+    void startChosenLevel();
+
     IScriptComponent* getLevelScriptComponent() const { return levelScriptComponent; }
     IScriptComponent* getPlayerControlScriptComponent() const { return playerControlScriptComponent; }
     ILevel* getHudLevel() const { return hudLevel; }
@@ -82,7 +97,15 @@ private:
     void registerHotkeys();
     void unregisterHotkeys();
     void initPlayerObjectAndScript();
+    void initHudScript();
+    void killHudScript();
+    void initMenuScript();
+    void killMenuScript();
     void initGameObjectsAndSounds(uint8_t territory);
+    void showMainMenu();
+    void skipFadeIn();
+    void chooseNextTerritory();
+    static void runPendingSequence(uint32_t remaining, void* self);
 
     cTarmolCamera* camera = nullptr;
     IRenderTarget* windowRenderTarget = nullptr;
@@ -90,6 +113,8 @@ private:
     IDisplay* topDisplay = nullptr;
     IScriptComponent* levelScriptComponent = nullptr;
     IScriptComponent* playerControlScriptComponent = nullptr;
+    IScriptComponent* hudScriptComponent = nullptr;
+    IScriptComponent* menuScriptComponent = nullptr;
     IObject* playerObject = nullptr;
     ITarmol2Profile* profile = nullptr;
     ILevel* level = nullptr;
@@ -98,6 +123,10 @@ private:
     uint8_t zombieMode = 0;
     uint8_t debugMode = 0;
     bool hotkeysRegistered = false;
+    bool inMenu = false;
+    // The sequence the next pass runs; empty for none.
+    char pendingSequence[32] = {};
+    struct tTaskHandleTag* pendingTask = nullptr;
 };
 
 // The running castle game, or null.

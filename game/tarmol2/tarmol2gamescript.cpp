@@ -180,41 +180,6 @@ float shareOfLevel(const tRecord* stmp, float area)
 // An object at (0, 0, z) drawing the geometry with the named material in the
 // render target: object, level-of-detail record and render component. Null
 // when the object cannot be made; the parts that cannot be made are left out.
-IObject* createDrawnObject(IRenderTarget* target, const char* materialName, IGeometry* geometry, float z)
-{
-    auto* object = createKernelObject<IObject>(ClassID::OBJECT);
-    if (!object) return nullptr;
-    moveTo(object, 0, 0, z);
-    auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER);
-    IMaterial* material = materials ? materials->getMaterial(materialName, LOD_KEY_DEFAULT) : nullptr;
-    auto* lod = createKernelObject<ILodData>(ClassID::LOD_DATA);
-    auto* render = lod ? createKernelObject<IRenderComponent>(ClassID::RENDER_COMPONENT) : nullptr;
-    if (!render) {
-        releaseKernelObject(lod);
-        if (material) materials->releaseMaterial(material);
-        return object;
-    }
-    lod->setLevel(LOD_KEY_DEFAULT, geometry, material);
-    render->setLodData(lod);
-    object->setComponent(OBJECT_RENDER_COMPONENT, render);
-    if (target) target->addRenderComponent(render);
-    return object;
-}
-
-// Undoes createDrawnObject; the geometry stays with its owner.
-void releaseDrawnObject(IRenderTarget* target, IObject* object)
-{
-    if (!object) return;
-    auto* render = static_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT));
-    ILodData* lod = render ? render->getLodData() : nullptr;
-    IMaterial* material = lod ? lod->getMaterial(LOD_KEY_DEFAULT) : nullptr;
-    if (render && target) target->removeRenderComponent(render);
-    releaseKernelObject(object); // releases its render component
-    releaseKernelObject(lod);
-    if (material)
-        if (auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER)) materials->releaseMaterial(material);
-}
-
 // A random whole number in [0, span) from the engine's generator; 0 for an empty span.
 int32_t randomBelow(int32_t span)
 {
@@ -480,7 +445,7 @@ void cTarmol2GameScript::init(IScriptEnvironment* environment)
         stmp->levelEdgeLineGeometry->setLineNormal(Vector4(0, 0, 1, 0));
         for (uint32_t i = 0; i + 1 < 5; ++i) stmp->levelEdgeLineGeometry->addLine(edge[i], edge[i + 1]);
     }
-    stmp->levelEdgeLineObject = createDrawnObject(stmp->mainRenderTarget, "line", stmp->levelEdgeLineGeometry, 85.0f);
+    stmp->levelEdgeLineObject = createTarmol2DrawnObject(stmp->mainRenderTarget, "line", stmp->levelEdgeLineGeometry, 85.0f);
 
     // 8. The static background is replaced by the triangulated one.
     if (stmp->level) hide(stmp->level, stmp->level->getInstanceByName("background_b"));
@@ -654,7 +619,7 @@ void cTarmol2GameScript::exit(IScriptEnvironment* environment)
     clearDangerousObjects(stmp);
     releaseKernelObject(stmp->captureArea);
     stmp->captureArea = nullptr;
-    releaseDrawnObject(stmp->mainRenderTarget, stmp->levelEdgeLineObject);
+    releaseTarmol2DrawnObject(stmp->mainRenderTarget, stmp->levelEdgeLineObject);
     stmp->levelEdgeLineObject = nullptr;
     if (stmp->levelEdgeLineGeometry)
         if (auto* renderer = kernelService<IRender>(ClassID::RENDER)) renderer->unbindGeometry(stmp->levelEdgeLineGeometry);
@@ -1476,5 +1441,8 @@ void cTarmol2GameScript::stepMagicPowders(tRecord* stmp, float dt)
     if (!anyRunning) {
         stmp->isMagicPowderFinished = 1;
         stmp->nMagicPowders = 0;
+        // Sparkles without a frame animation end at once; the win sequence
+        // waits on this timer and would wait for ever.
+        if (stmp->magicPowderTimer > 0.0f) stmp->magicPowderTimer = 0.0f;
     }
 }

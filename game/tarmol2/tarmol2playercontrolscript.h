@@ -3,13 +3,18 @@
 
 #include "game/tarmol2/tarmol2script.h"
 
+class cTarmol2PlayerControlScriptInputComponent;
 class ICamera;
 class ICursor;
+class ILevel;
 class ILineGeometry;
+class IMaterial;
 class IObject;
 class IRenderTarget;
 class IScriptComponent;
+class ISoundInstance;
 class IView;
+struct tTarmol2PlayerMovement;
 
 // The player's state in a castle level, shared by member name with the level
 // rules, the HUD, the tutorial and the level objects.
@@ -20,6 +25,7 @@ struct cTarmol2PlayerControlScriptNativeStruct {
         CAPTURE_HANDLED = 2, // the rules ran the capture
     };
     static constexpr uint8_t NOT_MOVING = 4;
+    static constexpr uint8_t NUM_LAND_TYPES = 3;
 
     ICursor* cursor;
     IView* view;
@@ -29,7 +35,15 @@ struct cTarmol2PlayerControlScriptNativeStruct {
     IScriptEnvironment* gameScriptEnvironment;
     IScriptEnvironment* hudScriptEnvironment;
     IObject* object;
+    ILevel* level;
+    IObject* capturingLineObject;
     ILineGeometry* capturingLineGeometry;
+    IObject* deathAnimationObject;
+    IObject* ringObject;
+    IObject* destinationCursorObj;
+    ISoundInstance* lineIntersectionSound;
+    ISoundInstance* collisionSound;
+    ISoundInstance* walkingSound[NUM_LAND_TYPES];
     IScript::tArray capturingLinePointArray;
     uint32_t inputComponentIndex;
     uint32_t life;
@@ -37,22 +51,60 @@ struct cTarmol2PlayerControlScriptNativeStruct {
     uint32_t totalScoreOnLevelStart;
     uint32_t pixelTravelled;
     int32_t playerCapturedState;
+    float keyUp;
+    float keyDown;
+    float keyLeft;
+    float keyRight;
+    float keyEsc;
     float keyEnter;
+    float keyRunning;
+    float keyZoomIn;
+    float keyZoomOut;
+    float keyLookAround;
+    float mouseButton0;
+    float mouseButton1;
+    float lastMouseButton0;
+    float mouseX;
+    float mouseY;
+    float prevMouseX;
+    float prevMouseY;
+    float joyAxisX;
+    float joyAxisY;
+    float multitouch[4];
     float playerInvulnerableAfterDieTime;
     float initPosition[3];
     float initRotation[9];
     float objectPos[3];
+    float prevPos[2];
+    float alignedPos[2];
+    float posX;
+    float posY;
     float radius;
     float speed;
     float speedOverride;
     float maxSpeed;
-    int32_t mouseX;
-    int32_t mouseY;
-    int32_t prevMouseX;
-    int32_t prevMouseY;
-    uint8_t waitForMouseButtonRelease;
+    float runningModifier;
+    float defaultRunningModifier;
+    float prevMovedAmount;
+    float movementSpeed;
+    float waitAtCornerTimer;
+    float capturingLineFlashTimer;
+    float playerFlashTime;
+    float cameraZoom;
+    float cameraPosition[2];
+    float ringRotationTime;
+    float ringAnimationDuration;
+    float ringZoomDuration;
+    float ringFadeDuration;
+    int32_t prevLineIntersectionPoint[2];
+    int32_t prevCollisionPoint[2];
+    int32_t mouseControlState;
+    uint8_t movingDir;
+    uint8_t forceDir;
+    uint8_t prevMovingDir;
     uint8_t lastMovedDir;
-    uint8_t lastMouseButton0;
+    uint8_t overrideDirection;
+    uint8_t waitForMouseButtonRelease;
     uint8_t avatarId;
     bool collisionWithLineEnabled;
     uint8_t isCapturing;
@@ -61,6 +113,13 @@ struct cTarmol2PlayerControlScriptNativeStruct {
     uint8_t isOverObstacle;
     uint8_t updateCapturingLineGeometry;
     uint8_t collidedWithEnemy;
+    bool wasDeathAnimationFinished;
+    uint8_t isCapturingLineFlashInc;
+    uint8_t isPlayerFlashIncreasing;
+    uint8_t currLandType;
+    uint8_t ringCounter;
+    uint8_t ringAnimationCount;
+    bool multipleSoundsEnabled;
     char padding[1];
 };
 
@@ -72,8 +131,9 @@ public:
     uint32_t getStructSize() override { return sizeof(cTarmol2PlayerControlScriptNativeStruct); }
 };
 
-// The player of a castle level ("tarmol2PlayerControlScript"). Its record
-// holds what the other scripts read; the rules run before it.
+// The player of a castle level ("tarmol2PlayerControlScript"): input into
+// grid moves along the edge and capturing lines off it, death and respawn,
+// the line's look and the game camera. The level rules run after it.
 class cTarmol2PlayerControlScript : public cTarmol2Script {
 public:
     static constexpr const char* SCRIPT_NAME = "tarmol2PlayerControlScript";
@@ -81,11 +141,36 @@ public:
     // Room for the committed points of one path and the live end point.
     static constexpr uint32_t MAX_LINE_POINTS = 1024;
 
-    cTarmol2PlayerControlScript() : cTarmol2Script("cTarmol2PlayerControlScript", RECORD_NAME) {}
+    cTarmol2PlayerControlScript();
+    ~cTarmol2PlayerControlScript() override;
 
     IScriptEnvironment* createEnvironment() override;
     void destroyEnvironment(IScriptEnvironment* environment) override;
     void init(IScriptEnvironment* environment) override;
+    void step(IScriptEnvironment* environment) override;
+    void exit(IScriptEnvironment* environment) override;
+    int32_t callFunction(IScriptEnvironment* environment, const char* function, const char* text) override;
+
+    cTarmol2PlayerControlScriptInputComponent* getInputComponent() const { return inputComponent; }
+
+    // Parts of a pass, public for the tests.
+    static void readPlayerInput(cTarmol2PlayerControlScriptNativeStruct* stmp, float dt);
+    static void stepMoving(cTarmol2PlayerControlScriptNativeStruct* stmp, float dt);
+    static void stepAnimations(cTarmol2PlayerControlScriptNativeStruct* stmp, float dt);
+    static void stepCamera(cTarmol2PlayerControlScriptNativeStruct* stmp, float dt);
+    static void stepStartRing(cTarmol2PlayerControlScriptNativeStruct* stmp, float dt);
+    static void setPlayerPosition(cTarmol2PlayerControlScriptNativeStruct* stmp, float x, float y);
+    static void resetCapturingLine(cTarmol2PlayerControlScriptNativeStruct* stmp);
+    static void rebuildLineGeometry(cTarmol2PlayerControlScriptNativeStruct* stmp);
+    // Walking speed factor of the ground under the point (swamp, castle, water).
+    static float getTerrainSpeedFactor(cTarmol2PlayerControlScriptNativeStruct* stmp, float x, float y);
+
+private:
+    void bindKeymap(cTarmol2PlayerControlScriptNativeStruct* stmp);
+    static void readPlayerConfig(cTarmol2PlayerControlScriptNativeStruct* stmp);
+
+    cTarmol2PlayerControlScriptInputComponent* inputComponent = nullptr;
 };
 
-using cTarmol2PlayerControlScriptResource = tTarmol2ScriptResource<cTarmol2PlayerControlScript>;
+// Its attach step puts the script's input component into the object's input slot.
+class cTarmol2PlayerControlScriptResource : public tTarmol2ScriptResource<cTarmol2PlayerControlScript> {};

@@ -34,8 +34,9 @@ struct tTarmol2PlayerMovement {
     // Refused crossings of the own line, counted once per grid point.
     uint32_t lineCrossings = 0;
     Vector4 prevLineIntersectionPoint;
-    // Element 0 the start on the edge, then the corners, element count the live end.
-    Vector4 line[LINE_CAPACITY];
+    // Element 0 the start on the edge, then the corners, element count the live
+    // end; borrowed storage of LINE_CAPACITY points.
+    Vector4* line = nullptr;
     uint32_t lineCount = 0;
 
     static Vector4 directionVector(uint8_t direction);
@@ -45,4 +46,12 @@ struct tTarmol2PlayerMovement {
     // One pass with the direction held in movingDir (NONE: standing).
     void step(float dt);
     bool tryCloseCapturingLine();
+};
+
+// The movement with line storage of its own.
+struct tTarmol2PlayerMovementWithLine : tTarmol2PlayerMovement {
+    tTarmol2PlayerMovementWithLine() { line = storage; }
+    tTarmol2PlayerMovementWithLine(const tTarmol2PlayerMovementWithLine&) = delete;
+    tTarmol2PlayerMovementWithLine& operator=(const tTarmol2PlayerMovementWithLine&) = delete;
+    Vector4 storage[LINE_CAPACITY];
 };

@@ -2,6 +2,12 @@
 
 #include <string>
 
+#include "base/resource/materialmanager.h"
+#include "implementation/base/iloddata.h"
+#include "implementation/base/iobject.h"
+#include "implementation/base/irendercomponent.h"
+#include "implementation/base/itransform.h"
+#include "implementation/render/irendertarget.h"
 #include "script/nativestructcontainer.h"
 
 int32_t cTarmol2Script::getBlocker(uint32_t index)
@@ -30,4 +36,39 @@ IScriptEnvironment* cTarmol2Script::createEnvironment()
     INativeStruct* description = structs ? structs->getStruct(recordName) : nullptr;
     if (record && description) std::memset(record, 0, description->getStructSize());
     return environment;
+}
+
+IObject* createTarmol2DrawnObject(IRenderTarget* target, const char* materialName, IGeometry* geometry, float z)
+{
+    auto* object = createKernelObject<IObject>(ClassID::OBJECT);
+    if (!object) return nullptr;
+    if (ITransform* transform = object->getTransform()) transform->setPosition(Vector4(0, 0, z, 0));
+    auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    IMaterial* material = materials ? materials->getMaterial(materialName, LOD_KEY_DEFAULT) : nullptr;
+    auto* lod = createKernelObject<ILodData>(ClassID::LOD_DATA);
+    auto* render = lod ? createKernelObject<IRenderComponent>(ClassID::RENDER_COMPONENT) : nullptr;
+    if (!render) {
+        releaseKernelObject(lod);
+        if (material) materials->releaseMaterial(material);
+        return object;
+    }
+    lod->setLevel(LOD_KEY_DEFAULT, geometry, material);
+    render->setLodData(lod);
+    object->setComponent(OBJECT_RENDER_COMPONENT, render);
+    if (target) target->addRenderComponent(render);
+    return object;
+}
+
+// Undoes createDrawnObject; the geometry stays with its owner.
+void releaseTarmol2DrawnObject(IRenderTarget* target, IObject* object)
+{
+    if (!object) return;
+    auto* render = static_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT));
+    ILodData* lod = render ? render->getLodData() : nullptr;
+    IMaterial* material = lod ? lod->getMaterial(LOD_KEY_DEFAULT) : nullptr;
+    if (render && target) target->removeRenderComponent(render);
+    releaseKernelObject(object); // releases its render component
+    releaseKernelObject(lod);
+    if (material)
+        if (auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER)) materials->releaseMaterial(material);
 }

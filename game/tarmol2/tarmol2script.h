@@ -57,6 +57,16 @@ protected:
     uint32_t nBlockers = 0;
 };
 
+class IGeometry;
+class IObject;
+class IRenderTarget;
+
+// An object that draws the geometry with the material at depth z, its render
+// component added to the target; the geometry stays with the caller.
+IObject* createTarmol2DrawnObject(IRenderTarget* target, const char* materialName, IGeometry* geometry, float z);
+// Undoes createTarmol2DrawnObject.
+void releaseTarmol2DrawnObject(IRenderTarget* target, IObject* object);
+
 // Owns the one instance of a castle script class.
 template <typename Script>
 class tTarmol2ScriptResource : public IScriptResource {

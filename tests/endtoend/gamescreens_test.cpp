@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/tarmol2/tarmol2profile.h"
+#include "implementation/kernel/kernelcontext.h"
 #include "support/programrun.h"
 
 namespace {
@@ -104,6 +106,26 @@ size_t expectBoxesShown(const tPicture& picture, uint32_t background, float came
         EXPECT_GT(colourDistance(picture.at(p.x, p.y), background), 20) << "box at " << p.x << ", " << p.y;
     }
     return checked;
+}
+
+// Whether the castle game's profile file records the territory as conquered
+// by its active player, read as the game reads it.
+bool profileHasConquered(const std::string& path, uint8_t territory)
+{
+    if (!std::filesystem::exists(path)) return false;
+    createKernelContext();
+    const std::string previous = getUserFolder();
+    setUserFolder("");
+    bool conquered = false;
+    {
+        cTarmol2Profile profile;
+        profile.load(path.c_str());
+        conquered = profile.getNumPlayers() == 1 &&
+                    profile.getTerritoryCompleted(territory, ITarmol2Profile::ACTIVE_DIFFICULTY);
+    }
+    setUserFolder(previous.c_str());
+    destroyKernelContext();
+    return conquered;
 }
 
 } // namespace
@@ -219,10 +241,16 @@ TEST(GamePacing, IdleGamePresentsAtTheRefreshRateAndSleepsBetween)
     EXPECT_LT(cpu / wall, 1.0) << "processor time " << cpu << " s in " << wall << " s";
 }
 
-TEST(GameScreens, CastleGameShowsItsFieldThroughTheCastleCamera)
+TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
 {
     tShownGame game("initTarmol2();");
     ASSERT_TRUE(game.shown());
+    // The main menu waits with the first territory chosen; Enter starts it.
+    ASSERT_TRUE(game.run.waitForLog("Main menu: territory 0 next")) << game.run.log();
+    game.display.key("Return");
+    ASSERT_TRUE(game.run.waitForLog("Menu sequence startChosenLevel")) << game.run.log();
+    std::this_thread::sleep_for(700ms);
+
     tPicture picture = game.picture();
     ASSERT_GT(picture.width, 0);
     // The field's green, the lawn around it and the player's yellow marker.
@@ -250,7 +278,24 @@ TEST(GameScreens, CastleGameShowsItsFieldThroughTheCastleCamera)
     const double px = double(playerX) / double(nPlayer), py = double(playerY) / double(nPlayer);
     EXPECT_NEAR(px, (fieldLeft + fieldRight) / 2.0, 3.0);
     EXPECT_LE(std::min(std::abs(py - fieldTop), std::abs(py - fieldBottom)), 3.0) << py;
+
+    // A line off the edge, round the level's one flag and back onto the edge
+    // captures the flag: the level is won.
+    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
+    for (const auto& [key, time] : LEGS) {
+        game.display.keyDown(key);
+        std::this_thread::sleep_for(time);
+        game.display.keyUp(key);
+    }
+    ASSERT_TRUE(game.run.waitForLog("Dialog 2 opens", 15s)) << game.run.log();
+    game.display.key("Return");
+    // Back on the menu with the next territory chosen: the first is conquered.
+    ASSERT_TRUE(game.run.waitForLog("Main menu: territory 1 next")) << game.run.log();
     game.display.key("Escape");
     EXPECT_EQ(game.run.wait(), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
+
+    const std::string profiles = game.run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat";
+    EXPECT_TRUE(profileHasConquered(profiles, 0)) << profiles;
+    EXPECT_FALSE(profileHasConquered(profiles, 1)) << profiles;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,9 @@
 #include "game/common/tarmolcapturearea.h"
 #include "game/tarmol2/tarmol2.h"
 #include "game/tarmol2/tarmol2gamescript.h"
+#include "game/tarmol2/tarmol2hudscript.h"
+#include "game/tarmol2/tarmol2menuscript.h"
+#include "game/tarmol2/tarmol2profile.h"
 #include "game/tarmol2/tarmol2playercontrolscript.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -133,12 +137,26 @@ uint32_t liveObjectsButShaders()
     return n;
 }
 
+cTarmol2MenuScriptNativeStruct* menuOf(cTarmol2& game)
+{
+    IScriptComponent* menu = game.getMenuScriptComponent();
+    return menu ? static_cast<cTarmol2MenuScriptNativeStruct*>(
+                      menu->getEnvironment()->getParameter(cTarmol2MenuScript::RECORD_NAME))
+                : nullptr;
+}
+
 // The whole game on the sample data, in process: a level starts, runs on a
 // fixed clock, and everything it made goes again at shutdown.
 class Tarmol2GameOnSampleData : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The game makes its user folder under the documents folder: a temporary one.
+        const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
+        previousDocuments = documents ? documents : "";
+        hadDocuments = documents != nullptr;
+        setenv("XDG_DOCUMENTS_DIR", documentsFolder.path().c_str(), 1);
+        previousUserFolder = getUserFolder();
         initObjectTracking();
         initKernel();
         initScript();
@@ -161,6 +179,11 @@ protected:
         shutdownScript();
         shutdownKernel();
         shutdownObjectTracking();
+        setUserFolder(previousUserFolder.c_str());
+        if (hadDocuments)
+            setenv("XDG_DOCUMENTS_DIR", previousDocuments.c_str(), 1);
+        else
+            unsetenv("XDG_DOCUMENTS_DIR");
     }
     void run(uint32_t passes)
     {
@@ -169,6 +192,9 @@ protected:
         for (uint32_t i = 0; i < passes && scheduler; ++i) scheduler->tick(&running);
     }
     cGameApplication* application = nullptr;
+    cTempFolder documentsFolder;
+    std::string previousDocuments, previousUserFolder;
+    bool hadDocuments = false;
 };
 
 TEST_F(Tarmol2GameOnSampleData, ALevelStartsRunsAndTearsDownToTheBaseline)
@@ -246,4 +272,80 @@ TEST_F(Tarmol2GameOnSampleData, AMissingLevelIsReportedAndSetsNothingUp)
     EXPECT_EQ(game.getLevelScriptComponent(), nullptr);
     run(3);
     game.shutdown();
+}
+
+// The real flow on the sample data: the main menu starts the first territory,
+// keys draw a line round the level's one flag, the capture wins the level,
+// Enter on the win dialog goes back to the menu, and the profile file in the
+// user folder holds the conquered territory.
+TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsIt)
+{
+    LogScope log;
+    {
+        cTarmol2 game;
+        game.init("korvane", application->getPerspective(), application->getView());
+        run(2);
+        ASSERT_TRUE(game.isInMenu()) << log->all();
+        EXPECT_EQ(game.getLevel(), nullptr);
+        game.startChosenLevel();
+        run(2);
+        ASSERT_NE(game.getLevel(), nullptr) << log->all();
+        auto* rules = static_cast<cTarmol2GameScriptNativeStruct*>(
+            game.getLevelScriptComponent()->getEnvironment()->getParameter(cTarmol2GameScript::RECORD_NAME));
+        auto* player = static_cast<cTarmol2PlayerControlScriptNativeStruct*>(
+            game.getPlayerControlScriptComponent()->getEnvironment()->getParameter(
+                cTarmol2PlayerControlScript::RECORD_NAME));
+        auto* hud = static_cast<cTarmol2HudScriptNativeStruct*>(
+            game.getHudScriptComponent()->getEnvironment()->getParameter(cTarmol2HudScript::RECORD_NAME));
+        ASSERT_TRUE(rules && player && hud);
+        EXPECT_EQ(rules->currTerritory, 0);
+        EXPECT_EQ(rules->nLevelFlag, 1u);
+        EXPECT_EQ(player->life, 5u);
+        EXPECT_FLOAT_EQ(player->alignedPos[0], 640.0f);
+        EXPECT_FLOAT_EQ(player->alignedPos[1], 96.0f);
+
+        // Keys are written each pass while held, as the input component does.
+        auto hold = [&](float cTarmol2PlayerControlScriptNativeStruct::*key, uint32_t passes) {
+            for (uint32_t i = 0; i < passes; ++i) {
+                player->*key = 1.0f;
+                run(1);
+            }
+        };
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyUp, 40);
+        EXPECT_EQ(player->isCapturing, 1);
+        EXPECT_GT(player->alignedPos[1], 130.0f);
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyLeft, 70);
+        EXPECT_EQ(player->capturingLinePointArray.count, 2u); // the start and one corner
+        EXPECT_LT(player->alignedPos[0], 580.0f);
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyDown, 60);
+        EXPECT_EQ(player->isCapturing, 0);
+        EXPECT_FLOAT_EQ(player->alignedPos[1], 96.0f); // closed on the edge
+        EXPECT_GT(rules->capturedLevelAreaSize, 2000.0f);
+        EXPECT_LT(rules->capturedLevelAreaSize, 0.1f * rules->totalLevelAreaSize);
+        EXPECT_EQ(rules->numRemainingLevelFlags, 0u);
+        EXPECT_GT(player->score, 0u);
+
+        // The win runs its capture of the rest, then the win dialog waits.
+        for (uint32_t i = 0; i < 600 && hud->dialogType != cTarmol2HudScriptNativeStruct::DIALOG_WIN; ++i) run(1);
+        ASSERT_EQ(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_WIN)
+            << "win state " << int(rules->playerWinPostCaptureState) << ", sparkle timer " << rules->magicPowderTimer;
+        run(2);
+        player->keyEnter = 1.0f;
+        run(3);
+        EXPECT_TRUE(game.isInMenu()) << log->all();
+        EXPECT_EQ(game.getLevel(), nullptr);
+        ASSERT_NE(game.getProfile(), nullptr);
+        EXPECT_TRUE(game.getProfile()->getTerritoryCompleted(0, ITarmol2Profile::ACTIVE_DIFFICULTY));
+        EXPECT_EQ(menuOf(game)->territoryId, 1); // the next territory is chosen
+        game.shutdown();
+    }
+    // The game's own user folder, under the documents folder.
+    EXPECT_NE(std::string(getUserFolder()).find(documentsFolder.path() + "/Korvane/Tarmol2/"), std::string::npos);
+    cTarmol2Profile reread;
+    reread.load("profiles.dat");
+    EXPECT_EQ(reread.getNumPlayers(), 1u);
+    EXPECT_TRUE(reread.getTerritoryCompleted(0, ITarmol2Profile::ACTIVE_DIFFICULTY));
+    EXPECT_FALSE(reread.getTerritoryCompleted(1, ITarmol2Profile::ACTIVE_DIFFICULTY));
+    EXPECT_GT(reread.getLevelBestScore(0, 0, ITarmol2Profile::ACTIVE_DIFFICULTY), 0u);
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
 }

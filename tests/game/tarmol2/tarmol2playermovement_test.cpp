@@ -12,7 +12,7 @@ Vector4 p(float x, float y) { return Vector4(x, y, 60.0f, 0.0f); }
 const Vector4 FIELD[] = {p(28, 96), p(1252, 96), p(1252, 772), p(28, 772), p(28, 96)};
 const Vector4 NOTCHED[] = {p(28, 96), p(640, 96), p(640, 400), p(1252, 400), p(1252, 772), p(28, 772), p(28, 96)};
 
-struct tPlayer : M {
+struct tPlayer : tTarmol2PlayerMovementWithLine {
     explicit tPlayer(const Vector4* e, uint32_t n, Vector4 start)
     {
         edge = e;

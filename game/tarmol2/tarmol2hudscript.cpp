@@ -1,0 +1,150 @@
+#include "game/tarmol2/tarmol2hudscript.h"
+
+#include "game/tarmol2/tarmol2gamescript.h"
+#include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "implementation/base/icursor.h"
+#include "implementation/base/ilevel.h"
+#include "implementation/base/iobject.h"
+
+namespace {
+using tRecord = cTarmol2HudScriptNativeStruct;
+
+void (*answerCallback)(cTarmol2HudScript::eAnswer) = nullptr;
+
+template <typename Record>
+Record* recordIn(IScriptEnvironment* environment, const char* name)
+{
+    return environment ? static_cast<Record*>(environment->getParameter(name)) : nullptr;
+}
+
+void showDialog(tRecord* stmp, uint8_t dialog, bool shown)
+{
+    if (!stmp->hudLevel || dialog >= tRecord::NUM_DIALOGS || !cTarmol2HudScript::DIALOG_OBJECTS[dialog]) return;
+    IObject* object = stmp->hudLevel->getInstanceByName(cTarmol2HudScript::DIALOG_OBJECTS[dialog]);
+    if (!object) return;
+    if (shown)
+        stmp->hudLevel->showObject(object, 1);
+    else
+        stmp->hudLevel->hideObject(object, 1);
+}
+
+void answer(cTarmol2HudScript::eAnswer choice)
+{
+    if (answerCallback) answerCallback(choice);
+}
+
+} // namespace
+
+const char* const cTarmol2HudScript::DIALOG_OBJECTS[cTarmol2HudScriptNativeStruct::NUM_DIALOGS] = {
+    nullptr, "pause.dialog", "player_win.dialog", "player_lose.dialog", "confirm.dialog", "monster_description.dialog"};
+
+void cTarmol2HudScript::setAnswerCallback(void (*callback)(eAnswer answer)) { answerCallback = callback; }
+
+cTarmol2HudScriptNativeStructDescription::cTarmol2HudScriptNativeStructDescription()
+{
+#define M(field, type) NATIVE_STRUCT_MEMBER(cTarmol2HudScriptNativeStruct, field, type)
+    M(gameScriptEnvironment, "IScriptEnvironment*");
+    M(playerControlScriptEnvironment, "IScriptEnvironment*");
+    M(renderTarget, "IRenderTarget*");
+    M(cursor, "ICursor*");
+    M(view, "IView *");
+    M(level, "ILevel*");
+    M(hudLevel, "ILevel*");
+    M(stats, "uint32[NUM_STAT_TYPES]");
+    M(monsterType, "int32");
+    M(mousePosX, "float");
+    M(mousePosY, "float");
+    M(lastMousePosX, "float");
+    M(lastMousePosY, "float");
+    M(inputComponentIndex, "uint8");
+    M(dialogType, "uint8");
+    M(visible, "int8");
+    M(lastVisible, "int8");
+    M(shownDialog, "uint8");
+    M(allowStars, "bool");
+    M(dialogAnswered, "int8");
+#undef M
+    addTailPadding(sizeof(cTarmol2HudScriptNativeStruct));
+}
+
+void cTarmol2HudScript::init(IScriptEnvironment* environment)
+{
+    static const char* method = "cTarmol2HudScript::init";
+    auto* stmp = static_cast<tRecord*>(getRecord(environment));
+    if (!KCHECK(MODULE_GAME, method, stmp != NULL)) return;
+    KASSERT(MODULE_GAME, method, stmp->renderTarget != NULL);
+    stmp->inputComponentIndex = 255;
+    for (uint8_t d = 1; d < tRecord::NUM_DIALOGS; ++d) showDialog(stmp, d, false);
+    stmp->shownDialog = 0;
+}
+
+void cTarmol2HudScript::exit(IScriptEnvironment* environment)
+{
+    auto* stmp = static_cast<tRecord*>(getRecord(environment));
+    if (!stmp) return;
+    stmp->inputComponentIndex = 255;
+    stmp->shownDialog = 0;
+}
+
+void cTarmol2HudScript::step(IScriptEnvironment* environment)
+{
+    auto* stmp = static_cast<tRecord*>(getRecord(environment));
+    if (!KCHECK(MODULE_GAME, "cTarmol2HudScript::step", stmp != NULL)) return;
+    auto* rules = recordIn<cTarmol2GameScriptNativeStruct>(stmp->gameScriptEnvironment, cTarmol2GameScript::RECORD_NAME);
+    auto* player = recordIn<cTarmol2PlayerControlScriptNativeStruct>(stmp->playerControlScriptEnvironment,
+                                                                    cTarmol2PlayerControlScript::RECORD_NAME);
+    const uint8_t wanted = stmp->visible && stmp->dialogType < tRecord::NUM_DIALOGS ? stmp->dialogType : 0;
+    if (wanted != stmp->shownDialog || stmp->lastVisible != stmp->visible) {
+        showDialog(stmp, stmp->shownDialog, false);
+        showDialog(stmp, wanted, true);
+        stmp->shownDialog = wanted;
+        stmp->lastVisible = stmp->visible;
+        stmp->dialogAnswered = 0;
+        if (wanted) KLOG_MSG(MODULE_GAME, "cTarmol2HudScript::step", "Dialog %u opens", unsigned(wanted));
+        if (stmp->cursor) stmp->cursor->setCursorState(wanted ? 1 : 0);
+        // The key that opened the dialog does not answer it.
+        if (player) player->keyEnter = player->keyEsc = 0.0f;
+        return;
+    }
+    if (!wanted || !player || stmp->dialogAnswered) return;
+    const bool enter = player->keyEnter != 0.0f;
+    const bool escape = player->keyEsc != 0.0f;
+    player->keyEnter = player->keyEsc = 0.0f;
+    if (!enter && !escape) return;
+
+    auto close = [stmp, rules]() {
+        stmp->visible = 0;
+        stmp->dialogType = tRecord::DIALOG_NONE;
+        if (rules) rules->paused = 0;
+    };
+    switch (wanted) {
+    case tRecord::DIALOG_PAUSE:
+        if (enter) {
+            close();
+        } else {
+            stmp->dialogType = tRecord::DIALOG_CONFIRM;
+        }
+        break;
+    case tRecord::DIALOG_CONFIRM:
+        if (enter) {
+            stmp->dialogAnswered = 1;
+            answer(ANSWER_LEAVE);
+        } else {
+            stmp->dialogType = tRecord::DIALOG_PAUSE;
+        }
+        break;
+    case tRecord::DIALOG_WIN:
+        stmp->dialogAnswered = 1;
+        answer(ANSWER_CONTINUE);
+        break;
+    case tRecord::DIALOG_LOSE:
+        stmp->dialogAnswered = 1;
+        answer(enter ? ANSWER_RETRY : ANSWER_LEAVE);
+        break;
+    case tRecord::DIALOG_MONSTER_DESCRIPTION:
+        close();
+        break;
+    default:
+        break;
+    }
+}
