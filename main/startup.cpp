@@ -7,6 +7,7 @@
 #include "application/toolapplication.h"
 #include "implementation/kernel/helpers.h"
 #include "main/gameapplication.h"
+#include "platform/os/bytecodec.h"
 #include "platform/os/paths.h"
 
 namespace {
@@ -37,11 +38,6 @@ const tCommand toolCommands[] = {
     {"initGeomOpt", 11, 4},     {"initObjectViewer();", 19, 5}, {"profilerTool();", 15, 7},
     {"memoryTool();", 13, 8},
 };
-
-uint32_t readU32(const unsigned char* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
 
 bool readAll(const std::string& path, std::vector<unsigned char>& bytes)
 {
@@ -104,7 +100,7 @@ tBlockResult readInitFromBlock(const std::string& executable, std::string& initC
         return tBlockResult::NO_BLOCK;
     }
     const size_t fileSize = size_t(fileSizeSigned);
-    const uint32_t blockSize = readU32(tail);
+    const uint32_t blockSize = loadLE32(tail);
     if (blockSize < 8 || blockSize > fileSize) {
         std::fclose(file);
         std::printf("Broken data block: size %u\n", blockSize);
@@ -129,8 +125,8 @@ tBlockResult readInitFromBlock(const std::string& executable, std::string& initC
             std::printf("Broken data block: truncated directory\n");
             return tBlockResult::BROKEN;
         }
-        const uint32_t offset = readU32(at(position));
-        const uint32_t size = readU32(at(position + 4));
+        const uint32_t offset = loadLE32(at(position));
+        const uint32_t size = loadLE32(at(position + 4));
         const size_t nameStart = position + 8;
         size_t nameLength = 0;
         while (nameStart + nameLength < directoryEnd && *at(nameStart + nameLength) != 0) {

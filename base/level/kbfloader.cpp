@@ -73,29 +73,25 @@ struct tKbfReader {
     bool u8(uint8_t* value, const char* what)
     {
         if (!need(1, what)) return false;
-        *value = in.u8(in.pos);
-        in.skip(1);
+        *value = in.readU8();
         return true;
     }
     bool u16(uint16_t* value, const char* what)
     {
         if (!need(2, what)) return false;
-        *value = in.le16(in.pos);
-        in.skip(2);
+        *value = in.readU16();
         return true;
     }
     bool u32(uint32_t* value, const char* what)
     {
         if (!need(4, what)) return false;
-        *value = in.le32(in.pos);
-        in.skip(4);
+        *value = in.readU32();
         return true;
     }
     bool f32(float* value, const char* what)
     {
-        uint32_t bits = 0;
-        if (!u32(&bits, what)) return false;
-        std::memcpy(value, &bits, 4);
+        if (!need(4, what)) return false;
+        *value = in.readF32();
         return true;
     }
     // count values of 32 bits into a new std::malloc'ed array.
@@ -106,9 +102,8 @@ struct tKbfReader {
         if (!need(count * 4, what)) return nullptr;
         T* values = static_cast<T*>(std::malloc(size_t(count) * 4 + 4));
         for (uint64_t i = 0; i < count; ++i) {
-            const uint32_t bits = in.le32(in.pos);
+            const uint32_t bits = in.readU32();
             std::memcpy(values + i, &bits, 4);
-            in.skip(4);
         }
         return values;
     }

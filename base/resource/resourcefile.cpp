@@ -19,12 +19,3 @@ bool readResourceFile(const char* name, std::vector<uint8_t>& bytes)
     files->closeFile(file);
     return true;
 }
-
-size_t tByteReader::read(void* out, size_t bytes)
-{
-    size_t n = bytes < remaining() ? bytes : remaining();
-    if (n) std::memcpy(out, data + pos, n);
-    if (n < bytes) std::memset(static_cast<uint8_t*>(out) + n, 0, bytes - n);
-    pos += n;
-    return n;
-}
