@@ -30,13 +30,15 @@ struct tKbfWriter {
     void u8(uint8_t value) { bytes.push_back(value); }
     void u16(uint16_t value)
     {
-        const uint8_t b[2] = {uint8_t(value), uint8_t(value >> 8)};
-        if (bigEndian) u8(b[1]), u8(b[0]);
-        else u8(b[0]), u8(b[1]);
+        uint8_t b[2];
+        bigEndian ? storeBE16(b, value) : storeLE16(b, value);
+        raw(b, 2);
     }
     void u32(uint32_t value)
     {
-        for (int i = 0; i < 4; ++i) u8(uint8_t(value >> (bigEndian ? 24 - 8 * i : 8 * i)));
+        uint8_t b[4];
+        bigEndian ? storeBE32(b, value) : storeLE32(b, value);
+        raw(b, 4);
     }
     void f32(float value)
     {

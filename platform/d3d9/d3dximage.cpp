@@ -11,6 +11,7 @@
 #include "implementation/kernel/log.h"
 #include "platform/d3d9/d3dx9.h"
 #include "platform/d3d9/device.h"
+#include "platform/os/bytecodec.h"
 #include "platform/os/paths.h"
 
 namespace d3d9 {
@@ -39,7 +40,7 @@ float toUnit(float v)
 
 float halfValue(const uint8_t* p)
 {
-    uint16_t h = uint16_t(p[0] | (p[1] << 8));
+    uint16_t h = loadLE16(p);
     uint32_t sign = uint32_t(h & 0x8000) << 16, exp = (h >> 10) & 0x1F, mant = h & 0x3FF;
     float f;
     if (exp == 0) {
@@ -136,12 +137,6 @@ bool surfaceBgra(IDirect3DSurface9* surface, const RECT* sourceRect, std::vector
     return true;
 }
 
-void put16(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
 // Uncompressed 32-bit true colour with the origin at the top left (descriptor 0x28).
 std::vector<uint8_t> encodeTga(const std::vector<uint8_t>& bgra, UINT w, UINT h)
 {
@@ -150,10 +145,10 @@ std::vector<uint8_t> encodeTga(const std::vector<uint8_t>& bgra, UINT w, UINT h)
     out.push_back(0); // no colour map
     out.push_back(2); // uncompressed true colour
     for (int i = 0; i < 5; ++i) out.push_back(0);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, w);
-    put16(out, h);
+    appendLE16(out, 0);
+    appendLE16(out, 0);
+    appendLE16(out, uint16_t(w));
+    appendLE16(out, uint16_t(h));
     out.push_back(32);
     out.push_back(0x28);
     out.insert(out.end(), bgra.begin(), bgra.end());

@@ -49,6 +49,16 @@ inline void storeLE32(uint8_t* p, uint32_t v)
     p[2] = uint8_t(v >> 16);
     p[3] = uint8_t(v >> 24);
 }
+inline void storeBE16(uint8_t* p, uint16_t v)
+{
+    p[0] = uint8_t(v >> 8);
+    p[1] = uint8_t(v);
+}
+inline void storeBE32(uint8_t* p, uint32_t v)
+{
+    storeBE16(p, uint16_t(v >> 16));
+    storeBE16(p + 2, uint16_t(v));
+}
 inline void storeLE64(uint8_t* p, uint64_t v)
 {
     storeLE32(p, uint32_t(v));
@@ -244,6 +254,10 @@ private:
 };
 
 // Appends to a message or file being built in a vector.
+inline void appendLE16(std::vector<uint8_t>& out, uint16_t v)
+{
+    tByteWriter(out).writeU16(v);
+}
 inline void appendLE32(std::vector<uint8_t>& out, uint32_t v)
 {
     tByteWriter(out).writeU32(v);

@@ -251,13 +251,15 @@ public:
     void u8(uint32_t v) { bytes.push_back(char(v & 0xFF)); }
     void u16(uint32_t v)
     {
-        u8(v);
-        u8(v >> 8);
+        uint8_t b[2];
+        storeLE16(b, uint16_t(v));
+        bytes.append(reinterpret_cast<const char*>(b), 2);
     }
     void u32(uint32_t v)
     {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
+        uint8_t b[4];
+        storeLE32(b, v);
+        bytes.append(reinterpret_cast<const char*>(b), 4);
     }
     void f32(float v)
     {

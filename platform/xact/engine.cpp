@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "implementation/kernel/log.h"
+#include "platform/os/bytecodec.h"
 #include "platform/os/clock.h"
 #include "platform/xact/xact3.h"
 #include "platform/xact/xactdata.h"
@@ -136,8 +137,8 @@ void readFrame(const tWave& w, uint32_t frame, float& left, float& right)
 {
     if (w.bitsPerSample == 16) {
         const uint8_t* p = w.data + size_t(frame) * w.channels * 2;
-        left = float(int16_t(uint16_t(p[0] | p[1] << 8))) / 32768.0f;
-        right = w.channels == 2 ? float(int16_t(uint16_t(p[2] | p[3] << 8))) / 32768.0f : left;
+        left = float(int16_t(loadLE16(p))) / 32768.0f;
+        right = w.channels == 2 ? float(int16_t(loadLE16(p + 2))) / 32768.0f : left;
     } else {
         const uint8_t* p = w.data + size_t(frame) * w.channels;
         left = (float(p[0]) - 128.0f) / 128.0f;
@@ -506,7 +507,7 @@ void cStreamWave::fill()
         if (core->io.getOverlappedResultCallback &&
             !core->io.getOverlappedResultCallback(params.file, nullptr, &got, true))
             break;
-        for (uint32_t i = 0; i + 1 < bytes; i += 2) samples.push_back(int16_t(uint16_t(packet[i] | packet[i + 1] << 8)));
+        for (uint32_t i = 0; i + 1 < bytes; i += 2) samples.push_back(int16_t(loadLE16(packet.data() + i)));
         bytesRead += bytes;
         if (!endless() && bytesRead >= entry.PlayRegion.dwLength) ended = true;
     }
