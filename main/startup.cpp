@@ -8,6 +8,7 @@
 #include "implementation/kernel/helpers.h"
 #include "main/gameapplication.h"
 #include "platform/os/bytecodec.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 
 namespace {
@@ -38,18 +39,6 @@ const tCommand toolCommands[] = {
     {"initGeomOpt", 11, 4},     {"initObjectViewer();", 19, 5}, {"profilerTool();", 15, 7},
     {"memoryTool();", 13, 8},
 };
-
-bool readAll(const std::string& path, std::vector<unsigned char>& bytes)
-{
-    FILE* file = std::fopen(platform::resolvePath(path.c_str()).c_str(), "rb");
-    if (!file) return false;
-    unsigned char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
 
 } // namespace
 
@@ -176,8 +165,8 @@ bool readInitFile(const std::string& executable, std::string& initCommand)
         }
     }
     std::string folder = cut == std::string::npos ? std::string() : executable.substr(0, cut);
-    std::vector<unsigned char> bytes;
-    if (!readAll(folder + "\\init", bytes)) return false;
+    std::vector<uint8_t> bytes;
+    if (!platform::readWholeFile((folder + "\\init").c_str(), bytes)) return false;
     initCommand.assign(bytes.begin(), bytes.end());
     return true;
 }

@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "implementation/kernel/ibinaryfile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/replacefile.h"
 #include "kernel/win32/filemanager.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 
 // Files come through the file manager while it runs (so that the root folder
@@ -22,49 +25,19 @@ cWin32FileManager* fileManager()
     return kernelService<cWin32FileManager>(ClassID::FILE_MANAGER);
 }
 
-char* readThroughFileManager(cWin32FileManager* manager, const char* name, size_t* size)
-{
-    IBinaryFile* file = manager->openBinaryFile(name, FILE_READ);
-    if (!file) return nullptr;
-    uint32_t length = file->getSize();
-    char* data = new char[size_t(length) + 1];
-    bool ok = file->read(data, length) == length;
-    manager->closeFile(file);
-    if (!ok) {
-        delete[] data;
-        return nullptr;
-    }
-    data[length] = '\0';
-    if (size) *size = length;
-    return data;
-}
-
 } // namespace
 
 char* readWhole(const char* name, size_t* size)
 {
     if (size) *size = 0;
     if (!name) return nullptr;
-    if (cWin32FileManager* manager = fileManager()) return readThroughFileManager(manager, name, size);
-
-    std::string path = platform::resolvePath(name);
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return nullptr;
-
-    char* data = nullptr;
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-    if (length >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-        data = new char[size_t(length) + 1];
-        if (std::fread(data, 1, size_t(length), file) != size_t(length)) {
-            delete[] data;
-            data = nullptr;
-        } else {
-            data[length] = '\0';
-            if (size) *size = size_t(length);
-        }
-    }
-    std::fclose(file);
+    std::vector<uint8_t> bytes;
+    cWin32FileManager* manager = fileManager();
+    if (!(manager ? manager->readWholeFile(name, bytes) : platform::readWholeFile(name, bytes))) return nullptr;
+    char* data = new char[bytes.size() + 1];
+    if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+    data[bytes.size()] = '\0';
+    if (size) *size = bytes.size();
     return data;
 }
 

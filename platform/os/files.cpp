@@ -26,6 +26,20 @@ std::FILE* openFile(const char* name, const char* mode)
     return std::fopen(path.c_str(), mode);
 }
 
+bool readWholeFile(const char* name, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    std::FILE* file = openFile(name, "rb");
+    if (!file) return false;
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool whole = !std::ferror(file);
+    std::fclose(file);
+    if (!whole) bytes.clear();
+    return whole;
+}
+
 int64_t streamFileSize(std::FILE* stream)
 {
     if (!stream) return -1;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -10,6 +11,10 @@ namespace platform {
 // library's, with one addition: "wrb" (read and write) opens an existing file
 // without truncating it and creates a missing one.
 std::FILE* openFile(const char* name, const char* mode);
+
+// The whole file, opened through the name rules of resolvePath; false, with
+// `bytes` empty, when it cannot be opened or read to its end.
+bool readWholeFile(const char* name, std::vector<uint8_t>& bytes);
 
 // The size of an open stream's file in bytes, -1 when the system cannot tell.
 int64_t streamFileSize(std::FILE* stream);
