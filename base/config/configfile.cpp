@@ -1,8 +1,5 @@
 #include "base/config/configfile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,10 +47,9 @@ bool getModificationTime(const char* name, int64_t* time)
         if (time) *time = seconds * 1000000000;
         return true;
     }
-    std::string path = platform::resolvePath(name);
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return false;
-    if (time) *time = int64_t(info.st_mtim.tv_sec) * 1000000000 + int64_t(info.st_mtim.tv_nsec);
+    const int64_t nanoseconds = platform::fileModificationTimeNs(name);
+    if (nanoseconds < 0) return false;
+    if (time) *time = nanoseconds;
     return true;
 }
 

@@ -56,6 +56,24 @@ int64_t fileModificationTime(const char* name)
     return int64_t(info.st_mtime);
 }
 
+int64_t fileModificationTimeNs(const char* name)
+{
+    if (!name) return -1;
+    struct stat info;
+    if (::stat(resolvePath(name).c_str(), &info) != 0) return -1;
+    return int64_t(info.st_mtim.tv_sec) * 1000000000 + int64_t(info.st_mtim.tv_nsec);
+}
+
+bool syncFile(std::FILE* stream)
+{
+    return stream && ::fsync(::fileno(stream)) == 0;
+}
+
+bool isTerminal(std::FILE* stream)
+{
+    return stream && ::isatty(::fileno(stream)) == 1;
+}
+
 bool fileExists(const char* name)
 {
     struct stat info;

@@ -21,6 +21,14 @@ int64_t streamFileSize(std::FILE* stream);
 
 // Seconds since 1970 of the file's last modification; -1 when it does not exist.
 int64_t fileModificationTime(const char* name);
+// The same in nanoseconds, for ordering a file and its cache written within a second.
+int64_t fileModificationTimeNs(const char* name);
+
+// Hands what the stream's file holds to the disk (after the stream's own flush).
+bool syncFile(std::FILE* stream);
+
+// True when the stream writes to a terminal.
+bool isTerminal(std::FILE* stream);
 
 bool fileExists(const char* name);
 bool removeFile(const char* name);
