@@ -40,12 +40,6 @@ void invert3(const float m[3][3], float out[3][3])
     out[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * inv;
 }
 
-float frameSeconds()
-{
-    cWin32KernelTimer* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
-    return timer ? timer->getDeltaSeconds() : 0.0f;
-}
-
 } // namespace
 
 cCarRacingGamePrediction::cCarRacingGamePrediction()
@@ -117,7 +111,7 @@ void cCarRacingGamePrediction::updateCar(const Vector4 rotation[3], uint8_t inde
     tPredictedCar* car = objects[objectID];
 
     // Whole hundredths of the frame time, scaled: a steering horizon of a few frames.
-    float dt = 0.05f * std::floor(100.0f * frameSeconds());
+    float dt = 0.05f * std::floor(100.0f * cWin32KernelTimer::frameSeconds());
     if (dt == 0.0f) return;
 
     for (int i = 0; i < 3; ++i) {

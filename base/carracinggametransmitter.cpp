@@ -35,9 +35,9 @@ ICarPhysicsComponent* carPhysics(IObject* object)
 
 void appendVector(std::vector<uint8_t>& out, const Vector4& v)
 {
-    appendFloat(out, v.x);
-    appendFloat(out, v.y);
-    appendFloat(out, v.z);
+    appendLEFloat(out, v.x);
+    appendLEFloat(out, v.y);
+    appendLEFloat(out, v.z);
 }
 
 // inverse(O) x C for two orientations given as their three body axes in rows.
@@ -53,7 +53,7 @@ void relativeOrientation(const float own[9], const float other[9], float out[9])
 bool allFinite(const uint8_t* block, uint32_t from, uint32_t count)
 {
     for (uint32_t i = 0; i < count; ++i)
-        if (!std::isfinite(readFloat(block + from + 4 * i))) return false;
+        if (!std::isfinite(loadLEFloat(block + from + 4 * i))) return false;
     return true;
 }
 
@@ -265,7 +265,7 @@ bool cCarRacingGameTransmitter::resolve()
 
 void cCarRacingGameTransmitter::readMessage(const tLanPackage& package, uint8_t ownUserId, bool hosting)
 {
-    if (package.bytes.size() < 4 || readLE32(package.bytes.data()) != messageTag) return;
+    if (package.bytes.size() < 4 || loadLE32(package.bytes.data()) != messageTag) return;
     tMessageReader reader{package.bytes.data() + 4, uint32_t(package.bytes.size() - 4)};
     while (reader.left > 2) {
         const uint8_t* prefix = nullptr;
@@ -349,18 +349,18 @@ bool cCarRacingGameTransmitter::readCarState(tMessageReader& reader, uint8_t sen
         return true;
     }
 
-    uint32_t counter = readLE32(block);
-    Vector4 position(readFloat(block + 4), readFloat(block + 8), readFloat(block + 12), 1.0f);
-    Vector4 linear(readFloat(block + 16), readFloat(block + 20), readFloat(block + 24), 0.0f);
-    Vector4 angular(readFloat(block + 28), readFloat(block + 32), readFloat(block + 36), 0.0f);
+    uint32_t counter = loadLE32(block);
+    Vector4 position(loadLEFloat(block + 4), loadLEFloat(block + 8), loadLEFloat(block + 12), 1.0f);
+    Vector4 linear(loadLEFloat(block + 16), loadLEFloat(block + 20), loadLEFloat(block + 24), 0.0f);
+    Vector4 angular(loadLEFloat(block + 28), loadLEFloat(block + 32), loadLEFloat(block + 36), 0.0f);
     Vector4 rows[3];
     for (int r = 0; r < 3; ++r)
-        rows[r] = Vector4(readFloat(block + 40 + 12 * r), readFloat(block + 44 + 12 * r), readFloat(block + 48 + 12 * r),
-                          0.0f);
+        rows[r] = Vector4(loadLEFloat(block + 40 + 12 * r), loadLEFloat(block + 44 + 12 * r),
+                          loadLEFloat(block + 48 + 12 * r), 0.0f);
     float wheelSpeed[4], steerAngle[4];
     for (int w = 0; w < 4; ++w) {
-        wheelSpeed[w] = readFloat(block + 76 + 4 * w);
-        steerAngle[w] = readFloat(block + 92 + 4 * w);
+        wheelSpeed[w] = loadLEFloat(block + 76 + 4 * w);
+        steerAngle[w] = loadLEFloat(block + 92 + 4 * w);
     }
     for (uint8_t i = 0; i < nObject; ++i) {
         tTransmitterObject* record = objects[i];
@@ -439,23 +439,23 @@ void cCarRacingGameTransmitter::queueCarStates()
         ++record->counter;
         beginItem(TRANSMITTER_ITEM_CAR_STATE);
         appendLE32(outgoing, record->counter);
-        for (int k = 12; k < 15; ++k) appendFloat(outgoing, record->worldMatrix[k]);
+        for (int k = 12; k < 15; ++k) appendLEFloat(outgoing, record->worldMatrix[k]);
         Vector4 v;
         physics->getLinearVelocity(v);
         appendVector(outgoing, v);
         physics->getAngularVelocity(v);
         appendVector(outgoing, v);
         for (int r = 0; r < 3; ++r)
-            for (int k = 0; k < 3; ++k) appendFloat(outgoing, record->worldMatrix[r * 4 + k]);
+            for (int k = 0; k < 3; ++k) appendLEFloat(outgoing, record->worldMatrix[r * 4 + k]);
         for (uint32_t w = 0; w < 4; ++w) {
             float speed = 0, lateral = 0, longitudinal = 0, slip = 0, force = 0;
             physics->getWheelState(speed, lateral, longitudinal, slip, force, w);
-            appendFloat(outgoing, speed);
+            appendLEFloat(outgoing, speed);
         }
         for (uint32_t w = 0; w < 4; ++w) {
             float angle = 0;
             physics->getSteerAngle(angle, w);
-            appendFloat(outgoing, angle);
+            appendLEFloat(outgoing, angle);
         }
         outgoing.push_back(record->userId);
         outgoing.push_back(uint8_t(touching.size()));
@@ -463,12 +463,12 @@ void cCarRacingGameTransmitter::queueCarStates()
         outgoing.push_back(0);
 
         for (const ICarPhysicsComponent::tContactData* contact : touching) {
-            for (int k = 0; k < 3; ++k) appendFloat(outgoing, contact->ownPosition[k] - contact->otherPosition[k]);
+            for (int k = 0; k < 3; ++k) appendLEFloat(outgoing, contact->ownPosition[k] - contact->otherPosition[k]);
             float relative[9];
             relativeOrientation(contact->ownOrientation, contact->otherOrientation, relative);
-            for (float f : relative) appendFloat(outgoing, f);
-            for (float f : contact->ownLinearVelocity) appendFloat(outgoing, f);
-            for (float f : contact->ownAngularVelocity) appendFloat(outgoing, f);
+            for (float f : relative) appendLEFloat(outgoing, f);
+            for (float f : contact->ownLinearVelocity) appendLEFloat(outgoing, f);
+            for (float f : contact->ownAngularVelocity) appendLEFloat(outgoing, f);
             appendLE32(outgoing, 0);
             uint8_t touched = 255;
             for (uint8_t j = 0; j < nObject; ++j) {

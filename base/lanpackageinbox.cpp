@@ -51,7 +51,7 @@ void collectLanPackages(cBase* server, const tLanGameServerLink* link)
         package.userId = link->getPackageUserId(server);
         package.bytes.resize(link->getPackageSize(server));
         link->getPackage(server, package.bytes.data());
-        tInbox* inbox = package.bytes.size() >= 4 ? findInbox(server, readLE32(package.bytes.data())) : nullptr;
+        tInbox* inbox = package.bytes.size() >= 4 ? findInbox(server, loadLE32(package.bytes.data())) : nullptr;
         if (!inbox) {
             KLOG_DBG(MODULE_BASE, "collectLanPackages", DBG_0, "dropped a package of %u bytes from user %u",
                      uint32_t(package.bytes.size()), uint32_t(package.userId));

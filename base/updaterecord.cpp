@@ -28,31 +28,6 @@ std::string parseTaggedFieldName(const char* name, uint32_t& userId)
     return plain;
 }
 
-void appendLE32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
-}
-
-void appendFloat(std::vector<uint8_t>& out, float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    appendLE32(out, bits);
-}
-
-uint32_t readLE32(const uint8_t* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
-float readFloat(const uint8_t* bytes)
-{
-    uint32_t bits = readLE32(bytes);
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-
 void appendUpdateRecord(std::vector<uint8_t>& out, uint32_t userId, const std::string& name, const void* data,
                         uint32_t size, bool checked)
 {
@@ -96,7 +71,7 @@ bool readUpdateRecord(tMessageReader& reader, bool checked, const char* method, 
     const uint8_t* at = nullptr;
     if (!readMarker(reader, UPDATE_FB, method, "tmp == UPDATE_FB")) return false;
     if (!readBytes(reader, 4, method, at)) return false;
-    record.userId = readLE32(at);
+    record.userId = loadLE32(at);
     if (checked && !readMarker(reader, UPDATE_USER_ID_END, method, "tmp == UPDATE_USER_ID_END")) return false;
     const void* end = std::memchr(reader.next, 0, reader.left);
     if (!end) {
@@ -108,7 +83,7 @@ bool readUpdateRecord(tMessageReader& reader, bool checked, const char* method, 
     record.name = reinterpret_cast<const char*>(at);
     if (checked && !readMarker(reader, UPDATE_IDENTIFIER_END, method, "tmp == UPDATE_IDENTIFIER_END")) return false;
     if (!readBytes(reader, 4, method, at)) return false;
-    uint32_t dataSize = readLE32(at);
+    uint32_t dataSize = loadLE32(at);
     if (checked && !readMarker(reader, UPDATE_SIZE_END, method, "tmp == UPDATE_SIZE_END")) return false;
     if (!readBytes(reader, dataSize, method, at)) return false;
     record.data = at;

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/bytecodec.h"
+
 class IScriptEnvironment;
 
 // The markers of an update record, the unit in which the transmitter and the
@@ -41,11 +43,6 @@ void removeFieldEntry(std::vector<Entry>& entries, IScriptEnvironment* environme
         return;
     }
 }
-
-void appendLE32(std::vector<uint8_t>& out, uint32_t value);
-void appendFloat(std::vector<uint8_t>& out, float value);
-uint32_t readLE32(const uint8_t* bytes);
-float readFloat(const uint8_t* bytes);
 
 void appendUpdateRecord(std::vector<uint8_t>& out, uint32_t userId, const std::string& name, const void* data,
                         uint32_t size, bool checked);

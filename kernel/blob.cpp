@@ -9,6 +9,7 @@
 #include "implementation/kernel/replacefile.h"
 #include "kernel/pc/filestream.h"
 #include "kernel/win32/filemanager.h"
+#include "platform/os/bytecodec.h"
 #include "platform/os/files.h"
 
 namespace {
@@ -32,7 +33,8 @@ cWin32FileManager* fileManager()
 
 bool putInt32(std::FILE* out, int32_t value)
 {
-    uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    uint8_t bytes[4];
+    storeLE32(bytes, uint32_t(value));
     return std::fwrite(bytes, 1, 4, out) == 4;
 }
 

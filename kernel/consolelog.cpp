@@ -1,8 +1,8 @@
 #include "kernel/consolelog.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "platform/os/files.h"
 
 namespace {
 const char* const BRIGHT_RED = "\033[1;31m";
@@ -10,7 +10,7 @@ const char* const BRIGHT_YELLOW = "\033[1;33m";
 const char* const PLAIN = "\033[0m";
 } // namespace
 
-cConsoleLog::cConsoleLog() : colours(::isatty(STDOUT_FILENO) == 1) {}
+cConsoleLog::cConsoleLog() : colours(platform::isTerminal(stdout)) {}
 
 cConsoleLog::~cConsoleLog()
 {

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "platform/os/clock.h"
 
@@ -98,4 +99,10 @@ cBase* createKernelTimerNode()
 cBase* createPausableKernelTimerNode()
 {
     return new cPausableKernelTimerNode();
+}
+
+float cWin32KernelTimer::frameSeconds()
+{
+    auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
+    return timer ? timer->getDeltaSeconds() : 0.0f;
 }

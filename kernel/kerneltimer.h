@@ -26,6 +26,9 @@ public:
     virtual uint32_t getDeltaMs();
     virtual uint64_t getDeltaUs();
     virtual float getDeltaSeconds();
+    // The length of the current pass in seconds by the kernel's timer
+    // service; 0 while none runs.
+    static float frameSeconds();
     virtual void setTimeStep(float seconds);
 
 private:

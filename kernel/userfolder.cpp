@@ -8,22 +8,6 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 
-namespace {
-
-bool readAll(const std::string& path, std::vector<uint8_t>& bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    uint8_t buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
-
-} // namespace
-
 std::string sharedUserFolder()
 {
     const std::string documents = platform::documentsFolder();
@@ -55,7 +39,7 @@ bool adoptSharedUserFile(const char* name, bool (*isOwn)(const std::vector<uint8
     const std::string from = shared + name, to = own + name;
     if (platform::fileExists(to.c_str())) return false;
     std::vector<uint8_t> bytes;
-    if (!readAll(from, bytes) || !isOwn(bytes)) return false;
+    if (!platform::readWholeFile(from.c_str(), bytes) || !isOwn(bytes)) return false;
     if (!platform::renameFile(from.c_str(), to.c_str())) {
         KLOG_ERR(MODULE_KERNEL, "adoptSharedUserFile", "Cannot move %s to %s", from.c_str(), to.c_str());
         return false;

@@ -7,6 +7,8 @@
 #include "application/toolapplication.h"
 #include "implementation/kernel/helpers.h"
 #include "main/gameapplication.h"
+#include "platform/os/bytecodec.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 
 namespace {
@@ -37,23 +39,6 @@ const tCommand toolCommands[] = {
     {"initGeomOpt", 11, 4},     {"initObjectViewer();", 19, 5}, {"profilerTool();", 15, 7},
     {"memoryTool();", 13, 8},
 };
-
-uint32_t readU32(const unsigned char* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
-bool readAll(const std::string& path, std::vector<unsigned char>& bytes)
-{
-    FILE* file = std::fopen(platform::resolvePath(path.c_str()).c_str(), "rb");
-    if (!file) return false;
-    unsigned char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
 
 } // namespace
 
@@ -104,7 +89,7 @@ tBlockResult readInitFromBlock(const std::string& executable, std::string& initC
         return tBlockResult::NO_BLOCK;
     }
     const size_t fileSize = size_t(fileSizeSigned);
-    const uint32_t blockSize = readU32(tail);
+    const uint32_t blockSize = loadLE32(tail);
     if (blockSize < 8 || blockSize > fileSize) {
         std::fclose(file);
         std::printf("Broken data block: size %u\n", blockSize);
@@ -129,8 +114,8 @@ tBlockResult readInitFromBlock(const std::string& executable, std::string& initC
             std::printf("Broken data block: truncated directory\n");
             return tBlockResult::BROKEN;
         }
-        const uint32_t offset = readU32(at(position));
-        const uint32_t size = readU32(at(position + 4));
+        const uint32_t offset = loadLE32(at(position));
+        const uint32_t size = loadLE32(at(position + 4));
         const size_t nameStart = position + 8;
         size_t nameLength = 0;
         while (nameStart + nameLength < directoryEnd && *at(nameStart + nameLength) != 0) {
@@ -180,8 +165,8 @@ bool readInitFile(const std::string& executable, std::string& initCommand)
         }
     }
     std::string folder = cut == std::string::npos ? std::string() : executable.substr(0, cut);
-    std::vector<unsigned char> bytes;
-    if (!readAll(folder + "\\init", bytes)) return false;
+    std::vector<uint8_t> bytes;
+    if (!platform::readWholeFile((folder + "\\init").c_str(), bytes)) return false;
     initCommand.assign(bytes.begin(), bytes.end());
     return true;
 }

@@ -5,12 +5,13 @@
 
 #include "implementation/kernel/log.h"
 #include "platform/net/sockets.h"
+#include "platform/os/bytecodec.h"
 
 namespace {
 
 uint16_t readLength(const uint8_t* bytes)
 {
-    return uint16_t(bytes[0] | (bytes[1] << 8));
+    return loadLE16(bytes);
 }
 
 } // namespace
@@ -63,8 +64,7 @@ void cConnection::sendData(uint8_t client, const void* data, uint16_t size)
     if (size > 0 && !data) return;
     uint16_t total = uint16_t(size + PACKET_HEADER_SIZE);
     std::vector<uint8_t> packet(total);
-    packet[0] = uint8_t(total & 0xFF);
-    packet[1] = uint8_t(total >> 8);
+    storeLE16(packet.data(), total);
     packet[2] = client;
     if (size) std::memcpy(packet.data() + PACKET_HEADER_SIZE, data, size);
     sendQueue.push(std::move(packet));

@@ -11,6 +11,7 @@
 #include "kernel/kerneltimer.h"
 #include "kernel/win32/sockets.h"
 #include "platform/net/sockets.h"
+#include "platform/os/bytecodec.h"
 #include "platform/os/clock.h"
 
 // Messages carry a verbosity mark: they are logged only when the server's
@@ -33,19 +34,6 @@ constexpr size_t MAX_STREAM_BACKLOG = 256 * 1024;
 constexpr size_t MAX_RECEIVED_PACKAGES = 4096;
 constexpr uint32_t MAX_USER_ID_SLOTS = 254; // ids 1..254; 255 means none
 const char BROADCAST_TEXT[] = "255.255.255.255";
-
-void putLE32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-uint32_t getLE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 uint32_t floatBits(float f)
 {
@@ -77,9 +65,9 @@ std::string addressText(uint32_t address)
 std::vector<uint8_t> makePackage(uint8_t type, const void* payload, uint32_t size)
 {
     std::vector<uint8_t> bytes(LAN_HEADER_SIZE + size, 0);
-    putLE32(bytes.data(), LAN_FIRST_MARKER);
+    storeLE32(bytes.data(), LAN_FIRST_MARKER);
     bytes[4] = type;
-    putLE32(bytes.data() + 8, LAN_HEADER_SIZE + size);
+    storeLE32(bytes.data() + 8, LAN_HEADER_SIZE + size);
     if (size) std::memcpy(bytes.data() + LAN_HEADER_SIZE, payload, size);
     return bytes;
 }
@@ -628,8 +616,8 @@ void cGameServer::sendWelcome(tLanUser* user)
         }
     }
     uint8_t payload[12] = {};
-    putLE32(payload, user->firstMarker);
-    putLE32(payload + 4, user->lastMarker);
+    storeLE32(payload, user->firstMarker);
+    storeLE32(payload + 4, user->lastMarker);
     payload[8] = user->userId;
     payload[9] = ownUserId;
     queuePackage(user, LAN_MODE_TCP, LAN_PACKAGE_WELCOME, payload, sizeof payload);
@@ -686,7 +674,7 @@ void cGameServer::processListenSocket()
     uint8_t payload[2] = {0, LAN_REASON_SERVER_FULL};
     std::vector<uint8_t> kick = makePackage(LAN_PACKAGE_KICK, payload, sizeof payload);
     kick.resize(kick.size() + LAN_TRAILER_SIZE);
-    putLE32(kick.data() + kick.size() - LAN_TRAILER_SIZE, LAN_NO_MARKER);
+    storeLE32(kick.data() + kick.size() - LAN_TRAILER_SIZE, LAN_NO_MARKER);
     platform::netSend(s, kick.data(), kick.size());
     waitForKick();
     closeSocket(s);
@@ -817,7 +805,7 @@ bool cGameServer::stepUserTimeout(tLanUser* user)
     }
     if (user->pingTimer < 0.0f) {
         uint8_t payload[4];
-        putLE32(payload, floatBits(clock()));
+        storeLE32(payload, floatBits(clock()));
         queuePackage(user, LAN_MODE_TCP, LAN_PACKAGE_PING, payload, sizeof payload);
         user->pingTimer = 3.0f;
     }
@@ -848,8 +836,8 @@ bool cGameServer::receiveStream(tLanUser* user)
             want = LAN_HEADER_SIZE - user->received;
         } else {
             // A stream that lost its framing is not read any more; the peer times out.
-            uint32_t size = getLE32(user->buffer.data() + 8);
-            if (getLE32(user->buffer.data()) != LAN_FIRST_MARKER || size < LAN_HEADER_SIZE) return true;
+            uint32_t size = loadLE32(user->buffer.data() + 8);
+            if (loadLE32(user->buffer.data()) != LAN_FIRST_MARKER || size < LAN_HEADER_SIZE) return true;
             uint64_t total = uint64_t(size) + LAN_TRAILER_SIZE;
             if (total >= LAN_RECEIVE_BUFFER_SIZE) {
                 LAN_LOG(1, method, "package of %llu bytes from <%d.%d.%d.%d> refused", (unsigned long long)total,
@@ -865,8 +853,8 @@ bool cGameServer::receiveStream(tLanUser* user)
         user->timeoutTimer = 8.0f;
         user->received += uint32_t(got);
         if (user->received < LAN_HEADER_SIZE) continue;
-        uint32_t size = getLE32(user->buffer.data() + 8);
-        if (getLE32(user->buffer.data()) != LAN_FIRST_MARKER || size < LAN_HEADER_SIZE) {
+        uint32_t size = loadLE32(user->buffer.data() + 8);
+        if (loadLE32(user->buffer.data()) != LAN_FIRST_MARKER || size < LAN_HEADER_SIZE) {
             if (user->received == LAN_HEADER_SIZE)
                 LAN_LOG(1, method, "broken package header from <%d.%d.%d.%d>", ADDRESS_BYTES(user->address));
             return true;
@@ -883,8 +871,8 @@ bool cGameServer::receiveStream(tLanUser* user)
 bool cGameServer::handleDatagram(tLanUser* user, const uint8_t* bytes, uint32_t count)
 {
     // One datagram is one whole package, or nothing.
-    if (count < LAN_HEADER_SIZE + LAN_TRAILER_SIZE || getLE32(bytes) != LAN_FIRST_MARKER ||
-        uint64_t(getLE32(bytes + 8)) + LAN_TRAILER_SIZE != count) {
+    if (count < LAN_HEADER_SIZE + LAN_TRAILER_SIZE || loadLE32(bytes) != LAN_FIRST_MARKER ||
+        uint64_t(loadLE32(bytes + 8)) + LAN_TRAILER_SIZE != count) {
         LAN_LOG(1, "cGameServer::handleDatagram", "broken datagram of %u bytes from <%d.%d.%d.%d>", count,
                 ADDRESS_BYTES(user->address));
         return true;
@@ -947,9 +935,9 @@ cGameServer::tHandled cGameServer::handlePackage(tLanUser* user, const uint8_t* 
     const char* method = "cGameServer::handlePackage";
     uint8_t type = package[4];
     uint32_t size = total - LAN_TRAILER_SIZE;
-    uint32_t trailer = getLE32(package + size);
+    uint32_t trailer = loadLE32(package + size);
     if (type != LAN_PACKAGE_WELCOME) {
-        uint32_t first = getLE32(package);
+        uint32_t first = loadLE32(package);
         if (first != user->firstMarker)
             LAN_LOG(1, method, "ffb does not match <%d> <%d>", int32_t(first), int32_t(user->firstMarker));
         if (trailer != user->lastMarker)
@@ -966,7 +954,7 @@ cGameServer::tHandled cGameServer::handlePackage(tLanUser* user, const uint8_t* 
         queuePackage(user, LAN_MODE_TCP, LAN_PACKAGE_PONG, payload, 4);
         break;
     case LAN_PACKAGE_PONG:
-        user->latency = clock() - bitsFloat(getLE32(payload));
+        user->latency = clock() - bitsFloat(loadLE32(payload));
         user->timeoutTimer = 8.0f;
         break;
     case LAN_PACKAGE_WELCOME:
@@ -975,8 +963,8 @@ cGameServer::tHandled cGameServer::handlePackage(tLanUser* user, const uint8_t* 
             LAN_LOG(1, method, "welcome from client <%d.%d.%d.%d> ignored", ADDRESS_BYTES(user->address));
             break;
         }
-        user->firstMarker = getLE32(payload);
-        user->lastMarker = getLE32(payload + 4);
+        user->firstMarker = loadLE32(payload);
+        user->lastMarker = loadLE32(payload + 4);
         ownUserId = payload[8];
         user->userId = payload[9];
         LAN_LOG(2, method, "Welcome recieved \"%d.%d.%d.%d\" ffb: <%d> lfb: <%d> UserID: <%d>",
@@ -1022,9 +1010,9 @@ void cGameServer::sendQueued(tLanUser* user)
     const char* method = "cGameServer::sendQueued";
     for (const tQueuedPackage& package : user->queue) {
         std::vector<uint8_t> bytes = package.bytes;
-        putLE32(bytes.data(), LAN_FIRST_MARKER);
+        storeLE32(bytes.data(), LAN_FIRST_MARKER);
         bytes.resize(bytes.size() + LAN_TRAILER_SIZE);
-        putLE32(bytes.data() + bytes.size() - LAN_TRAILER_SIZE, user->lastMarker);
+        storeLE32(bytes.data() + bytes.size() - LAN_TRAILER_SIZE, user->lastMarker);
         if (package.mode == LAN_MODE_TCP) {
             if (user->tcpSocket < 0) continue;
             if (user->tcpBacklog.size() + bytes.size() > MAX_STREAM_BACKLOG) {

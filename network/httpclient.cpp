@@ -244,9 +244,18 @@ void cHttpDownload::handleBody()
     // Bytes past the announced length are not part of the file.
     if (hasContentLength) n = std::min(n, contentLength - bodyReceived);
     if (n > 0) {
-        bodyReceived += n;
+        // A full disk must end the task in its error state, with the part kept
+        // for a later resume, never as a finished and truncated file.
+        const uint32_t written = file ? file->write(buffer.data(), n) : 0;
+        bodyReceived += written;
         if (hasContentLength) progress = float(bodyReceived) / float(contentLength);
-        file->write(buffer.data(), n);
+        if (written != n) {
+            KLOG_ERR(MODULE_NETWORK, "cHttpDownload::resolve", "cannot write <%s>: %u of %u bytes written",
+                     temporaryName.c_str(), written, n);
+            buffer.clear();
+            fail();
+            return;
+        }
         file->flush();
     }
     buffer.clear();

@@ -8,6 +8,7 @@
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "kernel/win32/filemanager.h"
+#include "platform/os/bytecodec.h"
 
 namespace {
 
@@ -27,11 +28,6 @@ bool readTag(IBinaryFile* file, const char* expected)
 {
     char tag[4];
     return file->read(tag, 4) == 4 && std::memcmp(tag, expected, 4) == 0;
-}
-
-uint32_t bigEndian32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
 } // namespace
@@ -179,9 +175,8 @@ void cFileWave::loadAtrac(IBinaryFile* file)
         return;
     }
     channels = data[8];
-    uint32_t sampleFormat = bigEndian32(data + 4);
-    uint32_t sampleSize = uint32_t(data[12]) | uint32_t(data[13]) << 8 | uint32_t(data[14]) << 16 |
-                          uint32_t(data[15]) << 24;
+    uint32_t sampleFormat = loadBE32(data + 4);
+    uint32_t sampleSize = loadLE32(data + 12);
     std::printf("Header: %c%c%c\n", data[0], data[1], data[2]);
     std::printf("Version: %d\n", int32_t(data[3]));
     std::printf("Sample Format = 0x%x\n", sampleFormat);

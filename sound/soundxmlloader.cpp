@@ -12,6 +12,7 @@
 #include "base/config/numbertext.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/log.h"
+#include "implementation/kernel/scrambledcache.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ void cSoundXmlLoader::resetCacheKey()
 
 void cSoundXmlLoader::scramble(uint8_t* bytes, size_t length)
 {
-    for (size_t i = 0; i < length; ++i) bytes[i] ^= cacheKey[i % CACHE_KEY_LENGTH];
+    scrambleBytes(bytes, length, cacheKey, CACHE_KEY_LENGTH);
 }
 
 void cSoundXmlLoader::clear()

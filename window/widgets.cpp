@@ -30,12 +30,6 @@ char* copyText(const char* text)
     return copy;
 }
 
-float frameSeconds()
-{
-    auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
-    return timer ? timer->getDeltaSeconds() : 0.0f;
-}
-
 // The rectangle of the object's default geometry around its position, or
 // false when the object draws nothing.
 bool objectRectangle(IObject* object, int16_t* x, int16_t* y, uint16_t* width, uint16_t* height)
@@ -312,7 +306,7 @@ bool cInputField::handleKeyevent(uint16_t keyCode, uint8_t keyState, uint8_t)
     if (keyState == 2) {
         // Held: the first repeat comes after half a second, then at most one per 0.05 s.
         if (repeatTime < 0.05f || holdTime < 0.5f) {
-            holdTime += frameSeconds();
+            holdTime += cWin32KernelTimer::frameSeconds();
             return true;
         }
     } else if (keyState == 4) {
@@ -380,7 +374,7 @@ bool cInputField::resolve()
 {
     valid = 1;
     if (!editing || !text || !buffer) return true;
-    const float dt = frameSeconds();
+    const float dt = cWin32KernelTimer::frameSeconds();
     if (repeatTime < 0.05f) repeatTime += dt;
     blinkTime += dt;
     if (blinkTime > 1.2f) blinkTime = 0.0f;

@@ -8,18 +8,13 @@
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "kernel/win32/filemanager.h"
+#include "platform/os/bytecodec.h"
 
 namespace {
 
 constexpr const char* LOG_NAME = "MemoryLog.txt";
 constexpr const char* PICTURE_NAME = "Memory.tga";
 constexpr uint32_t LINE_SIZE = 1024;
-
-void putU16(uint8_t* at, uint16_t value)
-{
-    at[0] = uint8_t(value);
-    at[1] = uint8_t(value >> 8);
-}
 
 } // namespace
 
@@ -72,8 +67,8 @@ std::vector<uint8_t> cMemoryTool::paint()
 {
     std::vector<uint8_t> file(HEADER_SIZE + size_t(PICTURE_PIXELS), 0);
     file[2] = 3; // uncompressed grey
-    putU16(&file[12], PICTURE_WIDTH);
-    putU16(&file[14], PICTURE_HEIGHT);
+    storeLE16(&file[12], PICTURE_WIDTH);
+    storeLE16(&file[14], PICTURE_HEIGHT);
     file[16] = 8;
     uint8_t* pixels = file.data() + HEADER_SIZE;
 

@@ -1,15 +1,15 @@
 #include "base/config/configfile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "implementation/kernel/ibinaryfile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/replacefile.h"
 #include "kernel/win32/filemanager.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 
 // Files come through the file manager while it runs (so that the root folder
@@ -22,49 +22,19 @@ cWin32FileManager* fileManager()
     return kernelService<cWin32FileManager>(ClassID::FILE_MANAGER);
 }
 
-char* readThroughFileManager(cWin32FileManager* manager, const char* name, size_t* size)
-{
-    IBinaryFile* file = manager->openBinaryFile(name, FILE_READ);
-    if (!file) return nullptr;
-    uint32_t length = file->getSize();
-    char* data = new char[size_t(length) + 1];
-    bool ok = file->read(data, length) == length;
-    manager->closeFile(file);
-    if (!ok) {
-        delete[] data;
-        return nullptr;
-    }
-    data[length] = '\0';
-    if (size) *size = length;
-    return data;
-}
-
 } // namespace
 
 char* readWhole(const char* name, size_t* size)
 {
     if (size) *size = 0;
     if (!name) return nullptr;
-    if (cWin32FileManager* manager = fileManager()) return readThroughFileManager(manager, name, size);
-
-    std::string path = platform::resolvePath(name);
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return nullptr;
-
-    char* data = nullptr;
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-    if (length >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-        data = new char[size_t(length) + 1];
-        if (std::fread(data, 1, size_t(length), file) != size_t(length)) {
-            delete[] data;
-            data = nullptr;
-        } else {
-            data[length] = '\0';
-            if (size) *size = size_t(length);
-        }
-    }
-    std::fclose(file);
+    std::vector<uint8_t> bytes;
+    cWin32FileManager* manager = fileManager();
+    if (!(manager ? manager->readWholeFile(name, bytes) : platform::readWholeFile(name, bytes))) return nullptr;
+    char* data = new char[bytes.size() + 1];
+    if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+    data[bytes.size()] = '\0';
+    if (size) *size = bytes.size();
     return data;
 }
 
@@ -77,10 +47,9 @@ bool getModificationTime(const char* name, int64_t* time)
         if (time) *time = seconds * 1000000000;
         return true;
     }
-    std::string path = platform::resolvePath(name);
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return false;
-    if (time) *time = int64_t(info.st_mtim.tv_sec) * 1000000000 + int64_t(info.st_mtim.tv_nsec);
+    const int64_t nanoseconds = platform::fileModificationTimeNs(name);
+    if (nanoseconds < 0) return false;
+    if (time) *time = nanoseconds;
     return true;
 }
 

@@ -10,11 +10,9 @@
 #include "base/config/numbertext.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/log.h"
+#include "implementation/kernel/scrambledcache.h"
 
 namespace {
-
-const char CACHE_MAGIC[] = "KRV_INI";
-constexpr size_t CACHE_MAGIC_LENGTH = 7;
 
 const uint8_t DEFAULT_CACHE_KEY[cConfigReader::CACHE_KEY_LENGTH] = {'K', 'r', 'v', 'I', 'n', 'i', 'S', 'c',
                                                                     'r', 'a', 'm', 'b', 'l', 'e', '!'};
@@ -31,14 +29,6 @@ bool isWhitespace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-char* copyRange(const char* text, size_t length)
-{
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length);
-    copy[length] = '\0';
-    return copy;
-}
-
 // Below this many entries a look along them is cheaper than an index.
 constexpr size_t LINEAR_ENTRIES = 8;
 
@@ -51,11 +41,6 @@ size_t probe(const std::vector<int32_t>& table, uint32_t hash, tMatches&& matche
     size_t slot = hash & mask;
     while (table[slot] >= 0 && !matches(table[slot])) slot = (slot + 1) & mask;
     return slot;
-}
-
-void scramble(uint8_t* bytes, size_t length)
-{
-    for (size_t i = 0; i < length; ++i) bytes[i] ^= cacheKey[i % cConfigReader::CACHE_KEY_LENGTH];
 }
 
 // One comment form. The text already kept never holds an opening marker, so
@@ -107,7 +92,7 @@ void removeCommentForm(char* text, const char* open, const char* close)
 } // namespace
 
 cConfigurationBlock::cConfigurationBlock(const char* blockName, size_t nameLength, const char* text, size_t length)
-    : name(copyRange(blockName ? blockName : "", blockName ? nameLength : 0))
+    : name(duplicateRange(blockName ? blockName : "", blockName ? nameLength : 0))
 {
     appendRange(text, length);
 }
@@ -319,13 +304,10 @@ bool cConfigReader::load(const char* name, bool writeCache)
         data = configfile::readWhole(cacheName, &size);
         // A cache without its magic, or cut off before its terminator, would be
         // read as garbage: the ini file it stands for is read instead.
-        bool sound = data && size >= CACHE_MAGIC_LENGTH && std::memcmp(data, CACHE_MAGIC, CACHE_MAGIC_LENGTH) == 0;
+        bool sound = data && openScrambledCache(data, &size, cacheKey, CACHE_KEY_LENGTH);
         if (sound) {
-            scramble(reinterpret_cast<uint8_t*>(data + CACHE_MAGIC_LENGTH), size - CACHE_MAGIC_LENGTH);
-            sound = std::memchr(data + CACHE_MAGIC_LENGTH, '\0', size - CACHE_MAGIC_LENGTH) != nullptr;
+            sound = std::memchr(data, '\0', size) != nullptr;
             if (sound) {
-                std::memmove(data, data + CACHE_MAGIC_LENGTH, size - CACHE_MAGIC_LENGTH + 1);
-                size -= CACHE_MAGIC_LENGTH;
                 isBinaryContent = true;
                 chosen = cacheName;
             }
@@ -339,12 +321,7 @@ bool cConfigReader::load(const char* name, bool writeCache)
     }
     if (!useCache) {
         data = configfile::readWhole(name, &size);
-        if (data && size >= CACHE_MAGIC_LENGTH && std::memcmp(data, CACHE_MAGIC, CACHE_MAGIC_LENGTH) == 0) {
-            scramble(reinterpret_cast<uint8_t*>(data + CACHE_MAGIC_LENGTH), size - CACHE_MAGIC_LENGTH);
-            std::memmove(data, data + CACHE_MAGIC_LENGTH, size - CACHE_MAGIC_LENGTH + 1);
-            size -= CACHE_MAGIC_LENGTH;
-            isBinaryContent = true;
-        }
+        if (data && openScrambledCache(data, &size, cacheKey, CACHE_KEY_LENGTH)) isBinaryContent = true;
     }
     delete[] fileName;
     fileName = duplicateString(chosen);
@@ -378,10 +355,9 @@ bool cConfigReader::writeCacheFile(const char* iniName, size_t fileLength)
     // terminator is filler.
     size_t textLength = std::strlen(content);
     size_t payloadLength = (fileLength > textLength ? fileLength : textLength) + 1;
-    std::vector<uint8_t> bytes(CACHE_MAGIC_LENGTH + payloadLength, 0);
-    std::copy(CACHE_MAGIC, CACHE_MAGIC + CACHE_MAGIC_LENGTH, bytes.begin());
-    std::copy(content, content + textLength, bytes.begin() + CACHE_MAGIC_LENGTH);
-    scramble(bytes.data() + CACHE_MAGIC_LENGTH, payloadLength);
+    std::string payload(payloadLength, '\0');
+    std::copy(content, content + textLength, payload.begin());
+    const std::string bytes = makeScrambledCache(payload.data(), payload.size(), cacheKey, CACHE_KEY_LENGTH);
     bool ok = configfile::writeReplacing(cacheName, bytes.data(), bytes.size());
     delete[] cacheName;
     return ok;
@@ -567,7 +543,8 @@ int32_t cConfigReader::getNumStringOperandPair(const char* name)
             matched = false;
         }
         if (matched) {
-            tPair pair{copyRange(keyStart, size_t(keyEnd - keyStart)), copyRange(valueStart, size_t(valueEnd - valueStart))};
+            tPair pair{duplicateRange(keyStart, size_t(keyEnd - keyStart)),
+                       duplicateRange(valueStart, size_t(valueEnd - valueStart))};
             if (!assignment.pairs->append(pair)) {
                 delete[] pair.key;
                 delete[] pair.value;

@@ -3,19 +3,8 @@
 #include <cstring>
 
 #include "base/config/configfile.h"
+#include "implementation/kernel/helpers.h"
 #include "implementation/kernel/log.h"
-
-namespace {
-
-char* copyRange(const char* text, size_t length)
-{
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length);
-    copy[length] = '\0';
-    return copy;
-}
-
-} // namespace
 
 cLocKit::cLocKit()
 {
@@ -32,7 +21,7 @@ cLocKit::~cLocKit()
 
 bool cLocKit::addEntry(const char* name, uint32_t nameLength, const char* text, uint32_t textLength)
 {
-    tEntry entry{copyRange(name, nameLength), copyRange(text, textLength)};
+    tEntry entry{duplicateRange(name, nameLength), duplicateRange(text, textLength)};
     if (entries.append(entry)) return true;
     delete[] entry.name;
     delete[] entry.text;

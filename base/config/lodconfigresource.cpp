@@ -12,29 +12,13 @@
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/kernel/scrambledcache.h"
 
 namespace {
-
-const char CACHE_MAGIC[] = "KRV_INI";
-constexpr size_t CACHE_MAGIC_LENGTH = 7;
-
-void scramble(char* bytes, size_t length)
-{
-    const uint8_t* key = cConfigReader::getCacheKey();
-    for (size_t i = 0; i < length; ++i) bytes[i] = char(uint8_t(bytes[i]) ^ key[i % cConfigReader::CACHE_KEY_LENGTH]);
-}
 
 ILodPoolTarget* instancePool()
 {
     return kernelContext ? dynamic_cast<ILodPoolTarget*>(getKernelService(ClassID::INSTANCE_POOL)) : nullptr;
-}
-
-char* copyRange(const char* text, size_t length)
-{
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length);
-    copy[length] = '\0';
-    return copy;
 }
 
 bool isWhitespace(char c)
@@ -103,7 +87,7 @@ void cLodConfigResource::setFilename(const char* name)
     KASSERT(MODULE_BASE, method, per != NULL);
     KASSERT(MODULE_BASE, method, point != NULL);
     if (per && point && point > per)
-        modelFolder = copyRange(per + 1, size_t(point - per - 1));
+        modelFolder = duplicateRange(per + 1, size_t(point - per - 1));
     else
         modelFolder = duplicateString("");
 }
@@ -141,13 +125,8 @@ char* cLodConfigResource::readText(bool* scrambled)
     char* data = configfile::readWhole(cacheName.c_str(), &size);
     if (!data) data = configfile::readWhole(fileName, &size);
     if (!data) return nullptr;
-    if (size >= CACHE_MAGIC_LENGTH && std::memcmp(data, CACHE_MAGIC, CACHE_MAGIC_LENGTH) == 0) {
-        size -= CACHE_MAGIC_LENGTH;
-        std::memmove(data, data + CACHE_MAGIC_LENGTH, size);
-        scramble(data, size);
-        data[size] = '\0';
+    if (openScrambledCache(data, &size, cConfigReader::getCacheKey(), cConfigReader::CACHE_KEY_LENGTH))
         *scrambled = true;
-    }
     return data;
 }
 
@@ -161,9 +140,8 @@ void cLodConfigResource::writeCache(const char* text)
     std::string cacheName = "ini_bin\\" + std::string(stem, stemLength) + "dat";
 
     // Magic, then the text and its terminator scrambled.
-    std::string bytes(CACHE_MAGIC, CACHE_MAGIC_LENGTH);
-    bytes.append(text, std::strlen(text) + 1);
-    scramble(&bytes[CACHE_MAGIC_LENGTH], bytes.size() - CACHE_MAGIC_LENGTH);
+    const std::string bytes =
+        makeScrambledCache(text, std::strlen(text) + 1, cConfigReader::getCacheKey(), cConfigReader::CACHE_KEY_LENGTH);
     if (!configfile::writeReplacing(cacheName.c_str(), bytes.data(), bytes.size()))
         KLOG_DBG(MODULE_BASE, "cLodConfigResource::load", DBG_1, "Cache <%s> not written", cacheName.c_str());
 }

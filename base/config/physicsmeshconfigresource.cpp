@@ -9,21 +9,12 @@
 #include "base/config/configreader.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/kernel/scrambledcache.h"
 #include "implementation/physics/iphysics.h"
 #include "implementation/physics/iphysicscomponent.h"
 #include "implementation/physics/iphysicsmaterial.h"
 
 namespace {
-
-const char CACHE_MAGIC[] = "KRV_INI";
-constexpr size_t MAGIC_LENGTH = 7;
-
-void scramble(std::string& bytes, size_t from)
-{
-    const uint8_t* key = cConfigReader::getCacheKey();
-    for (size_t i = from; i < bytes.size(); ++i)
-        bytes[i] = char(uint8_t(bytes[i]) ^ key[(i - from) % cConfigReader::CACHE_KEY_LENGTH]);
-}
 
 // The word that starts at `at`, ending at a blank; false when it is too long.
 bool wordAt(const std::string& line, size_t at, std::string& word)
@@ -135,13 +126,11 @@ void cPhysicsMeshConfigResource::load()
     char* read = configfile::readWhole(cacheName(fileName, "ini").c_str(), &size);
     if (!read) read = configfile::readWhole(fileName.c_str(), &size);
     if (!read) return;
+    const uint8_t* key = cConfigReader::getCacheKey();
+    const bool cached = openScrambledCache(read, &size, key, cConfigReader::CACHE_KEY_LENGTH);
     std::string text(read, size);
     delete[] read;
-
-    const bool cached = text.compare(0, MAGIC_LENGTH, CACHE_MAGIC) == 0;
     if (cached) {
-        text.erase(0, MAGIC_LENGTH);
-        scramble(text, 0);
         if (const size_t end = text.find('\0'); end != std::string::npos) text.resize(end);
     }
     const size_t plainSize = text.size();
@@ -153,8 +142,7 @@ void cPhysicsMeshConfigResource::load()
         std::string cache = text;
         cache.push_back('\0');
         if (cache.size() < plainSize + 1) cache.resize(plainSize + 1, '\0');
-        scramble(cache, 0);
-        cache.insert(0, CACHE_MAGIC, MAGIC_LENGTH);
+        cache = makeScrambledCache(cache.data(), cache.size(), key, cConfigReader::CACHE_KEY_LENGTH);
         const std::string target = cacheName(fileName, "ini_bin");
         if (!configfile::makeParentFolders(target.c_str()) || !configfile::writeReplacing(target.c_str(), cache.data(), cache.size()))
             KLOG_WRN(MODULE_BASE, method, "Cannot write the cache <%s>", target.c_str());

@@ -30,13 +30,15 @@ struct tKbfWriter {
     void u8(uint8_t value) { bytes.push_back(value); }
     void u16(uint16_t value)
     {
-        const uint8_t b[2] = {uint8_t(value), uint8_t(value >> 8)};
-        if (bigEndian) u8(b[1]), u8(b[0]);
-        else u8(b[0]), u8(b[1]);
+        uint8_t b[2];
+        bigEndian ? storeBE16(b, value) : storeLE16(b, value);
+        raw(b, 2);
     }
     void u32(uint32_t value)
     {
-        for (int i = 0; i < 4; ++i) u8(uint8_t(value >> (bigEndian ? 24 - 8 * i : 8 * i)));
+        uint8_t b[4];
+        bigEndian ? storeBE32(b, value) : storeLE32(b, value);
+        raw(b, 4);
     }
     void f32(float value)
     {
@@ -73,29 +75,25 @@ struct tKbfReader {
     bool u8(uint8_t* value, const char* what)
     {
         if (!need(1, what)) return false;
-        *value = in.u8(in.pos);
-        in.skip(1);
+        *value = in.readU8();
         return true;
     }
     bool u16(uint16_t* value, const char* what)
     {
         if (!need(2, what)) return false;
-        *value = in.le16(in.pos);
-        in.skip(2);
+        *value = in.readU16();
         return true;
     }
     bool u32(uint32_t* value, const char* what)
     {
         if (!need(4, what)) return false;
-        *value = in.le32(in.pos);
-        in.skip(4);
+        *value = in.readU32();
         return true;
     }
     bool f32(float* value, const char* what)
     {
-        uint32_t bits = 0;
-        if (!u32(&bits, what)) return false;
-        std::memcpy(value, &bits, 4);
+        if (!need(4, what)) return false;
+        *value = in.readF32();
         return true;
     }
     // count values of 32 bits into a new std::malloc'ed array.
@@ -106,9 +104,8 @@ struct tKbfReader {
         if (!need(count * 4, what)) return nullptr;
         T* values = static_cast<T*>(std::malloc(size_t(count) * 4 + 4));
         for (uint64_t i = 0; i < count; ++i) {
-            const uint32_t bits = in.le32(in.pos);
+            const uint32_t bits = in.readU32();
             std::memcpy(values + i, &bits, 4);
-            in.skip(4);
         }
         return values;
     }

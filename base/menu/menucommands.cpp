@@ -37,14 +37,6 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-char* copyRange(const char* begin, size_t length)
-{
-    char* copy = new char[length + 1];
-    std::memcpy(copy, begin, length);
-    copy[length] = '\0';
-    return copy;
-}
-
 // The text between the first and the last apostrophe, or the whole text
 // without any; `stop` ends an unquoted name early (the setPage flag).
 bool quotedName(const char* parameters, char* out, size_t size, char stop = '\0', const char** rest = nullptr)
@@ -92,12 +84,6 @@ bool numberAndWord(const char* parameters, float* seconds, bool* word)
     return true;
 }
 
-float frameSeconds()
-{
-    auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
-    return timer ? timer->getDeltaSeconds() : 0.0f;
-}
-
 ISound* soundService()
 {
     return kernelService<ISound>(ClassID::SOUND);
@@ -126,8 +112,8 @@ void parseBody(const char* body, size_t length, cMenu::tBlock* block)
             KLOG_WRN(MODULE_BASE, method, "Missing ';' after ')' in script");
             break;
         }
-        char* name = copyRange(p, size_t(open - p));
-        char* parameter = copyRange(open + 1, size_t(close - open - 1));
+        char* name = duplicateRange(p, size_t(open - p));
+        char* parameter = duplicateRange(open + 1, size_t(close - open - 1));
         if (!names.append(name) || !parameters.append(parameter)) {
             KLOG_ERR(MODULE_BASE, method, "Too many statements in <%s>", block->name);
             if (names.count > parameters.count) names.count--;
@@ -159,7 +145,7 @@ void parseBlocks(const char* text, const char* keyword, tCountedArray<cMenu::tBl
         const char* nameBegin = start + keywordLength + 1;
         if (nameBegin > paren) nameBegin = paren;
         auto* block = new cMenu::tBlock();
-        block->name = copyRange(nameBegin, size_t(paren - nameBegin));
+        block->name = duplicateRange(nameBegin, size_t(paren - nameBegin));
         const char* open = std::strchr(paren + 2, '{');
         const char* close = open ? std::strchr(open + 1, '}') : nullptr;
         if (open && close) {
@@ -405,7 +391,7 @@ int32_t cMenu::commandFade(const char* parameters, bool fadeOut)
     if (!numberAndWord(parameters, &seconds, &withSound)) return RESULT_FAILED;
     ISound* sound = withSound ? soundService() : nullptr;
     if (fadeOut && sound && fadeClock == 0.0f) savedVolume = sound->getVolume(ISound::VOLUME_GLOBAL);
-    fadeClock += frameSeconds();
+    fadeClock += cWin32KernelTimer::frameSeconds();
     float brightness;
     if (fadeClock < seconds)
         brightness = fadeOut ? 1.0f - fadeClock / seconds : fadeClock / seconds;
@@ -434,7 +420,7 @@ int32_t cMenu::commandWait(const char* parameters)
         std::strncpy(word, end, 5);
         skippable = std::strcmp(word, "true") == 0;
     }
-    waitClock += frameSeconds();
+    waitClock += cWin32KernelTimer::frameSeconds();
     if (skippable) {
         makeActive();
         if (skip) {

@@ -10,21 +10,5 @@ bool readResourceFile(const char* name, std::vector<uint8_t>& bytes)
 {
     bytes.clear();
     auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER);
-    if (!files || !name) return false;
-    IBinaryFile* file = files->openBinaryFile(name, FILE_READ);
-    if (!file) return false;
-    bytes.resize(file->getSize());
-    uint32_t got = bytes.empty() ? 0 : file->read(bytes.data(), uint32_t(bytes.size()));
-    bytes.resize(got);
-    files->closeFile(file);
-    return true;
-}
-
-size_t tByteReader::read(void* out, size_t bytes)
-{
-    size_t n = bytes < remaining() ? bytes : remaining();
-    if (n) std::memcpy(out, data + pos, n);
-    if (n < bytes) std::memset(static_cast<uint8_t*>(out) + n, 0, bytes - n);
-    pos += n;
-    return n;
+    return files && name && files->readWholeFile(name, bytes);
 }

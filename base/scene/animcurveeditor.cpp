@@ -82,12 +82,6 @@ Quat fromAxes(const Vector3& c0, const Vector3& c1, const Vector3& c2)
     return normalized(q);
 }
 
-float frameSeconds()
-{
-    auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
-    return timer ? timer->getDeltaSeconds() : 0.0f;
-}
-
 } // namespace
 
 cAnimCurveEditor::cAnimCurveEditor()
@@ -327,7 +321,7 @@ void cAnimCurveEditor::dragAxis()
     const float dx = fromOrigin ? 0.0f : mouseX - previousMouseX;
     const float dy = fromOrigin ? 0.0f : mouseY - previousMouseY;
     const float component = mode == MODE_MOVE ? (dragHorizontal ? dy : dx) : (dragHorizontal ? dx : dy);
-    float amount = frameSeconds() * speed * component * 0.5f;
+    float amount = cWin32KernelTimer::frameSeconds() * speed * component * 0.5f;
     if (!dragPositive) amount = -amount;
 
     const uint32_t key = uint32_t(pickedKey);
@@ -508,7 +502,7 @@ bool cAnimCurveEditor::resolve()
     IReplaySystem* r = replay();
     if (!button && r) cursorTime = r->getCurrentTime();
     previousButton = button;
-    const float dt = frameSeconds();
+    const float dt = cWin32KernelTimer::frameSeconds();
     insertGuard -= dt;
     doubleClickTime -= dt;
     if (lineRender) draw();

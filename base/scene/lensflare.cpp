@@ -31,17 +31,11 @@ const char* const LENS_FLARE_STRUCT = "cLensFlareScriptNativeStruct";
 constexpr float FLARE_IMAGE_WIDTH = 128.0f / 512.0f;
 constexpr uint8_t LENS_FLARE_BLEND_MODE = 16;
 
-float frameSeconds()
-{
-    auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
-    return timer ? timer->getDeltaSeconds() : 0.0f;
-}
-
 // One pass of fading: up while the query point is seen, down while it is
 // hidden, by two per second, within [0, 1]; NaN becomes 0.
 float fadeVisibility(float visibility, bool visible)
 {
-    visibility += (visible ? 2.0f : -2.0f) * frameSeconds();
+    visibility += (visible ? 2.0f : -2.0f) * cWin32KernelTimer::frameSeconds();
     if (!(visibility > 0.0f)) return 0.0f;
     return visibility > 1.0f ? 1.0f : visibility;
 }

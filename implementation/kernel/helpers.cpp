@@ -12,6 +12,14 @@ char* duplicateString(const char* text)
     return copy;
 }
 
+char* duplicateRange(const char* text, size_t length)
+{
+    char* copy = new char[length + 1];
+    if (length) std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
 uint32_t hashText(const char* text, size_t length)
 {
     uint32_t hash = 2166136261u;

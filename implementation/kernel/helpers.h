@@ -4,6 +4,8 @@
 
 // A heap copy of a NUL-terminated text (free with delete[]); null yields null.
 char* duplicateString(const char* text);
+// A heap copy of the first `length` characters, NUL-terminated (free with delete[]).
+char* duplicateRange(const char* text, size_t length);
 
 // The FNV-1a hash of the range, for the readers' name tables.
 uint32_t hashText(const char* text, size_t length);

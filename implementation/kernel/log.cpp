@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/os/logsink.h"
+
 ILog* globalLog = nullptr;
 
 namespace {
@@ -45,10 +47,27 @@ const char* getLogLevelName(uint32_t level)
     }
 }
 
+namespace {
+
+// The platform layers' reports go to whichever logger is current.
+void forwardPlatformReport(platform::ePlatformLogLevel level, platform::ePlatformLogModule module, const char* method,
+                           const char* file, int32_t line, const char* text)
+{
+    if (!globalLog) return;
+    const int32_t engineModule = module == platform::PLATFORM_LOG_SOUND ? MODULE_SOUND : MODULE_RENDER;
+    if (level == platform::PLATFORM_LOG_WARNING)
+        globalLog->wrn(engineModule, method, file, line, "%s", text);
+    else
+        globalLog->err(engineModule, method, file, line, "%s", text);
+}
+
+} // namespace
+
 ILog::ILog() : formatFlags(0xFFFFFFFFu), levelMask(0xFFFFFFFFu)
 {
     std::memset(moduleEnabled, 1, sizeof(moduleEnabled));
     std::memset(debugKindEnabled, 1, sizeof(debugKindEnabled));
+    platform::setLogSink(forwardPlatformReport);
 }
 
 ILog::~ILog() = default;

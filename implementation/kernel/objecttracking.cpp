@@ -6,6 +6,7 @@
 
 #include "implementation/base/iconfigresource.h"
 #include "implementation/kernel/base.h"
+#include "platform/os/files.h"
 
 uint8_t debuggerPresent = 0;
 
@@ -16,23 +17,6 @@ tCountedArray<IShader*>* deviceResources = nullptr;
 cConfigResourceList* configResources = nullptr;
 tDeviceResourceReloader deviceResourceReloader = nullptr;
 
-bool tracerAttached()
-{
-    // Linux's being-debugged flag: a non-zero TracerPid.
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status) return false;
-    char line[256];
-    bool attached = false;
-    while (std::fgets(line, sizeof(line), status)) {
-        if (std::strncmp(line, "TracerPid:", 10) == 0) {
-            attached = std::atoi(line + 10) != 0;
-            break;
-        }
-    }
-    std::fclose(status);
-    return attached;
-}
-
 } // namespace
 
 void initObjectTracking()
@@ -40,7 +24,7 @@ void initObjectTracking()
     deviceResources = new tCountedArray<IShader*>();
     liveObjects = new tCountedArray<cBase*>();
     configResources = new cConfigResourceList();
-    debuggerPresent = tracerAttached() ? 1 : 0;
+    debuggerPresent = platform::isDebuggerAttached() ? 1 : 0;
 }
 
 void shutdownObjectTracking()

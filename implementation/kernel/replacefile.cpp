@@ -1,7 +1,5 @@
 #include "implementation/kernel/replacefile.h"
 
-#include <unistd.h>
-
 #include "platform/os/files.h"
 
 cFileReplacement::cFileReplacement(const std::string& targetPath, const char* prefix) : target(targetPath)
@@ -22,7 +20,7 @@ bool cFileReplacement::commit()
     bool ok = std::fflush(stream) == 0;
     // Without the sync the rename can reach the disk before the data does,
     // and a power cut then leaves an empty file under the old name.
-    ok = ::fsync(::fileno(stream)) == 0 && ok;
+    ok = platform::syncFile(stream) && ok;
     ok = std::fclose(stream) == 0 && ok;
     stream = nullptr;
     ok = ok && platform::makeOrdinaryFile(temporary.c_str()) && platform::renameFile(temporary.c_str(), target.c_str());

@@ -127,6 +127,19 @@ void cWin32FileManager::closeFile(IFile* file)
     delete file;
 }
 
+bool cWin32FileManager::readWholeFile(const char* filename, std::vector<uint8_t>& bytes, bool* opened)
+{
+    bytes.clear();
+    IBinaryFile* file = openBinaryFile(filename, FILE_READ);
+    if (opened) *opened = file != nullptr;
+    if (!file) return false;
+    bytes.resize(file->getSize());
+    const bool whole = bytes.empty() || file->read(bytes.data(), uint32_t(bytes.size())) == bytes.size();
+    closeFile(file);
+    if (!whole) bytes.clear();
+    return whole;
+}
+
 int64_t cWin32FileManager::getFileTime(const char* filename)
 {
     // A file and its cache inside one archive must always have equal times.

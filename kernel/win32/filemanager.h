@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "implementation/kernel/base.h"
 
@@ -27,6 +28,9 @@ public:
     virtual IBinaryFile* openBinaryFile(const char* filename, uint32_t mode);
     virtual ITextFile* openTextFile(const char* filename, uint32_t mode);
     virtual void closeFile(IFile* file);
+    // The whole file (or archive member); false, with `bytes` empty, when it
+    // cannot be opened or read to its end (`opened` tells the two apart).
+    bool readWholeFile(const char* filename, std::vector<uint8_t>& bytes, bool* opened = nullptr);
     // Seconds since 1970, or -1 when the file does not exist. While an archive
     // is mounted, the archive's own time for every name.
     virtual int64_t getFileTime(const char* filename);

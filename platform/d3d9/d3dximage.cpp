@@ -8,9 +8,10 @@
 #define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
 
-#include "implementation/kernel/log.h"
 #include "platform/d3d9/d3dx9.h"
 #include "platform/d3d9/device.h"
+#include "platform/os/bytecodec.h"
+#include "platform/os/logsink.h"
 #include "platform/os/paths.h"
 
 namespace d3d9 {
@@ -39,7 +40,7 @@ float toUnit(float v)
 
 float halfValue(const uint8_t* p)
 {
-    uint16_t h = uint16_t(p[0] | (p[1] << 8));
+    uint16_t h = loadLE16(p);
     uint32_t sign = uint32_t(h & 0x8000) << 16, exp = (h >> 10) & 0x1F, mant = h & 0x3FF;
     float f;
     if (exp == 0) {
@@ -98,23 +99,23 @@ bool surfaceBgra(IDirect3DSurface9* surface, const RECT* sourceRect, std::vector
 {
     cSurface* s = asSurface(surface);
     if (!s) {
-        KLOG_ERR(MODULE_RENDER, method, "not a surface of this layer");
+        PLOG_ERR(platform::PLATFORM_LOG_RENDER, method, "not a surface of this layer");
         return false;
     }
     D3DFORMAT format = s->store->desc.format;
     RECT r = sourceRect ? *sourceRect : RECT{0, 0, int32_t(s->width()), int32_t(s->height())};
     if (!rectInside(r, s->width(), s->height())) {
-        KLOG_ERR(MODULE_RENDER, method, "source rectangle outside the surface");
+        PLOG_ERR(platform::PLATFORM_LOG_RENDER, method, "source rectangle outside the surface");
         return false;
     }
     std::vector<uint8_t> pixels;
     float probe[4];
     if (isCompressed(format) || !texelRgba(format, std::vector<uint8_t>(16, 0).data(), probe)) {
-        KLOG_ERR(MODULE_RENDER, method, "surface format %s cannot be saved", formatName(format));
+        PLOG_ERR(platform::PLATFORM_LOG_RENDER, method, "surface format %s cannot be saved", formatName(format));
         return false;
     }
     if (!s->store->readPixels(s->face, s->level, pixels)) {
-        KLOG_ERR(MODULE_RENDER, method, "surface pixels cannot be read");
+        PLOG_ERR(platform::PLATFORM_LOG_RENDER, method, "surface pixels cannot be read");
         return false;
     }
     w = UINT(r.right - r.left);
@@ -136,12 +137,6 @@ bool surfaceBgra(IDirect3DSurface9* surface, const RECT* sourceRect, std::vector
     return true;
 }
 
-void put16(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
 // Uncompressed 32-bit true colour with the origin at the top left (descriptor 0x28).
 std::vector<uint8_t> encodeTga(const std::vector<uint8_t>& bgra, UINT w, UINT h)
 {
@@ -150,10 +145,10 @@ std::vector<uint8_t> encodeTga(const std::vector<uint8_t>& bgra, UINT w, UINT h)
     out.push_back(0); // no colour map
     out.push_back(2); // uncompressed true colour
     for (int i = 0; i < 5; ++i) out.push_back(0);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, w);
-    put16(out, h);
+    appendLE16(out, 0);
+    appendLE16(out, 0);
+    appendLE16(out, uint16_t(w));
+    appendLE16(out, uint16_t(h));
     out.push_back(32);
     out.push_back(0x28);
     out.insert(out.end(), bgra.begin(), bgra.end());
@@ -185,7 +180,7 @@ bool encode(D3DXIMAGE_FILEFORMAT format, const std::vector<uint8_t>& bgra, UINT 
         out.clear();
         return stbi_write_bmp_to_func(appendBytes, &out, int(w), int(h), 3, rgb.data()) != 0;
     }
-    KLOG_ERR(MODULE_RENDER, method, "only BMP and TGA files are written");
+    PLOG_ERR(platform::PLATFORM_LOG_RENDER, method, "only BMP and TGA files are written");
     return false;
 }
 
@@ -225,7 +220,7 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* dest, const void* destPalet
     RECT d = destRect ? *destRect : RECT{0, 0, int32_t(s->width()), int32_t(s->height())};
     if (!rectInside(d, s->width(), s->height()) || sourceRect->left < 0 || sourceRect->top < 0 ||
         sourceRect->right <= sourceRect->left || sourceRect->bottom <= sourceRect->top) {
-        KLOG_ERR(MODULE_RENDER, method, "rectangle outside the surface");
+        PLOG_ERR(platform::PLATFORM_LOG_RENDER, method, "rectangle outside the surface");
         return D3DERR_INVALIDCALL;
     }
     UINT sw = UINT(sourceRect->right - sourceRect->left), sh = UINT(sourceRect->bottom - sourceRect->top);
@@ -236,7 +231,7 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* dest, const void* destPalet
         // Blocks are copied as they are: whole levels of the surface's own format only.
         if (sourceFormat != destFormat || dw != s->width() || dh != s->height() || sw != dw || sh != dh ||
             sourceRect->left != 0 || sourceRect->top != 0) {
-            KLOG_ERR(MODULE_RENDER, method, "compressed data loads whole levels of the same format");
+            PLOG_ERR(platform::PLATFORM_LOG_RENDER, method, "compressed data loads whole levels of the same format");
             return D3DERR_INVALIDCALL;
         }
         UINT pitch = rowPitch(destFormat, dw), rows = rowCount(destFormat, dh);
@@ -256,7 +251,7 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* dest, const void* destPalet
         (destFormat == D3DFMT_A8R8G8B8 || destFormat == D3DFMT_X8R8G8B8) &&
         (sourceFormat == D3DFMT_A8R8G8B8 || sourceFormat == D3DFMT_X8R8G8B8 || sourceFormat == D3DFMT_R8G8B8);
     if (!srcBpp || (!same && !convertible)) {
-        KLOG_ERR(MODULE_RENDER, method, "no conversion from %s to %s", formatName(sourceFormat),
+        PLOG_ERR(platform::PLATFORM_LOG_RENDER, method, "no conversion from %s to %s", formatName(sourceFormat),
                  formatName(destFormat));
         return D3DERR_INVALIDCALL;
     }
@@ -309,13 +304,13 @@ HRESULT D3DXSaveSurfaceToFileA(LPCSTR fileName, D3DXIMAGE_FILEFORMAT format, IDi
     std::string path = platform::resolvePath(fileName);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        KLOG_ERR(MODULE_RENDER, method, "cannot write %s", fileName);
+        PLOG_ERR(platform::PLATFORM_LOG_RENDER, method, "cannot write %s", fileName);
         return E_FAIL;
     }
     bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
     ok = std::fclose(f) == 0 && ok;
     if (!ok) {
-        KLOG_ERR(MODULE_RENDER, method, "cannot write %s", fileName);
+        PLOG_ERR(platform::PLATFORM_LOG_RENDER, method, "cannot write %s", fileName);
         return E_FAIL;
     }
     return D3D_OK;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "implementation/kernel/log.h"
+#include "platform/os/logsink.h"
 
 namespace d3d9 {
 namespace {
@@ -137,7 +137,8 @@ cDevice::~cDevice()
     swapChain0 = nullptr;
     if (!objects.empty()) {
         for (const std::string& text : liveDefaultPool())
-            KLOG_WRN(MODULE_RENDER, "cDevice::~cDevice", "device released with a live object: %s", text.c_str());
+            PLOG_WRN(platform::PLATFORM_LOG_RENDER, "cDevice::~cDevice", "device released with a live object: %s",
+                     text.c_str());
     }
     gpu_.reset();
     d3d->Release();
@@ -382,7 +383,8 @@ HRESULT cDevice::Reset(D3DPRESENT_PARAMETERS* params)
     std::vector<std::string> live = liveDefaultPool();
     if (!live.empty()) {
         for (const std::string& text : live)
-            KLOG_ERR(MODULE_RENDER, "cDevice::Reset", "default-pool object still alive: %s", text.c_str());
+            PLOG_ERR(platform::PLATFORM_LOG_RENDER, "cDevice::Reset", "default-pool object still alive: %s",
+                     text.c_str());
         resetState();
         return D3DERR_INVALIDCALL;
     }
@@ -874,7 +876,8 @@ tGpuProgram* cDevice::programFor(cVertexShader* vs, cPixelShader* ps)
     if (it != programs.end()) return it->second;
     std::string error;
     tGpuProgram* program = gpu_->createProgram(vs ? &vs->info : nullptr, ps ? &ps->info : nullptr, error);
-    if (!program) KLOG_ERR(MODULE_RENDER, "cDevice::programFor", "shaders do not link: %s", error.c_str());
+    if (!program)
+        PLOG_ERR(platform::PLATFORM_LOG_RENDER, "cDevice::programFor", "shaders do not link: %s", error.c_str());
     programs[key] = program;
     return program;
 }
@@ -968,7 +971,7 @@ void cDevice::applyState()
 bool cDevice::sceneCheck(const char* method)
 {
     if (inScene) return true;
-    KLOG_ERR(MODULE_RENDER, method, "draw outside BeginScene/EndScene");
+    PLOG_ERR(platform::PLATFORM_LOG_RENDER, method, "draw outside BeginScene/EndScene");
     return false;
 }
 

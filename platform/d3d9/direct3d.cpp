@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "implementation/kernel/log.h"
 #include "platform/d3d9/device.h"
+#include "platform/os/logsink.h"
 
 namespace d3d9 {
 namespace {
@@ -223,7 +223,7 @@ HRESULT cDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWOR
     std::unique_ptr<iGpu> gpu = std::move(spareGpu);
     if (!gpu) gpu = rec ? createRecordingGpu() : createGlGpu();
     if (!gpu) {
-        KLOG_ERR(MODULE_RENDER, "cDirect3D::CreateDevice", "no OpenGL 3.3 context for the device");
+        PLOG_ERR(platform::PLATFORM_LOG_RENDER, "cDirect3D::CreateDevice", "no OpenGL 3.3 context for the device");
         return D3DERR_NOTAVAILABLE;
     }
     cDevice* device = new cDevice(this, std::move(gpu), rec, *params, window);
@@ -242,7 +242,7 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion)
 {
     using namespace d3d9;
     if (sdkVersion != D3D_SDK_VERSION) {
-        KLOG_ERR(MODULE_RENDER, "Direct3DCreate9", "unknown SDK version %u", sdkVersion);
+        PLOG_ERR(platform::PLATFORM_LOG_RENDER, "Direct3DCreate9", "unknown SDK version %u", sdkVersion);
         return nullptr;
     }
     if (selectedBackend() == eBackend::Recording) {
@@ -251,7 +251,7 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion)
     }
     std::unique_ptr<iGpu> gpu = createGlGpu();
     if (!gpu) {
-        KLOG_ERR(MODULE_RENDER, "Direct3DCreate9", "no OpenGL 3.3 context (EGL) is available");
+        PLOG_ERR(platform::PLATFORM_LOG_RENDER, "Direct3DCreate9", "no OpenGL 3.3 context (EGL) is available");
         return nullptr;
     }
     return new cDirect3D(eBackend::OpenGL, std::move(gpu));

@@ -12,12 +12,12 @@
 #include <cfenv>
 #include <cstring>
 
-#include "implementation/kernel/log.h"
 #include "platform/d3d9/d3d9layer.h"
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/formats.h"
 #include "platform/d3d9/gpu.h"
 #include "platform/d3d9/vertexsemantics.h"
+#include "platform/os/logsink.h"
 
 #ifndef GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
 #define GL_COMPRESSED_RGBA_S3TC_DXT1_EXT 0x83F1
@@ -1212,7 +1212,7 @@ std::unique_ptr<iGpu> createGlGpu()
     fedisableexcept(FE_ALL_EXCEPT);
     auto gpu = std::make_unique<cGlGpu>();
     if (!gpu->init()) {
-        KLOG_ERR(MODULE_RENDER, "createGlGpu", "no OpenGL 3.3 core context through EGL");
+        PLOG_ERR(platform::PLATFORM_LOG_RENDER, "createGlGpu", "no OpenGL 3.3 core context through EGL");
         return nullptr;
     }
     return gpu;

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "implementation/kernel/log.h"
 #include "platform/d3d9/device.h"
 
 namespace d3d9 {

@@ -19,7 +19,6 @@
 #include <mutex>
 #include <set>
 
-#include "implementation/kernel/log.h"
 #include "platform/d3d9/d3dx9.h"
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/shaderblob.h"

@@ -26,6 +26,20 @@ std::FILE* openFile(const char* name, const char* mode)
     return std::fopen(path.c_str(), mode);
 }
 
+bool readWholeFile(const char* name, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    std::FILE* file = openFile(name, "rb");
+    if (!file) return false;
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool whole = !std::ferror(file);
+    std::fclose(file);
+    if (!whole) bytes.clear();
+    return whole;
+}
+
 int64_t streamFileSize(std::FILE* stream)
 {
     if (!stream) return -1;
@@ -40,6 +54,24 @@ int64_t fileModificationTime(const char* name)
     struct stat info;
     if (::stat(resolvePath(name).c_str(), &info) != 0) return -1;
     return int64_t(info.st_mtime);
+}
+
+int64_t fileModificationTimeNs(const char* name)
+{
+    if (!name) return -1;
+    struct stat info;
+    if (::stat(resolvePath(name).c_str(), &info) != 0) return -1;
+    return int64_t(info.st_mtim.tv_sec) * 1000000000 + int64_t(info.st_mtim.tv_nsec);
+}
+
+bool syncFile(std::FILE* stream)
+{
+    return stream && ::fsync(::fileno(stream)) == 0;
+}
+
+bool isTerminal(std::FILE* stream)
+{
+    return stream && ::isatty(::fileno(stream)) == 1;
 }
 
 bool fileExists(const char* name)

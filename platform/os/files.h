@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -11,11 +12,23 @@ namespace platform {
 // without truncating it and creates a missing one.
 std::FILE* openFile(const char* name, const char* mode);
 
+// The whole file, opened through the name rules of resolvePath; false, with
+// `bytes` empty, when it cannot be opened or read to its end.
+bool readWholeFile(const char* name, std::vector<uint8_t>& bytes);
+
 // The size of an open stream's file in bytes, -1 when the system cannot tell.
 int64_t streamFileSize(std::FILE* stream);
 
 // Seconds since 1970 of the file's last modification; -1 when it does not exist.
 int64_t fileModificationTime(const char* name);
+// The same in nanoseconds, for ordering a file and its cache written within a second.
+int64_t fileModificationTimeNs(const char* name);
+
+// Hands what the stream's file holds to the disk (after the stream's own flush).
+bool syncFile(std::FILE* stream);
+
+// True when the stream writes to a terminal.
+bool isTerminal(std::FILE* stream);
 
 bool fileExists(const char* name);
 bool removeFile(const char* name);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/os/bytecodec.h"
 #include "platform/xact/xactbuild.h"
 #include "platform/xact/xactdata.h"
 
@@ -9,65 +10,51 @@ namespace platform::xactdata {
 
 namespace {
 
-// Little-endian fields read one by one; a read past the end marks the reader
-// failed and answers 0, so a caller checks `ok` once after a group of reads.
+// The bank formats' fields over the byte codec: a read past the end marks
+// the reader failed and answers 0, so a caller checks `ok` once after a group
+// of reads. A number that is not finite fails the reader too.
 class tReader {
 public:
-    tReader(const uint8_t* bytes, size_t length) : p(bytes), size(length) {}
+    tReader(const uint8_t* bytes, size_t length) : in(bytes, length) {}
     bool ok = true;
     bool nonFinite = false;
     const char* failure() const { return nonFinite ? "number not finite" : "truncated"; }
 
-    uint8_t u8()
-    {
-        if (!take(1)) return 0;
-        return p[pos - 1];
-    }
-    uint16_t u16()
-    {
-        if (!take(2)) return 0;
-        return uint16_t(p[pos - 2] | p[pos - 1] << 8);
-    }
+    uint8_t u8() { return checked(in.readU8()); }
+    uint16_t u16() { return checked(in.readU16()); }
     int16_t i16() { return int16_t(u16()); }
-    uint32_t u32()
-    {
-        if (!take(4)) return 0;
-        const uint8_t* q = p + pos - 4;
-        return uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16 | uint32_t(q[3]) << 24;
-    }
+    uint32_t u32() { return checked(in.readU32()); }
     float f32()
     {
-        uint32_t bits = u32();
-        float value;
-        std::memcpy(&value, &bits, 4);
+        float value = checked(in.readF32());
         if (ok && !std::isfinite(value)) ok = false, nonFinite = true;
         return ok ? value : 0.0f;
     }
     std::string str8()
     {
         uint8_t length = u8();
-        if (!take(length)) return {};
-        return std::string(reinterpret_cast<const char*>(p + pos - length), length);
+        std::string text(length, '\0');
+        if (!in.take(text.data(), length)) return ok = false, std::string();
+        return text;
     }
     bool magic(const char* text)
     {
-        if (!take(4)) return false;
-        return std::memcmp(p + pos - 4, text, 4) == 0;
+        char tag[4];
+        if (!in.take(tag, 4)) return ok = false;
+        return std::memcmp(tag, text, 4) == 0;
     }
 
 private:
-    bool take(size_t n)
+    template <typename T>
+    T checked(T value)
     {
-        if (!ok || n > size - pos) {
+        if (!in.ok() || !ok) {
             ok = false;
-            return false;
+            return T(0);
         }
-        pos += n;
-        return true;
+        return value;
     }
-    const uint8_t* p;
-    size_t size;
-    size_t pos = 0;
+    tByteReader in;
 };
 
 bool fail(std::string& error, const char* what)
@@ -264,13 +251,15 @@ public:
     void u8(uint32_t v) { bytes.push_back(char(v & 0xFF)); }
     void u16(uint32_t v)
     {
-        u8(v);
-        u8(v >> 8);
+        uint8_t b[2];
+        storeLE16(b, uint16_t(v));
+        bytes.append(reinterpret_cast<const char*>(b), 2);
     }
     void u32(uint32_t v)
     {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
+        uint8_t b[4];
+        storeLE32(b, v);
+        bytes.append(reinterpret_cast<const char*>(b), 4);
     }
     void f32(float v)
     {

@@ -9,8 +9,9 @@
 #include <mutex>
 #include <vector>
 
-#include "implementation/kernel/log.h"
+#include "platform/os/bytecodec.h"
 #include "platform/os/clock.h"
+#include "platform/os/logsink.h"
 #include "platform/xact/xact3.h"
 #include "platform/xact/xactdata.h"
 
@@ -136,8 +137,8 @@ void readFrame(const tWave& w, uint32_t frame, float& left, float& right)
 {
     if (w.bitsPerSample == 16) {
         const uint8_t* p = w.data + size_t(frame) * w.channels * 2;
-        left = float(int16_t(uint16_t(p[0] | p[1] << 8))) / 32768.0f;
-        right = w.channels == 2 ? float(int16_t(uint16_t(p[2] | p[3] << 8))) / 32768.0f : left;
+        left = float(int16_t(loadLE16(p))) / 32768.0f;
+        right = w.channels == 2 ? float(int16_t(loadLE16(p + 2))) / 32768.0f : left;
     } else {
         const uint8_t* p = w.data + size_t(frame) * w.channels;
         left = (float(p[0]) - 128.0f) / 128.0f;
@@ -506,7 +507,7 @@ void cStreamWave::fill()
         if (core->io.getOverlappedResultCallback &&
             !core->io.getOverlappedResultCallback(params.file, nullptr, &got, true))
             break;
-        for (uint32_t i = 0; i + 1 < bytes; i += 2) samples.push_back(int16_t(uint16_t(packet[i] | packet[i + 1] << 8)));
+        for (uint32_t i = 0; i + 1 < bytes; i += 2) samples.push_back(int16_t(loadLE16(packet.data() + i)));
         bytesRead += bytes;
         if (!endless() && bytesRead >= entry.PlayRegion.dwLength) ended = true;
     }
@@ -811,8 +812,8 @@ HRESULT cEngine::Initialize(const XACT_RUNTIME_PARAMETERS* p)
             std::string error;
             if (!readGlobalSettings(static_cast<const uint8_t*>(p->pGlobalSettingsBuffer), p->globalSettingsBufferSize,
                                     settings, error)) {
-                KLOG_ERR(MODULE_SOUND, "IXACT3Engine::Initialize", "XACT: Invalid global settings (%s)!",
-                         error.c_str());
+                PLOG_ERR(platform::PLATFORM_LOG_SOUND, "IXACT3Engine::Initialize",
+                         "XACT: Invalid global settings (%s)!", error.c_str());
                 return XACTENGINE_E_INVALIDDATA;
             }
         }
@@ -840,8 +841,8 @@ HRESULT cEngine::Initialize(const XACT_RUNTIME_PARAMETERS* p)
 void cEngine::openOutput()
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        KLOG_ERR(MODULE_SOUND, "IXACT3Engine::Initialize", "XACT: No audio output (%s), the sound stays silent!",
-                 SDL_GetError());
+        PLOG_ERR(platform::PLATFORM_LOG_SOUND, "IXACT3Engine::Initialize",
+                 "XACT: No audio output (%s), the sound stays silent!", SDL_GetError());
         return;
     }
     SDL_AudioSpec want{};
@@ -854,8 +855,8 @@ void cEngine::openOutput()
     SDL_AudioSpec have{};
     SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
-        KLOG_ERR(MODULE_SOUND, "IXACT3Engine::Initialize", "XACT: No audio output (%s), the sound stays silent!",
-                 SDL_GetError());
+        PLOG_ERR(platform::PLATFORM_LOG_SOUND, "IXACT3Engine::Initialize",
+                 "XACT: No audio output (%s), the sound stays silent!", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
@@ -926,7 +927,8 @@ HRESULT cEngine::CreateSoundBank(const void* buffer, uint32_t size, uint32_t fla
     tSoundBank bank;
     std::string error;
     if (!readSoundBank(static_cast<const uint8_t*>(buffer), size, core->settings, bank, error)) {
-        KLOG_ERR(MODULE_SOUND, "IXACT3Engine::CreateSoundBank", "XACT: Invalid sound bank (%s)!", error.c_str());
+        PLOG_ERR(platform::PLATFORM_LOG_SOUND, "IXACT3Engine::CreateSoundBank", "XACT: Invalid sound bank (%s)!",
+                 error.c_str());
         return XACTENGINE_E_INVALIDDATA;
     }
     auto* made = new cSoundBank(core, std::move(bank));
@@ -946,7 +948,7 @@ HRESULT cEngine::CreateInMemoryWaveBank(const void* buffer, uint32_t size, uint3
     tWaveBank bank;
     std::string error;
     if (!readWaveBank(static_cast<const uint8_t*>(buffer), size, bank, error)) {
-        KLOG_ERR(MODULE_SOUND, "IXACT3Engine::CreateInMemoryWaveBank", "XACT: Invalid wave bank (%s)!",
+        PLOG_ERR(platform::PLATFORM_LOG_SOUND, "IXACT3Engine::CreateInMemoryWaveBank", "XACT: Invalid wave bank (%s)!",
                  error.c_str());
         return XACTENGINE_E_INVALIDDATA;
     }

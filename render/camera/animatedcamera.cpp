@@ -17,12 +17,6 @@ const tCameraKeymapEntry animatedKeymap[cAnimatedCameraInputComponent::KEYMAP_SI
     {47, 0}, // V
 };
 
-float frameSeconds()
-{
-    auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
-    return timer ? timer->getDeltaSeconds() : 0.0f;
-}
-
 } // namespace
 
 cAnimatedCameraInputComponent::cAnimatedCameraInputComponent(cAnimatedCamera* owner)
@@ -114,7 +108,7 @@ void cAnimatedCamera::rewind()
 
 bool cAnimatedCamera::resolve()
 {
-    if (!paused) time += frameSeconds();
+    if (!paused) time += cWin32KernelTimer::frameSeconds();
     if (!curve) {
         valid = 1;
         return true;

@@ -56,12 +56,6 @@ float idleScale()
     return 1.0f + float((krvRand() % 20) - 10) * 0.05f;
 }
 
-float frameSeconds()
-{
-    auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
-    return timer ? timer->getDeltaSeconds() : 0.0f;
-}
-
 } // namespace
 
 cMenuCamera::cMenuCamera()
@@ -200,7 +194,7 @@ void cMenuCamera::setIdleMovement(float x, float y, float speed)
 
 bool cMenuCamera::resolve()
 {
-    const float dt = frameSeconds();
+    const float dt = cWin32KernelTimer::frameSeconds();
     if (elapsed >= duration) restStep(dt);
     else blendStep(dt);
     valid = 1;

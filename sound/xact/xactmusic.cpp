@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/ibinaryfile.h"
@@ -257,17 +258,16 @@ void cXACTMusic::prepareOggFile(const char* file, bool reset)
     streaming.store(0);
     generation.fetch_add(1);
     auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER);
-    IBinaryFile* handle = files && file ? files->openBinaryFile(file, FILE_READ) : nullptr;
-    if (!handle) return;
-    uint32_t size = handle->getSize();
-    if (size == 0) {
-        files->closeFile(handle);
-        KLOG_WRN(MODULE_SOUND, method, "Invalid Ogg file size in <%s>!", file);
+    if (!files || !file) return;
+    std::vector<uint8_t> bytes;
+    bool opened = false;
+    if (!files->readWholeFile(file, bytes, &opened) || bytes.empty()) {
+        if (opened) KLOG_WRN(MODULE_SOUND, method, "Invalid Ogg file size in <%s>!", file);
         return;
     }
+    const uint32_t size = uint32_t(bytes.size());
     auto* block = new uint8_t[size];
-    size = handle->read(block, size);
-    files->closeFile(handle);
+    std::memcpy(block, bytes.data(), size);
 
     std::lock_guard<std::mutex> decode(decodeLock);
     if (decoderOpen) ov_clear(decoder);

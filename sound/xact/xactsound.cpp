@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/ibinaryfile.h"
@@ -30,22 +31,25 @@ const char* const CATEGORY_NAMES[3] = {"Global", "Default", "Music"};
 std::atomic<cXACTSound*> activeSound{nullptr};
 std::atomic<ISoundMusic*> activeMusic{nullptr};
 
-// The whole file through the file manager, into a block from `allocate`; null
-// when it cannot be opened (`opened` false) or read.
+// The whole file through the file manager, copied into a block from
+// `allocate` only once it is read in full; null when it cannot be opened
+// (`opened` false) or read (logged).
 template <typename Allocate>
-uint8_t* readWholeFile(const char* file, uint32_t& size, bool& opened, const char* method, Allocate allocate)
+uint8_t* loadBlock(const char* file, uint32_t& size, bool& opened, const char* method, Allocate allocate)
 {
     opened = false;
     size = 0;
     auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER);
-    IBinaryFile* handle = files ? files->openBinaryFile(file, FILE_READ) : nullptr;
-    if (!handle) return nullptr;
-    opened = true;
-    size = handle->getSize();
-    uint8_t* block = allocate(size);
+    std::vector<uint8_t> bytes;
+    if (!files || !files->readWholeFile(file, bytes, &opened)) {
+        if (opened) KLOG_ERR(MODULE_SOUND, method, "XACT: Can't read file '%s'!", file);
+        return nullptr;
+    }
+    uint8_t* block = allocate(uint32_t(bytes.size()));
     KASSERT(MODULE_SOUND, method, block != NULL);
-    if (block && handle->read(block, size) != size) block = nullptr, size = 0;
-    files->closeFile(handle);
+    if (!block) return nullptr;
+    if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
+    size = uint32_t(bytes.size());
     return block;
 }
 
@@ -184,8 +188,8 @@ bool cXACTSound::loadGlobalSettings(const char* file)
     const char* method = "cXACTSound::loadGlobalSettings";
     bool opened = false;
     uint32_t size = 0;
-    uint8_t* block = readWholeFile(file, size, opened, method,
-                                   [](uint32_t bytes) { return static_cast<uint8_t*>(CoTaskMemAlloc(bytes)); });
+    uint8_t* block = loadBlock(file, size, opened, method,
+                               [](uint32_t bytes) { return static_cast<uint8_t*>(CoTaskMemAlloc(bytes)); });
     if (!opened) {
         KLOG_ERR(MODULE_SOUND, method, "XACT: Can't open file '%s'!", file);
         return false;
@@ -243,7 +247,7 @@ bool cXACTSound::loadSoundBank(const char* file)
     bool opened = false;
     uint32_t size = 0;
     delete[] soundBankData;
-    soundBankData = readWholeFile(file, size, opened, method, [](uint32_t bytes) { return new uint8_t[bytes](); });
+    soundBankData = loadBlock(file, size, opened, method, [](uint32_t bytes) { return new uint8_t[bytes](); });
     if (!opened) {
         KLOG_ERR(MODULE_SOUND, method, "XACT: Can't open file '%s'!", file);
         return false;

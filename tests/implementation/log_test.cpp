@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "implementation/kernel/helpers.h"
+#include "platform/os/logsink.h"
 #include "support/logcapture.h"
 
 TEST(Log, FormatFlagsBuildTheLine)
@@ -81,6 +82,26 @@ TEST(Log, LevelMaskAndModules)
     log->enableModule(0, 0);
     everyLevel();
     EXPECT_TRUE(log->lines().empty());
+}
+
+// The platform layers link nothing of the engine: their reports reach the
+// current logger through the sink every logger installs, with their module,
+// level, method and place, and are dropped while no logger exists.
+TEST(Log, PlatformReportsGoThroughTheInstalledSink)
+{
+    {
+        LogScope log;
+        log->setFormatFlags(0xFF);
+        platform::logReport(platform::PLATFORM_LOG_ERROR, platform::PLATFORM_LOG_RENDER, "cDevice::Reset", "device.cpp",
+                            9, "object %s alive", "texture");
+        platform::logReport(platform::PLATFORM_LOG_WARNING, platform::PLATFORM_LOG_SOUND, "IXACT3Engine::Initialize",
+                            "engine.cpp", 4, "%d%%", 50);
+        ASSERT_EQ(log->lines().size(), 2u);
+        EXPECT_EQ(log->lines()[0].text, "RENDER cDevice::Reset device.cpp 9 ERR object texture alive");
+        EXPECT_EQ(log->lines()[1].text, "SOUND IXACT3Engine::Initialize engine.cpp 4 WRN 50%");
+    }
+    ASSERT_EQ(globalLog, nullptr);
+    PLOG_ERR(platform::PLATFORM_LOG_RENDER, "m", "no logger: nothing happens");
 }
 
 TEST(Log, ModuleAndKindTexts)

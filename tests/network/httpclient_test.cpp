@@ -5,10 +5,11 @@
 #include <string>
 
 #include "implementation/kernel/kernelcontext.h"
+#include "kernel/pc/binaryfile.h"
 #include "kernel/win32/filemanager.h"
+#include "network/gameserver.h"
 #include "network/httpclient.h"
 #include "network/httpconnection.h"
-#include "network/gameserver.h"
 #include "network/network.h"
 #include "network/networkinit.h"
 #include "platform/net/sockets.h"
@@ -160,6 +161,52 @@ TEST_F(HttpClient, AnInterruptedDownloadResumesWithARange)
     answer("f");
     ASSERT_TRUE(pumpUntil([&] { return task->getState() == cHttpDownload::STATE_DONE; }));
     EXPECT_EQ(content("b.dat"), "abcdef");
+}
+
+// Files on a disk with `room` bytes left: a write takes what fits.
+class cFullDiskFile : public cBinaryFile {
+public:
+    explicit cFullDiskFile(uint32_t* room) : room(room) {}
+    uint32_t write(const void* buffer, uint32_t bytes) override
+    {
+        const uint32_t n = bytes < *room ? bytes : *room;
+        *room -= n;
+        return n ? cBinaryFile::write(buffer, n) : 0;
+    }
+
+private:
+    uint32_t* room;
+};
+class cFullDiskFileManager : public cWin32FileManager {
+public:
+    IBinaryFile* openBinaryFile(const char* filename, uint32_t mode) override
+    {
+        auto* file = new cFullDiskFile(&room);
+        if (file->open(resolveName(filename).c_str(), fileModeText(mode))) return file;
+        delete file;
+        return nullptr;
+    }
+    uint32_t room = 4;
+};
+
+TEST_F(HttpClient, AFailedWriteEndsTheTaskAndKeepsThePart)
+{
+    cFullDiskFileManager fullDisk;
+    fullDisk.setRootDirectory(folder.path().c_str());
+    setKernelService(ClassID::FILE_MANAGER, &fullDisk);
+    start();
+    answer("HTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\n");
+    answer("abcdef");
+    hangUp();
+    ASSERT_TRUE(pumpUntil([&] { return task->getState() == cHttpDownload::STATE_NOT_FOUND; }));
+    for (int i = 0; i < 3; ++i) pass();
+    EXPECT_EQ(task->getState(), cHttpDownload::STATE_NOT_FOUND) << "not done with a truncated file";
+    EXPECT_TRUE(log->contains("cannot write <_a_b.dat.content.temp>: 4 of 6 bytes written")) << log->all();
+    EXPECT_EQ(content("_a_b.dat.content.temp"), "abcd");
+    EXPECT_FALSE(exists("b.dat"));
+    client.release(task);
+    task = nullptr;
+    setKernelService(ClassID::FILE_MANAGER, files);
 }
 
 TEST_F(HttpClient, ADestinationInAFolderIsNamedAsTheDataWritesIt)

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "kernel/pc/binaryfile.h"
+#include "kernel/win32/filemanager.h"
 #include "sound/soundinit.h"
 #include "support/logcapture.h"
 #include "xactsoundfixture.h"
@@ -48,6 +50,40 @@ TEST_F(XactSoundTest, InitialiseLoadsTheBanksOnceAndStartsTheWorkThread)
     LogScope log;
     sound->setSoundBank("other");
     EXPECT_TRUE(log->contains("ASSERT !soundSystemInitialized"));
+}
+
+// Files that claim 16 bytes more than they hold, so every whole-file read
+// comes up short.
+class cShortBinaryFile : public cBinaryFile {
+public:
+    uint32_t getSize() override { return cBinaryFile::getSize() + 16; }
+};
+class cShortReadFileManager : public cWin32FileManager {
+public:
+    IBinaryFile* openBinaryFile(const char* filename, uint32_t mode) override
+    {
+        auto* file = new cShortBinaryFile();
+        if (file->open(resolveName(filename).c_str(), fileModeText(mode))) return file;
+        delete file;
+        return nullptr;
+    }
+};
+
+// A bank read short is reported and dropped: no block is kept or lost (the
+// leak check of the sanitizer build sees the second), and nothing is loaded.
+TEST_F(XactSoundTest, ShortReadsDropTheirBlockAndAreReported)
+{
+    cShortReadFileManager shortFiles;
+    setKernelService(ClassID::FILE_MANAGER, &shortFiles);
+    LogScope log;
+    sound->initialise();
+    for (const char* ending : {".xgs", ".xsb"})
+        EXPECT_TRUE(log->contains("XACT: Can't read file '" + folder.path() + "/test" + ending + "'!")) << ending;
+    EXPECT_EQ(sound->getSoundBankObject(), nullptr);
+    EXPECT_EQ(sound->createSoundInstance("short"), nullptr);
+    delete sound;
+    sound = nullptr;
+    setKernelService(ClassID::FILE_MANAGER, files);
 }
 
 TEST_F(XactSoundTest, VolumesGoToTheirCategories)

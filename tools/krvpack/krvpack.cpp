@@ -16,11 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/bytecodec.h"
+
 namespace {
 
 void putU32(std::vector<char>& out, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i) out.push_back(char((value >> (8 * i)) & 0xFF));
+    uint8_t bytes[4];
+    storeLE32(bytes, value);
+    out.insert(out.end(), bytes, bytes + 4);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "kernel/kerneltimer.h"
+#include "platform/os/bytecodec.h"
 #include "platform/os/files.h"
 #include "render/rendertarget.h"
 #include "render/rendertargettexture.h"
@@ -680,8 +681,9 @@ void cWin32DX9Render::saveRenderTargetTextureToFile(IRenderTarget* i_renderTarge
         const uint8_t nSub = target->getNumSubRenderTargets();
         const uint16_t w = target->getWidth();
         const uint16_t h = uint16_t(uint32_t(target->getHeight()) * nSub);
-        const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(w & 0xFF), uint8_t(w >> 8),
-                                    uint8_t(h & 0xFF), uint8_t(h >> 8), 32, 0x28};
+        uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0x28};
+        storeLE16(header + 12, w);
+        storeLE16(header + 14, h);
         bool written = std::fwrite(header, 1, sizeof(header), file) == sizeof(header);
         for (uint8_t j = 0; j < nSub && written; ++j) {
             tRenderTargetRenderData* subData = targetData(target->getSubRenderTarget(j));

@@ -19,8 +19,8 @@ std::vector<uint8_t> organizerMessage(const std::vector<std::tuple<uint32_t, con
 std::vector<std::pair<std::string, uint32_t>> sentRecords(const std::vector<uint8_t>& bytes)
 {
     std::vector<std::pair<std::string, uint32_t>> out;
-    EXPECT_EQ(readLE32(bytes.data()), 0xFAB00001u);
-    uint32_t n = readLE32(bytes.data() + 4);
+    EXPECT_EQ(loadLE32(bytes.data()), 0xFAB00001u);
+    uint32_t n = loadLE32(bytes.data() + 4);
     tMessageReader reader{bytes.data() + 8, uint32_t(bytes.size() - 8)};
     for (uint32_t i = 0; i < n; ++i) {
         tUpdateRecordView view{};

@@ -32,7 +32,7 @@ struct tMessage {
         bytes.resize(at + TRANSMITTER_CAR_STATE_SIZE, 0);
         std::vector<uint8_t> head;
         appendLE32(head, counter);
-        appendFloat(head, x);
+        appendLEFloat(head, x);
         std::memcpy(bytes.data() + at, head.data(), head.size());
         const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         for (int i = 0; i < 9; ++i) std::memcpy(bytes.data() + at + 40 + 4 * i, &identity[i], 4);
@@ -79,7 +79,7 @@ tParsed parse(const std::vector<uint8_t>& bytes)
 {
     tParsed out;
     EXPECT_GE(bytes.size(), 4u);
-    EXPECT_EQ(readLE32(bytes.data()), 0xFAB00002u);
+    EXPECT_EQ(loadLE32(bytes.data()), 0xFAB00002u);
     size_t at = 4;
     while (at + 3 <= bytes.size()) {
         EXPECT_EQ(bytes[at], 0xAD);
@@ -210,7 +210,7 @@ TEST_F(Transmitter, ValueIsSentWhenItChangesAndEveryHalfSecond)
         writeInt(env, "state", 100 + i);
         tParsed sent = pass();
         ASSERT_EQ(sent.records.size(), 1u);
-        EXPECT_EQ(readLE32(sent.records[0].data.data()), uint32_t(100 + i));
+        EXPECT_EQ(loadLE32(sent.records[0].data.data()), uint32_t(100 + i));
     }
     transmitter->stop();
     EXPECT_TRUE(pass().kinds.empty());
@@ -280,7 +280,7 @@ TEST_F(Transmitter, HostRelaysOwnersStatesWithAtMostFourContacts)
     server.deliver(1, tMessage().carState(9, 1, 1.0f, 6).bytes);
     tParsed sent = pass();
     ASSERT_EQ(sent.states.size(), 1u);
-    EXPECT_EQ(readLE32(sent.states[0].block.data()), 9u);
+    EXPECT_EQ(loadLE32(sent.states[0].block.data()), 9u);
     EXPECT_EQ(sent.states[0].block[108], 1);
     ASSERT_EQ(sent.states[0].contacts.size(), 4u);
     EXPECT_EQ(sent.states[0].contacts[3][0], 4);
@@ -323,25 +323,25 @@ TEST_F(Transmitter, LocalCarSendsItsStateAndContacts)
     tParsed sent = pass();
     ASSERT_EQ(sent.states.size(), 1u); // the remote car sends nothing
     const std::vector<uint8_t>& b = sent.states[0].block;
-    EXPECT_EQ(readLE32(b.data()), 1u);
-    EXPECT_FLOAT_EQ(readFloat(b.data() + 4), 1);
-    EXPECT_FLOAT_EQ(readFloat(b.data() + 12), 3);
-    EXPECT_FLOAT_EQ(readFloat(b.data() + 16), 1);  // linear velocity
-    EXPECT_FLOAT_EQ(readFloat(b.data() + 28), 4);  // angular velocity
-    EXPECT_FLOAT_EQ(readFloat(b.data() + 40), 1);  // first row
-    EXPECT_FLOAT_EQ(readFloat(b.data() + 56), 1);  // second row, y
-    EXPECT_FLOAT_EQ(readFloat(b.data() + 88), 13); // wheel 3 speed
-    EXPECT_FLOAT_EQ(readFloat(b.data() + 92), 0.1f);
+    EXPECT_EQ(loadLE32(b.data()), 1u);
+    EXPECT_FLOAT_EQ(loadLEFloat(b.data() + 4), 1);
+    EXPECT_FLOAT_EQ(loadLEFloat(b.data() + 12), 3);
+    EXPECT_FLOAT_EQ(loadLEFloat(b.data() + 16), 1);  // linear velocity
+    EXPECT_FLOAT_EQ(loadLEFloat(b.data() + 28), 4);  // angular velocity
+    EXPECT_FLOAT_EQ(loadLEFloat(b.data() + 40), 1);  // first row
+    EXPECT_FLOAT_EQ(loadLEFloat(b.data() + 56), 1);  // second row, y
+    EXPECT_FLOAT_EQ(loadLEFloat(b.data() + 88), 13); // wheel 3 speed
+    EXPECT_FLOAT_EQ(loadLEFloat(b.data() + 92), 0.1f);
     EXPECT_EQ(b[108], 0);
     ASSERT_EQ(sent.states[0].contacts.size(), 1u);
     const std::vector<uint8_t>& c = sent.states[0].contacts[0];
-    EXPECT_FLOAT_EQ(readFloat(c.data()), 2);       // own minus other position
-    EXPECT_FLOAT_EQ(readFloat(c.data() + 12), 1);  // identity relative orientation
-    EXPECT_FLOAT_EQ(readFloat(c.data() + 56), 7);  // own linear velocity z
+    EXPECT_FLOAT_EQ(loadLEFloat(c.data()), 2);      // own minus other position
+    EXPECT_FLOAT_EQ(loadLEFloat(c.data() + 12), 1); // identity relative orientation
+    EXPECT_FLOAT_EQ(loadLEFloat(c.data() + 56), 7); // own linear velocity z
     EXPECT_EQ(c[76], 1);                           // touched user 1
     EXPECT_EQ(transmitter->getObject(1)->inContact, 1);
     EXPECT_EQ(own->expired, 1);
-    EXPECT_EQ(readLE32(pass().states[0].block.data()), 2u);
+    EXPECT_EQ(loadLE32(pass().states[0].block.data()), 2u);
 }
 
 TEST_F(Transmitter, MalformedInputIsDroppedWithoutHarm)
