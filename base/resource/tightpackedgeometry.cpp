@@ -22,7 +22,8 @@ struct tShared {
     uint32_t* indices = nullptr;
     uint32_t indexCount = 0;
     // What the two arrays hold room for: they grow by doubling, so packing
-    // many geometries copies each vertex a bounded number of times.
+    // many geometries copies each vertex a bounded number of times (none when
+    // a spare block of an earlier layout takes them).
     size_t vertexCapacity = 0; // bytes
     size_t indexCapacity = 0;  // indices
     uint32_t stride = 0;
@@ -41,6 +42,52 @@ constexpr float FLT_MIN_SQ = 1.1754944e-38f;
 tCountedArray<tShared*, uint8_t>* sharedBuffers = nullptr;
 uint32_t liveGeometries = 0;
 
+// The largest arrays of the layouts emptied so far, kept for the next layout
+// that grows: a level loaded after another packs into memory that is already
+// backed, instead of faulting in fresh pages and copying at every doubling.
+// One block of each kind at most, so what is kept is bounded by the largest
+// layout there was.
+struct tSpareBlock {
+    void* block = nullptr;
+    size_t bytes = 0;
+};
+tSpareBlock spareVertices;
+tSpareBlock spareIndices;
+
+void keepOrFree(tSpareBlock& spare, void* block, size_t bytes)
+{
+    if (!block) return;
+    if (bytes <= spare.bytes) {
+        std::free(block);
+        return;
+    }
+    std::free(spare.block);
+    spare.block = block;
+    spare.bytes = bytes;
+}
+
+// Room for `need` bytes in an array of `*bytes` whose first `used` bytes are
+// kept: the spare block when it holds the doubled size, else the array
+// grown by doubling. False when there is no memory (the array is unchanged).
+bool growArray(void** array, size_t* bytes, size_t used, size_t need, tSpareBlock& spare)
+{
+    if (need <= *bytes) return true;
+    const size_t wanted = std::max(need, 2 * *bytes);
+    if (spare.block && spare.bytes >= wanted) {
+        if (used) std::memcpy(spare.block, *array, used);
+        std::free(*array);
+        *array = spare.block;
+        *bytes = spare.bytes;
+        spare = tSpareBlock();
+        return true;
+    }
+    void* grown = std::realloc(*array, wanted);
+    if (!grown) return false;
+    *array = grown;
+    *bytes = wanted;
+    return true;
+}
+
 float unsetValueOf(uint8_t kind)
 {
     if (kind == ATTRIBUTE_COLOR || kind >= ATTRIBUTE_UV0) return 1e7f;
@@ -50,8 +97,8 @@ float unsetValueOf(uint8_t kind)
 
 void emptyShared(tShared* shared)
 {
-    std::free(shared->vertices);
-    std::free(shared->indices);
+    keepOrFree(spareVertices, shared->vertices, shared->vertexCapacity);
+    keepOrFree(spareIndices, shared->indices, sizeof(uint32_t) * shared->indexCapacity);
     shared->vertices = nullptr;
     shared->indices = nullptr;
     shared->vertexCount = 0;
@@ -158,26 +205,22 @@ void cKmfGeometryTightPacked::preload()
     const uint32_t stride = shared->stride;
     const size_t vertexBytes = size_t(shared->vertexCount + set.nVertex) * stride + 1;
     const size_t indexRoom = size_t(shared->indexCount) + set.nIndex + 1;
-    if (vertexBytes > shared->vertexCapacity) {
-        const size_t capacity = std::max(vertexBytes, 2 * shared->vertexCapacity);
-        auto* grown = static_cast<uint8_t*>(std::realloc(shared->vertices, capacity));
-        if (!grown) {
-            KLOG_ERR(MODULE_BASE, method, "No memory for %u more vertices", unsigned(set.nVertex));
-            return;
-        }
-        shared->vertices = grown;
-        shared->vertexCapacity = capacity;
+    void* vertices = shared->vertices;
+    if (!growArray(&vertices, &shared->vertexCapacity, size_t(shared->vertexCount) * stride, vertexBytes,
+                   spareVertices)) {
+        KLOG_ERR(MODULE_BASE, method, "No memory for %u more vertices", unsigned(set.nVertex));
+        return;
     }
-    if (indexRoom > shared->indexCapacity) {
-        const size_t capacity = std::max(indexRoom, 2 * shared->indexCapacity);
-        auto* grown = static_cast<uint32_t*>(std::realloc(shared->indices, sizeof(uint32_t) * capacity));
-        if (!grown) {
-            KLOG_ERR(MODULE_BASE, method, "No memory for %u more indices", unsigned(set.nIndex));
-            return;
-        }
-        shared->indices = grown;
-        shared->indexCapacity = capacity;
+    shared->vertices = static_cast<uint8_t*>(vertices);
+    void* indices = shared->indices;
+    size_t indexBytes = sizeof(uint32_t) * shared->indexCapacity;
+    if (!growArray(&indices, &indexBytes, sizeof(uint32_t) * shared->indexCount, sizeof(uint32_t) * indexRoom,
+                   spareIndices)) {
+        KLOG_ERR(MODULE_BASE, method, "No memory for %u more indices", unsigned(set.nIndex));
+        return;
     }
+    shared->indices = static_cast<uint32_t*>(indices);
+    shared->indexCapacity = indexBytes / sizeof(uint32_t);
     uint8_t* out = shared->vertices + size_t(shared->vertexCount) * stride;
     bool oneBlock = true;
     for (uint8_t b = 2; b < set.nBuffers; ++b)
@@ -185,15 +228,17 @@ void cKmfGeometryTightPacked::preload()
     if (oneBlock && set.buffers[1]) {
         std::memcpy(out, set.buffers[1], size_t(set.nVertex) * stride);
     } else {
-        std::vector<uint8_t> order;
+        // Eight kinds of at most every buffer each.
+        uint8_t order[8 * tBufferSet::MAX_BUFFERS];
+        uint32_t nOrder = 0;
         if (vertexOrder == 0) {
-            for (uint8_t b = 1; b < set.nBuffers; ++b) order.push_back(b);
+            for (uint8_t b = 1; b < set.nBuffers; ++b) order[nOrder++] = b;
         } else {
             for (uint32_t n = 0; n < 8; ++n) {
                 const uint8_t kind = uint8_t((vertexOrder >> (4 * n)) & 0xF);
                 if (kind == 0) continue;
                 for (uint8_t b = 1; b < set.nBuffers; ++b)
-                    if (set.kinds[b] == kind) order.push_back(b);
+                    if (set.kinds[b] == kind) order[nOrder++] = b;
             }
         }
         // Buffers that share the position buffer's memory are one interleaved
@@ -207,16 +252,24 @@ void cKmfGeometryTightPacked::preload()
             blockFloats += set.sizes[b];
         }
         // Where each buffer goes within a vertex is the same for every
-        // vertex, so the buffers are copied one after the other.
-        size_t offset = 0;
-        for (uint8_t b : order) {
-            const size_t bytes = 4u * set.sizes[b];
-            if (bytes == 0 || !set.buffers[b] || offset + bytes > stride) continue;
-            const bool inBlock = b == 1 || set.buffers[b] == set.buffers[1];
-            const float* from = inBlock ? set.floats(1) + blockOffset[b] : set.floats(b);
-            const size_t step = inBlock ? blockFloats : set.sizes[b];
-            copyColumn(out + offset, stride, from, step, bytes, set.nVertex);
-            offset += bytes;
+        // vertex, so the buffers are copied one after the other, a run of
+        // vertices at a time: the run's packed vertices stay in the nearest
+        // cache until every buffer has been written into them.
+        constexpr uint32_t RUN = 256;
+        for (uint32_t first = 0; first < set.nVertex; first += RUN) {
+            const uint32_t count = std::min(RUN, set.nVertex - first);
+            size_t offset = 0;
+            for (uint32_t o = 0; o < nOrder; ++o) {
+                const uint8_t b = order[o];
+                const size_t bytes = 4u * set.sizes[b];
+                if (bytes == 0 || !set.buffers[b] || offset + bytes > stride) continue;
+                const bool inBlock = b == 1 || set.buffers[b] == set.buffers[1];
+                const float* from = inBlock ? set.floats(1) + blockOffset[b] : set.floats(b);
+                const size_t step = inBlock ? blockFloats : set.sizes[b];
+                copyColumn(out + size_t(first) * stride + offset, stride, from + size_t(first) * step, step, bytes,
+                           count);
+                offset += bytes;
+            }
         }
     }
     for (uint32_t i = 0; i < set.nIndex; ++i) shared->indices[shared->indexCount + i] = set.indices()[i] + shared->vertexCount;
@@ -579,6 +632,14 @@ uint32_t cKmfGeometryTightPacked::getSharedIndexCount(uint8_t id)
 const uint32_t* cKmfGeometryTightPacked::getSharedIndices(uint8_t id)
 {
     return sharedBuffers && id < sharedBuffers->count ? (*sharedBuffers)[id]->indices : nullptr;
+}
+
+void cKmfGeometryTightPacked::releaseSpareArrays()
+{
+    for (tSpareBlock* spare : {&spareVertices, &spareIndices}) {
+        std::free(spare->block);
+        *spare = tSpareBlock();
+    }
 }
 
 uint32_t cKmfGeometryTightPacked::getSharedStride(uint8_t id)

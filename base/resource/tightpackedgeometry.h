@@ -75,6 +75,8 @@ public:
     static uint32_t getSharedIndexCount(uint8_t id);
     static const uint32_t* getSharedIndices(uint8_t id);
     static uint32_t getSharedStride(uint8_t id);
+    // Gives back the arrays kept from emptied layouts for the next one.
+    static void releaseSpareArrays();
 
 private:
     struct tShared* record();

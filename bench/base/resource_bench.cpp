@@ -9,6 +9,7 @@
 #include "base/resource/particlegeometry.h"
 #include "base/resource/polygonemittergeometry.h"
 #include "base/resource/tightpackedgeometry.h"
+#include "bench/peerrun.h"
 
 namespace {
 
@@ -73,6 +74,37 @@ void packSurfaces(benchmark::State& state)
 }
 BENCHMARK(packSurfaces)->Arg(1000)->Arg(10000);
 
+// Eight surfaces of n and of ten times n vertices packed in turn, so that
+// both see the same machine load; the figure is one turn's packing in
+// microseconds, the surfaces being made and dropped outside it.
+void packScaling(benchmark::State& state)
+{
+    const uint32_t n = uint32_t(state.range(0));
+    auto turn = [](uint32_t nVertex) {
+        std::vector<std::unique_ptr<cKmfGeometryTightPacked>> surfaces;
+        for (int s = 0; s < 8; ++s) {
+            auto g = std::make_unique<cKmfGeometryTightPacked>();
+            for (uint32_t v = 0; v < nVertex; ++v) {
+                g->setVertexPosition(v, float(v), 0, float(s));
+                g->addVertexNormal(v, 0, 1, 0);
+            }
+            for (uint32_t t = 0; t + 2 < nVertex; t += 3) {
+                const uint32_t tri = g->addTriangle();
+                for (uint32_t c = 0; c < 3; ++c) g->addVertexToTriangle(tri, c, t + c);
+            }
+            surfaces.push_back(std::move(g));
+        }
+        const double start = peerrun::now();
+        for (auto& g : surfaces) g->preload();
+        benchmark::ClobberMemory();
+        return peerrun::now() - start;
+    };
+    peerrun::alternate(
+        state, "surface packing, 8 surfaces of " + std::to_string(n) + " -> " + std::to_string(10 * n) + " vertices",
+        "us", false, [&] { return turn(10 * n); }, [&] { return turn(n); }, [](double s) { return s * 1e6; });
+}
+BENCHMARK(packScaling)->Arg(1000)->Iterations(201)->UseManualTime();
+
 } // namespace
 
-BENCHMARK_MAIN();
+PEERRUN_MAIN("10 x", "1 x")

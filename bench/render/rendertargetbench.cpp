@@ -1,10 +1,14 @@
 // The render target's draw list: filing components in and out, and one pass
-// over a scene whose blended run is sorted each time.
+// over a scene whose blended run is sorted each time. The scaling pairs take
+// a count and ten times that count in turn, so that both see the same
+// machine load; their ratio is what the linear goal is read from.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "bench/peerrun.h"
 #include "base/object/object.h"
 #include "base/scene/transform.h"
 #include "implementation/base/iloddata.h"
@@ -73,15 +77,15 @@ void withContext(benchmark::State& state, void (*body)(benchmark::State&))
 }
 
 // Components keep one bit per target constructed in the process, so every
-// run shares one target.
-cRenderTarget* sharedTarget()
+// run shares the same targets: one for each side of a scaling pair.
+cRenderTarget* sharedTarget(int which = 0)
 {
-    static cRenderTarget* target = [] {
-        auto* t = new cRenderTarget();
-        t->setType(1);
-        return t;
-    }();
-    return target;
+    static cRenderTarget* targets[2] = {nullptr, nullptr};
+    if (!targets[which]) {
+        targets[which] = new cRenderTarget();
+        targets[which]->setType(1);
+    }
+    return targets[which];
 }
 
 void addAndRemove(benchmark::State& state)
@@ -107,11 +111,53 @@ void pass(benchmark::State& state)
     for (auto& c : scene.components) target->removeRenderComponent(c.get());
 }
 
+// Ten times the scene against the scene, a turn each; the figure is the
+// time of one turn in microseconds.
+void addAndRemoveScaling(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    tScene small(n), large(10 * n);
+    cRenderTarget* target = sharedTarget();
+    auto turn = [&](tScene& scene) {
+        const double start = peerrun::now();
+        for (auto& c : scene.components) target->addRenderComponent(c.get());
+        for (auto& c : scene.components) target->removeRenderComponent(c.get());
+        return peerrun::now() - start;
+    };
+    peerrun::alternate(
+        state, "draw-list add and remove, " + std::to_string(n) + " -> " + std::to_string(10 * n) + " items", "us",
+        false, [&] { return turn(large); }, [&] { return turn(small); }, [](double s) { return s * 1e6; });
+}
+
+void passScaling(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    tScene small(n), large(10 * n);
+    cRenderTarget* smallTarget = sharedTarget(0);
+    cRenderTarget* largeTarget = sharedTarget(1);
+    for (auto& c : small.components) smallTarget->addRenderComponent(c.get());
+    for (auto& c : large.components) largeTarget->addRenderComponent(c.get());
+    auto turn = [&](cRenderTarget* target) {
+        const double start = peerrun::now();
+        benchmark::DoNotOptimize(target->resolve());
+        return peerrun::now() - start;
+    };
+    peerrun::alternate(
+        state, "render-target pass, " + std::to_string(n) + " -> " + std::to_string(10 * n) + " components", "us",
+        false, [&] { return turn(largeTarget); }, [&] { return turn(smallTarget); }, [](double s) { return s * 1e6; });
+    for (auto& c : small.components) smallTarget->removeRenderComponent(c.get());
+    for (auto& c : large.components) largeTarget->removeRenderComponent(c.get());
+}
+
 void BM_DrawListAddRemove(benchmark::State& state) { withContext(state, addAndRemove); }
 void BM_RenderTargetPass(benchmark::State& state) { withContext(state, pass); }
+void BM_DrawListScaling(benchmark::State& state) { withContext(state, addAndRemoveScaling); }
+void BM_RenderTargetPassScaling(benchmark::State& state) { withContext(state, passScaling); }
 
 } // namespace
 
 BENCHMARK(BM_DrawListAddRemove)->Arg(100)->Arg(500)->Arg(1000)->Arg(5000);
 BENCHMARK(BM_RenderTargetPass)->Arg(1000)->Arg(10000);
-BENCHMARK_MAIN();
+BENCHMARK(BM_DrawListScaling)->Arg(100)->Arg(500)->Iterations(201)->UseManualTime();
+BENCHMARK(BM_RenderTargetPassScaling)->Arg(1000)->Iterations(2001)->UseManualTime();
+PEERRUN_MAIN("10 x", "1 x")

@@ -222,3 +222,74 @@ TEST(TightPackedGeometry, InterleavedBlockWithAnAddedBufferPacksEachVertexWhole)
         EXPECT_FLOAT_EQ(p[6], 0.5f + float(v)) << v;
     }
 }
+
+namespace {
+
+// n vertices of position (v, 2v, tag) and normal (tag, v, 1), in triangles.
+std::unique_ptr<cKmfGeometryTightPacked> strip(uint32_t n, float tag)
+{
+    auto g = std::make_unique<cKmfGeometryTightPacked>();
+    for (uint32_t v = 0; v < n; ++v) {
+        g->setVertexPosition(v, float(v), float(2 * v), tag);
+        g->addVertexNormal(v, tag, float(v), 1.0f);
+    }
+    for (uint32_t t = 0; t + 2 < n; t += 3) {
+        const uint32_t tri = g->addTriangle();
+        for (uint32_t c = 0; c < 3; ++c) g->addVertexToTriangle(tri, c, t + c);
+    }
+    return g;
+}
+
+// Every packed vertex and index of a strip, wherever its layout put it.
+void expectPacked(cKmfGeometryTightPacked& g, uint32_t n, float tag)
+{
+    SCOPED_TRACE(tag);
+    const float* packed =
+        static_cast<float*>(g.getBuffer(IGeometry::POSITION_BUFFER, 0)) + size_t(g.getMinVertexIndex()) * 6;
+    for (uint32_t v = 0; v < n; ++v) {
+        const float expected[6] = {float(v), float(2 * v), tag, tag, float(v), 1.0f};
+        ASSERT_EQ(std::memcmp(packed + 6 * v, expected, sizeof(expected)), 0) << v;
+    }
+    const uint32_t* indices = cKmfGeometryTightPacked::getSharedIndices(g.getSharedBufferId()) + g.getStartIndex();
+    for (uint32_t i = 0; i + 2 < n; ++i) ASSERT_EQ(indices[i], g.getMinVertexIndex() + i) << i;
+}
+
+} // namespace
+
+// Vertices are packed a run at a time (counts off the run size included), and
+// an emptied layout's arrays are taken over by the next layout that grows,
+// with what that layout held already carried along.
+TEST(TightPackedGeometry, LargeLayoutsAndReusedArraysKeepEveryVertex)
+{
+    cKmfGeometryTightPacked::releaseSpareArrays();
+    auto first = strip(700, 1.0f), second = strip(257, 2.0f);
+    first->preload();
+    second->preload();
+    ASSERT_EQ(first->getSharedBufferId(), second->getSharedBufferId());
+    expectPacked(*first, 700, 1.0f);
+    expectPacked(*second, 257, 2.0f);
+
+    // A layout of another kind stays alive while the first one empties.
+    auto small = quad(0);
+    small->preload();
+    first.reset();
+    second.reset();
+    auto grown = quad(10);
+    grown->preload();
+    ASSERT_EQ(grown->getSharedBufferId(), small->getSharedBufferId());
+    // Both quads whole: position, normal (0, 0, 1) and texture coordinate.
+    const float* vertices = static_cast<float*>(small->getBuffer(IGeometry::POSITION_BUFFER, 0));
+    for (uint32_t v = 0; v < 8; ++v) {
+        const float x = float(v / 4 * 10 + v % 2), y = float(v % 4 / 2);
+        const float expected[8] = {x, y, 0.0f, 0.0f, 0.0f, 1.0f, float(v % 2), float(v % 4 / 2)};
+        EXPECT_EQ(std::memcmp(vertices + 8 * v, expected, sizeof(expected)), 0) << v;
+    }
+    EXPECT_EQ(cKmfGeometryTightPacked::getSharedIndices(small->getSharedBufferId())[6 + 5], 3u + 4u);
+
+    // A fresh layout of the first kind, larger than any array kept.
+    auto third = strip(300, 3.0f), fourth = strip(5000, 4.0f);
+    third->preload();
+    fourth->preload();
+    expectPacked(*third, 300, 3.0f);
+    expectPacked(*fourth, 5000, 4.0f);
+}
