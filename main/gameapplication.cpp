@@ -10,6 +10,7 @@
 #include "game/minimalgame/loadingtest.h"
 #include "game/minimalgame/minimalgame.h"
 #include "game/oxbrindle/oxbrindle.h"
+#include "game/plof/plof.h"
 #include "game/tarmol2/tarmol2.h"
 #include "game/zentar/zentar.h"
 #include "implementation/kernel/helpers.h"
@@ -73,6 +74,7 @@ cGame* createGame(cGameApplication* application)
     switch (application->getGameNumber()) {
     case 0: setGameUserFolder("Zentar"); return new cZentar();
     case 2: setGameUserFolder("Oxbrindle"); return new cOxbrindle();
+    case CHARACTER_GAME: setGameUserFolder("Plof"); return new cPlof();
     case CAR_GAME: setGameUserFolder("Ardentia2"); return new cArdentia2();
     // The castle game names its folder itself ("Tarmol2").
     case CASTLE_GAME: return new cTarmol2();

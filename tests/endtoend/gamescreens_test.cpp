@@ -312,3 +312,32 @@ TEST(GameScreens, LoadingTestLoadsItsLevelInStepsAndShowsIt)
     EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }
+
+TEST(GameScreens, CharacterGameWalksItsCharacterAndJumpsTheStep)
+{
+    tShownGame game("initPlof");
+    ASSERT_TRUE(game.shown());
+    tPicture picture = game.picture();
+    ASSERT_EQ(picture.width, WIDTH);
+    // The third-person camera shows the character (blue) in the middle.
+    size_t blue = 0;
+    for (int32_t y = HEIGHT / 4; y < 3 * HEIGHT / 4; ++y)
+        for (int32_t x = WIDTH / 4; x < 3 * WIDTH / 4; ++x) {
+            const uint32_t c = picture.at(x, y);
+            if ((c & 0xFF) > 2 * ((c >> 16) & 0xFF) + 20 && (c & 0xFF) > 60) ++blue;
+        }
+    EXPECT_GT(blue, 500u);
+
+    // W walks along the camera's view (+z); the low step 10 units ahead is
+    // too high to walk over and is crossed by the jump it starts.
+    game.display.keyDown("w");
+    std::this_thread::sleep_for(5000ms);
+    game.display.keyUp("w");
+    EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
+    float at[3];
+    ASSERT_TRUE(loggedVector(game.run.log(), "Character position", at)) << game.run.log();
+    EXPECT_GT(at[2], -55.0f) << game.run.log();
+    EXPECT_NEAR(at[0], 6.2f, 1.0f);
+    EXPECT_GT(at[1], 10.0f); // on the floor, not through it
+    EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
+}
