@@ -88,13 +88,7 @@ ICamera* cArdentia2::getCamera()
 
 void cArdentia2::registerHotkeys()
 {
-    IInput* in = kernelService<IInput>(ClassID::INPUT);
-    struct tKey {
-        uint16_t code;
-        uint8_t modifiers;
-        tHotkeyCallback callback;
-    };
-    static const tKey keys[] = {
+    static const cSetupLedger::tHotkey keys[] = {
         {1, 0, hotkeyQuit},
         {66, 0, hotkeyToggleMouseCapture},
         {33, 1, hotkeySetFullscreen},
@@ -110,8 +104,7 @@ void cArdentia2::registerHotkeys()
         {82, 0, hotkeyStartFrameCapture},
         {79, 0, hotkeyStopFrameCapture},
     };
-    for (const tKey& key : keys) ledger.registerHotkey(in, 0, key.callback, key.code, key.modifiers);
-    if (in) in->setActiveScope(0);
+    ledger.registerHotkeys(kernelService<IInput>(ClassID::INPUT), 0, keys, sizeof(keys) / sizeof(keys[0]));
 }
 
 void cArdentia2::createLights()

@@ -74,6 +74,12 @@ void cSetupLedger::registerHotkey(IInput* input, uint8_t scope, tHotkeyCallback 
     undos.push_back([input, scope, key, modifiers] { input->unregisterHotkey(scope, key, modifiers); });
 }
 
+void cSetupLedger::registerHotkeys(IInput* input, uint8_t scope, const tHotkey* rows, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) registerHotkey(input, scope, rows[i].callback, rows[i].key, rows[i].modifiers);
+    if (input) input->setActiveScope(scope);
+}
+
 void cSetupLedger::own(cBase* object)
 {
     if (!object) return;

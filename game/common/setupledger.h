@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -40,6 +41,13 @@ public:
     // The input component's index in the scope, 255 when it could not be registered.
     uint8_t registerInput(IInput* input, IInputComponent* component, uint8_t scope);
     void registerHotkey(IInput* input, uint8_t scope, tHotkeyCallback callback, uint16_t key, uint8_t modifiers);
+    struct tHotkey {
+        uint16_t key;
+        uint8_t modifiers;
+        tHotkeyCallback callback;
+    };
+    // Each row on press in the scope, in order; then the scope becomes the active one.
+    void registerHotkeys(IInput* input, uint8_t scope, const tHotkey* rows, size_t count);
     // Released through the kernel (releaseKernelObject) at the end.
     void own(cBase* object);
     void ownRenderTarget(IRenderTarget* target);

@@ -104,13 +104,7 @@ bool cPlof::attachWeapon(cSkinAnimComponent* skin, IObject* weapon)
 
 void cPlof::registerHotkeys()
 {
-    IInput* in = kernelService<IInput>(ClassID::INPUT);
-    struct tKey {
-        uint16_t code;
-        uint8_t modifiers;
-        tHotkeyCallback callback;
-    };
-    static const tKey keys[] = {
+    static const cSetupLedger::tHotkey keys[] = {
         {1, 0, hotkeyQuit},
         {66, 0, hotkeyToggleMouseCapture},
         {33, 1, hotkeySetFullscreen},
@@ -126,8 +120,7 @@ void cPlof::registerHotkeys()
         {79, 0, hotkeyStopFrameCapture},
         {46, 2, hotkeySwitchInputComponent},
     };
-    for (const tKey& key : keys) ledger.registerHotkey(in, 0, key.callback, key.code, key.modifiers);
-    if (in) in->setActiveScope(0);
+    ledger.registerHotkeys(kernelService<IInput>(ClassID::INPUT), 0, keys, sizeof(keys) / sizeof(keys[0]));
 }
 
 // Where the character and the weapon come from is the game's own choice: the

@@ -19,59 +19,16 @@
 #include "physics/physicsinit.h"
 #include "render/renderinit.h"
 #include "script/scriptinit.h"
+#include "support/demogamefixture.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
 #include "window/windowinit.h"
 
 namespace {
 
-// The services the application brings up for the car game, run from the
-// sample data; with or without physics.
-class CarGame : public testing::Test {
+class CarGame : public DemoGameFixture {
 protected:
-    void start(bool physics)
-    {
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
-        before = here;
-        ASSERT_EQ(chdir((sourceDir() + "/data").c_str()), 0);
-        initObjectTracking();
-        initKernel();
-        initScript();
-        initBase();
-        initWindow();
-        initRender();
-        if (physics) initPhysics();
-        withPhysics = physics;
-        application = new cGameApplication(3);
-        application->initDisplay();
-        if (auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER)) timer->setFixedFrameRate(100.0f);
-    }
-    void run(int passes)
-    {
-        auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
-        ASSERT_NE(scheduler, nullptr);
-        std::atomic<uint8_t> running{1};
-        for (int pass = 0; pass < passes; ++pass) scheduler->tick(&running);
-    }
-    void TearDown() override
-    {
-        if (!application) return;
-        application->shutdownDisplay();
-        delete application;
-        shutdownWindow();
-        if (withPhysics) shutdownPhysics();
-        shutdownRender();
-        shutdownBase();
-        shutdownScript();
-        shutdownKernel();
-        shutdownObjectTracking();
-        EXPECT_EQ(chdir(before.c_str()), 0);
-    }
-
-    cGameApplication* application = nullptr;
-    bool withPhysics = false;
-    std::string before;
+    void start(bool physics) { DemoGameFixture::start(3, sampleData(), physics); }
 };
 
 } // namespace

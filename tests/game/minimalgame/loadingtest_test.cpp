@@ -15,53 +15,20 @@
 #include "main/gameapplication.h"
 #include "render/renderinit.h"
 #include "script/scriptinit.h"
+#include "support/demogamefixture.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
 #include "window/windowinit.h"
 
 namespace {
 
-class LoadingTest : public testing::Test {
+class LoadingTest : public DemoGameFixture {
 protected:
-    void SetUp() override
-    {
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
-        before = here;
-        ASSERT_EQ(chdir((sourceDir() + "/data").c_str()), 0);
-        initObjectTracking();
-        initKernel();
-        initScript();
-        initBase();
-        initWindow();
-        initRender();
-        application = new cGameApplication(12);
-        application->initDisplay();
-        if (auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER)) timer->setFixedFrameRate(100.0f);
-    }
-    // Passes until the level reports itself loaded, at most `passes`.
+    void SetUp() override { start(12, sampleData(), false); }
     bool runUntilLoaded(cLoadingTest& game, int passes)
     {
-        auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
-        std::atomic<uint8_t> running{1};
-        for (int pass = 0; scheduler && pass < passes && !game.isLevelLoaded(); ++pass) scheduler->tick(&running);
-        return game.isLevelLoaded();
+        return runUntil(passes, [&game] { return game.isLevelLoaded(); });
     }
-    void TearDown() override
-    {
-        application->shutdownDisplay();
-        delete application;
-        shutdownWindow();
-        shutdownRender();
-        shutdownBase();
-        shutdownScript();
-        shutdownKernel();
-        shutdownObjectTracking();
-        EXPECT_EQ(chdir(before.c_str()), 0);
-    }
-
-    cGameApplication* application = nullptr;
-    std::string before;
 };
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "physics/physicsinit.h"
 #include "render/renderinit.h"
 #include "script/scriptinit.h"
+#include "support/demogamefixture.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
 #include "window/windowinit.h"
@@ -107,58 +108,16 @@ TEST(PlofCharacter, TheWeaponHangsOnTheBoneRhdOnly)
 
 namespace {
 
-class PlofGame : public testing::Test {
+class PlofGame : public DemoGameFixture {
 protected:
-    void start(const std::string& folder, bool physics)
-    {
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
-        before = here;
-        ASSERT_EQ(chdir(folder.c_str()), 0);
-        initObjectTracking();
-        initKernel();
-        initScript();
-        initBase();
-        initWindow();
-        initRender();
-        if (physics) initPhysics();
-        withPhysics = physics;
-        application = new cGameApplication(1);
-        application->initDisplay();
-        if (auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER)) timer->setFixedFrameRate(100.0f);
-    }
-    void run(int passes)
-    {
-        auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
-        ASSERT_NE(scheduler, nullptr);
-        std::atomic<uint8_t> running{1};
-        for (int pass = 0; pass < passes; ++pass) scheduler->tick(&running);
-    }
-    void TearDown() override
-    {
-        if (!application) return;
-        application->shutdownDisplay();
-        delete application;
-        shutdownWindow();
-        if (withPhysics) shutdownPhysics();
-        shutdownRender();
-        shutdownBase();
-        shutdownScript();
-        shutdownKernel();
-        shutdownObjectTracking();
-        EXPECT_EQ(chdir(before.c_str()), 0);
-    }
-
-    cGameApplication* application = nullptr;
-    bool withPhysics = false;
-    std::string before;
+    void start(const std::string& folder) { DemoGameFixture::start(1, folder, true); }
 };
 
 } // namespace
 
 TEST_F(PlofGame, SetsUpTheCharacterWithWeaponSkinAndControl)
 {
-    start(sourceDir() + "/data", true);
+    start(sampleData());
     LogScope log;
     {
         cPlof game;
@@ -181,7 +140,7 @@ TEST_F(PlofGame, WithoutTheCharacterTheSetUpStopsAndTheGameRunsAndTearsDown)
 {
     // A folder without the sample data: the yard and its character do not load.
     cTempFolder empty;
-    start(empty.path(), true);
+    start(empty.path());
     LogScope log;
     cPlof game;
     game.init("", application->getPerspective(), application->getView());
