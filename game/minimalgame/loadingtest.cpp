@@ -33,7 +33,8 @@ char* memberOf(IScriptComponent* component, const char* structName, const char* 
     INativeStruct* description = structs ? structs->getStruct(structName) : nullptr;
     auto* record = environment ? static_cast<char*>(environment->getParameter(structName)) : nullptr;
     if (!description || !record) return nullptr;
-    const uint32_t recordSize = environment->getParameterSize(structName);
+    // A record's parameter carries no size of its own: its description has it.
+    const uint32_t recordSize = description->getStructSize();
     for (uint16_t i = 0; i < description->getNMember(); ++i) {
         if (std::strcmp(description->getMemberName(i), memberName) != 0) continue;
         const uint32_t offset = description->getMemberOffset(i), bytes = description->getMemberSize(i);
