@@ -192,7 +192,10 @@ bool cPlof::setUpCharacter()
     mainTarget->setCamera(thirdCamera);
     ledger.onUndo([this] { mainTarget->setCamera(freeCamera); });
     ledger.addCamera(kernelService<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER), thirdCamera, mainTarget);
-    if (cameraContainer) cameraContainer->registerCamera(thirdCamera, NO_INPUT, nullptr);
+    if (cameraContainer) {
+        cameraContainer->registerCamera(thirdCamera, NO_INPUT, nullptr);
+        ledger.onUndo([this] { cameraContainer->unregisterCamera(thirdCamera); });
+    }
 
     characterScriptResource = new cPlofCharacterControlScriptResource();
     ledger.onUndo([this] {
@@ -224,7 +227,6 @@ bool cPlof::setUpCharacter()
         if (in && index != NO_INPUT) in->setActiveInputComponent(0, index);
     }
 
-    ledger.insert(kernelService<IDependencyNode>(ClassID::SPACE_PARTITION_MANAGER));
     ledger.insert(character);
     if (auto* service = kernelService<IPhysics>(ClassID::PHYSICS)) ledger.insert(service);
     ledger.insert(characterPhysics);
