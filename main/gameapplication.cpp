@@ -5,9 +5,12 @@
 
 #include "application/displayloop.h"
 #include "base/baseinit.h"
+#include "game/ardentia2/ardentia2.h"
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/minimalgame/loadingtest.h"
 #include "game/minimalgame/minimalgame.h"
 #include "game/oxbrindle/oxbrindle.h"
+#include "game/plof/plof.h"
 #include "game/tarmol2/tarmol2.h"
 #include "game/zentar/zentar.h"
 #include "implementation/kernel/helpers.h"
@@ -30,9 +33,9 @@
 #include "main/gamedescriptor.h"
 #include "main/startup.h"
 #include "network/networkinit.h"
+#include "physics/physicsinit.h"
 #include "platform/os/clock.h"
 #include "platform/os/framepacer.h"
-#include "physics/physicsinit.h"
 #include "render/renderinit.h"
 #include "script/scriptinit.h"
 #include "sound/soundinit.h"
@@ -43,6 +46,8 @@ namespace {
 constexpr uint32_t APPLICATION_FORMAT_FLAGS = 0x82; // level name and message
 constexpr int32_t RACING_GAME = 7;
 constexpr int32_t CASTLE_GAME = 5;
+constexpr int32_t CAR_GAME = 3;
+constexpr int32_t CHARACTER_GAME = 1;
 } // namespace
 
 cGameApplication::cGameApplication(int32_t number) : gameNumber(number)
@@ -69,6 +74,8 @@ cGame* createGame(cGameApplication* application)
     switch (application->getGameNumber()) {
     case 0: setGameUserFolder("Zentar"); return new cZentar();
     case 2: setGameUserFolder("Oxbrindle"); return new cOxbrindle();
+    case CHARACTER_GAME: setGameUserFolder("Plof"); return new cPlof();
+    case CAR_GAME: setGameUserFolder("Ardentia2"); return new cArdentia2();
     // The castle game names its folder itself ("Tarmol2").
     case CASTLE_GAME: return new cTarmol2();
     case RACING_GAME: {
@@ -78,6 +85,7 @@ cGame* createGame(cGameApplication* application)
         return game;
     }
     case 8: setGameUserFolder("MinimalGame"); return new cMinimalGame();
+    case 12: setGameUserFolder("LoadingTest"); return new cLoadingTest();
     default: return nullptr;
     }
 }
@@ -98,7 +106,9 @@ int cGameApplication::run()
     initWindow();
     if (descriptor && descriptor->networkOn()) initNetwork();
     initRender();
-    if (descriptor && descriptor->physicsOn()) initPhysics();
+    // The car and character games have no descriptor but drive on physics.
+    const bool physicsGame = gameNumber == CAR_GAME || gameNumber == CHARACTER_GAME;
+    if ((descriptor && descriptor->physicsOn()) || physicsGame) initPhysics();
     initDisplay();
     initSound();
 

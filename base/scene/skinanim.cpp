@@ -197,10 +197,13 @@ void cSkinAnimComponent::insert(cDependencyGraph* target, int32_t)
 void cSkinAnimComponent::remove(cDependencyGraph* target)
 {
     // The graph must not keep resolving a component that is gone; the bones
-    // are shared with other instances and keep their own state.
-    if (!inserted || !target || target != graph) return;
-    if (timerNode) graph->removeLink(timerNode, this);
-    if (rootBone) graph->removeLink(this, rootBone);
+    // are shared with other instances and keep their own state. A level
+    // inserts its instances through its loading stand-in, which hands the
+    // links on to the kernel graph and is gone by the time they are taken
+    // back: the links come out of the graph the caller names.
+    if (!inserted || !target) return;
+    if (timerNode) target->removeLink(timerNode, this);
+    if (rootBone) target->removeLink(this, rootBone);
     inserted = 0;
     graph = nullptr;
     timerNode = nullptr;

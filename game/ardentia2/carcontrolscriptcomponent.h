@@ -6,10 +6,22 @@ class ICarPhysicsComponent;
 // Binds the car game's control script to a car. It runs the script each pass
 // like every script component; the car game gives it the car's physics
 // component and plants the wheel emitters' "generate" switches in its
-// environment.
+// environment. The script names its wheels differently from the physics car
+// and hands it stiffnesses where the car takes dividers, so each pass the
+// component carries the car's measurements in and the script's wheel
+// commands out.
 class cCarControlScriptComponent : public cScriptComponent {
 public:
+    // The physics car's wheel for each of the script's: the script's 0 and 2
+    // are the rear pair, 1 and 3 the front pair, left first.
+    static constexpr uint32_t PHYSICS_WHEEL[4] = {2, 0, 3, 1};
+    // The script's stiffnesses that leave the car's own tyres as they are.
+    static constexpr float FRONT_LATERAL_STIFFNESS = 70500.0f;
+    static constexpr float REAR_LATERAL_STIFFNESS = 10078.0f;
+    static constexpr float LONGITUDINAL_STIFFNESS = 20000.0f;
+
     cCarControlScriptComponent();
+    bool resolve() override;
 
     void setCar(ICarPhysicsComponent* physics) { car = physics; }
     ICarPhysicsComponent* getCar() const { return car; }
@@ -20,6 +32,8 @@ public:
     void setWheelPolygonEmitterEnvironment(IScriptEnvironment* env, uint32_t wheelID);
 
 private:
+    void readCar();
+    void driveCar();
     void bindEmitter(IScriptEnvironment* env, uint32_t wheelID, const char* parameterFormat, const char* method);
 
     ICarPhysicsComponent* car = nullptr;

@@ -299,3 +299,90 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
     EXPECT_TRUE(profileHasConquered(profiles, 0)) << profiles;
     EXPECT_FALSE(profileHasConquered(profiles, 1)) << profiles;
 }
+
+namespace {
+
+// The three numbers the log line that begins with `prefix` carries.
+bool loggedVector(const std::string& log, const char* prefix, float out[3])
+{
+    size_t at = log.rfind(prefix);
+    if (at == std::string::npos) return false;
+    const std::string format = std::string(prefix) + " %f %f %f";
+    return std::sscanf(log.c_str() + at, format.c_str(), &out[0], &out[1], &out[2]) == 3;
+}
+
+} // namespace
+
+TEST(GameScreens, CarGameDrivesItsCarForwardWithTheUpKey)
+{
+    tShownGame game("initArdentia2");
+    ASSERT_TRUE(game.shown());
+    tPicture picture = game.picture();
+    ASSERT_EQ(picture.width, WIDTH);
+    // The follow camera shows the car (red) on the road in the middle of the picture.
+    size_t red = 0;
+    for (int32_t y = HEIGHT / 4; y < HEIGHT; ++y)
+        for (int32_t x = WIDTH / 4; x < 3 * WIDTH / 4; ++x) {
+            const uint32_t c = picture.at(x, y);
+            if (((c >> 16) & 0xFF) > 2 * ((c >> 8) & 0xFF) + 20 && ((c >> 16) & 0xFF) > 80) ++red;
+        }
+    EXPECT_GT(red, 200u);
+
+    game.display.keyDown("Up");
+    std::this_thread::sleep_for(2500ms);
+    game.display.keyUp("Up");
+    EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
+    float at[3];
+    ASSERT_TRUE(loggedVector(game.run.log(), "Car position", at)) << game.run.log();
+    // It started on the start point at x -6 facing +x, and stays on the road.
+    EXPECT_GT(at[0], -6.0f + 3.0f) << game.run.log();
+    EXPECT_NEAR(at[2], -30.0f, 3.0f);
+    EXPECT_NEAR(at[1], 1.0f, 0.5f);
+    EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
+}
+
+TEST(GameScreens, LoadingTestLoadsItsLevelInStepsAndShowsIt)
+{
+    tShownGame game("loadingTest();");
+    ASSERT_TRUE(game.shown());
+    ASSERT_TRUE(game.run.waitForLog("Level loaded <levels/level0.klf>")) << game.run.log();
+    std::this_thread::sleep_for(300ms);
+    tPicture picture = game.picture();
+    ASSERT_EQ(picture.width, WIDTH);
+    // The free camera at (0, 0, -6) looks at the middle box, with the floor below it.
+    const uint32_t background = picture.at(10, 10);
+    EXPECT_GT(colourDistance(picture.at(WIDTH / 2, HEIGHT / 2), background), 20);
+    EXPECT_GT(colourDistance(picture.at(WIDTH / 2, HEIGHT - 100), background), 20);
+    EXPECT_LE(colourDistance(picture.at(WIDTH / 2, 100), background), 20);
+    EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
+    EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
+}
+
+TEST(GameScreens, CharacterGameWalksItsCharacterAndJumpsTheStep)
+{
+    tShownGame game("initPlof");
+    ASSERT_TRUE(game.shown());
+    tPicture picture = game.picture();
+    ASSERT_EQ(picture.width, WIDTH);
+    // The third-person camera shows the character (blue) in the middle.
+    size_t blue = 0;
+    for (int32_t y = HEIGHT / 4; y < 3 * HEIGHT / 4; ++y)
+        for (int32_t x = WIDTH / 4; x < 3 * WIDTH / 4; ++x) {
+            const uint32_t c = picture.at(x, y);
+            if ((c & 0xFF) > 2 * ((c >> 16) & 0xFF) + 20 && (c & 0xFF) > 60) ++blue;
+        }
+    EXPECT_GT(blue, 500u);
+
+    // W walks along the camera's view (+z); the low step 10 units ahead is
+    // too high to walk over and is crossed by the jump it starts.
+    game.display.keyDown("w");
+    std::this_thread::sleep_for(5000ms);
+    game.display.keyUp("w");
+    EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
+    float at[3];
+    ASSERT_TRUE(loggedVector(game.run.log(), "Character position", at)) << game.run.log();
+    EXPECT_GT(at[2], -55.0f) << game.run.log();
+    EXPECT_NEAR(at[0], 6.2f, 1.0f);
+    EXPECT_GT(at[1], 10.0f); // on the floor, not through it
+    EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
+}

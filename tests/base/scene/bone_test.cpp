@@ -346,6 +346,18 @@ TEST_F(Bones, InsertLinksTimerComponentAndRootOnceAndRemoveUndoesIt)
     child->remove(&graph);
     EXPECT_FALSE(root->isInserted());
 
+    // Inserted through a stand-in that passed the links on, the component is
+    // taken out of the graph that holds them.
+    cRecordingGraph standIn, kernel;
+    anim->insert(&standIn, 1);
+    kernel.links = standIn.links;
+    kernel.flags = standIn.flags;
+    anim->remove(&kernel);
+    EXPECT_TRUE(kernel.links.empty());
+    EXPECT_EQ(kernel.nUnknownRemove, 0);
+    root->remove(&standIn);
+    child->remove(&standIn);
+
     releaseKernelObject(anim);
     releaseKernelObject(skin);
     releaseKernelObject(root);

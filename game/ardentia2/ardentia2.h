@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+
+#include "game/common/setupledger.h"
+#include "kernel/game.h"
+
+class cCameraContainer;
+class cCarControlScriptComponent;
+class ICameraFixed;
+class ICameraFollow;
+class ICameraFree;
+class ICarPhysicsComponent;
+class IConfigResource;
+class ILevel;
+class IRenderTarget;
+class IScriptResource;
+class IObject;
+
+// The small car game: one car on the sample oval, driven with the arrow keys
+// (R resets, X is the handbrake) and seen through a follow camera, drawn into
+// a main target that a glow and colour-correction pass puts on the window.
+class cArdentia2 : public cGame {
+public:
+    static constexpr const char* LEVEL_FILE = "levels/ardentia2.klf";
+    static constexpr const char* CAR_NAME = "car_01";
+    static constexpr const char* WHEEL_NAME = "wheel_01";
+    static constexpr const char* START_POINT = "startpoint";
+
+    cArdentia2();
+    ~cArdentia2() override;
+    cArdentia2(const cArdentia2&) = delete;
+    cArdentia2& operator=(const cArdentia2&) = delete;
+
+    void print() override {}
+    void echo() override {}
+    void init(const char* commandLine, cPerspective* perspective, IView* view) override;
+    void shutdown() override;
+    ICamera* getCamera() override;
+
+    ICarPhysicsComponent* getCar() const { return car; }
+    cCarControlScriptComponent* getCarScript() const { return carScript; }
+    cCameraContainer* getCameraContainer() const { return cameraContainer; }
+    IRenderTarget* getMainTarget() const { return mainTarget; }
+
+private:
+    void registerHotkeys();
+    void createLights();
+    bool loadLevelAndCar();
+    void releaseCar();
+
+    cSetupLedger ledger;
+    cCameraContainer* cameraContainer = nullptr;
+    ICameraFollow* followCamera = nullptr;
+    ICameraFixed* fixedCamera = nullptr;
+    ICameraFree* freeCamera = nullptr;
+    ICamera* sunCamera = nullptr;
+    ICamera* wheelCamera = nullptr;
+    IRenderTarget* mainTarget = nullptr;
+    IRenderTarget* glowDownsample = nullptr;
+    IRenderTarget* glowGaussian1 = nullptr;
+    IRenderTarget* glowGaussian2 = nullptr;
+    IRenderTarget* shadowTarget = nullptr;
+    IRenderTarget* depthTarget = nullptr;
+    IConfigResource* levelConfig = nullptr;
+    IConfigResource* followCameraConfig = nullptr;
+    ILevel* level = nullptr;
+    ICarPhysicsComponent* car = nullptr;
+    IScriptResource* carScriptResource = nullptr;
+    cCarControlScriptComponent* carScript = nullptr;
+    IObject* wheels[4] = {nullptr, nullptr, nullptr, nullptr};
+    IObject* chassis = nullptr;
+    bool soundStarted = false;
+};
