@@ -447,6 +447,8 @@ void cTarmol2::init(const char* commandLine, cPerspective* newPerspective, IView
     if (IRender* render = getRender()) {
         render->setCullingEnabled(false);
         mainRenderTarget = render->createRenderTarget(WIDTH, HEIGHT, 0, 0, 1);
+        // The layers of the field stand apart in z only: the nearest is drawn last.
+        if (mainRenderTarget) mainRenderTarget->setSortMode(IRenderTarget::SORT_BY_Z);
     }
     createTopDisplay();
 

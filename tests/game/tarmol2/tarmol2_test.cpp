@@ -9,6 +9,7 @@
 #include "base/resource/fileshader.h"
 #include "game/common/tarmolcapturearea.h"
 #include "game/tarmol2/tarmol2.h"
+#include "game/tarmol2/tarmol2backgroundgeometry.h"
 #include "game/tarmol2/tarmol2gamescript.h"
 #include "game/tarmol2/tarmol2hudscript.h"
 #include "game/tarmol2/tarmol2menuscript.h"
@@ -300,6 +301,10 @@ TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsI
         ASSERT_TRUE(rules && player && hud);
         EXPECT_EQ(rules->currTerritory, 0);
         EXPECT_EQ(rules->nLevelFlag, 1u);
+        // The land not captured yet is drawn over the whole field: two triangles.
+        ASSERT_NE(rules->backgroundObjects[0], nullptr);
+        ASSERT_NE(rules->backgroundGeometries[0], nullptr);
+        EXPECT_EQ(rules->backgroundGeometries[0]->getNVertex(), 6u);
         EXPECT_EQ(player->life, 5u);
         EXPECT_FLOAT_EQ(player->alignedPos[0], 640.0f);
         EXPECT_FLOAT_EQ(player->alignedPos[1], 96.0f);
@@ -329,6 +334,8 @@ TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsI
         for (uint32_t i = 0; i < 600 && hud->dialogType != cTarmol2HudScriptNativeStruct::DIALOG_WIN; ++i) run(1);
         ASSERT_EQ(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_WIN)
             << "win state " << int(rules->playerWinPostCaptureState) << ", sparkle timer " << rules->magicPowderTimer;
+        // The rest of the field was captured with the win: no land is left uncovered.
+        EXPECT_EQ(rules->backgroundGeometries[0]->getNVertex(), 0u);
         run(2);
         player->keyEnter = 1.0f;
         run(3);

@@ -928,9 +928,11 @@ TEST_F(Tarmol2GameScript, TheEdgeLineIsDrawnAndFollowsEveryCapture)
     init();
     ASSERT_NE(r->levelEdgeLineObject, nullptr);
     ASSERT_NE(r->levelEdgeLineGeometry, nullptr);
-    ASSERT_EQ(target.added.size(), 1u);
+    // The edge line, then the white flash (no background material is set).
+    ASSERT_EQ(target.added.size(), 2u);
     auto* render = static_cast<IRenderComponent*>(r->levelEdgeLineObject->getComponent(OBJECT_RENDER_COMPONENT));
     ASSERT_NE(render, nullptr);
+    EXPECT_EQ(target.added[0], render);
     EXPECT_EQ(render->getLodData()->getGeometry(LOD_KEY_DEFAULT), r->levelEdgeLineGeometry);
     auto* lines = static_cast<cLineGeometry*>(r->levelEdgeLineGeometry);
     const uint32_t before = lines->getVertexCount();
@@ -942,6 +944,7 @@ TEST_F(Tarmol2GameScript, TheEdgeLineIsDrawnAndFollowsEveryCapture)
     EXPECT_GT(lines->getVertexCount(), before);
     script.exit(env);
     initialised = false;
-    EXPECT_EQ(target.removed.size(), 1u);
+    EXPECT_EQ(target.removed.size(), 2u);
     EXPECT_EQ(r->levelEdgeLineObject, nullptr);
+    EXPECT_EQ(r->whiteFlashObject, nullptr);
 }
