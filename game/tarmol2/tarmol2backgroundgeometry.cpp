@@ -17,6 +17,15 @@ bool sameY(const Vector4& a, const Vector4& b) { return std::trunc(a.y) == std::
 template <typename AddTriangle>
 bool clipEars(std::vector<Vector4>& polygon, AddTriangle addTriangle)
 {
+    // Points on a straight axis-parallel run go before any triangle is made.
+    for (size_t i = 0; i < polygon.size() && polygon.size() >= 3;) {
+        const size_t m = polygon.size();
+        const Vector4 &p = polygon[(i + m - 1) % m], &a = polygon[i], &b = polygon[(i + 1) % m];
+        if ((sameX(p, a) && sameX(a, b)) || (sameY(p, a) && sameY(a, b)))
+            polygon.erase(polygon.begin() + long(i));
+        else
+            ++i;
+    }
     while (polygon.size() >= 3) {
         bool removed = false;
         for (size_t i = 0; i < polygon.size() && polygon.size() >= 3;) {
