@@ -321,6 +321,7 @@ void cTarmol2::registerScripts()
     cScriptSystem* scripts = scriptSystem();
     if (!KCHECK(MODULE_GAME, "cTarmol2::registerScripts", scripts != NULL)) return;
     registerResource<cTarmol2GameScriptResource>(scripts, cTarmol2GameScript::SCRIPT_NAME);
+    registerResource<cTarmol2GameScriptCasualResource>(scripts, cTarmol2GameScriptCasual::SCRIPT_NAME);
     registerResource<cTarmol2PlayerControlScriptResource>(scripts, cTarmol2PlayerControlScript::SCRIPT_NAME);
     registerResource<cTarmol2HudScriptResource>(scripts, cTarmol2HudScript::SCRIPT_NAME);
     registerResource<cTarmol2LevelFlagScriptResource>(scripts, cTarmol2LevelFlagScript::SCRIPT_NAME);

@@ -263,9 +263,25 @@ protected:
     virtual void fillBackground(cTarmol2GameScriptNativeStruct* stmp, const Vector4* points, uint32_t count);
     virtual void fillWhiteFlash(cTarmol2GameScriptNativeStruct* stmp, const Vector4* points, uint32_t count);
 
+    float frameTime() const;
+
 private:
     void rebuildEdgeLine(cTarmol2GameScriptNativeStruct* stmp);
-    float frameTime() const;
 };
 
 using cTarmol2GameScriptResource = tTarmol2ScriptResource<cTarmol2GameScript>;
+
+// The gentler rules ("tarmol2LevelScriptCasual"): lives never run out, the
+// own line does not hurt, and the flags or almost the whole field win
+// whatever towers stand; a time limit still ends the level.
+class cTarmol2GameScriptCasual : public cTarmol2GameScript {
+public:
+    static constexpr const char* SCRIPT_NAME = "tarmol2LevelScriptCasual";
+    static constexpr const char* CASUAL_RECORD_NAME = "cTarmol2GameScriptCasualNativeStruct";
+
+    IScriptEnvironment* createEnvironment() override;
+    void init(IScriptEnvironment* environment) override;
+    void step(IScriptEnvironment* environment) override;
+};
+
+using cTarmol2GameScriptCasualResource = tTarmol2ScriptResource<cTarmol2GameScriptCasual>;

@@ -356,3 +356,37 @@ TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsI
     EXPECT_GT(reread.getLevelBestScore(0, 0, ITarmol2Profile::ACTIVE_DIFFICULTY), 0u);
     EXPECT_FALSE(log->contains("ASSERT")) << log->all();
 }
+
+// The casual classic level: no lives are lost for good, and its flags win it
+// whatever towers stand.
+TEST_F(Tarmol2GameOnSampleData, TheCasualLevelKeepsItsLastLifeAndIsWonDespiteTowers)
+{
+    LogScope log;
+    cTarmol2 game;
+    game.init("korvane -loadLevel levels/classic/2/level02_1.klf", application->getPerspective(),
+              application->getView());
+    ASSERT_NE(game.getLevel(), nullptr) << log->all();
+    run(3);
+    auto* rules = static_cast<cTarmol2GameScriptNativeStruct*>(
+        game.getLevelScriptComponent()->getEnvironment()->getParameter(cTarmol2GameScript::RECORD_NAME));
+    auto* player = static_cast<cTarmol2PlayerControlScriptNativeStruct*>(
+        game.getPlayerControlScriptComponent()->getEnvironment()->getParameter(cTarmol2PlayerControlScript::RECORD_NAME));
+    auto* hud = static_cast<cTarmol2HudScriptNativeStruct*>(
+        game.getHudScriptComponent()->getEnvironment()->getParameter(cTarmol2HudScript::RECORD_NAME));
+    ASSERT_TRUE(rules && player && hud);
+    EXPECT_NE(game.getLevelScriptComponent()->getEnvironment()->getParameter("cTarmol2GameScriptCasualNativeStruct"),
+              nullptr);
+    EXPECT_EQ(rules->currTerritory, 18);
+    EXPECT_FALSE(player->collisionWithLineEnabled);
+    EXPECT_TRUE(hud->allowStars);
+    player->life = 0;
+    run(1);
+    EXPECT_EQ(player->life, 1u);
+    EXPECT_NE(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_LOSE);
+    rules->numActiveTowers = 3;
+    rules->numRemainingLevelFlags = 0;
+    run(1);
+    EXPECT_NE(rules->playerWinPostCaptureState, cTarmol2GameScriptNativeStruct::POSTCAPTURE_PLAYING);
+    game.shutdown();
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+}
