@@ -390,3 +390,30 @@ TEST_F(Tarmol2GameOnSampleData, TheCasualLevelKeepsItsLastLifeAndIsWonDespiteTow
     game.shutdown();
     EXPECT_FALSE(log->contains("ASSERT")) << log->all();
 }
+
+// The typed cheat words reach the level rules through the game; the rules
+// mark the player a cheater and win the map.
+TEST_F(Tarmol2GameOnSampleData, TheWinTheMapCheatWinsTheLevelAsACheater)
+{
+    LogScope log;
+    cTarmol2 game;
+    game.init("korvane -loadLevel levels/green/12/green_level_12.klf", application->getPerspective(),
+              application->getView());
+    ASSERT_NE(game.getLevel(), nullptr) << log->all();
+    run(2);
+    auto* rules = static_cast<cTarmol2GameScriptNativeStruct*>(
+        game.getLevelScriptComponent()->getEnvironment()->getParameter(cTarmol2GameScript::RECORD_NAME));
+    auto* player = static_cast<cTarmol2PlayerControlScriptNativeStruct*>(
+        game.getPlayerControlScriptComponent()->getEnvironment()->getParameter(cTarmol2PlayerControlScript::RECORD_NAME));
+    cTarmol2::activateInGameCheat("noSuchFlag"); // names no byte of the rules: nothing
+    cTarmol2::activateInGameCheat("cheatWinTheMap");
+    EXPECT_EQ(rules->cheatWinTheMap, 1);
+    run(1);
+    EXPECT_EQ(rules->cheatWinTheMap, 0);
+    EXPECT_EQ(rules->isCheater, 1);
+    EXPECT_NE(rules->playerWinPostCaptureState, cTarmol2GameScriptNativeStruct::POSTCAPTURE_PLAYING);
+    cTarmol2::setInvulnerability();
+    EXPECT_FLOAT_EQ(player->playerInvulnerableAfterDieTime, 2.0f);
+    game.shutdown();
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+}
