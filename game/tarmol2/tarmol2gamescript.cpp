@@ -1109,9 +1109,11 @@ void cTarmol2GameScript::stepCapture(tRecord* stmp, IScriptEnvironment* environm
         }
         if (!taken) continue;
         pickUpPowerup(stmp, environment, slot);
-        if (stmp->achievementScriptComponent) {
+        // Only the nine power-up kinds have a notification of their own.
+        const int32_t kind = stmp->powerupTypes[slot];
+        if (stmp->achievementScriptComponent && kind >= 1 && kind <= int32_t(TARMOL2_NUM_UNLOCKABLE_POWERUPS)) {
             char text[16];
-            std::snprintf(text, sizeof(text), "powerup%d", stmp->powerupTypes[slot]);
+            std::snprintf(text, sizeof(text), "powerup%d", kind);
             call(stmp->achievementScriptComponent, "notifyCapture", text);
         }
     }
