@@ -321,6 +321,7 @@ void cTarmol2::registerScripts()
     cScriptSystem* scripts = scriptSystem();
     if (!KCHECK(MODULE_GAME, "cTarmol2::registerScripts", scripts != NULL)) return;
     registerResource<cTarmol2GameScriptResource>(scripts, cTarmol2GameScript::SCRIPT_NAME);
+    registerResource<cTarmol2GameScriptCasualResource>(scripts, cTarmol2GameScriptCasual::SCRIPT_NAME);
     registerResource<cTarmol2PlayerControlScriptResource>(scripts, cTarmol2PlayerControlScript::SCRIPT_NAME);
     registerResource<cTarmol2HudScriptResource>(scripts, cTarmol2HudScript::SCRIPT_NAME);
     registerResource<cTarmol2LevelFlagScriptResource>(scripts, cTarmol2LevelFlagScript::SCRIPT_NAME);
@@ -447,6 +448,8 @@ void cTarmol2::init(const char* commandLine, cPerspective* newPerspective, IView
     if (IRender* render = getRender()) {
         render->setCullingEnabled(false);
         mainRenderTarget = render->createRenderTarget(WIDTH, HEIGHT, 0, 0, 1);
+        // The layers of the field stand apart in z only: the nearest is drawn last.
+        if (mainRenderTarget) mainRenderTarget->setSortMode(IRenderTarget::SORT_BY_Z);
     }
     createTopDisplay();
 
@@ -540,12 +543,43 @@ void cTarmol2::destroyTopDisplay()
     topDisplay = nullptr;
 }
 
+namespace {
+
+void hotkeyInvulnerable(void*) { cTarmol2::setInvulnerability(); }
+void hotkeyUnlockEverything(void*) { cTarmol2::unlockEverything(); }
+void hotkeyWinTheMap(void*) { cTarmol2::activateInGameCheat("cheatWinTheMap"); }
+
+// The game's keys in input scope 0; the developer keys only with " -dbg".
+struct tHotkeyRow {
+    uint16_t key;
+    uint8_t modifiers;
+    uint32_t trigger;
+    tHotkeyCallback callback;
+    bool debugOnly;
+};
+const tHotkeyRow HOTKEYS[] = {
+    {ESCAPE_KEY, 0, KEY_PRESSED, tarmol2Quit, false},
+    {ENTER_KEY, 0, KEY_PRESSED, tarmol2Start, false},
+    {64, 0, KEY_PRESSED, hotkeyTakeScreenshot, false},          // F6
+    {67, 0, KEY_PRESSED, hotkeyReloadResources, true},          // F9
+    {66, 0, KEY_PRESSED, hotkeyToggleMouseCapture, true},       // F8
+    {65, 0, KEY_PRESSED, hotkeyReloadConfiguration, true},      // F7
+    {65, MOD_ALT, KEY_PRESSED, reloadTextures, true},           // Alt F7
+    {57, 0, KEY_HELD, hotkeyInvulnerable, true},                // Space, while held
+    {210, 0, KEY_PRESSED, hotkeyUnlockEverything, true},        // Insert
+    {47, 0, KEY_PRESSED, hotkeyWinTheMap, true},                // V
+    {461, 0, KEY_PRESSED, hotkeyReloadResources, true},
+    {458, 0, KEY_PRESSED, hotkeyReloadConfiguration, true},
+};
+
+} // namespace
+
 void cTarmol2::registerHotkeys()
 {
     IInput* in = input();
     if (!in || hotkeysRegistered) return;
-    in->registerHotkey(0, tarmol2Quit, ESCAPE_KEY, 0, KEY_PRESSED, nullptr);
-    in->registerHotkey(0, tarmol2Start, ENTER_KEY, 0, KEY_PRESSED, nullptr);
+    for (const tHotkeyRow& row : HOTKEYS)
+        if (!row.debugOnly || debugMode) in->registerHotkey(0, row.callback, row.key, row.modifiers, row.trigger, nullptr);
     hotkeysRegistered = true;
 }
 
@@ -553,9 +587,29 @@ void cTarmol2::unregisterHotkeys()
 {
     IInput* in = input();
     if (!in || !hotkeysRegistered) return;
-    in->unregisterHotkey(0, ESCAPE_KEY, 0);
-    in->unregisterHotkey(0, ENTER_KEY, 0);
+    for (const tHotkeyRow& row : HOTKEYS)
+        if (!row.debugOnly || debugMode) in->unregisterHotkey(0, row.key, row.modifiers);
     hotkeysRegistered = false;
+}
+
+void cTarmol2::setInvulnerability()
+{
+    if (!KCHECK(MODULE_GAME, "cTarmol2::setInvulnerability", tarmol2 != NULL)) return;
+    if (auto* player = recordOf<cTarmol2PlayerControlScriptNativeStruct>(tarmol2->playerControlScriptComponent,
+                                                                        cTarmol2PlayerControlScript::RECORD_NAME))
+        player->playerInvulnerableAfterDieTime = 2.0f;
+}
+
+void cTarmol2::unlockEverything()
+{
+    if (!KCHECK(MODULE_GAME, "cTarmol2::unlockEverything", tarmol2 != NULL)) return;
+    ITarmol2Profile* profile = tarmol2->profile;
+    if (!profile || tarmol2->level) return;
+    profile->setTutorialState(2);
+    for (uint8_t t = 0; t < ITarmol2Profile::NUM_TARMOL2_TERRITORIES; ++t) {
+        profile->setTerritoryCompleted(t);
+        for (uint8_t c = 0; c < profile->getNumTerritoryCastles(t); ++c) profile->setLevelPerfect(t, c);
+    }
 }
 
 void cTarmol2::initGame(const char* levelPath)

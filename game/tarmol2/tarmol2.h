@@ -55,6 +55,10 @@ public:
     static void gameContinueCB();
     // Sets the byte flag of that name in the level rules (not in the tutorial).
     static void activateInGameCheat(const char* flagName);
+    // Developer keys: the player is protected for 2 s; the whole campaign is
+    // completed in the active profile (not while a level runs).
+    static void setInvulnerability();
+    static void unlockEverything();
     // Runs a menu sequence at the start of the next pass ("initMainMenu",
     // "retryAndContinue", "backToMapFromGame", "retryLevel", "backToMainMenu",
     // "showFinalWin", "showTeaserEnd"); false for an unknown name.

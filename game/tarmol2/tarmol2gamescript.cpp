@@ -449,6 +449,9 @@ void cTarmol2GameScript::init(IScriptEnvironment* environment)
 
     // 8. The static background is replaced by the triangulated one.
     if (stmp->level) hide(stmp->level, stmp->level->getInstanceByName("background_b"));
+    // 9-10. The background over the uncaptured area and the white flash.
+    releaseBackground(stmp);
+    createBackground(stmp, edge, 5);
 
     // 11. Debug drawing context, when a manager exists.
     if (auto* manager = kernelService<IIntermediateRenderManager>(ClassID::INTERMEDIATE_RENDER_MANAGER)) {
@@ -621,6 +624,7 @@ void cTarmol2GameScript::exit(IScriptEnvironment* environment)
     stmp->captureArea = nullptr;
     releaseTarmol2DrawnObject(stmp->mainRenderTarget, stmp->levelEdgeLineObject);
     stmp->levelEdgeLineObject = nullptr;
+    releaseBackground(stmp);
     if (stmp->levelEdgeLineGeometry)
         if (auto* renderer = kernelService<IRender>(ClassID::RENDER)) renderer->unbindGeometry(stmp->levelEdgeLineGeometry);
     releaseKernelObject(stmp->levelEdgeLineGeometry);
@@ -889,7 +893,11 @@ void cTarmol2GameScript::stepWhiteFlash(tRecord* stmp, float dt)
 {
     if (!(stmp->whiteFlashTimer < 0.5f)) return;
     stmp->whiteFlashTimer += dt;
-    setAlpha(stmp->whiteFlashObject, 0.9f * clampFloat(1.0f - 2.0f * stmp->whiteFlashTimer, 0.0f, 1.0f));
+    const float alpha = 0.9f * clampFloat(1.0f - 2.0f * stmp->whiteFlashTimer, 0.0f, 1.0f);
+    setAlpha(stmp->whiteFlashObject, alpha);
+    // Spent, the flash goes: an opaque material would keep it white.
+    if (auto* render = static_cast<IRenderComponent*>(stmp->whiteFlashObject->getComponent(OBJECT_RENDER_COMPONENT)))
+        render->setHidden(!(alpha > 0.0f));
 }
 
 void cTarmol2GameScript::stepZombieSounds(tRecord* stmp, float dt)
@@ -1101,9 +1109,11 @@ void cTarmol2GameScript::stepCapture(tRecord* stmp, IScriptEnvironment* environm
         }
         if (!taken) continue;
         pickUpPowerup(stmp, environment, slot);
-        if (stmp->achievementScriptComponent) {
+        // Only the nine power-up kinds have a notification of their own.
+        const int32_t kind = stmp->powerupTypes[slot];
+        if (stmp->achievementScriptComponent && kind >= 1 && kind <= int32_t(TARMOL2_NUM_UNLOCKABLE_POWERUPS)) {
             char text[16];
-            std::snprintf(text, sizeof(text), "powerup%d", stmp->powerupTypes[slot]);
+            std::snprintf(text, sizeof(text), "powerup%d", kind);
             call(stmp->achievementScriptComponent, "notifyCapture", text);
         }
     }

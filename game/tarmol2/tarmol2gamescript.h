@@ -203,6 +203,18 @@ public:
     void init(IScriptEnvironment* environment) override;
     void step(IScriptEnvironment* environment) override;
     void exit(IScriptEnvironment* environment) override;
+    // The names other scripts call: notifications of captured and destroyed
+    // objects, the registry, the background and the configuration by name.
+    int32_t callFunction(IScriptEnvironment* environment, const char* function, const char* text) override;
+
+    // The record members a level file may set by name, besides the two
+    // background names; anything else is refused.
+    static const char* const CONFIGURABLE_MEMBERS[];
+    int32_t setProperty(cTarmol2GameScriptNativeStruct* stmp, const char* text);
+    // A notification of a level object at (x, y); -1 when the text does not parse.
+    int32_t notify(cTarmol2GameScriptNativeStruct* stmp, const char* function, const char* text);
+    void createBackground(cTarmol2GameScriptNativeStruct* stmp, const Vector4* edge, uint32_t count);
+    void releaseBackground(cTarmol2GameScriptNativeStruct* stmp);
 
     // Whether the running castle game plays zombie mode. The game class sets
     // the query; without one (no game object) it is off.
@@ -237,7 +249,7 @@ protected:
     // Work of the level's other rule sets (the capturable registry, moving
     // texts and banners, the background fill); empty here, so the rules run
     // without them until they are built.
-    virtual void collectCapturableEntities(cTarmol2GameScriptNativeStruct*) {}
+    virtual void collectCapturableEntities(cTarmol2GameScriptNativeStruct* stmp);
     virtual void startMovingText(cTarmol2GameScriptNativeStruct*, int32_t type, float x, float y, const char* text)
     {
         (void)type, (void)x, (void)y, (void)text;
@@ -247,19 +259,29 @@ protected:
     virtual void stepAchivemetUnlocked(cTarmol2GameScriptNativeStruct*) {}
     virtual void stepDangerousObjectIndicators(cTarmol2GameScriptNativeStruct*) {}
     virtual void clearDangerousObjects(cTarmol2GameScriptNativeStruct*) {}
-    virtual void checkCheats(cTarmol2GameScriptNativeStruct*, IScriptEnvironment*) {}
-    virtual void fillBackground(cTarmol2GameScriptNativeStruct*, const Vector4* points, uint32_t count)
-    {
-        (void)points, (void)count;
-    }
-    virtual void fillWhiteFlash(cTarmol2GameScriptNativeStruct*, const Vector4* points, uint32_t count)
-    {
-        (void)points, (void)count;
-    }
+    virtual void checkCheats(cTarmol2GameScriptNativeStruct* stmp, IScriptEnvironment* environment);
+    virtual void fillBackground(cTarmol2GameScriptNativeStruct* stmp, const Vector4* points, uint32_t count);
+    virtual void fillWhiteFlash(cTarmol2GameScriptNativeStruct* stmp, const Vector4* points, uint32_t count);
+
+    float frameTime() const;
 
 private:
     void rebuildEdgeLine(cTarmol2GameScriptNativeStruct* stmp);
-    float frameTime() const;
 };
 
 using cTarmol2GameScriptResource = tTarmol2ScriptResource<cTarmol2GameScript>;
+
+// The gentler rules ("tarmol2LevelScriptCasual"): lives never run out, the
+// own line does not hurt, and the flags or almost the whole field win
+// whatever towers stand; a time limit still ends the level.
+class cTarmol2GameScriptCasual : public cTarmol2GameScript {
+public:
+    static constexpr const char* SCRIPT_NAME = "tarmol2LevelScriptCasual";
+    static constexpr const char* CASUAL_RECORD_NAME = "cTarmol2GameScriptCasualNativeStruct";
+
+    IScriptEnvironment* createEnvironment() override;
+    void init(IScriptEnvironment* environment) override;
+    void step(IScriptEnvironment* environment) override;
+};
+
+using cTarmol2GameScriptCasualResource = tTarmol2ScriptResource<cTarmol2GameScriptCasual>;

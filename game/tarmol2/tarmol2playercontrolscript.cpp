@@ -115,6 +115,21 @@ bool insideAny(Vector4** polygons, const uint32_t* counts, uint32_t n, const Vec
     return false;
 }
 
+// The gates of the level answer whether one stands in the way of a move.
+bool gateInTheWay(void* user, uint8_t kind, const Vector4& probe, const Vector4& target, bool moved)
+{
+    auto* level = dynamic_cast<cLevel*>(static_cast<ILevel*>(user));
+    auto* scripts = kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    if (!level || !scripts) return false;
+    const char* name = kind == 0 ? "tarmol2GateScript" : "tarmol2GateDarkScript";
+    char text[128];
+    std::snprintf(text, sizeof(text), "%f, %f, %f, %f, isMoved=%d", double(probe.x), double(probe.y), double(target.x),
+                  double(target.y), moved ? 1 : 0);
+    for (uint32_t i = 0, n = level->getNScriptComponent(name); i < n; ++i)
+        if (scripts->callFunction(level->getScriptComponent(name, i), "isGateInTheWay", text) == 1) return true;
+    return false;
+}
+
 } // namespace
 
 cTarmol2PlayerControlScriptNativeStructDescription::cTarmol2PlayerControlScriptNativeStructDescription()
@@ -594,6 +609,19 @@ void cTarmol2PlayerControlScript::stepMoving(tRecord* stmp, float dt)
     M move;
     move.edge = area->getLevelEdgePoints();
     move.nEdge = area->getNLevelEdgePoint();
+    move.walls = rules->wallPoints;
+    move.nWallPoints = rules->nWallPoints;
+    move.nWalls = rules->wallPoints && rules->nWallPoints ? rules->nWalls : 0;
+    for (int i = 0; i < 2; ++i) {
+        move.gameAreaMin[i] = rules->gameAreaMin[i];
+        move.gameAreaMax[i] = rules->gameAreaMax[i];
+    }
+    move.gateInTheWay = gateInTheWay;
+    move.gateUser = stmp->level;
+    move.isFlying = stmp->isFlying != 0;
+    move.isInvulnerable = stmp->isInvulnerable || stmp->playerInvulnerableAfterDieTime > 0.0f;
+    move.prevCollisionPoint =
+        Vector4(float(stmp->prevCollisionPoint[0]), float(stmp->prevCollisionPoint[1]), PLAYER_Z, 0.0f);
     move.line = line;
     move.lineCount = stmp->capturingLinePointArray.count;
     move.alignedPos = Vector4(stmp->alignedPos[0], stmp->alignedPos[1], PLAYER_Z, 0.0f);
@@ -640,6 +668,12 @@ void cTarmol2PlayerControlScript::stepMoving(tRecord* stmp, float dt)
     stmp->pixelTravelled += move.pixelTravelled;
     stmp->prevLineIntersectionPoint[0] = int32_t(move.prevLineIntersectionPoint.x);
     stmp->prevLineIntersectionPoint[1] = int32_t(move.prevLineIntersectionPoint.y);
+    stmp->isOverObstacle = move.isOverObstacle;
+    stmp->prevCollisionPoint[0] = int32_t(move.prevCollisionPoint.x);
+    stmp->prevCollisionPoint[1] = int32_t(move.prevCollisionPoint.y);
+    if (move.killedByDarkGate) stmp->collidedWithEnemy = 1;
+    if (move.wallCollisions && stmp->collisionSound && stmp->collisionSound->getState() == 1)
+        stmp->collisionSound->play();
     if (move.lineCrossings != crossingsBefore) {
         if (stmp->lineIntersectionSound) stmp->lineIntersectionSound->play();
         stmp->capturingLineFlashTimer = 10.0f;

@@ -98,6 +98,91 @@ bool tTarmol2PlayerMovement::tryCloseCapturingLine()
     return true;
 }
 
+bool tTarmol2PlayerMovement::checkWallCollision(const Vector4* wall, uint32_t n, Vector4& target,
+                                                const Vector4& direction, const Vector4& current, float& step)
+{
+    const Vector4 probe = at(current.x + direction.x, current.y + direction.y);
+    const bool moved = !sameTruncated(current, target);
+    const bool inWay = (n > 2 && pointInPolygon2D(target, wall, n, false)) ||
+                       (moved && isPolylineCrossingSegment2D(wall, probe, target, n));
+    if (!inWay) return false;
+    if (step <= GRID) {
+        isOverObstacle = 1;
+    } else {
+        // A long step may still go one grid step, short of the wall.
+        const Vector4 t4 = at(roundToNearest(posX + GRID * direction.x), roundToNearest(posY + GRID * direction.y));
+        if (n > 2 && pointInPolygon2D(t4, wall, n, false)) {
+            isOverObstacle = 1;
+        } else if (!moved || !isPolylineCrossingSegment2D(wall, probe, t4, n)) {
+            step = GRID;
+            target = t4;
+        } else {
+            isOverObstacle = 1;
+        }
+    }
+    if (!isOverObstacle || isFlying) return false;
+    posX = current.x;
+    posY = current.y;
+    return true;
+}
+
+bool tTarmol2PlayerMovement::checkGatesInTheWay(uint8_t kind, Vector4& target, const Vector4& direction,
+                                                const Vector4& current, float& step)
+{
+    if (!gateInTheWay) return false;
+    const Vector4 probe = at(current.x + direction.x, current.y + direction.y);
+    const bool moved = !sameTruncated(current, target);
+    if (!gateInTheWay(gateUser, kind, probe, target, moved)) return false;
+    if (step <= GRID) {
+        isOverObstacle = 1;
+    } else {
+        const Vector4 t4 = at(roundToNearest(posX + GRID * direction.x), roundToNearest(posY + GRID * direction.y));
+        if (gateInTheWay(gateUser, kind, probe, t4, moved)) {
+            isOverObstacle = 1;
+        } else {
+            step = GRID;
+            target = t4;
+        }
+    }
+    if (!isOverObstacle || isFlying) return false;
+    posX = current.x;
+    posY = current.y;
+    return true;
+}
+
+bool tTarmol2PlayerMovement::isMoveBlocked(Vector4& target, const Vector4& direction, const Vector4& current,
+                                           float& step, bool leaving)
+{
+    isOverObstacle = 0;
+    bool blocked = false;
+    // On the edge, walls only matter where it runs along the game area's border.
+    const bool onEdge = !isCapturing && !leaving;
+    const bool onBorder = std::trunc(target.x) == gameAreaMin[0] || std::trunc(target.x) == gameAreaMax[0] ||
+                          std::trunc(target.y) == gameAreaMin[1] || std::trunc(target.y) == gameAreaMax[1];
+    if (!onEdge || onBorder) {
+        for (uint32_t w = 0; w < nWalls && walls && nWallPoints && !blocked; ++w) {
+            if (isOverObstacle && isFlying) break;
+            if (walls[w] && checkWallCollision(walls[w], nWallPoints[w], target, direction, current, step)) blocked = true;
+        }
+    }
+    if (!blocked && !onEdge) {
+        if (checkGatesInTheWay(0, target, direction, current, step)) {
+            blocked = true;
+        } else if (checkGatesInTheWay(1, target, direction, current, step)) {
+            blocked = true;
+            if (!isInvulnerable) killedByDarkGate = true;
+        }
+    }
+    if (!blocked) return false;
+    lastMovedDir = NONE;
+    if (std::trunc(current.x) != std::trunc(prevCollisionPoint.x) &&
+        std::trunc(current.y) != std::trunc(prevCollisionPoint.y)) {
+        ++wallCollisions;
+        prevCollisionPoint = at(std::trunc(current.x), std::trunc(current.y));
+    }
+    return true;
+}
+
 void tTarmol2PlayerMovement::step(float dt)
 {
     bool cornerRuleOff = false;
@@ -123,7 +208,7 @@ void tTarmol2PlayerMovement::step(float dt)
     else
         posY = alignedPos.y;
 
-    const float stepLength = speed * runningModifier * dt;
+    float stepLength = speed * runningModifier * dt;
     float dx = roundToNearest(posX + stepLength * d.x) - alignedPos.x;
     float dy = roundToNearest(posY + stepLength * d.y) - alignedPos.y;
     if (std::fabs(dx) >= GRID || std::fabs(dy) >= GRID) {
@@ -133,7 +218,7 @@ void tTarmol2PlayerMovement::step(float dt)
         dx = dy = 0.0f;
     }
     pixelTravelled += uint32_t(std::fabs(dx) + std::fabs(dy));
-    const Vector4 target = at(alignedPos.x + dx, alignedPos.y + dy);
+    Vector4 target = at(alignedPos.x + dx, alignedPos.y + dy);
     const Vector4 ahead = at(target.x + d.x, target.y + d.y);
 
     // The line may not run into itself.
@@ -171,9 +256,13 @@ void tTarmol2PlayerMovement::step(float dt)
                         break;
                     p = next;
                 }
-                alignedPos = at(roundToNearest(p.x), roundToNearest(p.y));
-                posX = alignedPos.x;
-                posY = alignedPos.y;
+                Vector4 reached = p;
+                float slide = GRID;
+                if (!isMoveBlocked(reached, d, current, slide, false)) {
+                    alignedPos = at(roundToNearest(reached.x), roundToNearest(reached.y));
+                    posX = alignedPos.x;
+                    posY = alignedPos.y;
+                }
                 lastMovedDir = NONE;
                 return;
             }
@@ -192,6 +281,7 @@ void tTarmol2PlayerMovement::step(float dt)
             if (runningModifier > 1.0f) return;
         }
     }
+    if (isMoveBlocked(target, d, current, stepLength, leaving)) return;
 
     if (isCapturing || leaving) {
         if (!isCapturing) {
@@ -242,6 +332,7 @@ void tTarmol2PlayerMovement::step(float dt)
         alignedPos = target;
         lastMovedDir = movingDir;
         prevLineIntersectionPoint = at(0.0f, 0.0f);
+        prevCollisionPoint = at(0.0f, 0.0f);
     }
     prevMovedAmount = stepLength;
     prevMovingDir = movingDir;

@@ -17,6 +17,19 @@ struct tTarmol2PlayerMovement {
     // The edge polyline, its last point equal to its first; borrowed.
     const Vector4* edge = nullptr;
     uint32_t nEdge = 0;
+    // Wall outlines (borrowed) and the game area whose border they guard.
+    Vector4* const* walls = nullptr;
+    const uint32_t* nWallPoints = nullptr;
+    uint32_t nWalls = 0;
+    float gameAreaMin[2] = {28.0f, 96.0f};
+    float gameAreaMax[2] = {1252.0f, 772.0f};
+    // Asks the gates of one kind (0 ordinary, 1 dark) whether one stands
+    // between the probe and the target; null: no gates.
+    bool (*gateInTheWay)(void* user, uint8_t kind, const Vector4& probe, const Vector4& target, bool moved) = nullptr;
+    void* gateUser = nullptr;
+    // Flying passes walls and gates; invulnerable survives dark gates.
+    bool isFlying = false;
+    bool isInvulnerable = false;
 
     Vector4 alignedPos;
     float posX = 0.0f, posY = 0.0f;
@@ -34,6 +47,12 @@ struct tTarmol2PlayerMovement {
     // Refused crossings of the own line, counted once per grid point.
     uint32_t lineCrossings = 0;
     Vector4 prevLineIntersectionPoint;
+    // Blocked moves against walls and gates, counted once per grid point.
+    uint32_t wallCollisions = 0;
+    Vector4 prevCollisionPoint;
+    uint8_t isOverObstacle = 0;
+    // Set when a dark gate was in the way of a vulnerable player.
+    bool killedByDarkGate = false;
     // Element 0 the start on the edge, then the corners, element count the live
     // end; borrowed storage of LINE_CAPACITY points.
     Vector4* line = nullptr;
@@ -46,6 +65,13 @@ struct tTarmol2PlayerMovement {
     // One pass with the direction held in movingDir (NONE: standing).
     void step(float dt);
     bool tryCloseCapturingLine();
+    // Whether walls or gates stop the move to the target; a long step may be
+    // cut to one grid step short of them (target and step change then).
+    bool isMoveBlocked(Vector4& target, const Vector4& direction, const Vector4& current, float& step, bool leaving);
+    bool checkWallCollision(const Vector4* wall, uint32_t n, Vector4& target, const Vector4& direction,
+                            const Vector4& current, float& step);
+    bool checkGatesInTheWay(uint8_t kind, Vector4& target, const Vector4& direction, const Vector4& current,
+                            float& step);
 };
 
 // The movement with line storage of its own.

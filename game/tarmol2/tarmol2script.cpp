@@ -1,5 +1,7 @@
 #include "game/tarmol2/tarmol2script.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <string>
 
 #include "base/resource/materialmanager.h"
@@ -71,4 +73,19 @@ void releaseTarmol2DrawnObject(IRenderTarget* target, IObject* object)
     releaseKernelObject(lod);
     if (material)
         if (auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER)) materials->releaseMaterial(material);
+}
+
+void formatTarmol2ObjectId(char* out, size_t outSize, const void* object)
+{
+    if (out && outSize) std::snprintf(out, outSize, "0x%016" PRIxPTR, reinterpret_cast<uintptr_t>(object));
+}
+
+bool parseTarmol2ObjectId(const char* text, void** object)
+{
+    if (!text || !object || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
+    uintptr_t value = 0;
+    int consumed = 0;
+    if (std::sscanf(text, "0%*[xX]%" SCNxPTR "%n", &value, &consumed) != 1 || text[consumed] != '\0') return false;
+    *object = reinterpret_cast<void*>(value);
+    return true;
 }

@@ -61,6 +61,11 @@ class IGeometry;
 class IObject;
 class IRenderTarget;
 
+// An object named in a call text by its address: "0x" and every hex digit of
+// the pointer. Parsing takes exactly that form back; false for anything else.
+void formatTarmol2ObjectId(char* out, size_t outSize, const void* object);
+bool parseTarmol2ObjectId(const char* text, void** object);
+
 // An object that draws the geometry with the material at depth z, its render
 // component added to the target; the geometry stays with the caller.
 IObject* createTarmol2DrawnObject(IRenderTarget* target, const char* materialName, IGeometry* geometry, float z);

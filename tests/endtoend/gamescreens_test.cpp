@@ -251,33 +251,44 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
     ASSERT_TRUE(game.run.waitForLog("Menu sequence startChosenLevel")) << game.run.log();
     std::this_thread::sleep_for(700ms);
 
-    tPicture picture = game.picture();
-    ASSERT_GT(picture.width, 0);
-    // The field's green, the lawn around it and the player's yellow marker.
-    const uint32_t FIELD = 0x4da640, LAWN = 0x1f591f, PLAYER = 0xffd91a;
-    int32_t fieldTop = picture.height, fieldBottom = -1, fieldLeft = picture.width, fieldRight = -1;
-    int64_t playerX = 0, playerY = 0, nPlayer = 0, nLawn = 0;
-    for (int32_t y = 0; y < picture.height; ++y)
-        for (int32_t x = 0; x < picture.width; ++x) {
-            const uint32_t c = picture.at(x, y);
-            if (colourDistance(c, FIELD) <= 24) {
-                fieldTop = std::min(fieldTop, y), fieldBottom = std::max(fieldBottom, y);
-                fieldLeft = std::min(fieldLeft, x), fieldRight = std::max(fieldRight, x);
-            } else if (colourDistance(c, PLAYER) <= 24) {
-                playerX += x, playerY += y, ++nPlayer;
-            } else if (colourDistance(c, LAWN) <= 24) {
-                ++nLawn;
+    // The land not captured yet lies over the field, the lawn around it, and
+    // the player's yellow marker on its edge.
+    const uint32_t UNCAPTURED = 0x596633, FIELD = 0x4da640, LAWN = 0x1f591f, PLAYER = 0xffd91a;
+    struct tCounts {
+        int32_t top, bottom, left, right;
+        int64_t playerX, playerY, nPlayer, nLawn, nField;
+    };
+    auto count = [&](const tPicture& picture) {
+        tCounts c{picture.height, -1, picture.width, -1, 0, 0, 0, 0, 0};
+        for (int32_t y = 0; y < picture.height; ++y)
+            for (int32_t x = 0; x < picture.width; ++x) {
+                const uint32_t colour = picture.at(x, y);
+                if (colourDistance(colour, UNCAPTURED) <= 16) {
+                    c.top = std::min(c.top, y), c.bottom = std::max(c.bottom, y);
+                    c.left = std::min(c.left, x), c.right = std::max(c.right, x);
+                } else if (colourDistance(colour, FIELD) <= 16) {
+                    ++c.nField;
+                } else if (colourDistance(colour, PLAYER) <= 24) {
+                    c.playerX += x, c.playerY += y, ++c.nPlayer;
+                } else if (colourDistance(colour, LAWN) <= 16) {
+                    ++c.nLawn;
+                }
             }
-        }
-    // The field is the layout's 1224 x 676 game area, at one layout pixel a window pixel.
-    EXPECT_NEAR(fieldRight - fieldLeft + 1, 1224, 4);
-    EXPECT_NEAR(fieldBottom - fieldTop + 1, 676, 4);
-    EXPECT_GT(nLawn, 10000);
-    // The player's 16-pixel marker sits centred on the field's edge, halfway along it.
-    ASSERT_GT(nPlayer, 100) << game.run.log();
-    const double px = double(playerX) / double(nPlayer), py = double(playerY) / double(nPlayer);
-    EXPECT_NEAR(px, (fieldLeft + fieldRight) / 2.0, 3.0);
-    EXPECT_LE(std::min(std::abs(py - fieldTop), std::abs(py - fieldBottom)), 3.0) << py;
+        return c;
+    };
+    const tPicture before = game.picture();
+    ASSERT_GT(before.width, 0);
+    const tCounts start = count(before);
+    // The area is the layout's 1224 x 676 game area, at one layout pixel a window pixel.
+    EXPECT_NEAR(start.right - start.left + 1, 1224, 4);
+    EXPECT_NEAR(start.bottom - start.top + 1, 676, 4);
+    EXPECT_GT(start.nLawn, 10000);
+    EXPECT_LT(start.nField, 100); // nothing captured yet
+    // The player's 16-pixel marker sits centred on the area's edge, halfway along it.
+    ASSERT_GT(start.nPlayer, 100) << game.run.log();
+    const double px = double(start.playerX) / double(start.nPlayer), py = double(start.playerY) / double(start.nPlayer);
+    EXPECT_NEAR(px, (start.left + start.right) / 2.0, 3.0);
+    EXPECT_LE(std::min(std::abs(py - start.top), std::abs(py - start.bottom)), 3.0) << py;
 
     // A line off the edge, round the level's one flag and back onto the edge
     // captures the flag: the level is won.
@@ -287,7 +298,16 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
         std::this_thread::sleep_for(time);
         game.display.keyUp(key);
     }
+    // The first capture shows the field where the flag stood.
+    const tCounts captured = count(game.picture());
+    EXPECT_GT(captured.nField, 1000);
+    EXPECT_LT(captured.nField, 40000);
     ASSERT_TRUE(game.run.waitForLog("Dialog 2 opens", 15s)) << game.run.log();
+    // The won level shows its whole field once the white flash over the rest has faded.
+    std::this_thread::sleep_for(1s);
+    const tPicture wonPicture = game.picture();
+    const tCounts won = count(wonPicture);
+    EXPECT_GT(won.nField, 1224 * 676 * 9 / 10) << won.nField;
     game.display.key("Return");
     // Back on the menu with the next territory chosen: the first is conquered.
     ASSERT_TRUE(game.run.waitForLog("Main menu: territory 1 next")) << game.run.log();

@@ -9,6 +9,7 @@
 #include "base/resource/fileshader.h"
 #include "game/common/tarmolcapturearea.h"
 #include "game/tarmol2/tarmol2.h"
+#include "game/tarmol2/tarmol2backgroundgeometry.h"
 #include "game/tarmol2/tarmol2gamescript.h"
 #include "game/tarmol2/tarmol2hudscript.h"
 #include "game/tarmol2/tarmol2menuscript.h"
@@ -300,6 +301,10 @@ TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsI
         ASSERT_TRUE(rules && player && hud);
         EXPECT_EQ(rules->currTerritory, 0);
         EXPECT_EQ(rules->nLevelFlag, 1u);
+        // The land not captured yet is drawn over the whole field: two triangles.
+        ASSERT_NE(rules->backgroundObjects[0], nullptr);
+        ASSERT_NE(rules->backgroundGeometries[0], nullptr);
+        EXPECT_EQ(rules->backgroundGeometries[0]->getNVertex(), 6u);
         EXPECT_EQ(player->life, 5u);
         EXPECT_FLOAT_EQ(player->alignedPos[0], 640.0f);
         EXPECT_FLOAT_EQ(player->alignedPos[1], 96.0f);
@@ -329,6 +334,8 @@ TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsI
         for (uint32_t i = 0; i < 600 && hud->dialogType != cTarmol2HudScriptNativeStruct::DIALOG_WIN; ++i) run(1);
         ASSERT_EQ(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_WIN)
             << "win state " << int(rules->playerWinPostCaptureState) << ", sparkle timer " << rules->magicPowderTimer;
+        // The rest of the field was captured with the win: no land is left uncovered.
+        EXPECT_EQ(rules->backgroundGeometries[0]->getNVertex(), 0u);
         run(2);
         player->keyEnter = 1.0f;
         run(3);
@@ -347,5 +354,66 @@ TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsI
     EXPECT_TRUE(reread.getTerritoryCompleted(0, ITarmol2Profile::ACTIVE_DIFFICULTY));
     EXPECT_FALSE(reread.getTerritoryCompleted(1, ITarmol2Profile::ACTIVE_DIFFICULTY));
     EXPECT_GT(reread.getLevelBestScore(0, 0, ITarmol2Profile::ACTIVE_DIFFICULTY), 0u);
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+}
+
+// The casual classic level: no lives are lost for good, and its flags win it
+// whatever towers stand.
+TEST_F(Tarmol2GameOnSampleData, TheCasualLevelKeepsItsLastLifeAndIsWonDespiteTowers)
+{
+    LogScope log;
+    cTarmol2 game;
+    game.init("korvane -loadLevel levels/classic/2/level02_1.klf", application->getPerspective(),
+              application->getView());
+    ASSERT_NE(game.getLevel(), nullptr) << log->all();
+    run(3);
+    auto* rules = static_cast<cTarmol2GameScriptNativeStruct*>(
+        game.getLevelScriptComponent()->getEnvironment()->getParameter(cTarmol2GameScript::RECORD_NAME));
+    auto* player = static_cast<cTarmol2PlayerControlScriptNativeStruct*>(
+        game.getPlayerControlScriptComponent()->getEnvironment()->getParameter(cTarmol2PlayerControlScript::RECORD_NAME));
+    auto* hud = static_cast<cTarmol2HudScriptNativeStruct*>(
+        game.getHudScriptComponent()->getEnvironment()->getParameter(cTarmol2HudScript::RECORD_NAME));
+    ASSERT_TRUE(rules && player && hud);
+    EXPECT_NE(game.getLevelScriptComponent()->getEnvironment()->getParameter("cTarmol2GameScriptCasualNativeStruct"),
+              nullptr);
+    EXPECT_EQ(rules->currTerritory, 18);
+    EXPECT_FALSE(player->collisionWithLineEnabled);
+    EXPECT_TRUE(hud->allowStars);
+    player->life = 0;
+    run(1);
+    EXPECT_EQ(player->life, 1u);
+    EXPECT_NE(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_LOSE);
+    rules->numActiveTowers = 3;
+    rules->numRemainingLevelFlags = 0;
+    run(1);
+    EXPECT_NE(rules->playerWinPostCaptureState, cTarmol2GameScriptNativeStruct::POSTCAPTURE_PLAYING);
+    game.shutdown();
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+}
+
+// The typed cheat words reach the level rules through the game; the rules
+// mark the player a cheater and win the map.
+TEST_F(Tarmol2GameOnSampleData, TheWinTheMapCheatWinsTheLevelAsACheater)
+{
+    LogScope log;
+    cTarmol2 game;
+    game.init("korvane -loadLevel levels/green/12/green_level_12.klf", application->getPerspective(),
+              application->getView());
+    ASSERT_NE(game.getLevel(), nullptr) << log->all();
+    run(2);
+    auto* rules = static_cast<cTarmol2GameScriptNativeStruct*>(
+        game.getLevelScriptComponent()->getEnvironment()->getParameter(cTarmol2GameScript::RECORD_NAME));
+    auto* player = static_cast<cTarmol2PlayerControlScriptNativeStruct*>(
+        game.getPlayerControlScriptComponent()->getEnvironment()->getParameter(cTarmol2PlayerControlScript::RECORD_NAME));
+    cTarmol2::activateInGameCheat("noSuchFlag"); // names no byte of the rules: nothing
+    cTarmol2::activateInGameCheat("cheatWinTheMap");
+    EXPECT_EQ(rules->cheatWinTheMap, 1);
+    run(1);
+    EXPECT_EQ(rules->cheatWinTheMap, 0);
+    EXPECT_EQ(rules->isCheater, 1);
+    EXPECT_NE(rules->playerWinPostCaptureState, cTarmol2GameScriptNativeStruct::POSTCAPTURE_PLAYING);
+    cTarmol2::setInvulnerability();
+    EXPECT_FLOAT_EQ(player->playerInvulnerableAfterDieTime, 2.0f);
+    game.shutdown();
     EXPECT_FALSE(log->contains("ASSERT")) << log->all();
 }

@@ -928,9 +928,11 @@ TEST_F(Tarmol2GameScript, TheEdgeLineIsDrawnAndFollowsEveryCapture)
     init();
     ASSERT_NE(r->levelEdgeLineObject, nullptr);
     ASSERT_NE(r->levelEdgeLineGeometry, nullptr);
-    ASSERT_EQ(target.added.size(), 1u);
+    // The edge line, then the white flash (no background material is set).
+    ASSERT_EQ(target.added.size(), 2u);
     auto* render = static_cast<IRenderComponent*>(r->levelEdgeLineObject->getComponent(OBJECT_RENDER_COMPONENT));
     ASSERT_NE(render, nullptr);
+    EXPECT_EQ(target.added[0], render);
     EXPECT_EQ(render->getLodData()->getGeometry(LOD_KEY_DEFAULT), r->levelEdgeLineGeometry);
     auto* lines = static_cast<cLineGeometry*>(r->levelEdgeLineGeometry);
     const uint32_t before = lines->getVertexCount();
@@ -942,6 +944,90 @@ TEST_F(Tarmol2GameScript, TheEdgeLineIsDrawnAndFollowsEveryCapture)
     EXPECT_GT(lines->getVertexCount(), before);
     script.exit(env);
     initialised = false;
-    EXPECT_EQ(target.removed.size(), 1u);
+    EXPECT_EQ(target.removed.size(), 2u);
     EXPECT_EQ(r->levelEdgeLineObject, nullptr);
+    EXPECT_EQ(r->whiteFlashObject, nullptr);
+}
+
+TEST_F(Tarmol2GameScript, LevelObjectNotificationsScoreOnceAndOnlyWhileTheLevelPlays)
+{
+    r->numActiveTowers = 2;
+    struct tCase {
+        const char* function;
+        const char* text;
+        int32_t result;
+        uint32_t points;
+        uint32_t towersAfter;
+    };
+    const tCase cases[] = {
+        {"lomratCapturedAtPosition", "100.0, 200.0", 1, 4000, 2},
+        {"lomratCapturedAtPosition", "100.0", -1, 0, 2},          // half a position
+        {"towerDestroyedAtPosition", "1, 2", 1, 500, 1},
+        {"towerCapturedAtPosition", "1, 2, 0", 1, 1000, 0},
+        {"towerCapturedAtPosition", "1, 2", -1, 0, 0},           // the type is missing
+        {"graveCapturedAtPosition", nullptr, -1, 0, 0},
+    };
+    for (const tCase& c : cases) {
+        const uint32_t before = p->score;
+        EXPECT_EQ(script.callFunction(env, c.function, c.text), c.result) << c.function;
+        EXPECT_EQ(p->score - before, c.points) << c.function;
+        EXPECT_EQ(r->numActiveTowers, c.towersAfter) << c.function;
+    }
+    {
+        // A tower type outside 0-2 is reported and still counted.
+        LogScope log;
+        r->numActiveTowers = 1;
+        EXPECT_EQ(script.callFunction(env, "towerCapturedAtPosition", "1, 2, 3"), 1);
+        EXPECT_TRUE(log->contains("third < 3")) << log->all();
+        EXPECT_EQ(r->numActiveTowers, 0u);
+    }
+    // Once the win sequence runs a notification is taken and changes nothing.
+    r->playerWinPostCaptureState = tRecord::POSTCAPTURE_WAITING;
+    const uint32_t won = p->score;
+    EXPECT_EQ(script.callFunction(env, "dragonRedCapturedAtPosition", "5, 5"), 1);
+    EXPECT_EQ(p->score, won);
+    EXPECT_FALSE(r->dragonsHarmed);
+}
+
+TEST_F(Tarmol2GameScript, LevelFilesSetOnlyTheMembersMeantForThem)
+{
+    LogScope log;
+    EXPECT_EQ(script.callFunction(env, "setProperty", "backgroundMaterial /sets/Green/ground/uncaptured"), 1);
+    EXPECT_STREQ(r->backgroundMaterialName, "/sets/Green/ground/uncaptured");
+    EXPECT_EQ(script.callFunction(env, "setProperty", "backgroundTextureName /t/grass.ktf"), 1);
+    EXPECT_STREQ(r->backgroundTextureName, "/t/grass.ktf");
+    EXPECT_EQ(script.callFunction(env, "setProperty", "levelTime 90.5"), 1);
+    EXPECT_FLOAT_EQ(r->levelTime, 90.5f);
+    EXPECT_EQ(script.callFunction(env, "setProperty", "name green level"), 1); // the level's own name
+    // Counts that index the record's arrays, pointers and bad values are refused.
+    r->nLevelFlag = 0;
+    EXPECT_EQ(script.callFunction(env, "setProperty", "nLevelFlag 1000"), -1);
+    EXPECT_EQ(r->nLevelFlag, 0u);
+    EXPECT_EQ(script.callFunction(env, "setProperty", "nMovingTexts 7"), -1);
+    EXPECT_EQ(script.callFunction(env, "setProperty", "levelTime -3"), -1);
+    EXPECT_EQ(script.callFunction(env, "setProperty", "levelTime"), -1);
+    EXPECT_FLOAT_EQ(r->levelTime, 90.5f);
+    EXPECT_TRUE(log->contains("The parameter <nLevelFlag> cannot be set by a level")) << log->all();
+    // A name as long as the buffer is cut there, not overrun.
+    const std::string longName = std::string(200, 'a') + " 1";
+    EXPECT_EQ(script.callFunction(env, "setProperty", longName.c_str()), -1);
+}
+
+TEST_F(Tarmol2GameScript, IndicatorsAreFoundByTheFullAddressOfTheirObject)
+{
+    char text[32];
+    int dummy = 0;
+    formatTarmol2ObjectId(text, sizeof(text), &dummy);
+    EXPECT_EQ(std::strlen(text), 2u + 2u * sizeof(void*)); // every digit of a 64-bit address
+    void* parsed = nullptr;
+    ASSERT_TRUE(parseTarmol2ObjectId(text, &parsed));
+    EXPECT_EQ(parsed, static_cast<void*>(&dummy));
+    const uintptr_t high = uintptr_t(0x7ffd12345678abcdULL);
+    formatTarmol2ObjectId(text, sizeof(text), reinterpret_cast<void*>(high));
+    EXPECT_STREQ(text, "0x7ffd12345678abcd");
+    ASSERT_TRUE(parseTarmol2ObjectId(text, &parsed));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(parsed), high);
+    for (const char* bad : {"12", "0x", "0xZZ", "0x12 junk", ""}) EXPECT_FALSE(parseTarmol2ObjectId(bad, &parsed)) << bad;
+    EXPECT_EQ(script.callFunction(env, "hideIndicator", "12"), -1);
+    EXPECT_EQ(script.callFunction(env, "showIndicator", "0x00000000deadbeef"), 1); // not registered: nothing
 }

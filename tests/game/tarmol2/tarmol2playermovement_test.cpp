@@ -145,3 +145,81 @@ TEST(Tarmol2PlayerMovement, ReversingOverTheStartCancelsAndTheLineMayNotCrossIts
     twice.hold(M::UP, 1, 0.05f);
     EXPECT_EQ(twice.lineCount, 1u);
 }
+
+namespace {
+
+// A wall standing on the bottom border of the field, right of the start.
+Vector4 WALL_POINTS[] = {p(700, 90), p(760, 90), p(760, 150), p(700, 150), p(700, 90)};
+Vector4* WALLS[] = {WALL_POINTS};
+const uint32_t N_WALL_POINTS[] = {5};
+
+// Gates stand on x 700..760 above the bottom edge; kind 1 is the dark one.
+struct tGates {
+    bool present[2] = {false, false};
+    static bool inTheWay(void* user, uint8_t kind, const Vector4&, const Vector4& target, bool)
+    {
+        auto* gates = static_cast<tGates*>(user);
+        return gates->present[kind] && target.x >= 700.0f && target.x <= 760.0f && target.y > 96.0f;
+    }
+};
+
+} // namespace
+
+TEST(Tarmol2PlayerMovement, WallsOnTheBorderAndGatesStopTheAvatarAndADarkGateKills)
+{
+    struct tCase {
+        const char* what;
+        Vector4 start;
+        uint8_t direction; // held for 2 s
+        bool flying;
+        float xAfter; // where the avatar ends
+        bool blocked, killed;
+    };
+    const tCase cases[] = {
+        // On the border the wall stops the walk at the grid point before it.
+        {"edge walk into a wall", p(640, 96), M::RIGHT, false, 696.0f, true, false},
+        {"flying over the wall", p(640, 96), M::RIGHT, true, 860.0f, false, false},
+    };
+    for (const tCase& c : cases) {
+        tPlayer player(FIELD, 5, c.start);
+        player.walls = WALLS;
+        player.nWallPoints = N_WALL_POINTS;
+        player.nWalls = 1;
+        player.isFlying = c.flying;
+        player.hold(c.direction, 120);
+        EXPECT_NEAR(player.alignedPos.x, c.xAfter, 4.0f) << c.what;
+        EXPECT_EQ(player.wallCollisions > 0, c.blocked) << c.what;
+        EXPECT_EQ(player.killedByDarkGate, c.killed) << c.what;
+    }
+
+    // A line drawn into the wall stops at it; an inner edge ignores walls.
+    tPlayer drawing(FIELD, 5, p(640, 96));
+    drawing.walls = WALLS;
+    drawing.nWallPoints = N_WALL_POINTS;
+    drawing.nWalls = 1;
+    drawing.hold(M::UP, 30); // off the edge, to y of about 150
+    ASSERT_EQ(drawing.isCapturing, 1);
+    drawing.hold(M::RIGHT, 120);
+    EXPECT_LT(drawing.alignedPos.x, 700.0f);
+    EXPECT_GT(drawing.wallCollisions, 0u);
+
+    // Gates only act off the edge: an ordinary one stops, a dark one kills
+    // unless the avatar is invulnerable.
+    struct tGateCase {
+        bool ordinary, dark, invulnerable, killed;
+    };
+    const tGateCase gateCases[] = {{true, false, false, false}, {false, true, false, true}, {false, true, true, false}};
+    for (const tGateCase& g : gateCases) {
+        tGates gates;
+        gates.present[0] = g.ordinary;
+        gates.present[1] = g.dark;
+        tPlayer player(FIELD, 5, p(640, 96));
+        player.gateInTheWay = tGates::inTheWay;
+        player.gateUser = &gates;
+        player.isInvulnerable = g.invulnerable;
+        player.hold(M::UP, 30);
+        player.hold(M::RIGHT, 120);
+        EXPECT_LT(player.alignedPos.x, 700.0f);
+        EXPECT_EQ(player.killedByDarkGate, g.killed) << g.dark << g.invulnerable;
+    }
+}

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "platform/math/vectormath.h"
+
+namespace {
+
+using tRecord = cTarmol2PlayerControlScriptNativeStruct;
+
+struct tPlayer {
+    tPlayer()
+    {
+        std::memset(&r, 0, sizeof(r));
+        IScript::tArray::init(&r.capturingLinePointArray, cTarmol2PlayerControlScript::MAX_LINE_POINTS);
+        r.cameraZoom = 1.0f;
+        r.cameraPosition[0] = 640.0f;
+        r.cameraPosition[1] = 400.0f;
+        r.joyAxisX = r.joyAxisY = 0.5f;
+        r.defaultRunningModifier = 2.0f;
+        r.life = 3;
+        r.wasDeathAnimationFinished = true;
+        r.lastMovedDir = r.prevMovingDir = r.movingDir = tRecord::NOT_MOVING;
+    }
+    ~tPlayer() { IScript::tArray::freeArray(&r.capturingLinePointArray); }
+    tRecord r;
+};
+
+} // namespace
+
+TEST(Tarmol2PlayerControl, KeysAndPadGiveOneDirectionAndRunningNeedsNoLine)
+{
+    struct tCase {
+        float left, right, up, down, joyX, joyY, running;
+        uint8_t capturing;
+        uint8_t direction;
+        float modifier;
+    };
+    const tCase cases[] = {
+        {1, 1, 1, 0, 0.5f, 0.5f, 0, 0, 2, 1.0f},  // left wins over the others
+        {0, 0, 1, 1, 0.5f, 0.5f, 0, 0, 0, 1.0f},  // up before down
+        {0, 0, 0, 0, 0.0f, 0.5f, 0, 0, 2, 1.0f},  // pad hard left
+        {0, 0, 0, 0, 0.5f, 1.0f, 0, 0, 1, 1.0f},  // pad down
+        {0, 0, 0, 0, 0.7f, 0.5f, 0, 0, 4, 1.0f},  // inside the dead zone
+        {0, 1, 0, 0, 0.5f, 0.5f, 1, 0, 3, 2.0f},  // running on the edge
+        {0, 1, 0, 0, 0.5f, 0.5f, 1, 1, 3, 1.0f},  // no running while a line is drawn
+    };
+    for (const tCase& c : cases) {
+        tPlayer p;
+        p.r.keyLeft = c.left, p.r.keyRight = c.right, p.r.keyUp = c.up, p.r.keyDown = c.down;
+        p.r.joyAxisX = c.joyX, p.r.joyAxisY = c.joyY, p.r.keyRunning = c.running;
+        p.r.isCapturing = c.capturing;
+        cTarmol2PlayerControlScript::readPlayerInput(&p.r, 1.0f / 60.0f);
+        EXPECT_EQ(p.r.movingDir, c.direction);
+        EXPECT_FLOAT_EQ(p.r.runningModifier, c.modifier);
+        // The keys are consumed: the input component writes them again while held.
+        EXPECT_EQ(p.r.keyLeft + p.r.keyRight + p.r.keyUp + p.r.keyDown + p.r.keyRunning, 0.0f);
+    }
+}
+
+TEST(Tarmol2PlayerControl, TheCameraFollowsWithinTheFieldAndZoomStaysInItsRange)
+{
+    tPlayer p;
+    p.r.posX = 1200.0f;
+    p.r.posY = 100.0f;
+    for (int i = 0; i < 100; ++i) cTarmol2PlayerControlScript::stepCamera(&p.r, 0.1f);
+    // At zoom 1 the whole field is shown: the camera cannot move.
+    EXPECT_FLOAT_EQ(p.r.cameraPosition[0], 640.0f);
+    EXPECT_FLOAT_EQ(p.r.cameraPosition[1], 400.0f);
+    for (int i = 0; i < 100; ++i) {
+        p.r.keyZoomIn = 1.0f;
+        cTarmol2PlayerControlScript::stepCamera(&p.r, 0.1f);
+    }
+    EXPECT_FLOAT_EQ(p.r.cameraZoom, 0.53125f);
+    const float d = 1.0f - 0.53125f;
+    EXPECT_NEAR(p.r.cameraPosition[0], 640.0f + 640.0f * d, 0.01f); // clamped at the right
+    EXPECT_NEAR(p.r.cameraPosition[1], 400.0f - 400.0f * d, 0.01f); // and at the bottom
+    p.r.keyZoomIn = 0.0f;
+    for (int i = 0; i < 100; ++i) {
+        p.r.keyZoomOut = 1.0f;
+        cTarmol2PlayerControlScript::stepCamera(&p.r, 0.1f);
+    }
+    EXPECT_FLOAT_EQ(p.r.cameraZoom, 1.0f);
+}
+
+TEST(Tarmol2PlayerControl, ADeathTakesALifeAndPutsThePlayerBackOnTheLineStart)
+{
+    tPlayer p;
+    auto* line = static_cast<Vector4*>(p.r.capturingLinePointArray.data);
+    line[0] = Vector4(640, 96, 60, 0);
+    line[1] = Vector4(640, 200, 60, 0);
+    p.r.capturingLinePointArray.count = 1;
+    p.r.isCapturing = 1;
+    p.r.alignedPos[0] = 640.0f;
+    p.r.alignedPos[1] = 200.0f;
+    p.r.collidedWithEnemy = 1;
+    cTarmol2PlayerControlScript::stepAnimations(&p.r, 0.1f);
+    EXPECT_FALSE(p.r.wasDeathAnimationFinished); // the death plays
+    EXPECT_EQ(p.r.life, 3u);
+    for (int i = 0; i < 10 && p.r.collidedWithEnemy; ++i) cTarmol2PlayerControlScript::stepAnimations(&p.r, 0.1f);
+    EXPECT_EQ(p.r.life, 2u);
+    EXPECT_EQ(p.r.collidedWithEnemy, 0);
+    EXPECT_EQ(p.r.isCapturing, 0);
+    EXPECT_EQ(p.r.capturingLinePointArray.count, 0u);
+    EXPECT_FLOAT_EQ(p.r.alignedPos[1], 96.0f);
+    EXPECT_FLOAT_EQ(p.r.playerInvulnerableAfterDieTime, 2.0f);
+    // The protection runs out.
+    for (int i = 0; i < 30; ++i) cTarmol2PlayerControlScript::stepAnimations(&p.r, 0.1f);
+    EXPECT_FLOAT_EQ(p.r.playerInvulnerableAfterDieTime, 0.0f);
+}
