@@ -15,23 +15,49 @@ namespace datagen {
 namespace {
 
 struct tCarShape {
-    const char* number;      // "02": the car is "car_02", its wheels "wheel_02"
+    const char* number; // "02": the car is "car_02", its wheels "wheel_02"
     const char* description;
     double length, width;
-    double bottom, belt;     // the body's floor and its waist line (y)
-    double noseDrop;         // how far the bonnet falls towards the front
+    double bottom, belt;                      // the body's floor and its waist line (y)
+    double noseDrop;                          // how far the bonnet falls towards the front
     double cabinRear, cabinFront, roof, rake; // cabin along x, its roof (y), the pillars' slant
-    double cabinInset;       // the cabin's sides stand in from the body's
+    double cabinInset;                        // the cabin's sides stand in from the body's
     double wheelRadius, wheelWidth;
-    tColour paints[5];       // paint "01" to "05"
+    tColour paints[5]; // paint "01" to "05"
     tColour glass;
 };
 
 const tCarShape CARS[] = {
-    {"02", "a short hatchback", 3.9, 1.75, -0.22, 0.38, 0.12, -1.6, 0.45, 0.95, 0.35, 0.12, 0.31, 0.22,
+    {"02",
+     "a short hatchback",
+     3.9,
+     1.75,
+     -0.22,
+     0.38,
+     0.12,
+     -1.6,
+     0.45,
+     0.95,
+     0.35,
+     0.12,
+     0.31,
+     0.22,
      {{0.15, 0.35, 0.8}, {0.9, 0.9, 0.88}, {0.1, 0.55, 0.3}, {0.85, 0.45, 0.1}, {0.2, 0.2, 0.22}},
      {0.15, 0.2, 0.3}},
-    {"03", "a long, low wedge", 4.3, 1.85, -0.25, 0.3, 0.2, -1.1, 0.7, 0.75, 0.45, 0.15, 0.34, 0.26,
+    {"03",
+     "a long, low wedge",
+     4.3,
+     1.85,
+     -0.25,
+     0.3,
+     0.2,
+     -1.1,
+     0.7,
+     0.75,
+     0.45,
+     0.15,
+     0.34,
+     0.26,
      {{0.95, 0.8, 0.1}, {0.75, 0.05, 0.1}, {0.55, 0.1, 0.7}, {0.1, 0.7, 0.75}, {0.92, 0.92, 0.92}},
      {0.1, 0.12, 0.18}},
 };
@@ -57,8 +83,11 @@ cMesh carModel(const tCarShape& car)
     cMesh mesh;
     // Lower body: flat floor, square tail, the bonnet falling to the nose.
     prism(mesh, body,
-          {{rear, car.bottom, 0}, {front, car.bottom, 0}, {front, car.belt - car.noseDrop, 0},
-           {front - 0.6, car.belt, 0}, {rear, car.belt, 0}},
+          {{rear, car.bottom, 0},
+           {front, car.bottom, 0},
+           {front, car.belt - car.noseDrop, 0},
+           {front - 0.6, car.belt, 0},
+           {rear, car.belt, 0}},
           -half, half);
     // Cabin, with its windows a hair proud of it.
     const double c0 = car.cabinRear, c1 = car.cabinFront, top = car.roof, r = car.rake;
@@ -107,7 +136,8 @@ cMesh carModel(const tCarShape& car)
 cMesh collisionModel(const tCarShape& car)
 {
     cMesh mesh;
-    mesh.box("coll_body", {-car.length * 0.5, car.bottom, -car.width * 0.5}, {car.length * 0.5, car.roof, car.width * 0.5});
+    mesh.box("coll_body", {-car.length * 0.5, car.bottom, -car.width * 0.5},
+             {car.length * 0.5, car.roof, car.width * 0.5});
     return mesh;
 }
 

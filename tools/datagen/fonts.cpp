@@ -29,9 +29,9 @@ namespace datagen {
 namespace {
 
 struct tFontSpec {
-    const char* name;   // "fonts/<name>.xml", material "font/<name>"
-    const char* file;   // in the DejaVu folder
-    float pixelHeight;  // of the rasterised line
+    const char* name;  // "fonts/<name>.xml", material "font/<name>"
+    const char* file;  // in the DejaVu folder
+    float pixelHeight; // of the rasterised line
     const char* description;
 };
 
@@ -50,14 +50,14 @@ std::string tga(int width, int height, const std::vector<uint8_t>& alpha)
     std::string out;
     auto u8 = [&](uint8_t v) { out.push_back(char(v)); };
     auto u16 = [&](uint16_t v) { u8(uint8_t(v & 0xFF)), u8(uint8_t(v >> 8)); };
-    u8(0);        // no image id
-    u8(0);        // no colour map
-    u8(2);        // uncompressed true colour
+    u8(0);                 // no image id
+    u8(0);                 // no colour map
+    u8(2);                 // uncompressed true colour
     u16(0), u16(0), u8(0); // colour map fields
     u16(0), u16(0);        // origin
     u16(uint16_t(width)), u16(uint16_t(height));
-    u8(32);       // BGRA
-    u8(0x28);     // 8 alpha bits, first row at the top
+    u8(32);   // BGRA
+    u8(0x28); // 8 alpha bits, first row at the top
     for (uint8_t a : alpha) u8(255), u8(255), u8(255), u8(a);
     return out;
 }
@@ -120,8 +120,8 @@ bool makeFont(cOutput& out, const tFontSpec& spec, const std::string& folder)
         xml += "\t<char ccode=\"" + std::to_string(g.code) + "\" objectName=\"c" + std::to_string(g.code) +
                "\" posX=\"" + number(double(g.x) / SHEET_WIDTH) + "\" posY=\"" + number(double(g.y) / height) +
                "\" uvSizeX=\"" + number(double(g.width) / SHEET_WIDTH) + "\" uvSizeY=\"" +
-               number(double(cellHeight) / height) + "\" sizeX=\"" + number(g.width / unit) + "\" sizeY=\"1\" advanceX=\"" +
-               number(g.advance / unit) + "\" offsetX=\"0\"/>\n";
+               number(double(cellHeight) / height) + "\" sizeX=\"" + number(g.width / unit) +
+               "\" sizeY=\"1\" advanceX=\"" + number(g.advance / unit) + "\" offsetX=\"0\"/>\n";
     }
     xml += "</font>\n";
 
@@ -130,7 +130,8 @@ bool makeFont(cOutput& out, const tFontSpec& spec, const std::string& folder)
     ok &= out.write(std::string("ini/material/font/") + spec.name + ".ini",
                     std::string("// The glyph sheet of the font ") + spec.name + " (" + spec.file +
                         "), drawn as screen text.\n[material]\nrenderState = TEXT_2D\nnTexture = 1\n"
-                        "texture_0_filename = /font/" + spec.name + ".tga\ntexture_0_addressmode = clamp\n");
+                        "texture_0_filename = /font/" +
+                        spec.name + ".tga\ntexture_0_addressmode = clamp\n");
     return ok;
 }
 

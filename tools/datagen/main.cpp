@@ -27,6 +27,8 @@ int main(int argc, char** argv)
         {"track level_02", datagen::generateTrack},
         {"cars", datagen::generateCars},
         {"fonts", [&](datagen::cOutput& o) { return datagen::generateFonts(o, fontFolder); }},
+        {"sounds", datagen::generateSounds},
+        {"music", datagen::generateMusic},
     };
     bool ok = true;
     for (const tPart& part : parts) {
@@ -40,8 +42,7 @@ int main(int argc, char** argv)
     std::string list;
     for (const std::string& file : out.files()) list += file + "\n";
     ok &= out.write("generated.txt", list);
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("datagen: %zu files, %u rewritten, in %.0f ms\n", out.files().size(), out.changedCount(), ms);
     if (ok && argc == 3) {
         if (FILE* stamp = std::fopen(argv[2], "w")) std::fclose(stamp);

@@ -8,9 +8,18 @@ namespace datagen {
 struct tVec3 {
     double x = 0.0, y = 0.0, z = 0.0;
 };
-inline tVec3 operator+(tVec3 a, tVec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline tVec3 operator-(tVec3 a, tVec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline tVec3 operator*(tVec3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+inline tVec3 operator+(tVec3 a, tVec3 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline tVec3 operator-(tVec3 a, tVec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline tVec3 operator*(tVec3 a, double s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
 tVec3 cross(tVec3 a, tVec3 b);
 tVec3 normalised(tVec3 a);
 double length(tVec3 a);

@@ -19,5 +19,7 @@ bool generateTrack(cOutput& out);
 bool generateCars(cOutput& out);
 // The TrueType files come from `fontFolder` (DejaVu).
 bool generateFonts(cOutput& out, const std::string& fontFolder);
+bool generateSounds(cOutput& out);
+bool generateMusic(cOutput& out);
 
 } // namespace datagen

@@ -14,30 +14,30 @@ namespace datagen {
 namespace {
 
 const char* const LEVEL = "level_02";
-constexpr double STEP = 3.0;            // metres between centre-line samples
+constexpr double STEP = 3.0; // metres between centre-line samples
 constexpr double HALF_ROAD = 6.0;
-constexpr double KERB = 1.0;            // inside the road's edge, on bends only
-constexpr double VERGE = 4.0;           // grass strip between road and barrier
+constexpr double KERB = 1.0;  // inside the road's edge, on bends only
+constexpr double VERGE = 4.0; // grass strip between road and barrier
 constexpr double BARRIER_THICKNESS = 0.6;
 constexpr double BARRIER_HEIGHT = 1.0;
 constexpr double KERB_CURVATURE = 1.0 / 45.0;
 // The inner barrier folds over itself on a bend tighter than its offset.
 constexpr double MIN_RADIUS = HALF_ROAD + VERGE + BARRIER_THICKNESS + 1.0;
-constexpr uint32_t AI_POINT_EVERY = 3;  // samples per AI route point
+constexpr uint32_t AI_POINT_EVERY = 3; // samples per AI route point
 constexpr uint32_t N_CHECKPOINT = 4;
 
 // The centre line in driving order, (a, b) in metres, from the start line;
 // a point stands at x = b, z = -a, so the start straight runs along +x, the
 // way an unrotated car faces.
-const double CONTROL[][2] = {{0, -20},  {0, 20},   {0, 55},   {10, 84},  {35, 98},  {62, 96},  {80, 80},
-                             {85, 58},  {87, 40},  {98, 27},  {107, 11}, {105, -8}, {96, -22}, {93, -42},
+const double CONTROL[][2] = {{0, -20},   {0, 20},   {0, 55},   {10, 84},  {35, 98},  {62, 96},  {80, 80},
+                             {85, 58},   {87, 40},  {98, 27},  {107, 11}, {105, -8}, {96, -22}, {93, -42},
                              {100, -62}, {92, -86}, {66, -98}, {36, -96}, {16, -84}, {4, -64},  {0, -45}};
 constexpr size_t N_CONTROL = sizeof(CONTROL) / sizeof(CONTROL[0]);
 
 struct tSample {
     tVec3 position;
-    tVec3 side;        // unit, to the right of the driving direction
-    double curvature;  // 1 / radius
+    tVec3 side;       // unit, to the right of the driving direction
+    double curvature; // 1 / radius
 };
 
 tVec3 controlPoint(size_t i)
@@ -49,7 +49,8 @@ tVec3 controlPoint(size_t i)
 tVec3 catmullRom(tVec3 p0, tVec3 p1, tVec3 p2, tVec3 p3, double t)
 {
     const double t2 = t * t, t3 = t2 * t;
-    return (p1 * 2.0 + (p2 - p0) * t + (p0 * 2.0 - p1 * 5.0 + p2 * 4.0 - p3) * t2 + (p1 * 3.0 - p0 - p2 * 3.0 + p3) * t3) *
+    return (p1 * 2.0 + (p2 - p0) * t + (p0 * 2.0 - p1 * 5.0 + p2 * 4.0 - p3) * t2 +
+            (p1 * 3.0 - p0 - p2 * 3.0 + p3) * t3) *
            0.5;
 }
 
@@ -64,7 +65,8 @@ std::vector<tSample> centreLine()
             dense.push_back(catmullRom(controlPoint(i + N_CONTROL - 1), controlPoint(i), controlPoint(i + 1),
                                        controlPoint(i + 2), double(j) / PER_SEGMENT));
     std::vector<double> along{0.0};
-    for (size_t i = 0; i < dense.size(); ++i) along.push_back(along.back() + length(dense[(i + 1) % dense.size()] - dense[i]));
+    for (size_t i = 0; i < dense.size(); ++i)
+        along.push_back(along.back() + length(dense[(i + 1) % dense.size()] - dense[i]));
     const double total = along.back();
     const size_t n = size_t(std::lround(total / STEP));
     const double step = total / double(n);
@@ -241,10 +243,14 @@ bool generateTrack(cOutput& out)
     collGround.quad(m + "coll_ground", g0, {g0.x, g0.y, g1.z}, g1, {g1.x, g0.y, g0.z});
 
     bool ok = true;
-    const std::pair<const char*, const cMesh*> models[] = {
-        {"road", &road},           {"verge", &verge},         {"barrier", &barriers},
-        {"ground", &ground},       {"coll_road", &collRoad},  {"coll_verge", &collVerge},
-        {"coll_barrier", &collBarrier}, {"coll_ground", &collGround}};
+    const std::pair<const char*, const cMesh*> models[] = {{"road", &road},
+                                                           {"verge", &verge},
+                                                           {"barrier", &barriers},
+                                                           {"ground", &ground},
+                                                           {"coll_road", &collRoad},
+                                                           {"coll_verge", &collVerge},
+                                                           {"coll_barrier", &collBarrier},
+                                                           {"coll_ground", &collGround}};
     for (const auto& [name, mesh] : models) ok &= out.write(folder + name + ".kmf", kmfText(*mesh));
     ok &= out.write(folder + "ai_path.kgf", aiRoute(line));
 
@@ -267,7 +273,8 @@ bool generateTrack(cOutput& out)
     // Two columns behind the line, each car a length and a half behind the one before.
     for (uint32_t p = 0; p < 5; ++p) {
         const tVec3 side = line[0].side, forwards{-side.z, 0.0, side.x};
-        const tVec3 at = line[0].position + side * (p % 2 ? 3.0 : -3.0) + forwards * (-5.0 - 4.0 * p) + tVec3{0, 0.5, 0};
+        const tVec3 at =
+            line[0].position + side * (p % 2 ? 3.0 : -3.0) + forwards * (-5.0 - 4.0 * p) + tVec3{0, 0.5, 0};
         level.placeholder("startpoint." + std::to_string(p), at);
     }
     for (uint32_t c = 1; c <= N_CHECKPOINT; ++c) {
@@ -294,8 +301,8 @@ bool generateTrack(cOutput& out)
         const double sign = p % 2 ? 1.0 : -1.0;
         char name[32];
         std::snprintf(name, sizeof(name), "pole_%02u", p + 1);
-        level.model(name, "pole.kmf",
-                    s.position + s.side * (sign * (HALF_ROAD - 1.5)) + tVec3{0, 1.0, 0}, pole, "hit_the_poles");
+        level.model(name, "pole.kmf", s.position + s.side * (sign * (HALF_ROAD - 1.5)) + tVec3{0, 1.0, 0}, pole,
+                    "hit_the_poles");
     }
     for (const char* name : {"coll_road", "coll_verge", "coll_barrier", "coll_ground"})
         level.model(name, std::string(LEVEL) + "/" + name + ".kmf", {0.0, 0.0, 0.0});
