@@ -429,3 +429,23 @@ TEST_F(BrevoldTrackRaceSetup, SecondSampleTrackTakesAFullFieldOfThreeCarModels)
     game->shutdown();
     delete game;
 }
+
+TEST_F(BrevoldTrackRaceSetup, EveryRaceModeOfTheSecondTrackSetsUpAFullField)
+{
+    const struct {
+        const char* race;
+        int32_t raceType;
+    } races[] = {{"level_02_knockout", 1},    {"level_02_runout", 2},      {"level_02_timetrial", 4},
+                 {"level_02_nevergiveup", 5}, {"level_02_marathon", 6},    {"level_02_timewindow", 7},
+                 {"level_02_hitthepoles", 9}, {"level_02_suddendeath", 11}};
+    for (const auto& r : races) {
+        SCOPED_TRACE(r.race);
+        cQuitCountingBrevoldTrack* game = startGame(r.race);
+        EXPECT_EQ(game->getRaceType(), r.raceType);
+        for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
+        EXPECT_TRUE(game->isRaceSceneBuilt());
+        EXPECT_EQ(game->getNCars(), 5);
+        game->shutdown();
+        delete game;
+    }
+}

@@ -233,6 +233,23 @@ TEST_F(SampleData, SoundBanksHoldEveryCueTheRacingGamePlays)
                                   "fehervillanas",
                                   "menutilt",
                                   "menucarselect"};
+    // The project the banks were built from, each cue with a wave file the
+    // sample reader takes.
+    cSoundBank project;
+    project.setWaveDirectory("sound");
+    project.load("sound/vyrant.xap");
+    ASSERT_GT(project.getNumCues(), 40u);
+    for (const char* cue : played) EXPECT_NE(project.getCueData(cue), nullptr) << cue;
+    for (uint32_t i = 0; i < project.getNumCues(); ++i) {
+        const tXapCue* cue = project.getCue(i);
+        ASSERT_NE(cue, nullptr);
+        ASSERT_EQ(cue->data.nTrack, 1) << cue->name;
+        ASSERT_NE(cue->data.waves[0], nullptr) << cue->name;
+        cue->data.waves[0]->load();
+        EXPECT_GT(cue->data.waves[0]->getSize(), 0) << cue->name;
+    }
+
+    // The banks as the sound service loads them hold every cue of the project.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     initSound();
     auto* sound = kernelService<cXACTSound>(ClassID::SOUND);
@@ -241,40 +258,28 @@ TEST_F(SampleData, SoundBanksHoldEveryCueTheRacingGamePlays)
     sound->setSoundBank("vyrant");
     sound->initialise();
     ASSERT_TRUE(sound->isInitialised()) << log->all();
-    for (const char* cue : played) {
-        ISoundInstance* instance = sound->createSoundInstance(cue);
-        EXPECT_NE(instance, nullptr) << cue;
+    for (uint32_t i = 0; i < project.getNumCues(); ++i) {
+        const char* name = project.getCue(i)->name.c_str();
+        ISoundInstance* instance = sound->createSoundInstance(name);
+        EXPECT_NE(instance, nullptr) << name;
         if (!instance) continue;
         // The variables the engine sound and the cue settings drive.
         for (const char* variable : {"rpm", "load", "volume", "pitch"}) instance->setVariableByName(variable, 0.5f);
         sound->releaseSoundInstance(instance);
     }
 
-    // The music streams from its Ogg file.
+    // The music streams from its Ogg files.
     auto* music = dynamic_cast<cXACTMusic*>(sound->getMusic());
     ASSERT_NE(music, nullptr);
-    sound->playMusic("sound/music/race_01", false);
-    EXPECT_TRUE(music->isStreaming());
-    EXPECT_EQ(music->getStreamRate(), 22050);
-    sound->stopMusic();
+    for (const char* title : {"sound/music/menu", "sound/music/race_01", "sound/music/race_02"}) {
+        sound->playMusic(title, false);
+        EXPECT_TRUE(music->isStreaming()) << title;
+        EXPECT_EQ(music->getStreamRate(), 22050) << title;
+        sound->stopMusic();
+    }
     sound->shutdown();
     shutdownSound();
     EXPECT_FALSE(log->contains("XACT:")) << log->all();
     EXPECT_FALSE(log->contains("ASSERT")) << log->all();
-
-    // The project the banks were built from describes the same cues, each
-    // with a wave file the sample reader takes.
-    cSoundBank project;
-    project.setWaveDirectory("sound");
-    project.load("sound/vyrant.xap");
-    ASSERT_GT(project.getNumCues(), 40u);
-    for (const char* cue : played) {
-        const tXapCueData* data = project.getCueData(cue);
-        ASSERT_NE(data, nullptr) << cue;
-        ASSERT_EQ(data->nTrack, 1) << cue;
-        ASSERT_NE(data->waves[0], nullptr) << cue;
-        data->waves[0]->load();
-        EXPECT_GT(data->waves[0]->getSize(), 0) << cue;
-    }
     EXPECT_FALSE(log->contains("parse error")) << log->all();
 }
