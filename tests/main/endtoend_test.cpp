@@ -27,6 +27,29 @@ int runThenSignal(cProgramRun& run, int signal)
     return run.stop(signal);
 }
 
+// The log lines of loads that failed: a file the normal flow reads is
+// missing from the sample data or does not read.
+std::vector<std::string> failedLoads(const std::string& log)
+{
+    static const char* const FAILURES[] = {
+        "Failed to open",   "Failed to load", "Object load failed", "could not be built", "does not have any surface",
+        "XACT: Can't open", "XACT: Invalid",  "Font not found",     "Not supported TGA",  "parse error"};
+    std::vector<std::string> found;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(start, end - start);
+        for (const char* failure : FAILURES)
+            if (line.find(failure) != std::string::npos) {
+                found.push_back(line);
+                break;
+            }
+        start = end + 1;
+    }
+    return found;
+}
+
 } // namespace
 
 TEST(EndToEnd, EmptyGameRunsUntilTerminatedAndTearsDown)
@@ -133,23 +156,31 @@ TEST(EndToEnd, CastleGameStartsItsLevelAndShutsDownOnTerminate)
 
 TEST(EndToEnd, ShippedGameRunsAMenuOffRaceOnTheSampleData)
 {
-    cProgramRun run("vyrant", "", true);
-    {
-        std::ofstream options(run.workFile("ini/options.ini"), std::ios::app);
-        options << "\nmenu=0\nmenuSkip=1\nraceName=level_01_race\n";
+    const struct {
+        const char* race;
+        const char* level;
+        int nCar;
+    } races[] = {{"level_01_race", "level_01", 3}, {"level_02_race", "level_02", 5}};
+    for (const auto& r : races) {
+        SCOPED_TRACE(r.race);
+        cProgramRun run("vyrant", "", true);
+        {
+            std::ofstream options(run.workFile("ini/options.ini"), std::ios::app);
+            options << "\nmenu=0\nmenuSkip=1\nraceName=" << r.race << "\n";
+        }
+        run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+        ASSERT_TRUE(run.waitForLog("set up: race type 0, " + std::to_string(r.nCar) + " cars", 30s)) << run.log();
+        std::this_thread::sleep_for(1s);
+        EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+        const std::string output = run.log();
+        const size_t built =
+            output.find(std::string("Race <ini\\race\\") + r.race + ".ini> on <levels/" + r.level + ".klf> set up");
+        const size_t down = output.find("Race torn down");
+        const size_t done = output.find("Shutdown complete");
+        EXPECT_NE(built, std::string::npos) << output;
+        EXPECT_LT(built, down) << output;
+        EXPECT_LT(down, done) << output;
+        // Every file the race reads is in the sample data and loads.
+        EXPECT_EQ(failedLoads(output), std::vector<std::string>{}) << output;
     }
-    run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
-    ASSERT_TRUE(run.waitForLog("set up: race type 0, 3 cars", 30s)) << run.log();
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
-    const std::string output = run.log();
-    const size_t built = output.find("Race <ini\\race\\level_01_race.ini> on <levels/level_01.klf> set up");
-    const size_t down = output.find("Race torn down");
-    const size_t done = output.find("Shutdown complete");
-    EXPECT_NE(built, std::string::npos) << output;
-    EXPECT_LT(built, down) << output;
-    EXPECT_LT(down, done) << output;
-    // Every file the race reads is in the sample data.
-    EXPECT_EQ(output.find("Failed to open file"), std::string::npos) << output;
-    EXPECT_EQ(output.find("could not be built"), std::string::npos) << output;
 }

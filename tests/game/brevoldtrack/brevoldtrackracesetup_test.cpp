@@ -389,3 +389,63 @@ TEST_F(BrevoldTrackRaceSetup, MissingRaceIniLogsAndLoadsNoLevel)
     game->shutdown();
     delete game;
 }
+
+TEST_F(BrevoldTrackRaceSetup, SecondSampleTrackTakesAFullFieldOfThreeCarModels)
+{
+    // level_02 and cars 02 and 03 are the generator's (tools/datagen).
+    cQuitCountingBrevoldTrack* game = startGame("level_02_race");
+    EXPECT_STREQ(game->getLevelFileName(), "levels/level_02.klf");
+    for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
+    ASSERT_TRUE(game->isRaceSceneBuilt()) << log->all();
+    auto* level = dynamic_cast<cLevel*>(globalLevel);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->getLoadState(), cLevel::LOADED);
+    ASSERT_NE(game->getGps(), nullptr);
+    // The ring of route points along the 518 m centre line, cut short at each bend.
+    EXPECT_NEAR(game->getGps()->trackLength, 515.0f, 8.0f);
+    EXPECT_EQ(game->getHitThePolesGroupIndex(), 1);
+
+    ASSERT_EQ(game->getNCars(), 5);
+    for (uint8_t n = 0; n < 5; ++n) {
+        Vector4 start, at;
+        Matrix3 rotation;
+        ASSERT_TRUE(game->getStartPoint(n, &start, &rotation));
+        game->getCar(n)->carPhysics->getPosition(at);
+        EXPECT_NEAR(at.x, start.x, 0.01f) << int(n);
+        EXPECT_NEAR(at.z, start.z, 0.01f) << int(n);
+    }
+    passes(200);
+    // The cars settle on the road's collision model, all five on the start straight.
+    for (uint8_t n = 0; n < 5; ++n) {
+        Vector4 at;
+        game->getCar(n)->carPhysics->getPosition(at);
+        EXPECT_GT(at.y, -0.5f) << int(n);
+        EXPECT_LT(at.y, 1.4f) << int(n);
+        EXPECT_LT(std::fabs(at.z), 7.0f) << int(n);
+    }
+    for (const char* failed : {"Object load failed", "Failed to load", "Failed to open", "could not be built",
+                               "does not have any surface"})
+        EXPECT_FALSE(log->contains(failed)) << failed << " in\n" << log->all();
+    game->shutdown();
+    delete game;
+}
+
+TEST_F(BrevoldTrackRaceSetup, EveryRaceModeOfTheSecondTrackSetsUpAFullField)
+{
+    const struct {
+        const char* race;
+        int32_t raceType;
+    } races[] = {{"level_02_knockout", 1},    {"level_02_runout", 2},      {"level_02_timetrial", 4},
+                 {"level_02_nevergiveup", 5}, {"level_02_marathon", 6},    {"level_02_timewindow", 7},
+                 {"level_02_hitthepoles", 9}, {"level_02_suddendeath", 11}};
+    for (const auto& r : races) {
+        SCOPED_TRACE(r.race);
+        cQuitCountingBrevoldTrack* game = startGame(r.race);
+        EXPECT_EQ(game->getRaceType(), r.raceType);
+        for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
+        EXPECT_TRUE(game->isRaceSceneBuilt());
+        EXPECT_EQ(game->getNCars(), 5);
+        game->shutdown();
+        delete game;
+    }
+}

@@ -1,0 +1,285 @@
+// The generated sample data: the generator is deterministic, and every file
+// it writes is read back by the engine's own loader for its kind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/baseinit.h"
+#include "base/config/configloader.h"
+#include "base/level/kmfloader.h"
+#include "base/resource/filetexture.h"
+#include "base/resource/materialconfigresource.h"
+#include "base/text/fontmanager.h"
+#include "implementation/base/igraph.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "kernel/kernelinit.h"
+#include "script/scriptinit.h"
+#include "sound/filewave.h"
+#include "sound/isoundinstance.h"
+#include "sound/soundinit.h"
+#include "sound/xact/soundbank.h"
+#include "sound/xact/xactmusic.h"
+#include "sound/xact/xactsound.h"
+#include "support/logcapture.h"
+#include "support/testfiles.h"
+
+namespace {
+
+std::vector<std::string> generatedFiles()
+{
+    std::vector<std::string> files;
+    std::istringstream list(readWholeFile(sourceDir() + "/data/generated.txt"));
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty()) files.push_back(line);
+    return files;
+}
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The engine's services over the sample data, as the games have them.
+class SampleData : public testing::Test {
+protected:
+    SampleData()
+    {
+        initKernel();
+        initScript();
+        initBase();
+        char* here = getcwd(nullptr, 0);
+        previousFolder = here ? here : ".";
+        std::free(here);
+        if (chdir((sourceDir() + "/data").c_str()) != 0) ADD_FAILURE() << "no sample data";
+    }
+    ~SampleData() override
+    {
+        if (chdir(previousFolder.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previousFolder;
+        shutdownBase();
+        shutdownScript();
+        shutdownKernel();
+    }
+
+    LogScope log;
+    std::string previousFolder;
+};
+
+} // namespace
+
+TEST(SampleDataGenerator, TwoRunsWriteTheBytesTheBuildWrote)
+{
+    const std::vector<std::string> files = generatedFiles();
+    ASSERT_GT(files.size(), 100u);
+    cTempFolder first, second;
+    const std::string program = binaryDir() + "/tools/datagen";
+    ASSERT_EQ(std::system((program + " " + first.path() + " > /dev/null").c_str()), 0);
+    ASSERT_EQ(std::system((program + " " + second.path() + " > /dev/null").c_str()), 0);
+    for (const std::string& file : files) {
+        const std::string made = readWholeFile(first.file(file));
+        EXPECT_FALSE(made.empty()) << file;
+        EXPECT_EQ(made == readWholeFile(second.file(file)), true) << file << " differs between two runs";
+        EXPECT_EQ(made == readWholeFile(sourceDir() + "/data/" + file), true) << file << " is not the build's";
+    }
+    // Nothing is written that the list leaves out.
+    size_t onDisk = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(first.path()))
+        if (entry.is_regular_file()) ++onDisk;
+    EXPECT_EQ(onDisk, files.size() + 1); // and the list itself
+}
+
+TEST_F(SampleData, EveryModelLoadsWithAMaterialFileForEachSurface)
+{
+    // What the car builder and the race look for in each model.
+    const struct {
+        const char* file;
+        std::vector<const char*> parts;
+    } expected[] = {
+        {"objects/cars/02/car_02.kmf", {"body", "glass", "flare_elso", "flare_fek", "flare_tolato", "_shadow"}},
+        {"objects/cars/03/car_03.kmf", {"body", "glass", "flare_elso", "flare_fek", "flare_tolato", "_shadow"}},
+        {"objects/level_02/road.kmf", {"road", "kerb_red", "kerb_white", "startline"}},
+    };
+    auto* configs = kernelService<cConfigLoader>(ClassID::CONFIG_LOADER);
+    ASSERT_NE(configs, nullptr);
+    size_t nModel = 0;
+    for (const std::string& file : generatedFiles()) {
+        if (!endsWith(file, ".kmf")) continue;
+        SCOPED_TRACE(file);
+        ++nModel;
+        cKmfLoader loader;
+        cKmfLoader::tObject* model = loader.load(file.c_str());
+        ASSERT_NE(model, nullptr);
+        ASSERT_GT(model->nSurface, 0);
+        std::set<std::string> names;
+        for (uint8_t s = 0; s < model->nSurface; ++s) {
+            ASSERT_NE(model->surfaces[s].name, nullptr);
+            ASSERT_NE(model->surfaces[s].geometry, nullptr);
+            names.insert(model->surfaces[s].name);
+        }
+        // A collision model is one surface: the physics body takes only the first.
+        if (file.find("coll_") != std::string::npos || endsWith(file, "_coll.kmf")) {
+            EXPECT_EQ(model->nSurface, 1);
+        }
+        // A missing material file would leave the surface a default grey.
+        for (const std::string& name : names) {
+            const std::string path = "ini/material/" + name + ".ini";
+            EXPECT_TRUE(std::filesystem::exists(path)) << path;
+            IConfigResource* material = configs->load(path.c_str());
+            EXPECT_NE(dynamic_cast<cMaterialConfigResource*>(material), nullptr) << name;
+            delete material;
+        }
+        for (const auto& e : expected) {
+            if (file != e.file) continue;
+            for (const char* part : e.parts) {
+                bool found = false;
+                for (const std::string& name : names) found |= name.find(part) != std::string::npos;
+                EXPECT_TRUE(found) << part;
+            }
+        }
+        destroyKmfObject(model);
+        delete model;
+    }
+    EXPECT_GE(nModel, 15u);
+    EXPECT_FALSE(log->contains("Failed")) << log->all();
+}
+
+TEST_F(SampleData, RouteGraphFontsAndGlyphSheetsLoad)
+{
+    auto* graphs = kernelService<IGraphLoader>(ClassID::GRAPH_LOADER);
+    ASSERT_NE(graphs, nullptr);
+    IGraph* route = graphs->load("objects/level_02/ai_path.kgf");
+    ASSERT_NE(route, nullptr);
+    EXPECT_GT(route->getNNodes(), 40u);
+    releaseKernelObject(route);
+
+    auto* fonts = kernelService<cFontManager>(ClassID::FONT_MANAGER);
+    ASSERT_NE(fonts, nullptr);
+    for (const char* name : {"dejavu_sans", "dejavu_sans_bold", "dejavu_mono"}) {
+        SCOPED_TRACE(name);
+        fonts->loadFont(name);
+        const tFont* font = fonts->findFont(name);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->nCharacter, 126 - 32 + 1);
+        // Every printable character, each inside the sheet and advancing.
+        for (int code = 32; code <= 126; ++code) {
+            const tFontCharacter* c = font->find(uint8_t(code));
+            ASSERT_NE(c, nullptr) << code;
+            EXPECT_GE(c->posX, 0.0f);
+            EXPECT_LE(c->posX + c->uvSizeX, 1.0f + 1e-5f) << code;
+            EXPECT_LE(c->posY + c->uvSizeY, 1.0f + 1e-5f) << code;
+            EXPECT_GT(c->advanceX, 0.0f) << code;
+            EXPECT_NE(c->objectID, -1) << code;
+        }
+        // Monospaced digits for the times.
+        if (std::strcmp(name, "dejavu_mono") == 0) {
+            EXPECT_FLOAT_EQ(font->find('1')->advanceX, font->find('8')->advanceX);
+        }
+        cFileTexture sheet(("textures/font/" + std::string(name) + ".tga").c_str());
+        sheet.preload();
+        EXPECT_EQ(sheet.getWidth(), 512);
+        EXPECT_GE(sheet.getHeight(), 256);
+        EXPECT_GT(sheet.getDataSize(), 0u);
+    }
+    EXPECT_FALSE(log->contains("Not supported")) << log->all();
+    EXPECT_FALSE(log->contains("not found")) << log->all();
+}
+
+TEST_F(SampleData, SoundBanksHoldEveryCueTheRacingGamePlays)
+{
+    // Engines, crashes by what was hit, running effects, the race and the menu.
+    const char* const played[] = {"car1_on",
+                                  "car1_off",
+                                  "car2_on",
+                                  "car2_off",
+                                  "car3_on",
+                                  "car3_off",
+                                  "crash_big",
+                                  "crash_med",
+                                  "crash_small",
+                                  "crash_verysmall",
+                                  "crash_extrabig",
+                                  "carcar_big",
+                                  "carcar_med",
+                                  "carcar_verysmall",
+                                  "simblock.000",
+                                  "simblock.008",
+                                  "roadsign",
+                                  "kasztni",
+                                  "garbage_container",
+                                  "woobox",
+                                  "crash_1",
+                                  "crash_2",
+                                  "crash_3",
+                                  "surlodas",
+                                  "skid",
+                                  "sodrodas_mely",
+                                  "nitroready",
+                                  "nitro",
+                                  "NitroUse",
+                                  "gear_change",
+                                  "horn",
+                                  "countdown",
+                                  "countdown_go",
+                                  "lap",
+                                  "versenyvege",
+                                  "position_prediction",
+                                  "fehervillanas",
+                                  "menutilt",
+                                  "menucarselect"};
+    // The project the banks were built from, each cue with a wave file the
+    // sample reader takes.
+    cSoundBank project;
+    project.setWaveDirectory("sound");
+    project.load("sound/vyrant.xap");
+    ASSERT_GT(project.getNumCues(), 40u);
+    for (const char* cue : played) EXPECT_NE(project.getCueData(cue), nullptr) << cue;
+    for (uint32_t i = 0; i < project.getNumCues(); ++i) {
+        const tXapCue* cue = project.getCue(i);
+        ASSERT_NE(cue, nullptr);
+        ASSERT_EQ(cue->data.nTrack, 1) << cue->name;
+        ASSERT_NE(cue->data.waves[0], nullptr) << cue->name;
+        cue->data.waves[0]->load();
+        EXPECT_GT(cue->data.waves[0]->getSize(), 0) << cue->name;
+    }
+
+    // The banks as the sound service loads them hold every cue of the project.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    initSound();
+    auto* sound = kernelService<cXACTSound>(ClassID::SOUND);
+    ASSERT_NE(sound, nullptr);
+    sound->setSoundDirectory("sound");
+    sound->setSoundBank("vyrant");
+    sound->initialise();
+    ASSERT_TRUE(sound->isInitialised()) << log->all();
+    for (uint32_t i = 0; i < project.getNumCues(); ++i) {
+        const char* name = project.getCue(i)->name.c_str();
+        ISoundInstance* instance = sound->createSoundInstance(name);
+        EXPECT_NE(instance, nullptr) << name;
+        if (!instance) continue;
+        // The variables the engine sound and the cue settings drive.
+        for (const char* variable : {"rpm", "load", "volume", "pitch"}) instance->setVariableByName(variable, 0.5f);
+        sound->releaseSoundInstance(instance);
+    }
+
+    // The music streams from its Ogg files.
+    auto* music = dynamic_cast<cXACTMusic*>(sound->getMusic());
+    ASSERT_NE(music, nullptr);
+    for (const char* title : {"sound/music/menu", "sound/music/race_01", "sound/music/race_02"}) {
+        sound->playMusic(title, false);
+        EXPECT_TRUE(music->isStreaming()) << title;
+        EXPECT_EQ(music->getStreamRate(), 22050) << title;
+        sound->stopMusic();
+    }
+    sound->shutdown();
+    shutdownSound();
+    EXPECT_FALSE(log->contains("XACT:")) << log->all();
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+    EXPECT_FALSE(log->contains("parse error")) << log->all();
+}

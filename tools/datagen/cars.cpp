@@ -1,0 +1,206 @@
+// The sample cars car_02 and car_03: body, glass, lights and shadow in one
+// model, a collision model, left and right wheels, the nitro flame every car
+// shares and the paint materials. A car's chassis frame has x forward (where
+// the physics car puts its front axle), y up and z across; the wheels are
+// placed by the physics car, so a wheel model is centred on its axle (z).
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "mesh.h"
+#include "output.h"
+#include "parts.h"
+
+namespace datagen {
+namespace {
+
+struct tCarShape {
+    const char* number; // "02": the car is "car_02", its wheels "wheel_02"
+    const char* description;
+    double length, width;
+    double bottom, belt;                      // the body's floor and its waist line (y)
+    double noseDrop;                          // how far the bonnet falls towards the front
+    double cabinRear, cabinFront, roof, rake; // cabin along x, its roof (y), the pillars' slant
+    double cabinInset;                        // the cabin's sides stand in from the body's
+    double wheelRadius, wheelWidth;
+    tColour paints[5]; // paint "01" to "05"
+    tColour glass;
+};
+
+const tCarShape CARS[] = {
+    {"02",
+     "a short hatchback",
+     3.9,
+     1.75,
+     -0.22,
+     0.38,
+     0.12,
+     -1.6,
+     0.45,
+     0.95,
+     0.35,
+     0.12,
+     0.31,
+     0.22,
+     {{0.15, 0.35, 0.8}, {0.9, 0.9, 0.88}, {0.1, 0.55, 0.3}, {0.85, 0.45, 0.1}, {0.2, 0.2, 0.22}},
+     {0.15, 0.2, 0.3}},
+    {"03",
+     "a long, low wedge",
+     4.3,
+     1.85,
+     -0.25,
+     0.3,
+     0.2,
+     -1.1,
+     0.7,
+     0.75,
+     0.45,
+     0.15,
+     0.34,
+     0.26,
+     {{0.95, 0.8, 0.1}, {0.75, 0.05, 0.1}, {0.55, 0.1, 0.7}, {0.1, 0.7, 0.75}, {0.92, 0.92, 0.92}},
+     {0.1, 0.12, 0.18}},
+};
+
+// Extrudes a convex profile in the x-y plane (counter-clockwise seen from +z)
+// between z0 and z1 (z0 < z1).
+void prism(cMesh& mesh, const std::string& material, const std::vector<tVec3>& profile, double z0, double z1)
+{
+    const size_t n = profile.size();
+    auto at = [&](size_t i, double z) { return tVec3{profile[i % n].x, profile[i % n].y, z}; };
+    for (size_t i = 1; i + 1 < n; ++i) {
+        mesh.triangle(material, at(0, z1), at(i, z1), at(i + 1, z1));
+        mesh.triangle(material, at(0, z0), at(i + 1, z0), at(i, z0));
+    }
+    for (size_t i = 0; i < n; ++i) mesh.quad(material, at(i, z1), at(i, z0), at(i + 1, z0), at(i + 1, z1));
+}
+
+cMesh carModel(const tCarShape& car)
+{
+    const std::string body = std::string("custom/car_") + car.number + "_body_01";
+    const std::string glass = std::string("custom/car_") + car.number + "_glass_01";
+    const double front = car.length * 0.5, rear = -front, half = car.width * 0.5;
+    cMesh mesh;
+    // Lower body: flat floor, square tail, the bonnet falling to the nose.
+    prism(mesh, body,
+          {{rear, car.bottom, 0},
+           {front, car.bottom, 0},
+           {front, car.belt - car.noseDrop, 0},
+           {front - 0.6, car.belt, 0},
+           {rear, car.belt, 0}},
+          -half, half);
+    // Cabin, with its windows a hair proud of it.
+    const double c0 = car.cabinRear, c1 = car.cabinFront, top = car.roof, r = car.rake;
+    const double side = half - car.cabinInset;
+    prism(mesh, body, {{c0, car.belt, 0}, {c1, car.belt, 0}, {c1 - r, top, 0}, {c0 + r * 0.6, top, 0}}, -side, side);
+    const double e = 0.01, m = 0.06;
+    auto lerp = [](tVec3 a, tVec3 b, double f) { return a + (b - a) * f; };
+    {
+        // Windscreen and rear window on the slanted faces.
+        const tVec3 fb{c1, car.belt, 0}, ft{c1 - r, top, 0};
+        const tVec3 rb{c0, car.belt, 0}, rt{c0 + r * 0.6, top, 0};
+        const tVec3 fn = normalised(cross(ft - fb, {0, 0, 1})) * e, rn = normalised(cross({0, 0, 1}, rt - rb)) * e;
+        const tVec3 f0 = lerp(fb, ft, 0.12) + fn, f1 = lerp(fb, ft, 0.9) + fn;
+        mesh.quad(glass, f0 + tVec3{0, 0, side - m}, f0 + tVec3{0, 0, -side + m}, f1 + tVec3{0, 0, -side + m},
+                  f1 + tVec3{0, 0, side - m});
+        const tVec3 r0 = lerp(rb, rt, 0.15) + rn, r1 = lerp(rb, rt, 0.9) + rn;
+        mesh.quad(glass, r0 + tVec3{0, 0, -side + m}, r0 + tVec3{0, 0, side - m}, r1 + tVec3{0, 0, side - m},
+                  r1 + tVec3{0, 0, -side + m});
+        // Side windows, one each side.
+        const double y0 = car.belt + 0.06, y1 = top - 0.06;
+        const double x0 = c0 + r * 0.6 * (y0 - car.belt) / (top - car.belt) + 0.08;
+        const double x1 = c1 - r * (y0 - car.belt) / (top - car.belt) - 0.08;
+        const double x2 = c1 - r * (y1 - car.belt) / (top - car.belt) - 0.08;
+        const double x3 = c0 + r * 0.6 * (y1 - car.belt) / (top - car.belt) + 0.08;
+        mesh.quad(glass, {x0, y0, side + e}, {x1, y0, side + e}, {x2, y1, side + e}, {x3, y1, side + e});
+        mesh.quad(glass, {x1, y0, -side - e}, {x0, y0, -side - e}, {x3, y1, -side - e}, {x2, y1, -side - e});
+    }
+    // Lights: one quad each, as the flares want them.
+    auto lamp = [&](const char* material, double x, double y, double z, double w, double h, bool forwards) {
+        if (forwards)
+            mesh.quad(material, {x, y - h, z + w}, {x, y - h, z - w}, {x, y + h, z - w}, {x, y + h, z + w});
+        else
+            mesh.quad(material, {x, y - h, z - w}, {x, y - h, z + w}, {x, y + h, z + w}, {x, y + h, z - w});
+    };
+    const double lampY = car.belt - car.noseDrop - 0.12, lampZ = half - 0.3, tailY = car.belt - 0.12;
+    for (double s : {-1.0, 1.0}) lamp("cars/flare_elso", front + e, lampY, s * lampZ, 0.14, 0.07, true);
+    for (double s : {-1.0, 1.0}) lamp("cars/flare_fek", rear - e, tailY, s * lampZ, 0.16, 0.07, false);
+    for (double s : {-1.0, 1.0}) lamp("cars/flare_tolato", rear - e, tailY, s * (lampZ - 0.3), 0.06, 0.05, false);
+    // The soft shadow the car casts right under itself.
+    const double floor = -0.1 - car.wheelRadius + 0.02;
+    mesh.quad("cars/car_shadow", {rear - 0.1, floor, half + 0.1}, {front + 0.1, floor, half + 0.1},
+              {front + 0.1, floor, -half - 0.1}, {rear - 0.1, floor, -half - 0.1});
+    return mesh;
+}
+
+cMesh collisionModel(const tCarShape& car)
+{
+    cMesh mesh;
+    mesh.box("coll_body", {-car.length * 0.5, car.bottom, -car.width * 0.5},
+             {car.length * 0.5, car.roof, car.width * 0.5});
+    return mesh;
+}
+
+// A wheel: a twelve-sided disc around the z axis, the same on either side.
+cMesh wheelModel(const tCarShape& car)
+{
+    constexpr int SIDES = 12;
+    const std::string material = std::string("cars/tyre_") + car.number;
+    cMesh mesh;
+    std::vector<tVec3> profile;
+    for (int i = 0; i < SIDES; ++i) {
+        const double a = 2.0 * M_PI * (i + 0.5) / SIDES;
+        profile.push_back({car.wheelRadius * std::cos(a), car.wheelRadius * std::sin(a), 0});
+    }
+    prism(mesh, material, profile, -car.wheelWidth * 0.5, car.wheelWidth * 0.5);
+    return mesh;
+}
+
+cMesh nitroFlame()
+{
+    // A flame cone pointing backwards from the exhaust.
+    cMesh mesh;
+    const tVec3 tip{-0.9, 0, 0};
+    constexpr int SIDES = 6;
+    for (int i = 0; i < SIDES; ++i) {
+        const double a0 = 2.0 * M_PI * i / SIDES, a1 = 2.0 * M_PI * (i + 1) / SIDES;
+        const tVec3 p0{0, 0.12 * std::cos(a0), 0.12 * std::sin(a0)}, p1{0, 0.12 * std::cos(a1), 0.12 * std::sin(a1)};
+        mesh.triangle("cars/nitro_flame", tip, p1, p0);
+        mesh.triangle("cars/nitro_flame", tVec3{0, 0, 0}, p0, p1);
+    }
+    return mesh;
+}
+
+} // namespace
+
+bool generateCars(cOutput& out)
+{
+    bool ok = true;
+    for (const tCarShape& car : CARS) {
+        const std::string name = std::string("car_") + car.number;
+        const std::string folder = std::string("objects/cars/") + car.number + "/";
+        ok &= out.write(folder + name + ".kmf", kmfText(carModel(car)));
+        ok &= out.write(folder + name + "_coll.kmf", kmfText(collisionModel(car)));
+        const std::string wheel = kmfText(wheelModel(car));
+        ok &= out.write(std::string("objects/cars/wheels/wheel_") + car.number + "_left.kmf", wheel);
+        ok &= out.write(std::string("objects/cars/wheels/wheel_") + car.number + "_right.kmf", wheel);
+        for (int p = 0; p < 5; ++p) {
+            const std::string paint = "0" + std::to_string(p + 1);
+            ok &= writeMaterial(out, "custom/" + name + "_body_" + paint,
+                                name + " (" + car.description + "), paint " + paint + ".", car.paints[p]);
+            ok &= writeMaterial(out, "custom/" + name + "_glass_" + paint, name + "'s windows, paint " + paint + ".",
+                                car.glass);
+        }
+        ok &= writeMaterial(out, std::string("cars/tyre_") + car.number, name + "'s wheels: tyre and rim in one.",
+                            {0.12, 0.12, 0.13});
+    }
+    ok &= out.write("objects/cars/common/nitro.kmf", kmfText(nitroFlame()));
+    ok &= writeMaterial(out, "cars/flare_elso", "Head lights.", {1.0, 0.97, 0.8}, true);
+    ok &= writeMaterial(out, "cars/flare_fek", "Brake lights.", {0.9, 0.05, 0.05}, true);
+    ok &= writeMaterial(out, "cars/flare_tolato", "Reversing lights.", {0.95, 0.95, 0.95}, true);
+    ok &= writeMaterial(out, "cars/car_shadow", "The dark patch under a car.", {0.05, 0.05, 0.05}, true);
+    ok &= writeMaterial(out, "cars/nitro_flame", "Nitro flames behind the exhaust.", {1.0, 0.55, 0.1}, true);
+    return ok;
+}
+
+} // namespace datagen

@@ -1,0 +1,147 @@
+// Screen fonts rasterised from DejaVu (fonts-dejavu-core) with stb_truetype:
+// per font a glyph sheet (a white TGA whose alpha is the coverage), its text
+// material and the font description the font manager reads. One text unit
+// is the font's line height; each character's quad is its advance wide (plus
+// a margin for overhangs) and centred on its advance, as texts lay them out.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#include <stb/stb_truetype.h>
+#pragma GCC diagnostic pop
+
+#include "output.h"
+#include "parts.h"
+
+namespace datagen {
+namespace {
+
+struct tFontSpec {
+    const char* name;  // "fonts/<name>.xml", material "font/<name>"
+    const char* file;  // in the DejaVu folder
+    float pixelHeight; // of the rasterised line
+    const char* description;
+};
+
+const tFontSpec FONTS[] = {
+    {"dejavu_sans", "DejaVuSans.ttf", 40.0f, "menu and HUD texts"},
+    {"dejavu_sans_bold", "DejaVuSans-Bold.ttf", 48.0f, "titles, positions and the countdown"},
+    {"dejavu_mono", "DejaVuSansMono-Bold.ttf", 40.0f, "lap times and speeds, every character equally wide"},
+};
+
+constexpr int SHEET_WIDTH = 512;
+constexpr int PAD = 2;
+constexpr int FIRST = 32, LAST = 126;
+
+std::string tga(int width, int height, const std::vector<uint8_t>& alpha)
+{
+    std::string out;
+    auto u8 = [&](uint8_t v) { out.push_back(char(v)); };
+    auto u16 = [&](uint16_t v) { u8(uint8_t(v & 0xFF)), u8(uint8_t(v >> 8)); };
+    u8(0);                 // no image id
+    u8(0);                 // no colour map
+    u8(2);                 // uncompressed true colour
+    u16(0), u16(0), u8(0); // colour map fields
+    u16(0), u16(0);        // origin
+    u16(uint16_t(width)), u16(uint16_t(height));
+    u8(32);   // BGRA
+    u8(0x28); // 8 alpha bits, first row at the top
+    for (uint8_t a : alpha) u8(255), u8(255), u8(255), u8(a);
+    return out;
+}
+
+bool makeFont(cOutput& out, const tFontSpec& spec, const std::string& folder)
+{
+    const std::string path = folder + "/" + spec.file;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    stbtt_fontinfo info;
+    if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+        std::fprintf(stderr, "datagen: cannot read the font %s (fonts-dejavu-core)\n", path.c_str());
+        return false;
+    }
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    const float scale = stbtt_ScaleForPixelHeight(&info, spec.pixelHeight);
+    const int baseline = int(std::ceil(ascent * scale));
+    const int cellHeight = baseline + int(std::ceil(-descent * scale)) + PAD;
+
+    struct tGlyph {
+        int code, x, y, width, advance;
+    };
+    std::vector<tGlyph> glyphs;
+    int x = 0, y = 0;
+    for (int code = FIRST; code <= LAST; ++code) {
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&info, code, &advance, &bearing);
+        const int advancePx = int(std::lround(advance * scale));
+        const int width = advancePx + 2 * PAD;
+        if (x + width > SHEET_WIDTH) x = 0, y += cellHeight;
+        glyphs.push_back({code, x, y, width, advancePx});
+        x += width;
+    }
+    int height = 1;
+    while (height < y + cellHeight) height *= 2;
+
+    std::vector<uint8_t> alpha(size_t(SHEET_WIDTH) * height, 0);
+    for (const tGlyph& g : glyphs) {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetCodepointBitmapBox(&info, g.code, scale, scale, &x0, &y0, &x1, &y1);
+        const int w = x1 - x0, h = y1 - y0;
+        if (w <= 0 || h <= 0) continue;
+        std::vector<uint8_t> bitmap(size_t(w) * h);
+        stbtt_MakeCodepointBitmap(&info, bitmap.data(), w, h, w, scale, scale, g.code);
+        for (int row = 0; row < h; ++row)
+            for (int column = 0; column < w; ++column) {
+                const int px = g.x + PAD + x0 + column, py = g.y + baseline + y0 + row;
+                // What overhangs the cell (a wide italic stroke) is cut off.
+                if (px < g.x || px >= g.x + g.width || py < g.y || py >= g.y + cellHeight) continue;
+                alpha[size_t(py) * SHEET_WIDTH + px] = bitmap[size_t(row) * w + column];
+            }
+    }
+
+    const double unit = cellHeight;
+    std::string xml = "<?xml version=\"1.0\"?>\n<!-- " + std::string(spec.file) + " at " + number(spec.pixelHeight) +
+                      " pixels, for " + spec.description + "; one unit is a line. -->\n<font version=\"1.1\" " +
+                      "materialName=\"font/" + spec.name + "\" fixSize=\"0\">\n";
+    for (const tGlyph& g : glyphs) {
+        xml += "\t<char ccode=\"" + std::to_string(g.code) + "\" objectName=\"c" + std::to_string(g.code) +
+               "\" posX=\"" + number(double(g.x) / SHEET_WIDTH) + "\" posY=\"" + number(double(g.y) / height) +
+               "\" uvSizeX=\"" + number(double(g.width) / SHEET_WIDTH) + "\" uvSizeY=\"" +
+               number(double(cellHeight) / height) + "\" sizeX=\"" + number(g.width / unit) +
+               "\" sizeY=\"1\" advanceX=\"" + number(g.advance / unit) + "\" offsetX=\"0\"/>\n";
+    }
+    xml += "</font>\n";
+
+    bool ok = out.write(std::string("fonts/") + spec.name + ".xml", xml);
+    ok &= out.write(std::string("textures/font/") + spec.name + ".tga", tga(SHEET_WIDTH, height, alpha));
+    ok &= out.write(std::string("ini/material/font/") + spec.name + ".ini",
+                    std::string("// The glyph sheet of the font ") + spec.name + " (" + spec.file +
+                        "), drawn as screen text.\n[material]\nrenderState = TEXT_2D\nnTexture = 1\n"
+                        "texture_0_filename = /font/" +
+                        spec.name + ".tga\ntexture_0_addressmode = clamp\n");
+    return ok;
+}
+
+} // namespace
+
+bool generateFonts(cOutput& out, const std::string& fontFolder)
+{
+    bool ok = true;
+    for (const tFontSpec& spec : FONTS) ok &= makeFont(out, spec, fontFolder);
+    return ok;
+}
+
+} // namespace datagen

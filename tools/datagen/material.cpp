@@ -1,0 +1,17 @@
+#include "output.h"
+#include "parts.h"
+
+namespace datagen {
+
+bool writeMaterial(cOutput& out, const std::string& name, const std::string& comment, tColour colour, bool flat)
+{
+    std::string text = "// " + comment + "\n[material]\n";
+    text += "diffuse_r = " + number(colour.r) + "\n";
+    text += "diffuse_g = " + number(colour.g) + "\n";
+    text += "diffuse_b = " + number(colour.b) + "\n";
+    text += "nTexture = 0\n";
+    if (flat) text += "shader = flat\n";
+    return out.write("ini/material/" + name + ".ini", text);
+}
+
+} // namespace datagen

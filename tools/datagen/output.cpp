@@ -1,0 +1,59 @@
+#include "output.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace datagen {
+
+cOutput::cOutput(std::string rootFolder) : root(std::move(rootFolder)) {}
+
+bool cOutput::write(const std::string& path, const std::string& bytes)
+{
+    const std::filesystem::path target = std::filesystem::path(root) / path;
+    written.push_back(path);
+    {
+        std::ifstream old(target, std::ios::binary);
+        if (old) {
+            const std::string present((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+            if (present == bytes) return true;
+        }
+    }
+    std::error_code error;
+    std::filesystem::create_directories(target.parent_path(), error);
+    // Written beside the target and renamed over it, so a reader never sees
+    // half a file.
+    const std::filesystem::path temporary = target.string() + ".part";
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "datagen: cannot write %s\n", temporary.string().c_str());
+        ++failures;
+        return false;
+    }
+    std::filesystem::rename(temporary, target, error);
+    if (error) {
+        std::fprintf(stderr, "datagen: cannot write %s: %s\n", target.string().c_str(), error.message().c_str());
+        ++failures;
+        return false;
+    }
+    ++nChanged;
+    return true;
+}
+
+std::string number(double value)
+{
+    if (!std::isfinite(value)) value = 0.0;
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.4f", value);
+    std::string out = text;
+    while (!out.empty() && out.back() == '0') out.pop_back();
+    if (!out.empty() && out.back() == '.') out.pop_back();
+    if (out == "-0" || out.empty()) return std::string(1, '0');
+    return out;
+}
+
+} // namespace datagen

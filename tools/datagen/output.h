@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace datagen {
+
+// The generated files of one run under one data folder. A file whose bytes
+// are already on disk is left alone, so its time stamp (which the level
+// loader compares with its caches) and any program reading it are untouched.
+class cOutput {
+public:
+    explicit cOutput(std::string root);
+
+    // Writes `bytes` to `<root>/<path>`, making folders as needed; false (and
+    // a message on stderr) when the file cannot be written.
+    bool write(const std::string& path, const std::string& bytes);
+
+    const std::vector<std::string>& files() const { return written; }
+    uint32_t changedCount() const { return nChanged; }
+    bool ok() const { return failures == 0; }
+    const std::string& rootFolder() const { return root; }
+
+private:
+    std::string root;
+    std::vector<std::string> written;
+    uint32_t nChanged = 0;
+    uint32_t failures = 0;
+};
+
+// Numbers as the engine's text readers take them: C locale, at most four
+// decimals, no trailing zeros, never "-0".
+std::string number(double value);
+
+} // namespace datagen

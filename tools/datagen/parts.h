@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+
+#include "output.h"
+
+// The parts of the generator, each writing the files of one kind of content
+// under the data folder. Each returns false when a file could not be written.
+namespace datagen {
+
+struct tColour {
+    double r = 0.0, g = 0.0, b = 0.0;
+};
+
+// "ini/material/<name>.ini" for a flat colour; `flat` draws it unlit.
+bool writeMaterial(cOutput& out, const std::string& name, const std::string& comment, tColour colour,
+                   bool flat = false);
+
+bool generateTrack(cOutput& out);
+bool generateCars(cOutput& out);
+// The TrueType files come from `fontFolder` (DejaVu).
+bool generateFonts(cOutput& out, const std::string& fontFolder);
+bool generateSounds(cOutput& out);
+bool generateMusic(cOutput& out);
+
+} // namespace datagen
