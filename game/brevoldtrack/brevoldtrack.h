@@ -32,6 +32,9 @@ class IGraph;
 class ICarPhysicsComponent;
 class IInputComponent;
 class cBrevoldTrackRaceConfig;
+class cBrevoldTrackScriptComponent;
+class cBrevoldTrackCarControlScriptResource;
+class cBrevoldTrackAiControlScript;
 struct cBrevoldTrackLoopScriptStruct;
 struct Matrix3;
 struct Vector4;
@@ -43,7 +46,9 @@ struct tBrevoldTrackCarRecord {
     IConfigResource* carConfigResource = nullptr;
     IConfigResource* effectConfigResource = nullptr;
     IConfigResource* chassisMaterialConfigResource = nullptr;
-    IScriptComponent* carComponent = nullptr;
+    cBrevoldTrackScriptComponent* carComponent = nullptr;
+    cBrevoldTrackCarControlScriptResource* carControlResource = nullptr;
+    cBrevoldTrackAiControlScript* aiScript = nullptr;
     IScriptComponent* effectComponent = nullptr;
     IScriptComponent* scoringComponent = nullptr;
     cBase* sparkEmitters[4] = {};
@@ -124,6 +129,10 @@ public:
     static constexpr int32_t NUM_RACE_TYPES = 12;
     // A race type the loop script has a class for; any other is logged and runs as free drive.
     static int32_t clampRaceType(int32_t type);
+    // The car an AI car of a lobby race measures its distance to (0 the host).
+    static uint32_t aiTargetCarID(uint8_t aiIndex, uint8_t nLobbyPlayer, uint8_t nAiOpponent);
+    // Whether the race ini hands the player's car to the AI ("playerAiControl").
+    static bool readPlayerAiControl(const char* raceIniName);
     // The race type of a race ini's race-mode keyword; `current` when none matches.
     static int32_t raceTypeFromKeyword(const char* keyword, int32_t current);
     // The level's active-group list: the race's names, then "manycars" when

@@ -110,12 +110,12 @@ protected:
     virtual void stepMiniMap(IScriptEnvironment*) {}
     virtual void updateHints(IScriptEnvironment*) {}
     virtual void updateCarCollisions(IScriptEnvironment*) {}
-    virtual void updateAiDistanceByScore(IScriptEnvironment*) {}
+    virtual void updateAiDistanceByScore(IScriptEnvironment* environment);
     virtual void checkPlayerCarStucked(IScriptEnvironment*) {}
     virtual void updateDynamicObjects(IScriptEnvironment*) {}
     virtual void updateCarNameLabels(IScriptEnvironment*) {}
-    virtual void updateRaceOrder(IScriptEnvironment*) {}
-    virtual void hideKnockedOutCars(IScriptEnvironment*) {}
+    virtual void updateRaceOrder(IScriptEnvironment* environment);
+    virtual void hideKnockedOutCars(IScriptEnvironment* environment);
     virtual void resetAiDistances(IScriptEnvironment*) {}
     virtual void updatePerfectLapAndNitroGauge(IScriptEnvironment*) {}
     virtual void clearPlayerKeys(IScriptEnvironment*) {}

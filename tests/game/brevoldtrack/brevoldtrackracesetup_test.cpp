@@ -91,6 +91,8 @@ protected:
         for (int i = 0; i < n && solver; ++i) solver->resolve(0, 0);
     }
 
+    // The profile the game loads and saves lives in a documents folder of the test's own.
+    cTempDocumentsFolder documents;
     LogScope log;
     cTempFolder folder;
     std::string previousFolder;

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include <algorithm>
+
+#include "base/baseinit.h"
+#include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/brevoldtrackcarcontrolscript.h"
+#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackcarengine.h"
+#include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
+#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "implementation/kernel/helpers.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/physics/icarphysicscomponent.h"
+#include "implementation/physics/iphysics.h"
+#include "implementation/script/iscriptenvironment.h"
+#include "kernel/dependencygraph.h"
+#include "kernel/dependencysolver.h"
+#include "kernel/kernelinit.h"
+#include "kernel/kerneltimer.h"
+#include "kernel/scheduler.h"
+#include "physics/physicsinit.h"
+#include "script/scriptinit.h"
+#include "support/logcapture.h"
+#include "support/testfiles.h"
+
+namespace {
+
+class cFixedStepTimer : public cWin32KernelTimer {
+public:
+    float getDeltaSeconds() override { return 0.01f; }
+};
+
+class cQuitCountingBrevoldTrack : public cBrevoldTrack {
+public:
+    void quit() override { ++nQuit; }
+    int nQuit = 0;
+};
+
+using tCar = cBrevoldTrackCarControlScriptNativeStruct::tStruct;
+
+class BrevoldTrackRace : public testing::Test {
+protected:
+    BrevoldTrackRace()
+    {
+        initKernel();
+        initScript();
+        initBase();
+        initPhysics();
+        realTimer = getKernelService(ClassID::KERNEL_TIMER);
+        setKernelService(ClassID::KERNEL_TIMER, &timer);
+        graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+        solver = kernelService<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
+        if (graph) graph->setRootNode(kernelService<IDependencyNode>(ClassID::TIMER));
+        if (solver) solver->setGraph(graph);
+        char* here = getcwd(nullptr, 0);
+        previousFolder = here ? here : ".";
+        std::free(here);
+        if (chdir((sourceDir() + "/data").c_str()) != 0) ADD_FAILURE() << "no sample data";
+    }
+    ~BrevoldTrackRace() override
+    {
+        if (chdir(previousFolder.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previousFolder;
+        setKernelService(ClassID::KERNEL_TIMER, realTimer);
+        shutdownPhysics();
+        shutdownBase();
+        shutdownScript();
+        shutdownKernel();
+    }
+    cQuitCountingBrevoldTrack* startGame(const std::string& raceName)
+    {
+        auto* game = new cQuitCountingBrevoldTrack();
+        game->setOptionsFileName(
+            folder.write("options.ini", "menu=0\nmenuSkip=1\nraceName=" + raceName + "\n").c_str());
+        game->init("vyrant", nullptr, nullptr);
+        for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
+        return game;
+    }
+    // One scheduler pass each: the graph, then the tasks that fall due (the race end's kill callback).
+    void passes(int n)
+    {
+        auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
+        for (int i = 0; i < n && solver; ++i) {
+            solver->resolve(0, 0);
+            if (scheduler) scheduler->tick(nullptr);
+        }
+    }
+    static tCar* carOf(cBrevoldTrack* game, uint8_t n)
+    {
+        tBrevoldTrackCarRecord* record = game->getCar(n);
+        return record && record->carComponent
+                   ? cBrevoldTrackCarControlScriptNativeStruct::of(record->carComponent->getEnvironment())
+                   : nullptr;
+    }
+
+    cTempDocumentsFolder documents;
+    LogScope log;
+    cTempFolder folder;
+    // What one race showed, pass by pass.
+    struct tRaceRecord {
+        int passes = 0;
+        float playerTime = 0.0f;
+        std::vector<int32_t> laps;
+        std::vector<float> firstLapSeconds;
+        std::vector<float> maxStandingSeconds;
+        std::vector<float> finalX;
+        std::vector<std::string> resultNames;
+    };
+    // Runs a menu-off race on the fixed clock until the game quits (at most `limit` passes).
+    tRaceRecord runRace(const std::string& raceName, int limit)
+    {
+        tRaceRecord r;
+        krvSrand(1);
+        cQuitCountingBrevoldTrack* game = startGame(raceName);
+        EXPECT_TRUE(game->isRaceSceneBuilt()) << raceName;
+        const uint8_t n = game->getNCars();
+        r.laps.assign(n, 0);
+        r.firstLapSeconds.assign(n, 0.0f);
+        r.maxStandingSeconds.assign(n, 0.0f);
+        r.finalX.assign(n, 0.0f);
+        std::vector<float> standing(n, 0.0f), lapStart(n, -1.0f), lastX(n, 0.0f), lastZ(n, 0.0f);
+        while (r.passes < limit && game->nQuit == 0) {
+            passes(1);
+            ++r.passes;
+            if (!game->isInRace()) break;
+            const float t = float(r.passes) * 0.01f;
+            for (uint8_t i = 0; i < n; ++i) {
+                const tCar* car = carOf(game, i);
+                if (!car) continue;
+                // Lap 1 starts at the first crossing of the start line.
+                if (car->laps > r.laps[i]) {
+                    if (car->laps == 2 && lapStart[i] >= 0.0f) r.firstLapSeconds[i] = t - lapStart[i];
+                    if (car->laps == 1) lapStart[i] = t;
+                    r.laps[i] = car->laps;
+                }
+                // A reset moves the car in one pass: it stands on a new spot from then on.
+                const bool moved = std::fabs(car->worldPosition[0] - lastX[i]) + std::fabs(car->worldPosition[2] - lastZ[i]) > 2.0f;
+                lastX[i] = car->worldPosition[0];
+                lastZ[i] = car->worldPosition[2];
+                standing[i] = car->haveControl && !car->finished && !moved && car->velocity < 1.0f ? standing[i] + 0.01f : 0.0f;
+                if (t > 3.0f) r.maxStandingSeconds[i] = std::max(r.maxStandingSeconds[i], standing[i]);
+                r.finalX[i] = car->worldPosition[0];
+            }
+        }
+        EXPECT_EQ(game->nQuit, 1) << raceName << " did not end in " << limit << " passes";
+        EXPECT_FALSE(game->isInRace()) << raceName;
+        game->shutdown();
+        delete game;
+        return r;
+    }
+    std::string previousFolder;
+    cBase* realTimer = nullptr;
+    cFixedStepTimer timer;
+    cDependencyGraph* graph = nullptr;
+    IDependencySolver* solver = nullptr;
+};
+
+} // namespace
+
+TEST_F(BrevoldTrackRace, AiDriversRunATwoLapRaceToItsEnd)
+{
+    const tRaceRecord r = runRace("level_01_ai_race", 30000);
+    ASSERT_EQ(r.laps.size(), 3u);
+    // The player's car (under the AI here) crossed the start, then two laps.
+    EXPECT_EQ(r.laps[0], 3);
+    for (size_t i = 0; i < r.laps.size(); ++i) {
+        EXPECT_GE(r.laps[i], 2) << "car " << i << " did not complete a lap";
+        // Nobody stands longer than the reset time before being put back on the route.
+        EXPECT_LE(r.maxStandingSeconds[i], 5.1f) << "car " << i;
+        if (r.firstLapSeconds[i] > 0.0f) {
+            EXPECT_GT(r.firstLapSeconds[i], 15.0f) << "car " << i;
+            EXPECT_LT(r.firstLapSeconds[i], 90.0f) << "car " << i;
+        }
+    }
+    EXPECT_TRUE(log->contains("Race over: 3 result rows")) << log->all();
+    EXPECT_TRUE(log->contains("Car 0 (PLAYER) finished")) << log->all();
+}
