@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,7 +14,11 @@
 #include "game/brevoldtrack/brevoldtrackcarcontrolscript.h"
 #include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackcarengine.h"
+#include "game/brevoldtrack/brevoldtrackloopscriptlapmodes.h"
 #include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
+#include "base/scene/cameracontainer.h"
+#include "implementation/script/iscriptcomponent.h"
+#include "script/scriptsystem.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -110,6 +115,7 @@ protected:
         std::vector<float> firstLapSeconds;
         std::vector<float> maxStandingSeconds;
         std::vector<float> finalX;
+        tBrevoldTrackRaceResults results;
         std::vector<std::string> resultNames;
     };
     // Runs a menu-off race on the fixed clock until the game quits (at most `limit` passes).
@@ -125,10 +131,11 @@ protected:
         r.maxStandingSeconds.assign(n, 0.0f);
         r.finalX.assign(n, 0.0f);
         std::vector<float> standing(n, 0.0f), lapStart(n, -1.0f), lastX(n, 0.0f), lastZ(n, 0.0f);
-        while (r.passes < limit && game->nQuit == 0) {
-            passes(1);
+        auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
+        while (r.passes < limit && game->nQuit == 0 && solver) {
+            // The graph first, then what it left for the scheduler (the race end's teardown).
+            solver->resolve(0, 0);
             ++r.passes;
-            if (!game->isInRace()) break;
             const float t = float(r.passes) * 0.01f;
             for (uint8_t i = 0; i < n; ++i) {
                 const tCar* car = carOf(game, i);
@@ -147,7 +154,15 @@ protected:
                 if (t > 3.0f) r.maxStandingSeconds[i] = std::max(r.maxStandingSeconds[i], standing[i]);
                 r.finalX[i] = car->worldPosition[0];
             }
+            IScriptComponent* loop = game->getLoopScriptComponent();
+            auto* resource = loop ? dynamic_cast<cBrevoldTrackLoopScriptResource*>(loop->getResource()) : nullptr;
+            if (auto* mode = resource ? dynamic_cast<cBrevoldTrackLoopScriptLapMode*>(resource->getLoopScript()) : nullptr)
+                r.results = mode->getResults();
+            if (globalLoopScriptStruct) r.playerTime = globalLoopScriptStruct->raceTimes[0];
+            if (scheduler) scheduler->tick(nullptr);
         }
+        for (uint8_t i = 0; i < r.results.nPlayerEntry; ++i)
+            r.resultNames.push_back(r.results.playerNames[i] ? r.results.playerNames[i] : "");
         EXPECT_EQ(game->nQuit, 1) << raceName << " did not end in " << limit << " passes";
         EXPECT_FALSE(game->isInRace()) << raceName;
         game->shutdown();
@@ -180,4 +195,55 @@ TEST_F(BrevoldTrackRace, AiDriversRunATwoLapRaceToItsEnd)
     }
     EXPECT_TRUE(log->contains("Race over: 3 result rows")) << log->all();
     EXPECT_TRUE(log->contains("Car 0 (PLAYER) finished")) << log->all();
+}
+
+TEST_F(BrevoldTrackRace, TheSameRaceTwiceInOneProcessRunsAlikeAndLeavesNothingBehind)
+{
+    auto* scripts = kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    const uint32_t componentsBefore = scripts ? scripts->getNScriptComponent() : 0;
+    const tRaceRecord first = runRace("level_01_ai_race", 30000);
+    const uint32_t componentsBetween = scripts ? scripts->getNScriptComponent() : 0;
+    const tRaceRecord second = runRace("level_01_ai_race", 30000);
+    // On a fixed clock with the generator seeded alike, the race repeats exactly.
+    EXPECT_EQ(first.passes, second.passes);
+    EXPECT_EQ(first.laps, second.laps);
+    EXPECT_EQ(first.finalX, second.finalX);
+    EXPECT_EQ(first.resultNames, second.resultNames);
+    EXPECT_EQ(first.playerTime, second.playerTime);
+    EXPECT_EQ(componentsBetween, componentsBefore);
+    EXPECT_EQ(scripts ? scripts->getNScriptComponent() : 0, componentsBefore);
+    EXPECT_EQ(globalLevel, nullptr);
+    EXPECT_EQ(globalLoopScriptStruct, nullptr);
+}
+
+TEST_F(BrevoldTrackRace, EveryLapModeRunsToItsEndWithAiDrivers)
+{
+    constexpr float NOT_FINISHED = cBrevoldTrackLoopScriptLapMode::NOT_FINISHED_TIME;
+    const struct {
+        const char* race;
+        bool someoneOut; // a car leaves the race before the end
+    } cases[] = {
+        {"level_01_ai_race", false},
+        {"level_01_ai_knockout", true},   // the last car of the first lap
+        {"level_01_ai_runout", true},     // points drain faster than a slow lap refills them
+        {"level_01_ai_suddendeath", false}, // no scoring objects: nobody loses points
+    };
+    for (const auto& c : cases) {
+        log->clear();
+        const tRaceRecord r = runRace(c.race, 30000);
+        EXPECT_TRUE(log->contains("Race over")) << c.race;
+        ASSERT_GE(r.results.nPlayerEntry, 1) << c.race;
+        EXPECT_LE(r.results.nPlayerEntry, 3) << c.race;
+        // One row per car at most.
+        std::vector<std::string> names = r.resultNames;
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << c.race;
+        bool anyOut = false;
+        for (uint8_t i = 0; i < r.results.nPlayerEntry; ++i) anyOut |= r.results.times[i] == NOT_FINISHED;
+        EXPECT_EQ(anyOut || log->contains("fell out from the race!"), c.someoneOut) << c.race << "\n" << log->all();
+        EXPECT_TRUE(log->contains("Race torn down")) << c.race;
+    }
+    // The race end keeps the profile in the user folder (the application, not
+    // this test, names the game's own folder below the shared one).
+    EXPECT_TRUE(std::filesystem::exists(documents.shared() + "profiles.dat"));
 }
