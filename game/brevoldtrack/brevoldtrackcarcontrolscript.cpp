@@ -195,11 +195,13 @@ void cBrevoldTrackCarControlScript::filterInput(tStruct* car)
     } else if (car->keyRight != 0.0f) {
         smoothedSteer = std::fmin(smoothedSteer + stepSize, limit);
     } else {
+        // What is left after the last step back is rounding, not steering: it ends at exactly 0.
         const float back = car->steerSense * 0.02f;
+        const float rest = back * 1.0001f;
         if (smoothedSteer > 0.0f)
-            smoothedSteer = std::fmax(smoothedSteer - back, 0.0f);
+            smoothedSteer = smoothedSteer > rest ? smoothedSteer - back : 0.0f;
         else if (smoothedSteer < 0.0f)
-            smoothedSteer = std::fmin(smoothedSteer + back, 0.0f);
+            smoothedSteer = smoothedSteer < -rest ? smoothedSteer + back : 0.0f;
     }
 }
 

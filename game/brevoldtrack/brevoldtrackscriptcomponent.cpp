@@ -146,53 +146,64 @@ void cBrevoldTrackScriptComponent::updateRubberBand(tCar* car, const tAi* ai)
     if (car->newDriveModifier != NOT_SET) car->drivemodifier = car->newDriveModifier;
 }
 
-void cBrevoldTrackScriptComponent::resetCar(tCar* car)
+bool cBrevoldTrackScriptComponent::routeResetPoint(const tCar* car, Vector3* point, Vector3* direction,
+                                                   IGraphNode** currentOut, IGraphNode** nextOut)
 {
     auto* current = static_cast<IGraphNode*>(car->currentMapPoint);
     auto* next = static_cast<IGraphNode*>(car->nextMapPoint);
-    if (current && next && car->onlineCar == 0 && carPhysics) {
-        Vector3 position(car->worldPosition[0], car->worldPosition[1], car->worldPosition[2]);
-        if (car->aiControl != 0 && car->wrongWayTime > 2.0f && car->distanceFromPlayerCar < -200.0f) {
-            // Far behind the player: the car comes back further up the route.
-            float remaining = -car->distanceFromPlayerCar - 200.0f;
-            Vector3 a = nodePosition(current);
-            for (uint32_t guard = 0; remaining > 0.0f && next && guard < 100000; ++guard) {
-                a = nodePosition(current);
-                const Vector3 b = nodePosition(next);
-                remaining -= length(b - a);
-                current = next;
-                next = nextOnRoute(next);
-            }
-            position = a;
-            if (!next) next = nextOnRoute(current);
+    if (!current || !next || car->onlineCar != 0) return false;
+    Vector3 position(car->worldPosition[0], car->worldPosition[1], car->worldPosition[2]);
+    if (car->aiControl != 0 && car->wrongWayTime > 2.0f && car->distanceFromPlayerCar < -200.0f) {
+        // Far behind the player: the car comes back further up the route.
+        float remaining = -car->distanceFromPlayerCar - 200.0f;
+        Vector3 a = nodePosition(current);
+        // A broken ring (a node without a successor) ends the walk where it is.
+        for (uint32_t guard = 0; remaining > 0.0f && next && guard < 100000; ++guard) {
+            a = nodePosition(current);
+            remaining -= length(nodePosition(next) - a);
+            current = next;
+            next = nextOnRoute(next);
         }
-        if (current && next) {
-            const Vector3 a = nodePosition(current);
-            const Vector3 b = nodePosition(next);
-            const Vector3 dir = unit(b - a);
-            const Vector3 up(0.0f, 1.0f, 0.0f);
-            Vector3 p = a + dir * dot(position - a, dir);
-            if (dot(dir, unit(p - a)) < 0.0f)
-                p = a;
-            else if (dot(unit(a - b), unit(p - b)) < 0.0f)
-                p = b;
-            p.y += 1.0f;
-            // Rows are the body's forward, up and third axes as the physics car takes them.
-            Vector4 rows[3] = {Vector4(dir, 0.0f), Vector4(up, 0.0f), Vector4(cross(dir, up), 0.0f)};
-            // Placed and at rest; the script keeps driving it (a plain pose would hand it to outside control).
-            carPhysics->setStartPose(Vector4(p, 1.0f), rows);
-            carPhysics->resetPose();
-            car->worldPosition[0] = p.x;
-            car->worldPosition[1] = p.y;
-            car->worldPosition[2] = p.z;
-            car->currentMapPoint = current;
-            car->nextMapPoint = next;
-        }
-        car->wrongWayTime = 0.0f;
-    } else {
-        if (carPhysics) carPhysics->resetPose();
-        car->wrongWayTime = 0.0f;
+        position = a;
+        if (!next) return false;
     }
+    const Vector3 a = nodePosition(current);
+    const Vector3 b = nodePosition(next);
+    const Vector3 dir = unit(b - a);
+    Vector3 p = a + dir * dot(position - a, dir);
+    if (dot(dir, unit(p - a)) < 0.0f)
+        p = a;
+    else if (dot(unit(a - b), unit(p - b)) < 0.0f)
+        p = b;
+    p.y += 1.0f;
+    *point = p;
+    *direction = dir;
+    *currentOut = current;
+    *nextOut = next;
+    return true;
+}
+
+void cBrevoldTrackScriptComponent::resetCar(tCar* car)
+{
+    Vector3 p, dir;
+    IGraphNode* current = nullptr;
+    IGraphNode* next = nullptr;
+    if (carPhysics && routeResetPoint(car, &p, &dir, &current, &next)) {
+        const Vector3 up(0.0f, 1.0f, 0.0f);
+        // Rows are the body's forward, up and third axes as the physics car takes them.
+        Vector4 rows[3] = {Vector4(dir, 0.0f), Vector4(up, 0.0f), Vector4(cross(dir, up), 0.0f)};
+        // Placed and at rest; the script keeps driving it (a plain pose would hand it to outside control).
+        carPhysics->setStartPose(Vector4(p, 1.0f), rows);
+        carPhysics->resetPose();
+        car->worldPosition[0] = p.x;
+        car->worldPosition[1] = p.y;
+        car->worldPosition[2] = p.z;
+        car->currentMapPoint = current;
+        car->nextMapPoint = next;
+    } else if (carPhysics) {
+        carPhysics->resetPose();
+    }
+    car->wrongWayTime = 0.0f;
     car->resetCar = 0;
     for (cBrevoldTrackFollowCamera* camera : car->followCameras)
         if (camera) camera->blockShake();

@@ -5,6 +5,8 @@
 #include "script/scriptcomponent.h"
 
 class ICarPhysicsComponent;
+class IGraphNode;
+struct Vector3;
 class IScript;
 class IScriptEnvironment;
 
@@ -39,6 +41,10 @@ public:
     static void updateRubberBand(tCar* car, const tAi* ai);
     // Puts the car back on the route (or at its start pose without one).
     void resetCar(tCar* car);
+    // Where a reset puts the car on the route, its heading and its new map
+    // points; false when the car has no route points (or is an online car).
+    static bool routeResetPoint(const tCar* car, Vector3* point, Vector3* direction, IGraphNode** current,
+                                IGraphNode** next);
     void stepAiDriver(tCar* car, tAi* ai);
 
 private:
