@@ -340,6 +340,12 @@ void cBrevoldTrackLoopScriptLapMode::reportResults(IScriptEnvironment* environme
                                      : NOT_FINISHED_TIME;
 }
 
+void cBrevoldTrackLoopScriptLapMode::updateProfileOnRaceEnd(IScriptEnvironment* environment)
+{
+    cBrevoldTrackLoopScript::updateProfileOnRaceEnd(environment);
+    if (cBrevoldTrackLoopScriptStruct* race = getRaceState(environment)) race->profileUpdated = 1;
+}
+
 cBrevoldTrackLoopScriptRace::cBrevoldTrackLoopScriptRace()
     : cBrevoldTrackLoopScriptLapMode("cBrevoldTrackLoopScriptRaceNativeStruct", sizeof(tBrevoldTrackLoopScriptRaceRecord))
 {

@@ -80,6 +80,8 @@ protected:
     void setInfoText(IScriptEnvironment* environment, const char* text, bool onlyWhenEmpty);
     const char* nameOf(IScriptEnvironment* environment, uint32_t slot);
     void reportResults(IScriptEnvironment* environment);
+    // Outside a campaign race (no menu, so none here) the result goes no further than the summary.
+    void updateProfileOnRaceEnd(IScriptEnvironment* environment) override;
     void setCarGroup(tCar* car, uint16_t group);
     void showCar(IScriptEnvironment* environment, uint32_t slot, bool visible);
 
