@@ -34,67 +34,19 @@
 #include "script/scriptinit.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
+#include "game/brevoldtrack/racegamefixture.h"
 
 namespace {
 
-class cFixedStepTimer : public cWin32KernelTimer {
-public:
-    float getDeltaSeconds() override { return 0.01f; }
-};
-
-class cQuitCountingBrevoldTrack : public cBrevoldTrack {
-public:
-    void quit() override { ++nQuit; }
-    int nQuit = 0;
-};
-
 using tCar = cBrevoldTrackCarControlScriptNativeStruct::tStruct;
 
-class BrevoldTrackRace : public testing::Test {
+class BrevoldTrackRace : public cBrevoldTrackRaceGameFixture {
 protected:
-    BrevoldTrackRace()
+    cQuitCountingBrevoldTrack* startRace(const std::string& raceName)
     {
-        initKernel();
-        initScript();
-        initBase();
-        initPhysics();
-        realTimer = getKernelService(ClassID::KERNEL_TIMER);
-        setKernelService(ClassID::KERNEL_TIMER, &timer);
-        graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-        solver = kernelService<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
-        if (graph) graph->setRootNode(kernelService<IDependencyNode>(ClassID::TIMER));
-        if (solver) solver->setGraph(graph);
-        char* here = getcwd(nullptr, 0);
-        previousFolder = here ? here : ".";
-        std::free(here);
-        if (chdir((sourceDir() + "/data").c_str()) != 0) ADD_FAILURE() << "no sample data";
-    }
-    ~BrevoldTrackRace() override
-    {
-        if (chdir(previousFolder.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previousFolder;
-        setKernelService(ClassID::KERNEL_TIMER, realTimer);
-        shutdownPhysics();
-        shutdownBase();
-        shutdownScript();
-        shutdownKernel();
-    }
-    cQuitCountingBrevoldTrack* startGame(const std::string& raceName)
-    {
-        auto* game = new cQuitCountingBrevoldTrack();
-        game->setOptionsFileName(
-            folder.write("options.ini", "menu=0\nmenuSkip=1\nraceName=" + raceName + "\n").c_str());
-        game->init("vyrant", nullptr, nullptr);
+        cQuitCountingBrevoldTrack* game = startGame(raceName);
         for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
         return game;
-    }
-    // One scheduler pass each: the graph, then the tasks that fall due (the race end's kill callback).
-    void passes(int n)
-    {
-        auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
-        for (int i = 0; i < n && solver; ++i) {
-            solver->resolve(0, 0);
-            if (scheduler) scheduler->tick(nullptr);
-        }
     }
     static tCar* carOf(cBrevoldTrack* game, uint8_t n)
     {
@@ -103,10 +55,6 @@ protected:
                    ? cBrevoldTrackCarControlScriptNativeStruct::of(record->carComponent->getEnvironment())
                    : nullptr;
     }
-
-    cTempDocumentsFolder documents;
-    LogScope log;
-    cTempFolder folder;
     // What one race showed, pass by pass.
     struct tRaceRecord {
         int passes = 0;
@@ -123,7 +71,7 @@ protected:
     {
         tRaceRecord r;
         krvSrand(1);
-        cQuitCountingBrevoldTrack* game = startGame(raceName);
+        cQuitCountingBrevoldTrack* game = startRace(raceName);
         EXPECT_TRUE(game->isRaceSceneBuilt()) << raceName;
         const uint8_t n = game->getNCars();
         r.laps.assign(n, 0);
@@ -169,11 +117,6 @@ protected:
         delete game;
         return r;
     }
-    std::string previousFolder;
-    cBase* realTimer = nullptr;
-    cFixedStepTimer timer;
-    cDependencyGraph* graph = nullptr;
-    IDependencySolver* solver = nullptr;
 };
 
 } // namespace
