@@ -1,12 +1,15 @@
 // What the loop script does for every race, whatever its mode: the race
 // order, the cars that are out, and the AI's distance to a scoring player.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackgps.h"
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/brevoldtrackprofile.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "base/scene/cameracontainer.h"
 #include "implementation/physics/icarphysicscomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 
@@ -85,4 +88,45 @@ void cBrevoldTrackLoopScript::updateAiDistanceByScore(IScriptEnvironment* enviro
         car->desiredDistanceFromPlayerCar = car->origDesiredDistanceFromPlayerCar + extra;
         car->desiredDistanceFromPlayerBackward = car->origDesiredDistanceFromPlayerBackward + extra;
     }
+}
+
+void cBrevoldTrackLoopScript::switchToProfileCamera(IScriptEnvironment* environment)
+{
+    cBrevoldTrackLoopScriptStruct* race = getRaceState(environment);
+    static const char* const kinds[4] = {"followCamera0", "followCamera1", "BumperCam", "HoodCam"};
+    const uint8_t index = race && race->profile ? race->profile->getCameraIndex() : 0;
+    switchPlayerCamera(environment, kinds[index < 4 ? index : 0]);
+}
+
+void cBrevoldTrackLoopScript::switchPlayerCamera(IScriptEnvironment* environment, const char* name)
+{
+    cBrevoldTrackLoopScriptStruct* race = getRaceState(environment);
+    if (!race || !cameraContainer || isSummaryScreenVisible(race)) return;
+    if (!name && race->carCameraStarted != 2) return;
+    const uint8_t n = cameraContainer->getNCamera();
+    if (n == 0) return;
+    const int32_t current = race->activeCameraIdx >= 0 && race->activeCameraIdx < n ? race->activeCameraIdx : -1;
+    const char* chosen = nullptr;
+    for (uint8_t step = 1; step <= n && !chosen; ++step) {
+        const int32_t i = (current + step) % n;
+        if (i == current) break;
+        const char* cameraName = cameraContainer->getCameraName(uint8_t(i));
+        if (!cameraName) continue;
+        const bool fits = name ? std::strstr(cameraName, name) != nullptr
+                               : std::strstr(cameraName, "Player_") &&
+                                     (std::strstr(cameraName, "BumperCam") || std::strstr(cameraName, "HoodCam") ||
+                                      std::strstr(cameraName, "followCamera"));
+        if (!fits) continue;
+        chosen = cameraName;
+        race->activeCameraIdx = i;
+        std::snprintf(race->activeCameraName, sizeof(race->activeCameraName), "%s", cameraName);
+    }
+    if (!chosen) return;
+    static const char* const kinds[4] = {"followCamera0", "followCamera1", "BumperCam", "HoodCam"};
+    for (uint8_t k = 0; k < 4; ++k)
+        if (std::strstr(chosen, kinds[k]) && race->profile) race->profile->setCameraIndex(k);
+    if (gameLinks.switchCamera)
+        gameLinks.switchCamera(gameLinks.game, chosen);
+    else if (ICamera* camera = cameraContainer->getCameraByName(chosen))
+        cameraContainer->switchCamera(camera);
 }

@@ -12,7 +12,10 @@
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
 #include "game/brevoldtrack/brevoldtrackcarcontrolscript.h"
+#include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/brevoldtrackfollowcamera.h"
+#include "game/brevoldtrack/brevoldtrackloopscript.h"
+#include "implementation/script/iscriptcomponent.h"
 #include "platform/math/vectormath.h"
 
 namespace {
@@ -91,6 +94,11 @@ bool cBrevoldTrackScriptComponent::resolve()
         car->aiControl = car->aiControl ? 0 : 1;
         if (ai) ai->drivemodifier = 2.0f;
     }
+    if (car->keyChangeCamera != 0.0f && loopEnvironment && globalLoopScriptComponent &&
+        globalLoopScriptComponent->getEnvironment() == loopEnvironment)
+        if (IScriptResource* resource = globalLoopScriptComponent->getResource())
+            if (auto* loop = dynamic_cast<cBrevoldTrackLoopScript*>(resource->getScript()))
+                loop->switchPlayerCamera(loopEnvironment, nullptr);
     car->aiDrive = 0;
     if (car->aiControl == 1 && ai) {
         stepAiDriver(car, ai);

@@ -15,6 +15,7 @@
 #include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackcarengine.h"
 #include "game/brevoldtrack/brevoldtrackloopscriptlapmodes.h"
+#include "game/brevoldtrack/brevoldtrackprofile.h"
 #include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
 #include "base/scene/cameracontainer.h"
 #include "implementation/script/iscriptcomponent.h"
@@ -189,4 +190,31 @@ TEST_F(BrevoldTrackRace, EveryLapModeRunsToItsEndWithAiDrivers)
     // The race end keeps the profile in the user folder (the application, not
     // this test, names the game's own folder below the shared one).
     EXPECT_TRUE(std::filesystem::exists(documents.shared() + "profiles.dat"));
+}
+
+TEST_F(BrevoldTrackRace, ThePlayersCameraKeyCyclesThePlayersCamerasOnly)
+{
+    cQuitCountingBrevoldTrack* game = startRace("level_01_race");
+    ASSERT_TRUE(game->isRaceSceneBuilt());
+    passes(5);
+    IScriptEnvironment* environment = globalLoopScriptComponent->getEnvironment();
+    auto* loop = dynamic_cast<cBrevoldTrackLoopScript*>(globalLoopScriptComponent->getResource()->getScript());
+    ASSERT_NE(loop, nullptr);
+    ASSERT_EQ(globalLoopScriptStruct->carCameraStarted, 2);
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        loop->switchPlayerCamera(environment, nullptr);
+        seen.push_back(globalLoopScriptStruct->activeCameraName);
+    }
+    // The AI cars' chase cameras are skipped; the choice is kept in the profile.
+    for (const std::string& name : seen) EXPECT_EQ(name.rfind("Player_followCamera", 0), 0u) << name;
+    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_EQ(seen[0], seen[2]);
+    EXPECT_EQ(globalCameraContainer->getActiveCamera(), globalCameraContainer->getCameraByName(seen[3].c_str()));
+    EXPECT_EQ(globalBrevoldTrackProfile->getCameraIndex(), seen[3] == "Player_followCamera1" ? 1 : 0);
+    // A name picks the first camera holding it.
+    loop->switchPlayerCamera(environment, "Ai1_followCamera0");
+    EXPECT_STREQ(globalLoopScriptStruct->activeCameraName, "Ai1_followCamera0");
+    game->shutdown();
+    delete game;
 }
