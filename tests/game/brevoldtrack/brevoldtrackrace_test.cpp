@@ -122,12 +122,12 @@ protected:
 
 } // namespace
 
-TEST_F(BrevoldTrackRace, AiDriversRunATwoLapRaceToItsEnd)
+TEST_F(BrevoldTrackRace, AiDriversRunAThreeLapRaceToItsEnd)
 {
     const tRaceRecord r = runRace("level_01_ai_race", 30000);
     ASSERT_EQ(r.laps.size(), 3u);
-    // The player's car (under the AI here) crossed the start, then two laps.
-    EXPECT_EQ(r.laps[0], 3);
+    // The player's car (under the AI here) crossed the start, then three laps.
+    EXPECT_EQ(r.laps[0], 4);
     for (size_t i = 0; i < r.laps.size(); ++i) {
         EXPECT_GE(r.laps[i], 2) << "car " << i << " did not complete a lap";
         // Nobody stands longer than the reset time before being put back on the route.
