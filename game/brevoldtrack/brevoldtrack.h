@@ -131,6 +131,8 @@ public:
     static int32_t clampRaceType(int32_t type);
     // The car an AI car of a lobby race measures its distance to (0 the host).
     static uint32_t aiTargetCarID(uint8_t aiIndex, uint8_t nLobbyPlayer, uint8_t nAiOpponent);
+    // How many nitro flames a car gets for the count its car file asks for.
+    static int32_t nitroFlameCount(int32_t asked, const char* carName);
     // Whether the race ini hands the player's car to the AI ("playerAiControl").
     static bool readPlayerAiControl(const char* raceIniName);
     // The race type of a race ini's race-mode keyword; `current` when none matches.

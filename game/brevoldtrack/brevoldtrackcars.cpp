@@ -173,14 +173,8 @@ tBrevoldTrackCarRecord* cBrevoldTrack::createCar(const char* carName, const char
     }
     component->applyCarPhysicsParameters();
     if (car) {
-        // The record holds four flame positions: a car file asking for more gets four.
-        int32_t nFlame = car->nNitroFlameObject;
-        if (nFlame > cBrevoldTrackCarControlScript::MAX_NITRO_FLAMES || nFlame < 0) {
-            KLOG_ERR(MODULE_GAME, method, "Car <%s> asks for %d nitro flames; %d are used", carName, int(nFlame),
-                     nFlame < 0 ? 0 : int(cBrevoldTrackCarControlScript::MAX_NITRO_FLAMES));
-            nFlame = nFlame < 0 ? 0 : cBrevoldTrackCarControlScript::MAX_NITRO_FLAMES;
-            car->nNitroFlameObject = nFlame;
-        }
+        const int32_t nFlame = nitroFlameCount(car->nNitroFlameObject, carName);
+        car->nNitroFlameObject = nFlame;
         car->nitroFlameObjects = nFlame > 0 ? new IObject*[size_t(nFlame)]() : nullptr;
     }
     if (gps) gps->addCar(carEnvironment, component->getAiEnvironment());
@@ -312,6 +306,17 @@ void cBrevoldTrack::placeCar(tBrevoldTrackCarRecord* record, uint8_t startPoint)
     position.y += START_DROP_HEIGHT;
     position.w = 1.0f;
     record->carPhysics->setStartPose(position, rows);
+}
+
+int32_t cBrevoldTrack::nitroFlameCount(int32_t asked, const char* carName)
+{
+    // The record holds four flame positions: a car file asking for more gets four.
+    constexpr int32_t most = cBrevoldTrackCarControlScript::MAX_NITRO_FLAMES;
+    if (asked >= 0 && asked <= most) return asked;
+    const int32_t used = asked < 0 ? 0 : most;
+    KLOG_ERR(MODULE_GAME, "cBrevoldTrack::createCar", "Car <%s> asks for %d nitro flames; %d are used",
+             carName ? carName : "NULL", int(asked), int(used));
+    return used;
 }
 
 uint32_t cBrevoldTrack::aiTargetCarID(uint8_t aiIndex, uint8_t nLobbyPlayer, uint8_t nAiOpponent)

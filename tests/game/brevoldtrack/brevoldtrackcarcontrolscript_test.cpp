@@ -249,3 +249,13 @@ TEST(BrevoldTrackAiTarget, LobbyTargetsWithoutDividingByZero)
     EXPECT_EQ(cBrevoldTrack::aiTargetCarID(1, 2, 3), 0u);
     EXPECT_TRUE(log->contains("3 lobby players with 3 AI cars"));
 }
+
+TEST(BrevoldTrackNitroFlames, AtMostFourAreUsed)
+{
+    LogScope log;
+    const struct {
+        int32_t asked, used;
+    } cases[] = {{0, 0}, {2, 2}, {4, 4}, {5, 4}, {100, 4}, {-3, 0}};
+    for (const auto& c : cases) EXPECT_EQ(cBrevoldTrack::nitroFlameCount(c.asked, "car_01"), c.used) << c.asked;
+    EXPECT_TRUE(log->contains("Car <car_01> asks for 5 nitro flames; 4 are used"));
+}
