@@ -27,6 +27,8 @@
 #include "implementation/base/ispacepartitioncomponent.h"
 #include "implementation/base/itransform.h"
 #include "implementation/kernel/helpers.h"
+#include "implementation/physics/geometryphysicscalls.h"
+#include "implementation/physics/iphysicscomponent.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/render/ianimatedcamera.h"
@@ -598,6 +600,24 @@ void cLevel::placeTarget(IObject* instance, IObject* target, const Vector4& posi
     if (auto* history = dynamic_cast<cHistoryComponent*>(instance->getComponent(OBJECT_HISTORY_COMPONENT))) {
         const Matrix4 world = Matrix4::fromRotation(rotation, position.getXYZ());
         history->setAuxMatrix(world.data());
+    }
+    // A body is made in model space; it stands where its instance stands.
+    if (auto* body = dynamic_cast<IPhysicsComponent*>(target->getComponent(OBJECT_PHYSICS_COMPONENT));
+        body && body->classId == ClassID::PHYSICS_GEOMETRY_COMPONENT && geometryPhysicsCalls().place) {
+        Vector4 axes[3];
+        bool finite = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z);
+        for (int c = 0; c < 3; ++c) {
+            const Vector3 axis = rotation.col[c];
+            const float l = length(axis);
+            finite = finite && std::isfinite(l);
+            axes[c] = l > 0.0f ? Vector4(axis * (1.0f / l), 0.0f)
+                               : Vector4(c == 0 ? 1.0f : 0.0f, c == 1 ? 1.0f : 0.0f, c == 2 ? 1.0f : 0.0f, 0.0f);
+        }
+        // A placement that is no number would poison the simulation: the body stays where it was made.
+        if (finite)
+            geometryPhysicsCalls().place(body, position, axes);
+        else
+            KLOG_ERR(MODULE_BASE, method, "Instance placement is not a number; its body is not moved");
     }
     auto* script = dynamic_cast<IScriptComponent*>(target->getComponent(OBJECT_SCRIPT_COMPONENT));
     IScriptEnvironment* environment = script ? script->getEnvironment() : nullptr;

@@ -1,5 +1,8 @@
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/brevoldtrackloopscriptlapmodes.h"
+#include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/config/configloader.h"
@@ -9,6 +12,7 @@
 #include "base/level/kmfcarloader.h"
 #include "base/scene/cameracontainer.h"
 #include "base/scene/polygonemitter.h"
+#include "game/brevoldtrack/brevoldtrackprofile.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/base/idependencynode.h"
@@ -118,6 +122,7 @@ void cBrevoldTrack::init(const char* newCommandLine, cPerspective* newPerspectiv
     // Descriptions first: every racing-game environment and attached camera needs them.
     registerScriptDataDescriptions();
     installCarScriptComponentFactory();
+    registerBrevoldTrackLapModes();
     setKernelFactory(ClassID::POLYGON_EMITTER, createSkidMarkEmitter);
 
     takeServices();
@@ -311,10 +316,28 @@ void cBrevoldTrack::shutdown()
 
 void cBrevoldTrack::installCarScriptComponentFactory()
 {
-    BREVOLDTRACK_STAGE("installCarScriptComponentFactory", "the car script component");
+    setKernelFactory(ClassID::CAR_SCRIPT_COMPONENT, createBrevoldTrackScriptComponent);
 }
-void cBrevoldTrack::initProfile(const char*) { BREVOLDTRACK_STAGE("initProfile", "the player profile"); }
-void cBrevoldTrack::freeProfile() { BREVOLDTRACK_STAGE("freeProfile", "the player profile"); }
+void cBrevoldTrack::initProfile(const char* line)
+{
+    static const char* method = "cBrevoldTrack::initProfile";
+    if (!globalBrevoldTrackProfile) globalBrevoldTrackProfile = new cBrevoldTrackProfile();
+    globalBrevoldTrackProfile->load();
+    const char* at = line ? std::strstr(line, "-activeProfile=") : nullptr;
+    if (!at) return;
+    int index = -1;
+    // Five player records: any other index is refused and the loaded one stays active.
+    if (std::sscanf(at + std::strlen("-activeProfile="), "%d", &index) == 1 && index >= 0 && index <= 4)
+        globalBrevoldTrackProfile->setActiveProfile(uint8_t(index));
+    else
+        KLOG_ERR(MODULE_GAME, method, "-activeProfile= wants 0 to 4; the switch is ignored");
+}
+
+void cBrevoldTrack::freeProfile()
+{
+    delete globalBrevoldTrackProfile;
+    globalBrevoldTrackProfile = nullptr;
+}
 void cBrevoldTrack::initWindowLayout() { BREVOLDTRACK_STAGE("initWindowLayout", "the window layout"); }
 void cBrevoldTrack::initRenderTargets() { BREVOLDTRACK_STAGE("initRenderTargets", "the game's render targets"); }
 void cBrevoldTrack::killRenderTargets() { BREVOLDTRACK_STAGE("killRenderTargets", "the game's render targets"); }

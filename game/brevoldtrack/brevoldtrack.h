@@ -34,6 +34,9 @@ class IInputComponent;
 class ICameraFree;
 class IObject;
 class cBrevoldTrackRaceConfig;
+class cBrevoldTrackScriptComponent;
+class cBrevoldTrackCarControlScriptResource;
+class cBrevoldTrackAiControlScript;
 struct cBrevoldTrackLoopScriptStruct;
 struct Matrix3;
 struct Vector4;
@@ -45,7 +48,9 @@ struct tBrevoldTrackCarRecord {
     IConfigResource* carConfigResource = nullptr;
     IConfigResource* effectConfigResource = nullptr;
     IConfigResource* chassisMaterialConfigResource = nullptr;
-    IScriptComponent* carComponent = nullptr;
+    cBrevoldTrackScriptComponent* carComponent = nullptr;
+    cBrevoldTrackCarControlScriptResource* carControlResource = nullptr;
+    cBrevoldTrackAiControlScript* aiScript = nullptr;
     IScriptComponent* effectComponent = nullptr;
     IScriptComponent* scoringComponent = nullptr;
     cBase* sparkEmitters[4] = {};
@@ -126,6 +131,12 @@ public:
     static constexpr int32_t NUM_RACE_TYPES = 12;
     // A race type the loop script has a class for; any other is logged and runs as free drive.
     static int32_t clampRaceType(int32_t type);
+    // The car an AI car of a lobby race measures its distance to (0 the host).
+    static uint32_t aiTargetCarID(uint8_t aiIndex, uint8_t nLobbyPlayer, uint8_t nAiOpponent);
+    // How many nitro flames a car gets for the count its car file asks for.
+    static int32_t nitroFlameCount(int32_t asked, const char* carName);
+    // Whether the race ini hands the player's car to the AI ("playerAiControl").
+    static bool readPlayerAiControl(const char* raceIniName);
     // The race type of a race ini's race-mode keyword; `current` when none matches.
     static int32_t raceTypeFromKeyword(const char* keyword, int32_t current);
     // The level's active-group list: the race's names, then "manycars" when

@@ -72,6 +72,11 @@ public:
     void addKeymapEntry(uint16_t code, uint8_t entryIndex);
 
     float* getKeymapTarget(uint16_t index) const { return index < nKeymap ? targets[index] : nullptr; }
+    // No entry writes anywhere after this (the record they pointed into is gone).
+    void clearTargets()
+    {
+        for (uint8_t i = 0; i < nKeymap; ++i) targets[i] = nullptr;
+    }
 
 private:
     bool appendEntry(uint16_t code, uint8_t modifier, float* target);

@@ -3,13 +3,21 @@
 // which cars a race has and where they start.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/config/configloader.h"
+#include "base/config/configreader.h"
 #include "base/level/kmfcarloader.h"
 #include "base/scene/cameracontainer.h"
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/brevoldtrackaicontrolscript.h"
+#include "game/brevoldtrack/brevoldtrackcarcontrolscript.h"
+#include "game/brevoldtrack/brevoldtrackcarcontrolscriptinputcomponent.h"
 #include "game/brevoldtrack/brevoldtrackfollowcamera.h"
+#include "game/brevoldtrack/brevoldtrackgps.h"
+#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/brevoldtrackraceconfig.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
@@ -23,6 +31,8 @@
 #include "implementation/physics/iphysics.h"
 #include "kernel/dependencygraph.h"
 #include "physics/physx/nphysics.h"
+#include "script/scriptsystem.h"
+#include "implementation/script/iscriptenvironment.h"
 #include "platform/math/vectormath.h"
 
 namespace {
@@ -32,6 +42,11 @@ constexpr uint16_t PHYSICS_KIND_CAR = 2;
 constexpr uint8_t NO_INPUT_COMPONENT = 255;
 // Cars are dropped onto their start point from this height.
 constexpr float START_DROP_HEIGHT = 1.0f;
+
+bool isJoystickAxisCode(uint16_t code)
+{
+    return code >= 300 && code <= 307;
+}
 
 void toRows(const Matrix3& rotation, Vector4 rows[3])
 {
@@ -59,7 +74,40 @@ tBrevoldTrackCarRecord* cBrevoldTrack::createCar(const char* carName, const char
     record->carPhysics = carPhysics;
     IObject* chassis = carPhysics->getChassisObject();
 
+    // The control script on the car's script component, and its AI driver.
+    auto* controlResource = new cBrevoldTrackCarControlScriptResource();
+    record->carControlResource = controlResource;
+    cBrevoldTrackCarControlScript* controlScript = controlResource->getCarControlScript();
+    // The factory row is the game's own; whatever else sits there is not taken for it.
+    auto* component = dynamic_cast<cBrevoldTrackScriptComponent*>(getKernelObject(ClassID::CAR_SCRIPT_COMPONENT));
+    if (!component) component = new cBrevoldTrackScriptComponent();
+    record->carComponent = component;
+    component->setName("carControlScriptComponent");
+    component->setResource(controlResource);
+    component->setCarPhysics(carPhysics);
+    if (globalLoopScriptComponent) component->setLoopEnvironment(globalLoopScriptComponent->getEnvironment());
+    IScriptEnvironment* carEnvironment = component->getEnvironment();
+    tBrevoldTrackCarRecordData* car = cBrevoldTrackCarControlScriptNativeStruct::of(carEnvironment);
+    if (car) car->onlineCar = isOnline ? 1 : 0;
+    cBrevoldTrackCarControlScriptInputComponent* keymap = controlScript->getKeymap();
+    if (graph) graph->addLink(keymap, component, 1, 0);
+    if (outKeymap) *outKeymap = keymap;
+    if (globalBrevoldTrackProfile) {
+        for (uint8_t id = 0; id < cBrevoldTrackCarControlScriptInputComponent::NUM_CONTROL_KEY; ++id)
+            keymap->setKeymapCode(globalBrevoldTrackProfile->getControlKey(id), id);
+        if (car) {
+            car->joyAnalogAccelerate = isJoystickAxisCode(globalBrevoldTrackProfile->getControlKey(0));
+            car->joyAnalogBrake = isJoystickAxisCode(globalBrevoldTrackProfile->getControlKey(1));
+            car->joyAnalogSteering = isJoystickAxisCode(globalBrevoldTrackProfile->getControlKey(4));
+            car->speedMatchKeyCode = globalBrevoldTrackProfile->getControlKey(9);
+        }
+    }
+    auto* aiScript = new cBrevoldTrackAiControlScript();
+    record->aiScript = aiScript;
+    component->setAiScript(aiScript);
+
     auto* loader = kernelService<cConfigLoader>(ClassID::CONFIG_LOADER);
+    auto* input = kernelService<IInput>(ClassID::INPUT);
     for (uint32_t k = 0; k < 2; ++k) {
         auto* camera = new cBrevoldTrackFollowCamera();
         record->followCameras[k] = camera;
@@ -80,23 +128,83 @@ tBrevoldTrackCarRecord* cBrevoldTrack::createCar(const char* carName, const char
             std::snprintf(name, sizeof(name), "Multi_followCamera%d%u", int32_t(n) - 1, k);
         else
             std::snprintf(name, sizeof(name), "Player_followCamera%u", k);
-        if (globalCameraContainer) globalCameraContainer->registerCamera(camera, NO_INPUT_COMPONENT, name);
+        uint8_t inputIndex = NO_INPUT_COMPONENT;
+        if (!isAi && !isOnline && input) {
+            camera->setInputComponent(keymap);
+            inputIndex = input->registerInputComponent(keymap, 0);
+            if (n == 0 && inputIndex != NO_INPUT_COMPONENT) playerInputComponentIndex = inputIndex;
+        }
+        if (globalCameraContainer) globalCameraContainer->registerCamera(camera, inputIndex, name);
+        if (car) car->followCameras[k] = camera;
+    }
+    if (car && globalLoopScriptStruct) car->loopScriptData = globalLoopScriptStruct;
+
+    if (tBrevoldTrackAiRecordData* ai = cBrevoldTrackAiControlScriptNativeStruct::of(component->getAiEnvironment())) {
+        ai->playerCarData = n > 0 && cars[0]->carComponent
+                                ? cBrevoldTrackCarControlScriptNativeStruct::of(cars[0]->carComponent->getEnvironment())
+                                : nullptr;
+        ai->carData = car;
+        ai->deathCornerOnMap = std::strstr(getLevelFileName(), "level_06") ? 1 : 0;
+        if (globalLoopScriptStruct) ai->raceMode = globalLoopScriptStruct->raceMode;
     }
 
+    // The car file fills the record by field name.
+    const char* shortName = std::strlen(carName) > 4 ? carName + 4 : carName;
+    char carFile[160];
+    if (loader && std::snprintf(carFile, sizeof(carFile), "ini\\cars\\%s.ini", shortName) < int(sizeof(carFile))) {
+        record->carConfigResource = loader->load(carFile);
+        if (IConfigResource* resource = record->carConfigResource) {
+            resource->setBase(carEnvironment);
+            char baseName[48];
+            for (uint32_t k = 0; k < 2; ++k) {
+                if (isOnline)
+                    std::snprintf(baseName, sizeof(baseName), "Multi_followCamera%u", k);
+                else if (isAi)
+                    std::snprintf(baseName, sizeof(baseName), "Ai_followCamera%u", k);
+                else
+                    std::snprintf(baseName, sizeof(baseName), "%u-followCamera%u", n, k);
+                resource->addBaseNamed(baseName, record->followCameras[k]);
+            }
+            resource->addBaseNamed("chasisObject", chassis);
+            resource->addBaseNamed("cameraContainer", globalCameraContainer);
+            resource->addBaseNamed("dependencyGraph", graph);
+            resource->load();
+        }
+    }
+    component->applyCarPhysicsParameters();
+    if (car) {
+        const int32_t nFlame = nitroFlameCount(car->nNitroFlameObject, carName);
+        car->nNitroFlameObject = nFlame;
+        car->nitroFlameObjects = nFlame > 0 ? new IObject*[size_t(nFlame)]() : nullptr;
+    }
+    if (gps) gps->addCar(carEnvironment, component->getAiEnvironment());
+
     auto* physics = kernelService<IPhysics>(ClassID::PHYSICS);
+    carPhysics->bindEnvironment(kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM), component);
     if (auto* nPhysics = dynamic_cast<cNPhysics*>(physics)) {
         carPhysics->create(nPhysics, isAi ? PHYSICS_KIND_AI_CAR : PHYSICS_KIND_CAR);
         physics->addComponent(carPhysics);
     }
-    if (graph) carPhysics->insert(graph, 1);
+    if (graph) {
+        if (physics) graph->addLink(component, physics, 1, 0);
+        carPhysics->insert(graph, 1);
+        component->insert(graph, 1);
+    }
 
     // Each car collides in a group of its own; car 0 has bit 1.
     const uint32_t groupMask = n + 1 < 32 ? 1u << (n + 1) : 0u;
     carPhysics->setGroupsMask(groupMask, ~0u, ~0u, ~0u);
+    if (car) {
+        car->collisionGroupMask = groupMask;
+        car->car = carPhysics;
+    }
 
     // The race-wide tables hold five cars; a later car drives but is not listed.
     if (n < MAX_RACE_CARS) {
-        if (globalLoopScriptStruct) globalLoopScriptStruct->carVisible[n] = 1;
+        if (globalLoopScriptStruct) {
+            globalLoopScriptStruct->carVisible[n] = 1;
+            globalLoopScriptStruct->carControlScriptNativeStructs[n] = car;
+        }
     } else {
         KLOG_WRN(MODULE_GAME, method, "Car %u is past the race's %u table entries; it is not listed", n,
                  unsigned(MAX_RACE_CARS));
@@ -117,11 +225,28 @@ void cBrevoldTrack::destroyCar(tBrevoldTrackCarRecord* record, ILevel* level)
         releaseKernelObject(record->followCameraConfigResources[k]);
         record->followCameraConfigResources[k] = nullptr;
         if (!camera) continue;
+        if (auto* input = kernelService<IInput>(ClassID::INPUT); input && camera->getInputComponent())
+            input->unregisterInputComponent(camera->getInputComponent(), 0);
         if (dependencyGraph) camera->remove(dependencyGraph);
         if (globalCameraContainer) globalCameraContainer->unregisterCamera(camera);
         delete camera;
         record->followCameras[k] = nullptr;
     }
+    if (cBrevoldTrackScriptComponent* component = record->carComponent) {
+        if (dependencyGraph) {
+            if (auto* physics = kernelService<IPhysics>(ClassID::PHYSICS)) dependencyGraph->removeLink(component, physics);
+            component->remove(dependencyGraph);
+            if (record->carControlResource)
+                dependencyGraph->removeLink(record->carControlResource->getCarControlScript()->getKeymap(), component);
+        }
+        // The physics car is released further down without another step.
+        releaseKernelObject(component);
+        record->carComponent = nullptr;
+    }
+    delete record->carControlResource;
+    record->carControlResource = nullptr;
+    delete record->aiScript;
+    record->aiScript = nullptr;
     releaseKernelObject(record->carConfigResource);
     releaseKernelObject(record->effectConfigResource);
     releaseKernelObject(record->chassisMaterialConfigResource);
@@ -167,6 +292,15 @@ void cBrevoldTrack::placeCar(tBrevoldTrackCarRecord* record, uint8_t startPoint)
         if (!getStartPoint(0, &position, &rotation)) KLOG_ERR(MODULE_GAME, method, "The level has no start point 0");
     }
     record->startPoint = startPoint;
+    // Standing on its start point the car needs no reset onto the route.
+    if (record->carComponent)
+        if (tBrevoldTrackCarRecordData* car = cBrevoldTrackCarControlScriptNativeStruct::of(record->carComponent->getEnvironment())) {
+            car->resetCar = 0;
+            car->startPointId = startPoint;
+            car->worldPosition[0] = position.x;
+            car->worldPosition[1] = position.y;
+            car->worldPosition[2] = position.z;
+        }
     Vector4 rows[3];
     toRows(rotation, rows);
     position.y += START_DROP_HEIGHT;
@@ -174,12 +308,59 @@ void cBrevoldTrack::placeCar(tBrevoldTrackCarRecord* record, uint8_t startPoint)
     record->carPhysics->setStartPose(position, rows);
 }
 
+int32_t cBrevoldTrack::nitroFlameCount(int32_t asked, const char* carName)
+{
+    // The record holds four flame positions: a car file asking for more gets four.
+    constexpr int32_t most = cBrevoldTrackCarControlScript::MAX_NITRO_FLAMES;
+    if (asked >= 0 && asked <= most) return asked;
+    const int32_t used = asked < 0 ? 0 : most;
+    KLOG_ERR(MODULE_GAME, "cBrevoldTrack::createCar", "Car <%s> asks for %d nitro flames; %d are used",
+             carName ? carName : "NULL", int(asked), int(used));
+    return used;
+}
+
+uint32_t cBrevoldTrack::aiTargetCarID(uint8_t aiIndex, uint8_t nLobbyPlayer, uint8_t nAiOpponent)
+{
+    // Only the human players of a lobby are targets; with none there is nobody but the host.
+    if (nLobbyPlayer <= nAiOpponent) {
+        KLOG_ERR(MODULE_GAME, "cBrevoldTrack::aiTargetCarID", "%u lobby players with %u AI cars: AI car %u targets car 0",
+                 unsigned(nLobbyPlayer), unsigned(nAiOpponent), unsigned(aiIndex));
+        return 0;
+    }
+    uint32_t t = aiIndex % uint32_t(nLobbyPlayer - nAiOpponent);
+    return t != 0 ? t + nAiOpponent : 0;
+}
+
+bool cBrevoldTrack::readPlayerAiControl(const char* raceIniName)
+{
+    if (!raceIniName || !*raceIniName) return false;
+    cConfigReader* reader = createKernelObject<cConfigReader>(ClassID::CONFIG_READER);
+    if (!reader) return false;
+    reader->load(raceIniName, false);
+    const bool on = reader->getInt("playerAiControl", 0) != 0;
+    releaseKernelObject(reader);
+    return on;
+}
+
 void cBrevoldTrack::createPlayerCars()
 {
     if (!raceConfig) return;
     playerCarRecord = createCar(raceConfig->getPlayerCarName(), raceConfig->getPlayerWheelName(), false,
                                 dependencyGraph, nullptr, false, globalLevel, true);
-    if (playerCarRecord && globalLoopScriptStruct) globalLoopScriptStruct->playerCar = playerCarRecord->carPhysics;
+    if (!playerCarRecord) return;
+    tBrevoldTrackCarRecordData* car =
+        playerCarRecord->carComponent ? cBrevoldTrackCarControlScriptNativeStruct::of(playerCarRecord->carComponent->getEnvironment())
+                                      : nullptr;
+    if (car) {
+        const char* material = raceConfig->getPlayerCarMaterial();
+        car->configurationID = material && std::strcmp(material, "NULL") != 0 ? int32_t(std::atoi(material)) - 1 : -1;
+        // A race without a driver at the keys (demo and test races) hands the player's car to the AI.
+        if (readPlayerAiControl(raceIniName)) car->aiControl = 1;
+    }
+    if (globalLoopScriptStruct) {
+        globalLoopScriptStruct->playerCar = playerCarRecord->carPhysics;
+        globalLoopScriptStruct->playerInputComponentIndex = playerInputComponentIndex;
+    }
 }
 
 void cBrevoldTrack::initAiCars()
@@ -189,8 +370,23 @@ void cBrevoldTrack::initAiCars()
         tBrevoldTrackCarRecord* record =
             createCar(raceConfig->getAiOpponentCarName(i), raceConfig->getAiOpponentWheelName(i), true,
                       dependencyGraph, nullptr, false, globalLevel, false);
+        if (!record) continue;
+        IScriptEnvironment* environment = record->carComponent ? record->carComponent->getEnvironment() : nullptr;
+        if (tBrevoldTrackCarRecordData* car = cBrevoldTrackCarControlScriptNativeStruct::of(environment)) {
+            car->aiControl = 1;
+            car->targetCarID = 0;
+        }
+        if (tBrevoldTrackAiRecordData* ai = cBrevoldTrackAiControlScriptNativeStruct::of(record->carComponent->getAiEnvironment()))
+            ai->raceMode = raceType;
+        if (raceConfigResource && environment) {
+            char name[40];
+            std::snprintf(name, sizeof(name), "aiCar%uScriptEnvironment", unsigned(i));
+            raceConfigResource->addBaseNamed(name, environment);
+        }
         placeCar(record, uint8_t(i + 1));
     }
+    // The behaviour values of the race go into the AI cars now that they exist.
+    if (raceConfigResource && raceConfig->getNumAiOpponent() > 0) raceConfigResource->load();
 }
 
 void cBrevoldTrack::initPlayerCarPosition()

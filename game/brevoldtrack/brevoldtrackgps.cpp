@@ -206,7 +206,16 @@ void cBrevoldTrackGPS::setMap(IGraph* graph, const Vector3& startPosition, const
         ++nodeIdx;
         node = next;
     } while (node != firstNode && nodeIdx != MAX_RING_NODES);
-    KASSERT(MODULE_GAME, method, nodeIdx != 1000);
+    // Nodes past the limit would carry no record and be read later: such a
+    // route is not tracked at all.
+    if (nodeIdx == MAX_RING_NODES && node != firstNode && successor(node)) {
+        KLOG_ERR(MODULE_GAME, method, "The route has more than %d points; the race order is not kept",
+                 int(MAX_RING_NODES));
+        map = nullptr;
+        firstNode = nullptr;
+        trackLength = 0.0f;
+        return;
+    }
     trackLength = running;
 }
 

@@ -97,6 +97,11 @@ public:
     static void setSummaryScreenVisible(cBrevoldTrackLoopScriptStruct*, int32_t) {}
     static void setShowAwardsScreen(cBrevoldTrackLoopScriptStruct*, int32_t) {}
 
+    // The next of the player's driving cameras (no name), or the first one
+    // after the active camera whose name holds `name`; the choice is kept in
+    // the profile.
+    void switchPlayerCamera(IScriptEnvironment* environment, const char* name);
+
     uint32_t getNumTvCameras() const { return nTvCamera; }
     uint16_t getReverbVariableIndex(uint32_t i) const { return reverbVariables[i]; }
 
@@ -106,16 +111,16 @@ protected:
     virtual void setHudVisible(IScriptEnvironment* environment, int32_t visible);
     virtual void updateCameraAndSound(IScriptEnvironment*) {}
     virtual void updateFakePostEffect(IScriptEnvironment*) {}
-    virtual void switchToProfileCamera(IScriptEnvironment*) {}
+    virtual void switchToProfileCamera(IScriptEnvironment* environment);
     virtual void stepMiniMap(IScriptEnvironment*) {}
     virtual void updateHints(IScriptEnvironment*) {}
     virtual void updateCarCollisions(IScriptEnvironment*) {}
-    virtual void updateAiDistanceByScore(IScriptEnvironment*) {}
+    virtual void updateAiDistanceByScore(IScriptEnvironment* environment);
     virtual void checkPlayerCarStucked(IScriptEnvironment*) {}
     virtual void updateDynamicObjects(IScriptEnvironment*) {}
     virtual void updateCarNameLabels(IScriptEnvironment*) {}
-    virtual void updateRaceOrder(IScriptEnvironment*) {}
-    virtual void hideKnockedOutCars(IScriptEnvironment*) {}
+    virtual void updateRaceOrder(IScriptEnvironment* environment);
+    virtual void hideKnockedOutCars(IScriptEnvironment* environment);
     virtual void resetAiDistances(IScriptEnvironment*) {}
     virtual void updatePerfectLapAndNitroGauge(IScriptEnvironment*) {}
     virtual void clearPlayerKeys(IScriptEnvironment*) {}

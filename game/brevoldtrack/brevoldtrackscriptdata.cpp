@@ -3,6 +3,7 @@
 #include <new>
 
 #include "game/brevoldtrack/brevoldtrackachievementscript.h"
+#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
 #include "game/brevoldtrack/brevoldtrackhuddata.h"
 #include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
@@ -42,8 +43,8 @@ const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = 
      makeDescription<cBrevoldTrackLoopScriptKnockoutNativeStructDescription>},
     {"cBrevoldTrackMenuScriptNativeStruct", nullptr},
     {"cBrevoldTrackMenuUpdaterScriptNativeStruct", nullptr},
-    {"cBrevoldTrackAiControlScriptNativeStruct", nullptr},
-    {"cBrevoldTrackCarControlScriptNativeStruct", nullptr},
+    {"cBrevoldTrackAiControlScriptNativeStruct", makeDescription<cBrevoldTrackAiControlScriptNativeStruct>},
+    {"cBrevoldTrackCarControlScriptNativeStruct", makeDescription<cBrevoldTrackCarControlScriptNativeStruct>},
     {"cBrevoldTrackCarEffectControlScriptNativeStruct", nullptr},
     {"cBrevoldTrackSparkEmitterScriptNativeStruct", nullptr},
     {"cBrevoldTrackHudScriptNativeStruct", makeDescription<cBrevoldTrackHudScriptNativeStructDescription>},

@@ -21,6 +21,9 @@ struct tGeometryPhysicsCalls {
     // Makes the body in the service's scene, shapes in collision group 0-31.
     void (*create)(IPhysicsComponent* component, IPhysics* physics, uint16_t group) = nullptr;
     void (*setDynamicMode)(IPhysicsComponent* component, int32_t mode) = nullptr;
+    // Puts a made body where its instance stands: axes (unit length, world
+    // space) and position. Scale never reaches the body.
+    void (*place)(IPhysicsComponent* component, const Vector4& position, const Vector4 axes[3]) = nullptr;
 };
 
 inline tGeometryPhysicsCalls& geometryPhysicsCalls()

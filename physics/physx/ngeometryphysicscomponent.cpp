@@ -422,6 +422,12 @@ void installGeometryPhysicsCalls()
         auto* service = dynamic_cast<cNPhysics*>(physics);
         if (c && KCHECK(MODULE_PHYSICS, CREATE, service != NULL)) c->create(service, group);
     };
+    calls.place = [](IPhysicsComponent* component, const Vector4& position, const Vector4 axes[3]) {
+        auto* c = dynamic_cast<cNGeometryPysicsComponent*>(component);
+        if (!c) return;
+        c->setOrientation(axes);
+        c->setPosition(position);
+    };
 }
 
 void removeGeometryPhysicsCalls()

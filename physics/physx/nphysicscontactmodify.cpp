@@ -5,11 +5,14 @@
 #include "implementation/kernel/classid.h"
 #include "implementation/kernel/log.h"
 #include "implementation/physics/iphysicscomponent.h"
+#include "physics/physx/ncarphysicscomponent.h"
 #include "physics/physx/ngeometryphysicscomponent.h"
 
 NxActor* cNPhysicsContactModify::actorOf(IPhysicsComponent* component, const char* method)
 {
-    // Car components (their chassis actor) join this list once cars exist.
+    // A car is listed by its chassis actor.
+    if (component && component->classId == ClassID::PHYSICS_CAR_COMPONENT)
+        if (auto* car = dynamic_cast<cNCarPhysicsComponent*>(component)) return car->getActor();
     if (!component || component->classId != ClassID::PHYSICS_GEOMETRY_COMPONENT) {
         KASSERT_FAILED(MODULE_PHYSICS, method);
         return nullptr;

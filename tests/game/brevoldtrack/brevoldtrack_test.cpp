@@ -108,6 +108,8 @@ protected:
         return game;
     }
 
+    // The profile the game loads and saves lives in a documents folder of the test's own.
+    cTempDocumentsFolder documents;
     LogScope log;
     cTempFolder folder;
     cBase* realTimer = nullptr;

@@ -247,11 +247,18 @@ TEST_F(BrevoldTrackGPS, RingsOfAThousandNodesOrMore)
         makeRing(ring, points);
         log->clear();
         gps.setMap(&ring, Vector3(0, 0, 0), Vector3(-5, 0, 0));
-        EXPECT_TRUE(log->contains("nodeIdx != 1000")) << n;
-        EXPECT_NE(data(ring.getNodes()[999]), nullptr);
-        if (n == 1001) {
+        if (n == 1000) {
+            // A ring of exactly the limit is kept whole.
+            EXPECT_FALSE(log->contains("more than 1000 points")) << n;
+            EXPECT_NE(data(ring.getNodes()[999]), nullptr);
+            EXPECT_EQ(gps.map, &ring);
+        } else {
+            // One more and the route is not tracked: no node is read without its record.
+            EXPECT_TRUE(log->contains("The route has more than 1000 points")) << n;
             EXPECT_EQ(ring.getNodes()[1000]->getUserData(), nullptr);
-            EXPECT_FLOAT_EQ(gps.trackLength, 1000.0f); // 999 steps of 1 and the step to node 1000
+            EXPECT_EQ(gps.map, nullptr);
+            EXPECT_FLOAT_EQ(gps.trackLength, 0.0f);
+            gps.update(); // nothing to track, nothing read
         }
         gps.setMap(nullptr, Vector3(0, 0, 0), Vector3(0, 0, 0));
     }

@@ -1,0 +1,537 @@
+#include "game/brevoldtrack/brevoldtrackcarcontrolscript.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/config/options.h"
+#include "game/brevoldtrack/brevoldtrackcarcontrolscriptinputcomponent.h"
+#include "game/brevoldtrack/brevoldtrackcarengine.h"
+#include "game/brevoldtrack/brevoldtrackfollowcamera.h"
+#include "implementation/kernel/helpers.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/log.h"
+#include "implementation/script/iscriptenvironment.h"
+#include "platform/math/vectormath.h"
+
+namespace {
+
+using tStruct = cBrevoldTrackCarControlScript::tStruct;
+constexpr float NOT_SET = cBrevoldTrackCarControlScript::NOT_SET;
+
+float readFloat(IScriptEnvironment* environment, const char* name, float fallback)
+{
+    if (!environment || !environment->hasParameter(name) || environment->getParameterSize(name) != sizeof(float))
+        return fallback;
+    float value = fallback;
+    std::memcpy(&value, environment->getParameter(name), sizeof(value));
+    return value;
+}
+
+int32_t readInt(IScriptEnvironment* environment, const char* name, int32_t fallback)
+{
+    if (!environment || !environment->hasParameter(name) || environment->getParameterSize(name) != sizeof(int32_t))
+        return fallback;
+    int32_t value = fallback;
+    std::memcpy(&value, environment->getParameter(name), sizeof(value));
+    return value;
+}
+
+// A float count of the record as the 8-bit count it stands for; NaN and
+// values beyond any integer count as 0.
+uint8_t countOf(float value)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 2.0e9f) return 0;
+    return uint8_t(int64_t(value) & 0xFF);
+}
+
+struct tKeyBinding {
+    uint16_t code;
+    float tStruct::*member;
+};
+// Keyboard, joystick and pad codes of the default keymap and the fields they write.
+const tKeyBinding keyBindings[] = {
+    {200, &tStruct::keyAccelerate},   {208, &tStruct::keyBreak},         {203, &tStruct::keyLeft},
+    {205, &tStruct::keyRight},        {19, &tStruct::keyReset},          {30, &tStruct::keyHandbrake},
+    {31, &tStruct::keyNitroControl},  {45, &tStruct::keyLookBehind},     {46, &tStruct::keyChangeCamera},
+    {33, &tStruct::keyHorn},          {32, &tStruct::keySpeedMatch},     {301, &tStruct::joyAccelerate},
+    {305, &tStruct::joyBrake},        {300, &tStruct::joySteering},      {468, &tStruct::joyPS3Accelerate},
+    {469, &tStruct::joyPS3Brake},     {472, &tStruct::joyPS3Steering},   {464, &tStruct::joyPS3Nitro},
+    {465, &tStruct::keyChangeCamera},
+};
+constexpr uint16_t AI_CONTROL_KEY = 60;
+
+bool debugBindsEnabled()
+{
+    auto* options = kernelService<cOptions>(ClassID::OPTIONS);
+    return options && options->getDebugBindsEnabled();
+}
+
+} // namespace
+
+cBrevoldTrackCarControlScript::cBrevoldTrackCarControlScript()
+    : keymap(new cBrevoldTrackCarControlScriptInputComponent()), engine(new cBrevoldTrackCarEngine())
+{
+}
+
+cBrevoldTrackCarControlScript::~cBrevoldTrackCarControlScript()
+{
+    delete keymap;
+    delete engine;
+}
+
+int32_t cBrevoldTrackCarControlScript::getBlocker(uint32_t index)
+{
+    KLOG_ERR(MODULE_GAME, "cBrevoldTrackCarControlScript::getBlocker", "ASSERT nBlocker >= index (%u)", index);
+    return SCRIPT_DEPENDENCY_UNSUPPORTED;
+}
+
+int32_t cBrevoldTrackCarControlScript::getDependent(uint32_t index)
+{
+    KLOG_ERR(MODULE_GAME, "cBrevoldTrackCarControlScript::getDependent", "ASSERT nDependent >= index (%u)", index);
+    return SCRIPT_DEPENDENCY_UNSUPPORTED;
+}
+
+IScriptEnvironment* cBrevoldTrackCarControlScript::createEnvironment()
+{
+    static const char* method = "cBrevoldTrackCarControlScript::createEnvironment";
+    auto* environment = createKernelObject<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
+    if (!KCHECK(MODULE_GAME, method, environment != NULL)) return nullptr;
+    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, cBrevoldTrackCarControlScriptNativeStruct::NAME);
+    tStruct* car = cBrevoldTrackCarControlScriptNativeStruct::of(environment);
+    if (!KCHECK(MODULE_GAME, method, car != NULL)) return environment;
+    std::memset(static_cast<void*>(car), 0, sizeof(*car));
+    car->newDriveModifier = NOT_SET;
+    car->maxNumAiModifiers = 5;
+    car->aiControl = 0;
+    car->resetCar = 1;
+    car->environmentLoaded = 1;
+    car->tireFunctionUpdate = 1;
+    car->haveControl = 1;
+    car->drivemodifier = 1.0f;
+    car->visible = 1;
+    car->nitroLevelMin = 0.2f;
+    car->analogSteerSense = 1.0f;
+    // The keymap writes into the record: the environment must not grow
+    // parameters after this, or the targets would move.
+    for (const tKeyBinding& binding : keyBindings) keymap->bindKeymapTarget(binding.code, &(car->*binding.member));
+    if (debugBindsEnabled()) keymap->bindKeymapTarget(AI_CONTROL_KEY, &car->keyAiControl);
+    return environment;
+}
+
+void cBrevoldTrackCarControlScript::destroyEnvironment(IScriptEnvironment* environment)
+{
+    if (!environment) return;
+    // The keymap must not keep writing into a record that is gone.
+    if (keymap) keymap->clearTargets();
+    releaseKernelObject(environment);
+}
+
+void cBrevoldTrackCarControlScript::init(IScriptEnvironment* environment)
+{
+    tStruct* car = cBrevoldTrackCarControlScriptNativeStruct::of(environment);
+    if (!KCHECK(MODULE_GAME, "cBrevoldTrackCarControlScript::init", car != NULL)) return;
+    engine->analogThrottle = (car->joyControl != 0 || car->ps3JoyControl != 0) ? 1 : 0;
+    car->keyPressedDrafingDistance = NOT_SET;
+}
+
+void cBrevoldTrackCarControlScript::exit(IScriptEnvironment* environment)
+{
+    tStruct* car = cBrevoldTrackCarControlScriptNativeStruct::of(environment);
+    if (!car) return;
+    delete[] car->nitroFlameObjects;
+    car->nitroFlameObjects = nullptr;
+    delete[] car->attachedCameras;
+    car->attachedCameras = nullptr;
+    car->nAttachedCamera = 0;
+    // The contact list belongs to the physics car, which grows it with realloc.
+    std::free(car->contactObjects);
+    car->contactObjects = nullptr;
+    car->nContactObjets = 0;
+    car->nAllocatedContactObjects = 0;
+}
+
+void cBrevoldTrackCarControlScript::step(IScriptEnvironment* environment)
+{
+    tStruct* car = cBrevoldTrackCarControlScriptNativeStruct::of(environment);
+    if (!car) return;
+    filterInput(car);
+    driveControl(environment, car);
+    updateFollowCameras(car);
+    updateTyreGrip(car);
+}
+
+void cBrevoldTrackCarControlScript::filterInput(tStruct* car)
+{
+    const float v = car->velocity;
+    float limit = car->maxSteerAngle;
+    if (v < 20.0f && car->aiControl == 0)
+        limit = v == 0.0f ? car->maxSteerAngle * 2.0f
+                          : clampFloat(car->maxSteerAngle / (v * 0.05f), 0.0f, car->maxSteerAngle * 2.0f);
+
+    car->reverse = engine->gear == 0 ? 1 : 0;
+    const float accelerate = car->reverse ? car->keyBreak : car->keyAccelerate;
+    const float brake = car->reverse ? car->keyAccelerate : car->keyBreak;
+
+    if (accelerate != 0.0f || car->nitroLevel != 0.0f)
+        smoothedGas = std::fmin(smoothedGas + 0.02f, 1.0f);
+    else
+        smoothedGas = std::fmax(smoothedGas - 0.04f, 0.0f);
+    if (brake != 0.0f)
+        smoothedBrake = std::fmin(smoothedBrake + 0.02f, 1.0f);
+    else
+        smoothedBrake = std::fmax(smoothedBrake - 0.04f, 0.0f);
+    if (car->keyHandbrake != 0.0f) {
+        smoothedGas = 0.0f;
+        smoothedHandbrake = std::fmin(smoothedHandbrake + 1.02f, 1.0f);
+    } else {
+        smoothedHandbrake = std::fmax(smoothedHandbrake - 1.04f, 0.0f);
+    }
+
+    const float stepSize = car->steerSense * 0.01f;
+    if (car->keyLeft != 0.0f) {
+        smoothedSteer = std::fmax(smoothedSteer - stepSize, -limit);
+    } else if (car->keyRight != 0.0f) {
+        smoothedSteer = std::fmin(smoothedSteer + stepSize, limit);
+    } else {
+        // What is left after the last step back is rounding, not steering: it ends at exactly 0.
+        const float back = car->steerSense * 0.02f;
+        const float rest = back * 1.0001f;
+        if (smoothedSteer > 0.0f)
+            smoothedSteer = smoothedSteer > rest ? smoothedSteer - back : 0.0f;
+        else if (smoothedSteer < 0.0f)
+            smoothedSteer = smoothedSteer < -rest ? smoothedSteer + back : 0.0f;
+    }
+}
+
+void cBrevoldTrackCarControlScript::driveControl(IScriptEnvironment* environment, tStruct* car)
+{
+    cBrevoldTrackCarEngine& e = *engine;
+    const float v = car->velocity;
+    e.driveModifier = clampFloat(car->drivemodifier, 0.4f, 1.6f);
+    e.wheelSpeed[0] = car->wheelFrontLeftRotationSpeed;
+    e.wheelSpeed[1] = car->wheelFrontRightRotationSpeed;
+    e.wheelSpeed[2] = car->wheelRearLeftRotationSpeed;
+    e.wheelSpeed[3] = car->wheelRearRightRotationSpeed;
+    if (car->resetEngine) resetConfiguration(environment, car);
+
+    if (car->aiDrive == 1) {
+        smoothedGas = car->gasPedal;
+        smoothedBrake = car->brakePedal;
+        smoothedSteer = car->steerAngle * car->maxSteerAngle;
+    }
+
+    float aero = car->aeroCoeff;
+    if (car->drivemodifier > 1.0f)
+        aero = (car->aeroCoeff_1 - car->aeroCoeff) * (car->drivemodifier - 1.0f) + car->aeroCoeff;
+    else if (car->drivemodifier < 1.0f)
+        aero = (car->aeroCoeff - car->aeroCoeff_0) * car->drivemodifier + car->aeroCoeff_0;
+
+    if (car->aiDrive == 0) {
+        if (car->joyControl == 1) {
+            if (car->joyAnalogSteering)
+                smoothedSteer = clampFloat((car->joySteering - 0.5f) * 2.0f, -1.0f, 1.0f) * car->maxSteerAngle;
+            float gas = car->reverse ? car->joyBrake : car->joyAccelerate;
+            const float brake = car->reverse ? car->joyAccelerate : car->joyBrake;
+            if (car->nitroLevel != 0.0f && car->nitroLevel > gas) gas = car->nitroLevel;
+            if (car->joyAnalogAccelerate) smoothedGas = gas;
+            if (car->joyAnalogBrake) smoothedBrake = brake;
+        } else if (car->ps3JoyControl == 1) {
+            smoothedSteer = car->joyPS3Steering;
+            float gas = car->reverse ? car->joyPS3Brake : car->joyPS3Accelerate;
+            const float brake = car->reverse ? car->joyPS3Accelerate : car->joyPS3Brake;
+            if (car->nitroLevel != 0.0f && car->nitroLevel > gas) gas = car->nitroLevel;
+            smoothedGas = gas;
+            smoothedBrake = brake;
+        }
+    }
+
+    float b = car->brakeForce * smoothedBrake;
+    const float h = car->handbrakeForce * smoothedHandbrake;
+
+    if (car->aiControl == 1 && car->haveControl == 1) {
+        if (car->startElectric == 0)
+            e.launchRpm = 0.0f;
+        else if (car->startElectric == 2)
+            e.launchRpm = car->startRpm;
+        else
+            e.launchRpm = krvRand() % 2 ? car->startRpm : 0.0f;
+    }
+    e.setNoControl(car->haveControl == 0);
+
+    if (car->scoringEnvironment) {
+        if (car->keySpeedMatch != 0.0f && car->canUseSpeedMatch != 0) {
+            const float g = car->draftDistance - 8.3f;
+            if (g < 0.0f &&
+                (car->keyPressedDrafingDistance == NOT_SET || car->keyPressedDrafingDistance >= car->draftingDistance)) {
+                smoothedGas = 0.0f;
+                const float c = clampFloat(g * -0.71428573f, 0.0f, 1.0f);
+                smoothedBrake = 1.0f - std::pow(1.0f - c, 1.2f);
+                car->keyPressedDrafingDistance = car->draftingDistance;
+            } else if (g > 0.0f) {
+                smoothedGas = 1.0f;
+                smoothedBrake = 0.0f;
+                car->keyPressedDrafingDistance = car->draftingDistance;
+            } else {
+                car->keyPressedDrafingDistance = car->draftingDistance;
+            }
+        } else {
+            car->keyPressedDrafingDistance = NOT_SET;
+        }
+    }
+
+    if (car->reverse)
+        e.nitro = clampFloat(car->nitroLevel, 0.0f, 1.0f);
+    else
+        e.nitro = std::isnan(car->nitroLevel) ? car->nitroLevelMin
+                                               : std::fmin(std::fmax(car->nitroLevel, car->nitroLevelMin), 1.0f);
+
+    if (smoothedGas == 0.0f) e.launchRpm = std::fmax(e.launchRpm - 10.0f, 0.0f);
+    e.throttle = smoothedGas;
+    e.throttleInput = smoothedGas;
+    e.brake = smoothedBrake;
+
+    e.updateGear();
+    e.updateWheelRpm();
+    e.updateRpm();
+    e.updateClutch();
+    e.calcEngineTorque();
+    e.calcWheelTorques();
+
+    float torques[4] = {e.wheelTorque[0], e.wheelTorque[1], e.wheelTorque[2], e.wheelTorque[3]};
+    if (e.noControl)
+        for (float& t : torques) t = 0.0f;
+    if (e.gear == 0 && lastGear != 0) b = 0.0f;
+    if (car->aiDrive == 0 && v > car->speedSteerCoeff && v != 0.0f) smoothedSteer = smoothedSteer * car->speedSteerCoeff / v;
+    if (car->autoUserTestMaxVelocity != 0.0f && v > car->autoUserTestMaxVelocity)
+        for (float& t : torques) t = 0.0f;
+    car->wheelFrontLeftTorque = torques[0];
+    car->wheelFrontRightTorque = torques[1];
+    car->wheelRearLeftTorque = torques[2];
+    car->wheelRearRightTorque = torques[3];
+
+    if (car->keyHandbrake != 0.0f) {
+        const float divider = (1.0f + clampFloat(v * 0.025f, 0.001f, 0.95f)) * car->handBrakeSpeedCoeff;
+        car->lateralStiffnessDividerRearLeft = divider;
+        car->lateralStiffnessDividerRearRight = divider;
+    } else {
+        if (car->rearWheelIsSlip > std::fabs(car->lateralSlipAngleRearLeft)) car->lateralStiffnessDividerRearLeft = 1.0f;
+        if (car->rearWheelIsSlip > std::fabs(car->lateralSlipAngleRearRight))
+            car->lateralStiffnessDividerRearRight = 1.0f;
+    }
+
+    const float w = car->wheelDistribution;
+    car->wheelFrontLeftBrakeForce = w * b;
+    car->wheelFrontRightBrakeForce = w * b;
+    car->wheelRearLeftBrakeForce = e.rearSplitRight * h + (1.0f - w) * b;
+    car->wheelRearRightBrakeForce = e.rearSplitLeft * h + (1.0f - w) * b;
+    if (car->haveControl == 0) {
+        car->wheelFrontLeftBrakeForce = car->brakeForce;
+        car->wheelFrontRightBrakeForce = car->brakeForce;
+        car->wheelRearLeftBrakeForce = car->brakeForce;
+        car->wheelRearRightBrakeForce = car->brakeForce;
+    }
+    car->wheelFrontLeftSteer = smoothedSteer;
+    car->wheelFrontRightSteer = smoothedSteer;
+
+    // Down-force grows with speed and is shared out by the least loaded wheel on the ground.
+    const float forces[4] = {car->wheelContactForceFrontLeft, car->wheelContactForceFrontRight,
+                             car->wheelContactForceRearLeft, car->wheelContactForceRearRight};
+    const int32_t contacts[4] = {car->wheelHaveContactFrontLeft, car->wheelHaveContactFrontRight,
+                                 car->wheelHaveContactRearLeft, car->wheelHaveContactRearRight};
+    bool anyContact = false, allContact = true;
+    float smallest = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        if (!contacts[i]) {
+            allContact = false;
+            continue;
+        }
+        smallest = anyContact ? std::fmin(smallest, forces[i]) : forces[i];
+        anyContact = true;
+    }
+    const float m = anyContact ? clampFloat(smallest * 0.00066666666f, 0.07f, 1.0f) : 0.07f;
+    float y = -v * aero / m;
+    if (!allContact) y *= 10.0f;
+    car->additionalForceAddToChasis[0] = 0.0f;
+    car->additionalForceAddToChasis[1] = y;
+    car->additionalForceAddToChasis[2] = 0.0f;
+
+    if (car->finished != 0 && car->gasPedal > 0.5f) car->gasPedal = 0.5f;
+    lastGear = e.gear;
+}
+
+void cBrevoldTrackCarControlScript::resetConfiguration(IScriptEnvironment* environment, tStruct* car)
+{
+    static const char* method = "cBrevoldTrackCarControlScript::resetConfiguration";
+    cBrevoldTrackCarEngine& e = *engine;
+    e.emptyTorqueCurve();
+    e.emptyGearRatios();
+
+    int32_t nModifier = car->nAiDriveModifier;
+    if (nModifier > MAX_AI_DRIVE_MODIFIERS) {
+        KLOG_ERR(MODULE_GAME, method, "%d AI drive modifiers, the car record holds %d", int(nModifier),
+                 int(MAX_AI_DRIVE_MODIFIERS));
+        nModifier = MAX_AI_DRIVE_MODIFIERS;
+    }
+    char name[48];
+    for (int32_t i = 0; i < nModifier; ++i) {
+        std::snprintf(name, sizeof(name), "aiModifier_%d_type", int(i));
+        const int32_t type = readInt(environment, name, -1);
+        std::snprintf(name, sizeof(name), "aiModifier_%d_0_value", int(i));
+        const float first = readFloat(environment, name, 0.0f);
+        std::snprintf(name, sizeof(name), "aiModifier_%d_1_value", int(i));
+        const float second = readFloat(environment, name, 0.0f);
+        switch (type) {
+        case 0: e.maxTorqueLow = first, e.maxTorqueHigh = second; break;
+        case 1: car->brakeForce_0 = first, car->brakeForce_1 = second; break;
+        case 2: car->aeroCoeff_0 = first, car->aeroCoeff_1 = second; break;
+        case 3: e.differentialLockLow = first, e.differentialLockHigh = second; break;
+        default: break;
+        }
+    }
+
+    e.wheelRadius = car->wheelRadius;
+    e.maxTorque = car->maxTorque;
+    e.maxRpm = car->maxRpm;
+    e.minRpm = car->minRpm;
+    e.idleRpm = car->idleRpm;
+    e.shiftTime = car->shiftTime;
+    e.differentialLock = car->differentialLock;
+    e.wheelRpmMod = car->wheelRpmMod;
+    e.gearRatioModifier = car->gearRatioModifier;
+    e.differentialRatio = car->differentialRatio;
+    e.upShiftRpm = car->upShiftRpm;
+    e.downShiftRpm = car->downShiftRpm;
+    e.startRpm = car->startRpm;
+    e.startRpmLimit = car->startRpmLimit;
+    e.nitroGearRatioModifier = car->nitroGearRatioModifier;
+    e.nitroTorqueModifier = car->nitroTorqueModifier;
+    e.startRpmTorqueMultiplier = car->startRpmTorqueMultiplier;
+    if (car->drive == 0.0f)
+        e.drive = 0;
+    else if (car->drive == 1.0f)
+        e.drive = 1;
+    else if (car->drive == 2.0f)
+        e.drive = 2;
+
+    uint8_t nPoints = countOf(car->nTorquePoints);
+    if (nPoints > MAX_TORQUE_POINTS) {
+        KLOG_ERR(MODULE_GAME, method, "%u torque points, the car record holds %u", unsigned(nPoints),
+                 unsigned(MAX_TORQUE_POINTS));
+        nPoints = MAX_TORQUE_POINTS;
+    }
+    for (uint8_t i = 0; i < nPoints; ++i) {
+        std::snprintf(name, sizeof(name), "torquePoint%uX", unsigned(i));
+        const float x = readFloat(environment, name, 0.0f);
+        std::snprintf(name, sizeof(name), "torquePoint%uY", unsigned(i));
+        e.addTorquePoint(x, readFloat(environment, name, 0.0f));
+    }
+    uint8_t nGears = countOf(car->nGears);
+    if (nGears > MAX_GEARS) {
+        KLOG_ERR(MODULE_GAME, method, "%u gears, the car record holds %u", unsigned(nGears), unsigned(MAX_GEARS));
+        nGears = MAX_GEARS;
+    }
+    for (uint8_t i = 0; i < nGears; ++i) {
+        std::snprintf(name, sizeof(name), "gear%u", unsigned(i));
+        e.addGearRatio(readFloat(environment, name, 0.0f));
+        e.gear = 1;
+    }
+    if (nGears == 0) KLOG_WRN(MODULE_GAME, method, "The car has no gears; it does not drive");
+    car->resetEngine = 0;
+    if (car->effectScriptEnvironment && car->effectScriptEnvironment->hasParameter("resetEngine")) {
+        const int32_t one = 1;
+        if (car->effectScriptEnvironment->getParameterSize("resetEngine") == sizeof(one))
+            std::memcpy(car->effectScriptEnvironment->getParameter("resetEngine"), &one, sizeof(one));
+    }
+}
+
+void cBrevoldTrackCarControlScript::applyConfiguration(tStruct* car)
+{
+    if (!car) return;
+    const char* text = nullptr;
+    switch (car->configurationID) {
+    case 1: text = car->configuration1; break;
+    case 2: text = car->configuration2; break;
+    case 3: text = car->configuration3; break;
+    case 4: text = car->configuration4; break;
+    default: return;
+    }
+    if (!text) return;
+    // The flag perks need no scoring record; the bonus perks are written there
+    // once the scoring script is part of the car.
+    if (std::strcmp(text, "Buldozer") == 0)
+        car->buldozer = true;
+    else if (std::strcmp(text, "Leech") == 0)
+        car->leech = true;
+    else if (std::strcmp(text, "Glasscar") == 0)
+        car->glasscar = true;
+}
+
+void cBrevoldTrackCarControlScript::updateFollowCameras(tStruct* car)
+{
+    Vector4 position(car->worldPosition[0], car->worldPosition[1], car->worldPosition[2], 1.0f);
+    Vector4 rows[3];
+    for (int r = 0; r < 3; ++r)
+        rows[r] = Vector4(car->worldRotation[r * 3], car->worldRotation[r * 3 + 1], car->worldRotation[r * 3 + 2], 0.0f);
+    for (cBrevoldTrackFollowCamera* camera : car->followCameras)
+        if (camera) camera->update(position, rows, car->nitroLevel, car->keyLookBehind != 0.0f, engine->gear == 0);
+}
+
+void cBrevoldTrackCarControlScript::updateTyreGrip(tStruct* car)
+{
+    car->lateralStiffnessDividerFrontLeft = 1.0f;
+    car->lateralStiffnessDividerFrontRight = 1.0f;
+    car->longitudalStiffnessDividerFrontLeft = 1.0f;
+    car->longitudalStiffnessDividerFrontRight = 1.0f;
+    car->longitudalStiffnessDividerRearLeft = 1.0f;
+    car->longitudalStiffnessDividerRearRight = 1.0f;
+
+    const float v = car->velocity;
+    const float impact = v == 0.0f ? 0.0f : clampFloat(std::fabs((v - car->prevVelocity) / v) * 10.0f, 0.0f, 0.5f) * 2.0f;
+    car->prevVelocity = v;
+    (void)impact; // wall contacts that fade the grip come with the contact list
+
+    if (car->contactStiffnessFadeTime != 0.0f) {
+        const float divider = 1.0f / clampFloat(car->contactStiffnessFadeTime * 8.0f, 1.0f, 4.0f);
+        car->lateralStiffnessDividerFrontLeft = divider;
+        car->lateralStiffnessDividerFrontRight = divider;
+        car->lateralStiffnessDividerRearLeft = divider;
+        car->lateralStiffnessDividerRearRight = divider;
+        car->contactStiffnessFadeTime = std::fmax(car->contactStiffnessFadeTime - 0.01f, 0.0f);
+    } else {
+        const float limit = 22.0f * (car->aiControl ? 1.8f : 1.0f);
+        if (v < limit) {
+            const float divider = clampFloat(v / limit, 0.0f, 0.9f) + 0.1f;
+            car->lateralStiffnessDividerFrontLeft = divider;
+            car->lateralStiffnessDividerFrontRight = divider;
+        }
+    }
+    if (car->lateralStiffnessDividerRearLeft == 0.0f && std::fabs(car->lateralSlipAngleRearLeft) > car->lateralAsymptoteSlipRear) {
+        car->lateralStiffnessDividerFrontLeft = car->lateralStiffnessDividerFront;
+        car->lateralStiffnessDividerFrontRight = car->lateralStiffnessDividerFront;
+    }
+    if (car->lateralStiffnessDividerRearRight == 0.0f &&
+        std::fabs(car->lateralSlipAngleRearRight) > car->lateralAsymptoteSlipRear) {
+        car->lateralStiffnessDividerFrontLeft = car->lateralStiffnessDividerFront;
+        car->lateralStiffnessDividerFrontRight = car->lateralStiffnessDividerFront;
+    }
+    if (car->aiControl) {
+        const float k = clampFloat(2.0f - car->drivemodifier, 0.0f, 2.0f) * 0.25f + 0.05f;
+        const float divider = car->inDeathCorner ? k : clampFloat(k + 0.3f, 0.6f, 1.0f);
+        car->lateralStiffnessDividerFrontLeft = divider;
+        car->lateralStiffnessDividerFrontRight = divider;
+        car->lateralStiffnessDividerRearLeft = divider;
+        car->lateralStiffnessDividerRearRight = divider;
+    }
+}
+
+cBrevoldTrackCarControlScriptResource::cBrevoldTrackCarControlScriptResource()
+    : script(new cBrevoldTrackCarControlScript())
+{
+}
+
+cBrevoldTrackCarControlScriptResource::~cBrevoldTrackCarControlScriptResource()
+{
+    delete script;
+}

@@ -1,0 +1,51 @@
+// The racing game's race as it runs in the shipped program: a race started
+// without the menu is driven to its end, its result is reported and kept in
+// the profile, and the program ends.
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/programrun.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+} // namespace
+
+TEST(RacingGame, MenuOffRaceWithAiDriversRunsToItsEndAndKeepsTheResult)
+{
+    cProgramRun run("vyrant", "", true);
+    {
+        std::ofstream options(run.workFile("ini/options.ini"), std::ios::app);
+        options << "\nmenu=0\nmenuSkip=1\nraceName=level_01_ai_sprint\n";
+    }
+    run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    // One lap takes about forty seconds of game time; the program quits by itself.
+    const int code = run.wait(120s);
+    const std::string output = run.log();
+    EXPECT_EQ(code, 0) << output;
+    const size_t built = output.find("Race <ini\\race\\level_01_ai_sprint.ini> on <levels/level_01.klf> set up");
+    const size_t finish = output.find("Car 0 (PLAYER) finished");
+    const size_t over = output.find("Race over: 3 result rows");
+    const size_t down = output.find("Race torn down");
+    const size_t done = output.find("Shutdown complete");
+    ASSERT_NE(built, std::string::npos) << output;
+    ASSERT_NE(over, std::string::npos) << output;
+    EXPECT_LT(built, finish) << output;
+    EXPECT_LT(finish, over) << output;
+    EXPECT_LT(over, down) << output;
+    EXPECT_LT(down, done) << output;
+    EXPECT_NE(output.find("1. "), std::string::npos) << output;
+    EXPECT_EQ(output.find("Failed to open file"), std::string::npos) << output;
+
+    // The race end saves the player's profile in the game's user folder.
+    struct stat info {};
+    const std::string profile = run.folder().path() + "/Documents/Korvane/BrevoldTrack/profiles.dat";
+    ASSERT_EQ(stat(profile.c_str(), &info), 0) << profile;
+    EXPECT_GT(info.st_size, 0) << profile;
+}

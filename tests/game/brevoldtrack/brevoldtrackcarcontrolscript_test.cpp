@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/brevoldtrackcarcontrolscript.h"
+#include "game/brevoldtrack/brevoldtrackcarcontrolscriptinputcomponent.h"
+#include "game/brevoldtrack/brevoldtrackcarengine.h"
+#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/script/iscriptenvironment.h"
+#include "script/nativestructcontainer.h"
+#include "script/scriptenvironment.h"
+#include "support/logcapture.h"
+
+namespace {
+
+using tCar = cBrevoldTrackCarControlScriptNativeStruct::tStruct;
+
+class BrevoldTrackCarControlScript : public testing::Test {
+protected:
+    BrevoldTrackCarControlScript()
+    {
+        createKernelContext();
+        setKernelService(ClassID::NATIVE_STRUCT_CONTAINER, &structs);
+        setKernelFactory(ClassID::SCRIPT_ENVIRONMENT, createScriptEnvironment);
+        registerBrevoldTrackScriptData();
+        environment = script.createEnvironment();
+        car = cBrevoldTrackCarControlScriptNativeStruct::of(environment);
+        script.init(environment);
+    }
+    ~BrevoldTrackCarControlScript() override
+    {
+        script.exit(environment);
+        script.destroyEnvironment(environment);
+        unregisterBrevoldTrackScriptData();
+        destroyKernelContext();
+    }
+    void steps(int n)
+    {
+        for (int i = 0; i < n; ++i) script.step(environment);
+    }
+    // A plain rear-driven car: two forward gears, a flat torque curve.
+    void configureEngine()
+    {
+        car->drive = 2.0f;
+        car->nGears = 3.0f;
+        car->gear0 = -3.0f, car->gear1 = 3.0f, car->gear2 = 2.0f;
+        car->nTorquePoints = 2.0f;
+        car->torquePoint0X = 0.0f, car->torquePoint0Y = 1.0f;
+        car->torquePoint1X = 8000.0f, car->torquePoint1Y = 1.0f;
+        car->maxTorque = 300.0f, car->maxRpm = 7000.0f, car->minRpm = 800.0f;
+        car->upShiftRpm = 6000.0f, car->downShiftRpm = 2000.0f;
+        car->wheelRpmMod = 1.0f, car->differentialRatio = 3.0f, car->wheelRadius = 0.3f;
+        car->resetEngine = 1;
+    }
+
+    LogScope log;
+    cNativeStructContainer structs;
+    cBrevoldTrackCarControlScript script;
+    IScriptEnvironment* environment = nullptr;
+    tCar* car = nullptr;
+};
+
+} // namespace
+
+TEST_F(BrevoldTrackCarControlScript, NewRecordDefaultsAndKeysWriteIntoIt)
+{
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->newDriveModifier, cBrevoldTrackCarControlScript::NOT_SET);
+    EXPECT_EQ(car->maxNumAiModifiers, 5);
+    EXPECT_EQ(car->resetCar, 1);
+    EXPECT_EQ(car->environmentLoaded, 1);
+    EXPECT_EQ(car->haveControl, 1);
+    EXPECT_FLOAT_EQ(car->drivemodifier, 1.0f);
+    EXPECT_FLOAT_EQ(car->nitroLevelMin, 0.2f);
+    EXPECT_EQ(car->keyPressedDrafingDistance, cBrevoldTrackCarControlScript::NOT_SET);
+    cBrevoldTrackCarControlScriptInputComponent* keymap = script.getKeymap();
+    const struct {
+        uint16_t code;
+        float* field;
+    } keys[] = {{200, &car->keyAccelerate}, {208, &car->keyBreak}, {203, &car->keyLeft}, {205, &car->keyRight},
+                {30, &car->keyHandbrake},   {31, &car->keyNitroControl}, {19, &car->keyReset}};
+    for (const auto& k : keys) {
+        bool found = false;
+        for (uint16_t i = 0; i < keymap->getNKeymap(); ++i)
+            if (keymap->getKeymapCode(i) == k.code && keymap->getKeymapTarget(i) == k.field) found = true;
+        EXPECT_TRUE(found) << k.code;
+    }
+    // Without the debug binds nothing toggles the AI by key.
+    for (uint16_t i = 0; i < keymap->getNKeymap(); ++i)
+        if (keymap->getKeymapTarget(i) == &car->keyAiControl) ADD_FAILURE() << "AI key bound";
+}
+
+TEST_F(BrevoldTrackCarControlScript, SteeringFollowsTheKeysWithinTheSpeedLimit)
+{
+    const struct {
+        const char* what;
+        float velocity;
+        float left, right;
+        int passes;
+        float expected;
+    } cases[] = {
+        {"standstill: twice the angle", 0.0f, 1.0f, 0.0f, 100, -0.8f},
+        {"at 10 still twice", 10.0f, 1.0f, 0.0f, 100, -0.8f},
+        {"at 16", 16.0f, 0.0f, 1.0f, 100, 0.5f},
+        {"from 20 on the plain angle", 25.0f, 0.0f, 1.0f, 100, 0.4f},
+        {"both keys turn left", 0.0f, 1.0f, 1.0f, 3, -0.15f},
+    };
+    for (const auto& c : cases) {
+        script.setSmoothedSteer(0.0f);
+        car->maxSteerAngle = 0.4f;
+        car->steerSense = 5.0f;
+        car->speedSteerCoeff = 1000.0f; // no shrinking with speed here
+        car->velocity = c.velocity;
+        car->keyLeft = c.left, car->keyRight = c.right;
+        steps(c.passes);
+        EXPECT_NEAR(script.getSmoothedSteer(), c.expected, 1e-5f) << c.what;
+    }
+    // Released from 0.5 with sense 5 it returns by 0.1 a pass and stops at 0.
+    script.setSmoothedSteer(0.5f);
+    car->keyLeft = car->keyRight = 0.0f;
+    steps(4);
+    EXPECT_NEAR(script.getSmoothedSteer(), 0.1f, 1e-5f);
+    steps(1);
+    EXPECT_FLOAT_EQ(script.getSmoothedSteer(), 0.0f);
+    steps(3);
+    EXPECT_FLOAT_EQ(script.getSmoothedSteer(), 0.0f);
+}
+
+TEST_F(BrevoldTrackCarControlScript, PedalsHandbrakeBrakesAndDownForce)
+{
+    configureEngine();
+    car->brakeForce = 1000.0f, car->handbrakeForce = 2000.0f, car->wheelDistribution = 0.6f;
+    car->keyAccelerate = 1.0f;
+    steps(10);
+    EXPECT_NEAR(script.getSmoothedGas(), 0.2f, 1e-5f); // 0.02 a pass
+    // The handbrake takes the gas away at once and is fully on at once.
+    car->keyHandbrake = 1.0f;
+    steps(1);
+    EXPECT_FLOAT_EQ(script.getSmoothedGas(), 0.0f);
+    EXPECT_FLOAT_EQ(script.getSmoothedHandbrake(), 1.0f);
+    car->keyHandbrake = 0.0f;
+    car->keyAccelerate = 0.0f;
+    // Rolling forward, so the brake key brakes (at a standstill it selects reverse).
+    car->wheelRearLeftRotationSpeed = car->wheelRearRightRotationSpeed = 50.0f;
+    car->wheelFrontLeftRotationSpeed = car->wheelFrontRightRotationSpeed = 50.0f;
+    car->keyBreak = 1.0f;
+    steps(60);
+    EXPECT_FLOAT_EQ(script.getSmoothedBrake(), 1.0f);
+    EXPECT_FLOAT_EQ(car->wheelFrontLeftBrakeForce, 600.0f);
+    EXPECT_FLOAT_EQ(car->wheelRearLeftBrakeForce, 400.0f);
+    // Without control every wheel holds with the full brake force.
+    car->haveControl = 0;
+    steps(1);
+    EXPECT_FLOAT_EQ(car->wheelRearRightBrakeForce, 1000.0f);
+    EXPECT_FLOAT_EQ(car->wheelFrontLeftTorque, 0.0f);
+    // No wheel on the ground: the divisor is 0.07 and the push ten times as much.
+    car->velocity = 10.0f, car->aeroCoeff = 0.5f;
+    steps(1);
+    EXPECT_NEAR(car->additionalForceAddToChasis[1], -10.0f * 0.5f / 0.07f * 10.0f, 1e-2f);
+    // A finished car never gets more than half the gas.
+    car->finished = 1, car->gasPedal = 0.9f;
+    steps(1);
+    EXPECT_FLOAT_EQ(car->gasPedal, 0.5f);
+}
+
+TEST_F(BrevoldTrackCarControlScript, NitroIntoTheEngine)
+{
+    configureEngine();
+    const struct {
+        float level;
+        float expected;
+    } cases[] = {{0.0f, 0.2f}, {0.5f, 0.5f}, {1.5f, 1.0f}, {NAN, 0.2f}};
+    for (const auto& c : cases) {
+        car->nitroLevel = c.level;
+        steps(1);
+        EXPECT_FLOAT_EQ(script.getEngine()->nitro, c.expected) << c.level;
+    }
+}
+
+TEST_F(BrevoldTrackCarControlScript, EngineConfigurationIsReadWithinTheRecord)
+{
+    const struct {
+        const char* what;
+        float nTorquePoints, nGears;
+        int32_t nModifiers;
+        uint8_t points, gears;
+        const char* logged;
+    } cases[] = {
+        {"as the record holds", 4.0f, 6.0f, 2, 4, 6, nullptr},
+        {"too many torque points", 40.0f, 6.0f, 0, 21, 6, "torque points, the car record holds 21"},
+        {"too many gears", 4.0f, 12.0f, 0, 4, 7, "gears, the car record holds 7"},
+        {"no gears at all", 4.0f, 0.0f, 0, 4, 0, "has no gears"},
+        {"too many AI modifiers", 4.0f, 6.0f, 9, 4, 6, "AI drive modifiers, the car record holds 6"},
+    };
+    for (const auto& c : cases) {
+        log->clear();
+        configureEngine();
+        car->nTorquePoints = c.nTorquePoints, car->nGears = c.nGears, car->nAiDriveModifier = c.nModifiers;
+        script.resetConfiguration(environment, car);
+        EXPECT_EQ(script.getEngine()->nTorquePoints, c.points) << c.what;
+        EXPECT_EQ(script.getEngine()->nGears, c.gears) << c.what;
+        EXPECT_EQ(car->resetEngine, 0) << c.what;
+        if (c.logged) {
+            EXPECT_TRUE(log->contains(c.logged)) << c.what << "\n" << log->all();
+        }
+        // The car still steps without reading past the record or dividing by the missing gears.
+        steps(2);
+    }
+    // A drive value that is no drive type keeps the engine's.
+    script.getEngine()->drive = cBrevoldTrackCarEngine::DRIVE_REAR;
+    car->drive = 1.5f;
+    script.resetConfiguration(environment, car);
+    EXPECT_EQ(script.getEngine()->drive, cBrevoldTrackCarEngine::DRIVE_REAR);
+}
+
+TEST_F(BrevoldTrackCarControlScript, ConfigurationPerksByText)
+{
+    char buldozer[] = "Buldozer", leech[] = "Leech", unknown[] = "+200%Everything";
+    const struct {
+        int32_t id;
+        char* text;
+        bool buldozer, leech;
+    } cases[] = {{1, buldozer, true, false}, {2, leech, false, true}, {3, unknown, false, false},
+                 {5, buldozer, false, false}, // the fifth is never selected
+                 {0, buldozer, false, false}};
+    for (const auto& c : cases) {
+        tCar record{};
+        record.configurationID = c.id;
+        record.configuration1 = record.configuration2 = record.configuration3 = record.configuration4 = c.text;
+        record.configuration5 = c.text;
+        cBrevoldTrackCarControlScript::applyConfiguration(&record);
+        EXPECT_EQ(record.buldozer, c.buldozer) << c.id << c.text;
+        EXPECT_EQ(record.leech, c.leech) << c.id << c.text;
+    }
+}
+
+TEST(BrevoldTrackAiTarget, LobbyTargetsWithoutDividingByZero)
+{
+    LogScope log;
+    // Two human players and three AI cars: targets 0, 4 and 0.
+    EXPECT_EQ(cBrevoldTrack::aiTargetCarID(0, 5, 3), 0u);
+    EXPECT_EQ(cBrevoldTrack::aiTargetCarID(1, 5, 3), 4u);
+    EXPECT_EQ(cBrevoldTrack::aiTargetCarID(2, 5, 3), 0u);
+    // As many lobby places as AI cars: nobody human to target.
+    EXPECT_EQ(cBrevoldTrack::aiTargetCarID(1, 3, 3), 0u);
+    EXPECT_EQ(cBrevoldTrack::aiTargetCarID(1, 2, 3), 0u);
+    EXPECT_TRUE(log->contains("3 lobby players with 3 AI cars"));
+}
+
+TEST(BrevoldTrackNitroFlames, AtMostFourAreUsed)
+{
+    LogScope log;
+    const struct {
+        int32_t asked, used;
+    } cases[] = {{0, 0}, {2, 2}, {4, 4}, {5, 4}, {100, 4}, {-3, 0}};
+    for (const auto& c : cases) EXPECT_EQ(cBrevoldTrack::nitroFlameCount(c.asked, "car_01"), c.used) << c.asked;
+    EXPECT_TRUE(log->contains("Car <car_01> asks for 5 nitro flames; 4 are used"));
+}
