@@ -123,6 +123,7 @@ public:
     // Start point n of the level ("startpoint.<n>"); false when the level has none.
     bool getStartPoint(uint8_t n, Vector4* position, Matrix3* rotation) const;
     static constexpr int32_t RACE_TYPE_FREE_DRIVE = 3;
+    static constexpr int32_t RACE_TYPE_RUN_OUT = 2;
     static constexpr int32_t NUM_RACE_TYPES = 12;
     // A race type the loop script has a class for; any other is logged and runs as free drive.
     static int32_t clampRaceType(int32_t type);
@@ -148,6 +149,25 @@ public:
     ICameraFree* getFreeCamera() const { return freeCamera; }
     // The HUD's environment while a race has one, else null.
     IScriptEnvironment* getHudEnvironment() const;
+
+    static constexpr uint32_t NUM_ENVIRONMENTS = 26;
+    static constexpr uint32_t NUM_MENU_CARS = 15;
+    // The menu's environment number n; one outside the list logs the
+    // builder's assertion and takes the nearest end of the list.
+    static const char* getEnvironmentName(int32_t n, const char* method, const char* expression);
+    // The menu's car number n, clamped into the 15 cars the same way.
+    static const char* getMenuCarName(int32_t n);
+    // The menu script's environment while a menu exists; its record is read by field name.
+    void setMenuEnvironment(IScriptEnvironment* environment) { menuEnvironment = environment; }
+    // The player car of a replay's data block: the name up to its end or the
+    // block's, at most 63 characters; a block that is not one terminated name is logged.
+    static bool takeReplayCarName(const void* block, uint32_t size, char* out, uint32_t outSize);
+    // Everything back to the start line for another go, then the countdown again.
+    void restartRace();
+    static void restartRaceCB(void* game);
+    const char* getLanServerName() const { return lanServerName; }
+    float getMultiNitroDecreaseFactor(uint8_t slot) const { return slot < 5 ? multiNitroDecreaseFactors[slot] : 1.0f; }
+    IConfigResource* getRaceConfigResource() const { return raceConfigResource; }
 
     const char* getCommandLine() const { return commandLine; }
     const char* getOptionsFileName() const { return optionsFileName; }
@@ -206,6 +226,16 @@ protected:
     virtual void killLoopScript();
     virtual void killPauseNode();
     virtual void setupRaceMode(int32_t type);
+    void initRaceConfig();
+    // One of the four ways to the race configuration, as the menu or the options ask.
+    void initRaceConfigResources();
+    void initRaceConfigResource(const char* iniName);
+    void initFreePlayRaceConfigResource(const char* iniName);
+    void initLanGameRaceConfigResource(const char* iniName);
+    void initLanGameRaceConfigResourceByIni(const char* iniName);
+    virtual void resetCarNitroLevels();
+    // A car's AI driver environment, for the modes that steer the AI themselves.
+    virtual IScriptEnvironment* getCarAiEnvironment(tBrevoldTrackCarRecord* car);
     virtual void startRaceServices();
 
     virtual void initAiGraph();
@@ -281,6 +311,16 @@ private:
     bool manyCars = false;
     bool raceSceneBuilt = false;
 
+    int32_t getMenuInt(const char* field, int32_t fallback = 0) const;
+    // This machine's user in a LAN game (0 the host), 255 when not connected.
+    static uint8_t lanUserId();
+    void readMultiNitroDecreaseFactors(class cConfigReader* reader);
+    void copyLobbyServerName();
+    void collectPoles(struct tBrevoldTrackLoopScriptHitThePolesRecord* record);
+
+    IScriptEnvironment* menuEnvironment = nullptr;
+    char lanServerName[128] = {};
+    float multiNitroDecreaseFactors[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     ICameraFree* freeCamera = nullptr;
     IConfigResource* freeCameraConfigResource = nullptr;
     bool hotkeysDebugBound = false;

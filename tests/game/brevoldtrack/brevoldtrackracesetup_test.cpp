@@ -12,6 +12,7 @@
 #include "base/level/level.h"
 #include "base/level/levelloader.h"
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
 #include "game/brevoldtrack/brevoldtrackraceconfig.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -312,11 +313,13 @@ TEST_F(BrevoldTrackRaceSetup, MenuOffRaceLoadsTheLevelBuildsTheSceneAndTearsItDo
     for (const char* name : {"Player_followCamera0", "Player_followCamera1", "Ai0_followCamera0", "Ai0_followCamera1",
                              "Ai1_followCamera0", "Ai1_followCamera1"})
         EXPECT_NE(globalCameraContainer->getCameraByName(name), nullptr) << name;
+    // The AI cars take the front places, the player the one behind them.
+    const uint8_t startPoints[3] = {3, 1, 2};
     for (uint8_t n = 0; n < 3; ++n) {
-        EXPECT_EQ(game->getCar(n)->startPoint, n);
+        EXPECT_EQ(game->getCar(n)->startPoint, startPoints[n]);
         Vector4 start, at;
         Matrix3 rotation;
-        ASSERT_TRUE(game->getStartPoint(n, &start, &rotation));
+        ASSERT_TRUE(game->getStartPoint(startPoints[n], &start, &rotation));
         game->getCar(n)->carPhysics->getPosition(at);
         EXPECT_NEAR(at.x, start.x, 0.01f) << int(n);
         EXPECT_NEAR(at.z, start.z, 0.01f) << int(n);
@@ -388,4 +391,57 @@ TEST_F(BrevoldTrackRaceSetup, MissingRaceIniLogsAndLoadsNoLevel)
     EXPECT_FALSE(game->isInRace());
     game->shutdown();
     delete game;
+}
+
+TEST_F(BrevoldTrackRaceSetup, EveryTimedModeAndTheTutorialSetUpFromTheirRaceFiles)
+{
+    struct tCase {
+        const char* race;
+        int32_t raceType;
+        const char* record;
+        uint8_t nCars;
+    } cases[] = {
+        {"level_01_timetrial", 4, "cBrevoldTrackLoopScriptTimeTrialNativeStruct", 1},
+        {"level_01_nevergiveup", 5, "cBrevoldTrackLoopScriptNeverGiveUpNativeStruct", 3},
+        {"level_01_marathon", 6, "cBrevoldTrackLoopScriptMarathonNativeStruct", 3},
+        {"level_01_timewindow", 7, "cBrevoldTrackLoopScriptTimeWindowNativeStruct", 1},
+        {"level_01_delivery", 8, "cBrevoldTrackLoopScriptDeliveryNativeStruct", 1},
+        {"level_01_hitthepoles", 9, "cBrevoldTrackLoopScriptHitThePolesNativeStruct", 3},
+        {"level_01_tutorial", 10, "cBrevoldTrackLoopScriptTutorialNativeStruct", 2},
+    };
+    for (const tCase& c : cases) {
+        cQuitCountingBrevoldTrack* game = startGame(c.race);
+        for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
+        ASSERT_TRUE(game->isRaceSceneBuilt()) << c.race;
+        EXPECT_EQ(game->getRaceType(), c.raceType) << c.race;
+        EXPECT_EQ(game->getNCars(), c.nCars) << c.race;
+        EXPECT_EQ(globalLoopScriptStruct->raceMode, c.raceType);
+        IScriptEnvironment* loop = globalLoopScriptComponent->getEnvironment();
+        ASSERT_NE(loop->getParameter(c.record), nullptr) << c.race;
+        if (c.raceType == 4) {
+            auto* m = static_cast<tBrevoldTrackLoopScriptTimeTrialRecord*>(loop->getParameter(c.record));
+            EXPECT_FLOAT_EQ(m->maxLapTimeLimit, 60.0f);
+            EXPECT_EQ(m->timeDecreasePercentage, 10);
+        }
+        if (c.raceType == 7) {
+            auto* m = static_cast<tBrevoldTrackLoopScriptTimeWindowRecord*>(loop->getParameter(c.record));
+            EXPECT_FLOAT_EQ(m->timeWindowTime, 30.0f);
+            EXPECT_EQ(m->timeWindowLapsToWin, 2);
+        }
+        if (c.raceType == 9) {
+            // The poles are the objects of the level's "hit_the_poles" group.
+            auto* m = static_cast<tBrevoldTrackLoopScriptHitThePolesRecord*>(loop->getParameter(c.record));
+            const uint32_t n = globalLevel->getNObjectInGroup(uint8_t(game->getHitThePolesGroupIndex()));
+            EXPECT_EQ(m->numPoles, int32_t(n));
+            EXPECT_GT(n, 0u); // the sample oval has its poles
+            if (n) {
+                EXPECT_EQ(m->poles[0], globalLevel->getObjectFromGroup(uint8_t(game->getHitThePolesGroupIndex()), 0));
+            }
+        }
+        passes(100); // a second of the mode's steps with cars that stand
+        game->killRace(0);
+        EXPECT_EQ(globalLoopScriptComponent, nullptr) << c.race;
+        game->shutdown();
+        delete game;
+    }
 }
