@@ -169,6 +169,18 @@ public:
     float getMultiNitroDecreaseFactor(uint8_t slot) const { return slot < 5 ? multiNitroDecreaseFactors[slot] : 1.0f; }
     IConfigResource* getRaceConfigResource() const { return raceConfigResource; }
 
+    // The game's own command-line switches, checked before use.
+    struct tConnectSwitch {
+        bool present = false; // "+connect" appears at all (the switch is consumed either way)
+        bool valid = false;
+        uint32_t address = 0; // a.b.c.d with a in the highest byte
+        uint16_t port = 0;
+        uint64_t lobby = 0;   // "+connect_lobby"
+    };
+    static bool parseActiveProfile(const char* commandLine, uint8_t* index);
+    static tConnectSwitch parseConnect(const char* commandLine);
+    static bool parseLoadSequence(const char* commandLine, char* out, uint32_t size);
+
     const char* getCommandLine() const { return commandLine; }
     const char* getOptionsFileName() const { return optionsFileName; }
     uint16_t getScreenWidth() const { return screenWidth; }

@@ -190,3 +190,59 @@ TEST_F(BrevoldTrackRaceSettings, ReplayCarNameIsBoundByItsBlock)
     cBrevoldTrack::takeReplayCarName(longName.c_str(), 101, out, sizeof(out));
     EXPECT_EQ(std::strlen(out), 63u);
 }
+
+TEST(BrevoldTrackCommandLine, SwitchesAreCheckedBeforeUse)
+{
+    LogScope log;
+    struct tProfile {
+        const char* line;
+        bool taken;
+        uint8_t index;
+    } profiles[] = {
+        {"vyrant -activeProfile=3", true, 3}, {"vyrant -activeProfile=0 -x", true, 0},
+        {"vyrant -activeProfile=5", false, 0}, {"vyrant -activeProfile=-1", false, 0},
+        {"vyrant -activeProfile=", false, 0},  {"vyrant -activeProfile=99999999999999999999", false, 0},
+        {"vyrant", false, 0},
+    };
+    for (const tProfile& p : profiles) {
+        uint8_t index = 0;
+        EXPECT_EQ(cBrevoldTrack::parseActiveProfile(p.line, &index), p.taken) << p.line;
+        if (p.taken) {
+            EXPECT_EQ(index, p.index);
+        }
+    }
+
+    struct tConnect {
+        const char* line;
+        bool valid;
+        uint32_t address;
+        uint16_t port;
+        uint64_t lobby;
+    } connects[] = {
+        {"v +connect 192.168.1.20:27015", true, 0xC0A80114u, 27015, 0},
+        {"v +connect 10.0.0.1:0", false, 0, 0, 0},          // no port 0
+        {"v +connect 10.0.0.1:70000", false, 0, 0, 0},      // past the port range
+        {"v +connect 300.0.0.1:27015", false, 0, 0, 0},     // not an address byte
+        {"v +connect 10.0.1:27015", false, 0, 0, 0},        // three parts
+        {"v +connect -1.0.0.1:27015", false, 0, 0, 0},
+        {"v +connect_lobby 109775240919000001", true, 0, 0, 109775240919000001ull},
+        {"v +connect_lobby x", false, 0, 0, 0},
+    };
+    for (const tConnect& c : connects) {
+        cBrevoldTrack::tConnectSwitch s = cBrevoldTrack::parseConnect(c.line);
+        EXPECT_TRUE(s.present);
+        EXPECT_EQ(s.valid, c.valid) << c.line;
+        EXPECT_EQ(s.address, c.address) << c.line;
+        EXPECT_EQ(s.port, c.port) << c.line;
+        EXPECT_EQ(s.lobby, c.lobby) << c.line;
+    }
+    EXPECT_FALSE(cBrevoldTrack::parseConnect("vyrant -x").present);
+
+    char sequence[128];
+    EXPECT_TRUE(cBrevoldTrack::parseLoadSequence("v -loadSequence=demoSeq -x", sequence, sizeof(sequence)));
+    EXPECT_STREQ(sequence, "demoSeq");
+    const std::string tooLong = "v -loadSequence=" + std::string(200, 'a');
+    EXPECT_FALSE(cBrevoldTrack::parseLoadSequence(tooLong.c_str(), sequence, sizeof(sequence)));
+    EXPECT_STREQ(sequence, "");
+    EXPECT_FALSE(cBrevoldTrack::parseLoadSequence("v -loadSequence=", sequence, sizeof(sequence)));
+}

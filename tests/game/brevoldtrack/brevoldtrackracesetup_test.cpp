@@ -445,3 +445,32 @@ TEST_F(BrevoldTrackRaceSetup, EveryTimedModeAndTheTutorialSetUpFromTheirRaceFile
         delete game;
     }
 }
+
+TEST_F(BrevoldTrackRaceSetup, RestartPutsTheCarsBackOnTheirStartPoints)
+{
+    cQuitCountingBrevoldTrack* game = startGame("level_01_race");
+    for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
+    ASSERT_TRUE(game->isRaceSceneBuilt());
+    tBrevoldTrackCarRecord* player = game->getPlayerCarRecord();
+    Vector4 rows[3] = {Vector4(1, 0, 0, 0), Vector4(0, 1, 0, 0), Vector4(0, 0, 1, 0)};
+    player->carPhysics->setPose(Vector4(40.0f, 2.0f, 25.0f, 1.0f), rows);
+    passes(10);
+    cBrevoldTrackLoopScriptStruct* race = globalLoopScriptStruct;
+    race->collidedObjectArray.count = 1;
+    static_cast<uint32_t*>(race->collidedObjectArray.data)[0] = 12345; // no such instance
+    race->carCameraStarted = 2;
+    race->profileUpdated = 1;
+
+    game->restartRace();
+    Vector4 start, at;
+    Matrix3 rotation;
+    ASSERT_TRUE(game->getStartPoint(player->startPoint, &start, &rotation));
+    player->carPhysics->getPosition(at);
+    EXPECT_NEAR(at.x, start.x, 0.01f);
+    EXPECT_NEAR(at.z, start.z, 0.01f);
+    EXPECT_EQ(race->collidedObjectArray.count, 0u);
+    EXPECT_EQ(race->carCameraStarted, 0);
+    EXPECT_EQ(race->profileUpdated, 0);
+    game->shutdown();
+    delete game;
+}
