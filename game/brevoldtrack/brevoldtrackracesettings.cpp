@@ -161,6 +161,18 @@ void* carRecordOf(const tBrevoldTrackCarRecord* car)
 }
 
 
+// Ties a mode record in the loop environment to the race's cars and HUD.
+template <typename R, typename H, size_t N>
+R* wireMode(IScriptEnvironment* loop, const char* structName, void* (R::*carMember)[N], H hudValue, bool hasHud,
+            void* const* carRecords, uint8_t n)
+{
+    R* m = loop ? static_cast<R*>(loop->getParameter(structName)) : nullptr;
+    if (!m) return nullptr;
+    if (hasHud) std::memcpy(&m->hudScriptEnvironment, &hudValue, sizeof(hudValue));
+    for (uint8_t i = 0; i < n && i < N; ++i) (m->*carMember)[i] = carRecords[i];
+    return m;
+}
+
 } // namespace
 
 const char* cBrevoldTrack::getEnvironmentName(int32_t n, const char* method, const char* expression)
@@ -409,83 +421,71 @@ void cBrevoldTrack::setupRaceMode(int32_t type)
     const uint8_t n = uint8_t(nAll > MAX_RACE_CARS ? MAX_RACE_CARS : nAll);
     for (uint8_t i = 0; i < n; ++i) race->carControlScriptNativeStructs[i] = c[i] = carRecordOf(cars[i]);
 
-    IScriptEnvironment* hud = race->hudEnvironment;
-    void* hudRecord = hud ? hud->getParameter(HUD_STRUCT) : nullptr;
     // The HUD member is written only when the race has a HUD; some modes keep
     // its environment there, others its record.
-    auto fill = [&](auto* record, auto hudValue, bool) {
-        if (record && hud) std::memcpy(&record->hudScriptEnvironment, &hudValue, sizeof(hudValue));
-    };
+    IScriptEnvironment* hud = race->hudEnvironment;
+    void* hudRecord = hud ? hud->getParameter(HUD_STRUCT) : nullptr;
+    const bool hasHud = hud != nullptr;
     switch (type) {
     case 0:
-        if (auto* m = static_cast<tBrevoldTrackLoopScriptRaceRecord*>(loop ? loop->getParameter(cBrevoldTrackLoopScriptRaceNativeStructDescription::STRUCT_NAME) : nullptr)) {
-            fill(m, hud, false);
-            for (uint8_t i = 0; i < n; ++i) m->carControlScriptNativeStructs[i] = c[i];
-        }
+        wireMode<tBrevoldTrackLoopScriptRaceRecord>(loop, cBrevoldTrackLoopScriptRaceNativeStructDescription::STRUCT_NAME,
+                                                    &tBrevoldTrackLoopScriptRaceRecord::carControlScriptNativeStructs,
+                                                    hud, hasHud, c, n);
         break;
     case 1:
-        if (auto* m = static_cast<tBrevoldTrackLoopScriptKnockoutRecord*>(loop ? loop->getParameter(cBrevoldTrackLoopScriptKnockoutNativeStructDescription::STRUCT_NAME) : nullptr)) {
-            fill(m, hud, false);
-            for (uint8_t i = 0; i < n; ++i) m->carControlScriptNativeStructs[i] = c[i];
-        }
+        wireMode<tBrevoldTrackLoopScriptKnockoutRecord>(
+            loop, cBrevoldTrackLoopScriptKnockoutNativeStructDescription::STRUCT_NAME,
+            &tBrevoldTrackLoopScriptKnockoutRecord::carControlScriptNativeStructs, hud, hasHud, c, n);
         break;
     case 2:
-        if (auto* m = static_cast<tBrevoldTrackLoopScriptRunOutRecord*>(loop ? loop->getParameter(cBrevoldTrackLoopScriptRunOutNativeStructDescription::STRUCT_NAME) : nullptr)) {
-            fill(m, hud, false);
-            for (uint8_t i = 0; i < n; ++i) {
-                m->carControlScriptNativeStructs[i] = c[i];
-                m->aiEnvironment[i] = getCarAiEnvironment(cars[i]);
-            }
-        }
+        if (auto* m = wireMode<tBrevoldTrackLoopScriptRunOutRecord>(
+                loop, cBrevoldTrackLoopScriptRunOutNativeStructDescription::STRUCT_NAME,
+                &tBrevoldTrackLoopScriptRunOutRecord::carControlScriptNativeStructs, hud, hasHud, c, n))
+            for (uint8_t i = 0; i < n; ++i) m->aiEnvironment[i] = getCarAiEnvironment(cars[i]);
         break;
     case 4:
-        if (auto* m = static_cast<tBrevoldTrackLoopScriptTimeTrialRecord*>(loop ? loop->getParameter(cBrevoldTrackLoopScriptTimeTrialNativeStructDescription::STRUCT_NAME) : nullptr)) {
-            fill(m, static_cast<void*>(hud), false);
-            for (uint8_t i = 0; i < n; ++i) m->carControlScriptNativeStructs[i] = c[i];
-        }
+        wireMode<tBrevoldTrackLoopScriptTimeTrialRecord>(
+            loop, cBrevoldTrackLoopScriptTimeTrialNativeStructDescription::STRUCT_NAME,
+            &tBrevoldTrackLoopScriptTimeTrialRecord::carControlScriptNativeStructs, static_cast<void*>(hud), hasHud, c,
+            n);
         break;
     case 5:
-        if (auto* m = static_cast<tBrevoldTrackLoopScriptNeverGiveUpRecord*>(loop ? loop->getParameter(cBrevoldTrackLoopScriptNeverGiveUpNativeStructDescription::STRUCT_NAME) : nullptr)) {
-            fill(m, hudRecord, false);
-            for (uint8_t i = 0; i < n; ++i) m->carControlScriptNativeStructs[i] = c[i];
-        }
+        wireMode<tBrevoldTrackLoopScriptNeverGiveUpRecord>(
+            loop, cBrevoldTrackLoopScriptNeverGiveUpNativeStructDescription::STRUCT_NAME,
+            &tBrevoldTrackLoopScriptNeverGiveUpRecord::carControlScriptNativeStructs, hudRecord, hasHud, c, n);
         break;
     case 6:
-        if (auto* m = static_cast<tBrevoldTrackLoopScriptMarathonRecord*>(loop ? loop->getParameter(cBrevoldTrackLoopScriptMarathonNativeStructDescription::STRUCT_NAME) : nullptr)) {
-            fill(m, static_cast<void*>(hud), false);
-            for (uint8_t i = 0; i < n; ++i) m->carControlScriptNativeStructs[i] = c[i];
-        }
+        wireMode<tBrevoldTrackLoopScriptMarathonRecord>(
+            loop, cBrevoldTrackLoopScriptMarathonNativeStructDescription::STRUCT_NAME,
+            &tBrevoldTrackLoopScriptMarathonRecord::carControlScriptNativeStructs, static_cast<void*>(hud), hasHud, c,
+            n);
         break;
     case 7:
-        if (auto* m = static_cast<tBrevoldTrackLoopScriptTimeWindowRecord*>(loop ? loop->getParameter(cBrevoldTrackLoopScriptTimeWindowNativeStructDescription::STRUCT_NAME) : nullptr)) {
-            fill(m, hudRecord, true);
-            for (uint8_t i = 0; i < n; ++i) m->carControlScriptEnvironments[i] = c[i];
-        }
+        wireMode<tBrevoldTrackLoopScriptTimeWindowRecord>(
+            loop, cBrevoldTrackLoopScriptTimeWindowNativeStructDescription::STRUCT_NAME,
+            &tBrevoldTrackLoopScriptTimeWindowRecord::carControlScriptEnvironments, hudRecord, hasHud, c, n);
         break;
     case 8:
-        if (auto* m = static_cast<tBrevoldTrackLoopScriptDeliveryRecord*>(loop ? loop->getParameter(cBrevoldTrackLoopScriptDeliveryNativeStructDescription::STRUCT_NAME) : nullptr)) {
-            fill(m, static_cast<void*>(hud), false);
-            for (uint8_t i = 0; i < n; ++i) m->carControlScriptNativeStructs[i] = c[i];
-        }
+        wireMode<tBrevoldTrackLoopScriptDeliveryRecord>(
+            loop, cBrevoldTrackLoopScriptDeliveryNativeStructDescription::STRUCT_NAME,
+            &tBrevoldTrackLoopScriptDeliveryRecord::carControlScriptNativeStructs, static_cast<void*>(hud), hasHud, c,
+            n);
         break;
     case 9:
-        if (auto* m = static_cast<tBrevoldTrackLoopScriptHitThePolesRecord*>(loop ? loop->getParameter(cBrevoldTrackLoopScriptHitThePolesNativeStructDescription::STRUCT_NAME) : nullptr)) {
-            fill(m, hudRecord, true);
-            for (uint8_t i = 0; i < n; ++i) m->carControlScriptEnvironments[i] = c[i];
+        if (auto* m = wireMode<tBrevoldTrackLoopScriptHitThePolesRecord>(
+                loop, cBrevoldTrackLoopScriptHitThePolesNativeStructDescription::STRUCT_NAME,
+                &tBrevoldTrackLoopScriptHitThePolesRecord::carControlScriptEnvironments, hudRecord, hasHud, c, n))
             collectPoles(m);
-        }
         break;
     case 10:
-        if (auto* m = static_cast<tBrevoldTrackLoopScriptTutorialRecord*>(loop ? loop->getParameter(cBrevoldTrackLoopScriptTutorialNativeStructDescription::STRUCT_NAME) : nullptr)) {
-            fill(m, hud, false);
-            for (uint8_t i = 0; i < n; ++i) m->carControlScriptNativeStructs[i] = c[i];
-        }
+        wireMode<tBrevoldTrackLoopScriptTutorialRecord>(
+            loop, cBrevoldTrackLoopScriptTutorialNativeStructDescription::STRUCT_NAME,
+            &tBrevoldTrackLoopScriptTutorialRecord::carControlScriptNativeStructs, hud, hasHud, c, n);
         break;
     case 11:
-        if (auto* m = static_cast<tBrevoldTrackLoopScriptSuddenDeathRecord*>(loop ? loop->getParameter(cBrevoldTrackLoopScriptSuddenDeathNativeStructDescription::STRUCT_NAME) : nullptr)) {
-            fill(m, hud, false);
-            for (uint8_t i = 0; i < n; ++i) m->carControlScriptNativeStructs[i] = c[i];
-        }
+        wireMode<tBrevoldTrackLoopScriptSuddenDeathRecord>(
+            loop, cBrevoldTrackLoopScriptSuddenDeathNativeStructDescription::STRUCT_NAME,
+            &tBrevoldTrackLoopScriptSuddenDeathRecord::carControlScriptNativeStructs, hud, hasHud, c, n);
         break;
     case RACE_TYPE_FREE_DRIVE:
         break;
