@@ -250,6 +250,9 @@ protected:
     virtual IScriptEnvironment* getCarAiEnvironment(tBrevoldTrackCarRecord* car);
     virtual void startRaceServices();
 
+    // The TV and still cameras of "ini\replay.ini", in the race's camera ring.
+    virtual void initReplayCameras();
+    virtual void killReplayCameras();
     virtual void initAiGraph();
     virtual void killAiGraph();
     virtual void createPlayerCars();
@@ -333,6 +336,7 @@ private:
     IScriptEnvironment* menuEnvironment = nullptr;
     char lanServerName[128] = {};
     float multiNitroDecreaseFactors[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    class cReplayConfigResource* replayConfigResource = nullptr;
     ICameraFree* freeCamera = nullptr;
     IConfigResource* freeCameraConfigResource = nullptr;
     bool hotkeysDebugBound = false;

@@ -12,6 +12,7 @@
 
 #include "base/config/configloader.h"
 #include "base/config/options.h"
+#include "base/config/replayconfigresource.h"
 #include "base/object/objecttreecomponent.h"
 #include "base/scene/cameracontainer.h"
 #include "game/brevoldtrack/brevoldtrack.h"
@@ -25,6 +26,7 @@
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/physics/icarphysicscomponent.h"
 #include "implementation/render/icamera.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
@@ -407,4 +409,47 @@ IScriptEnvironment* cBrevoldTrack::getHudEnvironment() const
 {
     cBrevoldTrackLoopScriptStruct* race = globalLoopScriptComponent ? raceState() : nullptr;
     return race ? race->hudEnvironment : nullptr;
+}
+
+void cBrevoldTrack::initReplayCameras()
+{
+    auto* loader = kernelService<cConfigLoader>(ClassID::CONFIG_LOADER);
+    replayConfigResource = loader ? dynamic_cast<cReplayConfigResource*>(loader->load("ini\\replay.ini")) : nullptr;
+    if (!replayConfigResource) return;
+    replayConfigResource->load();
+    IObject* chassis = playerCarRecord && playerCarRecord->carPhysics ? playerCarRecord->carPhysics->getChassisObject()
+                                                                       : nullptr;
+    for (uint32_t i = 0; i < replayConfigResource->getNumCamera(); ++i) {
+        ICamera* camera = replayConfigResource->getCamera(i);
+        if (!camera) continue;
+        IInputComponent* component = camera->getInputComponent();
+        const uint8_t inputIndex = input && component ? input->registerInputComponent(component, 0) : NO_INPUT_INDEX;
+        if (globalCameraContainer)
+            globalCameraContainer->registerCamera(camera, inputIndex, replayConfigResource->getCameraName(i));
+        if (camera->classId == ClassID::CAMERA_TV && chassis) {
+            static_cast<ICameraTV*>(camera)->setTarget(chassis);
+            if (dependencyGraph) dependencyGraph->addLink(chassis, camera, 1, 0);
+        }
+        if (dependencyGraph) camera->insert(dependencyGraph, 1);
+    }
+}
+
+void cBrevoldTrack::killReplayCameras()
+{
+    if (!replayConfigResource) return;
+    IObject* chassis = playerCarRecord && playerCarRecord->carPhysics ? playerCarRecord->carPhysics->getChassisObject()
+                                                                       : nullptr;
+    for (uint32_t i = 0; i < replayConfigResource->getNumCamera(); ++i) {
+        ICamera* camera = replayConfigResource->getCamera(i);
+        if (!camera) continue;
+        if (dependencyGraph) {
+            if (camera->classId == ClassID::CAMERA_TV && chassis) dependencyGraph->removeLink(chassis, camera);
+            camera->remove(dependencyGraph);
+        }
+        if (IInputComponent* component = camera->getInputComponent(); component && input)
+            input->unregisterInputComponent(component, 0);
+        if (globalCameraContainer) globalCameraContainer->unregisterCamera(camera);
+    }
+    releaseKernelObject(replayConfigResource);
+    replayConfigResource = nullptr;
 }

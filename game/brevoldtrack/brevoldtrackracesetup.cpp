@@ -198,6 +198,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     trace(method, __LINE__);
     if (globalCameraContainer) globalCameraContainer->setDefaultInputIndex(playerInputComponentIndex);
     initPlayerCarPosition();
+    initReplayCameras();
     if (globalCameraContainer)
         if (ICamera* follow = globalCameraContainer->getCameraByName("Player_followCamera0"))
             globalCameraContainer->switchCamera(follow);
@@ -363,6 +364,7 @@ void cBrevoldTrack::tearDownRace()
     if (auto* physics = kernelService<IPhysics>(ClassID::PHYSICS); physics && dependencyGraph)
         physics->remove(dependencyGraph);
     trace(method, __LINE__);
+    killReplayCameras();
     // Always the first car: destroying one moves the others up.
     for (size_t n = cars.size(); n > 0; --n) destroyCar(cars.front(), globalLevel);
     playerCarRecord = nullptr;

@@ -208,6 +208,15 @@ TEST(GameScreens, RacingGameSwitchesCamerasByPageKeysAndQuitsByEscape)
     display.keyUp("Next");
     std::this_thread::sleep_for(300ms);
     EXPECT_NE(run.log().find("Player_followCamera0", before), std::string::npos) << run.log();
+    // O goes on to the first TV camera of "ini/replay.ini", I to the next free camera after it.
+    for (const char* key : {"o", "i"}) {
+        display.keyDown(key);
+        std::this_thread::sleep_for(100ms);
+        display.keyUp(key);
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(run.waitForLog("tvCam01", 5s)) << run.log();
+    EXPECT_TRUE(run.waitForLog("freeCamera_startline", 5s)) << run.log();
     // Without a menu ESC is the way out.
     display.keyDown("Escape");
     std::this_thread::sleep_for(100ms);
