@@ -32,6 +32,8 @@ class IGraph;
 class ICarPhysicsComponent;
 class IInputComponent;
 class ICameraFree;
+class ICursor;
+class IMaterial;
 class IObject;
 class cBrevoldTrackRaceConfig;
 struct cBrevoldTrackLoopScriptStruct;
@@ -147,6 +149,7 @@ public:
     // appended to a malloc'ed array that the caller owns.
     static void findAllObjectsByName(IObject* root, const char* text, uint32_t* count, IObject*** found);
     ICameraFree* getFreeCamera() const { return freeCamera; }
+    ICursor* getCursor() const { return cursor; }
     // The HUD's environment while a race has one, else null.
     IScriptEnvironment* getHudEnvironment() const;
 
@@ -337,6 +340,8 @@ private:
     char lanServerName[128] = {};
     float multiNitroDecreaseFactors[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     class cReplayConfigResource* replayConfigResource = nullptr;
+    class ICursor* cursor = nullptr;
+    class IMaterial* cursorMaterial = nullptr;
     ICameraFree* freeCamera = nullptr;
     IConfigResource* freeCameraConfigResource = nullptr;
     bool hotkeysDebugBound = false;

@@ -13,6 +13,7 @@
 #include "base/config/configloader.h"
 #include "base/config/options.h"
 #include "base/config/replayconfigresource.h"
+#include "base/resource/materialmanager.h"
 #include "base/object/objecttreecomponent.h"
 #include "base/scene/cameracontainer.h"
 #include "game/brevoldtrack/brevoldtrack.h"
@@ -21,6 +22,8 @@
 #include "game/brevoldtrack/brevoldtrackprofile.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "implementation/base/iconfigresource.h"
+#include "implementation/base/icursor.h"
+#include "implementation/base/iloddata.h"
 #include "implementation/base/icomponent.h"
 #include "implementation/base/iobject.h"
 #include "implementation/kernel/iinput.h"
@@ -33,7 +36,9 @@
 #include "kernel/dependencygraph.h"
 #include "kernel/hotkeys.h"
 #include "kernel/kerneltimer.h"
+#include "kernel/win32/global.h"
 #include "network/steam.h"
+#include "window/perspective.h"
 
 namespace {
 
@@ -46,6 +51,7 @@ constexpr uint8_t UNLOCK_RACES = 38;
 constexpr uint8_t UNLOCK_CARS = 15;
 constexpr uint8_t UNLOCK_PAINTS = 5;
 constexpr uint8_t UNLOCK_ACHIEVEMENTS = 30;
+constexpr float CURSOR_SCALE_PER_PIXEL = 1.0f / 1366.0f;
 
 cBrevoldTrackLoopScriptStruct* raceState()
 {
@@ -452,4 +458,28 @@ void cBrevoldTrack::killReplayCameras()
     }
     releaseKernelObject(replayConfigResource);
     replayConfigResource = nullptr;
+}
+
+void cBrevoldTrack::initCursor()
+{
+    auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    cursor = createKernelObject<ICursor>(ClassID::CURSOR);
+    if (!cursor) return;
+    cursorMaterial = materials ? materials->getMaterial("custom/cursor", LOD_KEY_DEFAULT) : nullptr;
+    cursor->setMaterial(cursorMaterial);
+    // A width of 1366 pixels draws the cursor at its own size.
+    uint16_t width = screenWidth, height = screenHeight;
+    if (windowGlobal && windowGlobal->isFullscreen()) windowGlobal->getDesktopSize(width, height);
+    cursor->setScale(float(width) * CURSOR_SCALE_PER_PIXEL);
+    if ((!options || options->getCursor()) && perspective) perspective->setCursor(cursor);
+}
+
+void cBrevoldTrack::killCursor()
+{
+    if (perspective) perspective->setCursor(nullptr);
+    if (auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER); materials && cursorMaterial)
+        materials->releaseMaterial(cursorMaterial);
+    cursorMaterial = nullptr;
+    releaseKernelObject(cursor);
+    cursor = nullptr;
 }

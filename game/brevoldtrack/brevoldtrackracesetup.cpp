@@ -276,6 +276,7 @@ void cBrevoldTrack::initLoopScript()
     race->depthRenderTarget = depthRenderTarget;
     race->shadowRenderTarget = nullptr;
     race->pauseNode = pauseNode;
+    race->cursor = cursor;
     // Without the menu there is no intro camera to wait for.
     race->carCameraStarted = menuLoaded ? 0 : 2;
     static const char* const aiDefaults[4] = {"AI 1", "AI 2", "AI 3", "AI 4"};

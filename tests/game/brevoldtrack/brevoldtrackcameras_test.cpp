@@ -14,6 +14,7 @@
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/racefakes.h"
+#include "implementation/base/icursor.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "kernel/dependencygraph.h"
@@ -378,4 +379,16 @@ TEST_F(BrevoldTrackCameras, NetworkServicesRunAfterTheTimerOnlyWithAGameServer)
     game = nullptr;
     setKernelService(ClassID::GAME_SERVER, realServer);
     setKernelService(ClassID::DEPENDENCY_GRAPH, realGraph);
+}
+
+TEST_F(BrevoldTrackCameras, CursorIsMadeHiddenAndGoesAtShutdown)
+{
+    start("");
+    ICursor* cursor = game->getCursor();
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->getCursorState(), 0); // shown only while a window asks for it
+    game->shutdown();
+    EXPECT_EQ(game->getCursor(), nullptr);
+    delete game;
+    game = nullptr;
 }
