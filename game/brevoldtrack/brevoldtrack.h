@@ -150,6 +150,7 @@ public:
     static void findAllObjectsByName(IObject* root, const char* text, uint32_t* count, IObject*** found);
     ICameraFree* getFreeCamera() const { return freeCamera; }
     ICursor* getCursor() const { return cursor; }
+    uint8_t getNAnimatedCameras() const { return uint8_t(animatedCameras.size()); }
     // The HUD's environment while a race has one, else null.
     IScriptEnvironment* getHudEnvironment() const;
 
@@ -256,6 +257,9 @@ protected:
     // The TV and still cameras of "ini\replay.ini", in the race's camera ring.
     virtual void initReplayCameras();
     virtual void killReplayCameras();
+    // The race's own animated cameras of the race configuration.
+    virtual void initAnimatedCameras();
+    virtual void killAnimatedCameras();
     virtual void initAiGraph();
     virtual void killAiGraph();
     virtual void createPlayerCars();
@@ -340,6 +344,7 @@ private:
     char lanServerName[128] = {};
     float multiNitroDecreaseFactors[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     class cReplayConfigResource* replayConfigResource = nullptr;
+    std::vector<class IAnimatedCamera*> animatedCameras;
     class ICursor* cursor = nullptr;
     class IMaterial* cursorMaterial = nullptr;
     ICameraFree* freeCamera = nullptr;

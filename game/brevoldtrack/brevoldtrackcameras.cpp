@@ -14,6 +14,10 @@
 #include "base/config/options.h"
 #include "base/config/replayconfigresource.h"
 #include "base/resource/materialmanager.h"
+#include "base/scene/animcurve.h"
+#include "game/brevoldtrack/brevoldtrackraceconfig.h"
+#include "implementation/base/ireplaysystem.h"
+#include "implementation/render/ianimatedcamera.h"
 #include "base/object/objecttreecomponent.h"
 #include "base/scene/cameracontainer.h"
 #include "game/brevoldtrack/brevoldtrack.h"
@@ -482,4 +486,48 @@ void cBrevoldTrack::killCursor()
     cursorMaterial = nullptr;
     releaseKernelObject(cursor);
     cursor = nullptr;
+}
+
+void cBrevoldTrack::initAnimatedCameras()
+{
+    static const char* method = "cBrevoldTrack::initAnimatedCameras";
+    const uint8_t n = raceConfig ? raceConfig->getNumAnimatedCamera() : 0;
+    auto* replay = kernelService<IReplaySystem>(ClassID::REPLAY_SYSTEM);
+    for (uint8_t i = 0; i < n; ++i) {
+        auto* camera = createKernelObject<IAnimatedCamera>(ClassID::ANIMATED_CAMERA);
+        if (!KCHECK(MODULE_GAME, method, camera != NULL)) return;
+        if (cAnimCurve* curve = camera->getAnimCurve()) {
+            const char* file = raceConfig->getAnimatedCameraCurve(i);
+            if (file) curve->load(file);
+            // Its three rotation channels, not the quaternion ones.
+            curve->setRotationMode(0);
+        }
+        IInputComponent* component = camera->getInputComponent();
+        const uint8_t inputIndex = input && component ? input->registerInputComponent(component, 0) : NO_INPUT_INDEX;
+        if (globalCameraContainer)
+            globalCameraContainer->registerCamera(camera, inputIndex, raceConfig->getAnimatedCameraName(i));
+        if (replay) {
+            replay->attach(camera);
+            camera->setPaused(true);
+        }
+        if (dependencyGraph && timerNode) dependencyGraph->addLink(timerNode, camera, 1, 0);
+        animatedCameras.push_back(camera);
+    }
+}
+
+void cBrevoldTrack::killAnimatedCameras()
+{
+    auto* replay = kernelService<IReplaySystem>(ClassID::REPLAY_SYSTEM);
+    for (IAnimatedCamera* camera : animatedCameras) {
+        if (dependencyGraph) {
+            if (timerNode) dependencyGraph->removeLink(timerNode, camera);
+            camera->remove(dependencyGraph);
+        }
+        if (replay) replay->detach(camera);
+        if (IInputComponent* component = camera->getInputComponent(); component && input)
+            input->unregisterInputComponent(component, 0);
+        if (globalCameraContainer) globalCameraContainer->unregisterCamera(camera);
+        releaseKernelObject(camera);
+    }
+    animatedCameras.clear();
 }

@@ -203,6 +203,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
         if (ICamera* follow = globalCameraContainer->getCameraByName("Player_followCamera0"))
             globalCameraContainer->switchCamera(follow);
     switchCamera("Player_followCamera0");
+    initAnimatedCameras();
     setupRaceMode(raceType);
     resetCarNitroLevels();
     initIntermediateRenders();
@@ -365,6 +366,7 @@ void cBrevoldTrack::tearDownRace()
     if (auto* physics = kernelService<IPhysics>(ClassID::PHYSICS); physics && dependencyGraph)
         physics->remove(dependencyGraph);
     trace(method, __LINE__);
+    killAnimatedCameras();
     killReplayCameras();
     // Always the first car: destroying one moves the others up.
     for (size_t n = cars.size(); n > 0; --n) destroyCar(cars.front(), globalLevel);

@@ -20,6 +20,7 @@
 #include "kernel/dependencysolver.h"
 #include "kernel/kernelinit.h"
 #include "physics/physicsinit.h"
+#include "render/camera/animatedcamera.h"
 #include "base/scene/cameracontainer.h"
 #include "base/scene/graph.h"
 #include "game/brevoldtrack/brevoldtrackgps.h"
@@ -409,6 +410,7 @@ TEST_F(BrevoldTrackRaceSetup, EveryTimedModeAndTheTutorialSetUpFromTheirRaceFile
         {"level_01_hitthepoles", 9, "cBrevoldTrackLoopScriptHitThePolesNativeStruct", 3},
         {"level_01_tutorial", 10, "cBrevoldTrackLoopScriptTutorialNativeStruct", 2},
     };
+    setKernelFactory(ClassID::ANIMATED_CAMERA, createAnimatedCamera);
     for (const tCase& c : cases) {
         cQuitCountingBrevoldTrack* game = startGame(c.race);
         for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
@@ -438,9 +440,17 @@ TEST_F(BrevoldTrackRaceSetup, EveryTimedModeAndTheTutorialSetUpFromTheirRaceFile
                 EXPECT_EQ(m->poles[0], globalLevel->getObjectFromGroup(uint8_t(game->getHitThePolesGroupIndex()), 0));
             }
         }
+        if (c.raceType == 10) {
+            // The tutorial's race file names one animated camera with its curve.
+            EXPECT_EQ(game->getNAnimatedCameras(), 1);
+            EXPECT_NE(globalCameraContainer->getCameraByName("flyover_01"), nullptr);
+            EXPECT_FALSE(log->contains("curve file")) << c.race;
+        }
         passes(100); // a second of the mode's steps with cars that stand
         game->killRace(0);
         EXPECT_EQ(globalLoopScriptComponent, nullptr) << c.race;
+        EXPECT_EQ(game->getNAnimatedCameras(), 0);
+        EXPECT_EQ(globalCameraContainer->getCameraByName("flyover_01"), nullptr);
         game->shutdown();
         delete game;
     }
