@@ -32,6 +32,7 @@ class IGraph;
 class ICarPhysicsComponent;
 class IInputComponent;
 class ICameraFree;
+class IAnimatedCamera;
 class ICursor;
 class IMaterial;
 class IObject;
@@ -150,6 +151,9 @@ public:
     static void findAllObjectsByName(IObject* root, const char* text, uint32_t* count, IObject*** found);
     ICameraFree* getFreeCamera() const { return freeCamera; }
     ICursor* getCursor() const { return cursor; }
+    // The curve editor's keys: 1 edit, 2 look through the edited camera, 3 back to the free camera.
+    void curveEditorKey(uint8_t key);
+    IAnimatedCamera* getAnimCurveEditorCamera() const { return animCurveEditorCamera; }
     uint8_t getNAnimatedCameras() const { return uint8_t(animatedCameras.size()); }
     // The HUD's environment while a race has one, else null.
     IScriptEnvironment* getHudEnvironment() const;
@@ -260,6 +264,10 @@ protected:
     // The race's own animated cameras of the race configuration.
     virtual void initAnimatedCameras();
     virtual void killAnimatedCameras();
+    // The curve editor of the option animCurveEditorEnabled: an animated
+    // camera whose curve is edited by keys 1 (edit), 2 (look through it) and 3 (back).
+    virtual void initAnimCurveEditor();
+    virtual void killAnimCurveEditor();
     virtual void initAiGraph();
     virtual void killAiGraph();
     virtual void createPlayerCars();
@@ -345,6 +353,9 @@ private:
     float multiNitroDecreaseFactors[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     class cReplayConfigResource* replayConfigResource = nullptr;
     std::vector<class IAnimatedCamera*> animatedCameras;
+    class cAnimCurveEditor* animCurveEditor = nullptr;
+    IAnimatedCamera* animCurveEditorCamera = nullptr;
+    uint8_t animCurveEditorInputComponentIndex = 255;
     class ICursor* cursor = nullptr;
     class IMaterial* cursorMaterial = nullptr;
     ICameraFree* freeCamera = nullptr;

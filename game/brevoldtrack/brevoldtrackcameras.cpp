@@ -15,6 +15,7 @@
 #include "base/config/replayconfigresource.h"
 #include "base/resource/materialmanager.h"
 #include "base/scene/animcurve.h"
+#include "base/scene/animcurveeditor.h"
 #include "game/brevoldtrack/brevoldtrackraceconfig.h"
 #include "implementation/base/ireplaysystem.h"
 #include "implementation/render/ianimatedcamera.h"
@@ -413,6 +414,8 @@ void cBrevoldTrack::killHotkeys()
     const bool debugBinds = options ? options->getDebugBindsEnabled() : hotkeysDebugBound;
     for (const tGameHotkey& key : hotkeys)
         if (!key.debugBind || debugBinds) input->unregisterHotkey(0, key.keyCode, key.modifiers);
+    // The curve editor's keys carry the game as their user data: they go with it.
+    for (uint16_t code : {uint16_t(2), uint16_t(3), uint16_t(4)}) input->unregisterHotkey(0, code, 0);
 }
 
 IScriptEnvironment* cBrevoldTrack::getHudEnvironment() const
@@ -530,4 +533,109 @@ void cBrevoldTrack::killAnimatedCameras()
         releaseKernelObject(camera);
     }
     animatedCameras.clear();
+}
+
+namespace {
+
+// The curve editor's keys stay registered after a race; without an editor they do nothing.
+void curveEditorEdit(void* userData)
+{
+    if (auto* game = static_cast<cBrevoldTrack*>(userData)) game->curveEditorKey(1);
+}
+void curveEditorLook(void* userData)
+{
+    if (auto* game = static_cast<cBrevoldTrack*>(userData)) game->curveEditorKey(2);
+}
+void curveEditorBack(void* userData)
+{
+    if (auto* game = static_cast<cBrevoldTrack*>(userData)) game->curveEditorKey(3);
+}
+
+struct tCurveEditorKey {
+    uint16_t keyCode;
+    tHotkeyCallback callback;
+};
+const tCurveEditorKey curveEditorKeys[] = {{2, curveEditorEdit}, {3, curveEditorLook}, {4, curveEditorBack}};
+
+} // namespace
+
+void cBrevoldTrack::initAnimCurveEditor()
+{
+    static const char* method = "cBrevoldTrack::initAnimCurveEditor";
+    animCurveEditor = createKernelObject<cAnimCurveEditor>(ClassID::ANIM_CURVE_EDITOR);
+    animCurveEditorCamera = createKernelObject<IAnimatedCamera>(ClassID::ANIMATED_CAMERA);
+    if (!KCHECK(MODULE_GAME, method, animCurveEditor != NULL) ||
+        !KCHECK(MODULE_GAME, method, animCurveEditorCamera != NULL)) {
+        killAnimCurveEditor();
+        return;
+    }
+    cAnimCurve* curve = animCurveEditorCamera->getAnimCurve();
+    const char* toEdit = raceConfig ? raceConfig->getAnimatedCameraToEdit() : nullptr;
+    if (curve && toEdit && std::strcmp(toEdit, "NULL") != 0) curve->load(toEdit);
+    animCurveEditor->setAnimatedObject(animCurveEditorCamera);
+    animCurveEditor->setCurve(curve);
+    animCurveEditor->setViewCamera(freeCamera);
+    IInputComponent* component = animCurveEditorCamera->getInputComponent();
+    const uint8_t inputIndex = input && component ? input->registerInputComponent(component, 0) : NO_INPUT_INDEX;
+    if (globalCameraContainer)
+        globalCameraContainer->registerCamera(animCurveEditorCamera, inputIndex, "animCurveEditorCamera");
+    if (dependencyGraph) {
+        if (input) dependencyGraph->addLink(input, animCurveEditor, 1, 0);
+        if (timerNode) dependencyGraph->addLink(timerNode, animCurveEditor, 1, 0);
+        dependencyGraph->addLink(animCurveEditor, animCurveEditorCamera, 1, 0);
+        for (tBrevoldTrackCarRecord* car : cars)
+            if (IObject* chassis = car->carPhysics ? car->carPhysics->getChassisObject() : nullptr)
+                dependencyGraph->addLink(chassis, animCurveEditorCamera, 1, 0);
+    }
+    if (input) {
+        animCurveEditorInputComponentIndex = input->registerInputComponent(animCurveEditor, 0);
+        for (const tCurveEditorKey& key : curveEditorKeys)
+            input->registerHotkey(0, key.callback, key.keyCode, 0, KEY_PRESSED, this);
+    }
+}
+
+void cBrevoldTrack::killAnimCurveEditor()
+{
+    if (animCurveEditorCamera) {
+        if (dependencyGraph) {
+            if (animCurveEditor) dependencyGraph->removeLink(animCurveEditor, animCurveEditorCamera);
+            for (tBrevoldTrackCarRecord* car : cars)
+                if (IObject* chassis = car->carPhysics ? car->carPhysics->getChassisObject() : nullptr)
+                    dependencyGraph->removeLink(chassis, animCurveEditorCamera);
+            animCurveEditorCamera->remove(dependencyGraph);
+        }
+        if (IInputComponent* component = animCurveEditorCamera->getInputComponent(); component && input)
+            input->unregisterInputComponent(component, 0);
+        if (globalCameraContainer) globalCameraContainer->unregisterCamera(animCurveEditorCamera);
+        releaseKernelObject(animCurveEditorCamera);
+        animCurveEditorCamera = nullptr;
+    }
+    if (animCurveEditor) {
+        if (dependencyGraph) {
+            if (input) dependencyGraph->removeLink(input, animCurveEditor);
+            if (timerNode) dependencyGraph->removeLink(timerNode, animCurveEditor);
+            animCurveEditor->remove(dependencyGraph);
+        }
+        if (input) input->unregisterInputComponent(animCurveEditor, 0);
+        releaseKernelObject(animCurveEditor);
+        animCurveEditor = nullptr;
+    }
+    animCurveEditorInputComponentIndex = NO_INPUT_INDEX;
+}
+
+void cBrevoldTrack::curveEditorKey(uint8_t key)
+{
+    if (!animCurveEditor || !input) return;
+    if (key == 1) {
+        input->releaseMouse();
+        input->setActiveInputComponent(0, animCurveEditorInputComponentIndex);
+        if (cursor) cursor->setCursorState(1);
+    } else if (key == 2) {
+        if (globalCameraContainer) globalCameraContainer->switchCamera(animCurveEditorCamera);
+    } else if (key == 3) {
+        if (globalCameraContainer && freeCamera) globalCameraContainer->switchCamera(freeCamera);
+        input->captureMouse();
+        input->setActiveInputComponent(0, freeCameraInputComponentIndex);
+        if (cursor) cursor->setCursorState(0);
+    }
 }

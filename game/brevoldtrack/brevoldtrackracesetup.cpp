@@ -204,6 +204,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
             globalCameraContainer->switchCamera(follow);
     switchCamera("Player_followCamera0");
     initAnimatedCameras();
+    if (options && options->getAnimCurveEditorEnabled()) initAnimCurveEditor();
     setupRaceMode(raceType);
     resetCarNitroLevels();
     initIntermediateRenders();
@@ -366,6 +367,7 @@ void cBrevoldTrack::tearDownRace()
     if (auto* physics = kernelService<IPhysics>(ClassID::PHYSICS); physics && dependencyGraph)
         physics->remove(dependencyGraph);
     trace(method, __LINE__);
+    killAnimCurveEditor();
     killAnimatedCameras();
     killReplayCameras();
     // Always the first car: destroying one moves the others up.

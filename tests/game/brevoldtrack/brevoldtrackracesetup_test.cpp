@@ -29,6 +29,7 @@
 #include "implementation/base/igraph.h"
 #include "implementation/physics/icarphysicscomponent.h"
 #include "platform/math/vectormath.h"
+#include "implementation/render/ianimatedcamera.h"
 #include "kernel/kerneltimer.h"
 #include "script/scriptinit.h"
 #include "support/logcapture.h"
@@ -481,6 +482,31 @@ TEST_F(BrevoldTrackRaceSetup, RestartPutsTheCarsBackOnTheirStartPoints)
     EXPECT_EQ(race->collidedObjectArray.count, 0u);
     EXPECT_EQ(race->carCameraStarted, 0);
     EXPECT_EQ(race->profileUpdated, 0);
+    game->shutdown();
+    delete game;
+}
+
+TEST_F(BrevoldTrackRaceSetup, CurveEditorComesWithItsOptionAndGoesWithTheRace)
+{
+    setKernelFactory(ClassID::ANIMATED_CAMERA, createAnimatedCamera);
+    auto* game = new cQuitCountingBrevoldTrack();
+    game->setOptionsFileName(
+        folder.write("options.ini", "menu=0\nmenuSkip=1\nraceName=level_01_race\nanimCurveEditorEnabled=1\n").c_str());
+    game->init("vyrant", nullptr, nullptr);
+    for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
+    ASSERT_TRUE(game->isRaceSceneBuilt());
+    IAnimatedCamera* editorCamera = game->getAnimCurveEditorCamera();
+    ASSERT_NE(editorCamera, nullptr);
+    EXPECT_EQ(globalCameraContainer->getCameraByName("animCurveEditorCamera"), editorCamera);
+    game->curveEditorKey(2); // look through the edited camera
+    EXPECT_EQ(globalCameraContainer->getActiveCamera(), editorCamera);
+    game->curveEditorKey(1);
+    game->curveEditorKey(3);
+    passes(10);
+    game->killRace(0);
+    EXPECT_EQ(game->getAnimCurveEditorCamera(), nullptr);
+    EXPECT_EQ(globalCameraContainer->getCameraByName("animCurveEditorCamera"), nullptr);
+    game->curveEditorKey(2); // the keys outlive the editor and do nothing
     game->shutdown();
     delete game;
 }
