@@ -356,8 +356,7 @@ void cBrevoldTrack::initIntermediateRenders()
 {
     BREVOLDTRACK_STAGE("initIntermediateRenders", "the debug intermediate renders");
 }
-void cBrevoldTrack::initCursor() { BREVOLDTRACK_STAGE("initCursor", "the custom cursor"); }
-void cBrevoldTrack::killCursor() { BREVOLDTRACK_STAGE("killCursor", "the custom cursor"); }
+
 
 void cBrevoldTrack::initMenu()
 {

@@ -32,6 +32,9 @@ class IGraph;
 class ICarPhysicsComponent;
 class IInputComponent;
 class ICameraFree;
+class IAnimatedCamera;
+class ICursor;
+class IMaterial;
 class IObject;
 class cBrevoldTrackRaceConfig;
 class cBrevoldTrackScriptComponent;
@@ -128,6 +131,7 @@ public:
     // Start point n of the level ("startpoint.<n>"); false when the level has none.
     bool getStartPoint(uint8_t n, Vector4* position, Matrix3* rotation) const;
     static constexpr int32_t RACE_TYPE_FREE_DRIVE = 3;
+    static constexpr int32_t RACE_TYPE_RUN_OUT = 2;
     static constexpr int32_t NUM_RACE_TYPES = 12;
     // A race type the loop script has a class for; any other is logged and runs as free drive.
     static int32_t clampRaceType(int32_t type);
@@ -157,8 +161,44 @@ public:
     // appended to a malloc'ed array that the caller owns.
     static void findAllObjectsByName(IObject* root, const char* text, uint32_t* count, IObject*** found);
     ICameraFree* getFreeCamera() const { return freeCamera; }
+    ICursor* getCursor() const { return cursor; }
+    // The curve editor's keys: 1 edit, 2 look through the edited camera, 3 back to the free camera.
+    void curveEditorKey(uint8_t key);
+    IAnimatedCamera* getAnimCurveEditorCamera() const { return animCurveEditorCamera; }
+    uint8_t getNAnimatedCameras() const { return uint8_t(animatedCameras.size()); }
     // The HUD's environment while a race has one, else null.
     IScriptEnvironment* getHudEnvironment() const;
+
+    static constexpr uint32_t NUM_ENVIRONMENTS = 26;
+    static constexpr uint32_t NUM_MENU_CARS = 15;
+    // The menu's environment number n; one outside the list logs the
+    // builder's assertion and takes the nearest end of the list.
+    static const char* getEnvironmentName(int32_t n, const char* method, const char* expression);
+    // The menu's car number n, clamped into the 15 cars the same way.
+    static const char* getMenuCarName(int32_t n);
+    // The menu script's environment while a menu exists; its record is read by field name.
+    void setMenuEnvironment(IScriptEnvironment* environment) { menuEnvironment = environment; }
+    // The player car of a replay's data block: the name up to its end or the
+    // block's, at most 63 characters; a block that is not one terminated name is logged.
+    static bool takeReplayCarName(const void* block, uint32_t size, char* out, uint32_t outSize);
+    // Everything back to the start line for another go, then the countdown again.
+    void restartRace();
+    static void restartRaceCB(void* game);
+    const char* getLanServerName() const { return lanServerName; }
+    float getMultiNitroDecreaseFactor(uint8_t slot) const { return slot < 5 ? multiNitroDecreaseFactors[slot] : 1.0f; }
+    IConfigResource* getRaceConfigResource() const { return raceConfigResource; }
+
+    // The game's own command-line switches, checked before use.
+    struct tConnectSwitch {
+        bool present = false; // "+connect" appears at all (the switch is consumed either way)
+        bool valid = false;
+        uint32_t address = 0; // a.b.c.d with a in the highest byte
+        uint16_t port = 0;
+        uint64_t lobby = 0;   // "+connect_lobby"
+    };
+    static bool parseActiveProfile(const char* commandLine, uint8_t* index);
+    static tConnectSwitch parseConnect(const char* commandLine);
+    static bool parseLoadSequence(const char* commandLine, char* out, uint32_t size);
 
     const char* getCommandLine() const { return commandLine; }
     const char* getOptionsFileName() const { return optionsFileName; }
@@ -217,8 +257,28 @@ protected:
     virtual void killLoopScript();
     virtual void killPauseNode();
     virtual void setupRaceMode(int32_t type);
+    void initRaceConfig();
+    // One of the four ways to the race configuration, as the menu or the options ask.
+    void initRaceConfigResources();
+    void initRaceConfigResource(const char* iniName);
+    void initFreePlayRaceConfigResource(const char* iniName);
+    void initLanGameRaceConfigResource(const char* iniName);
+    void initLanGameRaceConfigResourceByIni(const char* iniName);
+    virtual void resetCarNitroLevels();
+    // A car's AI driver environment, for the modes that steer the AI themselves.
+    virtual IScriptEnvironment* getCarAiEnvironment(tBrevoldTrackCarRecord* car);
     virtual void startRaceServices();
 
+    // The TV and still cameras of "ini\replay.ini", in the race's camera ring.
+    virtual void initReplayCameras();
+    virtual void killReplayCameras();
+    // The race's own animated cameras of the race configuration.
+    virtual void initAnimatedCameras();
+    virtual void killAnimatedCameras();
+    // The curve editor of the option animCurveEditorEnabled: an animated
+    // camera whose curve is edited by keys 1 (edit), 2 (look through it) and 3 (back).
+    virtual void initAnimCurveEditor();
+    virtual void killAnimCurveEditor();
     virtual void initAiGraph();
     virtual void killAiGraph();
     virtual void createPlayerCars();
@@ -292,6 +352,23 @@ private:
     bool manyCars = false;
     bool raceSceneBuilt = false;
 
+    int32_t getMenuInt(const char* field, int32_t fallback = 0) const;
+    // This machine's user in a LAN game (0 the host), 255 when not connected.
+    static uint8_t lanUserId();
+    void readMultiNitroDecreaseFactors(class cConfigReader* reader);
+    void copyLobbyServerName();
+    void collectPoles(struct tBrevoldTrackLoopScriptHitThePolesRecord* record);
+
+    IScriptEnvironment* menuEnvironment = nullptr;
+    char lanServerName[128] = {};
+    float multiNitroDecreaseFactors[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    class cReplayConfigResource* replayConfigResource = nullptr;
+    std::vector<class IAnimatedCamera*> animatedCameras;
+    class cAnimCurveEditor* animCurveEditor = nullptr;
+    IAnimatedCamera* animCurveEditorCamera = nullptr;
+    uint8_t animCurveEditorInputComponentIndex = 255;
+    class ICursor* cursor = nullptr;
+    class IMaterial* cursorMaterial = nullptr;
     ICameraFree* freeCamera = nullptr;
     IConfigResource* freeCameraConfigResource = nullptr;
     bool hotkeysDebugBound = false;

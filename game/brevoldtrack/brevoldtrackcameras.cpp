@@ -12,6 +12,13 @@
 
 #include "base/config/configloader.h"
 #include "base/config/options.h"
+#include "base/config/replayconfigresource.h"
+#include "base/resource/materialmanager.h"
+#include "base/scene/animcurve.h"
+#include "base/scene/animcurveeditor.h"
+#include "game/brevoldtrack/brevoldtrackraceconfig.h"
+#include "implementation/base/ireplaysystem.h"
+#include "implementation/render/ianimatedcamera.h"
 #include "base/object/objecttreecomponent.h"
 #include "base/scene/cameracontainer.h"
 #include "game/brevoldtrack/brevoldtrack.h"
@@ -20,18 +27,23 @@
 #include "game/brevoldtrack/brevoldtrackprofile.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "implementation/base/iconfigresource.h"
+#include "implementation/base/icursor.h"
+#include "implementation/base/iloddata.h"
 #include "implementation/base/icomponent.h"
 #include "implementation/base/iobject.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/physics/icarphysicscomponent.h"
 #include "implementation/render/icamera.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
 #include "kernel/hotkeys.h"
 #include "kernel/kerneltimer.h"
+#include "kernel/win32/global.h"
 #include "network/steam.h"
+#include "window/perspective.h"
 
 namespace {
 
@@ -44,6 +56,7 @@ constexpr uint8_t UNLOCK_RACES = 38;
 constexpr uint8_t UNLOCK_CARS = 15;
 constexpr uint8_t UNLOCK_PAINTS = 5;
 constexpr uint8_t UNLOCK_ACHIEVEMENTS = 30;
+constexpr float CURSOR_SCALE_PER_PIXEL = 1.0f / 1366.0f;
 
 cBrevoldTrackLoopScriptStruct* raceState()
 {
@@ -401,10 +414,228 @@ void cBrevoldTrack::killHotkeys()
     const bool debugBinds = options ? options->getDebugBindsEnabled() : hotkeysDebugBound;
     for (const tGameHotkey& key : hotkeys)
         if (!key.debugBind || debugBinds) input->unregisterHotkey(0, key.keyCode, key.modifiers);
+    // The curve editor's keys carry the game as their user data: they go with it.
+    for (uint16_t code : {uint16_t(2), uint16_t(3), uint16_t(4)}) input->unregisterHotkey(0, code, 0);
 }
 
 IScriptEnvironment* cBrevoldTrack::getHudEnvironment() const
 {
     cBrevoldTrackLoopScriptStruct* race = globalLoopScriptComponent ? raceState() : nullptr;
     return race ? race->hudEnvironment : nullptr;
+}
+
+void cBrevoldTrack::initReplayCameras()
+{
+    auto* loader = kernelService<cConfigLoader>(ClassID::CONFIG_LOADER);
+    replayConfigResource = loader ? dynamic_cast<cReplayConfigResource*>(loader->load("ini\\replay.ini")) : nullptr;
+    if (!replayConfigResource) return;
+    replayConfigResource->load();
+    IObject* chassis = playerCarRecord && playerCarRecord->carPhysics ? playerCarRecord->carPhysics->getChassisObject()
+                                                                       : nullptr;
+    for (uint32_t i = 0; i < replayConfigResource->getNumCamera(); ++i) {
+        ICamera* camera = replayConfigResource->getCamera(i);
+        if (!camera) continue;
+        IInputComponent* component = camera->getInputComponent();
+        const uint8_t inputIndex = input && component ? input->registerInputComponent(component, 0) : NO_INPUT_INDEX;
+        if (globalCameraContainer)
+            globalCameraContainer->registerCamera(camera, inputIndex, replayConfigResource->getCameraName(i));
+        if (camera->classId == ClassID::CAMERA_TV && chassis) {
+            static_cast<ICameraTV*>(camera)->setTarget(chassis);
+            if (dependencyGraph) dependencyGraph->addLink(chassis, camera, 1, 0);
+        }
+        if (dependencyGraph) camera->insert(dependencyGraph, 1);
+    }
+}
+
+void cBrevoldTrack::killReplayCameras()
+{
+    if (!replayConfigResource) return;
+    IObject* chassis = playerCarRecord && playerCarRecord->carPhysics ? playerCarRecord->carPhysics->getChassisObject()
+                                                                       : nullptr;
+    for (uint32_t i = 0; i < replayConfigResource->getNumCamera(); ++i) {
+        ICamera* camera = replayConfigResource->getCamera(i);
+        if (!camera) continue;
+        if (dependencyGraph) {
+            if (camera->classId == ClassID::CAMERA_TV && chassis) dependencyGraph->removeLink(chassis, camera);
+            camera->remove(dependencyGraph);
+        }
+        if (IInputComponent* component = camera->getInputComponent(); component && input)
+            input->unregisterInputComponent(component, 0);
+        if (globalCameraContainer) globalCameraContainer->unregisterCamera(camera);
+    }
+    releaseKernelObject(replayConfigResource);
+    replayConfigResource = nullptr;
+}
+
+void cBrevoldTrack::initCursor()
+{
+    auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    cursor = createKernelObject<ICursor>(ClassID::CURSOR);
+    if (!cursor) return;
+    cursorMaterial = materials ? materials->getMaterial("custom/cursor", LOD_KEY_DEFAULT) : nullptr;
+    cursor->setMaterial(cursorMaterial);
+    // A width of 1366 pixels draws the cursor at its own size.
+    uint16_t width = screenWidth, height = screenHeight;
+    if (windowGlobal && windowGlobal->isFullscreen()) windowGlobal->getDesktopSize(width, height);
+    cursor->setScale(float(width) * CURSOR_SCALE_PER_PIXEL);
+    if ((!options || options->getCursor()) && perspective) perspective->setCursor(cursor);
+}
+
+void cBrevoldTrack::killCursor()
+{
+    if (perspective) perspective->setCursor(nullptr);
+    if (auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER); materials && cursorMaterial)
+        materials->releaseMaterial(cursorMaterial);
+    cursorMaterial = nullptr;
+    releaseKernelObject(cursor);
+    cursor = nullptr;
+}
+
+void cBrevoldTrack::initAnimatedCameras()
+{
+    static const char* method = "cBrevoldTrack::initAnimatedCameras";
+    const uint8_t n = raceConfig ? raceConfig->getNumAnimatedCamera() : 0;
+    auto* replay = kernelService<IReplaySystem>(ClassID::REPLAY_SYSTEM);
+    for (uint8_t i = 0; i < n; ++i) {
+        auto* camera = createKernelObject<IAnimatedCamera>(ClassID::ANIMATED_CAMERA);
+        if (!KCHECK(MODULE_GAME, method, camera != NULL)) return;
+        if (cAnimCurve* curve = camera->getAnimCurve()) {
+            const char* file = raceConfig->getAnimatedCameraCurve(i);
+            if (file) curve->load(file);
+            // Its three rotation channels, not the quaternion ones.
+            curve->setRotationMode(0);
+        }
+        IInputComponent* component = camera->getInputComponent();
+        const uint8_t inputIndex = input && component ? input->registerInputComponent(component, 0) : NO_INPUT_INDEX;
+        if (globalCameraContainer)
+            globalCameraContainer->registerCamera(camera, inputIndex, raceConfig->getAnimatedCameraName(i));
+        if (replay) {
+            replay->attach(camera);
+            camera->setPaused(true);
+        }
+        if (dependencyGraph && timerNode) dependencyGraph->addLink(timerNode, camera, 1, 0);
+        animatedCameras.push_back(camera);
+    }
+}
+
+void cBrevoldTrack::killAnimatedCameras()
+{
+    auto* replay = kernelService<IReplaySystem>(ClassID::REPLAY_SYSTEM);
+    for (IAnimatedCamera* camera : animatedCameras) {
+        if (dependencyGraph) {
+            if (timerNode) dependencyGraph->removeLink(timerNode, camera);
+            camera->remove(dependencyGraph);
+        }
+        if (replay) replay->detach(camera);
+        if (IInputComponent* component = camera->getInputComponent(); component && input)
+            input->unregisterInputComponent(component, 0);
+        if (globalCameraContainer) globalCameraContainer->unregisterCamera(camera);
+        releaseKernelObject(camera);
+    }
+    animatedCameras.clear();
+}
+
+namespace {
+
+// The curve editor's keys stay registered after a race; without an editor they do nothing.
+void curveEditorEdit(void* userData)
+{
+    if (auto* game = static_cast<cBrevoldTrack*>(userData)) game->curveEditorKey(1);
+}
+void curveEditorLook(void* userData)
+{
+    if (auto* game = static_cast<cBrevoldTrack*>(userData)) game->curveEditorKey(2);
+}
+void curveEditorBack(void* userData)
+{
+    if (auto* game = static_cast<cBrevoldTrack*>(userData)) game->curveEditorKey(3);
+}
+
+struct tCurveEditorKey {
+    uint16_t keyCode;
+    tHotkeyCallback callback;
+};
+const tCurveEditorKey curveEditorKeys[] = {{2, curveEditorEdit}, {3, curveEditorLook}, {4, curveEditorBack}};
+
+} // namespace
+
+void cBrevoldTrack::initAnimCurveEditor()
+{
+    static const char* method = "cBrevoldTrack::initAnimCurveEditor";
+    animCurveEditor = createKernelObject<cAnimCurveEditor>(ClassID::ANIM_CURVE_EDITOR);
+    animCurveEditorCamera = createKernelObject<IAnimatedCamera>(ClassID::ANIMATED_CAMERA);
+    if (!KCHECK(MODULE_GAME, method, animCurveEditor != NULL) ||
+        !KCHECK(MODULE_GAME, method, animCurveEditorCamera != NULL)) {
+        killAnimCurveEditor();
+        return;
+    }
+    cAnimCurve* curve = animCurveEditorCamera->getAnimCurve();
+    const char* toEdit = raceConfig ? raceConfig->getAnimatedCameraToEdit() : nullptr;
+    if (curve && toEdit && std::strcmp(toEdit, "NULL") != 0) curve->load(toEdit);
+    animCurveEditor->setAnimatedObject(animCurveEditorCamera);
+    animCurveEditor->setCurve(curve);
+    animCurveEditor->setViewCamera(freeCamera);
+    IInputComponent* component = animCurveEditorCamera->getInputComponent();
+    const uint8_t inputIndex = input && component ? input->registerInputComponent(component, 0) : NO_INPUT_INDEX;
+    if (globalCameraContainer)
+        globalCameraContainer->registerCamera(animCurveEditorCamera, inputIndex, "animCurveEditorCamera");
+    if (dependencyGraph) {
+        if (input) dependencyGraph->addLink(input, animCurveEditor, 1, 0);
+        if (timerNode) dependencyGraph->addLink(timerNode, animCurveEditor, 1, 0);
+        dependencyGraph->addLink(animCurveEditor, animCurveEditorCamera, 1, 0);
+        for (tBrevoldTrackCarRecord* car : cars)
+            if (IObject* chassis = car->carPhysics ? car->carPhysics->getChassisObject() : nullptr)
+                dependencyGraph->addLink(chassis, animCurveEditorCamera, 1, 0);
+    }
+    if (input) {
+        animCurveEditorInputComponentIndex = input->registerInputComponent(animCurveEditor, 0);
+        for (const tCurveEditorKey& key : curveEditorKeys)
+            input->registerHotkey(0, key.callback, key.keyCode, 0, KEY_PRESSED, this);
+    }
+}
+
+void cBrevoldTrack::killAnimCurveEditor()
+{
+    if (animCurveEditorCamera) {
+        if (dependencyGraph) {
+            if (animCurveEditor) dependencyGraph->removeLink(animCurveEditor, animCurveEditorCamera);
+            for (tBrevoldTrackCarRecord* car : cars)
+                if (IObject* chassis = car->carPhysics ? car->carPhysics->getChassisObject() : nullptr)
+                    dependencyGraph->removeLink(chassis, animCurveEditorCamera);
+            animCurveEditorCamera->remove(dependencyGraph);
+        }
+        if (IInputComponent* component = animCurveEditorCamera->getInputComponent(); component && input)
+            input->unregisterInputComponent(component, 0);
+        if (globalCameraContainer) globalCameraContainer->unregisterCamera(animCurveEditorCamera);
+        releaseKernelObject(animCurveEditorCamera);
+        animCurveEditorCamera = nullptr;
+    }
+    if (animCurveEditor) {
+        if (dependencyGraph) {
+            if (input) dependencyGraph->removeLink(input, animCurveEditor);
+            if (timerNode) dependencyGraph->removeLink(timerNode, animCurveEditor);
+            animCurveEditor->remove(dependencyGraph);
+        }
+        if (input) input->unregisterInputComponent(animCurveEditor, 0);
+        releaseKernelObject(animCurveEditor);
+        animCurveEditor = nullptr;
+    }
+    animCurveEditorInputComponentIndex = NO_INPUT_INDEX;
+}
+
+void cBrevoldTrack::curveEditorKey(uint8_t key)
+{
+    if (!animCurveEditor || !input) return;
+    if (key == 1) {
+        input->releaseMouse();
+        input->setActiveInputComponent(0, animCurveEditorInputComponentIndex);
+        if (cursor) cursor->setCursorState(1);
+    } else if (key == 2) {
+        if (globalCameraContainer) globalCameraContainer->switchCamera(animCurveEditorCamera);
+    } else if (key == 3) {
+        if (globalCameraContainer && freeCamera) globalCameraContainer->switchCamera(freeCamera);
+        input->captureMouse();
+        input->setActiveInputComponent(0, freeCameraInputComponentIndex);
+        if (cursor) cursor->setCursorState(0);
+    }
 }

@@ -14,6 +14,7 @@
 #include "game/brevoldtrack/brevoldtrackaicontrolscript.h"
 #include "game/brevoldtrack/brevoldtrackcarcontrolscript.h"
 #include "game/brevoldtrack/brevoldtrackcarcontrolscriptinputcomponent.h"
+#include "game/brevoldtrack/brevoldtrackfields.h"
 #include "game/brevoldtrack/brevoldtrackfollowcamera.h"
 #include "game/brevoldtrack/brevoldtrackgps.h"
 #include "game/brevoldtrack/brevoldtrackprofile.h"
@@ -29,6 +30,9 @@
 #include "implementation/kernel/log.h"
 #include "implementation/physics/icarphysicscomponent.h"
 #include "implementation/physics/iphysics.h"
+#include "implementation/render/icamera.h"
+#include "implementation/script/iscriptcomponent.h"
+#include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
 #include "physics/physx/nphysics.h"
 #include "script/scriptsystem.h"
@@ -273,9 +277,18 @@ void cBrevoldTrack::destroyCar(tBrevoldTrackCarRecord* record, ILevel* level)
 
 bool cBrevoldTrack::getStartPoint(uint8_t n, Vector4* position, Matrix3* rotation) const
 {
+    if (!globalLevel) return false;
     char name[32];
+    // A run-out race starts from its own points where the level has them; a
+    // point at the origin counts as missing.
+    if (raceType == RACE_TYPE_RUN_OUT) {
+        std::snprintf(name, sizeof(name), "startpoint.ro.%u", unsigned(n));
+        if (globalLevel->getInstancePlacement(name, position, rotation) &&
+            (position->x != 0.0f || position->y != 0.0f || position->z != 0.0f))
+            return true;
+    }
     std::snprintf(name, sizeof(name), "startpoint.%u", unsigned(n));
-    return globalLevel && globalLevel->getInstancePlacement(name, position, rotation);
+    return globalLevel->getInstancePlacement(name, position, rotation);
 }
 
 void cBrevoldTrack::placeCar(tBrevoldTrackCarRecord* record, uint8_t startPoint)
@@ -391,5 +404,34 @@ void cBrevoldTrack::initAiCars()
 
 void cBrevoldTrack::initPlayerCarPosition()
 {
-    placeCar(playerCarRecord, 0);
+    static const char* method = "cBrevoldTrack::initPlayerCarPosition";
+    if (!raceConfig) return;
+    // The AI cars take the front places.
+    int32_t s = raceConfig->getNumAiOpponent() + 1;
+    if (menuEnvironment && getMenuInt("gameType") == 2) {
+        const uint8_t user = lanUserId();
+        if (user < 5) {
+            char field[40];
+            std::snprintf(field, sizeof(field), "lobbyPlayer%uStartpoint", unsigned(user));
+            s = getMenuInt(field) + 1;
+        }
+    }
+    if (networkRace) s = raceConfig->getPlayerStartPoint(0) & 0xFF;
+    for (uint8_t k = 0; k < 5; ++k) {
+        char field[40];
+        std::snprintf(field, sizeof(field), "lobbyPlayer%uStartpoint", unsigned(k));
+        KLOG_DBG(MODULE_GAME, method, DBG_0, "%u: %d", unsigned(k), int(getMenuInt(field)));
+    }
+    placeCar(playerCarRecord, uint8_t(s));
+    if (!playerCarRecord) return;
+    IScriptEnvironment* car = playerCarRecord->carComponent ? playerCarRecord->carComponent->getEnvironment() : nullptr;
+    brevoldfields::setInt(car, "startPointId", s);
+    Vector4 position(0.0f, 0.0f, 0.0f, 1.0f);
+    Matrix3 rotation = Matrix3::identity();
+    if (!getStartPoint(uint8_t(s), &position, &rotation) && !getStartPoint(0, &position, &rotation)) return;
+    if (freeCamera) freeCamera->setPosition(&position);
+    if (void* at = car ? car->getParameter("worldPosition") : nullptr; at && car->getParameterSize("worldPosition") >= 12) {
+        const float xyz[3] = {position.x, position.y, position.z};
+        std::memcpy(at, xyz, sizeof(xyz));
+    }
 }

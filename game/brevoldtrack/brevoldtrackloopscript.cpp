@@ -8,6 +8,8 @@
 #include "base/config/lockit.h"
 #include "base/scene/cameracontainer.h"
 #include "game/brevoldtrack/brevoldtrackcountdown.h"
+#include "game/brevoldtrack/brevoldtrackloopscripttimedmodes.h"
+#include "game/brevoldtrack/brevoldtrackloopscripttutorial.h"
 #include "game/brevoldtrack/brevoldtrackpause.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "implementation/base/icursor.h"
@@ -37,13 +39,13 @@ cBrevoldTrackLoopScriptResource::tMaker modeMakers[NUM_RACE_MODES] = {
     nullptr, // 1 cBrevoldTrackLoopScriptKnockout
     nullptr, // 2 cBrevoldTrackLoopScriptRunOut
     nullptr, // 3 the free drive: cBrevoldTrackLoopScript itself
-    nullptr, // 4 cBrevoldTrackLoopScriptTimeTrial
-    nullptr, // 5 cBrevoldTrackLoopScriptNeverGiveUp
-    nullptr, // 6 cBrevoldTrackLoopScriptMarathon
-    nullptr, // 7 cBrevoldTrackLoopScriptTimeWindow
-    nullptr, // 8 cBrevoldTrackLoopScriptDelivery
-    nullptr, // 9 cBrevoldTrackLoopScriptHitThePoles
-    nullptr, // 10 cBrevoldTrackLoopScriptTutorial
+    makeBrevoldTrackLoopScriptTimeTrial,
+    makeBrevoldTrackLoopScriptNeverGiveUp,
+    makeBrevoldTrackLoopScriptMarathon,
+    makeBrevoldTrackLoopScriptTimeWindow,
+    makeBrevoldTrackLoopScriptDelivery,
+    makeBrevoldTrackLoopScriptHitThePoles,
+    makeBrevoldTrackLoopScriptTutorial,
     nullptr, // 11 cBrevoldTrackLoopScriptSuddenDeath
 };
 

@@ -114,22 +114,8 @@ void cBrevoldTrack::initRaceNew()
     const char* host = options ? options->getConnectToHost() : nullptr;
     networkRace = host && std::strcmp(host, "NULL") != 0;
 
-    raceType = RACE_TYPE_FREE_DRIVE;
-    const char* raceName = options ? options->getRaceName() : nullptr;
-    if (!raceName || std::snprintf(raceIniName, sizeof(raceIniName), "ini\\race\\%s.ini", raceName) >=
-                         int(sizeof(raceIniName))) {
-        KLOG_ERR(MODULE_GAME, method, "No usable race name <%s>", raceName ? raceName : "NULL");
-        raceIniName[0] = '\0';
-    }
-    raceConfig = new cBrevoldTrackRaceConfig();
-    auto* resource = new cBrevoldTrackRaceConfigResource();
-    raceConfigResource = resource;
-    if (raceIniName[0]) {
-        resource->setFilename(raceIniName);
-        resource->setBase(raceConfig);
-        resource->load();
-    }
-    raceType = raceTypeFromKeyword(raceConfig->getRaceMode(), raceType);
+    initRaceConfig();
+    initRaceConfigResources();
 
     if (networkRace && globalBrevoldTrackProfile)
         for (int i = 0; i < 20; ++i) globalBrevoldTrackProfile->increaseSpeedMatchHintCount();
@@ -142,6 +128,20 @@ void cBrevoldTrack::initRaceNew()
             int(sizeof(environmentName)))
         environmentConfigResource = loader->load(environmentName);
     loadLevel();
+}
+
+void cBrevoldTrack::initRaceConfig()
+{
+    static const char* method = "cBrevoldTrack::initRaceConfig";
+    raceType = RACE_TYPE_FREE_DRIVE;
+    const char* raceName = options ? options->getRaceName() : nullptr;
+    if (!raceName || std::snprintf(raceIniName, sizeof(raceIniName), "ini\\race\\%s.ini", raceName) >=
+                         int(sizeof(raceIniName))) {
+        KLOG_ERR(MODULE_GAME, method, "No usable race name <%s>", raceName ? raceName : "NULL");
+        raceIniName[0] = '\0';
+    }
+    delete raceConfig;
+    raceConfig = new cBrevoldTrackRaceConfig();
 }
 
 void cBrevoldTrack::loadLevel()
@@ -198,11 +198,15 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     trace(method, __LINE__);
     if (globalCameraContainer) globalCameraContainer->setDefaultInputIndex(playerInputComponentIndex);
     initPlayerCarPosition();
+    initReplayCameras();
     if (globalCameraContainer)
         if (ICamera* follow = globalCameraContainer->getCameraByName("Player_followCamera0"))
             globalCameraContainer->switchCamera(follow);
     switchCamera("Player_followCamera0");
+    initAnimatedCameras();
+    if (options && options->getAnimCurveEditorEnabled()) initAnimCurveEditor();
     setupRaceMode(raceType);
+    resetCarNitroLevels();
     initIntermediateRenders();
     startRaceServices();
     if (kernelTimer) {
@@ -249,6 +253,7 @@ void cBrevoldTrack::initLoopScript()
         tBrevoldTrackLoopScriptGameLinks links;
         links.game = this;
         links.killRaceCB = &cBrevoldTrack::killRaceCB;
+        links.restartRace = &cBrevoldTrack::restartRaceCB;
         script->setGameLinks(links);
     }
     loopScriptComponent->setResource(loopScriptResource);
@@ -273,6 +278,7 @@ void cBrevoldTrack::initLoopScript()
     race->depthRenderTarget = depthRenderTarget;
     race->shadowRenderTarget = nullptr;
     race->pauseNode = pauseNode;
+    race->cursor = cursor;
     // Without the menu there is no intro camera to wait for.
     race->carCameraStarted = menuLoaded ? 0 : 2;
     static const char* const aiDefaults[4] = {"AI 1", "AI 2", "AI 3", "AI 4"};
@@ -302,13 +308,6 @@ void cBrevoldTrack::killLoopScript()
     loopScriptResource = nullptr;
     globalLoopScriptComponent = nullptr;
     globalLoopScriptStruct = nullptr;
-}
-
-void cBrevoldTrack::setupRaceMode(int32_t)
-{
-    // Without a countdown bound (a race started straight from `init`) nothing
-    // else would ever give the cars control: start the race at once.
-    if (globalLoopScriptStruct && !raceStartedFromMenu) globalLoopScriptStruct->startRace = 1;
 }
 
 void cBrevoldTrack::startRaceServices()
@@ -368,6 +367,9 @@ void cBrevoldTrack::tearDownRace()
     if (auto* physics = kernelService<IPhysics>(ClassID::PHYSICS); physics && dependencyGraph)
         physics->remove(dependencyGraph);
     trace(method, __LINE__);
+    killAnimCurveEditor();
+    killAnimatedCameras();
+    killReplayCameras();
     // Always the first car: destroying one moves the others up.
     for (size_t n = cars.size(); n > 0; --n) destroyCar(cars.front(), globalLevel);
     playerCarRecord = nullptr;

@@ -200,6 +200,53 @@ TEST(GameScreens, RacingGameTakesItsScreenshotKey)
     EXPECT_EQ(game.run.stop(SIGINT), 0) << game.run.log();
 }
 
+TEST(GameScreens, RacingGameSwitchesCamerasByPageKeysAndQuitsByEscape)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    // A race without the menu, as the README has it.
+    {
+        std::FILE* options = std::fopen(run.workFile("ini/options.ini").c_str(), "a");
+        ASSERT_NE(options, nullptr);
+        std::fputs("menu=0\nmenuSkip=1\nraceName=level_01_race\n", options);
+        std::fclose(options);
+    }
+    run.start(display.environment());
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
+    // The race starts on the player's first chase camera; PAGE UP records the
+    // next one of the ring, PAGE DOWN goes back.
+    ASSERT_TRUE(run.waitForLog("Player_followCamera0")) << run.log();
+    std::this_thread::sleep_for(300ms);
+    display.keyDown("Prior");
+    std::this_thread::sleep_for(100ms);
+    display.keyUp("Prior");
+    EXPECT_TRUE(run.waitForLog("Player_followCamera1", 5s)) << run.log();
+    const size_t before = run.log().size();
+    display.keyDown("Next");
+    std::this_thread::sleep_for(100ms);
+    display.keyUp("Next");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_NE(run.log().find("Player_followCamera0", before), std::string::npos) << run.log();
+    // O goes on to the first TV camera of "ini/replay.ini", I to the next free camera after it.
+    for (const char* key : {"o", "i"}) {
+        display.keyDown(key);
+        std::this_thread::sleep_for(100ms);
+        display.keyUp(key);
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(run.waitForLog("tvCam01", 5s)) << run.log();
+    EXPECT_TRUE(run.waitForLog("freeCamera_startline", 5s)) << run.log();
+    // Without a menu ESC is the way out.
+    display.keyDown("Escape");
+    std::this_thread::sleep_for(100ms);
+    display.keyUp("Escape");
+    EXPECT_EQ(run.wait(), 0) << run.log();
+    EXPECT_NE(run.log().find("Race torn down"), std::string::npos);
+}
+
 TEST(GameScreens, EmptyGameShowsAClearedFrame)
 {
     tShownGame game("initOxbrindle");

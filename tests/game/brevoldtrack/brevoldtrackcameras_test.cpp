@@ -14,9 +14,12 @@
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/racefakes.h"
+#include "implementation/base/icursor.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "kernel/dependencygraph.h"
 #include "kernel/kernelinit.h"
+#include "network/gameserver.h"
 #include "kernel/kerneltimer.h"
 #include "render/camera/freecamera.h"
 #include "script/scriptcomponent.h"
@@ -316,4 +319,76 @@ TEST_F(BrevoldTrackCameras, FindsObjectsInPreOrder)
     tree->removeChild(&child);
     tree->removeChild(&other);
     childTree->removeChild(&grandChild);
+}
+
+namespace {
+
+// The links the game adds and removes, by blocker and dependent.
+class cLinkRecordingGraph : public cDependencyGraph {
+public:
+    std::vector<std::pair<IDependencyNode*, IDependencyNode*>> added, removed;
+    void addLink(IDependencyNode* blocker, IDependencyNode* dependent, uint8_t flag, int32_t value) override
+    {
+        added.emplace_back(blocker, dependent);
+        cDependencyGraph::addLink(blocker, dependent, flag, value);
+    }
+    void removeLink(IDependencyNode* blocker, IDependencyNode* dependent) override
+    {
+        removed.emplace_back(blocker, dependent);
+        cDependencyGraph::removeLink(blocker, dependent);
+    }
+    bool has(const std::vector<std::pair<IDependencyNode*, IDependencyNode*>>& links, cBase* a, cBase* b) const
+    {
+        for (const auto& link : links)
+            if (link.first == a && link.second == b) return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(BrevoldTrackCameras, NetworkServicesRunAfterTheTimerOnlyWithAGameServer)
+{
+    cLinkRecordingGraph graph;
+    cBase* realGraph = getKernelService(ClassID::DEPENDENCY_GRAPH);
+    setKernelService(ClassID::DEPENDENCY_GRAPH, &graph);
+    auto* timer = kernelService<IDependencyNode>(ClassID::TIMER);
+    auto* transmitter = kernelService<IDependencyNode>(ClassID::TRANSMITTER);
+    auto* organizer = kernelService<IDependencyNode>(ClassID::ONLINE_GAME_ORGANIZER);
+
+    // Without a game server the graph gets no network links.
+    cBase* realServer = getKernelService(ClassID::GAME_SERVER);
+    setKernelService(ClassID::GAME_SERVER, nullptr);
+    start("");
+    for (const auto& link : graph.added) EXPECT_NE(link.second, transmitter);
+    game->shutdown();
+    delete game;
+    game = nullptr;
+
+    cGameServer server;
+    setKernelService(ClassID::GAME_SERVER, &server);
+    graph.added.clear();
+    start("");
+    EXPECT_TRUE(graph.has(graph.added, timer, &server));
+    EXPECT_TRUE(!transmitter || graph.has(graph.added, &server, transmitter));
+    EXPECT_TRUE(!organizer || graph.has(graph.added, &server, organizer));
+    game->shutdown();
+    EXPECT_TRUE(graph.has(graph.removed, timer, &server));
+    EXPECT_TRUE(!organizer || graph.has(graph.removed, &server, organizer));
+    delete game;
+    game = nullptr;
+    setKernelService(ClassID::GAME_SERVER, realServer);
+    setKernelService(ClassID::DEPENDENCY_GRAPH, realGraph);
+}
+
+TEST_F(BrevoldTrackCameras, CursorIsMadeHiddenAndGoesAtShutdown)
+{
+    start("");
+    ICursor* cursor = game->getCursor();
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->getCursorState(), 0); // shown only while a window asks for it
+    game->shutdown();
+    EXPECT_EQ(game->getCursor(), nullptr);
+    delete game;
+    game = nullptr;
 }

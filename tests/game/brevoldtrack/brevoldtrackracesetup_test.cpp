@@ -12,6 +12,7 @@
 #include "base/level/level.h"
 #include "base/level/levelloader.h"
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
 #include "game/brevoldtrack/brevoldtrackraceconfig.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -19,6 +20,7 @@
 #include "kernel/dependencysolver.h"
 #include "kernel/kernelinit.h"
 #include "physics/physicsinit.h"
+#include "render/camera/animatedcamera.h"
 #include "base/scene/cameracontainer.h"
 #include "base/scene/graph.h"
 #include "game/brevoldtrack/brevoldtrackgps.h"
@@ -27,6 +29,7 @@
 #include "implementation/base/igraph.h"
 #include "implementation/physics/icarphysicscomponent.h"
 #include "platform/math/vectormath.h"
+#include "implementation/render/ianimatedcamera.h"
 #include "kernel/kerneltimer.h"
 #include "script/scriptinit.h"
 #include "support/logcapture.h"
@@ -249,11 +252,13 @@ TEST_F(BrevoldTrackRaceSetup, MenuOffRaceLoadsTheLevelBuildsTheSceneAndTearsItDo
     for (const char* name : {"Player_followCamera0", "Player_followCamera1", "Ai0_followCamera0", "Ai0_followCamera1",
                              "Ai1_followCamera0", "Ai1_followCamera1"})
         EXPECT_NE(globalCameraContainer->getCameraByName(name), nullptr) << name;
+    // The AI cars take the front places, the player the one behind them.
+    const uint8_t startPoints[3] = {3, 1, 2};
     for (uint8_t n = 0; n < 3; ++n) {
-        EXPECT_EQ(game->getCar(n)->startPoint, n);
+        EXPECT_EQ(game->getCar(n)->startPoint, startPoints[n]);
         Vector4 start, at;
         Matrix3 rotation;
-        ASSERT_TRUE(game->getStartPoint(n, &start, &rotation));
+        ASSERT_TRUE(game->getStartPoint(startPoints[n], &start, &rotation));
         game->getCar(n)->carPhysics->getPosition(at);
         EXPECT_NEAR(at.x, start.x, 0.01f) << int(n);
         EXPECT_NEAR(at.z, start.z, 0.01f) << int(n);
@@ -385,4 +390,120 @@ TEST_F(BrevoldTrackRaceSetup, EveryRaceModeOfTheSecondTrackSetsUpAFullField)
         game->shutdown();
         delete game;
     }
+}
+
+TEST_F(BrevoldTrackRaceSetup, EveryTimedModeAndTheTutorialSetUpFromTheirRaceFiles)
+{
+    struct tCase {
+        const char* race;
+        int32_t raceType;
+        const char* record;
+        uint8_t nCars;
+    } cases[] = {
+        {"level_01_timetrial", 4, "cBrevoldTrackLoopScriptTimeTrialNativeStruct", 1},
+        {"level_01_nevergiveup", 5, "cBrevoldTrackLoopScriptNeverGiveUpNativeStruct", 3},
+        {"level_01_marathon", 6, "cBrevoldTrackLoopScriptMarathonNativeStruct", 3},
+        {"level_01_timewindow", 7, "cBrevoldTrackLoopScriptTimeWindowNativeStruct", 1},
+        {"level_01_delivery", 8, "cBrevoldTrackLoopScriptDeliveryNativeStruct", 1},
+        {"level_01_hitthepoles", 9, "cBrevoldTrackLoopScriptHitThePolesNativeStruct", 3},
+        {"level_01_tutorial", 10, "cBrevoldTrackLoopScriptTutorialNativeStruct", 2},
+    };
+    setKernelFactory(ClassID::ANIMATED_CAMERA, createAnimatedCamera);
+    for (const tCase& c : cases) {
+        cQuitCountingBrevoldTrack* game = startGame(c.race);
+        for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
+        ASSERT_TRUE(game->isRaceSceneBuilt()) << c.race;
+        EXPECT_EQ(game->getRaceType(), c.raceType) << c.race;
+        EXPECT_EQ(game->getNCars(), c.nCars) << c.race;
+        EXPECT_EQ(globalLoopScriptStruct->raceMode, c.raceType);
+        IScriptEnvironment* loop = globalLoopScriptComponent->getEnvironment();
+        ASSERT_NE(loop->getParameter(c.record), nullptr) << c.race;
+        if (c.raceType == 4) {
+            auto* m = static_cast<tBrevoldTrackLoopScriptTimeTrialRecord*>(loop->getParameter(c.record));
+            EXPECT_FLOAT_EQ(m->maxLapTimeLimit, 60.0f);
+            EXPECT_EQ(m->timeDecreasePercentage, 10);
+        }
+        if (c.raceType == 7) {
+            auto* m = static_cast<tBrevoldTrackLoopScriptTimeWindowRecord*>(loop->getParameter(c.record));
+            EXPECT_FLOAT_EQ(m->timeWindowTime, 30.0f);
+            EXPECT_EQ(m->timeWindowLapsToWin, 2);
+        }
+        if (c.raceType == 9) {
+            // The poles are the objects of the level's "hit_the_poles" group.
+            auto* m = static_cast<tBrevoldTrackLoopScriptHitThePolesRecord*>(loop->getParameter(c.record));
+            const uint32_t n = globalLevel->getNObjectInGroup(uint8_t(game->getHitThePolesGroupIndex()));
+            EXPECT_EQ(m->numPoles, int32_t(n));
+            EXPECT_GT(n, 0u); // the sample oval has its poles
+            if (n) {
+                EXPECT_EQ(m->poles[0], globalLevel->getObjectFromGroup(uint8_t(game->getHitThePolesGroupIndex()), 0));
+            }
+        }
+        if (c.raceType == 10) {
+            // The tutorial's race file names one animated camera with its curve.
+            EXPECT_EQ(game->getNAnimatedCameras(), 1);
+            EXPECT_NE(globalCameraContainer->getCameraByName("flyover_01"), nullptr);
+            EXPECT_FALSE(log->contains("curve file")) << c.race;
+        }
+        passes(100); // a second of the mode's steps with cars that stand
+        game->killRace(0);
+        EXPECT_EQ(globalLoopScriptComponent, nullptr) << c.race;
+        EXPECT_EQ(game->getNAnimatedCameras(), 0);
+        EXPECT_EQ(globalCameraContainer->getCameraByName("flyover_01"), nullptr);
+        game->shutdown();
+        delete game;
+    }
+}
+
+TEST_F(BrevoldTrackRaceSetup, RestartPutsTheCarsBackOnTheirStartPoints)
+{
+    cQuitCountingBrevoldTrack* game = startGame("level_01_race");
+    for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
+    ASSERT_TRUE(game->isRaceSceneBuilt());
+    tBrevoldTrackCarRecord* player = game->getPlayerCarRecord();
+    Vector4 rows[3] = {Vector4(1, 0, 0, 0), Vector4(0, 1, 0, 0), Vector4(0, 0, 1, 0)};
+    player->carPhysics->setPose(Vector4(40.0f, 2.0f, 25.0f, 1.0f), rows);
+    passes(10);
+    cBrevoldTrackLoopScriptStruct* race = globalLoopScriptStruct;
+    race->collidedObjectArray.count = 1;
+    static_cast<uint32_t*>(race->collidedObjectArray.data)[0] = 12345; // no such instance
+    race->carCameraStarted = 2;
+    race->profileUpdated = 1;
+
+    game->restartRace();
+    Vector4 start, at;
+    Matrix3 rotation;
+    ASSERT_TRUE(game->getStartPoint(player->startPoint, &start, &rotation));
+    player->carPhysics->getPosition(at);
+    EXPECT_NEAR(at.x, start.x, 0.01f);
+    EXPECT_NEAR(at.z, start.z, 0.01f);
+    EXPECT_EQ(race->collidedObjectArray.count, 0u);
+    EXPECT_EQ(race->carCameraStarted, 0);
+    EXPECT_EQ(race->profileUpdated, 0);
+    game->shutdown();
+    delete game;
+}
+
+TEST_F(BrevoldTrackRaceSetup, CurveEditorComesWithItsOptionAndGoesWithTheRace)
+{
+    setKernelFactory(ClassID::ANIMATED_CAMERA, createAnimatedCamera);
+    auto* game = new cQuitCountingBrevoldTrack();
+    game->setOptionsFileName(
+        folder.write("options.ini", "menu=0\nmenuSkip=1\nraceName=level_01_race\nanimCurveEditorEnabled=1\n").c_str());
+    game->init("vyrant", nullptr, nullptr);
+    for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
+    ASSERT_TRUE(game->isRaceSceneBuilt());
+    IAnimatedCamera* editorCamera = game->getAnimCurveEditorCamera();
+    ASSERT_NE(editorCamera, nullptr);
+    EXPECT_EQ(globalCameraContainer->getCameraByName("animCurveEditorCamera"), editorCamera);
+    game->curveEditorKey(2); // look through the edited camera
+    EXPECT_EQ(globalCameraContainer->getActiveCamera(), editorCamera);
+    game->curveEditorKey(1);
+    game->curveEditorKey(3);
+    passes(10);
+    game->killRace(0);
+    EXPECT_EQ(game->getAnimCurveEditorCamera(), nullptr);
+    EXPECT_EQ(globalCameraContainer->getCameraByName("animCurveEditorCamera"), nullptr);
+    game->curveEditorKey(2); // the keys outlive the editor and do nothing
+    game->shutdown();
+    delete game;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cfloat>
 #include <cmath>
@@ -6,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/baseinit.h"
 #include "game/brevoldtrack/brevoldtrackfields.h"
 #include "game/brevoldtrack/brevoldtrackscoringdata.h"
 #include "game/brevoldtrack/brevoldtrackscoringscript.h"
@@ -15,9 +17,12 @@
 #include "base/object/object.h"
 #include "physics/physx/ngeometryphysicscomponent.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "kernel/kernelinit.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptenvironment.h"
+#include "script/scriptinit.h"
 #include "support/logcapture.h"
+#include "support/testfiles.h"
 
 using namespace racetest;
 
@@ -378,4 +383,44 @@ TEST(BrevoldTrackFields, TranslatedFormatsMustTakeTheConversionsPassed)
     };
     for (const tCase& c : cases)
         EXPECT_EQ(brevoldfields::formatConversionsAre(c.format, c.conversions), c.matches) << c.format;
+}
+
+TEST(BrevoldTrackScoringSample, ScoreIniFillsTheRecordAndExitFreesItsLists)
+{
+    initKernel();
+    initScript();
+    initBase();
+    registerBrevoldTrackScriptData();
+    char* here = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir((sourceDir() + "/data").c_str()), 0);
+    {
+        LogScope log;
+        cBrevoldTrackScoringScript script;
+        IScriptEnvironment* environment = script.createEnvironment();
+        tBrevoldTrackScoringRecord* s = cBrevoldTrackScoringScript::getRecord(environment);
+        script.init(environment);
+        EXPECT_EQ(cBrevoldTrackScoringScript::getUseCount(), 1u);
+        EXPECT_FLOAT_EQ(s->timeToGetScore, 1.5f);
+        EXPECT_EQ(s->pointsNeededToChargeNitro, 1000);
+        ASSERT_EQ(s->nItem, 2);
+        EXPECT_STREQ(s->itemNames[1], "pole");
+        EXPECT_EQ(s->itemScores[1], 300);
+        ASSERT_EQ(s->nEncourageDriftText, 4);
+        EXPECT_EQ(s->encourageDriftScores[3], 800);
+        EXPECT_EQ(s->encourageDriftTextIDs[3], 3);
+        EXPECT_EQ(s->currEncourageTextIdx, -1);
+        ASSERT_NE(s->nItemInstances, nullptr); // the shared tables, empty without a level
+        EXPECT_EQ(s->nItemInstances[0], 0);
+        script.exit(environment);
+        EXPECT_EQ(s->itemNames, nullptr);
+        EXPECT_EQ(cBrevoldTrackScoringScript::getUseCount(), 0u);
+        script.destroyEnvironment(environment);
+        EXPECT_FALSE(log->contains("Failed to open"));
+    }
+    ASSERT_EQ(chdir(here), 0);
+    std::free(here);
+    unregisterBrevoldTrackScriptData();
+    shutdownBase();
+    shutdownScript();
+    shutdownKernel();
 }

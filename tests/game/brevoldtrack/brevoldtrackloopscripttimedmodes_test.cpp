@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "game/brevoldtrack/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
+#include "game/brevoldtrack/brevoldtrackloopscripttimedmodes.h"
+#include "game/brevoldtrack/brevoldtrackloopscripttutorial.h"
+#include "game/brevoldtrack/brevoldtrackpause.h"
+#include "game/brevoldtrack/brevoldtrackscoringdata.h"
+#include "game/brevoldtrack/brevoldtrackscoringscript.h"
+#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "base/object/object.h"
+#include "game/brevoldtrack/racefakes.h"
+#include "game/brevoldtrack/racerecords.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "script/nativestructcontainer.h"
+#include "script/scriptcomponent.h"
+#include "script/scriptenvironment.h"
+#include "support/logcapture.h"
+
+using namespace racetest;
+
+namespace {
+
+class BrevoldTrackTimedModes : public testing::Test {
+protected:
+    BrevoldTrackTimedModes()
+    {
+        createKernelContext();
+        setKernelService(ClassID::NATIVE_STRUCT_CONTAINER, &structs);
+        setKernelService(ClassID::KERNEL_TIMER, &timer);
+        setKernelFactory(ClassID::SCRIPT_ENVIRONMENT, createScriptEnvironment);
+        registerBrevoldTrackScriptData();
+        installFakeRecords(&structs);
+        timer.step = 0.1f;
+        hud = createKernelObject<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
+        for (const char* name : {"raceTime", "laps", "playerPos", "infoText", "encourageText"})
+            hud->addParameter(SCRIPT_PARAMETER_TEXT, name);
+        hud->addParameter(SCRIPT_PARAMETER_INT32, "visible");
+        hud->setInt32("visible", 1);
+        for (tFakeCar& car : cars) car.haveControl = 1;
+    }
+    ~BrevoldTrackTimedModes() override
+    {
+        if (environment) {
+            script->exit(environment);
+            script->destroyEnvironment(environment);
+        }
+        resource.reset();
+        releaseKernelObject(hud);
+        removeFakeRecords(&structs);
+        unregisterBrevoldTrackScriptData();
+        destroyKernelContext();
+    }
+
+    template <typename R>
+    R* start(int32_t raceType, const char* structName)
+    {
+        resource.reset(new cBrevoldTrackLoopScriptResource(raceType));
+        script = resource->getLoopScript();
+        environment = script->createEnvironment();
+        race = cBrevoldTrackLoopScript::getRaceState(environment);
+        race->raceMode = raceType;
+        return static_cast<R*>(environment->getParameter(structName));
+    }
+    void step(int n = 1)
+    {
+        for (int i = 0; i < n; ++i) script->stepGameMode(environment);
+    }
+    const char* hudText(const char* name) { return static_cast<const char*>(hud->getParameter(name)); }
+
+    LogScope log;
+    cNativeStructContainer structs;
+    cStepTimer timer;
+    std::unique_ptr<cBrevoldTrackLoopScriptResource> resource;
+    cBrevoldTrackLoopScript* script = nullptr;
+    IScriptEnvironment* environment = nullptr;
+    IScriptEnvironment* hud = nullptr;
+    cBrevoldTrackLoopScriptStruct* race = nullptr;
+    tFakeCar cars[5] = {};
+};
+
+// The tutorial's message box: a script whose record the test reads and closes.
+class cBoxScript : public IScript {
+public:
+    void print() override {}
+    void echo() override {}
+    uint32_t getNumBlockers() override { return 0; }
+    uint32_t getNumDependents() override { return 0; }
+    int32_t getBlocker(uint32_t) override { return 0; }
+    int32_t getDependent(uint32_t) override { return 0; }
+    IScriptEnvironment* createEnvironment() override
+    {
+        auto* environment = intEnvironment({"visible"});
+        // Room for the first line only: the tutorial writes what fits.
+        environment->addParameter(SCRIPT_PARAMETER_TEXT, "messageText");
+        return environment;
+    }
+    void destroyEnvironment(IScriptEnvironment* environment) override { delete environment; }
+    bool isDisabled() override { return false; }
+    void init(IScriptEnvironment*) override {}
+    void step(IScriptEnvironment*) override {}
+    void exit(IScriptEnvironment*) override {}
+    int32_t callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
+};
+
+class cBoxResource : public IScriptResource {
+public:
+    cBoxScript script;
+    void print() override {}
+    void echo() override {}
+    void reservedResourceOp() override {}
+    IScript* getScript() override { return &script; }
+    int32_t getResourceType() override { return 0; }
+};
+
+} // namespace
+
+TEST_F(BrevoldTrackTimedModes, EachRaceTypeGetsItsModeAndRecord)
+{
+    struct tCase {
+        int32_t type;
+        const char* record;
+    } cases[] = {
+        {4, "cBrevoldTrackLoopScriptTimeTrialNativeStruct"},   {5, "cBrevoldTrackLoopScriptNeverGiveUpNativeStruct"},
+        {6, "cBrevoldTrackLoopScriptMarathonNativeStruct"},    {7, "cBrevoldTrackLoopScriptTimeWindowNativeStruct"},
+        {8, "cBrevoldTrackLoopScriptDeliveryNativeStruct"},    {9, "cBrevoldTrackLoopScriptHitThePolesNativeStruct"},
+        {10, "cBrevoldTrackLoopScriptTutorialNativeStruct"},
+    };
+    for (const tCase& c : cases) {
+        cBrevoldTrackLoopScriptResource made(c.type);
+        IScriptEnvironment* e = made.getLoopScript()->createEnvironment();
+        EXPECT_NE(e->getParameter(c.record), nullptr) << c.type;
+        made.getLoopScript()->destroyEnvironment(e);
+    }
+}
+
+TEST_F(BrevoldTrackTimedModes, TimeTrialLimitsShrinkPerLapAndRunOut)
+{
+    auto* m = start<tBrevoldTrackLoopScriptTimeTrialRecord>(4, "cBrevoldTrackLoopScriptTimeTrialNativeStruct");
+    m->maxLapTimeLimit = 60.0f;
+    m->timeDecreasePercentage = 10;
+    m->carControlScriptNativeStructs[0] = &cars[0];
+    m->hudScriptEnvironment = hud;
+    script->initGameMode(environment);
+    auto* trial = static_cast<cBrevoldTrackLoopScriptTimeTrial*>(script);
+
+    step(50); // 5 s before the start line
+    cars[0].laps = 1; // the crossing that starts the race keeps those 5 s
+    step();
+    EXPECT_FLOAT_EQ(trial->getLapTimeLimit(0), 60.0f);
+    EXPECT_NEAR(trial->getLapTime(0), 5.1f, 1e-4f);
+    struct tLap {
+        int32_t laps;
+        float limit;
+    } laps[] = {{2, 54.0f}, {3, 48.0f}};
+    for (const tLap& lap : laps) {
+        cars[0].laps = lap.laps;
+        step();
+        EXPECT_FLOAT_EQ(trial->getLapTimeLimit(0), lap.limit) << lap.laps;
+        EXPECT_NEAR(trial->getLapTime(0), 0.1f, 1e-5f);
+    }
+    EXPECT_STREQ(hudText("raceTime"), "00:47:90");
+    EXPECT_STREQ(hudText("laps"), "3");
+    // The limit of lap 3 runs out: the car is done, its time stops at the limit.
+    step(480);
+    EXPECT_EQ(cars[0].haveControl, 0);
+    EXPECT_FLOAT_EQ(trial->getLapTime(0), 48.0f);
+    EXPECT_STREQ(hudText("raceTime"), "00:00:00");
+}
+
+TEST_F(BrevoldTrackTimedModes, NeverGiveUpPushesTheCarsBehind)
+{
+    auto* m = start<tBrevoldTrackLoopScriptNeverGiveUpRecord>(5, "cBrevoldTrackLoopScriptNeverGiveUpNativeStruct");
+    m->neverGiveUpMaxDistanceFromFirst = 100.0f;
+    m->neverGiveUpLapsToWin = 3;
+    m->carControlScriptNativeStructs[0] = &cars[0];
+    step();
+    EXPECT_FLOAT_EQ(cars[0].drivemodifier, 1.2f); // alone: the leader
+
+    for (int i = 1; i < 3; ++i) m->carControlScriptNativeStructs[i] = &cars[i];
+    cars[0].distanceFromPlayerCar = 0.0f;
+    cars[1].distanceFromPlayerCar = 50.0f;  // the leader
+    cars[2].distanceFromPlayerCar = -200.0f; // far behind: capped
+    cars[1].laps = 4;                        // done
+    step();
+    EXPECT_FLOAT_EQ(cars[0].drivemodifier, 1.7f);
+    EXPECT_FLOAT_EQ(cars[1].drivemodifier, 1.2f);
+    EXPECT_FLOAT_EQ(cars[2].drivemodifier, 2.2f);
+    EXPECT_EQ(cars[0].haveControl, 1);
+    EXPECT_EQ(cars[1].haveControl, 0);
+}
+
+TEST_F(BrevoldTrackTimedModes, MarathonGoesOnForTheLeaderAndEndsForTheOthers)
+{
+    auto* m = start<tBrevoldTrackLoopScriptMarathonRecord>(6, "cBrevoldTrackLoopScriptMarathonNativeStruct");
+    IScriptEnvironment* window = intEnvironment({"visible"});
+    cBrevoldTrackPause pause;
+    race->pauseNode = &pause;
+    m->gameWindowScriptEnvironment = window;
+    m->hudScriptEnvironment = hud;
+    m->carControlScriptNativeStructs[0] = &cars[0];
+    script->initGameMode(environment);
+    cars[0].playerPos = 1;
+    cars[0].laps = 1;
+    step(10);
+    EXPECT_EQ(readInt(window, "visible"), 0); // the start crossing is no lap
+    cars[0].laps = 2;
+    step();
+    EXPECT_EQ(readInt(window, "visible"), 1);
+    EXPECT_EQ(pause.getRequest(), 1);
+    EXPECT_EQ(race->quitRace, 0);
+    EXPECT_STREQ(hudText("raceTime"), "00:00:10"); // the new lap's first step
+
+    script->restartGameMode(environment);
+    EXPECT_EQ(readInt(window, "visible"), 0);
+    cars[0].laps = 1;
+    step();
+    cars[0].playerPos = 2;
+    cars[0].laps = 2;
+    step();
+    EXPECT_EQ(cars[0].haveControl, 0);
+    EXPECT_EQ(race->quitRace, 1);
+    race->pauseNode = nullptr;
+    delete window;
+}
+
+TEST_F(BrevoldTrackTimedModes, TimeWindowDrainsBelowSixty)
+{
+    auto* m = start<tBrevoldTrackLoopScriptTimeWindowRecord>(7, "cBrevoldTrackLoopScriptTimeWindowNativeStruct");
+    m->timeWindowTime = 10.0f;
+    m->timeWindowTimeDecreaseFactor = 2.0f;
+    m->timeWindowLapsToWin = 2;
+    step(); // no player entry: nothing to time
+    m->carControlScriptEnvironments[0] = &cars[0];
+    script->initGameMode(environment);
+    struct tCase {
+        float velocity;
+        float perSecond;
+    } cases[] = {{30.0f, 1.0f}, {60.0f, 0.0f}, {90.0f, 0.0f}, {0.0f, 2.0f}, {NAN, 2.0f}};
+    for (const tCase& c : cases) {
+        const float before = m->timeWindowPlayerTime[0];
+        cars[0].velocity = c.velocity;
+        step(10);
+        EXPECT_NEAR(before - m->timeWindowPlayerTime[0], c.perSecond, 1e-4f) << c.velocity;
+        EXPECT_FLOAT_EQ(m->timeWindowPlayerTime[7], m->timeWindowPlayerTime[0]);
+    }
+    EXPECT_EQ(cars[0].haveControl, 1);
+    cars[0].laps = 3;
+    step();
+    EXPECT_EQ(cars[0].haveControl, 0);
+}
+
+TEST_F(BrevoldTrackTimedModes, HitThePolesCountsEachPoleOnceForTheFirstCar)
+{
+    auto* m = start<tBrevoldTrackLoopScriptHitThePolesRecord>(9, "cBrevoldTrackLoopScriptHitThePolesNativeStruct");
+    cObject poleA, poleB, other;
+    m->numPoles = 2;
+    m->poles = static_cast<IObject**>(std::calloc(2, sizeof(IObject*)));
+    m->poleIsHit = static_cast<uint8_t*>(std::calloc(2, 1));
+    m->poles[0] = &poleA;
+    m->poles[1] = &poleB;
+    IObject* contacts0[] = {&poleA};
+    IObject* contacts1[] = {&other, &poleA, &poleB};
+    cars[0].contactObjects = contacts0;
+    cars[0].nContactObjets = 1;
+    cars[1].contactObjects = contacts1;
+    cars[1].nContactObjets = 3;
+    m->carControlScriptEnvironments[0] = &cars[0];
+    m->carControlScriptEnvironments[1] = &cars[1];
+    script->initGameMode(environment);
+    step(3);
+    EXPECT_EQ(m->hitPoles[0], 1); // slot 0 comes first in the same step
+    EXPECT_EQ(m->hitPoles[1], 1);
+    cars[1].laps = 2;
+    step();
+    EXPECT_EQ(cars[1].haveControl, 0);
+    EXPECT_EQ(cars[0].haveControl, 1);
+    script->restartGameMode(environment);
+    EXPECT_EQ(m->hitPoles[0], 0);
+    EXPECT_EQ(m->poleIsHit[0], 0);
+    // The pole tables go with the mode.
+    script->killGameMode(environment);
+    EXPECT_EQ(m->poles, nullptr);
+    EXPECT_EQ(m->numPoles, 0);
+}
+
+TEST_F(BrevoldTrackTimedModes, DeliveryEndsWhenThePackageHasDoneItsLap)
+{
+    auto* m = start<tBrevoldTrackLoopScriptDeliveryRecord>(8, "cBrevoldTrackLoopScriptDeliveryNativeStruct");
+    auto* package = new cScriptEnvironment();
+    package->addParameter(SCRIPT_PARAMETER_INT32, "laps");
+    package->addParameter(SCRIPT_PARAMETER_VECTOR3, "worldPosition");
+    m->packageControlScriptEnvironments[0] = package;
+    m->carControlScriptNativeStructs[0] = &cars[0];
+    step();
+    EXPECT_EQ(cars[0].haveControl, 1);
+    package->setInt32("laps", 2);
+    step();
+    EXPECT_EQ(cars[0].haveControl, 0);
+    script->restartGameMode(environment);
+    EXPECT_EQ(readInt(package, "laps"), 0);
+    script->killGameMode(environment);
+    EXPECT_EQ(m->packageControlScriptEnvironments[0], nullptr);
+    delete package;
+}
+
+TEST_F(BrevoldTrackTimedModes, TutorialRunsItsElevenStepsToTheQuestion)
+{
+    auto* m = start<tBrevoldTrackLoopScriptTutorialRecord>(10, "cBrevoldTrackLoopScriptTutorialNativeStruct");
+    cBrevoldTrackScoringScript scoringScript;
+    IScriptEnvironment* scoring = scoringScript.createEnvironment();
+    tBrevoldTrackScoringRecord* s = cBrevoldTrackScoringScript::getRecord(scoring);
+    cars[0].scoringEnvironment = scoring;
+    m->carControlScriptNativeStructs[0] = &cars[0];
+    m->carControlScriptNativeStructs[1] = &cars[1];
+    m->hudScriptEnvironment = hud;
+    cBoxResource boxResource; // outlives the component, which gives its environment back
+    cScriptComponent boxComponent;
+    boxComponent.setResource(&boxResource);
+    m->messageBoxScriptComponent = &boxComponent;
+    IScriptEnvironment* shown = boxComponent.getEnvironment();
+    script->initGameMode(environment);
+    EXPECT_EQ(m->waitingForMessage, 1);
+    EXPECT_EQ(s->nitroUsed, 1);
+    EXPECT_EQ(cars[1].finished, 1); // the opponent waits hidden
+    script->startGameMode(environment);
+
+    step(30);
+    EXPECT_EQ(m->tutorialID, 0); // not before 3 seconds
+    step(1);
+    EXPECT_EQ(m->tutorialID, 1);
+    EXPECT_STREQ(hudText("laps"), "-/-");
+    EXPECT_STREQ(hudText("playerPos"), "-");
+    step(11);
+    EXPECT_EQ(m->tutorialID, 2);
+    EXPECT_EQ(readInt(shown, "visible"), 1); // the first box is still open
+    EXPECT_STREQ(static_cast<const char*>(shown->getParameter("messageText")), "tutorial_1_0");
+    step(11);
+    EXPECT_EQ(s->isDriftScoreEnabled, 0); // the drift lesson waits for the box
+    shown->setInt32("visible", 0);
+    step();
+    EXPECT_EQ(s->isDriftScoreEnabled, 1);
+    shown->setInt32("visible", 0);
+    s->accumulatedDriftingScore = 1000.0f;
+    step();
+    EXPECT_EQ(m->tutorialID, 3);
+    step(11);
+    EXPECT_EQ(m->tutorialID, 4);
+    step(11);
+    shown->setInt32("visible", 0);
+    step(1);
+    EXPECT_EQ(s->isDriftScoreEnabled, 0);
+    EXPECT_EQ(s->isItemScoreEnabled, 1);
+    // Stuck without progress: after 10 s the hint.
+    step(100);
+    EXPECT_STREQ(hudText("infoText"), "Try to hit the objects on the road to score 1000 total points or more.");
+    s->tmpItemScores = 1000.0f;
+    step();
+    EXPECT_EQ(m->tutorialID, 5);
+    step(11);
+    shown->setInt32("visible", 0);
+    step(11);
+    EXPECT_EQ(m->tutorialID, 6);
+    EXPECT_EQ(s->isDraftScoreEnabled, 1);
+    EXPECT_EQ(cars[1].finished, 0); // the opponent comes in
+    EXPECT_EQ(cars[1].aiControl, 1);
+    s->tmpDraftScore = 1000.0f;
+    step();
+    EXPECT_EQ(m->tutorialID, 7);
+    step(11);
+    EXPECT_EQ(m->tutorialID, 8);
+    EXPECT_EQ(s->nitroUsed, 0);
+    shown->setInt32("visible", 0);
+    step(11);
+    EXPECT_FLOAT_EQ(cars[1].newDriveModifier, 1.0f);
+    cars[0].playerPos = 1;
+    s->nitroUsed = 1;
+    step();
+    EXPECT_EQ(m->tutorialID, 9);
+    step(11);
+    EXPECT_EQ(m->tutorialID, 10);
+    step(11);
+    EXPECT_EQ(m->waitingForMessage, 0);
+    EXPECT_EQ(readInt(hud, "visible"), 0);
+    EXPECT_EQ(cars[1].newDriveModifier, FLT_MAX);
+
+    script->restartGameMode(environment);
+    EXPECT_EQ(m->tutorialID, 0);
+    EXPECT_EQ(m->raceStarted, 0);
+    EXPECT_EQ(cars[1].finished, 1);
+    m->messageBoxScriptComponent = nullptr;
+    scoringScript.destroyEnvironment(scoring);
+}
