@@ -24,6 +24,8 @@ class cBase;
 class ILevel;
 class IScriptComponent;
 class IScriptEnvironment;
+class cBrevoldTrackHudLoader;
+class IScriptResource;
 class cBrevoldTrackLoopScriptResource;
 class cBrevoldTrackPause;
 class cBrevoldTrackFollowCamera;
@@ -157,6 +159,8 @@ public:
     int32_t getHitThePolesGroupIndex() const { return hitThePolesGroupIndex; }
     bool isRaceSceneBuilt() const { return raceSceneBuilt; }
     const char* const* getActiveGroups() const { return activeGroups; }
+    IScriptComponent* getHudScriptComponent() const { return hudScriptComponent; }
+    cBrevoldTrackHudLoader* getHudLoader() const { return hudLoader; }
 
 protected:
     // Stages owned by other parts of the game.
@@ -190,6 +194,9 @@ protected:
     virtual void killPauseNode();
     virtual void setupRaceMode(int32_t type);
     virtual void startRaceServices();
+    // The HUD script, its description and scene, and the HUD motion settings.
+    virtual void initHud();
+    virtual void killHud();
 
     virtual void initAiGraph();
     virtual void killAiGraph();
@@ -254,6 +261,11 @@ private:
     IScriptComponent* loopScriptComponent = nullptr;
     cBrevoldTrackLoopScriptResource* loopScriptResource = nullptr;
     IDependencyNode* levelLoaderNode = nullptr;
+    IScriptComponent* hudScriptComponent = nullptr;
+    IScriptResource* hudScriptResource = nullptr;
+    cBrevoldTrackHudLoader* hudLoader = nullptr;
+    IConfigResource* gameWindowsConfigResource = nullptr;
+    IRenderTarget* hudRenderTarget = nullptr;
     const char* activeGroups[MAX_ACTIVE_GROUPS] = {};
     int32_t hitThePolesGroupIndex = -1;
     float loadingProgress = 0.0f;

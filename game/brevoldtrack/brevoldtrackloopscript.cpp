@@ -242,6 +242,7 @@ void cBrevoldTrackLoopScript::init(IScriptEnvironment* environment)
             reverbVariables[i] = sound->getGlobalVariableIndex(name);
         }
     }
+    initGameWindows(environment);
 }
 
 void cBrevoldTrackLoopScript::setHudVisible(IScriptEnvironment* environment, int32_t visible)

@@ -126,6 +126,10 @@ protected:
     virtual void stepIntroCameraFade(IScriptEnvironment*) {}
     virtual void endIntroCamera(IScriptEnvironment*) {}
     virtual void killMessageBoxScript(IScriptEnvironment*) {}
+    // The pause, yes/no and after-summary windows over the HUD.
+    void initGameWindows(IScriptEnvironment* environment);
+    // A network race joined as a client (the LAN race script answers it).
+    virtual bool isLanClient(cBrevoldTrackLoopScriptStruct*) { return false; }
     virtual void setLanQuitRace(cBrevoldTrackLoopScriptStruct*) {}
     virtual bool isSummaryScreenVisible(cBrevoldTrackLoopScriptStruct*) { return false; }
     virtual bool hasLeaderboardData(cBrevoldTrackLoopScriptStruct*) { return false; }

@@ -1,0 +1,110 @@
+// The loop script's three in-race windows: made at the race's start over the
+// HUD level, opened by the race flags and the window callbacks.
+#include <utility>
+
+#include "base/scene/cameracontainer.h"
+#include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
+#include "game/brevoldtrack/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "implementation/base/ilevel.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/log.h"
+#include "implementation/script/iscriptcomponent.h"
+#include "implementation/script/iscriptenvironment.h"
+#include "kernel/dependencygraph.h"
+
+namespace {
+
+struct tWindowRow {
+    IScriptComponent* cBrevoldTrackLoopScriptStruct::*field;
+    const char* group;
+    const char* camera;
+    const char* buttons[3];
+    tGameWindowCallback callbacks[3];
+    int32_t nButton;
+    const char* labels[3];
+    int32_t nLabel;
+    bool restartCanBeDisabled;
+};
+
+const tWindowRow windowRows[] = {
+    {&cBrevoldTrackLoopScriptStruct::pauseWindowScriptComponent,
+     "pause",
+     "hudCamera.001",
+     {"pause_resume", "pause_restart", "pause_quit"},
+     {onPauseWindowResume, onPauseWindowRestartRace, onPauseWindowQuit},
+     3,
+     {"pause_pause"},
+     1,
+     true},
+    {&cBrevoldTrackLoopScriptStruct::yesNoWindowScriptComponent,
+     "yes_no",
+     "hudCamera.001",
+     {"yes", "no"},
+     {},
+     2,
+     {"yesno_question", "yesno_question.001", "yesno_question.002"},
+     3,
+     false},
+    {&cBrevoldTrackLoopScriptStruct::afterSummaryWindowScriptComponent,
+     "sumscr_contrest",
+     "hudCamera",
+     {"sumscr_contrest_cont", "sumscr_contrest_rest", "sumscr_contrest_back"},
+     {onContinueAfterSummary, onRestartRace, onReturnToSummary},
+     3,
+     {},
+     0,
+     true},
+};
+
+} // namespace
+
+void cBrevoldTrackLoopScript::initGameWindows(IScriptEnvironment* environment)
+{
+    static const char* method = "cBrevoldTrackLoopScript::init";
+    cBrevoldTrackLoopScriptStruct* race = getRaceState(environment);
+    if (!race) return;
+    cBrevoldTrackHudScriptNativeStruct* hud = cBrevoldTrackHudScript::getRecord(race->hudEnvironment);
+    ILevel* hudLevel = hud ? hud->level : nullptr;
+    // A client of a network race may neither restart nor offer a restart.
+    const bool restartDisabled = isLanClient(race);
+    auto* timer = kernelService<IDependencyNode>(ClassID::TIMER);
+    for (const tWindowRow& row : windowRows) {
+        IScriptComponent*& slot = race->*row.field;
+        if (slot) continue;
+        auto* component = createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
+        if (!KCHECK(MODULE_GAME, method, component != NULL)) continue;
+        component->setResource(new cBrevoldTrackGameWindowScriptResource());
+        cBrevoldTrackGameWindowScriptNativeStruct* window =
+            cBrevoldTrackGameWindowScript::getRecord(component->getEnvironment());
+        if (!window) {
+            IScriptResource* resource = component->getResource();
+            releaseKernelObject(component);
+            releaseKernelObject(resource);
+            continue;
+        }
+        window->cursor = race->cursor;
+        window->hudEnvironment = race->hudEnvironment;
+        window->renderTarget = race->view3dRenderTarget;
+        window->level = hudLevel;
+        window->groupIdx = hudLevel ? hudLevel->getActiveGroupIndex(row.group) : 255;
+        window->camera = cameraContainer ? cameraContainer->getCameraByName(row.camera) : nullptr;
+        window->restartDisabled = row.restartCanBeDisabled && restartDisabled ? 1 : 0;
+        const char* buttons[3] = {row.buttons[0], row.buttons[1], row.buttons[2]};
+        if (window->restartDisabled && row.field == &cBrevoldTrackLoopScriptStruct::pauseWindowScriptComponent) {
+            // The quit choice takes the restart button's place; the callbacks stay.
+            std::swap(buttons[1], buttons[2]);
+            const int32_t restart = cBrevoldTrackHudScript::findLabel(hud, "pause_restart");
+            const int32_t quitLabel = cBrevoldTrackHudScript::findLabel(hud, "pause_quit");
+            if (restart >= 0 && quitLabel >= 0) std::swap(hud->labels[restart].value, hud->labels[quitLabel].value);
+        }
+        cBrevoldTrackGameWindowScript::configure(window, buttons, row.callbacks, environment, row.nButton, row.labels,
+                                                 row.nLabel);
+        if (dependencyGraph) {
+            if (timer) dependencyGraph->addLink(timer, component, 1, 0);
+            component->insert(dependencyGraph, 1);
+        }
+        slot = component;
+    }
+}
