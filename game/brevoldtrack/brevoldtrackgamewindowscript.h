@@ -124,11 +124,13 @@ private:
 // The screen rectangle of a HUD label's drawn text as four edge lines (normal
 // and constant each), as the windows and screens test the mouse against it.
 // False when the label or its place is missing.
-bool computeLabelHitArea(cBrevoldTrackHudScriptNativeStruct* hud, int32_t labelIndex, ICamera* camera,
-                         float normals[4][3], float constants[4]);
+bool computeLabelHitArea(IScriptEnvironment* hudEnvironment, int32_t labelIndex, ICamera* camera, float normals[4][3],
+                         float constants[4]);
 // The mouse point over a render target: (0-1, 0-1) with v downwards.
 void mousePointOnTarget(IRenderTarget* target, float x, float y, float* u, float* v);
 // Adds or removes the render components of a HUD-level group to or from the target.
 void setGroupDrawn(ILevel* level, IRenderTarget* target, const char* group, bool drawn);
 void setGroupDrawn(ILevel* level, IRenderTarget* target, uint8_t group, bool drawn);
 void playUiSound(const char* cue);
+// Inside the area of four edge lines (normals of three floats, constants).
+bool isInsideHitArea(const float* normals, const float* constants, float u, float v);

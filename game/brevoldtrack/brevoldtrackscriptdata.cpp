@@ -6,6 +6,7 @@
 #include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
 #include "game/brevoldtrack/brevoldtrackhuddata.h"
 #include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
+#include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "script/nativestructcontainer.h"
@@ -53,7 +54,8 @@ const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = 
     {"cBrevoldTrackScoringScriptNativeStruct", nullptr},
     {"cBrevoldTrackHelpScriptNativeStruct", nullptr},
     {"cBrevoldTrackCutSceneScriptNativeStruct", nullptr},
-    {"cBrevoldTrackSummaryScreenScriptNativeStruct", nullptr},
+    {"cBrevoldTrackSummaryScreenScriptNativeStruct",
+     makeDescription<cBrevoldTrackSummaryScreenScriptNativeStructDescription>},
     {"cBrevoldTrackSimblockLightScriptNativeStruct", nullptr},
     {"cBrevoldTrackFakePostEffectNativeStruct", nullptr},
     {"cBrevoldTrackLoopScriptTutorialNativeStruct",
