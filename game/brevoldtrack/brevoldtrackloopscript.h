@@ -125,7 +125,8 @@ protected:
     virtual void startCutScene(IScriptEnvironment*) {}
     virtual void stepIntroCameraFade(IScriptEnvironment*) {}
     virtual void endIntroCamera(IScriptEnvironment*) {}
-    virtual void killMessageBoxScript(IScriptEnvironment*) {}
+    virtual void killMessageBoxScript(IScriptEnvironment* environment);
+    void initMessageBoxScript(IScriptEnvironment* environment);
     // The pause, yes/no and after-summary windows over the HUD.
     void initGameWindows(IScriptEnvironment* environment);
     // A network race joined as a client (the LAN race script answers it).

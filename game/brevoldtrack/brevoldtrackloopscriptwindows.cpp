@@ -6,6 +6,8 @@
 #include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
 #include "game/brevoldtrack/brevoldtrackhudscript.h"
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
+#include "game/brevoldtrack/brevoldtrackmessageboxscript.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -107,4 +109,49 @@ void cBrevoldTrackLoopScript::initGameWindows(IScriptEnvironment* environment)
         }
         slot = component;
     }
+    if (race->raceMode == 10) initMessageBoxScript(environment);
+}
+
+namespace {
+
+tBrevoldTrackLoopScriptTutorialRecord* tutorialRecord(IScriptEnvironment* environment)
+{
+    return environment ? static_cast<tBrevoldTrackLoopScriptTutorialRecord*>(
+                             environment->getParameter("cBrevoldTrackLoopScriptTutorialNativeStruct"))
+                       : nullptr;
+}
+
+} // namespace
+
+void cBrevoldTrackLoopScript::initMessageBoxScript(IScriptEnvironment* environment)
+{
+    static const char* method = "cBrevoldTrackLoopScript::initMessageBoxScript";
+    cBrevoldTrackLoopScriptStruct* stmp = getRaceState(environment);
+    tBrevoldTrackLoopScriptTutorialRecord* tutorial = tutorialRecord(environment);
+    if (!stmp || !KCHECK(MODULE_GAME, method, tutorial != NULL)) return;
+    auto* component = createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
+    if (!KCHECK(MODULE_GAME, method, component != NULL)) return;
+    component->setName("messageBoxScriptComponent");
+    component->setResource(new cBrevoldTrackMessageBoxScriptResource());
+    if (auto* box = cBrevoldTrackMessageBoxScript::getRecord(component->getEnvironment())) {
+        KASSERT(MODULE_GAME, method, stmp->hudEnvironment != NULL);
+        cBrevoldTrackHudScriptNativeStruct* hud = cBrevoldTrackHudScript::getRecord(stmp->hudEnvironment);
+        box->level = hud ? hud->level : nullptr;
+        box->hudScriptEnvironment = stmp->hudEnvironment;
+        box->loopScriptEnvironment = environment;
+    }
+    if (auto* graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH)) component->insert(graph, 1);
+    tutorial->messageBoxScriptComponent = component;
+}
+
+void cBrevoldTrackLoopScript::killMessageBoxScript(IScriptEnvironment* environment)
+{
+    tBrevoldTrackLoopScriptTutorialRecord* tutorial = tutorialRecord(environment);
+    IScriptComponent* component = tutorial ? tutorial->messageBoxScriptComponent : nullptr;
+    if (!KCHECK(MODULE_GAME, "cBrevoldTrackLoopScript::killMessageBoxScript", component != NULL)) return;
+    IScriptResource* resource = component->getResource();
+    if (auto* graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH)) component->remove(graph);
+    releaseKernelObject(component);
+    releaseKernelObject(resource);
+    tutorial->messageBoxScriptComponent = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
 #include "game/brevoldtrack/brevoldtrackhuddata.h"
 #include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
+#include "game/brevoldtrack/brevoldtrackmessageboxscript.h"
 #include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
@@ -65,7 +66,8 @@ const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = 
     {"cBrevoldTrackAchievementScriptNativeStruct",
      makeDescription<cBrevoldTrackAchievementScriptNativeStructDescription>},
     {"cBrevoldTrackFollowCameraNativeStruct", makeDescription<cBrevoldTrackFollowCameraNativeStructDescription>},
-    {"cBrevoldTrackMessageBoxScriptNativeStruct", nullptr},
+    {"cBrevoldTrackMessageBoxScriptNativeStruct",
+     makeDescription<cBrevoldTrackMessageBoxScriptNativeStructDescription>},
     {"cBrevoldTrackLeaderboardScriptNativeStruct", nullptr},
     {"cBrevoldTrackNameEnterScriptNativeStruct", nullptr},
 };
