@@ -7,6 +7,7 @@
 #include "game/brevoldtrack/brevoldtrackhuddata.h"
 #include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
 #include "game/brevoldtrack/brevoldtrackmessageboxscript.h"
+#include "game/brevoldtrack/brevoldtrackracecontrolscreens.h"
 #include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
@@ -68,8 +69,9 @@ const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = 
     {"cBrevoldTrackFollowCameraNativeStruct", makeDescription<cBrevoldTrackFollowCameraNativeStructDescription>},
     {"cBrevoldTrackMessageBoxScriptNativeStruct",
      makeDescription<cBrevoldTrackMessageBoxScriptNativeStructDescription>},
-    {"cBrevoldTrackLeaderboardScriptNativeStruct", nullptr},
-    {"cBrevoldTrackNameEnterScriptNativeStruct", nullptr},
+    {"cBrevoldTrackLeaderboardScriptNativeStruct",
+     makeDescription<cBrevoldTrackLeaderboardScriptNativeStructDescription>},
+    {"cBrevoldTrackNameEnterScriptNativeStruct", makeDescription<cBrevoldTrackNameEnterScriptNativeStructDescription>},
 };
 
 cNativeStructContainer* container()

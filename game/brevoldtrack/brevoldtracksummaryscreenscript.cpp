@@ -11,6 +11,7 @@
 #include "game/brevoldtrack/brevoldtrackhudscript.h"
 #include "game/brevoldtrack/brevoldtracklocformat.h"
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/brevoldtrackracecontrolscreens.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/kernel/iinput.h"
@@ -122,9 +123,8 @@ cBrevoldTrackLoopScriptStruct* raceOf(tSummary* summary)
 
 void setLeaderboardVisible(tSummary* summary)
 {
-    // The leaderboard record starts with two counts and two environments; its
-    // `visible` is reached by name through the race's leaderboard component.
-    (void)summary;
+    if (auto* board = static_cast<cBrevoldTrackLeaderboardScriptNativeStruct*>(summary->leaderboardData))
+        board->visible = 1;
 }
 
 } // namespace
