@@ -266,6 +266,11 @@ private:
     cBrevoldTrackHudLoader* hudLoader = nullptr;
     IConfigResource* gameWindowsConfigResource = nullptr;
     IRenderTarget* hudRenderTarget = nullptr;
+    // The race's screens over the HUD: the summary for every race, the name
+    // entry and the ranking for the race-control races.
+    IScriptComponent* summaryScreenComponent = nullptr;
+    IScriptComponent* nameEnterComponent = nullptr;
+    IScriptComponent* leaderboardComponent = nullptr;
     const char* activeGroups[MAX_ACTIVE_GROUPS] = {};
     int32_t hitThePolesGroupIndex = -1;
     float loadingProgress = 0.0f;

@@ -3,12 +3,15 @@
 #include <utility>
 
 #include "base/scene/cameracontainer.h"
+#include "game/brevoldtrack/brevoldtrackachievementscript.h"
 #include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
 #include "game/brevoldtrack/brevoldtrackhudscript.h"
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
 #include "game/brevoldtrack/brevoldtrackmessageboxscript.h"
+#include "game/brevoldtrack/brevoldtrackracecontrolscreens.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
@@ -154,4 +157,51 @@ void cBrevoldTrackLoopScript::killMessageBoxScript(IScriptEnvironment* environme
     releaseKernelObject(component);
     releaseKernelObject(resource);
     tutorial->messageBoxScriptComponent = nullptr;
+}
+
+namespace {
+
+cBrevoldTrackSummaryScreenScriptNativeStruct* summaryOf(cBrevoldTrackLoopScriptStruct* race)
+{
+    return race ? static_cast<cBrevoldTrackSummaryScreenScriptNativeStruct*>(race->summaryScreenData) : nullptr;
+}
+
+} // namespace
+
+void cBrevoldTrackLoopScript::setSummaryScreenVisible(cBrevoldTrackLoopScriptStruct* race, int32_t visible)
+{
+    if (auto* summary = summaryOf(race)) summary->visible = visible;
+}
+
+void cBrevoldTrackLoopScript::setShowAwardsScreen(cBrevoldTrackLoopScriptStruct* race, int32_t request)
+{
+    if (auto* achievements =
+            static_cast<tBrevoldTrackAchievementScriptRecord*>(race ? race->achievementScriptData : nullptr))
+        achievements->showAwardsScreen = request;
+}
+
+bool cBrevoldTrackLoopScript::isSummaryScreenVisible(cBrevoldTrackLoopScriptStruct* race)
+{
+    const auto* summary = summaryOf(race);
+    return summary && summary->visible;
+}
+
+bool cBrevoldTrackLoopScript::hasLeaderboardData(cBrevoldTrackLoopScriptStruct* race)
+{
+    const auto* summary = summaryOf(race);
+    return summary && summary->leaderboardData;
+}
+
+int32_t cBrevoldTrackLoopScript::getFinalTimeState(cBrevoldTrackLoopScriptStruct* race)
+{
+    const auto* summary = summaryOf(race);
+    return summary ? summary->calculateFinalTimeState : 0;
+}
+
+void cBrevoldTrackLoopScript::stepFrontEndScreens(IScriptEnvironment* environment)
+{
+    cBrevoldTrackLoopScriptStruct* race = getRaceState(environment);
+    auto* nameEnter = static_cast<cBrevoldTrackNameEnterScriptNativeStruct*>(race ? race->nameEnterData : nullptr);
+    // The race-control races ask for the ranking name as soon as the race runs.
+    if (nameEnter && !nameEnter->nameEntered && !nameEnter->visible) nameEnter->visible = true;
 }
