@@ -234,18 +234,6 @@ cBrevoldTrackGameWindowScriptNativeStructDescription::cBrevoldTrackGameWindowScr
     addTailPadding(sizeof(cBrevoldTrackGameWindowScriptNativeStruct));
 }
 
-int32_t cBrevoldTrackGameWindowScript::getBlocker(uint32_t index)
-{
-    KASSERT(MODULE_GAME, "cBrevoldTrackGameWindowScript::getBlocker", 0 >= index);
-    return SCRIPT_DEPENDENCY_UNSUPPORTED;
-}
-
-int32_t cBrevoldTrackGameWindowScript::getDependent(uint32_t index)
-{
-    KASSERT(MODULE_GAME, "cBrevoldTrackGameWindowScript::getDependent", 0 >= index);
-    return SCRIPT_DEPENDENCY_UNSUPPORTED;
-}
-
 cBrevoldTrackGameWindowScriptNativeStruct* cBrevoldTrackGameWindowScript::getRecord(IScriptEnvironment* environment)
 {
     return environment ? static_cast<tWindow*>(environment->getParameter(RECORD_NAME)) : nullptr;
@@ -258,11 +246,6 @@ IScriptEnvironment* cBrevoldTrackGameWindowScript::createEnvironment()
     environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, RECORD_NAME);
     if (tWindow* window = getRecord(environment)) std::memset(static_cast<void*>(window), 0, sizeof(*window));
     return environment;
-}
-
-void cBrevoldTrackGameWindowScript::destroyEnvironment(IScriptEnvironment* environment)
-{
-    releaseKernelObject(environment);
 }
 
 void cBrevoldTrackGameWindowScript::configure(tWindow* window, const char* const* buttonNames,

@@ -117,24 +117,9 @@ float clamp01(float v)
 
 } // namespace
 
-cBrevoldTrackHudScript::cBrevoldTrackHudScript()
-{
-    classId = ClassID::SCRIPT;
-}
+cBrevoldTrackHudScript::cBrevoldTrackHudScript() : cGameScript("cBrevoldTrackHudScript", {}, {}) {}
 
 cBrevoldTrackHudScript::~cBrevoldTrackHudScript() = default;
-
-int32_t cBrevoldTrackHudScript::getBlocker(uint32_t index)
-{
-    KASSERT(MODULE_GAME, "cBrevoldTrackHudScript::getBlocker", 0 >= index);
-    return SCRIPT_DEPENDENCY_UNSUPPORTED;
-}
-
-int32_t cBrevoldTrackHudScript::getDependent(uint32_t index)
-{
-    KASSERT(MODULE_GAME, "cBrevoldTrackHudScript::getDependent", 0 >= index);
-    return SCRIPT_DEPENDENCY_UNSUPPORTED;
-}
 
 cBrevoldTrackHudScriptNativeStruct* cBrevoldTrackHudScript::getRecord(IScriptEnvironment* environment)
 {
@@ -155,11 +140,6 @@ IScriptEnvironment* cBrevoldTrackHudScript::createEnvironment()
         record->totalScoreScale = 1.0f;
     }
     return environment;
-}
-
-void cBrevoldTrackHudScript::destroyEnvironment(IScriptEnvironment* environment)
-{
-    releaseKernelObject(environment);
 }
 
 cBrevoldTrackHudScript::tFadeRecord* cBrevoldTrackHudScript::newFadeRecord(IObject* object)

@@ -105,7 +105,7 @@ void cBrevoldTrack::initHud()
         if (globalLoopScriptStruct) globalLoopScriptStruct->summaryScreenData = summary;
     }
     if (!networkRace) return;
-    nameEnterComponent = makeScreen<cBrevoldTrackScreenScriptResource<cBrevoldTrackNameEnterScreenScript>>(
+    nameEnterComponent = makeScreen<tOwnedScriptResource<cBrevoldTrackNameEnterScreenScript>>(
         dependencyGraph, timerNode, "nameEnterScriptComponent");
     if (auto* name = nameEnterComponent
                          ? cBrevoldTrackNameEnterScreenScript::getRecord(nameEnterComponent->getEnvironment())
@@ -115,7 +115,7 @@ void cBrevoldTrack::initHud()
         name->hudData = record;
         if (globalLoopScriptStruct) globalLoopScriptStruct->nameEnterData = name;
     }
-    leaderboardComponent = makeScreen<cBrevoldTrackScreenScriptResource<cBrevoldTrackLeaderboardScreenScript>>(
+    leaderboardComponent = makeScreen<tOwnedScriptResource<cBrevoldTrackLeaderboardScreenScript>>(
         dependencyGraph, timerNode, "leaderboardScriptComponent");
     if (auto* board = leaderboardComponent
                           ? cBrevoldTrackLeaderboardScreenScript::getRecord(leaderboardComponent->getEnvironment())

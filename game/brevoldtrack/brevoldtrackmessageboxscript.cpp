@@ -68,19 +68,6 @@ cBrevoldTrackMessageBoxScriptNativeStructDescription::cBrevoldTrackMessageBoxScr
     addTailPadding(sizeof(cBrevoldTrackMessageBoxScriptNativeStruct));
 }
 
-int32_t cBrevoldTrackMessageBoxScript::getBlocker(uint32_t index)
-{
-    if (!KCHECK(MODULE_GAME, "cBrevoldTrackMessageBoxScript::getBlocker", 1 >= index) || index >= 1)
-        return SCRIPT_DEPENDENCY_UNSUPPORTED;
-    return SCRIPT_DEPENDENCY_TIMER;
-}
-
-int32_t cBrevoldTrackMessageBoxScript::getDependent(uint32_t index)
-{
-    KASSERT(MODULE_GAME, "cBrevoldTrackMessageBoxScript::getDependent", 0 >= index);
-    return SCRIPT_DEPENDENCY_UNSUPPORTED;
-}
-
 tBox* cBrevoldTrackMessageBoxScript::getRecord(IScriptEnvironment* environment)
 {
     return environment ? static_cast<tBox*>(environment->getParameter(RECORD_NAME)) : nullptr;
@@ -101,11 +88,6 @@ IScriptEnvironment* cBrevoldTrackMessageBoxScript::createEnvironment()
     environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, RECORD_NAME);
     if (tBox* box = getRecord(environment)) std::memset(static_cast<void*>(box), 0, sizeof(*box));
     return environment;
-}
-
-void cBrevoldTrackMessageBoxScript::destroyEnvironment(IScriptEnvironment* environment)
-{
-    releaseKernelObject(environment);
 }
 
 void cBrevoldTrackMessageBoxScript::init(IScriptEnvironment* environment)

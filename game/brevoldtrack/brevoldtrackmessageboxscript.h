@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "game/brevoldtrack/brevoldtrackhudloader.h"
+#include "game/common/gamescript.h"
 #include "implementation/script/inativestruct.h"
 #include "implementation/script/iscript.h"
 
@@ -41,41 +42,19 @@ public:
     uint32_t getStructSize() override { return sizeof(cBrevoldTrackMessageBoxScriptNativeStruct); }
 };
 
-class cBrevoldTrackMessageBoxScript : public IScript {
+// Blocked by the timer node only.
+class cBrevoldTrackMessageBoxScript : public cGameScript {
 public:
     static constexpr const char* RECORD_NAME = "cBrevoldTrackMessageBoxScriptNativeStruct";
 
-    void print() override {}
-    void echo() override {}
-    // Blocked by the timer node only.
-    uint32_t getNumBlockers() override { return 1; }
-    uint32_t getNumDependents() override { return 0; }
-    int32_t getBlocker(uint32_t index) override;
-    int32_t getDependent(uint32_t index) override;
+    cBrevoldTrackMessageBoxScript() : cGameScript("cBrevoldTrackMessageBoxScript", {SCRIPT_DEPENDENCY_TIMER}, {}) {}
     IScriptEnvironment* createEnvironment() override;
-    void destroyEnvironment(IScriptEnvironment* environment) override;
-    bool isDisabled() override { return false; }
     void init(IScriptEnvironment* environment) override;
     void step(IScriptEnvironment* environment) override;
     void exit(IScriptEnvironment* environment) override;
-    int32_t callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
 
     static cBrevoldTrackMessageBoxScriptNativeStruct* getRecord(IScriptEnvironment* environment);
     static cBrevoldTrackHudLoader::tLabel** lineLabel(cBrevoldTrackMessageBoxScriptNativeStruct* box, uint32_t line);
 };
 
-class cBrevoldTrackMessageBoxScriptResource : public IScriptResource {
-public:
-    cBrevoldTrackMessageBoxScriptResource() : script(new cBrevoldTrackMessageBoxScript()) {}
-    ~cBrevoldTrackMessageBoxScriptResource() override { delete script; }
-    cBrevoldTrackMessageBoxScriptResource(const cBrevoldTrackMessageBoxScriptResource&) = delete;
-    cBrevoldTrackMessageBoxScriptResource& operator=(const cBrevoldTrackMessageBoxScriptResource&) = delete;
-    void print() override {}
-    void echo() override {}
-    void reservedResourceOp() override {}
-    IScript* getScript() override { return script; }
-    int32_t getResourceType() override { return 0; }
-
-private:
-    cBrevoldTrackMessageBoxScript* script;
-};
+class cBrevoldTrackMessageBoxScriptResource : public tOwnedScriptResource<cBrevoldTrackMessageBoxScript> {};

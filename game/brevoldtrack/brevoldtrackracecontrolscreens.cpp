@@ -84,7 +84,7 @@ template <typename tRecord>
 IScriptEnvironment* makeEnvironment(const char* name)
 {
     auto* environment = createKernelObject<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
-    if (!KCHECK(MODULE_GAME, "cBrevoldTrackScreenScriptBase::createEnvironment", environment != NULL)) return nullptr;
+    if (!KCHECK(MODULE_GAME, "createEnvironment", environment != NULL)) return nullptr;
     environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, name);
     if (auto* record = recordOf<tRecord>(environment, name))
         std::memset(static_cast<void*>(record), 0, sizeof(tRecord));
@@ -100,23 +100,6 @@ void unregister(cBrevoldTrackGameWindowScriptInputComponent*& component)
 }
 
 } // namespace
-
-int32_t cBrevoldTrackScreenScriptBase::getBlocker(uint32_t index)
-{
-    KASSERT(MODULE_GAME, "cBrevoldTrackScreenScriptBase::getBlocker", 0 >= index);
-    return SCRIPT_DEPENDENCY_UNSUPPORTED;
-}
-
-int32_t cBrevoldTrackScreenScriptBase::getDependent(uint32_t index)
-{
-    KASSERT(MODULE_GAME, "cBrevoldTrackScreenScriptBase::getDependent", 0 >= index);
-    return SCRIPT_DEPENDENCY_UNSUPPORTED;
-}
-
-void cBrevoldTrackScreenScriptBase::destroyEnvironment(IScriptEnvironment* environment)
-{
-    releaseKernelObject(environment);
-}
 
 cBrevoldTrackNameEnterScriptNativeStructDescription::cBrevoldTrackNameEnterScriptNativeStructDescription()
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/common/gamescript.h"
 #include "implementation/script/inativestruct.h"
 #include "implementation/script/iscript.h"
 
@@ -91,22 +92,9 @@ public:
     uint32_t getStructSize() override { return sizeof(cBrevoldTrackLeaderboardScriptNativeStruct); }
 };
 
-// What both screens share of the script contract.
-class cBrevoldTrackScreenScriptBase : public IScript {
+class cBrevoldTrackNameEnterScreenScript : public cGameScript {
 public:
-    void print() override {}
-    void echo() override {}
-    uint32_t getNumBlockers() override { return 0; }
-    uint32_t getNumDependents() override { return 0; }
-    int32_t getBlocker(uint32_t index) override;
-    int32_t getDependent(uint32_t index) override;
-    void destroyEnvironment(IScriptEnvironment* environment) override;
-    bool isDisabled() override { return false; }
-    int32_t callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
-};
-
-class cBrevoldTrackNameEnterScreenScript : public cBrevoldTrackScreenScriptBase {
-public:
+    cBrevoldTrackNameEnterScreenScript() : cGameScript("cBrevoldTrackNameEnterScript", {}, {}) {}
     static constexpr const char* RECORD_NAME = "cBrevoldTrackNameEnterScriptNativeStruct";
     IScriptEnvironment* createEnvironment() override;
     void init(IScriptEnvironment* environment) override;
@@ -115,29 +103,13 @@ public:
     static cBrevoldTrackNameEnterScriptNativeStruct* getRecord(IScriptEnvironment* environment);
 };
 
-class cBrevoldTrackLeaderboardScreenScript : public cBrevoldTrackScreenScriptBase {
+class cBrevoldTrackLeaderboardScreenScript : public cGameScript {
 public:
+    cBrevoldTrackLeaderboardScreenScript() : cGameScript("cBrevoldTrackLeaderboardScript", {}, {}) {}
     static constexpr const char* RECORD_NAME = "cBrevoldTrackLeaderboardScriptNativeStruct";
     IScriptEnvironment* createEnvironment() override;
     void init(IScriptEnvironment* environment) override;
     void step(IScriptEnvironment* environment) override;
     void exit(IScriptEnvironment* environment) override;
     static cBrevoldTrackLeaderboardScriptNativeStruct* getRecord(IScriptEnvironment* environment);
-};
-
-template <typename tScript>
-class cBrevoldTrackScreenScriptResource : public IScriptResource {
-public:
-    cBrevoldTrackScreenScriptResource() : script(new tScript()) {}
-    ~cBrevoldTrackScreenScriptResource() override { delete script; }
-    cBrevoldTrackScreenScriptResource(const cBrevoldTrackScreenScriptResource&) = delete;
-    cBrevoldTrackScreenScriptResource& operator=(const cBrevoldTrackScreenScriptResource&) = delete;
-    void print() override {}
-    void echo() override {}
-    void reservedResourceOp() override {}
-    IScript* getScript() override { return script; }
-    int32_t getResourceType() override { return 0; }
-
-private:
-    tScript* script;
 };

@@ -185,18 +185,6 @@ cBrevoldTrackSummaryScreenScriptNativeStructDescription::cBrevoldTrackSummaryScr
     addTailPadding(sizeof(cBrevoldTrackSummaryScreenScriptNativeStruct));
 }
 
-int32_t cBrevoldTrackSummaryScreenScript::getBlocker(uint32_t index)
-{
-    KASSERT(MODULE_GAME, "cBrevoldTrackSummaryScreenScript::getBlocker", 0 >= index);
-    return SCRIPT_DEPENDENCY_UNSUPPORTED;
-}
-
-int32_t cBrevoldTrackSummaryScreenScript::getDependent(uint32_t index)
-{
-    KASSERT(MODULE_GAME, "cBrevoldTrackSummaryScreenScript::getDependent", 0 >= index);
-    return SCRIPT_DEPENDENCY_UNSUPPORTED;
-}
-
 tSummary* cBrevoldTrackSummaryScreenScript::getRecord(IScriptEnvironment* environment)
 {
     return environment ? static_cast<tSummary*>(environment->getParameter(RECORD_NAME)) : nullptr;
@@ -210,11 +198,6 @@ IScriptEnvironment* cBrevoldTrackSummaryScreenScript::createEnvironment()
     environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, RECORD_NAME);
     if (tSummary* summary = getRecord(environment)) std::memset(static_cast<void*>(summary), 0, sizeof(*summary));
     return environment;
-}
-
-void cBrevoldTrackSummaryScreenScript::destroyEnvironment(IScriptEnvironment* environment)
-{
-    releaseKernelObject(environment);
 }
 
 void cBrevoldTrackSummaryScreenScript::sortEntries(tSummary* s)

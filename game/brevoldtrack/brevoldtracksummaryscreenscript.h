@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/common/gamescript.h"
 #include "implementation/script/inativestruct.h"
 #include "implementation/script/iscript.h"
 
@@ -74,25 +75,17 @@ public:
     uint32_t getStructSize() override { return sizeof(cBrevoldTrackSummaryScreenScriptNativeStruct); }
 };
 
-class cBrevoldTrackSummaryScreenScript : public IScript {
+class cBrevoldTrackSummaryScreenScript : public cGameScript {
 public:
+    cBrevoldTrackSummaryScreenScript() : cGameScript("cBrevoldTrackSummaryScreenScript", {}, {}) {}
     static constexpr const char* RECORD_NAME = "cBrevoldTrackSummaryScreenScriptNativeStruct";
     static constexpr float NOT_FINISHED = 3.4028235e38f;
     static constexpr float LINE_SECONDS = 0.5f;
 
-    void print() override {}
-    void echo() override {}
-    uint32_t getNumBlockers() override { return 0; }
-    uint32_t getNumDependents() override { return 0; }
-    int32_t getBlocker(uint32_t index) override;
-    int32_t getDependent(uint32_t index) override;
     IScriptEnvironment* createEnvironment() override;
-    void destroyEnvironment(IScriptEnvironment* environment) override;
-    bool isDisabled() override { return false; }
     void init(IScriptEnvironment* environment) override;
     void step(IScriptEnvironment* environment) override;
     void exit(IScriptEnvironment* environment) override;
-    int32_t callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
 
     static cBrevoldTrackSummaryScreenScriptNativeStruct* getRecord(IScriptEnvironment* environment);
     // Stable insertion sort by time over the filled entries, all arrays together.
@@ -126,18 +119,4 @@ private:
     void takeKeys(cBrevoldTrackSummaryScreenScriptNativeStruct* summary);
 };
 
-class cBrevoldTrackSummaryScreenScriptResource : public IScriptResource {
-public:
-    cBrevoldTrackSummaryScreenScriptResource() : script(new cBrevoldTrackSummaryScreenScript()) {}
-    ~cBrevoldTrackSummaryScreenScriptResource() override { delete script; }
-    cBrevoldTrackSummaryScreenScriptResource(const cBrevoldTrackSummaryScreenScriptResource&) = delete;
-    cBrevoldTrackSummaryScreenScriptResource& operator=(const cBrevoldTrackSummaryScreenScriptResource&) = delete;
-    void print() override {}
-    void echo() override {}
-    void reservedResourceOp() override {}
-    IScript* getScript() override { return script; }
-    int32_t getResourceType() override { return 0; }
-
-private:
-    cBrevoldTrackSummaryScreenScript* script;
-};
+class cBrevoldTrackSummaryScreenScriptResource : public tOwnedScriptResource<cBrevoldTrackSummaryScreenScript> {};
