@@ -522,6 +522,12 @@ void cBrevoldTrackHudScript::stepLabels(IScriptEnvironment* environment, float d
             const bool highlighted = (record->awardsContinueSelected != 0) == first;
             std::memcpy(label.color, highlighted ? record->yellowColor : record->defaultColor, sizeof(label.color));
         }
+        if (!state.reported) {
+            // Once per label: what it first showed, for the logs of test runs.
+            KLOG_MSG(MODULE_GAME, "cBrevoldTrackHudScript::stepLabels", "HUD label <%s> shows <%s> in %u characters",
+                     label.name.c_str(), text, unsigned(drawn));
+            state.reported = true;
+        }
         std::snprintf(state.previous, TEXT_SIZE, "%s", text);
     }
 }

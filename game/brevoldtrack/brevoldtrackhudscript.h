@@ -95,6 +95,7 @@ private:
     struct tLabelState {
         char previous[TEXT_SIZE] = {};
         std::vector<tCharacterItem> pools[256];
+        bool reported = false;
     };
 
     tCharacterItem* acquireCharacter(cBrevoldTrackHudScriptNativeStruct* record,

@@ -39,6 +39,10 @@ TEST(RaceHud, TheSampleHudLoadsWithTheRace)
     const std::string output = runRace(nullptr);
     EXPECT_NE(output.find("HUD set up: 66 labels, 1 character sets, 2 objects"), std::string::npos) << output;
     EXPECT_EQ(output.find("Hud load failed"), std::string::npos) << output;
+    // The HUD's labels become character objects of the font "basic".
+    EXPECT_NE(output.find("HUD label <speed_unit> shows <KMH> in 3 characters"), std::string::npos) << output;
+    EXPECT_NE(output.find("HUD label <nitro> shows <NITRO> in 5 characters"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Language file not found"), std::string::npos) << output;
     EXPECT_EQ(output.find("There is no refValue"), std::string::npos) << output;
     EXPECT_EQ(output.find("is not a text field"), std::string::npos) << output;
     EXPECT_NE(output.find("Race torn down"), std::string::npos) << output;
