@@ -242,6 +242,7 @@ void cBrevoldTrackLoopScript::init(IScriptEnvironment* environment)
             reverbVariables[i] = sound->getGlobalVariableIndex(name);
         }
     }
+    initStatusLabels(environment);
     initGameWindows(environment);
 }
 

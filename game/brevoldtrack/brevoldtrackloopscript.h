@@ -129,6 +129,8 @@ protected:
     void initMessageBoxScript(IScriptEnvironment* environment);
     // The pause, yes/no and after-summary windows over the HUD.
     void initGameWindows(IScriptEnvironment* environment);
+    // The five status lines of the HUD and their backgrounds, hidden at first.
+    void initStatusLabels(IScriptEnvironment* environment);
     // A network race joined as a client (the LAN race script answers it).
     virtual bool isLanClient(cBrevoldTrackLoopScriptStruct*) { return false; }
     virtual void setLanQuitRace(cBrevoldTrackLoopScriptStruct*) {}

@@ -1,5 +1,6 @@
 // The loop script's three in-race windows: made at the race's start over the
 // HUD level, opened by the race flags and the window callbacks.
+#include <cstdio>
 #include <utility>
 
 #include "base/scene/cameracontainer.h"
@@ -13,8 +14,11 @@
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
 #include "implementation/base/ilevel.h"
+#include "implementation/base/iobject.h"
+#include "implementation/base/irendercomponent.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/render/irendertarget.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
@@ -64,6 +68,38 @@ const tWindowRow windowRows[] = {
 };
 
 } // namespace
+
+void cBrevoldTrackLoopScript::initStatusLabels(IScriptEnvironment* environment)
+{
+    static const char* method = "cBrevoldTrackLoopScript::init";
+    cBrevoldTrackLoopScriptStruct* stmp = getRaceState(environment);
+    cBrevoldTrackHudScriptNativeStruct* hud = stmp ? cBrevoldTrackHudScript::getRecord(stmp->hudEnvironment) : nullptr;
+    if (!hud) return;
+    ILevel* level = hud->level;
+    // The black line under the HUD is drawn by the HUD, not by the 3D view.
+    if (IObject* line = level ? level->getInstanceByName("black_backline.004") : nullptr) {
+        auto* rtmp = dynamic_cast<IRenderComponent*>(line->getComponent(OBJECT_RENDER_COMPONENT));
+        if (KCHECK(MODULE_GAME, method, rtmp != NULL) && stmp->view3dRenderTarget)
+            stmp->view3dRenderTarget->removeRenderComponent(rtmp);
+    }
+    static const char* const patterns[NUM_STATUS_LABEL_PER_LINE] = {"ai_name_num.%03d", "ai_name.%03d", "ai_score.%03d",
+                                                                    "ai2_name_num.%03d"};
+    for (int32_t i = 0; i < 5; ++i) {
+        for (uint32_t j = 0; j < NUM_STATUS_LABEL_PER_LINE; ++j) {
+            char name[32];
+            std::snprintf(name, sizeof(name), patterns[j], int(i + 1));
+            const int32_t index = cBrevoldTrackHudScript::findLabel(hud, name);
+            cBrevoldTrackHudLoader::tLabel* label = index >= 0 ? &hud->labels[index] : nullptr;
+            stmp->statusLabels[i][j] = label;
+            KASSERT(MODULE_GAME, method, stmp->statusLabels[i][j] != NULL);
+            if (label) label->visible = 0;
+        }
+        char name[32];
+        std::snprintf(name, sizeof(name), "black_backline.ai%d", int(i + 1));
+        stmp->statusLabelsBckObj[i] = level ? level->getInstanceByName(name) : nullptr;
+        if (IObject* background = stmp->statusLabelsBckObj[i]) level->hideObject(background, 0);
+    }
+}
 
 void cBrevoldTrackLoopScript::initGameWindows(IScriptEnvironment* environment)
 {
