@@ -14,6 +14,7 @@
 #include "game/brevoldtrack/brevoldtrackracecontrolscreens.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "implementation/base/ilevel.h"
+#include "implementation/kernel/helpers.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
@@ -453,7 +454,7 @@ void cBrevoldTrackSummaryScreenScript::stepRace(IScriptEnvironment*, tSummary* s
                         char* bonuses[] = {hud->summaryBonus_0, hud->summaryBonus_1, hud->summaryBonus_2,
                                            hud->summaryBonus_3, hud->summaryBonus_4};
                         std::snprintf(bonuses[i], 64, brevoldtrackformat::checked("+%d%%", "d"),
-                                      int32_t(bonus * 100.0f));
+                                      int32_t(clampFloat(bonus * 100.0f, -1e6f, 1e6f)));
                     }
                     anyBonus = true;
                 }
