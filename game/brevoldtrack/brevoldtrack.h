@@ -24,6 +24,8 @@ class cBase;
 class ILevel;
 class IScriptComponent;
 class IScriptEnvironment;
+class cBrevoldTrackHudLoader;
+class IScriptResource;
 class cBrevoldTrackLoopScriptResource;
 class cBrevoldTrackPause;
 class cBrevoldTrackFollowCamera;
@@ -225,6 +227,8 @@ public:
     int32_t getHitThePolesGroupIndex() const { return hitThePolesGroupIndex; }
     bool isRaceSceneBuilt() const { return raceSceneBuilt; }
     const char* const* getActiveGroups() const { return activeGroups; }
+    IScriptComponent* getHudScriptComponent() const { return hudScriptComponent; }
+    cBrevoldTrackHudLoader* getHudLoader() const { return hudLoader; }
 
 protected:
     // Stages owned by other parts of the game.
@@ -268,6 +272,9 @@ protected:
     // A car's AI driver environment, for the modes that steer the AI themselves.
     virtual IScriptEnvironment* getCarAiEnvironment(tBrevoldTrackCarRecord* car);
     virtual void startRaceServices();
+    // The HUD script, its description and scene, and the HUD motion settings.
+    virtual void initHud();
+    virtual void killHud();
 
     // The TV and still cameras of "ini\replay.ini", in the race's camera ring.
     virtual void initReplayCameras();
@@ -342,6 +349,16 @@ private:
     IScriptComponent* loopScriptComponent = nullptr;
     cBrevoldTrackLoopScriptResource* loopScriptResource = nullptr;
     IDependencyNode* levelLoaderNode = nullptr;
+    IScriptComponent* hudScriptComponent = nullptr;
+    IScriptResource* hudScriptResource = nullptr;
+    cBrevoldTrackHudLoader* hudLoader = nullptr;
+    IConfigResource* gameWindowsConfigResource = nullptr;
+    IRenderTarget* hudRenderTarget = nullptr;
+    // The race's screens over the HUD: the summary for every race, the name
+    // entry and the ranking for the race-control races.
+    IScriptComponent* summaryScreenComponent = nullptr;
+    IScriptComponent* nameEnterComponent = nullptr;
+    IScriptComponent* leaderboardComponent = nullptr;
     const char* activeGroups[MAX_ACTIVE_GROUPS] = {};
     int32_t hitThePolesGroupIndex = -1;
     float loadingProgress = 0.0f;

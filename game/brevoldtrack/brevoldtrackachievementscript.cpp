@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "game/brevoldtrack/brevoldtrackawardscreen.h"
 #include "game/brevoldtrack/brevoldtrackprofile.h"
 #include "implementation/base/icomponent.h"
 #include "implementation/base/igraph.h"
@@ -546,6 +547,7 @@ void cBrevoldTrackAchievementScript::step(IScriptEnvironment* environment)
         s->carFinishedStateSaved = 1;
     }
 
+    cBrevoldTrackAwardScreen::step(environment, r.finished);
     if (s->stopCheckingAchievements) return;
     if (s->gameType == GAME_MULTIPLAYER)
         checkMultiplayer(r);

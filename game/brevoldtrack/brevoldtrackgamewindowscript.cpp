@@ -135,17 +135,16 @@ void setGroupDrawn(ILevel* level, IRenderTarget* target, const char* group, bool
     if (level) setGroupDrawn(level, target, level->getActiveGroupIndex(group), drawn);
 }
 
-bool computeLabelHitArea(cBrevoldTrackHudScriptNativeStruct* hud, int32_t labelIndex, ICamera* camera,
-                         float normals[4][3], float constants[4])
+bool computeLabelHitArea(IScriptEnvironment* hudEnvironment, int32_t labelIndex, ICamera* camera, float normals[4][3],
+                         float constants[4])
 {
+    cBrevoldTrackHudScriptNativeStruct* hud = cBrevoldTrackHudScript::getRecord(hudEnvironment);
     cBrevoldTrackHudLoader::tLabel* label = labelAt(hud, labelIndex);
     if (!label || !camera || label->characterSet >= hud->nCharacterSet) return false;
-    KASSERT(MODULE_GAME, "cBrevoldTrackGameWindowScript::calculatePagePointBoundingBoxes",
-            label->refValueFromEnvironment == false);
     cBrevoldTrackHudScript::tPlacement place;
     cBrevoldTrackHudScript::instancePlacement(hud->level, label->name.c_str(), place);
     char text[cBrevoldTrackHudScript::TEXT_SIZE];
-    cBrevoldTrackHudScript::labelText(nullptr, *label, text);
+    if (!cBrevoldTrackHudScript::labelText(hudEnvironment, *label, text)) return false;
     const cBrevoldTrackHudLoader::tCharacterSet& set = hud->characterSets[label->characterSet];
     const float h = cBrevoldTrackHudScript::textWidth(*label, set, text) / 2.0f;
     const float height = text[0] ? set.characterHeights[uint8_t(text[0])] : 0.0f;
@@ -235,18 +234,6 @@ cBrevoldTrackGameWindowScriptNativeStructDescription::cBrevoldTrackGameWindowScr
     addTailPadding(sizeof(cBrevoldTrackGameWindowScriptNativeStruct));
 }
 
-int32_t cBrevoldTrackGameWindowScript::getBlocker(uint32_t index)
-{
-    KASSERT(MODULE_GAME, "cBrevoldTrackGameWindowScript::getBlocker", 0 >= index);
-    return SCRIPT_DEPENDENCY_UNSUPPORTED;
-}
-
-int32_t cBrevoldTrackGameWindowScript::getDependent(uint32_t index)
-{
-    KASSERT(MODULE_GAME, "cBrevoldTrackGameWindowScript::getDependent", 0 >= index);
-    return SCRIPT_DEPENDENCY_UNSUPPORTED;
-}
-
 cBrevoldTrackGameWindowScriptNativeStruct* cBrevoldTrackGameWindowScript::getRecord(IScriptEnvironment* environment)
 {
     return environment ? static_cast<tWindow*>(environment->getParameter(RECORD_NAME)) : nullptr;
@@ -259,11 +246,6 @@ IScriptEnvironment* cBrevoldTrackGameWindowScript::createEnvironment()
     environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, RECORD_NAME);
     if (tWindow* window = getRecord(environment)) std::memset(static_cast<void*>(window), 0, sizeof(*window));
     return environment;
-}
-
-void cBrevoldTrackGameWindowScript::destroyEnvironment(IScriptEnvironment* environment)
-{
-    releaseKernelObject(environment);
 }
 
 void cBrevoldTrackGameWindowScript::configure(tWindow* window, const char* const* buttonNames,
@@ -379,7 +361,12 @@ void cBrevoldTrackGameWindowScript::calculatePagePointBoundingBoxes(tWindow* win
     cBrevoldTrackHudScriptNativeStruct* hud = hudOf(window);
     for (int32_t i = 0; i < window->nButton && window->buttonLabelIndices; ++i) {
         float normals[4][3], constants[4];
-        if (!computeLabelHitArea(hud, window->buttonLabelIndices[i], window->camera, normals, constants)) continue;
+        if (const cBrevoldTrackHudLoader::tLabel* label = labelAt(hud, window->buttonLabelIndices[i]))
+            KASSERT(MODULE_GAME, "cBrevoldTrackGameWindowScript::calculatePagePointBoundingBoxes",
+                    label->refValueFromEnvironment == false);
+        if (!computeLabelHitArea(window->hudEnvironment, window->buttonLabelIndices[i], window->camera, normals,
+                                 constants))
+            continue;
         if (window->borderNormals && window->borderNormals[i])
             std::memcpy(window->borderNormals[i], normals, sizeof(normals));
         if (window->borderPointDotNormal && window->borderPointDotNormal[i])
@@ -388,19 +375,23 @@ void cBrevoldTrackGameWindowScript::calculatePagePointBoundingBoxes(tWindow* win
     window->buttonBoundingBoxesCalculated = 1;
 }
 
-bool cBrevoldTrackGameWindowScript::isInside(const tWindow* window, int32_t button, float u, float v)
+bool isInsideHitArea(const float* normals, const float* constants, float u, float v)
 {
-    if (button < 0 || button >= window->nButton || !window->borderNormals || !window->borderPointDotNormal)
-        return false;
-    const float* normals = window->borderNormals[button];
-    const float* constants = window->borderPointDotNormal[button];
     if (!normals || !constants) return false;
     bool any = false;
     for (int k = 0; k < 4; ++k) {
         if (normals[3 * k] != 0.0f || normals[3 * k + 1] != 0.0f) any = true;
         if (normals[3 * k] * u + normals[3 * k + 1] * v - constants[k] >= 0.0f) return false;
     }
+    // An area never computed (all zero) contains no point.
     return any;
+}
+
+bool cBrevoldTrackGameWindowScript::isInside(const tWindow* window, int32_t button, float u, float v)
+{
+    if (button < 0 || button >= window->nButton || !window->borderNormals || !window->borderPointDotNormal)
+        return false;
+    return isInsideHitArea(window->borderNormals[button], window->borderPointDotNormal[button], u, v);
 }
 
 void cBrevoldTrackGameWindowScript::step(IScriptEnvironment* environment)

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/common/gamescript.h"
 #include "implementation/script/inativestruct.h"
 #include "implementation/script/iscript.h"
 
@@ -73,24 +74,16 @@ public:
     uint32_t getStructSize() override { return sizeof(cBrevoldTrackGameWindowScriptNativeStruct); }
 };
 
-class cBrevoldTrackGameWindowScript : public IScript {
+class cBrevoldTrackGameWindowScript : public cGameScript {
 public:
+    cBrevoldTrackGameWindowScript() : cGameScript("cBrevoldTrackGameWindowScript", {}, {}) {}
     static constexpr const char* RECORD_NAME = "cBrevoldTrackGameWindowScriptNativeStruct";
     static constexpr const char* CONFIG_FILE = "ini\\gameWindows.ini";
 
-    void print() override {}
-    void echo() override {}
-    uint32_t getNumBlockers() override { return 0; }
-    uint32_t getNumDependents() override { return 0; }
-    int32_t getBlocker(uint32_t index) override;
-    int32_t getDependent(uint32_t index) override;
     IScriptEnvironment* createEnvironment() override;
-    void destroyEnvironment(IScriptEnvironment* environment) override;
-    bool isDisabled() override { return false; }
     void init(IScriptEnvironment* environment) override;
     void step(IScriptEnvironment* environment) override;
     void exit(IScriptEnvironment* environment) override;
-    int32_t callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
 
     static cBrevoldTrackGameWindowScriptNativeStruct* getRecord(IScriptEnvironment* environment);
     // Fills a new window's buttons and further labels; the names are copied.
@@ -105,30 +98,18 @@ public:
     static bool isInside(const cBrevoldTrackGameWindowScriptNativeStruct* window, int32_t button, float u, float v);
 };
 
-class cBrevoldTrackGameWindowScriptResource : public IScriptResource {
-public:
-    cBrevoldTrackGameWindowScriptResource() : script(new cBrevoldTrackGameWindowScript()) {}
-    ~cBrevoldTrackGameWindowScriptResource() override { delete script; }
-    cBrevoldTrackGameWindowScriptResource(const cBrevoldTrackGameWindowScriptResource&) = delete;
-    cBrevoldTrackGameWindowScriptResource& operator=(const cBrevoldTrackGameWindowScriptResource&) = delete;
-    void print() override {}
-    void echo() override {}
-    void reservedResourceOp() override {}
-    IScript* getScript() override { return script; }
-    int32_t getResourceType() override { return 0; }
-
-private:
-    cBrevoldTrackGameWindowScript* script;
-};
+class cBrevoldTrackGameWindowScriptResource : public tOwnedScriptResource<cBrevoldTrackGameWindowScript> {};
 
 // The screen rectangle of a HUD label's drawn text as four edge lines (normal
 // and constant each), as the windows and screens test the mouse against it.
 // False when the label or its place is missing.
-bool computeLabelHitArea(cBrevoldTrackHudScriptNativeStruct* hud, int32_t labelIndex, ICamera* camera,
-                         float normals[4][3], float constants[4]);
+bool computeLabelHitArea(IScriptEnvironment* hudEnvironment, int32_t labelIndex, ICamera* camera, float normals[4][3],
+                         float constants[4]);
 // The mouse point over a render target: (0-1, 0-1) with v downwards.
 void mousePointOnTarget(IRenderTarget* target, float x, float y, float* u, float* v);
 // Adds or removes the render components of a HUD-level group to or from the target.
 void setGroupDrawn(ILevel* level, IRenderTarget* target, const char* group, bool drawn);
 void setGroupDrawn(ILevel* level, IRenderTarget* target, uint8_t group, bool drawn);
 void playUiSound(const char* cue);
+// Inside the area of four edge lines (normals of three floats, constants).
+bool isInsideHitArea(const float* normals, const float* constants, float u, float v);

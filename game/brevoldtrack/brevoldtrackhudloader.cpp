@@ -129,14 +129,15 @@ bool cBrevoldTrackHudLoader::preferCache(int64_t cacheTime, int64_t xmlTime)
     return uint64_t(cacheTime) > uint64_t(xmlTime);
 }
 
-bool cBrevoldTrackHudLoader::readText()
+bool cBrevoldTrackHudLoader::readText(bool ignoreCache)
 {
     static const char* method = "cBrevoldTrackHudLoader::readText";
     const std::string cacheName = std::string(FILE_NAME) + ".bin";
     int64_t cacheTime = -1, xmlTime = -1;
     if (!configfile::getModificationTime(cacheName.c_str(), &cacheTime)) cacheTime = -1;
     if (!configfile::getModificationTime(FILE_NAME, &xmlTime)) xmlTime = -1;
-    const bool fromCache = preferCache(cacheTime, xmlTime);
+    const bool fromCache = !ignoreCache && preferCache(cacheTime, xmlTime);
+    readFromCache = fromCache;
     size_t size = 0;
     char* data = configfile::readWhole(fromCache ? cacheName.c_str() : FILE_NAME, &size);
     if (!data) return false;
@@ -412,11 +413,23 @@ bool cBrevoldTrackHudLoader::parse(const char* source, size_t length)
 void cBrevoldTrackHudLoader::load()
 {
     static const char* method = "cBrevoldTrackHudLoader::load";
-    if (!readText()) {
+    if (!readText(false)) {
         KLOG_WRN(MODULE_GAME, method, "Failed to open file <%s>!", FILE_NAME);
         return;
     }
-    const bool ok = parse(text.data(), textLength);
+    bool ok = parse(text.data(), textLength);
+    // A damaged cache must not hide a good description: read the file itself.
+    int64_t xmlTime = -1;
+    if (!ok && readFromCache && configfile::getModificationTime(FILE_NAME, &xmlTime)) {
+        KLOG_WRN(MODULE_GAME, method, "Broken cache file <%s.bin>, reading <%s>", FILE_NAME, FILE_NAME);
+        characterSets.clear();
+        labels.clear();
+        objects.clear();
+        sceneName.clear();
+        cameraName.clear();
+        wideScreenDisplacementX = 0.0f;
+        ok = readText(true) && parse(text.data(), textLength);
+    }
     releaseText();
     if (!ok) return;
     if (!KCHECK(MODULE_GAME, method, hudScriptEnvironment != NULL)) return;

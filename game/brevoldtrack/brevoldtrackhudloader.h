@@ -102,7 +102,8 @@ public:
     static bool preferCache(int64_t cacheTime, int64_t xmlTime);
 
 private:
-    bool readText();
+    // The cache when it is preferred (unless told to ignore it), else the description.
+    bool readText(bool ignoreCache);
     bool readLine();
     bool readNormalizedLine();
     void readHeader();
@@ -118,6 +119,7 @@ private:
 
     std::string text;
     size_t textLength = 0;
+    bool readFromCache = false;
     size_t position = 0;
     uint32_t lineNumber = 0;
     char lineBuffer[LINE_BUFFER_SIZE];

@@ -117,24 +117,9 @@ float clamp01(float v)
 
 } // namespace
 
-cBrevoldTrackHudScript::cBrevoldTrackHudScript()
-{
-    classId = ClassID::SCRIPT;
-}
+cBrevoldTrackHudScript::cBrevoldTrackHudScript() : cGameScript("cBrevoldTrackHudScript", {}, {}) {}
 
 cBrevoldTrackHudScript::~cBrevoldTrackHudScript() = default;
-
-int32_t cBrevoldTrackHudScript::getBlocker(uint32_t index)
-{
-    KASSERT(MODULE_GAME, "cBrevoldTrackHudScript::getBlocker", 0 >= index);
-    return SCRIPT_DEPENDENCY_UNSUPPORTED;
-}
-
-int32_t cBrevoldTrackHudScript::getDependent(uint32_t index)
-{
-    KASSERT(MODULE_GAME, "cBrevoldTrackHudScript::getDependent", 0 >= index);
-    return SCRIPT_DEPENDENCY_UNSUPPORTED;
-}
 
 cBrevoldTrackHudScriptNativeStruct* cBrevoldTrackHudScript::getRecord(IScriptEnvironment* environment)
 {
@@ -155,11 +140,6 @@ IScriptEnvironment* cBrevoldTrackHudScript::createEnvironment()
         record->totalScoreScale = 1.0f;
     }
     return environment;
-}
-
-void cBrevoldTrackHudScript::destroyEnvironment(IScriptEnvironment* environment)
-{
-    releaseKernelObject(environment);
 }
 
 cBrevoldTrackHudScript::tFadeRecord* cBrevoldTrackHudScript::newFadeRecord(IObject* object)
@@ -541,6 +521,12 @@ void cBrevoldTrackHudScript::stepLabels(IScriptEnvironment* environment, float d
             const bool first = label.name == "award.015";
             const bool highlighted = (record->awardsContinueSelected != 0) == first;
             std::memcpy(label.color, highlighted ? record->yellowColor : record->defaultColor, sizeof(label.color));
+        }
+        if (!state.reported) {
+            // Once per label: what it first showed, for the logs of test runs.
+            KLOG_MSG(MODULE_GAME, "cBrevoldTrackHudScript::stepLabels", "HUD label <%s> shows <%s> in %u characters",
+                     label.name.c_str(), text, unsigned(drawn));
+            state.reported = true;
         }
         std::snprintf(state.previous, TEXT_SIZE, "%s", text);
     }

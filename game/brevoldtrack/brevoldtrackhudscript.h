@@ -5,6 +5,7 @@
 
 #include "game/brevoldtrack/brevoldtrackhuddata.h"
 #include "game/brevoldtrack/brevoldtrackhudloader.h"
+#include "game/common/gamescript.h"
 #include "implementation/script/iscript.h"
 #include "platform/math/vectormath.h"
 
@@ -16,7 +17,7 @@ class IScriptEnvironment;
 // objects (the labels of "hud.xml"), turns the HUD's needle objects, moves
 // the whole HUD with the nitro, fades the info and achievement lines and
 // points the opponent markers at cars off screen. It takes no calls.
-class cBrevoldTrackHudScript : public IScript {
+class cBrevoldTrackHudScript : public cGameScript {
 public:
     static constexpr const char* RECORD_NAME = "cBrevoldTrackHudScriptNativeStruct";
     static constexpr uint32_t TEXT_SIZE = 256;
@@ -49,19 +50,10 @@ public:
     cBrevoldTrackHudScript(const cBrevoldTrackHudScript&) = delete;
     cBrevoldTrackHudScript& operator=(const cBrevoldTrackHudScript&) = delete;
 
-    void print() override {}
-    void echo() override {}
-    uint32_t getNumBlockers() override { return 0; }
-    uint32_t getNumDependents() override { return 0; }
-    int32_t getBlocker(uint32_t index) override;
-    int32_t getDependent(uint32_t index) override;
     IScriptEnvironment* createEnvironment() override;
-    void destroyEnvironment(IScriptEnvironment* environment) override;
-    bool isDisabled() override { return false; }
     void init(IScriptEnvironment* environment) override;
     void step(IScriptEnvironment* environment) override;
     void exit(IScriptEnvironment* environment) override;
-    int32_t callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
 
     static cBrevoldTrackHudScriptNativeStruct* getRecord(IScriptEnvironment* environment);
 
@@ -103,6 +95,7 @@ private:
     struct tLabelState {
         char previous[TEXT_SIZE] = {};
         std::vector<tCharacterItem> pools[256];
+        bool reported = false;
     };
 
     tCharacterItem* acquireCharacter(cBrevoldTrackHudScriptNativeStruct* record,
@@ -123,19 +116,4 @@ private:
     float flameTimer = 0.0f;
 };
 
-class cBrevoldTrackHudScriptResource : public IScriptResource {
-public:
-    cBrevoldTrackHudScriptResource() : script(new cBrevoldTrackHudScript()) {}
-    ~cBrevoldTrackHudScriptResource() override { delete script; }
-    cBrevoldTrackHudScriptResource(const cBrevoldTrackHudScriptResource&) = delete;
-    cBrevoldTrackHudScriptResource& operator=(const cBrevoldTrackHudScriptResource&) = delete;
-    void print() override {}
-    void echo() override {}
-    void reservedResourceOp() override {}
-    IScript* getScript() override { return script; }
-    int32_t getResourceType() override { return 0; }
-    cBrevoldTrackHudScript* getHudScript() const { return script; }
-
-private:
-    cBrevoldTrackHudScript* script;
-};
+class cBrevoldTrackHudScriptResource : public tOwnedScriptResource<cBrevoldTrackHudScript> {};

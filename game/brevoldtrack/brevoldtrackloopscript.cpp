@@ -244,6 +244,8 @@ void cBrevoldTrackLoopScript::init(IScriptEnvironment* environment)
             reverbVariables[i] = sound->getGlobalVariableIndex(name);
         }
     }
+    initStatusLabels(environment);
+    initGameWindows(environment);
 }
 
 void cBrevoldTrackLoopScript::setHudVisible(IScriptEnvironment* environment, int32_t visible)

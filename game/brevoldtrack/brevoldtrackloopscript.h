@@ -94,8 +94,8 @@ public:
 
     // Used by the window callbacks too; they act once the summary and
     // achievement records join the build.
-    static void setSummaryScreenVisible(cBrevoldTrackLoopScriptStruct*, int32_t) {}
-    static void setShowAwardsScreen(cBrevoldTrackLoopScriptStruct*, int32_t) {}
+    static void setSummaryScreenVisible(cBrevoldTrackLoopScriptStruct* race, int32_t visible);
+    static void setShowAwardsScreen(cBrevoldTrackLoopScriptStruct* race, int32_t request);
 
     // The next of the player's driving cameras (no name), or the first one
     // after the active camera whose name holds `name`; the choice is kept in
@@ -126,15 +126,22 @@ protected:
     virtual void clearPlayerKeys(IScriptEnvironment*) {}
     // The front-end screens' records (help, cut scene, name entry, summary,
     // leaderboard, LAN race, tutorial message box) are read here once they exist.
-    virtual void stepFrontEndScreens(IScriptEnvironment*) {}
+    virtual void stepFrontEndScreens(IScriptEnvironment* environment);
     virtual void startCutScene(IScriptEnvironment*) {}
     virtual void stepIntroCameraFade(IScriptEnvironment*) {}
     virtual void endIntroCamera(IScriptEnvironment*) {}
-    virtual void killMessageBoxScript(IScriptEnvironment*) {}
+    virtual void killMessageBoxScript(IScriptEnvironment* environment);
+    void initMessageBoxScript(IScriptEnvironment* environment);
+    // The pause, yes/no and after-summary windows over the HUD.
+    void initGameWindows(IScriptEnvironment* environment);
+    // The five status lines of the HUD and their backgrounds, hidden at first.
+    void initStatusLabels(IScriptEnvironment* environment);
+    // A network race joined as a client (the LAN race script answers it).
+    virtual bool isLanClient(cBrevoldTrackLoopScriptStruct*) { return false; }
     virtual void setLanQuitRace(cBrevoldTrackLoopScriptStruct*) {}
-    virtual bool isSummaryScreenVisible(cBrevoldTrackLoopScriptStruct*) { return false; }
-    virtual bool hasLeaderboardData(cBrevoldTrackLoopScriptStruct*) { return false; }
-    virtual int32_t getFinalTimeState(cBrevoldTrackLoopScriptStruct*) { return 0; }
+    virtual bool isSummaryScreenVisible(cBrevoldTrackLoopScriptStruct* race);
+    virtual bool hasLeaderboardData(cBrevoldTrackLoopScriptStruct* race);
+    virtual int32_t getFinalTimeState(cBrevoldTrackLoopScriptStruct* race);
     // -1 outside a LAN race, else the host's panic button.
     virtual int32_t getLanPanicButton(cBrevoldTrackLoopScriptStruct* race);
     virtual void updateProfileOnRaceEnd(IScriptEnvironment* environment);

@@ -191,6 +191,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     static const char* method = "cBrevoldTrack::animatedLevelLoadFinished";
     initPauseNode();
     initLoopScript();
+    initHud();
     trace(method, __LINE__);
     initAiGraph();
     createPlayerCars();
@@ -376,6 +377,7 @@ void cBrevoldTrack::tearDownRace()
     trace(method, __LINE__);
     killPauseNode();
     killLoopScript();
+    killHud();
 
     auto* loader = kernelService<ILevelLoader>(ClassID::LEVEL_LOADER);
     if (dependencyGraph && levelLoaderNode) {

@@ -7,7 +7,10 @@
 #include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
 #include "game/brevoldtrack/brevoldtrackhuddata.h"
 #include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
+#include "game/brevoldtrack/brevoldtrackmessageboxscript.h"
+#include "game/brevoldtrack/brevoldtrackracecontrolscreens.h"
 #include "game/brevoldtrack/brevoldtrackscoringdata.h"
+#include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "script/nativestructcontainer.h"
@@ -55,7 +58,8 @@ const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = 
     {"cBrevoldTrackScoringScriptNativeStruct", makeDescription<cBrevoldTrackScoringScriptNativeStructDescription>},
     {"cBrevoldTrackHelpScriptNativeStruct", nullptr},
     {"cBrevoldTrackCutSceneScriptNativeStruct", nullptr},
-    {"cBrevoldTrackSummaryScreenScriptNativeStruct", nullptr},
+    {"cBrevoldTrackSummaryScreenScriptNativeStruct",
+     makeDescription<cBrevoldTrackSummaryScreenScriptNativeStructDescription>},
     {"cBrevoldTrackSimblockLightScriptNativeStruct", nullptr},
     {"cBrevoldTrackFakePostEffectNativeStruct", nullptr},
     {"cBrevoldTrackLoopScriptTutorialNativeStruct",
@@ -65,9 +69,11 @@ const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = 
     {"cBrevoldTrackAchievementScriptNativeStruct",
      makeDescription<cBrevoldTrackAchievementScriptNativeStructDescription>},
     {"cBrevoldTrackFollowCameraNativeStruct", makeDescription<cBrevoldTrackFollowCameraNativeStructDescription>},
-    {"cBrevoldTrackMessageBoxScriptNativeStruct", nullptr},
-    {"cBrevoldTrackLeaderboardScriptNativeStruct", nullptr},
-    {"cBrevoldTrackNameEnterScriptNativeStruct", nullptr},
+    {"cBrevoldTrackMessageBoxScriptNativeStruct",
+     makeDescription<cBrevoldTrackMessageBoxScriptNativeStructDescription>},
+    {"cBrevoldTrackLeaderboardScriptNativeStruct",
+     makeDescription<cBrevoldTrackLeaderboardScriptNativeStructDescription>},
+    {"cBrevoldTrackNameEnterScriptNativeStruct", makeDescription<cBrevoldTrackNameEnterScriptNativeStructDescription>},
 };
 
 cNativeStructContainer* container()

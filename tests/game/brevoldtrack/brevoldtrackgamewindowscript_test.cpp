@@ -271,7 +271,7 @@ TEST_F(BrevoldTrackGameWindow, HitAreasFollowTheAlignment)
     float normals[4][3], constants[4];
     for (int32_t align : {tLoader::ALIGN_LEFT, tLoader::ALIGN_RIGHT, tLoader::ALIGN_MIDDLE}) {
         labels[1].align = align;
-        ASSERT_TRUE(computeLabelHitArea(hud, 1, &camera, normals, constants));
+        ASSERT_TRUE(computeLabelHitArea(hudEnvironment, 1, &camera, normals, constants));
         std::memcpy(window->borderNormals[1], normals, sizeof(normals));
         std::memcpy(window->borderPointDotNormal[1], constants, sizeof(constants));
         const float centre = align == tLoader::ALIGN_LEFT ? 0.55f : align == tLoader::ALIGN_RIGHT ? 0.45f : 0.5f;

@@ -203,6 +203,18 @@ TEST_F(HudLoaderFiles, TheCacheIsReadWhenNewerAndAlwaysRewrittenFromTheText)
     EXPECT_TRUE(log->contains("Failed to open file <hud.xml>!")) << log->all();
 }
 
+TEST_F(HudLoaderFiles, ABrokenCacheFallsBackToTheDescription)
+{
+    LogScope log;
+    const std::string xml = hudFile("<camera name=\"fromXml\" />\n");
+    folder.write("hud.xml", xml);
+    folder.write("hud.xml.bin", scrambled("garbage without a line feed"));
+    age("hud.xml", 10);
+    EXPECT_EQ(loadCameraName(), "fromXml");
+    EXPECT_TRUE(log->contains("Broken cache file <hud.xml.bin>, reading <hud.xml>")) << log->all();
+    EXPECT_EQ(readWholeFile(folder.file("hud.xml.bin")), scrambled(xml));
+}
+
 TEST(HudLoader, CacheChoice)
 {
     EXPECT_TRUE(tLoader::preferCache(10, 5));
