@@ -26,6 +26,7 @@
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/brevoldtrackprofile.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/base/icursor.h"
 #include "implementation/base/iloddata.h"

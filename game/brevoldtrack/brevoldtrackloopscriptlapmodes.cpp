@@ -7,6 +7,7 @@
 
 #include "game/brevoldtrack/brevoldtrackloctext.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
@@ -316,12 +317,17 @@ void cBrevoldTrackLoopScriptLapMode::endRace(IScriptEnvironment* environment, bo
         if (f.playerFellOut) *f.playerFellOut = playerFellOut ? 1 : 0;
         collectRaceResults(environment);
     }
-    // Without a summary screen there is nothing to wait for: the result is
-    // reported and the race is left with it written to the profile.
-    if (!race->summaryScreenData) {
-        reportResults(environment);
-        race->quitRace = 2;
+    reportResults(environment);
+    // A summary screen that is drawn takes the race over from here: it counts
+    // the scores into time, updates the profile and waits for the player's
+    // continue. Without one on screen there is nothing to wait for, and the
+    // race is left with its result written to the profile.
+    auto* summary = static_cast<cBrevoldTrackSummaryScreenScriptNativeStruct*>(race->summaryScreenData);
+    if (summary && summary->renderTarget) {
+        summary->visible = 1;
+        return;
     }
+    race->quitRace = 2;
 }
 
 void cBrevoldTrackLoopScriptLapMode::reportResults(IScriptEnvironment* environment)

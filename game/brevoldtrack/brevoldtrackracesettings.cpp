@@ -18,6 +18,7 @@
 #include "game/brevoldtrack/brevoldtrackraceconfigresource.h"
 #include "game/brevoldtrack/brevoldtrackraceconfigresourcefreeplay.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
 #include "implementation/base/icursor.h"
 #include "implementation/base/ionlinegameorganizer.h"
 #include "implementation/base/ilevel.h"

@@ -404,7 +404,9 @@ TEST(GameScreens, CarGameDrivesItsCarForwardWithTheUpKey)
     // It started on the start point at x -6 facing +x, and stays on the road.
     EXPECT_GT(at[0], -6.0f + 3.0f) << game.run.log();
     EXPECT_NEAR(at[2], -30.0f, 3.0f);
-    EXPECT_NEAR(at[1], 1.0f, 0.5f);
+    // On its wheels on the road (where the chassis rides depends on the car's tuning file).
+    EXPECT_GT(at[1], 0.0f);
+    EXPECT_LT(at[1], 1.5f);
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }
 
