@@ -45,6 +45,25 @@ void ribbonUpdate(benchmark::State& state)
 }
 BENCHMARK(ribbonUpdate);
 
+// Eight surfaces of one layout (positions and normals), in triangles.
+std::vector<std::unique_ptr<cKmfGeometryTightPacked>> makeSurfaces(uint32_t nVertex)
+{
+    std::vector<std::unique_ptr<cKmfGeometryTightPacked>> surfaces;
+    for (int s = 0; s < 8; ++s) {
+        auto g = std::make_unique<cKmfGeometryTightPacked>();
+        for (uint32_t v = 0; v < nVertex; ++v) {
+            g->setVertexPosition(v, float(v), 0, float(s));
+            g->addVertexNormal(v, 0, 1, 0);
+        }
+        for (uint32_t t = 0; t + 2 < nVertex; t += 3) {
+            const uint32_t tri = g->addTriangle();
+            for (uint32_t c = 0; c < 3; ++c) g->addVertexToTriangle(tri, c, t + c);
+        }
+        surfaces.push_back(std::move(g));
+    }
+    return surfaces;
+}
+
 void packSurfaces(benchmark::State& state)
 {
     const uint32_t nVertex = uint32_t(state.range(0));
@@ -54,18 +73,7 @@ void packSurfaces(benchmark::State& state)
         // The last pass's surfaces, and the packed layout they shared, go
         // untimed: what is measured is the packing.
         surfaces.clear();
-        for (int s = 0; s < 8; ++s) {
-            auto g = std::make_unique<cKmfGeometryTightPacked>();
-            for (uint32_t v = 0; v < nVertex; ++v) {
-                g->setVertexPosition(v, float(v), 0, float(s));
-                g->addVertexNormal(v, 0, 1, 0);
-            }
-            for (uint32_t t = 0; t + 2 < nVertex; t += 3) {
-                const uint32_t tri = g->addTriangle();
-                for (uint32_t c = 0; c < 3; ++c) g->addVertexToTriangle(tri, c, t + c);
-            }
-            surfaces.push_back(std::move(g));
-        }
+        surfaces = makeSurfaces(nVertex);
         state.ResumeTiming();
         for (auto& g : surfaces) g->preload();
         benchmark::ClobberMemory();
@@ -81,19 +89,7 @@ void packScaling(benchmark::State& state)
 {
     const uint32_t n = uint32_t(state.range(0));
     auto turn = [](uint32_t nVertex) {
-        std::vector<std::unique_ptr<cKmfGeometryTightPacked>> surfaces;
-        for (int s = 0; s < 8; ++s) {
-            auto g = std::make_unique<cKmfGeometryTightPacked>();
-            for (uint32_t v = 0; v < nVertex; ++v) {
-                g->setVertexPosition(v, float(v), 0, float(s));
-                g->addVertexNormal(v, 0, 1, 0);
-            }
-            for (uint32_t t = 0; t + 2 < nVertex; t += 3) {
-                const uint32_t tri = g->addTriangle();
-                for (uint32_t c = 0; c < 3; ++c) g->addVertexToTriangle(tri, c, t + c);
-            }
-            surfaces.push_back(std::move(g));
-        }
+        std::vector<std::unique_ptr<cKmfGeometryTightPacked>> surfaces = makeSurfaces(nVertex);
         const double start = peerrun::now();
         for (auto& g : surfaces) g->preload();
         benchmark::ClobberMemory();

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/object/object.h"
@@ -430,6 +432,44 @@ TEST_F(RenderTarget, ListKeepsTheOrderOfAFlatArrayFiledAtTheTablesPlaces)
         ASSERT_EQ(listOrder(), flat);
     }
     EXPECT_EQ(target->getRunEnd(cRenderTarget::RUN_C), 0u);
+}
+
+// A renderer may change the list while the pass draws it: the pass goes on by
+// place, so an entry taken out ahead is not drawn and one filed in ahead is.
+TEST_F(RenderTarget, ListChangedWhileThePassDrawsIt)
+{
+    struct cChangingRender : cRecordingRender {
+        std::function<void()> onFirstMesh;
+        void renderMesh() override
+        {
+            cRecordingRender::renderMesh();
+            if (onFirstMesh) std::exchange(onFirstMesh, nullptr)();
+        }
+    } changing;
+    setKernelService(ClassID::RENDER, &changing);
+    auto drawing = std::make_unique<cRenderTarget>();
+    drawing->setType(1);
+    cRenderComponent* a = piece(3, 0);
+    cRenderComponent* b = piece(3, 0);
+    cRenderComponent* c = piece(3, 0);
+    cRenderComponent* d = piece(3, 0);
+    cRenderComponent* late = piece(3, 0);
+    for (cRenderComponent* x : {a, b, c, d}) drawing->addRenderComponent(x);
+    changing.onFirstMesh = [&] {
+        drawing->removeRenderComponent(c);
+        drawing->addRenderComponent(late);
+    };
+    drawing->resolve();
+    std::vector<cRenderComponent*> drawn;
+    for (const Matrix4* world : changing.drawn)
+        for (cRenderComponent* x : {a, b, c, d, late})
+            if (x->getWorldMatrix4() == world) drawn.push_back(x);
+    EXPECT_EQ(drawn, (std::vector<cRenderComponent*>{a, b, d, late}));
+    ASSERT_EQ(drawing->getRenderComponentCount(), 4u);
+    EXPECT_EQ(drawing->getEntry(3).component, late);
+    for (cRenderComponent* x : {a, b, d, late}) drawing->removeRenderComponent(x);
+    EXPECT_EQ(drawing->getRenderComponentCount(), 0u);
+    setKernelService(ClassID::RENDER, &render);
 }
 
 TEST_F(RenderTarget, RemovingTheLastComponentResetsEveryTable)
