@@ -267,10 +267,7 @@ void cNPhysics::removeComponent(IPhysicsComponent* component)
             ++i;
             continue;
         }
-        // Only geometry (and car) components can have flagged shapes.
-        if (contactModify && (component->classId == ClassID::PHYSICS_GEOMETRY_COMPONENT ||
-                              component->classId == ClassID::PHYSICS_CAR_COMPONENT))
-            contactModify->removeComponent(0xFFFFFFFF, component);
+        if (contactModify) contactModify->removeActor(*actors[i]);
         if (scene) scene->releaseActor(*actors[i]);
         actors.eraseKeepingOrder(i);
         actorUserData.eraseKeepingOrder(i);

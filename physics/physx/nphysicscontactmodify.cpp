@@ -68,6 +68,12 @@ void cNPhysicsContactModify::removeComponent(uint32_t flags, IPhysicsComponent* 
     for (NxU32 s = 0; s < actor->getNbShapes(); ++s) clearFlags(actorShapes[s], flags);
 }
 
+void cNPhysicsContactModify::removeActor(const NxActor& actor)
+{
+    NxShape* const* actorShapes = actor.getShapes();
+    for (NxU32 s = 0; s < actor.getNbShapes(); ++s) clearFlags(actorShapes[s], 0xFFFFFFFF);
+}
+
 bool cNPhysicsContactModify::modifySide(const NxShape* own, const NxShape* other, uint32_t flags, int side,
                                         NxU32& changeFlags, NxContactCallbackData& data)
 {

@@ -29,6 +29,11 @@ public:
     void addPhysicsComponent(uint32_t flags, IPhysicsComponent* component) override;
     void removeComponent(uint32_t flags, IPhysicsComponent* component) override;
 
+    // Drops every entry of the actor's shapes. The physics scene calls it for
+    // each actor it releases, since by then the component that made the actor
+    // may be half destroyed and can no longer name it.
+    void removeActor(const NxActor& actor);
+
     uint32_t getNEntry() const { return shapes.count; }
     // The flags of the shape's entry; 0 when it has none.
     uint32_t getFlags(const NxShape* shape) const;
