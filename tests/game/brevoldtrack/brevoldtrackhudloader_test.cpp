@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "game/brevoldtrack/brevoldtrackhudloader.h"
@@ -140,6 +141,39 @@ TEST(HudLoader, AnElementOpenAtTheEndFailsTheLoad)
         tLoader loader;
         EXPECT_FALSE(loader.parse(text->data(), text->size()));
         EXPECT_TRUE(log->contains("Hud load failed from <hud.xml>!")) << log->all();
+    }
+}
+
+// Damaged descriptions: the sample elements cut, spliced and peppered with
+// quotes, angle brackets and long runs; the reader must stay inside its line
+// buffer and its tables whatever it gets.
+TEST(HudLoader, DamagedTextsStayInsideTheBuffers)
+{
+    LogScope log;
+    const std::string pieces[] = {
+        "<label name=\"a\" dynamic=\"true\" align=\"left\" fixSize=1 charset=\"dex\" "
+        "material=\"m\" refValue=\"carSpeed\" />\n",
+        kSet,
+        "<object name=\"o\">\n<transform refValue=\"rpm\" type=\"rotationZ\" min=0 max=1 />\n",
+        "</object>\n",
+        "\"\"\"\">>>>\n",
+        std::string(1500, '"') + "\n",
+        std::string(600, '>') + "\n",
+        "<char ccode=\"-7\" objectname=x />\n",
+        "\r\n"};
+    std::mt19937 random(1234);
+    for (int run = 0; run < 300; ++run) {
+        std::string body;
+        for (int n = 0; n < 40; ++n) {
+            std::string piece = pieces[random() % std::size(pieces)];
+            if (random() % 3 == 0) piece.resize(random() % (piece.size() + 1));
+            body += piece;
+        }
+        const std::string text = hudFile(body);
+        tLoader loader;
+        loader.parse(text.data(), text.size());
+        EXPECT_LE(loader.getNLabel(), tLoader::MAX_ENTRIES);
+        EXPECT_LE(loader.getNCharacterSet(), tLoader::MAX_ENTRIES);
     }
 }
 
