@@ -239,6 +239,9 @@ void cWin32DX9Render::unbindGeometry(IGeometry* geometry)
             geometryRenderData = nullptr;
         }
         if (data) {
+            // Geometries packed into one block share this record, filed under
+            // the one that bound it: no entry may keep naming it once it goes.
+            resources->forgetRenderData(data);
             auto release = [this](IUnknown* object) {
                 if (!object) return;
                 resources->removeDeviceObject(object);

@@ -286,6 +286,44 @@ TEST_F(RenderGeometry, ContainerRecordsAndUnbindReleases)
     render()->unbindGeometry(&g);
 }
 
+namespace {
+
+// Geometries packed into one block report the block's state and device record.
+struct tPackedBlock {
+    void* data = nullptr;
+    uint8_t flags = RESOURCE_LOADED;
+};
+class cPackedTestGeometry : public cTestGeometry {
+public:
+    explicit cPackedTestGeometry(tPackedBlock& shared) : block(shared) {}
+    void setRenderData(void* data) override { block.data = data; }
+    void* getRenderData() override { return block.data; }
+    void setStateFlags(uint8_t flags) override { block.flags = flags; }
+    uint8_t getStateFlags() override { return block.flags; }
+
+private:
+    tPackedBlock& block;
+};
+
+} // namespace
+
+TEST_F(RenderGeometry, UnbindingAPackedGeometryDropsTheEntryOfTheOneThatBoundTheBlock)
+{
+    open();
+    const uint32_t resources = container()->getResourceCount();
+    tPackedBlock block;
+    cPackedTestGeometry first(block), second(block);
+    fillTriangle(first);
+    fillTriangle(second);
+    render()->bindGeometry(&first);
+    ASSERT_EQ(container()->getResourceCount(), resources + 1);
+    // The second one goes first: the record filed under the first goes with it.
+    render()->unbindGeometry(&second);
+    EXPECT_EQ(container()->getResourceCount(), resources);
+    EXPECT_EQ(block.data, nullptr);
+    EXPECT_FALSE(block.flags & RESOURCE_BINDED);
+}
+
 TEST_F(RenderGeometry, ErrorResourcesAreBoundWhileAWindowExists)
 {
     createKernelContext();
