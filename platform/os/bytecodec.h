@@ -97,6 +97,17 @@ struct tByteReader {
         pos += bytes;
         return true;
     }
+    // The next `bytes` in place, passed over; false (and failed) when fewer are left.
+    bool view(size_t bytes, const uint8_t*& at)
+    {
+        if (!can(bytes)) {
+            failed = true;
+            return false;
+        }
+        at = data + pos;
+        pos += bytes;
+        return true;
+    }
     // Copies what there is, up to `bytes`, and zeroes the rest of `out`;
     // returns the bytes copied. For formats whose short tail is legal.
     size_t read(void* out, size_t bytes)
