@@ -266,10 +266,10 @@ bool cCarRacingGameTransmitter::resolve()
 void cCarRacingGameTransmitter::readMessage(const tLanPackage& package, uint8_t ownUserId, bool hosting)
 {
     if (package.bytes.size() < 4 || loadLE32(package.bytes.data()) != messageTag) return;
-    tMessageReader reader{package.bytes.data() + 4, uint32_t(package.bytes.size() - 4)};
-    while (reader.left > 2) {
+    tByteReader reader{package.bytes.data() + 4, uint32_t(package.bytes.size() - 4)};
+    while (reader.remaining() > 2) {
         const uint8_t* prefix = nullptr;
-        reader.take(3, prefix);
+        reader.view(3, prefix);
         if (prefix[0] != TRANSMITTER_ITEM_OPEN || prefix[2] != TRANSMITTER_ITEM_CLOSE) continue;
         bool readOn = true;
         switch (prefix[1]) {
@@ -290,18 +290,18 @@ void cCarRacingGameTransmitter::readMessage(const tLanPackage& package, uint8_t 
         }
         if (!readOn) {
             KLOG_ERR(MODULE_BASE, "cCarRacingGameTransmitter::readMessage",
-                     "malformed message from user %u: %u bytes left unread", uint32_t(package.userId), reader.left);
+                     "malformed message from user %u: %u bytes left unread", uint32_t(package.userId),
+                     uint32_t(reader.remaining()));
             return;
         }
     }
 }
 
-bool cCarRacingGameTransmitter::readControlSync(tMessageReader& reader, uint8_t sender, uint8_t ownUserId,
-                                                bool hosting)
+bool cCarRacingGameTransmitter::readControlSync(tByteReader& reader, uint8_t sender, uint8_t ownUserId, bool hosting)
 {
     const char* method = "cCarRacingGameTransmitter::readControlSync";
     const uint8_t* at = nullptr;
-    if (!reader.take(TRANSMITTER_SYNC_NAME_SIZE + 1, at)) return false;
+    if (!reader.view(TRANSMITTER_SYNC_NAME_SIZE + 1, at)) return false;
     char name[TRANSMITTER_SYNC_NAME_SIZE + 1];
     std::memcpy(name, at, TRANSMITTER_SYNC_NAME_SIZE);
     name[TRANSMITTER_SYNC_NAME_SIZE] = 0;
@@ -326,15 +326,15 @@ bool cCarRacingGameTransmitter::readControlSync(tMessageReader& reader, uint8_t 
     return true;
 }
 
-bool cCarRacingGameTransmitter::readCarState(tMessageReader& reader, uint8_t sender, uint8_t ownUserId, bool hosting)
+bool cCarRacingGameTransmitter::readCarState(tByteReader& reader, uint8_t sender, uint8_t ownUserId, bool hosting)
 {
     const char* method = "cCarRacingGameTransmitter::readCarState";
     const uint8_t* block = nullptr;
-    if (!reader.take(TRANSMITTER_CAR_STATE_SIZE, block)) return false;
+    if (!reader.view(TRANSMITTER_CAR_STATE_SIZE, block)) return false;
     uint8_t owner = block[108];
     uint32_t nContact = block[109];
     const uint8_t* contacts = nullptr;
-    if (!reader.take(nContact * TRANSMITTER_CONTACT_SIZE, contacts)) return false;
+    if (!reader.view(nContact * TRANSMITTER_CONTACT_SIZE, contacts)) return false;
     uint8_t nKept = uint8_t(nContact < TRANSMITTER_MAX_RELAYED_CONTACTS ? nContact : TRANSMITTER_MAX_RELAYED_CONTACTS);
 
     // A car's state counts only from its own machine, or from the host that relays it.
@@ -382,7 +382,7 @@ bool cCarRacingGameTransmitter::readCarState(tMessageReader& reader, uint8_t sen
     return true;
 }
 
-bool cCarRacingGameTransmitter::readUpdateRecordItem(tMessageReader& reader, uint8_t sender, uint8_t ownUserId,
+bool cCarRacingGameTransmitter::readUpdateRecordItem(tByteReader& reader, uint8_t sender, uint8_t ownUserId,
                                                      bool hosting)
 {
     const char* method = "cCarRacingGameTransmitter::readUpdateRecord";

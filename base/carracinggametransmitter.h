@@ -11,7 +11,7 @@ class IIntermediateRender;
 class IIntermediateLineObject;
 struct tLanGameServerLink;
 struct tLanPackage;
-struct tMessageReader;
+struct tByteReader;
 
 // Item kinds of a transmitter message; every item opens with 0xAD, kind, 0xDA.
 enum : uint8_t {
@@ -88,9 +88,9 @@ private:
     const tLanGameServerLink* serverLink();
     void beginItem(uint8_t kind);
     void readMessage(const tLanPackage& package, uint8_t ownUserId, bool hosting);
-    bool readControlSync(tMessageReader& reader, uint8_t sender, uint8_t ownUserId, bool hosting);
-    bool readCarState(tMessageReader& reader, uint8_t sender, uint8_t ownUserId, bool hosting);
-    bool readUpdateRecordItem(tMessageReader& reader, uint8_t sender, uint8_t ownUserId, bool hosting);
+    bool readControlSync(tByteReader& reader, uint8_t sender, uint8_t ownUserId, bool hosting);
+    bool readCarState(tByteReader& reader, uint8_t sender, uint8_t ownUserId, bool hosting);
+    bool readUpdateRecordItem(tByteReader& reader, uint8_t sender, uint8_t ownUserId, bool hosting);
     void queueControlSync();
     void queueCarStates();
     void queueUpdateRecords(uint8_t ownUserId, bool hosting);

@@ -99,7 +99,7 @@ void cOnlineGameOrganizer::readMessage(const tLanPackage& package, uint8_t u, bo
     const char* method = "cOnlineGameOrganizer::readMessage";
     if (package.bytes.size() < 8 || loadLE32(package.bytes.data()) != messageTag) return;
     uint8_t sender = package.userId;
-    tMessageReader reader{package.bytes.data() + 8, uint32_t(package.bytes.size() - 8)};
+    tByteReader reader{package.bytes.data() + 8, uint32_t(package.bytes.size() - 8)};
     // The count only bounds the loop; every record is checked against the bytes there are.
     uint32_t nRecord = loadLE32(package.bytes.data() + 4);
     for (uint32_t i = 0; i < nRecord; ++i) {

@@ -48,37 +48,37 @@ void appendUpdateRecord(std::vector<uint8_t>& out, uint32_t userId, const std::s
 namespace {
 
 // One marker byte; a wrong one is only reported.
-bool readMarker(tMessageReader& reader, uint8_t expected, const char* method, const char* expression)
+bool readMarker(tByteReader& reader, uint8_t expected, const char* method, const char* expression)
 {
     const uint8_t* at = nullptr;
-    if (!reader.take(1, at)) return false;
+    if (!reader.view(1, at)) return false;
     if (*at != expected && globalLog)
         globalLog->assert_(MODULE_BASE, method, __FILE__, __LINE__, "ASSERT %s %s:%d", expression, __FILE__, __LINE__);
     return true;
 }
 
-bool readBytes(tMessageReader& reader, uint32_t dataSize, const char* method, const uint8_t*& at)
+bool readBytes(tByteReader& reader, uint32_t dataSize, const char* method, const uint8_t*& at)
 {
-    uint32_t receivedDataSize = reader.left;
+    const uint32_t receivedDataSize = uint32_t(reader.remaining());
     if (!KCHECK(MODULE_BASE, method, receivedDataSize >= dataSize)) return false;
-    return reader.take(dataSize, at);
+    return reader.view(dataSize, at);
 }
 
 } // namespace
 
-bool readUpdateRecord(tMessageReader& reader, bool checked, const char* method, tUpdateRecordView& record)
+bool readUpdateRecord(tByteReader& reader, bool checked, const char* method, tUpdateRecordView& record)
 {
     const uint8_t* at = nullptr;
     if (!readMarker(reader, UPDATE_FB, method, "tmp == UPDATE_FB")) return false;
     if (!readBytes(reader, 4, method, at)) return false;
     record.userId = loadLE32(at);
     if (checked && !readMarker(reader, UPDATE_USER_ID_END, method, "tmp == UPDATE_USER_ID_END")) return false;
-    const void* end = std::memchr(reader.next, 0, reader.left);
+    const void* end = std::memchr(reader.current(), 0, reader.remaining());
     if (!end) {
         KLOG_ERR(MODULE_BASE, method, "update record name runs past the end of the message");
         return false;
     }
-    uint32_t nameLength = uint32_t(static_cast<const uint8_t*>(end) - reader.next) + 1;
+    uint32_t nameLength = uint32_t(static_cast<const uint8_t*>(end) - reader.current()) + 1;
     if (!readBytes(reader, nameLength, method, at)) return false;
     record.name = reinterpret_cast<const char*>(at);
     if (checked && !readMarker(reader, UPDATE_IDENTIFIER_END, method, "tmp == UPDATE_IDENTIFIER_END")) return false;

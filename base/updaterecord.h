@@ -47,21 +47,6 @@ void removeFieldEntry(std::vector<Entry>& entries, IScriptEnvironment* environme
 void appendUpdateRecord(std::vector<uint8_t>& out, uint32_t userId, const std::string& name, const void* data,
                         uint32_t size, bool checked);
 
-// Reads a received message front to back; every read is checked against what is left.
-struct tMessageReader {
-    const uint8_t* next;
-    uint32_t left;
-
-    bool take(uint32_t n, const uint8_t*& at)
-    {
-        if (n > left) return false;
-        at = next;
-        next += n;
-        left -= n;
-        return true;
-    }
-};
-
 // One update record as received; name and data point into the message.
 struct tUpdateRecordView {
     uint32_t userId;
@@ -73,4 +58,4 @@ struct tUpdateRecordView {
 // Consumes one record. Wrong markers are logged as assertions and reading goes
 // on; false when the record runs past the end of the message, which leaves
 // nothing of it to trust.
-bool readUpdateRecord(tMessageReader& reader, bool checked, const char* method, tUpdateRecordView& record);
+bool readUpdateRecord(tByteReader& reader, bool checked, const char* method, tUpdateRecordView& record);

@@ -5,6 +5,7 @@
 #include "implementation/base/nodestate.h"
 #include "implementation/base/resourcestate.h"
 #include "implementation/render/irendertarget.h"
+#include "render/rendertargettexture.h"
 
 class IRender;
 class cRenderComponent;

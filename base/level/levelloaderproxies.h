@@ -67,9 +67,9 @@ public:
     void addObject(IWindowComponent*) override {}
     void removeObject(IWindowComponent*) override {}
     void setCamera(ICamera*) override {}
-    cRenderTargetTexture* getColorTexture() override { return nullptr; }
-    cRenderTargetTexture* getDepthTexture() override { return nullptr; }
-    cRenderTargetTexture* getExtraTexture() override { return nullptr; }
+    ITexture* getColorTexture() override { return nullptr; }
+    ITexture* getDepthTexture() override { return nullptr; }
+    ITexture* getExtraTexture() override { return nullptr; }
     void setType(int32_t) override {}
     int32_t getType() override { return target ? target->getType() : 0; }
     void setSortMode(int32_t) override {}

@@ -6,11 +6,11 @@
 #include "implementation/base/iloddata.h"
 #include "implementation/base/imaterial.h"
 #include "implementation/base/irendercomponent.h"
+#include "implementation/base/itexture.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/render/irendertarget.h"
 #include "kernel/dependencygraph.h"
-#include "render/rendertargettexture.h"
 
 namespace {
 

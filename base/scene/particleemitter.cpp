@@ -14,13 +14,13 @@
 #include "implementation/base/iobject.h"
 #include "implementation/base/irendercomponent.h"
 #include "implementation/base/ishader.h"
+#include "implementation/base/itexture.h"
 #include "implementation/base/itransform.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/render/irendertarget.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "kernel/dependencygraph.h"
-#include "render/rendertargettexture.h"
 
 namespace {
 

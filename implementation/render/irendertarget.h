@@ -9,7 +9,6 @@ class ICamera;
 class ITexture;
 class IWindowComponent;
 class IRenderComponent;
-class cRenderTargetTexture;
 class cObjectPicker;
 
 // What a visibility pass hands a target for each object it looked at: only
@@ -65,9 +64,9 @@ public:
     virtual void addObject(IWindowComponent* component) = 0; // 20
     virtual void removeObject(IWindowComponent* component) = 0;
     virtual void setCamera(ICamera* camera) = 0;
-    virtual cRenderTargetTexture* getColorTexture() = 0;
-    virtual cRenderTargetTexture* getDepthTexture() = 0;
-    virtual cRenderTargetTexture* getExtraTexture() = 0; // 25
+    virtual ITexture* getColorTexture() = 0;
+    virtual ITexture* getDepthTexture() = 0;
+    virtual ITexture* getExtraTexture() = 0; // 25
     virtual void setType(int32_t type) = 0;
     virtual int32_t getType() = 0;
     virtual void setSortMode(int32_t mode) = 0;

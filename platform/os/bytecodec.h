@@ -68,8 +68,9 @@ inline void storeLE64(uint8_t* p, uint64_t v)
 // Reads fields in order from a span it does not own. A read past the end
 // gives 0 (or zeroed bytes), moves nothing and leaves the reader failed; once
 // failed, every later read gives 0 too (a count read after the failure cannot
-// drive a loop), so a caller may read a whole record and check ok() once. The `at` reads look at
-// a fixed offset without moving and give 0 beyond the end.
+// drive a loop), so a caller may read a whole record and check ok() once.
+// The `at` reads look at a fixed offset without moving and give 0 beyond the
+// end.
 struct tByteReader {
     const uint8_t* data = nullptr;
     size_t size = 0;
@@ -94,6 +95,17 @@ struct tByteReader {
             return false;
         }
         if (bytes) std::memcpy(out, data + pos, bytes);
+        pos += bytes;
+        return true;
+    }
+    // The next `bytes` in place, passed over; false (and failed) when fewer are left.
+    bool view(size_t bytes, const uint8_t*& at)
+    {
+        if (!can(bytes)) {
+            failed = true;
+            return false;
+        }
+        at = data + pos;
         pos += bytes;
         return true;
     }

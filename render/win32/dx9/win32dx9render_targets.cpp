@@ -29,7 +29,7 @@ tRenderTargetRenderData* targetData(IRenderTarget* target)
     return static_cast<tRenderTargetRenderData*>(target->getRenderData());
 }
 
-cWin32DX9TextureRenderData* textureData(cRenderTargetTexture* texture)
+cWin32DX9TextureRenderData* textureData(ITexture* texture)
 {
     return texture ? static_cast<cWin32DX9TextureRenderData*>(texture->getRenderData()) : nullptr;
 }
@@ -39,11 +39,12 @@ bool isBound(IRenderTarget* target) { return (target->getStateFlags() & RESOURCE
 // A cube target, or one of its faces: the faces draw into the parent's cube.
 bool isCube(IRenderTarget* target)
 {
-    cRenderTargetTexture* colour = target->getColorTexture();
+    // Only the renderer's own textures can be cubes.
+    auto* colour = dynamic_cast<cRenderTargetTexture*>(target->getColorTexture());
     if (colour && colour->isCube()) return true;
     IRenderTarget* parent = static_cast<cRenderTarget*>(target)->getParentRenderTarget();
     if (target->getType() != RENDER_TARGET_CUBE_FACE || !parent) return false;
-    colour = parent->getColorTexture();
+    colour = dynamic_cast<cRenderTargetTexture*>(parent->getColorTexture());
     return colour && colour->isCube();
 }
 
@@ -170,7 +171,7 @@ void cWin32DX9Render::forgetRenderTargetDeviceObjects()
     for (uint8_t i = 0; i < renderTargets.count; ++i) {
         IRenderTarget* target = renderTargets.items[i];
         if (!target) continue;
-        for (cRenderTargetTexture* t : {target->getColorTexture(), target->getDepthTexture()})
+        for (ITexture* t : {target->getColorTexture(), target->getDepthTexture()})
             if (cWin32DX9TextureRenderData* data = textureData(t)) data->texture = nullptr;
     }
     grayBufferTexture = nullptr;
@@ -224,8 +225,8 @@ void cWin32DX9Render::createRenderTargetInternal(uint32_t width, uint32_t height
     if (!target->getRenderData()) target->setRenderData(allocRenderData<tRenderTargetRenderData>());
     tRenderTargetRenderData* data = targetData(target);
     if (!data) return;
-    cRenderTargetTexture* colour = target->getColorTexture();
-    cRenderTargetTexture* depth = target->getDepthTexture();
+    ITexture* colour = target->getColorTexture();
+    ITexture* depth = target->getDepthTexture();
     if (colour && !colour->getRenderData()) colour->setRenderData(allocRenderData<T>());
     if (depth && !depth->getRenderData()) depth->setRenderData(allocRenderData<T>());
     target->setStateFlags(target->getStateFlags() | RESOURCE_BINDED);
@@ -265,7 +266,7 @@ void cWin32DX9Render::createRenderTargetInternal(uint32_t width, uint32_t height
             colourData->texture = cube;
             colourData->type = T::CUBE;
         }
-        if (colour) colour->setCube(true);
+        if (auto* own = dynamic_cast<cRenderTargetTexture*>(colour)) own->setCube(true);
         const uint8_t nSub = target->getNumSubRenderTargets();
         for (uint8_t i = 0; i < nSub; ++i) {
             IRenderTarget* sub = target->getSubRenderTarget(i);
@@ -672,7 +673,7 @@ void cWin32DX9Render::saveRenderTargetTextureToFile(IRenderTarget* i_renderTarge
         return;
     }
 
-    if (target->getColorTexture() && target->getColorTexture()->isCube()) {
+    if (auto* colour = dynamic_cast<cRenderTargetTexture*>(target->getColorTexture()); colour && colour->isCube()) {
         std::FILE* file = platform::openFile(filename, "wb");
         if (!file) {
             KLOG_ERR(MODULE_RENDER, method, "Failed to save renderTarget data to %s", filename);

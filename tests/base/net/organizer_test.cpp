@@ -21,13 +21,13 @@ std::vector<std::pair<std::string, uint32_t>> sentRecords(const std::vector<uint
     std::vector<std::pair<std::string, uint32_t>> out;
     EXPECT_EQ(loadLE32(bytes.data()), 0xFAB00001u);
     uint32_t n = loadLE32(bytes.data() + 4);
-    tMessageReader reader{bytes.data() + 8, uint32_t(bytes.size() - 8)};
+    tByteReader reader{bytes.data() + 8, uint32_t(bytes.size() - 8)};
     for (uint32_t i = 0; i < n; ++i) {
         tUpdateRecordView view{};
         EXPECT_TRUE(readUpdateRecord(reader, false, "test", view));
         out.push_back({view.name, view.userId});
     }
-    EXPECT_EQ(reader.left, 0u);
+    EXPECT_EQ(reader.remaining(), 0u);
     return out;
 }
 

@@ -88,11 +88,11 @@ tParsed parse(const std::vector<uint8_t>& bytes)
         out.kinds.push_back(kind);
         at += 3;
         if (kind == TRANSMITTER_ITEM_UPDATE_RECORD) {
-            tMessageReader reader{bytes.data() + at, uint32_t(bytes.size() - at)};
+            tByteReader reader{bytes.data() + at, uint32_t(bytes.size() - at)};
             tUpdateRecordView view{};
             EXPECT_TRUE(readUpdateRecord(reader, false, "test", view));
             out.records.push_back({view.userId, view.name, std::vector<uint8_t>(view.data, view.data + view.size)});
-            at = size_t(reader.next - bytes.data());
+            at = size_t(reader.current() - bytes.data());
         } else if (kind == TRANSMITTER_ITEM_CAR_STATE) {
             tParsed::tState state;
             state.block.assign(bytes.begin() + long(at), bytes.begin() + long(at + 112));

@@ -38,14 +38,14 @@ TEST(UpdateRecord, LayoutWithAndWithoutTheCheckedMarkers)
               (std::vector<uint8_t>{250, 2, 0, 0, 0, 30, 'a', 'b', 0, 135, 3, 0, 0, 0, 7, 9, 8, 7, 36, 176}));
     for (bool mode : {false, true}) {
         const std::vector<uint8_t>& bytes = mode ? checked : plain;
-        tMessageReader reader{bytes.data(), uint32_t(bytes.size())};
+        tByteReader reader(bytes.data(), bytes.size());
         tUpdateRecordView view{};
         ASSERT_TRUE(readUpdateRecord(reader, mode, "test", view));
         EXPECT_EQ(view.userId, 2u);
         EXPECT_STREQ(view.name, "ab");
         EXPECT_EQ(view.size, 3u);
         EXPECT_EQ(view.data[2], 7);
-        EXPECT_EQ(reader.left, 0u);
+        EXPECT_EQ(reader.remaining(), 0u);
     }
 }
 
@@ -53,7 +53,7 @@ TEST(UpdateRecord, WrongMarkersAreReportedAndReadingGoesOn)
 {
     std::vector<uint8_t> bytes{1, 2, 0, 0, 0, 'a', 0, 1, 0, 0, 0, 5, 9};
     LogScope log;
-    tMessageReader reader{bytes.data(), uint32_t(bytes.size())};
+    tByteReader reader(bytes.data(), bytes.size());
     tUpdateRecordView view{};
     EXPECT_TRUE(readUpdateRecord(reader, false, "test", view));
     EXPECT_TRUE(log->contains("ASSERT tmp == UPDATE_FB"));
