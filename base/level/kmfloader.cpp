@@ -729,8 +729,9 @@ void destroyKmfObject(cKmfLoader::tObject* object)
         if (!geometry || geometry->classId == ClassID::ERROR_GEOMETRY ||
             geometry == getKernelService(ClassID::ERROR_GEOMETRY) || dynamic_cast<cErrorGeometry*>(geometry))
             continue;
-        if (geometry->getStateFlags() & RESOURCE_BINDED)
-            if (IRenderResources* render = renderResources()) render->unbindGeometry(geometry);
+        // Unbound too: a geometry the renderer filed without binding it (a
+        // failed or packed bind) must still leave its resource list.
+        if (IRenderResources* render = renderResources()) render->unbindGeometry(geometry);
         releaseKernelObject(geometry);
     }
     std::free(object->surfaces);

@@ -255,8 +255,8 @@ protected:
         (void)type, (void)x, (void)y, (void)text;
     }
     virtual void stepMovingTexts(cTarmol2GameScriptNativeStruct*) {}
-    virtual void stepExtraLifeText(cTarmol2GameScriptNativeStruct*) {}
-    virtual void stepAchivemetUnlocked(cTarmol2GameScriptNativeStruct*) {}
+    virtual void stepExtraLifeText(cTarmol2GameScriptNativeStruct* stmp);
+    virtual void stepAchivemetUnlocked(cTarmol2GameScriptNativeStruct* stmp);
     virtual void stepDangerousObjectIndicators(cTarmol2GameScriptNativeStruct*) {}
     virtual void clearDangerousObjects(cTarmol2GameScriptNativeStruct*) {}
     virtual void checkCheats(cTarmol2GameScriptNativeStruct* stmp, IScriptEnvironment* environment);

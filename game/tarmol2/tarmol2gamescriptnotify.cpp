@@ -2,6 +2,7 @@
 // capturable objects, the notifications of captured and destroyed objects,
 // the configuration by name, the background fill and the cheat flags.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "game/tarmol2/tarmol2gamescript.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/irendercomponent.h"
+#include "implementation/base/itransform.h"
 #include "implementation/render/irender.h"
 #include "implementation/render/irendertarget.h"
 #include "implementation/script/iscriptcomponent.h"
@@ -340,4 +342,47 @@ void cTarmol2GameScript::fillWhiteFlash(tRecord* stmp, const Vector4* points, ui
     IObject* flash = stmp->whiteFlashObject;
     if (auto* render = flash ? static_cast<IRenderComponent*>(flash->getComponent(OBJECT_RENDER_COMPONENT)) : nullptr)
         render->setHidden(geometry->getNVertex() == 0);
+}
+
+void cTarmol2GameScript::stepExtraLifeText(tRecord* stmp)
+{
+    const float t = stmp->extraLifeTextTime - frameTime();
+    stmp->extraLifeTextTime = t;
+    if (t > 0.0f) {
+        // The banner rises and sways, fading in its last second.
+        const float sway = std::sin(3.0f * t), length = std::sqrt(sway * sway + 1.0f);
+        const float step = frameTime() * 80.0f / length;
+        const float alpha = std::isnan(t) ? 0.0f : std::clamp(t, 0.0f, 1.0f);
+        for (IObject* banner : stmp->extraLifeTextObjs) {
+            if (!banner) continue;
+            if (auto* render = static_cast<IRenderComponent*>(banner->getComponent(OBJECT_RENDER_COMPONENT)))
+                render->setAlpha(alpha);
+            if (ITransform* transform = banner->getTransform()) {
+                const float* m = nullptr;
+                if (auto* render = static_cast<IRenderComponent*>(banner->getComponent(OBJECT_RENDER_COMPONENT)))
+                    m = render->getWorldMatrix();
+                if (m) transform->setPosition(Vector4(m[12] + sway * step, m[13] + step, m[14], 0.0f));
+            }
+        }
+        return;
+    }
+    stmp->extraLifeTextTime = 0.0f;
+    for (IObject* banner : stmp->extraLifeTextObjs)
+        if (banner && stmp->level) stmp->level->hideObject(banner, 1);
+}
+
+void cTarmol2GameScript::stepAchivemetUnlocked(tRecord* stmp)
+{
+    auto* queue = static_cast<uint8_t*>(stmp->unlockedAchievementQueue.data);
+    if (!queue || stmp->unlockedAchievementQueue.count == 0) return;
+    // An id past the table names no icon: it leaves the queue rather than stall it.
+    if (!KCHECK(MODULE_GAME, "cTarmol2GameScript::stepAchivemetUnlocked", queue[0] < NUM_TARMOL2_ACHIEVEMENTS)) {
+        std::memmove(queue, queue + 1, --stmp->unlockedAchievementQueue.count);
+        stmp->showAchievementTimeLeft = 5.0f;
+        return;
+    }
+    // The banner's name line needs a font, which the game does not make yet;
+    // without it the banner is not shown.
+    if (!stmp->achievementUnlockedObjects[0] || !stmp->achievementUnlockedObjects[1] || !stmp->achievementUnlockedText)
+        return;
 }

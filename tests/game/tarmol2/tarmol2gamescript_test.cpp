@@ -1031,3 +1031,17 @@ TEST_F(Tarmol2GameScript, IndicatorsAreFoundByTheFullAddressOfTheirObject)
     EXPECT_EQ(script.callFunction(env, "hideIndicator", "12"), -1);
     EXPECT_EQ(script.callFunction(env, "showIndicator", "0x00000000deadbeef"), 1); // not registered: nothing
 }
+
+TEST_F(Tarmol2GameScript, AnAchievementIdPastTheTableLeavesTheBannerQueue)
+{
+    auto* queue = static_cast<uint8_t*>(r->unlockedAchievementQueue.data);
+    ASSERT_NE(queue, nullptr);
+    queue[0] = 200; // no such achievement
+    queue[1] = 3;
+    r->unlockedAchievementQueue.count = 2;
+    LogScope log;
+    script.step(env);
+    EXPECT_TRUE(log->contains("queue[0] < NUM_TARMOL2_ACHIEVEMENTS")) << log->all();
+    EXPECT_EQ(r->unlockedAchievementQueue.count, 1u);
+    EXPECT_EQ(queue[0], 3);
+}
