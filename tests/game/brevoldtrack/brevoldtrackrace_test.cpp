@@ -218,3 +218,28 @@ TEST_F(BrevoldTrackRace, ThePlayersCameraKeyCyclesThePlayersCamerasOnly)
     game->shutdown();
     delete game;
 }
+
+TEST_F(BrevoldTrackRace, TheAiKeyHandsThePlayersCarToTheAiAndBack)
+{
+    cQuitCountingBrevoldTrack* game = startRace("level_01_race");
+    ASSERT_TRUE(game->isRaceSceneBuilt());
+    tCar* player = carOf(game, 0);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->aiControl, 0);
+    EXPECT_EQ(carOf(game, 1)->aiControl, 1);
+    passes(50);
+    const float xBefore = player->worldPosition[0];
+    player->keyAiControl = 1.0f; // the pressed pass
+    passes(1);
+    player->keyAiControl = 0.0f; // held from then on
+    passes(300);
+    EXPECT_EQ(player->aiControl, 1);
+    EXPECT_GT(player->worldPosition[0], xBefore + 5.0f) << "the AI drives the car off";
+    player->keyAiControl = 1.0f;
+    passes(1);
+    player->keyAiControl = 0.0f;
+    passes(1);
+    EXPECT_EQ(player->aiControl, 0);
+    game->shutdown();
+    delete game;
+}
