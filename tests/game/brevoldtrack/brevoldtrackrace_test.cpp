@@ -105,13 +105,17 @@ protected:
             }
             IScriptComponent* loop = game->getLoopScriptComponent();
             auto* resource = loop ? dynamic_cast<cBrevoldTrackLoopScriptResource*>(loop->getResource()) : nullptr;
-            if (auto* mode = resource ? dynamic_cast<cBrevoldTrackLoopScriptLapMode*>(resource->getLoopScript()) : nullptr)
+            if (auto* mode = resource ? dynamic_cast<cBrevoldTrackLoopScriptLapMode*>(resource->getLoopScript()) : nullptr) {
+                // The names belong to the race: copied while it still exists.
                 r.results = mode->getResults();
+                r.resultNames.clear();
+                for (uint8_t i = 0; i < r.results.nPlayerEntry; ++i)
+                    r.resultNames.push_back(r.results.playerNames[i] ? r.results.playerNames[i] : "");
+                for (const char*& name : r.results.playerNames) name = nullptr;
+            }
             if (globalLoopScriptStruct) r.playerTime = globalLoopScriptStruct->raceTimes[0];
             if (scheduler) scheduler->tick(nullptr);
         }
-        for (uint8_t i = 0; i < r.results.nPlayerEntry; ++i)
-            r.resultNames.push_back(r.results.playerNames[i] ? r.results.playerNames[i] : "");
         EXPECT_EQ(game->nQuit, 1) << raceName << " did not end in " << limit << " passes";
         EXPECT_FALSE(game->isInRace()) << raceName;
         game->shutdown();
