@@ -145,6 +145,12 @@ void cBrevoldTrackCarControlScript::exit(IScriptEnvironment* environment)
     delete[] car->attachedCameras;
     car->attachedCameras = nullptr;
     car->nAttachedCamera = 0;
+    // The perk texts are the car file's heap copies.
+    for (char** text : {&car->configuration1, &car->configuration2, &car->configuration3, &car->configuration4,
+                        &car->configuration5}) {
+        delete[] *text;
+        *text = nullptr;
+    }
     // The contact list belongs to the physics car, which grows it with realloc.
     std::free(car->contactObjects);
     car->contactObjects = nullptr;

@@ -105,13 +105,17 @@ protected:
             }
             IScriptComponent* loop = game->getLoopScriptComponent();
             auto* resource = loop ? dynamic_cast<cBrevoldTrackLoopScriptResource*>(loop->getResource()) : nullptr;
-            if (auto* mode = resource ? dynamic_cast<cBrevoldTrackLoopScriptLapMode*>(resource->getLoopScript()) : nullptr)
+            if (auto* mode = resource ? dynamic_cast<cBrevoldTrackLoopScriptLapMode*>(resource->getLoopScript()) : nullptr) {
+                // The names belong to the race: copied while it still exists.
                 r.results = mode->getResults();
+                r.resultNames.clear();
+                for (uint8_t i = 0; i < r.results.nPlayerEntry; ++i)
+                    r.resultNames.push_back(r.results.playerNames[i] ? r.results.playerNames[i] : "");
+                for (const char*& name : r.results.playerNames) name = nullptr;
+            }
             if (globalLoopScriptStruct) r.playerTime = globalLoopScriptStruct->raceTimes[0];
             if (scheduler) scheduler->tick(nullptr);
         }
-        for (uint8_t i = 0; i < r.results.nPlayerEntry; ++i)
-            r.resultNames.push_back(r.results.playerNames[i] ? r.results.playerNames[i] : "");
         EXPECT_EQ(game->nQuit, 1) << raceName << " did not end in " << limit << " passes";
         EXPECT_FALSE(game->isInRace()) << raceName;
         game->shutdown();
@@ -215,6 +219,31 @@ TEST_F(BrevoldTrackRace, ThePlayersCameraKeyCyclesThePlayersCamerasOnly)
     // A name picks the first camera holding it.
     loop->switchPlayerCamera(environment, "Ai1_followCamera0");
     EXPECT_STREQ(globalLoopScriptStruct->activeCameraName, "Ai1_followCamera0");
+    game->shutdown();
+    delete game;
+}
+
+TEST_F(BrevoldTrackRace, TheAiKeyHandsThePlayersCarToTheAiAndBack)
+{
+    cQuitCountingBrevoldTrack* game = startRace("level_01_race");
+    ASSERT_TRUE(game->isRaceSceneBuilt());
+    tCar* player = carOf(game, 0);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->aiControl, 0);
+    EXPECT_EQ(carOf(game, 1)->aiControl, 1);
+    passes(50);
+    const float xBefore = player->worldPosition[0];
+    player->keyAiControl = 1.0f; // the pressed pass
+    passes(1);
+    player->keyAiControl = 0.0f; // held from then on
+    passes(300);
+    EXPECT_EQ(player->aiControl, 1);
+    EXPECT_GT(player->worldPosition[0], xBefore + 5.0f) << "the AI drives the car off";
+    player->keyAiControl = 1.0f;
+    passes(1);
+    player->keyAiControl = 0.0f;
+    passes(1);
+    EXPECT_EQ(player->aiControl, 0);
     game->shutdown();
     delete game;
 }
