@@ -176,7 +176,11 @@ void cBrevoldTrackLoopScriptTutorial::reset(IScriptEnvironment* environment)
     m->waitingForMessage = 1;
 }
 
-void cBrevoldTrackLoopScriptTutorial::initGameMode(IScriptEnvironment* environment) { reset(environment); }
+void cBrevoldTrackLoopScriptTutorial::initGameMode(IScriptEnvironment* environment)
+{
+    noBoxLogged = false;
+    reset(environment);
+}
 
 void cBrevoldTrackLoopScriptTutorial::startGameMode(IScriptEnvironment* environment)
 {
@@ -343,7 +347,9 @@ void cBrevoldTrackLoopScriptTutorial::lesson(IScriptEnvironment* environment, fl
     }
     m->idleTimer += dt;
     m->messageTimer += dt;
-    KCHECK(MODULE_GAME, METHOD, m->messageBoxScriptComponent != NULL);
+    // Said once a race: the lessons go on without their boxes.
+    if (!m->messageBoxScriptComponent && !noBoxLogged)
+        noBoxLogged = !KCHECK(MODULE_GAME, METHOD, m->messageBoxScriptComponent != NULL);
     if (race->restartRace) return;
 
     auto next = [m](uint8_t step) {

@@ -29,6 +29,7 @@ public:
 private:
     void reset(IScriptEnvironment* environment);
     void lesson(IScriptEnvironment* environment, float dt);
+    bool noBoxLogged = false;
 };
 
 cBrevoldTrackLoopScript* makeBrevoldTrackLoopScriptTutorial();

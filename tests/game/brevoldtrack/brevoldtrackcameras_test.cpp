@@ -392,3 +392,41 @@ TEST_F(BrevoldTrackCameras, CursorIsMadeHiddenAndGoesAtShutdown)
     delete game;
     game = nullptr;
 }
+
+TEST_F(BrevoldTrackCameras, EscapeAsksForThePauseOnlyWhenNothingElseHoldsTheScreen)
+{
+    start("");
+    cBrevoldTrackLoopScriptStruct* race = startRace();
+    auto* hud = new cScriptEnvironment();
+    hud->addParameter(SCRIPT_PARAMETER_INT32, "visible");
+    race->hudEnvironment = hud;
+    struct tCase {
+        const char* what;
+        void (*set)(cBrevoldTrackLoopScriptStruct*, IScriptEnvironment*);
+        bool pauses;
+    } cases[] = {
+        {"HUD shown", [](cBrevoldTrackLoopScriptStruct*, IScriptEnvironment* h) { h->setInt32("visible", 1); }, true},
+        {"HUD hidden", [](cBrevoldTrackLoopScriptStruct*, IScriptEnvironment* h) { h->setInt32("visible", 0); }, false},
+        {"paused", [](cBrevoldTrackLoopScriptStruct* r, IScriptEnvironment*) { r->paused = 1; }, false},
+        {"intro camera", [](cBrevoldTrackLoopScriptStruct* r, IScriptEnvironment*) { r->carCameraStarted = 1; }, false},
+        {"network pause", [](cBrevoldTrackLoopScriptStruct* r, IScriptEnvironment*) { r->multiPaused = 1; }, false},
+        {"achievements", [](cBrevoldTrackLoopScriptStruct* r, IScriptEnvironment*) { r->waitForAchievementShowing = 1; },
+         false},
+    };
+    for (const tCase& c : cases) {
+        race->paused = race->carCameraStarted = race->multiPaused = race->waitForAchievementShowing = 0;
+        race->doPause = 0;
+        hud->setInt32("visible", 1);
+        c.set(race, hud);
+        press(1);
+        EXPECT_EQ(race->doPause == 1, c.pauses) << c.what;
+    }
+    // "4" shows and hides the HUD.
+    hud->setInt32("visible", 1);
+    press(5);
+    EXPECT_EQ(racetest::readInt(hud, "visible"), 0);
+    press(5);
+    EXPECT_EQ(racetest::readInt(hud, "visible"), 1);
+    race->hudEnvironment = nullptr;
+    delete hud;
+}
