@@ -306,9 +306,9 @@ void cBrevoldTrack::initLanGameRaceConfigResource(const char* iniName)
 
     if (user == 0) {
         const int32_t nAi = clampIndex(getMenuInt("lobbyAiNumber"), MAX_MENU_AI + 1, "Lobby AI count");
-        const int32_t nHuman = getMenuInt("lobbyHumanNumber");
+        const int64_t nHuman = getMenuInt("lobbyHumanNumber");
         for (uint8_t i = 0; i < nAi; ++i) {
-            const int32_t slot = i + nHuman;
+            const int64_t slot = i + nHuman;
             const char* car = menuCarNames[0];
             int32_t paint = 1;
             if (slot >= 1 && slot <= 4) {
