@@ -601,3 +601,23 @@ void cBrevoldTrack::restartRaceCB(void* game)
 {
     if (game) static_cast<cBrevoldTrack*>(game)->restartRace();
 }
+
+void cBrevoldTrack::joinServerFromPlatform(uint32_t address, uint64_t lobby, uint16_t port)
+{
+    if (!menuLoaded) return;
+    const bool lobbyJoin = address == LOBBY_JOIN;
+    const uint32_t ip = lobbyJoin ? LOBBY_JOIN : address;
+    const uint32_t toPort = lobbyJoin ? 65535u : port;
+    const uint64_t toLobby = lobbyJoin ? lobby : 0;
+    setInt(menuEnvironment, "serverToConnectIP", int32_t(ip));
+    setInt(menuEnvironment, "serverToConnectPort", int32_t(toPort));
+    void* at = menuEnvironment ? menuEnvironment->getParameter("lobbyToConnect") : nullptr;
+    if (at && menuEnvironment->getParameterSize("lobbyToConnect") >= sizeof(toLobby))
+        std::memcpy(at, &toLobby, sizeof(toLobby));
+    runMenuLoadSequence(inRace ? "joinToServerFromSteamInGame" : "joinToServerFromSteam");
+}
+
+void cBrevoldTrack::runMenuLoadSequence(const char* name)
+{
+    KLOG_DBG(MODULE_GAME, "cBrevoldTrack::runMenuLoadSequence", DBG_1, "menu load sequence <%s>: no menu script", name);
+}
