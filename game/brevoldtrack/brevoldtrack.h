@@ -186,6 +186,9 @@ public:
     // Everything back to the start line for another go, then the countdown again.
     void restartRace();
     static void restartRaceCB(void* game);
+    // A join request of the online platform: an IPv4 address, or LOBBY_JOIN with a lobby.
+    static constexpr uint32_t LOBBY_JOIN = 0xFFFFFFFFu;
+    void joinServerFromPlatform(uint32_t address, uint64_t lobby, uint16_t port);
     const char* getLanServerName() const { return lanServerName; }
     float getMultiNitroDecreaseFactor(uint8_t slot) const { return slot < 5 ? multiNitroDecreaseFactors[slot] : 1.0f; }
     IConfigResource* getRaceConfigResource() const { return raceConfigResource; }
@@ -269,6 +272,8 @@ protected:
     void initLanGameRaceConfigResource(const char* iniName);
     void initLanGameRaceConfigResourceByIni(const char* iniName);
     virtual void resetCarNitroLevels();
+    // Starts a load sequence of the menu script (the menu scene's own).
+    virtual void runMenuLoadSequence(const char* name);
     // A car's AI driver environment, for the modes that steer the AI themselves.
     virtual IScriptEnvironment* getCarAiEnvironment(tBrevoldTrackCarRecord* car);
     virtual void startRaceServices();

@@ -200,7 +200,7 @@ void hotkeyCycleReverb(void*)
 {
     if (!globalLoopScriptComponent) return;
     if (cBrevoldTrackLoopScriptStruct* race = raceState())
-        race->forceReverb = int32_t(uint32_t(race->forceReverb + 1) % NUM_FORCE_REVERB);
+        race->forceReverb = int32_t((uint32_t(race->forceReverb) + 1u) % NUM_FORCE_REVERB);
 }
 
 void switchCameraNext(void*)
@@ -301,7 +301,7 @@ void cBrevoldTrack::switchCamera(const char* name)
         while (index < n && container->getCamera(index) != named) ++index;
         if (index == n) return;
     } else {
-        index = uint8_t(uint32_t(race->activeCameraIdx + 1) % n);
+        index = uint8_t((uint32_t(race->activeCameraIdx) + 1u) % n);
     }
     recordCamera(race, index, method);
 }
@@ -317,7 +317,7 @@ void cBrevoldTrack::switchCameraBackw()
     cBrevoldTrackLoopScriptStruct* race = raceState();
     const uint8_t n = container->getNCamera();
     if (!race || n == 0) return;
-    int32_t index = race->activeCameraIdx - 1;
+    int64_t index = int64_t(race->activeCameraIdx) - 1;
     if (index < 0) index = n - 1;
     recordCamera(race, uint8_t(index % n), "cBrevoldTrack::switchCameraBackw");
 }

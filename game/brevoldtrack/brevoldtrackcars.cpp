@@ -413,7 +413,9 @@ void cBrevoldTrack::initPlayerCarPosition()
         if (user < 5) {
             char field[40];
             std::snprintf(field, sizeof(field), "lobbyPlayer%uStartpoint", unsigned(user));
-            s = getMenuInt(field) + 1;
+            // A start point from the lobby is a peer's number: keep it to the level's point range.
+            const int64_t lobbyPoint = int64_t(getMenuInt(field)) + 1;
+            s = int32_t(lobbyPoint < 0 ? 0 : lobbyPoint > 255 ? 255 : lobbyPoint);
         }
     }
     if (networkRace) s = raceConfig->getPlayerStartPoint(0) & 0xFF;

@@ -1,5 +1,6 @@
 #include "game/brevoldtrack/brevoldtrackfields.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "base/config/lockit.h"
@@ -136,6 +137,14 @@ bool setMemberText(const char* s, void* r, const char* name, const char* text)
     uint32_t size = 0;
     char* at = static_cast<char*>(memberAddress(s, r, name, &size));
     return copyText(at, size, text);
+}
+
+int32_t toInt(float value)
+{
+    if (value != value) return 0;
+    if (value >= 2147483520.0f) return INT32_MAX;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    return int32_t(value);
 }
 
 bool formatConversionsAre(const char* format, const char* conversions)

@@ -44,6 +44,10 @@ const char* localisedFormat(const char* reference, const char* conversions);
 // The localised text of a plain reference, or the reference.
 const char* localised(const char* reference);
 
+// A float as an int32, truncated toward zero; NaN gives 0 and values past the
+// int32 range its ends (a plain cast of those is undefined).
+int32_t toInt(float value);
+
 // The struct names the race code reads most.
 constexpr const char* CAR_STRUCT = "cBrevoldTrackCarControlScriptNativeStruct";
 constexpr const char* SCORING_STRUCT = "cBrevoldTrackScoringScriptNativeStruct";

@@ -33,7 +33,7 @@ void* createModeRecord(IScriptEnvironment* environment, const char* structName, 
 void formatRaceTime(char* out, uint32_t size, float seconds)
 {
     if (!(seconds > 0.0f)) seconds = 0.0f;
-    const int32_t hundredths = int32_t(seconds * 100.0f);
+    const int32_t hundredths = brevoldfields::toInt(seconds * 100.0f);
     std::snprintf(out, size, "%02d:%02d:%02d", int(hundredths / 6000), int(hundredths / 100 % 60),
                   int(hundredths % 100));
 }
@@ -137,7 +137,7 @@ void cBrevoldTrackLoopScriptTimeTrial::stepGameMode(IScriptEnvironment* environm
             // The crossing that starts the race keeps the time driven up to the line.
             if (lastLap[i] != 0) {
                 lapTime[i] = 0.0f;
-                const float done = laps > 0 ? float(laps - 1) : 0.0f;
+                const float done = laps > 0 ? float(laps) - 1.0f : 0.0f;
                 lapTimeLimit[i] =
                     m->maxLapTimeLimit - float(m->timeDecreasePercentage) * done * m->maxLapTimeLimit * 0.01f;
             }
@@ -263,12 +263,12 @@ void cBrevoldTrackLoopScriptTimeWindow::stepGameMode(IScriptEnvironment* environ
     // Only the player's entry is read; a race without it has nothing to time.
     tCar player{m ? m->carControlScriptEnvironments[0] : nullptr};
     if (!player) return;
-    if (player.i("laps") >= m->timeWindowLapsToWin + 1) player.setI("haveControl", 0);
+    if (int64_t(player.i("laps")) >= int64_t(m->timeWindowLapsToWin) + 1) player.setI("haveControl", 0);
     const float drain =
         (1.0f - clampUnit(player.f("velocity") / TIME_WINDOW_FULL_SPEED)) * m->timeWindowTimeDecreaseFactor * frameTime();
     for (float& time : m->timeWindowPlayerTime) time -= drain;
     char text[16];
-    std::snprintf(text, sizeof(text), "%02d", int(100.0f * m->timeWindowPlayerTime[0]));
+    std::snprintf(text, sizeof(text), "%02d", int(brevoldfields::toInt(100.0f * m->timeWindowPlayerTime[0])));
     setHudText(m->hudScriptEnvironment, true, "raceTime", text);
 }
 

@@ -307,9 +307,9 @@ void cBrevoldTrack::initLanGameRaceConfigResource(const char* iniName)
 
     if (user == 0) {
         const int32_t nAi = clampIndex(getMenuInt("lobbyAiNumber"), MAX_MENU_AI + 1, "Lobby AI count");
-        const int32_t nHuman = getMenuInt("lobbyHumanNumber");
+        const int64_t nHuman = getMenuInt("lobbyHumanNumber");
         for (uint8_t i = 0; i < nAi; ++i) {
-            const int32_t slot = i + nHuman;
+            const int64_t slot = i + nHuman;
             const char* car = menuCarNames[0];
             int32_t paint = 1;
             if (slot >= 1 && slot <= 4) {
@@ -601,4 +601,24 @@ void cBrevoldTrack::restartRace()
 void cBrevoldTrack::restartRaceCB(void* game)
 {
     if (game) static_cast<cBrevoldTrack*>(game)->restartRace();
+}
+
+void cBrevoldTrack::joinServerFromPlatform(uint32_t address, uint64_t lobby, uint16_t port)
+{
+    if (!menuLoaded) return;
+    const bool lobbyJoin = address == LOBBY_JOIN;
+    const uint32_t ip = lobbyJoin ? LOBBY_JOIN : address;
+    const uint32_t toPort = lobbyJoin ? 65535u : port;
+    const uint64_t toLobby = lobbyJoin ? lobby : 0;
+    setInt(menuEnvironment, "serverToConnectIP", int32_t(ip));
+    setInt(menuEnvironment, "serverToConnectPort", int32_t(toPort));
+    void* at = menuEnvironment ? menuEnvironment->getParameter("lobbyToConnect") : nullptr;
+    if (at && menuEnvironment->getParameterSize("lobbyToConnect") >= sizeof(toLobby))
+        std::memcpy(at, &toLobby, sizeof(toLobby));
+    runMenuLoadSequence(inRace ? "joinToServerFromSteamInGame" : "joinToServerFromSteam");
+}
+
+void cBrevoldTrack::runMenuLoadSequence(const char* name)
+{
+    KLOG_DBG(MODULE_GAME, "cBrevoldTrack::runMenuLoadSequence", DBG_1, "menu load sequence <%s>: no menu script", name);
 }

@@ -107,7 +107,7 @@ float clampUnit(float v, float low, float high)
     return v < low ? low : (v > high ? high : v);
 }
 
-int32_t roundHalfAway(float v) { return int32_t(v < 0.0f ? std::ceil(v - 0.5f) : std::floor(v + 0.5f)); }
+int32_t roundHalfAway(float v) { return toInt(v < 0.0f ? std::ceil(v - 0.5f) : std::floor(v + 0.5f)); }
 
 void playCue(const char* cue)
 {
@@ -235,7 +235,7 @@ void stepContacts(tBrevoldTrackScoringRecord* s, float dt)
 
 void payout(tBrevoldTrackScoringRecord* s, IScriptEnvironment* hud, float dt, bool force)
 {
-    const int32_t pending = int32_t(s->tmpDriftScores + s->tmpDraftScore + s->tmpItemScores);
+    const int32_t pending = toInt(s->tmpDriftScores + s->tmpDraftScore + s->tmpItemScores);
     if (pending < 1) {
         s->tmpScore = 0;
         return;
@@ -254,7 +254,7 @@ void payout(tBrevoldTrackScoringRecord* s, IScriptEnvironment* hud, float dt, bo
     if (s->scoreTime < s->timeToGetScore && !force) return;
     s->movingScore = s->tmpScore;
     if (s->scoreModificationEnabled) {
-        s->tmpScore = int32_t(float(s->tmpScore) * s->scoreMultiplier);
+        s->tmpScore = toInt(float(s->tmpScore) * s->scoreMultiplier);
         if (!(krvRand() % 100 < s->chanceToGetScoreInPercentage)) s->tmpScore = 0;
     }
     s->bonusScore = 0.0f;
@@ -290,10 +290,10 @@ void stepNitro(tBrevoldTrackScoringRecord* s, IScriptEnvironment* hud, float gai
         showBonus(s, hud, "+%d%% Speed Bonus Activated", roundHalfAway(s->speedBonus * 100.0f), -1.0f, 0);
         s->speedScoreBonusDisabled = 0.0f;
     }
-    if (int32_t(s->score) <= s->pointsNeededToChargeNitro && !keyDown) {
+    if (toInt(s->score) <= s->pointsNeededToChargeNitro && !keyDown) {
         level = 0.0f;
         s->canUseNitro = 0;
-    } else if (int32_t(s->score) > s->pointsNeededToChargeNitro && s->prevNitroKey == 0.0f && keyDown) {
+    } else if (toInt(s->score) > s->pointsNeededToChargeNitro && s->prevNitroKey == 0.0f && keyDown) {
         s->canUseNitro = 1;
         if (getMemberInt(EFFECT_STRUCT, effect, "nitroUsed") == 1) s->score -= float(s->nitroPrice);
         setMemberInt(EFFECT_STRUCT, effect, "nitroUsed", 0);
@@ -310,7 +310,7 @@ void stepNitro(tBrevoldTrackScoringRecord* s, IScriptEnvironment* hud, float gai
         s->score = 0.0f;
         s->canUseNitro = 0;
     }
-    if (!s->canUseNitro && !(int32_t(s->score) > s->pointsNeededToChargeNitro)) level = 0.0f;
+    if (!s->canUseNitro && !(toInt(s->score) > s->pointsNeededToChargeNitro)) level = 0.0f;
     setMemberFloat(EFFECT_STRUCT, effect, "nitroLevel", level);
     s->prevNitroKey = key;
 }
@@ -324,7 +324,7 @@ void setColor(IScriptEnvironment* hud, const float (&color)[3])
 // The score part of the HUD.
 void stepHud(tBrevoldTrackScoringRecord* s, IScriptEnvironment* hud, float previousScore, bool draftGrew, float dt)
 {
-    setHudText(hud, "totalScore", "%d", int32_t(s->score));
+    setHudText(hud, "totalScore", "%d", toInt(s->score));
     if (previousScore < 1000.0f && s->score > 999.0f) s->totalScoreFlashTime = 0.5f;
     if (s->totalScoreFlashTime > 0.0f) {
         s->totalScoreFlashTime -= dt;
@@ -341,11 +341,11 @@ void stepHud(tBrevoldTrackScoringRecord* s, IScriptEnvironment* hud, float previ
     setFloat(hud, "encourageTextVisibleTime", s->encourageTextTime);
     float scale = 1.0f;
     if (s->tmpKnockoutScore != 0.0f) {
-        setHudText(hud, "scorePlus", "%d", int32_t(s->tmpKnockoutScore));
+        setHudText(hud, "scorePlus", "%d", toInt(s->tmpKnockoutScore));
         setText(hud, "scoreMinus", "");
         if (s->knockoutScoreTime > s->timeToGetScore) {
             s->score += s->tmpKnockoutScore;
-            s->movingScore = int32_t(s->tmpKnockoutScore);
+            s->movingScore = toInt(s->tmpKnockoutScore);
             s->tmpKnockoutScore = 0.0f;
             s->knockoutScoreTime = 0.0f;
         }
@@ -584,7 +584,7 @@ void cBrevoldTrackScoringScript::updateScore(IScriptEnvironment* environment, co
         if (s->tmpCollisionScores < 1.0f) {
             payout(s, hud, dt, force);
         } else {
-            s->tmpScore = -int32_t(s->tmpCollisionScores);
+            s->tmpScore = -toInt(s->tmpCollisionScores);
             s->collisionTime += dt;
             if (s->collisionTime >= s->timeToGetScore) {
                 s->movingScore = s->tmpScore;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/baseinit.h"
 #include "game/brevoldtrack/brevoldtrack.h"
@@ -12,6 +13,7 @@
 #include "kernel/kernelinit.h"
 #include "script/scriptenvironment.h"
 #include "script/scriptinit.h"
+#include "game/brevoldtrack/racefakes.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
 
@@ -245,4 +247,57 @@ TEST(BrevoldTrackCommandLine, SwitchesAreCheckedBeforeUse)
     EXPECT_FALSE(cBrevoldTrack::parseLoadSequence(tooLong.c_str(), sequence, sizeof(sequence)));
     EXPECT_STREQ(sequence, "");
     EXPECT_FALSE(cBrevoldTrack::parseLoadSequence("v -loadSequence=", sequence, sizeof(sequence)));
+}
+
+namespace {
+
+class cJoiningGame : public cSettingsGame {
+public:
+    std::vector<std::string> sequences;
+    void markMenuLoaded(bool loaded) { menuLoaded = loaded; }
+
+protected:
+    void runMenuLoadSequence(const char* name) override { sequences.emplace_back(name); }
+};
+
+} // namespace
+
+TEST(BrevoldTrackJoin, PlatformJoinRequestsGoToTheMenu)
+{
+    initKernel();
+    initScript();
+    initBase();
+    {
+        cTempFolder folder;
+        auto* game = new cJoiningGame();
+        game->setOptionsFileName(folder.write("options.ini", "").c_str());
+        game->init("", nullptr, nullptr);
+        cScriptEnvironment menu;
+        menu.addParameter(SCRIPT_PARAMETER_INT32, "serverToConnectIP");
+        menu.addParameter(SCRIPT_PARAMETER_INT32, "serverToConnectPort");
+        menu.addParameter(SCRIPT_PARAMETER_VECTOR3, "lobbyToConnect"); // 12 bytes: room for the 64-bit lobby
+        game->setMenuEnvironment(&menu);
+
+        game->markMenuLoaded(false);
+        game->joinServerFromPlatform(0x0A000001u, 0, 27015);
+        EXPECT_TRUE(game->sequences.empty()); // ignored until the menu is there
+        game->markMenuLoaded(true);
+        game->joinServerFromPlatform(0x0A000001u, 77, 27015);
+        EXPECT_EQ(uint32_t(racetest::readInt(&menu, "serverToConnectIP")), 0x0A000001u);
+        EXPECT_EQ(racetest::readInt(&menu, "serverToConnectPort"), 27015);
+        uint64_t lobby = 1;
+        std::memcpy(&lobby, menu.getParameter("lobbyToConnect"), sizeof(lobby));
+        EXPECT_EQ(lobby, 0u);
+        game->joinServerFromPlatform(cBrevoldTrack::LOBBY_JOIN, 109775240919000001ull, 0);
+        EXPECT_EQ(racetest::readInt(&menu, "serverToConnectPort"), 65535);
+        std::memcpy(&lobby, menu.getParameter("lobbyToConnect"), sizeof(lobby));
+        EXPECT_EQ(lobby, 109775240919000001ull);
+        EXPECT_EQ(game->sequences, (std::vector<std::string>{"joinToServerFromSteam", "joinToServerFromSteam"}));
+        game->setMenuEnvironment(nullptr);
+        game->shutdown();
+        delete game;
+    }
+    shutdownBase();
+    shutdownScript();
+    shutdownKernel();
 }
