@@ -21,6 +21,8 @@
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/render/irender.h"
+#include "implementation/render/irendertarget.h"
+#include "implementation/window/iview.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/sound/isound.h"
 #include "kernel/kerneltimer.h"
@@ -153,6 +155,8 @@ cTarmol2PlayerControlScriptNativeStructDescription::cTarmol2PlayerControlScriptN
     M(collisionSound, "ISoundInstance*");
     M(walkingSound, "ISoundInstance*[NUM_LAND_TYPES]");
     M(capturingLinePointArray, "IScript::tArray");
+    M(pathPointArray, "IScript::tArray");
+    M(currPathPoint, "uint32");
     M(inputComponentIndex, "uint32");
     M(life, "uint32");
     M(score, "uint32");
@@ -246,6 +250,7 @@ IScriptEnvironment* cTarmol2PlayerControlScript::createEnvironment()
     auto* stmp = static_cast<tRecord*>(getRecord(environment));
     if (!stmp) return environment;
     IScript::tArray::init(&stmp->capturingLinePointArray, MAX_LINE_POINTS);
+    IScript::tArray::init(&stmp->pathPointArray, MAX_LINE_POINTS);
     stmp->lastMovedDir = tRecord::NOT_MOVING;
     return environment;
 }
@@ -254,6 +259,7 @@ void cTarmol2PlayerControlScript::destroyEnvironment(IScriptEnvironment* environ
 {
     if (auto* stmp = static_cast<tRecord*>(getRecord(environment))) {
         IScript::tArray::freeArray(&stmp->capturingLinePointArray);
+        IScript::tArray::freeArray(&stmp->pathPointArray);
     }
     releaseKernelObject(environment);
 }
@@ -418,6 +424,7 @@ void cTarmol2PlayerControlScript::exit(IScriptEnvironment* environment)
     for (ISoundInstance*& s : stmp->walkingSound) s = nullptr;
     stmp->lineIntersectionSound = stmp->collisionSound = nullptr;
     stmp->capturingLinePointArray.count = 0;
+    stmp->pathPointArray.count = 0;
 }
 
 int32_t cTarmol2PlayerControlScript::callFunction(IScriptEnvironment* environment, const char* function,
@@ -470,6 +477,7 @@ void cTarmol2PlayerControlScript::resetCapturingLine(tRecord* stmp)
 {
     stmp->isCapturing = 0;
     stmp->capturingLinePointArray.count = 0;
+    stmp->pathPointArray.count = 0;
     if (stmp->capturingLineGeometry) stmp->capturingLineGeometry->clear();
     stmp->updateCapturingLineGeometry = 0;
     stmp->movingDir = stmp->forceDir = M::NONE;
@@ -542,6 +550,8 @@ void cTarmol2PlayerControlScript::readPlayerInput(tRecord* stmp, float dt)
         }
     }
     stepCamera(stmp, dt);
+    // A key or the right button ends a walk along the edge.
+    if (stmp->movingDir != M::NONE || stmp->mouseButton1 != 0.0f) stmp->currPathPoint = stmp->pathPointArray.count;
     if (stmp->movingDir != M::NONE && stmp->cursor) stmp->cursor->setCursorState(0);
     stmp->runningModifier = 1.0f;
     if (!stmp->isCapturing) stmp->runningModifier = (stmp->defaultRunningModifier - 1.0f) * stmp->keyRunning + 1.0f;
@@ -572,8 +582,11 @@ void cTarmol2PlayerControlScript::readPlayerInput(tRecord* stmp, float dt)
             if (IInput* in = input()) in->releaseMouse();
             stmp->mouseControlState = 0;
         }
+    } else if (!stmp->isCapturing && stmp->mouseButton0 != 0.0f && stmp->lastMouseButton0 == 0.0f) {
+        // A click walks the avatar along the edge to the point nearest it.
+        planPathToMouse(stmp);
     } else if (!stmp->isCapturing && !stmp->waitForMouseButtonRelease && stmp->mouseButton0 != 0.0f &&
-               stmp->lastMouseButton0 != 0.0f && (std::abs(dx) > 1 || std::abs(dy) > 1)) {
+               stmp->currPathPoint >= stmp->pathPointArray.count && (std::abs(dx) > 1 || std::abs(dy) > 1)) {
         if (IInput* in = input()) in->captureMouse();
         setPlayerPosition(stmp, stmp->alignedPos[0], stmp->alignedPos[1]);
         stmp->mouseControlState = 1;
@@ -582,6 +595,26 @@ void cTarmol2PlayerControlScript::readPlayerInput(tRecord* stmp, float dt)
     stmp->prevMouseY = stmp->mouseY;
     stmp->lastMouseButton0 = stmp->mouseButton0;
     if (stmp->waitForMouseButtonRelease && stmp->mouseButton0 == 0.0f) stmp->waitForMouseButtonRelease = 0;
+}
+
+void cTarmol2PlayerControlScript::planPathToMouse(tRecord* stmp)
+{
+    cTarmol2GameScriptNativeStruct* rules = rulesOf(stmp);
+    ICaptureArea* area = rules ? rules->captureArea : nullptr;
+    if (!area || !stmp->view || !stmp->mainRenderTarget || !stmp->pathPointArray.data) return;
+    float screen[2] = {stmp->mouseX, stmp->mouseY};
+    stmp->view->transformMouseToScreenPosition(screen);
+    Vector4 point(screen[0], screen[1], 0.0f, 1.0f);
+    stmp->mainRenderTarget->screenToWorld(&point);
+    M plan;
+    plan.edge = area->getLevelEdgePoints();
+    plan.nEdge = area->getNLevelEdgePoint();
+    plan.path = static_cast<Vector4*>(stmp->pathPointArray.data);
+    if (plan.planPathAlongEdge(Vector4(stmp->alignedPos[0], stmp->alignedPos[1], PLAYER_Z, 0.0f),
+                               Vector4(point.x, point.y, PLAYER_Z, 0.0f))) {
+        stmp->pathPointArray.count = plan.pathCount;
+        stmp->currPathPoint = 0;
+    }
 }
 
 void cTarmol2PlayerControlScript::stepMoving(tRecord* stmp, float dt)
@@ -624,6 +657,9 @@ void cTarmol2PlayerControlScript::stepMoving(tRecord* stmp, float dt)
         Vector4(float(stmp->prevCollisionPoint[0]), float(stmp->prevCollisionPoint[1]), PLAYER_Z, 0.0f);
     move.line = line;
     move.lineCount = stmp->capturingLinePointArray.count;
+    move.path = static_cast<Vector4*>(stmp->pathPointArray.data);
+    move.pathCount = stmp->pathPointArray.count;
+    move.currPathPoint = stmp->currPathPoint;
     move.alignedPos = Vector4(stmp->alignedPos[0], stmp->alignedPos[1], PLAYER_Z, 0.0f);
     move.posX = stmp->posX;
     move.posY = stmp->posY;
@@ -653,6 +689,8 @@ void cTarmol2PlayerControlScript::stepMoving(tRecord* stmp, float dt)
     move.step(dt);
 
     stmp->capturingLinePointArray.count = move.lineCount;
+    stmp->pathPointArray.count = move.pathCount;
+    stmp->currPathPoint = move.currPathPoint;
     stmp->alignedPos[0] = move.alignedPos.x;
     stmp->alignedPos[1] = move.alignedPos.y;
     stmp->posX = move.posX;
@@ -877,6 +915,14 @@ void cTarmol2PlayerControlScript::step(IScriptEnvironment* environment)
         stepMoving(stmp, dt);
     }
     if (stmp->updateCapturingLineGeometry) rebuildLineGeometry(stmp);
+    if (stmp->destinationCursorObj) {
+        const bool walking = stmp->currPathPoint < stmp->pathPointArray.count;
+        if (walking) {
+            const Vector4& end = static_cast<const Vector4*>(stmp->pathPointArray.data)[stmp->pathPointArray.count - 1];
+            place(stmp->destinationCursorObj, end.x, end.y, 61.0f);
+        }
+        showOn(stmp->level, stmp->destinationCursorObj, walking);
+    }
     stepAnimations(stmp, dt);
     if (stmp->ringObject) stepStartRing(stmp, dt);
 }

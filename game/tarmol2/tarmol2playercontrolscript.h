@@ -45,6 +45,8 @@ struct cTarmol2PlayerControlScriptNativeStruct {
     ISoundInstance* collisionSound;
     ISoundInstance* walkingSound[NUM_LAND_TYPES];
     IScript::tArray capturingLinePointArray;
+    IScript::tArray pathPointArray;
+    uint32_t currPathPoint;
     uint32_t inputComponentIndex;
     uint32_t life;
     uint32_t score;
@@ -155,6 +157,8 @@ public:
 
     // Parts of a pass, public for the tests.
     static void readPlayerInput(cTarmol2PlayerControlScriptNativeStruct* stmp, float dt);
+    // The walk along the edge to the point the mouse shows.
+    static void planPathToMouse(cTarmol2PlayerControlScriptNativeStruct* stmp);
     static void stepMoving(cTarmol2PlayerControlScriptNativeStruct* stmp, float dt);
     static void stepAnimations(cTarmol2PlayerControlScriptNativeStruct* stmp, float dt);
     static void stepCamera(cTarmol2PlayerControlScriptNativeStruct* stmp, float dt);

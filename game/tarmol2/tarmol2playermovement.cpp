@@ -1,10 +1,13 @@
 #include "game/tarmol2/tarmol2playermovement.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "base/scene/polygon2d.h"
 #include "game/common/tarmolcapturearea.h"
 #include "implementation/kernel/helpers.h"
+#include "implementation/kernel/log.h"
 
 namespace {
 
@@ -60,7 +63,98 @@ void tTarmol2PlayerMovement::resetCapturingLine()
 {
     isCapturing = 0;
     lineCount = 0;
+    pathCount = 0;
     movingDir = NONE;
+}
+
+uint32_t tTarmol2PlayerMovement::findNearestEdgeCrossing(const Vector4& from, const Vector4& to, Vector4* point) const
+{
+    uint32_t best = 0;
+    float bestDistance = 0.0f;
+    for (uint32_t i = 1; edge && nEdge >= 2 && i < nEdge; ++i) {
+        Vector4 hit;
+        if (!segmentsIntersect2D(from, to, edge[i - 1], edge[i], &hit)) continue;
+        const float dx = hit.x - from.x, dy = hit.y - from.y, distance = dx * dx + dy * dy;
+        if (!best || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+            if (point) *point = hit;
+        }
+    }
+    return best;
+}
+
+uint32_t tTarmol2PlayerMovement::findNearestEdgePoint(const Vector4& position, Vector4* point) const
+{
+    // Rays to the four sides of the field meet the edge; then its corners compete.
+    const Vector4 ends[4] = {at(0.0f, position.y), at(1280.0f, position.y), at(position.x, 0.0f),
+                             at(position.x, 800.0f)};
+    uint32_t best = 0;
+    float bestDistance = 0.0f;
+    Vector4 bestPoint = position;
+    for (const Vector4& end : ends) {
+        Vector4 hit;
+        const uint32_t i = findNearestEdgeCrossing(at(position.x, position.y), end, &hit);
+        if (!i) continue;
+        const float dx = hit.x - position.x, dy = hit.y - position.y, distance = dx * dx + dy * dy;
+        if (!best || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+            bestPoint = hit;
+        }
+    }
+    for (uint32_t i = 1; best && i < nEdge; ++i) {
+        const float dx = edge[i].x - position.x, dy = edge[i].y - position.y, distance = dx * dx + dy * dy;
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+            bestPoint = edge[i];
+        }
+    }
+    if (point) *point = bestPoint;
+    return best;
+}
+
+bool tTarmol2PlayerMovement::planPathAlongEdge(const Vector4& start, const Vector4& target)
+{
+    if (!path || !edge || nEdge < 2) return false;
+    uint32_t a = 0;
+    for (uint32_t i = 1; i < nEdge && !a; ++i)
+        if (isPointOnSegment(start, edge[i - 1], edge[i])) a = i;
+    if (!a) return false;
+    Vector4 q;
+    const uint32_t c = findNearestEdgePoint(target, &q);
+    if (!c) return false;
+    pathCount = 0;
+    // Corners by index 1..n-1: the closed edge's point 0 is its point n-1.
+    const uint32_t n = nEdge;
+    auto norm = [n](uint32_t i) { return i == 0 ? n - 1 : i; };
+    auto next = [n](uint32_t i) { return i == n - 1 ? 1 : i + 1; };
+    auto previous = [n](uint32_t i) { return i == 1 ? n - 1 : i - 1; };
+    auto lengthOf = [&start, &q](const std::vector<Vector4>& corners) {
+        float sum = 0.0f;
+        Vector4 from = start;
+        for (const Vector4& corner : corners) {
+            sum += std::hypot(corner.x - from.x, corner.y - from.y);
+            from = corner;
+        }
+        return sum + std::hypot(q.x - from.x, q.y - from.y);
+    };
+    std::vector<Vector4> corners;
+    if (a != c) {
+        std::vector<Vector4> forward, backward;
+        for (uint32_t i = norm(a), guard = 0; i != c && guard < n; i = next(i), ++guard) forward.push_back(edge[i]);
+        for (uint32_t i = norm(a - 1), guard = 0; guard < n; i = previous(i), ++guard) {
+            backward.push_back(edge[i]);
+            if (i == c) break;
+        }
+        corners = lengthOf(forward) <= lengthOf(backward) ? forward : backward;
+    }
+    for (const Vector4& corner : corners)
+        if (pathCount < LINE_CAPACITY - 1) path[pathCount++] = corner;
+    path[pathCount++] = at(roundToNearest(q.x), roundToNearest(q.y));
+    currPathPoint = 0;
+    return true;
 }
 
 bool tTarmol2PlayerMovement::tryCloseCapturingLine()
@@ -186,7 +280,32 @@ bool tTarmol2PlayerMovement::isMoveBlocked(Vector4& target, const Vector4& direc
 void tTarmol2PlayerMovement::step(float dt)
 {
     bool cornerRuleOff = false;
-    if (waitAtCornerTimer > 0.0f) {
+    const bool following = isFollowingPath();
+    if (following) {
+        // The next path point gives the direction; a reached point is passed.
+        const Vector4& point = path[currPathPoint];
+        const float px = roundToNearest(point.x) - alignedPos.x, py = roundToNearest(point.y) - alignedPos.y;
+        const float length = std::hypot(px, py);
+        if (length < 0.1f) {
+            ++currPathPoint;
+            if (isCapturing && lineCount && --lineCount == 0) resetCapturingLine();
+            return;
+        }
+        float angle = std::acos(std::clamp(px / length, -1.0f, 1.0f)) * 180.0f / 3.14159265f;
+        if (py < 0.0f) angle = 360.0f - angle;
+        if (angle < 2.0f || angle > 358.0f)
+            movingDir = RIGHT;
+        else if (std::fabs(angle - 90.0f) <= 2.0f)
+            movingDir = UP;
+        else if (std::fabs(angle - 180.0f) <= 2.0f)
+            movingDir = LEFT;
+        else if (std::fabs(angle - 270.0f) <= 2.0f)
+            movingDir = DOWN;
+        else {
+            KLOG_WRN(MODULE_GAME, "tTarmol2PlayerMovement::step", "Invalid direction!");
+            return;
+        }
+    } else if (waitAtCornerTimer > 0.0f) {
         waitAtCornerTimer -= dt;
         if (waitAtCornerTimer > 0.0f && movingDir == overrideDirection) {
             movingDir = NONE;
@@ -219,6 +338,28 @@ void tTarmol2PlayerMovement::step(float dt)
     }
     pixelTravelled += uint32_t(std::fabs(dx) + std::fabs(dy));
     Vector4 target = at(alignedPos.x + dx, alignedPos.y + dy);
+    if ((dx != 0.0f || dy != 0.0f) && following) {
+        const Vector4 point = path[currPathPoint];
+        const float toTarget = std::hypot(point.x - target.x, point.y - target.y);
+        if (toTarget >= std::hypot(point.x - current.x, point.y - current.y) || toTarget < GRID) {
+            // The step reaches the point: it lands on it (the last one ends the walk).
+            if (!isCapturing && currPathPoint + 1 == pathCount) {
+                pathCount = 0;
+                lastMovedDir = NONE;
+                return;
+            }
+            Vector4 reached = point;
+            if (isCapturing || !isMoveBlocked(reached, d, current, stepLength, false)) {
+                setPlayerPosition(point);
+                ++currPathPoint;
+                if (isCapturing && lineCount && --lineCount == 0) resetCapturingLine();
+            } else {
+                pathCount = 0;
+            }
+            return;
+        }
+        if (isCapturing) line[lineCount] = current;
+    }
     const Vector4 ahead = at(target.x + d.x, target.y + d.y);
 
     // The line may not run into itself.
@@ -283,7 +424,7 @@ void tTarmol2PlayerMovement::step(float dt)
     }
     if (isMoveBlocked(target, d, current, stepLength, leaving)) return;
 
-    if (isCapturing || leaving) {
+    if ((isCapturing || leaving) && !following) {
         if (!isCapturing) {
             line[0] = current;
             lineCount = 1;

@@ -57,6 +57,11 @@ struct tTarmol2PlayerMovement {
     // end; borrowed storage of LINE_CAPACITY points.
     Vector4* line = nullptr;
     uint32_t lineCount = 0;
+    // A walk along the edge (a mouse target): borrowed storage of
+    // LINE_CAPACITY points; followed while currPathPoint < pathCount.
+    Vector4* path = nullptr;
+    uint32_t pathCount = 0;
+    uint32_t currPathPoint = 0;
 
     static Vector4 directionVector(uint8_t direction);
 
@@ -65,6 +70,15 @@ struct tTarmol2PlayerMovement {
     // One pass with the direction held in movingDir (NONE: standing).
     void step(float dt);
     bool tryCloseCapturingLine();
+    bool isFollowingPath() const { return path && currPathPoint < pathCount; }
+    // The shorter way along the edge from the start to the edge point nearest
+    // the target (forward on equal lengths); false when the start is on no
+    // edge segment or nothing of the edge is near.
+    bool planPathAlongEdge(const Vector4& start, const Vector4& target);
+    // The edge index (0: none) and point nearest to the position.
+    uint32_t findNearestEdgePoint(const Vector4& position, Vector4* point) const;
+    // The crossing of the segment with the edge nearest its start; 0 for none.
+    uint32_t findNearestEdgeCrossing(const Vector4& from, const Vector4& to, Vector4* point) const;
     // Whether walls or gates stop the move to the target; a long step may be
     // cut to one grid step short of them (target and step change then).
     bool isMoveBlocked(Vector4& target, const Vector4& direction, const Vector4& current, float& step, bool leaving);

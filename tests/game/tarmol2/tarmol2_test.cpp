@@ -417,3 +417,40 @@ TEST_F(Tarmol2GameOnSampleData, TheWinTheMapCheatWinsTheLevelAsACheater)
     game.shutdown();
     EXPECT_FALSE(log->contains("ASSERT")) << log->all();
 }
+
+// A click sends the avatar along the edge to the point nearest to it; a key ends the walk.
+TEST_F(Tarmol2GameOnSampleData, AClickWalksThePlayerAlongTheEdge)
+{
+    LogScope log;
+    cTarmol2 game;
+    game.init("korvane -loadLevel levels/green/12/green_level_12.klf", application->getPerspective(),
+              application->getView());
+    ASSERT_NE(game.getLevel(), nullptr) << log->all();
+    run(2);
+    auto* player = static_cast<cTarmol2PlayerControlScriptNativeStruct*>(
+        game.getPlayerControlScriptComponent()->getEnvironment()->getParameter(cTarmol2PlayerControlScript::RECORD_NAME));
+    // The window's mouse reaches the record through the input service every
+    // pass; the click's own step is asked directly.
+    // Outside the field both ways nothing of the edge is near: no walk.
+    player->mouseX = 20.0f;
+    player->mouseY = 20.0f;
+    cTarmol2PlayerControlScript::planPathToMouse(player);
+    EXPECT_EQ(player->pathPointArray.count, 0u);
+    // Inside the field, near its top left: round the left corner to the top.
+    player->mouseX = 200.0f;
+    player->mouseY = 200.0f;
+    cTarmol2PlayerControlScript::planPathToMouse(player);
+    ASSERT_GT(player->pathPointArray.count, 0u) << log->all();
+    EXPECT_LT(player->currPathPoint, player->pathPointArray.count);
+    const auto* path = static_cast<const Vector4*>(player->pathPointArray.data);
+    const Vector4 end = path[player->pathPointArray.count - 1];
+    EXPECT_FLOAT_EQ(path[0].x, 28.0f);
+    EXPECT_FLOAT_EQ(end.y, 772.0f);
+    for (int i = 0; i < 2000 && player->currPathPoint < player->pathPointArray.count; ++i) run(1);
+    EXPECT_EQ(player->isCapturing, 0);
+    // It stops short of the last point rather than step over it: within two grid steps.
+    EXPECT_NEAR(player->alignedPos[0], end.x, 8.0f);
+    EXPECT_NEAR(player->alignedPos[1], end.y, 8.0f);
+    game.shutdown();
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+}

@@ -223,3 +223,39 @@ TEST(Tarmol2PlayerMovement, WallsOnTheBorderAndGatesStopTheAvatarAndADarkGateKil
         EXPECT_EQ(player.killedByDarkGate, g.killed) << g.dark << g.invulnerable;
     }
 }
+
+TEST(Tarmol2PlayerMovement, AMousePathGoesTheShorterWayAlongTheEdgeAndIsWalked)
+{
+    struct tCase {
+        Vector4 target;
+        float firstCornerX; // the way it goes round
+    };
+    const tCase cases[] = {
+        {p(1000, 700), 1252.0f}, // nearest edge point (1000, 772): right is shorter
+        {p(300, 760), 28.0f},    // left is shorter
+        {p(640, 790), 1252.0f},  // equal lengths go forward
+    };
+    for (const tCase& c : cases) {
+        tPlayer player(FIELD, 5, p(640, 96));
+        Vector4 pathStorage[M::LINE_CAPACITY];
+        player.path = pathStorage;
+        ASSERT_TRUE(player.planPathAlongEdge(player.alignedPos, c.target));
+        ASSERT_EQ(player.pathCount, 3u);
+        EXPECT_FLOAT_EQ(player.path[0].x, c.firstCornerX);
+        EXPECT_FLOAT_EQ(player.path[2].y, 772.0f);
+        // No key is held: the path alone walks the avatar there, on the edge all the way.
+        for (int pass = 0; pass < 60 * 30 && player.isFollowingPath(); ++pass) {
+            player.movingDir = M::NONE;
+            player.step(1.0f / 60.0f);
+            ASSERT_EQ(player.isCapturing, 0);
+        }
+        EXPECT_FALSE(player.isFollowingPath());
+        EXPECT_NEAR(player.alignedPos.x, player.path[2].x, 4.0f);
+        EXPECT_FLOAT_EQ(player.alignedPos.y, 772.0f);
+    }
+    // A start off the edge plans nothing.
+    tPlayer inside(FIELD, 5, p(640, 96));
+    Vector4 storage[M::LINE_CAPACITY];
+    inside.path = storage;
+    EXPECT_FALSE(inside.planPathAlongEdge(p(500, 500), p(1000, 700)));
+}
