@@ -37,9 +37,8 @@ bool cScriptEnvironment::checkIndex(uint32_t index) const
 int64_t cScriptEnvironment::findParameter(const char* name) const
 {
     if (!name) return -1;
-    for (uint32_t i = 0; i < parameters.count; ++i)
-        if (std::strcmp(parameters[i].name, name) == 0) return i;
-    return -1;
+    const auto found = byName.find(std::string_view(name));
+    return found == byName.end() ? -1 : int64_t(found->second);
 }
 
 const char* cScriptEnvironment::getParameterNameByIndex(uint32_t index)
@@ -126,6 +125,8 @@ bool cScriptEnvironment::appendParameter(int32_t type, const char* name, uint32_
         KLOG_ERR(MODULE_SCRIPT, names->addParameter, "out of memory for <%s>", name);
         return false;
     }
+    // A repeated name keeps finding its first entry.
+    byName.emplace(std::string_view(copy), parameters.count - 1);
     if (isPointerParameter(type)) {
         const void* null = nullptr;
         std::memcpy(current + offset, &null, sizeof(null));

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 #include "implementation/kernel/countedarray.h"
 #include "implementation/script/iscriptenvironment.h"
@@ -60,6 +62,11 @@ private:
 
     const tMethodNames* names;
     tCountedArray<tParameter> parameters;
+    // Scripts and the engine look parameters up by name every pass, and every
+    // member of a native struct's record is a parameter of its own: the index
+    // keeps a lookup from being a string compare per parameter. Its keys are
+    // the parameters' own name copies, which live as long as the environment.
+    std::unordered_map<std::string_view, uint32_t> byName;
     uint32_t totalSize = 0;
     uint8_t* current = nullptr;
     uint8_t* previous = nullptr;

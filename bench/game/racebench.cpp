@@ -1,0 +1,170 @@
+// A five-car all-AI race of the racing game, headless at 1024 x 768, pass by
+// pass on a fixed clock: passes per second on the OpenGL back end, and the
+// engine's own CPU time per pass on the recording back end, where no GPU
+// driver shares the time.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "application/displayloop.h"
+#include "base/baseinit.h"
+#include "game/brevoldtrack/brevoldtrack.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/render/irender.h"
+#include "implementation/window/iview.h"
+#include "kernel/dependencygraph.h"
+#include "kernel/dependencysolver.h"
+#include "kernel/kernelinit.h"
+#include "kernel/kerneltimer.h"
+#include "kernel/scheduler.h"
+#include "kernel/userfolder.h"
+#include "kernel/win32/global.h"
+#include "physics/physicsinit.h"
+#include "platform/d3d9/d3d9layer.h"
+#include "render/renderinit.h"
+#include "render/win32/dx9/win32dx9render.h"
+#include "script/scriptinit.h"
+#include "window/perspective.h"
+#include "window/windowinit.h"
+
+namespace {
+
+void noSleep(uint32_t) {}
+
+// Every pass is one hundredth of a second, so that each run drives the same race.
+class cFixedStepTimer : public cWin32KernelTimer {
+public:
+    float getDeltaSeconds() override { return 0.01f; }
+};
+
+// The menu-off race ends with a quit; the benchmark only counts it.
+class cBenchBrevoldTrack : public cBrevoldTrack {
+public:
+    void quit() override { ++nQuit; }
+    int nQuit = 0;
+};
+
+struct tRaceBench {
+    cFixedStepTimer timer;
+    cBase* realTimer = nullptr;
+    cPerspective* perspective = nullptr;
+    IView* view = nullptr;
+    cBenchBrevoldTrack* game = nullptr;
+    IDependencySolver* solver = nullptr;
+    cScheduler* scheduler = nullptr;
+    std::filesystem::path scratch;
+    std::string previousFolder;
+
+    bool open(d3d9::eBackend backend)
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        d3d9::selectBackend(backend);
+        // The profile and options go to a folder of the benchmark's own, not the user's.
+        char pattern[] = "/tmp/racebench-XXXXXX";
+        if (!mkdtemp(pattern)) return false;
+        scratch = pattern;
+        setenv("XDG_DOCUMENTS_DIR", scratch.c_str(), 1);
+        const std::string options = (scratch / "options.ini").string();
+        std::ofstream(options) << "menu=0\nmenuSkip=1\nraceName=level_02_ai_race\n";
+
+        cWin32DX9Render::setResetSleep(noSleep);
+        initKernel();
+        initScript();
+        initBase();
+        initWindow();
+        initRender();
+        initPhysics();
+        realTimer = getKernelService(ClassID::KERNEL_TIMER);
+        setKernelService(ClassID::KERNEL_TIMER, &timer);
+        startDisplayLoop();
+        view = toView(getKernelObject(ClassID::VIEW3D));
+        perspective = dynamic_cast<cPerspective*>(getKernelObject(ClassID::PERSPECTIVE));
+        if (!view || !perspective) return false;
+        placeDisplay(perspective, view, "Race benchmark", 1024, 768, false);
+        linkDisplay(perspective, view, false);
+        linkInput();
+        // Free running: the figure is what the engine can do, not the display's rate.
+        if (IRender* render = getRender()) render->setVSync(false);
+        solver = kernelService<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
+        scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
+        if (!solver) return false;
+
+        char* here = getcwd(nullptr, 0);
+        previousFolder = here ? here : ".";
+        std::free(here);
+        if (chdir(KORVANE_SOURCE_DIR "/data") != 0) return false;
+        setGameUserFolder("BrevoldTrack");
+        game = new cBenchBrevoldTrack();
+        game->setOptionsFileName(options.c_str());
+        game->perspective = perspective;
+        game->view = view;
+        game->init("vyrant", perspective, view);
+        for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) pass();
+        return game->isRaceSceneBuilt() && game->getNCars() == 5;
+    }
+    // One scheduler pass: the graph (simulation, scripts, drawing), then the due tasks.
+    void pass()
+    {
+        solver->resolve(0, 0);
+        if (scheduler) scheduler->tick(nullptr);
+    }
+    void close()
+    {
+        if (game) {
+            game->shutdown();
+            delete game;
+            game = nullptr;
+        }
+        if (!previousFolder.empty() && chdir(previousFolder.c_str()) != 0) std::perror("racebench");
+        releaseDisplay(perspective, view);
+        if (realTimer) setKernelService(ClassID::KERNEL_TIMER, realTimer);
+        shutdownPhysics();
+        shutdownWindow();
+        shutdownRender();
+        shutdownBase();
+        shutdownScript();
+        shutdownKernel();
+        std::error_code ignored;
+        if (!scratch.empty()) std::filesystem::remove_all(scratch, ignored);
+    }
+};
+
+// Passes of the race from the start lights on, as long as it runs.
+void runRace(benchmark::State& state, d3d9::eBackend backend)
+{
+    tRaceBench bench;
+    if (!bench.open(backend)) {
+        state.SkipWithError("the five-car race did not start");
+        bench.close();
+        return;
+    }
+    int64_t passes = 0;
+    for (auto _ : state) {
+        if (bench.game->nQuit != 0) continue;
+        bench.pass();
+        ++passes;
+        // The recording back end logs every device call; the log is not the engine's to keep.
+        if (backend == d3d9::eBackend::Recording) d3d9::recorder().clear();
+    }
+    state.counters["passes"] = double(passes);
+    state.counters["cars"] = double(bench.game->getNCars());
+    state.counters["passes_per_s"] = benchmark::Counter(double(passes), benchmark::Counter::kIsRate);
+    bench.close();
+}
+
+void BM_RacePassOpenGL(benchmark::State& state) { runRace(state, d3d9::eBackend::OpenGL); }
+// Real time: llvmpipe draws on threads of its own.
+BENCHMARK(BM_RacePassOpenGL)->Unit(benchmark::kMillisecond)->Iterations(1500)->UseRealTime();
+
+void BM_RacePassRecording(benchmark::State& state) { runRace(state, d3d9::eBackend::Recording); }
+// The whole process's CPU time, should the engine hand work to threads.
+BENCHMARK(BM_RacePassRecording)->Unit(benchmark::kMillisecond)->Iterations(3000)->MeasureProcessCPUTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
