@@ -7,11 +7,21 @@
 #include <string>
 #include <unordered_map>
 
+#include "application/editor/editorcamera.h"
+#include "application/profilertool/profilertoolscript.h"
 #include "base/config/configfile.h"
+#include "implementation/kernel/iinput.h"
 #include "implementation/kernel/itextfile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/render/irendertarget.h"
+#include "implementation/script/iscriptcomponent.h"
+#include "implementation/script/iscriptenvironment.h"
+#include "implementation/window/iview.h"
+#include "kernel/dependencygraph.h"
 #include "kernel/win32/filemanager.h"
+#include "script/scriptsystem.h"
+#include "window/perspective.h"
 
 namespace {
 
@@ -53,6 +63,7 @@ cProfilerTool::cProfilerTool()
 
 cProfilerTool::~cProfilerTool()
 {
+    destroyTimeline();
     if (instance == this) instance = nullptr;
 }
 
@@ -170,6 +181,85 @@ void cProfilerTool::init(const char* commandLine, cPerspective* i_perspective, I
         endProcess(saveProfilerDataToCSV(outName) ? 0 : 1);
         return;
     }
-    KLOG_ERR(MODULE_APPLICATION, "cProfilerTool::init", "The profiler timeline is not part of this build; use -out");
-    endProcess(1);
+    if (!createTimeline()) endProcess(1);
+}
+
+bool cProfilerTool::createTimeline()
+{
+    static const char* method = "cProfilerTool::createTimeline";
+    IRenderTarget* target = view ? view->getRenderTarget() : nullptr;
+    if (!perspective || !target) {
+        KLOG_ERR(MODULE_APPLICATION, method, "The timeline needs a window");
+        return false;
+    }
+    if (entries.empty()) KLOG_WRN(MODULE_APPLICATION, method, "The log holds no profiler entries");
+    const uint16_t width = uint16_t(perspective->getWindowWidth());
+    const uint16_t height = uint16_t(perspective->getWindowHeight());
+    auto* graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+    camera = new cEditorCamera(width, height, 0.0f);
+    if (graph) camera->insert(graph, 1);
+    target->setCamera(camera);
+    if (graph) graph->addLink(camera, target, 1, 0);
+
+    timeline = new cProfilerTimeline(entries.data(), uint32_t(entries.size()), camera, width, height);
+    if (!timeline->createLines(target)) return false;
+    createProfileToolScript();
+    KLOG_MSG(MODULE_APPLICATION, method, "Profiler timeline of %u entries", unsigned(entries.size()));
+    return true;
+}
+
+void cProfilerTool::createProfileToolScript()
+{
+    static const char* method = "cProfilerTool::createProfileToolScript";
+    KASSERT(MODULE_APPLICATION, method, profileToolScriptComponent == NULL);
+    auto* scripts = kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    if (!scripts || profileToolScriptComponent) return;
+    if (!scripts->getScriptResource(cProfilerToolScript::NAME)) {
+        // The script system owns what is registered with it.
+        scripts->registerScriptResource(new cProfilerToolScriptResource(), cProfilerToolScript::NAME);
+    }
+    IScriptResource* resource = scripts->getScriptResource(cProfilerToolScript::NAME);
+    auto* component = resource ? createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT) : nullptr;
+    if (!component) {
+        KLOG_ERR(MODULE_APPLICATION, method, "Cannot make the timeline's script component");
+        return;
+    }
+    component->setResource(resource);
+    if (IScriptEnvironment* env = component->getEnvironment()) env->setPointer(cProfilerToolScript::NAME, timeline);
+    if (auto* graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH)) {
+        if (auto* timer = kernelService<IDependencyNode>(ClassID::TIMER)) graph->addLink(timer, component, 1, 0);
+        component->insert(graph, 1);
+    }
+    profileToolScriptComponent = component;
+    if (view) view->setScriptComponent(component);
+    // The input service hands the window's mouse to the perspective only
+    // while its active scope exists; the timeline needs no keys of its own.
+    if (auto* input = kernelService<IInput>(ClassID::INPUT)) input->getScope(0);
+}
+
+void cProfilerTool::destroyTimeline()
+{
+    auto* graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+    if (profileToolScriptComponent) {
+        if (view && view->getScriptComponent() == profileToolScriptComponent) view->setScriptComponent(nullptr);
+        if (graph) {
+            if (auto* timer = kernelService<IDependencyNode>(ClassID::TIMER))
+                graph->removeLink(timer, profileToolScriptComponent);
+            profileToolScriptComponent->remove(graph);
+        }
+        releaseKernelObject(profileToolScriptComponent);
+        profileToolScriptComponent = nullptr;
+    }
+    delete timeline;
+    timeline = nullptr;
+    if (camera) {
+        IRenderTarget* target = view ? view->getRenderTarget() : nullptr;
+        if (target) {
+            target->setCamera(nullptr);
+            if (graph) graph->removeLink(camera, target);
+        }
+        if (graph) camera->remove(graph);
+        delete camera;
+        camera = nullptr;
+    }
 }

@@ -5,12 +5,17 @@
 
 #include "application/tool.h"
 
+class cEditorCamera;
+class cProfilerTimeline;
+class IScriptComponent;
+
 // Reads the profiling lines of an engine log (debug kind DBG_PROFILER: a
 // measured function with its start time and duration in microseconds), sorts
 // them by start time and writes them as a semicolon-separated table. A line
 // reads "<module> DBG_PROFILER <method> <start> <duration>", the method name
 // with or without its parameter list, as the engine's logger writes it.
-// "-log <file>" names the log (default "log.txt"), "-out <file>" the table.
+// "-log <file>" names the log (default "log.txt"), "-out <file>" the table;
+// without "-out" the measurements are shown on an interactive timeline.
 class cProfilerTool : public cTool {
 public:
     static constexpr uint32_t MODULE_SIZE = 32;
@@ -37,10 +42,20 @@ public:
     static const tProfilerEntry* getProfilerEntries();
     static uint32_t getNumProfilerEntries();
 
+    cProfilerTimeline* getTimeline() const { return timeline; }
+    cEditorCamera* getCamera() const { return camera; }
+
 private:
+    bool createTimeline();
+    void createProfileToolScript();
+    void destroyTimeline();
+
     std::vector<tProfilerEntry> entries;
     cPerspective* perspective = nullptr;
     IView* view = nullptr;
+    cEditorCamera* camera = nullptr;
+    cProfilerTimeline* timeline = nullptr;
+    IScriptComponent* profileToolScriptComponent = nullptr;
 
     static cProfilerTool* instance;
 };

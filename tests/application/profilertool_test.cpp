@@ -119,11 +119,16 @@ TEST_F(ProfilerTool, ReadsTheLinesTheEngineLoggerWrites)
 TEST_F(ProfilerTool, MalformedLinesAreReportedAndKept)
 {
     const std::string longModule(40, 'M');
+    const std::string longFunction = "g(" + std::string(300, 'a') + ")";
     std::string table = convert("RENDER DBG_PROFILER bare\n"
                                 "RENDER DBG_PROFILER f()\n"
                                 "RENDER DBG_PROFILER h() 4\n" +
-                                longModule + " DBG_PROFILER k() 9 1\n");
-    EXPECT_EQ(log->count("Invalid profiler entry in line:"), 4u) << log->all();
+                                longModule + " DBG_PROFILER k() 9 1\n" + "RENDER DBG_PROFILER " + longFunction +
+                                " 3 2\n" + "RENDER DBG_PROFILER e()");
+    EXPECT_EQ(log->count("Invalid profiler entry in line:"), 6u) << log->all();
+    // A long function is cut to its field; a ')' at the very end reads nothing past it.
+    EXPECT_NE(table.find("RENDER;\"g(" + std::string(253, 'a') + "\";3;2;"), std::string::npos) << table;
+    EXPECT_NE(table.find("RENDER;\"e()\";0;0;"), std::string::npos) << table;
     // The entries stay, with what could be read; a long module is cut to its field.
     EXPECT_NE(table.find("RENDER;\"bare\";0;0;"), std::string::npos) << table;
     EXPECT_NE(table.find("RENDER;\"f()\";0;0;"), std::string::npos) << table;
@@ -156,7 +161,7 @@ TEST_F(ProfilerTool, FailuresEndTheRunWithAnErrorCode)
         EXPECT_TRUE(log->contains("Failed to save data to file: nofolder/table.csv")) << log->all();
     }
     {
-        // Without "-out" the timeline would open, which this build does not have.
+        // Without "-out" the timeline opens, which needs a window.
         cProfilerTool tool;
         EXPECT_EQ(runTool(tool, "korvane -log log.txt"), 1);
         EXPECT_EQ(cProfilerTool::getNumProfilerEntries(), 1u);

@@ -214,6 +214,21 @@ void cVirtualDisplay::key(const std::string& keyName)
     keyUp(keyName);
 }
 
+void cVirtualDisplay::mouseMove(unsigned long window, int x, int y)
+{
+    run("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void cVirtualDisplay::mouseDown(int button)
+{
+    run("xdotool mousedown " + std::to_string(button));
+}
+
+void cVirtualDisplay::mouseUp(int button)
+{
+    run("xdotool mouseup " + std::to_string(button));
+}
+
 void cVirtualDisplay::keyDown(const std::string& keyName)
 {
     run("xdotool keydown " + keyName);

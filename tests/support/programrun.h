@@ -71,6 +71,11 @@ public:
     void key(const std::string& name);
     void keyDown(const std::string& name);
     void keyUp(const std::string& name);
+    // Moves the pointer to a point of the window (pixels from its top left).
+    void mouseMove(unsigned long window, int x, int y);
+    // Presses or releases a mouse button (1 left, 2 middle, 3 right).
+    void mouseDown(int button);
+    void mouseUp(int button);
     std::string windowName(unsigned long window);
 
 private:
