@@ -729,8 +729,9 @@ void destroyKmfObject(cKmfLoader::tObject* object)
         if (!geometry || geometry->classId == ClassID::ERROR_GEOMETRY ||
             geometry == getKernelService(ClassID::ERROR_GEOMETRY) || dynamic_cast<cErrorGeometry*>(geometry))
             continue;
-        if (geometry->getStateFlags() & RESOURCE_BINDED)
-            if (IRenderResources* render = renderResources()) render->unbindGeometry(geometry);
+        // Asked even when the flag is clear: a geometry can still be on the
+        // renderer's resource list then, which must not outlive it.
+        if (IRenderResources* render = renderResources()) render->unbindGeometry(geometry);
         releaseKernelObject(geometry);
     }
     std::free(object->surfaces);
