@@ -36,6 +36,9 @@ public:
     virtual bool getDepthOfField() { return depthOfField; }
     virtual bool getSpareFlag() { return spareFlag; }
     virtual bool getLensFlare() { return lensFlare; }
+    // Set by the player profile only; no options-file key.
+    virtual bool getAntiAliasing() { return antiAliasing; }
+    virtual void setAntiAliasing(bool on) { antiAliasing = on; }
     virtual bool getMenu() { return menu; }
     virtual bool getMenuSkip() { return menuSkip; }
     virtual bool getHud() { return hud; }
@@ -123,6 +126,7 @@ public:
     float sound_aiVolumeFactor = 1.0f;
     bool motionBlur = true;
     bool lensFlare = true;
+    bool antiAliasing = false;
     bool depthOfField = false;
     bool animCurveEditorEnabled = false;
     float forceFeedbackStrength = 1.0f;

@@ -151,9 +151,12 @@ void cCameraContainer::unregisterCamera(ICamera* camera)
     if (i == NOT_HELD) return;
     if (i == aCamera) {
         if (cameras.count == 1) {
-            for (uint8_t t = 0; t < renderTargets.count; ++t)
+            for (uint8_t t = 0; t < renderTargets.count; ++t) {
                 if (activeCamera && spacePartitionManager && hasCameraPair(renderTargets[t]))
                     spacePartitionManager->removeCamera(cameras[aCamera], renderTargets[t]);
+                // The camera may be released next; a target must not keep looking through it.
+                if (takesViewCamera(renderTargets[t])) renderTargets[t]->setCamera(nullptr);
+            }
             tellFollowers(nullptr);
             // Its pairs are gone: the next switch must not remove them again.
             activeCamera = nullptr;

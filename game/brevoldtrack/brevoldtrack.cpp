@@ -339,19 +339,12 @@ void cBrevoldTrack::freeProfile()
     globalBrevoldTrackProfile = nullptr;
 }
 void cBrevoldTrack::initWindowLayout() { BREVOLDTRACK_STAGE("initWindowLayout", "the window layout"); }
-void cBrevoldTrack::initRenderTargets() { BREVOLDTRACK_STAGE("initRenderTargets", "the game's render targets"); }
-void cBrevoldTrack::killRenderTargets() { BREVOLDTRACK_STAGE("killRenderTargets", "the game's render targets"); }
 void cBrevoldTrack::registerShaderVariants()
 {
     BREVOLDTRACK_STAGE("registerShaderVariants", "the car shader variants");
 }
 void cBrevoldTrack::initMenuScript() { BREVOLDTRACK_STAGE("initMenuScript", "the menu script"); }
 void cBrevoldTrack::killMenuScript() { BREVOLDTRACK_STAGE("killMenuScript", "the menu script"); }
-void cBrevoldTrack::initRenderTargetList()
-{
-    BREVOLDTRACK_STAGE("initRenderTargetList", "the render-target list");
-}
-void cBrevoldTrack::initStartupLinks() { BREVOLDTRACK_STAGE("initStartupLinks", "the render-target start-up links"); }
 void cBrevoldTrack::initIntermediateRenders()
 {
     BREVOLDTRACK_STAGE("initIntermediateRenders", "the debug intermediate renders");

@@ -5,6 +5,9 @@
 #include "kernel/game.h"
 
 class IConfigResource;
+class IDisplay;
+class ITexture;
+class cSetupLedger;
 class IDependencyNode;
 class IInput;
 class IRender;
@@ -193,6 +196,26 @@ public:
     float getMultiNitroDecreaseFactor(uint8_t slot) const { return slot < 5 ? multiNitroDecreaseFactors[slot] : 1.0f; }
     IConfigResource* getRaceConfigResource() const { return raceConfigResource; }
 
+    // The render targets handed to the menu script and the level, null-terminated.
+    static constexpr uint32_t RENDER_TARGET_LIST_SIZE = 20;
+    IRenderTarget* const* getRenderTargetList() const { return renderTargetList; }
+    IRenderTarget* getView3dRenderTarget() const { return view3dRenderTarget; }
+    IRenderTarget* getMainViewRenderTarget() const { return mainViewRenderTarget; }
+    IRenderTarget* getMinimapRenderTarget() const { return minimapRenderTarget; }
+    IDisplay* getColorDisplay() const { return colorDisplay; }
+    IDisplay* getAntiAliasingDisplay() const { return antiAliasingDisplay; }
+    // The race's post-effect display and the anti-aliasing pass (the menu
+    // builds its own colour display and calls the anti-aliasing pair).
+    void initColorDisplay();
+    void killColorDisplay();
+    void initAntiAliasingDisplay();
+    void killAntiAliasingDisplay();
+    void updateRenderTargetList();
+    // The reflection cubes as the scene targets' input textures, for a race.
+    void initReflectionInputs();
+    // Logs every main target's size and number of render components.
+    void echoRenderTargets();
+
     // The game's own command-line switches, checked before use.
     struct tConnectSwitch {
         bool present = false; // "+connect" appears at all (the switch is consumed either way)
@@ -345,6 +368,37 @@ private:
     IRenderTarget* splitScreenPlayerTwoMainRenderTarget = nullptr;
     ICamera* sunCamera = nullptr;
     ICamera* cubeCamera = nullptr;
+    // The rest of the render-target network (brevoldtrackrendertargets.cpp).
+    // The network lives from start-up to shutdown; what it did is kept in
+    // the ledger and taken back newest first. The colour and anti-aliasing
+    // displays belong to a race or the menu and have ledgers of their own.
+    cSetupLedger* renderTargetLedger = nullptr;
+    cSetupLedger* colorDisplayLedger = nullptr;
+    cSetupLedger* antiAliasingLedger = nullptr;
+    IRenderTarget* view3dRenderTarget = nullptr;
+    IRenderTarget* mainViewRenderTarget = nullptr;
+    IRenderTarget* renderTarget3D = nullptr;
+    IRenderTarget* glowRenderTarget = nullptr;
+    IRenderTarget* horizontalRenderTarget = nullptr;
+    IRenderTarget* verticalRenderTarget = nullptr;
+    IRenderTarget* minimapRenderTarget = nullptr;
+    IRenderTarget* cubeRenderTarget = nullptr;
+    IRenderTarget* splitScreenCubeRenderTarget = nullptr;
+    ICamera* splitScreenCubeCamera = nullptr;
+    IRenderTarget* splitScreenPlayerOneRenderTarget3D = nullptr;
+    IRenderTarget* splitScreenPlayerOneGlowRenderTarget = nullptr;
+    IRenderTarget* splitScreenPlayerTwoRenderTarget3D = nullptr;
+    IRenderTarget* splitScreenPlayerTwoGlowRenderTarget = nullptr;
+    IRenderTarget* shadowRenderTargets[3] = {};
+    IRenderTarget* splitScreenShadowRenderTargets[3] = {};
+    ICamera* splitScreenSunCamera = nullptr;
+    IRenderTarget* antiAliasingRenderTarget = nullptr;
+    IDisplay* horizontalBlurDisplay = nullptr;
+    IDisplay* verticalBlurDisplay = nullptr;
+    IDisplay* colorDisplay = nullptr;
+    IDisplay* antiAliasingDisplay = nullptr;
+    ITexture* motionBlurScreenMask = nullptr;
+    IRenderTarget* renderTargetList[RENDER_TARGET_LIST_SIZE] = {};
     ICamera* menuCamera = nullptr;
 
     cBrevoldTrackRaceConfig* raceConfig = nullptr;

@@ -174,6 +174,8 @@ void cBrevoldTrack::loadLevel()
     manyCars = raceType == RACE_TYPE_FREE_DRIVE && std::strcmp(level, MANY_CARS_LEVEL) == 0;
     buildActiveGroupList(raceConfig, manyCars, activeGroups, &hitThePolesGroupIndex);
     globalLevel->setActiveGroups(activeGroups);
+    updateRenderTargetList();
+    globalLevel->setRenderTargets(renderTargetList);
     if (auto* full = dynamic_cast<cLevel*>(globalLevel)) {
         full->setCameraContainer(globalCameraContainer);
         full->setProgressTarget(&loadingProgress);
@@ -191,7 +193,9 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     static const char* method = "cBrevoldTrack::animatedLevelLoadFinished";
     initPauseNode();
     initLoopScript();
+    initColorDisplay();
     initHud();
+    initReflectionInputs();
     trace(method, __LINE__);
     initAiGraph();
     createPlayerCars();
@@ -275,6 +279,7 @@ void cBrevoldTrack::initLoopScript()
     race->level = globalLevel;
     if (pauseNode) cBrevoldTrackPause::registerBase(environment, pauseNode);
     race->initRace = 1;
+    race->view3dRenderTarget = view3dRenderTarget;
     race->mainRenderTarget = multiRenderTarget;
     race->depthRenderTarget = depthRenderTarget;
     race->shadowRenderTarget = nullptr;
@@ -375,6 +380,9 @@ void cBrevoldTrack::tearDownRace()
     for (size_t n = cars.size(); n > 0; --n) destroyCar(cars.front(), globalLevel);
     playerCarRecord = nullptr;
     trace(method, __LINE__);
+    killColorDisplay();
+    echoRenderTargets();
+    killAntiAliasingDisplay();
     killPauseNode();
     killLoopScript();
     killHud();

@@ -29,6 +29,7 @@ int main(int argc, char** argv)
         {"fonts", [&](datagen::cOutput& o) { return datagen::generateFonts(o, fontFolder); }},
         {"sounds", datagen::generateSounds},
         {"music", datagen::generateMusic},
+        {"textures", datagen::generateTextures},
     };
     bool ok = true;
     for (const tPart& part : parts) {

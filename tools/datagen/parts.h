@@ -21,5 +21,6 @@ bool generateCars(cOutput& out);
 bool generateFonts(cOutput& out, const std::string& fontFolder);
 bool generateSounds(cOutput& out);
 bool generateMusic(cOutput& out);
+bool generateTextures(cOutput& out);
 
 } // namespace datagen

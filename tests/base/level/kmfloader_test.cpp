@@ -319,6 +319,21 @@ TEST_F(KmfLoader, WrittenModelReadsBack)
         EXPECT_FLOAT_EQ(b->getAttribute(ATTRIBUTE_UV0)[i], a->getAttribute(ATTRIBUTE_UV0)[i]);
 }
 
+// A geometry whose bound flag is clear can still be on the renderer's
+// resource list (a pass that drew it): the renderer is asked either way.
+TEST_F(KmfLoader, DestroyAsksTheRendererToForgetAnUnflaggedGeometry)
+{
+    cFakeRenderer renderer;
+    setKernelService(ClassID::RENDER, &renderer);
+    cKmfLoader::tObject* box = kmf.load((sourceDir() + "/data/objects/sample_box.kmf").c_str());
+    ASSERT_NE(box, nullptr);
+    ASSERT_FALSE(box->surfaces[0].geometry->getStateFlags() & RESOURCE_BINDED);
+    destroyKmfObject(box);
+    delete box;
+    EXPECT_EQ(renderer.count("unbindGeometry"), 1u);
+    setKernelService(ClassID::RENDER, nullptr);
+}
+
 TEST_F(KmfLoader, DestroyUnbindsBoundGeometriesAndSparesTheErrorGeometry)
 {
     cFakeRenderer renderer;

@@ -171,9 +171,13 @@ TEST_F(CameraContainer, UnregisteringKeepsTheActiveCamera)
     // The last one: its pairs go and the followers are told.
     cFakeSunCamera sun;
     container.setSunCamera(&sun);
+    shadow.camera = &sun;
     container.unregisterCamera(&hood);
     EXPECT_TRUE(manager.pairs.empty());
     EXPECT_EQ(sun.viewCamera, nullptr);
+    // The view targets stop looking through it (it may be released next); shadow maps keep their own.
+    EXPECT_EQ(plain.camera, nullptr);
+    EXPECT_EQ(shadow.camera, &sun);
     EXPECT_EQ(container.getNCamera(), 0);
     container.registerCamera(&follow, 1, "follow");
     container.switchCamera(&follow);

@@ -1,0 +1,28 @@
+// The depth variant of the default surface: the scene's depth target: the distance from the camera, scaled to 0..1 by
+// the far distance, in the first channel (the colour display reads it).
+#ifdef VERTEX_SHADER
+float4x4 matWorld;
+float4x4 matView;
+float4x4 matProj;
+struct VS_OUTPUT
+{
+    float4 pos : POSITION;
+    float4 depth : TEXCOORD0;
+};
+VS_OUTPUT main(float4 pos : POSITION)
+{
+    VS_OUTPUT o;
+    float4 view = mul(mul(pos, matWorld), matView);
+    o.pos = mul(view, matProj);
+    o.depth = float4(view.z, o.pos.z, o.pos.w, 0);
+    return o;
+}
+#endif
+#ifdef PIXEL_SHADER
+static const float FAR = 1000.0;
+float4 main(float4 depth : TEXCOORD0) : COLOR
+{
+    float d = saturate(abs(depth.x) / FAR);
+    return float4(d, d, d, 1);
+}
+#endif

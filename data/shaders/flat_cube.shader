@@ -1,0 +1,27 @@
+// The reflection cube's faces draw flat surfaces as the camera sees them.
+// The castle games' flat surfaces: the material's diffuse colour as it is,
+// unlit, since the castle field is a picture seen straight from above.
+#ifdef VERTEX_SHADER
+float4x4 matWorld;
+float4x4 matView;
+float4x4 matProj;
+float4 materialDiffuse;
+struct VS_OUTPUT
+{
+    float4 pos : POSITION;
+    float4 color : COLOR0;
+};
+VS_OUTPUT main(float4 pos : POSITION)
+{
+    VS_OUTPUT o;
+    o.pos = mul(mul(mul(pos, matWorld), matView), matProj);
+    o.color = float4(materialDiffuse.rgb, 1);
+    return o;
+}
+#endif
+#ifdef PIXEL_SHADER
+float4 main(float4 color : COLOR0) : COLOR
+{
+    return color;
+}
+#endif

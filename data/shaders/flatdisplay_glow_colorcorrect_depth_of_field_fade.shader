@@ -1,0 +1,44 @@
+// The racing game's picture on the window, with the glow added, the distance
+// softened and graded. Inputs in the display's order: the scene, the blurred
+// glow, the colour-correction volume, the depth. The fade of the race's start
+// and end is the renderer's own pass.
+#ifdef VERTEX_SHADER
+struct VS_OUTPUT
+{
+    float4 pos : POSITION;
+    float2 uv0 : TEXCOORD0;
+    float2 uv1 : TEXCOORD1;
+    float2 uv2 : TEXCOORD2;
+};
+VS_OUTPUT main(float4 pos : POSITION, float2 uv0 : TEXCOORD0, float2 uv1 : TEXCOORD1, float2 uv2 : TEXCOORD2)
+{
+    VS_OUTPUT o;
+    o.pos = float4(pos.xyz, 1);
+    o.uv0 = uv0;
+    o.uv1 = uv1;
+    o.uv2 = uv2;
+    return o;
+}
+#endif
+#ifdef PIXEL_SHADER
+sampler2D scene : register(s0);
+sampler2D glow : register(s1);
+sampler3D volume : register(s2);
+sampler2D depth : register(s3);
+static const float VOLUME_SIDE = 2.0;
+static const float GLOW = 0.35;
+float3 grade(float3 colour)
+{
+    float3 at = (saturate(colour) * (VOLUME_SIDE - 1.0) + 0.5) / VOLUME_SIDE;
+    return tex3D(volume, at).rgb;
+}
+float4 main(float2 uv0 : TEXCOORD0, float2 uv1 : TEXCOORD1, float2 uv2 : TEXCOORD2) : COLOR
+{
+    float3 colour = tex2D(scene, uv0).rgb + GLOW * tex2D(glow, uv1).rgb;
+    // Far pixels lean towards the blurred picture; the depth target holds
+    // the distance scaled to 0..1 in its first channel.
+    float far = saturate((tex2D(depth, uv2).r - 0.6) * 2.5);
+    colour = lerp(colour, tex2D(glow, uv1).rgb * 1.5, 0.5 * far);
+    return float4(grade(colour), 1);
+}
+#endif

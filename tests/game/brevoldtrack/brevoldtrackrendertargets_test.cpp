@@ -1,0 +1,234 @@
+// The racing game's render-target network per graphics level: which targets
+// a menu-off race gets (kind, size, name), what the level and the menu are
+// handed, and that shutdown gives every one of them back.
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "base/config/options.h"
+#include "racefakes.h"
+#include "racegamefixture.h"
+#include "render/camera/cubemapcamera.h"
+#include "render/camera/suncameracascaded.h"
+#include "render/rendertarget.h"
+
+namespace {
+
+// A real target that remembers the shadow splits it is handed.
+class cSplitRecordingTarget : public cRenderTarget {
+public:
+    IRenderTarget* splits[3] = {};
+    void setShadowSplitRenderTarget0(IRenderTarget* t) override { cRenderTarget::setShadowSplitRenderTarget0(splits[0] = t); }
+    void setShadowSplitRenderTarget1(IRenderTarget* t) override { cRenderTarget::setShadowSplitRenderTarget1(splits[1] = t); }
+    void setShadowSplitRenderTarget2(IRenderTarget* t) override { cRenderTarget::setShadowSplitRenderTarget2(splits[2] = t); }
+};
+
+// Makes real targets (no device behind them) and counts what comes back.
+class cTargetMakingRender : public rendertest::cRecordingRender {
+public:
+    std::vector<IRenderTarget*> made;
+    std::set<IRenderTarget*> destroyed;
+    IRenderTarget* createRenderTarget(uint16_t w, uint16_t h, int32_t x, int32_t y, int32_t type) override
+    {
+        auto* target = new cSplitRecordingTarget();
+        target->setWidth(w);
+        target->setHeight(h);
+        target->setX(x);
+        target->setY(y);
+        target->setType(type);
+        made.push_back(target);
+        return target;
+    }
+    void destroyRenderTarget(IRenderTarget* target) override
+    {
+        if (!target) return;
+        EXPECT_TRUE(destroyed.insert(target).second) << "destroyed twice";
+        delete target;
+    }
+};
+
+struct tMade {
+    std::string name;
+    int32_t kind;
+    uint16_t width, height;
+    bool operator<(const tMade& o) const
+    {
+        return std::tie(name, kind, width, height) < std::tie(o.name, o.kind, o.width, o.height);
+    }
+    bool operator==(const tMade& o) const { return !(*this < o) && !(o < *this); }
+};
+
+void PrintTo(const tMade& m, std::ostream* out)
+{
+    *out << "<" << m.name << "> kind " << m.kind << " " << m.width << "x" << m.height;
+}
+
+std::multiset<tMade> described(const std::vector<IRenderTarget*>& targets)
+{
+    std::multiset<tMade> out;
+    for (IRenderTarget* t : targets)
+        out.insert({t->getName() ? t->getName() : "", t->getType(), t->getWidth(), t->getHeight()});
+    return out;
+}
+
+std::vector<std::string> listNames(IRenderTarget* const* list)
+{
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < cBrevoldTrack::RENDER_TARGET_LIST_SIZE && list[i]; ++i)
+        names.push_back(list[i]->getName() ? list[i]->getName() : "");
+    return names;
+}
+
+class BrevoldTrackRenderTargets : public cBrevoldTrackRaceGameFixture {
+protected:
+    BrevoldTrackRenderTargets()
+    {
+        setKernelFactory(ClassID::CAMERA_CUBEMAP, createCubemapCamera);
+        setKernelFactory(ClassID::CAMERA_SUN, createCameraSunCascaded_v2);
+        setKernelService(ClassID::RENDER, &render);
+    }
+    ~BrevoldTrackRenderTargets() override { setKernelService(ClassID::RENDER, nullptr); }
+
+    cQuitCountingBrevoldTrack* start(const std::string& graphics, bool antiAliasing)
+    {
+        if (auto* options = kernelService<cOptions>(ClassID::OPTIONS)) options->setAntiAliasing(antiAliasing);
+        auto* game = new cQuitCountingBrevoldTrack();
+        game->setOptionsFileName(
+            // The texture size comes last: the reader takes a key that begins
+            // a longer one written before it for that one.
+            folder.write("options.ini", "menu=0\nmenuSkip=1\nraceName=level_01_race\nwindowWidth=800\n"
+                                        "windowHeight=600\n" + graphics + "realReflectionTextureSize=128\n")
+                .c_str());
+        game->init("vyrant", nullptr, nullptr);
+        return game;
+    }
+    void stop(cQuitCountingBrevoldTrack* game)
+    {
+        game->shutdown();
+        delete game;
+        if (auto* options = kernelService<cOptions>(ClassID::OPTIONS)) options->setAntiAliasing(false);
+    }
+
+    cTargetMakingRender render;
+};
+
+constexpr int32_t K3D = RENDER_TARGET_3D, GLOW = RENDER_TARGET_GLOW, MULTI = RENDER_TARGET_MULTI;
+constexpr int32_t COLOR = RENDER_TARGET_COLOR, CUBE = RENDER_TARGET_CUBE, FACE = RENDER_TARGET_CUBE_FACE;
+constexpr int32_t SPLIT = RENDER_TARGET_SHADOW_DEPTH;
+
+// What every level has: the scene, its glow and depth, the blurs, the minimap.
+std::multiset<tMade> base(int32_t depthKind, uint16_t h = 600)
+{
+    return {{"renderTarget3D", K3D, 800, h},          {"glowRenderTarget", GLOW, 800, h},
+            {"depthRenderTarget", depthKind, 800, h}, {"multiRenderTarget", MULTI, 800, h},
+            {"horizontalRenderTarget", COLOR, 256, 256}, {"verticalRenderTarget", COLOR, 256, 256},
+            {"minimapRenderTarget", K3D, 256, 256}};
+}
+
+void addCube(std::multiset<tMade>& set, const char* name)
+{
+    set.insert({name, CUBE, 128, 128});
+    for (int i = 0; i < 6; ++i) set.insert({"cubeFaceRenderTarget", FACE, 128, 128});
+}
+
+void addShadows(std::multiset<tMade>& set, uint16_t size)
+{
+    for (const char* name : {"shadowRenderTargetSubRT 0", "shadowRenderTargetSubRT 1", "shadowRenderTargetSubRT 2"})
+        set.insert({name, SPLIT, size, size});
+}
+
+} // namespace
+
+TEST_F(BrevoldTrackRenderTargets, EachGraphicsLevelMakesItsTargetsAndShutdownReleasesThemAll)
+{
+    struct tCase {
+        const char* label;
+        std::string graphics;
+        bool antiAliasing;
+        std::multiset<tMade> expected;
+        std::vector<std::string> list;
+    };
+    std::vector<tCase> cases;
+    {
+        tCase low{"low", "shadow=0\nrealReflection=0\nmotionBlur=0\ndepthOfField=0\n", false,
+                  base(RENDER_TARGET_DEPTH), {"multiRenderTarget", "depthRenderTarget"}};
+        cases.push_back(low);
+        // Shadow 3 is no level of its own: no sun, no splits.
+        tCase three = low;
+        three.label = "shadow 3";
+        three.graphics = "shadow=3\nrealReflection=0\nmotionBlur=0\n";
+        cases.push_back(three);
+    }
+    {
+        tCase high{"high", "shadow=1\nrealReflection=1\nmotionBlur=1\ndepthOfField=1\n", false,
+                   base(RENDER_TARGET_DEPTH_STENCIL),
+                   {"multiRenderTarget", "depthRenderTarget", "cubeRenderTarget", "shadowRenderTargetSubRT 0",
+                    "shadowRenderTargetSubRT 1", "shadowRenderTargetSubRT 2"}};
+        addCube(high.expected, "cubeRenderTarget");
+        addShadows(high.expected, 2048);
+        cases.push_back(high);
+    }
+    {
+        tCase medium{"medium shadows, anti-aliasing", "shadow=2\nrealReflection=0\nmotionBlur=0\n", true,
+                     base(RENDER_TARGET_DEPTH),
+                     {"multiRenderTarget", "depthRenderTarget", "shadowRenderTargetSubRT 0",
+                      "shadowRenderTargetSubRT 1", "shadowRenderTargetSubRT 2"}};
+        addShadows(medium.expected, 1024);
+        medium.expected.insert({"AntiAliasingRenderTarget", K3D, 800, 600});
+        cases.push_back(medium);
+    }
+    {
+        tCase split{"split screen", "shadow=2\nrealReflection=2\nmotionBlur=0\nsplitScreen=1\n", false,
+                    base(RENDER_TARGET_DEPTH),
+                    {"splitScreenPlayerOneMainRenderTarget", "splitScreenPlayerTwoMainRenderTarget",
+                     "cubeRenderTarget", "splitScreenCubeRenderTarget", "shadowRenderTargetSubRT 0",
+                     "shadowRenderTargetSubRT 1", "shadowRenderTargetSubRT 2", "shadowRenderTargetSubRT 0",
+                     "shadowRenderTargetSubRT 1", "shadowRenderTargetSubRT 2"}};
+        for (const char* player : {"One", "Two"}) {
+            split.expected.insert({std::string("splitScreenPlayer") + player + "MainRenderTarget", MULTI, 800, 300});
+            split.expected.insert({std::string("splitScreenPlayer") + player + "RenderTarget3D", K3D, 800, 300});
+            split.expected.insert({"", GLOW, 800, 300});
+        }
+        addCube(split.expected, "cubeRenderTarget");
+        addCube(split.expected, "splitScreenCubeRenderTarget");
+        addShadows(split.expected, 1024);
+        addShadows(split.expected, 1024);
+        cases.push_back(split);
+    }
+
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        render.made.clear();
+        render.destroyed.clear();
+        cQuitCountingBrevoldTrack* game = start(c.graphics, c.antiAliasing);
+        EXPECT_EQ(described(render.made), c.expected);
+        EXPECT_EQ(listNames(game->getRenderTargetList()), c.list);
+        if (c.antiAliasing) {
+            ASSERT_NE(game->getView3dRenderTarget(), nullptr);
+            EXPECT_STREQ(game->getView3dRenderTarget()->getName(), "AntiAliasingRenderTarget");
+        }
+        passes(5);
+        stop(game);
+        EXPECT_EQ(render.destroyed.size(), render.made.size());
+        for (IRenderTarget* t : render.made) EXPECT_EQ(render.destroyed.count(t), 1u);
+        for (const char* refused : {"No sun camera", "No reflection cube", "made no scene targets"})
+            EXPECT_FALSE(log->contains(refused)) << refused;
+    }
+}
+
+TEST_F(BrevoldTrackRenderTargets, TheSplitScreenViewsShareOnlyTheirOwnShadowSplits)
+{
+    cQuitCountingBrevoldTrack* game = start("shadow=1\nrealReflection=0\nmotionBlur=0\nsplitScreen=1\n", false);
+    IRenderTarget* const* list = game->getRenderTargetList();
+    ASSERT_EQ(listNames(list).size(), 8u);
+    // Entries 2-4 the first view's splits, 5-7 the second view's.
+    auto* one = dynamic_cast<cSplitRecordingTarget*>(list[0]);
+    auto* two = dynamic_cast<cSplitRecordingTarget*>(list[1]);
+    ASSERT_TRUE(one && two);
+    for (uint8_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(one->splits[i], list[2 + i]);
+        EXPECT_EQ(two->splits[i], list[5 + i]);
+    }
+    stop(game);
+}

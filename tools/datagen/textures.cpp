@@ -1,0 +1,51 @@
+// Screen-space textures of the racing game's post effects.
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "parts.h"
+
+namespace datagen {
+
+namespace {
+
+constexpr int MASK_SIZE = 64;
+
+// An uncompressed 24-bit TGA, first row at the top; the engine takes a
+// ".ktf" by its contents.
+std::string greyTga(int size, double (*value)(double x, double y))
+{
+    std::string out;
+    auto u8 = [&](int v) { out.push_back(char(uint8_t(v))); };
+    auto u16 = [&](int v) { u8(v & 0xFF), u8(v >> 8); };
+    u8(0), u8(0), u8(2);
+    u16(0), u16(0), u8(0);
+    u16(0), u16(0);
+    u16(size), u16(size);
+    u8(24), u8(0x20);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double v = value((x + 0.5) / size, (y + 0.5) / size);
+            const int grey = int(std::lround(255.0 * (v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v)));
+            u8(grey), u8(grey), u8(grey);
+        }
+    return out;
+}
+
+// Black in the middle of the screen, white towards its corners: how much
+// the motion blur smears a pixel.
+double screenMask(double x, double y)
+{
+    const double dx = x - 0.5, dy = y - 0.5;
+    const double r = std::sqrt(dx * dx + dy * dy) / std::sqrt(0.5);
+    return (r - 0.3) / 0.6;
+}
+
+} // namespace
+
+bool generateTextures(cOutput& out)
+{
+    return out.write("textures/sets/common/motionblur_screenmask.ktf", greyTga(MASK_SIZE, screenMask));
+}
+
+} // namespace datagen
