@@ -29,14 +29,14 @@ void wheelName(char* out, size_t size, const char* pattern, int wheel) { std::sn
 float& floatAt(IScriptEnvironment* env, const char* name)
 {
     static float scratch = 0.0f;
-    auto* value = static_cast<float*>(env->getParameter(name));
+    auto* value = env->hasParameter(name) ? env->fieldAddress<float>(name) : nullptr;
     return value ? *value : (scratch = 0.0f);
 }
 
 int32_t& intAt(IScriptEnvironment* env, const char* name)
 {
     static int32_t scratch = 0;
-    auto* value = static_cast<int32_t*>(env->getParameter(name));
+    auto* value = env->hasParameter(name) ? env->fieldAddress<int32_t>(name) : nullptr;
     return value ? *value : (scratch = 0);
 }
 
@@ -57,7 +57,8 @@ void* wheelPointer(IScriptEnvironment* env, const char* pattern, int wheel)
 Vector3 vectorAt(IScriptEnvironment* env, const char* name)
 {
     Vector3 v;
-    if (const auto* f = static_cast<const float*>(env->getParameter(name))) v = Vector3(f[0], f[1], f[2]);
+    float f[3];
+    if (env->hasParameter(name) && env->readField(name, &f)) v = Vector3(f[0], f[1], f[2]);
     return v;
 }
 
@@ -139,7 +140,7 @@ IScriptEnvironment* cArdentia2CarControlScript::createEnvironment()
     if (keys) {
         for (const tKeyParameter& key : keyParameters) {
             floatAt(env, key.name) = 0.0f;
-            keys->bind(key.code, static_cast<float*>(env->getParameter(key.name)));
+            keys->bind(key.code, env->hasParameter(key.name) ? env->fieldAddress<float>(key.name) : nullptr);
         }
     }
     return env;

@@ -12,7 +12,8 @@ float* floatParameter(IScriptEnvironment* env, const char* format, uint32_t whee
 {
     char name[40];
     std::snprintf(name, sizeof(name), format, unsigned(wheel));
-    return static_cast<float*>(env->getParameter(name));
+    // A car's script may leave any of these out: only one it declares wrongly is logged.
+    return env->hasParameter(name) ? env->fieldAddress<float>(name) : nullptr;
 }
 
 // A stiffness of the script as the car's divider of its own tyre stiffness.
@@ -23,11 +24,10 @@ float divider(float reference, const float* stiffness)
 
 void putVector(IScriptEnvironment* env, const char* name, const Vector4& v)
 {
-    if (auto* out = static_cast<float*>(env->getParameter(name));
-        out && env->getParameterSize(name) >= 3 * sizeof(float)) {
-        out[0] = v.x;
-        out[1] = v.y;
-        out[2] = v.z;
+    if (auto* out = env->hasParameter(name) ? env->fieldAddress<float[3]>(name) : nullptr) {
+        (*out)[0] = v.x;
+        (*out)[1] = v.y;
+        (*out)[2] = v.z;
     }
 }
 
@@ -45,7 +45,8 @@ void cCarControlScriptComponent::readCar()
         car->getWheelState(rotation, lateral, longitudinal, slip, force, PHYSICS_WHEEL[w]);
         if (float* axle = floatParameter(environment, "wheel%uAxleSpeed", w)) *axle = rotation;
     }
-    if (auto* speed = static_cast<float*>(environment->getParameter("carSpeed"))) *speed = car->getSpeed();
+    if (float* speed = environment->hasParameter("carSpeed") ? environment->fieldAddress<float>("carSpeed") : nullptr)
+        *speed = car->getSpeed();
     Vector4 velocity, forward;
     car->getLinearVelocity(velocity);
     car->getForward(forward);
@@ -84,6 +85,7 @@ void cCarControlScriptComponent::bindEmitter(IScriptEnvironment* env, uint32_t w
     if (!KCHECK(MODULE_GAME, method, wheelID < 4) || !env || !environment) return;
     char name[32];
     std::snprintf(name, sizeof(name), format, wheelID);
+    // The emitter's switch is bound by address whatever its type; the emitter alone reads it.
     environment->setPointer(name, env->getParameter("generate"));
 }
 

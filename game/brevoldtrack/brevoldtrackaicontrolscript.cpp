@@ -38,12 +38,6 @@ Vector3 nodePosition(IGraphNode* node)
     return Vector3(p.x, p.y, p.z);
 }
 
-float frameSeconds()
-{
-    auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
-    return timer ? timer->getDeltaSeconds() : 0.0f;
-}
-
 // The free distance along one ray, or a negative value when it hits nothing.
 float castRay(IPhysics* physics, const Vector3& origin, const Vector3& direction, uint32_t mask,
               IPhysicsComponent** hitObject, Vector3* hitPoint)
@@ -84,7 +78,7 @@ void cBrevoldTrackAiControlScript::step(IScriptEnvironment* environment)
     if (ai->isFlyingStartActive)
         flyingStart(ai);
     else
-        raceDrive(ai, frameSeconds());
+        raceDrive(ai, cWin32KernelTimer::frameSeconds());
 }
 
 void cBrevoldTrackAiControlScript::flyingStart(tAi* ai)

@@ -110,12 +110,6 @@ float kernelSeconds()
     return timer ? timer->getTimeSeconds() : 0.0f;
 }
 
-float frameSeconds()
-{
-    auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
-    return timer ? timer->getDeltaSeconds() : 0.0f;
-}
-
 template <typename T>
 bool growArray(T*& array, uint32_t count)
 {
@@ -369,7 +363,7 @@ float cBrevoldTrackGPS::refreshObjectGraphNodes(IGraphNode*& currentNode, IGraph
 
 void cBrevoldTrackGPS::update()
 {
-    float dt = frameSeconds();
+    float dt = cWin32KernelTimer::frameSeconds();
     if (!map) return;
     if (debugLines) debugLines->clear();
     trackObjects();

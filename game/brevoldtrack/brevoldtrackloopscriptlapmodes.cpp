@@ -23,12 +23,6 @@ constexpr uint16_t GROUP_PLAYER = 2;
 constexpr uint16_t GROUP_AI = 3;
 constexpr uint32_t INFO_TEXT_LENGTH = 512;
 
-float frameSeconds()
-{
-    auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
-    return timer ? timer->getDeltaSeconds() : 0.0f;
-}
-
 template <typename T>
 T* field(IScriptEnvironment* environment, const char* name)
 {
@@ -195,7 +189,7 @@ void cBrevoldTrackLoopScriptLapMode::stepGameMode(IScriptEnvironment* environmen
     cBrevoldTrackLoopScriptStruct* race = getRaceState(environment);
     tLapFields f = fields(environment);
     if (!race || !f.lastCarLaps || !f.carControlScriptNativeStructs || !f.laps || !f.raceStarted) return;
-    const float dt = frameSeconds();
+    const float dt = cWin32KernelTimer::frameSeconds();
     stepModeRules(environment, dt);
     for (uint32_t s = 0; s < N; ++s) {
         tCar* car = carOf(f, s);

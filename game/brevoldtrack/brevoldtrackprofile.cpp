@@ -7,7 +7,6 @@
 
 #include "base/config/options.h"
 #include "implementation/kernel/helpers.h"
-#include "implementation/kernel/ibinaryfile.h"
 #include "implementation/kernel/ifile.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -16,6 +15,7 @@
 #include "kernel/userfolder.h"
 #include "kernel/win32/filemanager.h"
 #include "network/steam.h"
+#include "platform/os/bytecodec.h"
 #include "platform/os/files.h"
 
 const uint16_t cBrevoldTrackProfile::DEFAULT_KEYBOARD_KEYS[NUM_CONTROL_KEY] = {200, 208, 30, 203, 205,
@@ -59,116 +59,48 @@ const char* const XBOX_360_CONTROLLER = "Xbox 360 Controller";
 constexpr size_t XBOX_360_CONTROLLER_LENGTH = 19;
 constexpr uint32_t FIRST_COUNTED_RACE = 3;
 
-// Little-endian, field by field.
-class cWriter {
-public:
-    explicit cWriter(std::vector<uint8_t>& out) : out(out) {}
-    void u8(uint8_t v) { out.push_back(v); }
-    void u16(uint16_t v)
-    {
-        u8(uint8_t(v));
-        u8(uint8_t(v >> 8));
-    }
-    void u32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i) u8(uint8_t(v >> (8 * i)));
-    }
-    void i32(int32_t v) { u32(uint32_t(v)); }
-    void f32(float v)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        u32(bits);
-    }
-    void bytes(const void* data, size_t n)
-    {
-        const auto* p = static_cast<const uint8_t*>(data);
-        out.insert(out.end(), p, p + n);
-    }
-    void zeros(size_t n) { out.insert(out.end(), n, 0); }
-
-private:
-    std::vector<uint8_t>& out;
-};
-
-// Reads from a block whose size the caller has already checked.
-class cReader {
-public:
-    explicit cReader(const uint8_t* data) : p(data) {}
-    uint8_t u8() { return *p++; }
-    uint16_t u16()
-    {
-        uint16_t v = uint16_t(p[0] | (p[1] << 8));
-        p += 2;
-        return v;
-    }
-    uint32_t u32()
-    {
-        uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-        p += 4;
-        return v;
-    }
-    int32_t i32() { return int32_t(u32()); }
-    float f32()
-    {
-        uint32_t bits = u32();
-        float v;
-        std::memcpy(&v, &bits, 4);
-        return v;
-    }
-    void bytes(void* out, size_t n)
-    {
-        std::memcpy(out, p, n);
-        p += n;
-    }
-    void skip(size_t n) { p += n; }
-
-private:
-    const uint8_t* p;
-};
-
-void writeRecord(cWriter& w, const cBrevoldTrackProfile::tRecord& r)
+void writeRecord(tByteWriter& w, const cBrevoldTrackProfile::tRecord& r)
 {
     w.zeros(8);
-    for (int32_t status : r.achievementStatus) w.i32(status);
+    for (int32_t status : r.achievementStatus) w.writeI32(status);
     for (const auto& race : r.races) {
-        w.f32(race.bestTime);
-        w.u8(race.bestPosition);
-        w.u8(race.trophy);
-        w.u8(race.flags);
-        w.u8(race.countdown);
+        w.writeF32(race.bestTime);
+        w.writeU8(race.bestPosition);
+        w.writeU8(race.trophy);
+        w.writeU8(race.flags);
+        w.writeU8(race.countdown);
     }
     for (const auto& car : r.cars) {
-        w.bytes(car.paintFlags, sizeof car.paintFlags);
-        w.bytes(car.paintMarkers, sizeof car.paintMarkers);
-        w.u8(car.viewed);
-        w.u8(car.flags);
-        w.u8(car.nUnlockedPaint);
+        w.put(car.paintFlags, sizeof car.paintFlags);
+        w.put(car.paintMarkers, sizeof car.paintMarkers);
+        w.writeU8(car.viewed);
+        w.writeU8(car.flags);
+        w.writeU8(car.nUnlockedPaint);
     }
-    w.bytes(r.name, sizeof r.name);
-    for (uint16_t key : r.keyboardKeys) w.u16(key);
-    for (uint16_t key : r.padKeys) w.u16(key);
-    w.bytes(r.raceTypeTutorialShown, sizeof r.raceTypeTutorialShown);
-    w.bytes(r.carUnlocked, sizeof r.carUnlocked);
-    w.bytes(r.raceUnlocked, sizeof r.raceUnlocked);
-    w.u8(r.selectedCar);
-    w.u8(r.cameraIndex);
-    w.u8(r.soundVolume);
-    w.u8(r.musicVolume);
-    w.bytes(r.controllerName, sizeof r.controllerName);
-    w.u8(r.selectedPaint);
-    w.u8(r.campaignEndingShown);
-    w.u8(r.campaignMapPage);
-    w.u8(r.optionsChanged);
+    w.put(r.name, sizeof r.name);
+    for (uint16_t key : r.keyboardKeys) w.writeU16(key);
+    for (uint16_t key : r.padKeys) w.writeU16(key);
+    w.put(r.raceTypeTutorialShown, sizeof r.raceTypeTutorialShown);
+    w.put(r.carUnlocked, sizeof r.carUnlocked);
+    w.put(r.raceUnlocked, sizeof r.raceUnlocked);
+    w.writeU8(r.selectedCar);
+    w.writeU8(r.cameraIndex);
+    w.writeU8(r.soundVolume);
+    w.writeU8(r.musicVolume);
+    w.put(r.controllerName, sizeof r.controllerName);
+    w.writeU8(r.selectedPaint);
+    w.writeU8(r.campaignEndingShown);
+    w.writeU8(r.campaignMapPage);
+    w.writeU8(r.optionsChanged);
     w.zeros(2);
-    w.u8(r.speedMatchHintCount);
-    w.u8(r.padDefaultsApplied);
+    w.writeU8(r.speedMatchHintCount);
+    w.writeU8(r.padDefaultsApplied);
     w.zeros(5);
 }
 
 // Values the menus use as indices or limits are brought back into range, so a
 // hostile record cannot make them read past their tables. True when nothing changed.
-bool readRecord(cReader& in, cBrevoldTrackProfile::tRecord& r)
+bool readRecord(tByteReader& in, cBrevoldTrackProfile::tRecord& r)
 {
     std::memset(&r, 0, sizeof r);
     bool clean = true;
@@ -178,45 +110,45 @@ bool readRecord(cReader& in, cBrevoldTrackProfile::tRecord& r)
         clean = false;
     };
     in.skip(8);
-    for (int32_t& status : r.achievementStatus) status = in.i32();
+    for (int32_t& status : r.achievementStatus) status = in.readI32();
     for (auto& race : r.races) {
-        race.bestTime = in.f32();
-        race.bestPosition = in.u8();
-        race.trophy = in.u8();
-        race.flags = in.u8();
-        race.countdown = in.u8();
+        race.bestTime = in.readF32();
+        race.bestPosition = in.readU8();
+        race.trophy = in.readU8();
+        race.flags = in.readU8();
+        race.countdown = in.readU8();
         limit(race.trophy, 4, 0);
     }
     for (auto& car : r.cars) {
-        in.bytes(car.paintFlags, sizeof car.paintFlags);
-        in.bytes(car.paintMarkers, sizeof car.paintMarkers);
-        car.viewed = in.u8();
-        car.flags = in.u8();
-        car.nUnlockedPaint = in.u8();
+        in.take(car.paintFlags, sizeof car.paintFlags);
+        in.take(car.paintMarkers, sizeof car.paintMarkers);
+        car.viewed = in.readU8();
+        car.flags = in.readU8();
+        car.nUnlockedPaint = in.readU8();
         limit(car.nUnlockedPaint, NUM_BREVOLDTRACK_PAINTS_PER_CAR + 1, NUM_BREVOLDTRACK_PAINTS_PER_CAR);
         if (car.nUnlockedPaint == 0) {
             car.nUnlockedPaint = 1;
             clean = false;
         }
     }
-    in.bytes(r.name, sizeof r.name);
-    for (uint16_t& key : r.keyboardKeys) key = in.u16();
-    for (uint16_t& key : r.padKeys) key = in.u16();
-    in.bytes(r.raceTypeTutorialShown, sizeof r.raceTypeTutorialShown);
-    in.bytes(r.carUnlocked, sizeof r.carUnlocked);
-    in.bytes(r.raceUnlocked, sizeof r.raceUnlocked);
-    r.selectedCar = in.u8();
-    r.cameraIndex = in.u8();
-    r.soundVolume = in.u8();
-    r.musicVolume = in.u8();
-    in.bytes(r.controllerName, sizeof r.controllerName);
-    r.selectedPaint = in.u8();
-    r.campaignEndingShown = in.u8();
-    r.campaignMapPage = in.u8();
-    r.optionsChanged = in.u8();
+    in.take(r.name, sizeof r.name);
+    for (uint16_t& key : r.keyboardKeys) key = in.readU16();
+    for (uint16_t& key : r.padKeys) key = in.readU16();
+    in.take(r.raceTypeTutorialShown, sizeof r.raceTypeTutorialShown);
+    in.take(r.carUnlocked, sizeof r.carUnlocked);
+    in.take(r.raceUnlocked, sizeof r.raceUnlocked);
+    r.selectedCar = in.readU8();
+    r.cameraIndex = in.readU8();
+    r.soundVolume = in.readU8();
+    r.musicVolume = in.readU8();
+    in.take(r.controllerName, sizeof r.controllerName);
+    r.selectedPaint = in.readU8();
+    r.campaignEndingShown = in.readU8();
+    r.campaignMapPage = in.readU8();
+    r.optionsChanged = in.readU8();
     in.skip(2);
-    r.speedMatchHintCount = in.u8();
-    r.padDefaultsApplied = in.u8();
+    r.speedMatchHintCount = in.readU8();
+    r.padDefaultsApplied = in.readU8();
     in.skip(5);
 
     if (r.name[sizeof r.name - 1] || r.controllerName[sizeof r.controllerName - 1]) clean = false;
@@ -230,26 +162,12 @@ bool readRecord(cReader& in, cBrevoldTrackProfile::tRecord& r)
     return clean;
 }
 
+// Through the file manager when it runs, so that the profile is found where
+// every other game file is; straight from the disk in the tools and tests.
 bool readWholeFile(const char* path, std::vector<uint8_t>& out)
 {
-    out.clear();
-    auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER);
-    if (files) {
-        IBinaryFile* file = files->openBinaryFile(path, FILE_READ);
-        if (!file) return false;
-        out.resize(file->getSize());
-        const bool ok = out.empty() || file->read(out.data(), uint32_t(out.size())) == out.size();
-        files->closeFile(file);
-        return ok;
-    }
-    std::FILE* file = platform::openFile(path, "rb");
-    if (!file) return false;
-    uint8_t buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) out.insert(out.end(), buffer, buffer + n);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
+    if (auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER)) return files->readWholeFile(path, out);
+    return platform::readWholeFile(path, out);
 }
 
 // Written beside the target and renamed over it, so that a failed or
@@ -263,10 +181,10 @@ bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 bool isProfileFile(const std::vector<uint8_t>& bytes)
 {
     if (bytes.size() < BREVOLDTRACK_PROFILE_HEADER_SIZE) return false;
-    cReader in(bytes.data());
-    if (in.i32() != BREVOLDTRACK_PROFILE_RECORD_SIZE) return false;
+    tByteReader in(bytes);
+    if (in.readI32() != BREVOLDTRACK_PROFILE_RECORD_SIZE) return false;
     in.skip(4 + NUM_GLOBAL_SETTINGS);
-    const uint32_t count = in.u32();
+    const uint32_t count = in.readU32();
     return count >= 1 && count <= MAX_BREVOLDTRACK_PROFILE &&
            bytes.size() == BREVOLDTRACK_PROFILE_HEADER_SIZE + size_t(count) * BREVOLDTRACK_PROFILE_RECORD_SIZE;
 }
@@ -302,11 +220,11 @@ std::vector<uint8_t> cBrevoldTrackProfile::encode(const tFileState& state)
 {
     std::vector<uint8_t> out;
     out.reserve(BREVOLDTRACK_PROFILE_HEADER_SIZE + state.records.size() * BREVOLDTRACK_PROFILE_RECORD_SIZE);
-    cWriter w(out);
-    w.i32(BREVOLDTRACK_PROFILE_RECORD_SIZE);
-    w.i32(state.activeProfile);
-    w.bytes(state.globalSettings, NUM_GLOBAL_SETTINGS);
-    w.u32(uint32_t(state.records.size()));
+    tByteWriter w(out);
+    w.writeI32(BREVOLDTRACK_PROFILE_RECORD_SIZE);
+    w.writeI32(state.activeProfile);
+    w.put(state.globalSettings, NUM_GLOBAL_SETTINGS);
+    w.writeU32(uint32_t(state.records.size()));
     for (const tRecord& record : state.records) writeRecord(w, record);
     return out;
 }
@@ -318,16 +236,16 @@ bool cBrevoldTrackProfile::decode(const uint8_t* data, size_t size, tFileState& 
         KLOG_ERR(MODULE_GAME, method, "%s: truncated header (%zu bytes)", source, size);
         return false;
     }
-    cReader in(data);
-    const int32_t recordSize = in.i32();
+    tByteReader in(data, size);
+    const int32_t recordSize = in.readI32();
     if (recordSize != BREVOLDTRACK_PROFILE_RECORD_SIZE) {
         KLOG_ERR(MODULE_GAME, method, "%s: unknown format %d", source, recordSize);
         return false;
     }
     tFileState read;
-    read.activeProfile = in.i32();
-    in.bytes(read.globalSettings, NUM_GLOBAL_SETTINGS);
-    const uint32_t count = in.u32();
+    read.activeProfile = in.readI32();
+    in.take(read.globalSettings, NUM_GLOBAL_SETTINGS);
+    const uint32_t count = in.readU32();
     if (count == 0 || count > MAX_BREVOLDTRACK_PROFILE) {
         KLOG_ERR(MODULE_GAME, method, "%s: %u profiles", source, count);
         return false;

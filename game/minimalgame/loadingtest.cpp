@@ -31,10 +31,13 @@ char* memberOf(IScriptComponent* component, const char* structName, const char* 
     IScriptEnvironment* environment = component ? component->getEnvironment() : nullptr;
     auto* structs = kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
     INativeStruct* description = structs ? structs->getStruct(structName) : nullptr;
-    auto* record = environment ? static_cast<char*>(environment->getParameter(structName)) : nullptr;
-    if (!description || !record) return nullptr;
+    if (!description || !environment || !environment->hasParameter(structName)) return nullptr;
     // A record's parameter carries no size of its own: its description has it.
     const uint32_t recordSize = description->getStructSize();
+    // Its size is known only at run time, so the accessors' one check is called directly.
+    auto* record = static_cast<char*>(environment->checkedField(
+        structName, scriptTypeBit(SCRIPT_PARAMETER_NATIVE_STRUCT), recordSize, "a record", METHOD));
+    if (!record) return nullptr;
     for (uint16_t i = 0; i < description->getNMember(); ++i) {
         if (std::strcmp(description->getMemberName(i), memberName) != 0) continue;
         const uint32_t offset = description->getMemberOffset(i), bytes = description->getMemberSize(i);

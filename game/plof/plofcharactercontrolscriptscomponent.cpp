@@ -18,7 +18,7 @@ bool named(const char* current, const char* name) { return current && std::strcm
 
 float readFloat(IScriptEnvironment* env, const char* name)
 {
-    const auto* value = env ? static_cast<const float*>(env->getParameter(name)) : nullptr;
+    const float* value = env && env->hasParameter(name) ? env->fieldAddress<float>(name) : nullptr;
     return value ? *value : 0.0f;
 }
 
@@ -76,7 +76,7 @@ bool cCharacterControlScriptComponent::resolve()
     const float distanceToWall = readFloat(env, "distanceToWall");
     const float wallHeight = readFloat(env, "wallHeight");
     float scratch = 0.0f;
-    auto* stepOffsetParameter = env ? static_cast<float*>(env->getParameter("stepOffset")) : nullptr;
+    auto* stepOffsetParameter = env && env->hasParameter("stepOffset") ? env->fieldAddress<float>("stepOffset") : nullptr;
     float& stepOffset = stepOffsetParameter ? *stepOffsetParameter : scratch;
 
     uint8_t atEnd = 0;

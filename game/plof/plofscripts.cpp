@@ -63,7 +63,7 @@ IScriptEnvironment* cPlofCharacterControlScript::createEnvironment()
     if (keys) {
         for (const tKeyParameter& key : keyParameters) {
             env->setFloat(key.name, 0.0f);
-            keys->bind(key.code, static_cast<float*>(env->getParameter(key.name)));
+            keys->bind(key.code, env->fieldAddress<float>(key.name));
         }
         env->setFloat("distanceToWall", 0.0f);
         env->setFloat("wallHeight", 0.0f);

@@ -9,6 +9,7 @@
 #include "base/config/lockit.h"
 #include "base/level/level.h"
 #include "base/resource/shadermanager.h"
+#include "game/common/optionalfield.h"
 #include "game/common/tarmolcamera.h"
 #include "game/common/tarmolcapturearea.h"
 #include "game/tarmol2/tarmol2gamescript.h"
@@ -97,7 +98,7 @@ template <typename Record>
 Record* recordOf(IScriptComponent* component, const char* name)
 {
     IScriptEnvironment* environment = component ? component->getEnvironment() : nullptr;
-    return environment ? static_cast<Record*>(environment->getParameter(name)) : nullptr;
+    return optionalField<Record>(environment, name);
 }
 
 // Registers a resource unless the name is taken: registrations last for the
@@ -933,9 +934,9 @@ void cTarmol2::activateInGameCheat(const char* flagName)
     if (!KCHECK(MODULE_GAME, method, flagName != NULL) || !KCHECK(MODULE_GAME, method, tarmol2 != NULL)) return;
     IScriptEnvironment* environment =
         tarmol2->levelScriptComponent ? tarmol2->levelScriptComponent->getEnvironment() : nullptr;
-    if (!environment || environment->getParameterSize("currTerritory") != 1) return;
-    if (*static_cast<uint8_t*>(environment->getParameter("currTerritory")) == TARMOL2_TUTORIAL) return;
-    if (environment->getParameterSize(flagName) == 1) *static_cast<int8_t*>(environment->getParameter(flagName)) = 1;
+    const uint8_t* territory = optionalField<uint8_t>(environment, "currTerritory", method);
+    if (!territory || *territory == TARMOL2_TUTORIAL) return;
+    if (int8_t* flag = optionalField<int8_t>(environment, flagName, method)) *flag = 1;
 }
 
 void cTarmol2::gameContinueCB()

@@ -11,6 +11,7 @@
 #include "base/resource/materialmanager.h"
 #include "base/scene/polygon2d.h"
 #include "base/scene/uvanim.h"
+#include "game/common/optionalfield.h"
 #include "game/common/tarmolcapturearea.h"
 #include "implementation/base/icursor.h"
 #include "implementation/base/igeometry.h"
@@ -89,11 +90,8 @@ template <typename T>
 T* member(IScriptEnvironment* environment, const char* name)
 {
     if (!environment) return nullptr;
-    void* p = environment->getParameter(name);
-    if (!p || environment->getParameterSize(name) != sizeof(T)) {
-        KASSERT(MODULE_GAME, "cTarmol2GameScript::member", p != NULL);
-        return nullptr;
-    }
+    T* p = environment->fieldAddress<T>(name, "cTarmol2GameScript::member");
+    if (!p) return nullptr;
     return static_cast<T*>(p);
 }
 
@@ -913,7 +911,7 @@ void cTarmol2GameScript::stepZombieSounds(tRecord* stmp, float dt)
     for (uint32_t i = 0; i < n && !anyActive; ++i) {
         IScriptComponent* c = level->getScriptComponent("tarmol2ZombieScript", i);
         IScriptEnvironment* env = c ? c->getEnvironment() : nullptr;
-        auto* active = env ? static_cast<int8_t*>(env->getParameter("active")) : nullptr;
+        auto* active = optionalField<int8_t>(env, "active");
         anyActive = active && *active == 1;
     }
     ISound* sounds = sound();
@@ -934,8 +932,8 @@ void cTarmol2GameScript::playerLose(tRecord* stmp)
     if (stmp->achievementScriptComponent && !stmp->isCheater) call(stmp->achievementScriptComponent, "checkAtLose", nullptr);
     stmp->paused = 1;
     IScriptEnvironment* hud = stmp->hudScriptEnvironment;
-    auto* visible = hud ? static_cast<int8_t*>(hud->getParameter("visible")) : nullptr;
-    auto* dialogType = hud ? static_cast<uint8_t*>(hud->getParameter("dialogType")) : nullptr;
+    auto* visible = optionalField<int8_t>(hud, "visible", method);
+    auto* dialogType = optionalField<uint8_t>(hud, "dialogType", method);
     KASSERT(MODULE_GAME, method, visible != NULL);
     KASSERT(MODULE_GAME, method, dialogType != NULL);
     if (visible) *visible = 1;
@@ -992,8 +990,8 @@ void cTarmol2GameScript::playerWin(tRecord* stmp)
             IScriptEnvironment* env = c ? c->getEnvironment() : nullptr;
             if (!env) continue;
             KASSERT(MODULE_GAME, method, env->getParameterSize("active") == sizeof(int8_t));
-            auto* active = static_cast<int8_t*>(env->getParameter("active"));
-            if (active && env->getParameterSize("active") == sizeof(int8_t) && *active == 1) {
+            auto* active = optionalField<int8_t>(env, "active", method);
+            if (active && *active == 1) {
                 *active = 0;
                 stmp->entityPostCaptureTimer = 0.18f;
                 return;
@@ -1041,8 +1039,7 @@ void cTarmol2GameScript::playerWin(tRecord* stmp)
         profile->setLevelBestScore(score, stmp->currTerritory, stmp->currCastle);
     if (stmp->achievementScriptComponent && !stmp->isCheater) call(stmp->achievementScriptComponent, "checkAtWin", nullptr);
     IScriptEnvironment* hud = stmp->hudScriptEnvironment;
-    if (hud && hud->getParameter("stats") && hud->getParameterSize("stats") == sizeof(stats))
-        std::memcpy(hud->getParameter("stats"), stats, sizeof(stats));
+    if (hud && hud->hasParameter("stats")) hud->writeField("stats", stats);
     writeMember<int8_t>(hud, "visible", 1);
     writeMember<uint8_t>(hud, "dialogType", 2);
 }
@@ -1273,7 +1270,7 @@ void cTarmol2GameScript::pickUpPowerup(tRecord* stmp, IScriptEnvironment* enviro
             for (uint32_t i = 0; i < stmp->nLevelFlag && n < 10; ++i) {
                 IScriptComponent* c = stmp->levelFlagScriptComponents[i];
                 IScriptEnvironment* env = c ? c->getEnvironment() : nullptr;
-                auto* tainted = env ? static_cast<int8_t*>(env->getParameter("tainted")) : nullptr;
+                auto* tainted = optionalField<int8_t>(env, "tainted");
                 if (tainted && *tainted) candidates[n++] = c;
             }
             if (n) call(candidates[krvRand() % n], "handlePlayerCapture", "true");
@@ -1281,13 +1278,13 @@ void cTarmol2GameScript::pickUpPowerup(tRecord* stmp, IScriptEnvironment* enviro
             for (uint32_t i = 0; i < stmp->nCapturableEntityScriptComponents && n < 10; ++i) {
                 IScriptComponent* c = stmp->capturableEntityScriptComponents[i];
                 IScriptEnvironment* env = c ? c->getEnvironment() : nullptr;
-                auto* active = env ? static_cast<int8_t*>(env->getParameter("active")) : nullptr;
-                auto* killable = env ? static_cast<int8_t*>(env->getParameter("canBeKilledByPowerup")) : nullptr;
+                auto* active = optionalField<int8_t>(env, "active");
+                auto* killable = optionalField<int8_t>(env, "canBeKilledByPowerup");
                 if (active && *active && killable && *killable == 1) candidates[n++] = c;
             }
             if (n) {
                 IScriptComponent* chosen = candidates[krvRand() % n];
-                *static_cast<int8_t*>(chosen->getEnvironment()->getParameter("active")) = 0;
+                chosen->getEnvironment()->writeField("active", int8_t(0));
                 IObject* object = chosen->getObject();
                 const char* name = object ? object->getObjectName() : nullptr;
                 if (name && std::strstr(name, "dragon")) stmp->dragonsHarmed = true;

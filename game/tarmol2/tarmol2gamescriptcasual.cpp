@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/common/optionalfield.h"
 #include "game/tarmol2/tarmol2gamescript.h"
 #include "script/scriptsystem.h"
 
@@ -11,13 +12,12 @@ using tRecord = cTarmol2GameScriptNativeStruct;
 template <typename T>
 T* memberOf(IScriptEnvironment* environment, const char* name)
 {
-    return environment && environment->getParameterSize(name) == sizeof(T) ? static_cast<T*>(environment->getParameter(name))
-                                                                          : nullptr;
+    return optionalField<T>(environment, name);
 }
 
 tRecord* rulesOf(IScriptEnvironment* environment)
 {
-    return environment ? static_cast<tRecord*>(environment->getParameter(cTarmol2GameScript::RECORD_NAME)) : nullptr;
+    return optionalField<tRecord>(environment, cTarmol2GameScript::RECORD_NAME);
 }
 
 } // namespace
@@ -27,8 +27,8 @@ IScriptEnvironment* cTarmol2GameScriptCasual::createEnvironment()
     IScriptEnvironment* environment = cTarmol2GameScript::createEnvironment();
     if (!environment) return nullptr;
     environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, CASUAL_RECORD_NAME);
-    if (void* casual = environment->getParameter(CASUAL_RECORD_NAME))
-        std::memset(casual, 0, sizeof(cTarmol2GameScriptCasualNativeStruct));
+    if (auto* casual = environment->fieldAddress<cTarmol2GameScriptCasualNativeStruct>(CASUAL_RECORD_NAME))
+        std::memset(static_cast<void*>(casual), 0, sizeof(*casual));
     return environment;
 }
 

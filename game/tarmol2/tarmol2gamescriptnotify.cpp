@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/level/level.h"
+#include "game/common/optionalfield.h"
 #include "game/common/tarmolcapturearea.h"
 #include "game/tarmol2/tarmol2backgroundgeometry.h"
 #include "game/tarmol2/tarmol2gamescript.h"
@@ -75,7 +76,7 @@ void deactivate(IScriptComponent* component)
     IScriptEnvironment* env = component ? component->getEnvironment() : nullptr;
     if (!env) return;
     KASSERT(MODULE_GAME, "cTarmol2GameScript::checkCheats", env->getParameterSize("active") == sizeof(int8_t));
-    if (env->getParameterSize("active") == sizeof(int8_t)) *static_cast<int8_t*>(env->getParameter("active")) = 0;
+    if (int8_t* active = optionalField<int8_t>(env, "active", "cTarmol2GameScript::checkCheats")) *active = 0;
 }
 
 // The outline counter-clockwise (y up), as the ear clipping wants it.

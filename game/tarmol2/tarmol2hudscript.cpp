@@ -1,5 +1,6 @@
 #include "game/tarmol2/tarmol2hudscript.h"
 
+#include "game/common/optionalfield.h"
 #include "game/tarmol2/tarmol2gamescript.h"
 #include "game/tarmol2/tarmol2playercontrolscript.h"
 #include "implementation/base/icursor.h"
@@ -14,7 +15,7 @@ void (*answerCallback)(cTarmol2HudScript::eAnswer) = nullptr;
 template <typename Record>
 Record* recordIn(IScriptEnvironment* environment, const char* name)
 {
-    return environment ? static_cast<Record*>(environment->getParameter(name)) : nullptr;
+    return optionalField<Record>(environment, name);
 }
 
 void showDialog(tRecord* stmp, uint8_t dialog, bool shown)

@@ -6,6 +6,7 @@
 #include "base/level/level.h"
 #include "base/scene/polygon2d.h"
 #include "base/scene/uvanim.h"
+#include "game/common/optionalfield.h"
 #include "game/common/tarmolcapturearea.h"
 #include "game/tarmol2/tarmol2gamescript.h"
 #include "game/tarmol2/tarmol2playercontrolscript.h"
@@ -24,7 +25,7 @@ constexpr float FLAG_Z = 78.0f;
 template <typename Record>
 Record* recordIn(IScriptEnvironment* environment, const char* name)
 {
-    return environment ? static_cast<Record*>(environment->getParameter(name)) : nullptr;
+    return optionalField<Record>(environment, name);
 }
 
 IRenderComponent* renderOf(IObject* object)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/common/optionalfield.h"
 #include "game/tarmol2/itarmol2profile.h"
 #include "game/tarmol2/tarmol2.h"
 #include "game/tarmol2/tarmol2gamescript.h"
@@ -16,12 +17,9 @@ using tRecord = cTarmol2MenuScriptNativeStruct;
 cTarmol2PlayerControlScriptNativeStruct* playerOf(const tRecord* stmp)
 {
     IScriptEnvironment* game = stmp->gameScriptEnvironment;
-    auto* rules = game ? static_cast<cTarmol2GameScriptNativeStruct*>(game->getParameter(cTarmol2GameScript::RECORD_NAME))
-                       : nullptr;
+    auto* rules = optionalField<cTarmol2GameScriptNativeStruct>(game, cTarmol2GameScript::RECORD_NAME);
     IScriptEnvironment* player = rules ? rules->playerControlScriptEnvironment : nullptr;
-    return player ? static_cast<cTarmol2PlayerControlScriptNativeStruct*>(
-                        player->getParameter(cTarmol2PlayerControlScript::RECORD_NAME))
-                  : nullptr;
+    return optionalField<cTarmol2PlayerControlScriptNativeStruct>(player, cTarmol2PlayerControlScript::RECORD_NAME);
 }
 
 char** levelSlots(const tRecord* stmp) { return static_cast<char**>(stmp->levels.data); }
@@ -180,7 +178,7 @@ int32_t cTarmol2MenuScript::callFunction(IScriptEnvironment* environment, const 
     if (!stmp || !function) return 0;
     auto gameByte = [stmp](const char* name) {
         IScriptEnvironment* game = stmp->gameScriptEnvironment;
-        return game && game->getParameterSize(name) == 1 ? static_cast<int8_t*>(game->getParameter(name)) : nullptr;
+        return optionalField<int8_t>(game, name);
     };
     if (std::strcmp(function, "initMenu") == 0) {
         KCHECK(MODULE_GAME, "cTarmol2MenuScript::initMenu", stmp->tarmol2 != NULL);

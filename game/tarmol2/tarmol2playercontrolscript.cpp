@@ -8,6 +8,7 @@
 #include "base/level/level.h"
 #include "base/resource/materialmanager.h"
 #include "base/scene/polygon2d.h"
+#include "game/common/optionalfield.h"
 #include "game/common/tarmolcamera.h"
 #include "game/common/tarmolcapturearea.h"
 #include "game/tarmol2/tarmol2gamescript.h"
@@ -50,16 +51,13 @@ float frameTime()
 cTarmol2GameScriptNativeStruct* rulesOf(const tRecord* stmp)
 {
     IScriptEnvironment* environment = stmp ? stmp->gameScriptEnvironment : nullptr;
-    return environment ? static_cast<cTarmol2GameScriptNativeStruct*>(
-                             environment->getParameter(cTarmol2GameScript::RECORD_NAME))
-                       : nullptr;
+    return optionalField<cTarmol2GameScriptNativeStruct>(environment, cTarmol2GameScript::RECORD_NAME);
 }
 
 template <typename T>
 T* hudMember(const tRecord* stmp, const char* name)
 {
-    IScriptEnvironment* hud = stmp->hudScriptEnvironment;
-    return hud && hud->getParameterSize(name) == sizeof(T) ? static_cast<T*>(hud->getParameter(name)) : nullptr;
+    return optionalField<T>(stmp->hudScriptEnvironment, name);
 }
 
 void setAlpha(IObject* object, float alpha)
@@ -676,7 +674,7 @@ void cTarmol2PlayerControlScript::stepMoving(tRecord* stmp, float dt)
         Vector4(float(stmp->prevLineIntersectionPoint[0]), float(stmp->prevLineIntersectionPoint[1]), PLAYER_Z, 0.0f);
     // No line may start while the tutorial has not explained capturing yet.
     if (rules->tutorialScriptEnvironment && !stmp->isCapturing) {
-        auto* explained = static_cast<int8_t*>(rules->tutorialScriptEnvironment->getParameter("conqueringExplained"));
+        auto* explained = optionalField<int8_t>(rules->tutorialScriptEnvironment, "conqueringExplained");
         if (explained && *explained == 0) move.runningModifier = std::max(move.runningModifier, 1.0001f);
     }
     const uint8_t landBefore = stmp->currLandType;

@@ -5,19 +5,19 @@
 
 #include "implementation/base/settingstargets.h"
 #include "implementation/kernel/helpers.h"
-#include "implementation/kernel/ibinaryfile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/kernel/replacefile.h"
 #include "kernel/userfolder.h"
 #include "kernel/win32/filemanager.h"
+#include "platform/os/bytecodec.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 
 namespace {
 
 // The largest file either format can make is below 10 KB; anything far larger
-// is not ours and is not read into memory.
+// is not ours and is refused.
 constexpr uint32_t MAX_FILE_SIZE = 1u << 20;
 constexpr uint32_t NUM_MAP_TERRITORIES = ITarmol2Profile::TARMOL2_CLASSICS_START;
 constexpr uint32_t NUM_CLASSICS = ITarmol2Profile::NUM_TARMOL2_TERRITORIES - NUM_MAP_TERRITORIES;
@@ -25,45 +25,9 @@ constexpr int32_t SOUND_CATEGORY_DEFAULT = 1;
 constexpr int32_t SOUND_CATEGORY_MUSIC = 2;
 
 // Little-endian values at byte offsets of a block whose size the caller checked.
-uint32_t u32At(const uint8_t* p, size_t offset)
-{
-    p += offset;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-int32_t i32At(const uint8_t* p, size_t offset) { return int32_t(u32At(p, offset)); }
-float floatAt(const uint8_t* p, size_t offset)
-{
-    const uint32_t bits = u32At(p, offset);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-class cWriter {
-public:
-    explicit cWriter(std::vector<uint8_t>& out) : out(out) {}
-    void u8(uint8_t v) { out.push_back(v); }
-    void u32(uint32_t v)
-    {
-        for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(v >> shift));
-    }
-    void i32(int32_t v) { u32(uint32_t(v)); }
-    void f32(float v)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        u32(bits);
-    }
-    void bytes(const void* data, size_t n)
-    {
-        const auto* p = static_cast<const uint8_t*>(data);
-        out.insert(out.end(), p, p + n);
-    }
-    void zeros(size_t n) { out.insert(out.end(), n, 0); }
-
-private:
-    std::vector<uint8_t>& out;
-};
+uint32_t u32At(const uint8_t* p, size_t offset) { return loadLE32(p + offset); }
+int32_t i32At(const uint8_t* p, size_t offset) { return int32_t(loadLE32(p + offset)); }
+float floatAt(const uint8_t* p, size_t offset) { return loadLEFloat(p + offset); }
 
 void freshSlot(tTarmol2ProgressSlot& slot, uint32_t difficulty)
 {
@@ -86,19 +50,19 @@ void readSlot(const uint8_t* p, tTarmol2ProgressSlot& slot)
     for (uint32_t i = 0; i < NUM_CLASSICS; ++i) slot.classicBestScores[i] = i32At(p, 244 + i * 4);
 }
 
-void writeSlot(cWriter& w, const tTarmol2ProgressSlot& slot)
+void writeSlot(tByteWriter& w, const tTarmol2ProgressSlot& slot)
 {
-    w.u32(slot.totalScore);
-    w.i32(slot.lives);
-    w.u8(slot.classicsUnlockedShown);
-    w.bytes(slot.perfect, sizeof slot.perfect);
+    w.writeU32(slot.totalScore);
+    w.writeI32(slot.lives);
+    w.writeU8(slot.classicsUnlockedShown);
+    w.put(slot.perfect, sizeof slot.perfect);
     w.zeros(2);
-    w.u32(slot.completed);
+    w.writeU32(slot.completed);
     for (uint32_t t = 0; t < NUM_MAP_TERRITORIES; ++t)
-        for (uint32_t c = 0; c < 3; ++c) w.i32(slot.bestScores[t][c]);
-    w.u32(slot.classicPerfect);
-    w.u32(slot.classicCompleted);
-    for (uint32_t i = 0; i < NUM_CLASSICS; ++i) w.i32(slot.classicBestScores[i]);
+        for (uint32_t c = 0; c < 3; ++c) w.writeI32(slot.bestScores[t][c]);
+    w.writeU32(slot.classicPerfect);
+    w.writeU32(slot.classicCompleted);
+    for (uint32_t i = 0; i < NUM_CLASSICS; ++i) w.writeI32(slot.classicBestScores[i]);
 }
 
 // The per-difficulty progress that the 1032-byte records and the old
@@ -151,20 +115,20 @@ void readRecord(const uint8_t* p, int32_t layout, tTarmol2ProfileRecord& r)
     r.floatStat = floatAt(p, tail + 64);
 }
 
-void writeRecord(cWriter& w, const tTarmol2ProfileRecord& r)
+void writeRecord(tByteWriter& w, const tTarmol2ProfileRecord& r)
 {
-    w.bytes(r.reserved, sizeof r.reserved);
-    w.bytes(r.name, sizeof r.name);
-    w.u8(r.gender);
-    w.i32(r.difficulty);
+    w.put(r.reserved, sizeof r.reserved);
+    w.put(r.name, sizeof r.name);
+    w.writeU8(r.gender);
+    w.writeI32(r.difficulty);
     for (const tTarmol2ProgressSlot& slot : r.progress) writeSlot(w, slot);
-    w.bytes(r.achievements, sizeof r.achievements);
-    w.u8(r.tutorialState);
-    w.u8(r.avatarId);
-    w.u8(r.mapPage);
+    w.put(r.achievements, sizeof r.achievements);
+    w.writeU8(r.tutorialState);
+    w.writeU8(r.avatarId);
+    w.writeU8(r.mapPage);
     w.zeros(3);
-    for (int32_t stat : r.stats) w.i32(stat);
-    w.f32(r.floatStat);
+    for (int32_t stat : r.stats) w.writeI32(stat);
+    w.writeF32(r.floatStat);
     w.zeros(4);
 }
 
@@ -190,33 +154,19 @@ bool sanitizeRecord(tTarmol2ProfileRecord& r, uint32_t index, const char* source
 enum class tRead { OK, MISSING, FAILED };
 
 // The whole file through the file manager (directly while there is none).
+// Anything past the cap is not this game's and is refused.
 tRead readWholeFile(const std::string& path, std::vector<uint8_t>& out)
 {
     out.clear();
     auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER);
     const std::string resolved = files ? files->resolveName(path.c_str()) : path;
     if (!platform::fileExists(resolved.c_str())) return tRead::MISSING;
-    if (files) {
-        IBinaryFile* file = files->openBinaryFile(path.c_str(), FILE_READ);
-        if (!file) return tRead::FAILED;
-        const uint32_t size = file->getSize();
-        bool ok = size <= MAX_FILE_SIZE;
-        if (ok) {
-            out.resize(size);
-            ok = size == 0 || file->read(out.data(), size) == size;
-        }
-        files->closeFile(file);
-        return ok ? tRead::OK : tRead::FAILED;
+    const bool ok = files ? files->readWholeFile(path.c_str(), out) : platform::readWholeFile(resolved.c_str(), out);
+    if (!ok || out.size() > MAX_FILE_SIZE) {
+        out.clear();
+        return tRead::FAILED;
     }
-    std::FILE* file = platform::openFile(resolved.c_str(), "rb");
-    if (!file) return tRead::FAILED;
-    uint8_t buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && out.size() <= MAX_FILE_SIZE)
-        out.insert(out.end(), buffer, buffer + n);
-    const bool ok = !std::ferror(file) && out.size() <= MAX_FILE_SIZE;
-    std::fclose(file);
-    return ok ? tRead::OK : tRead::FAILED;
+    return tRead::OK;
 }
 
 // The path a name is written to, by the same rules the file manager opens it with.
@@ -868,14 +818,14 @@ std::vector<uint8_t> cTarmol2Profile::encodeProfiles() const
 {
     std::vector<uint8_t> out;
     out.reserve(15 + size_t(RECORD_SIZE) * nPlayers);
-    cWriter w(out);
-    w.i32(RECORD_SIZE);
-    w.u32(nPlayers);
+    tByteWriter w(out);
+    w.writeI32(RECORD_SIZE);
+    w.writeU32(nPlayers);
     for (uint32_t i = 0; i < nPlayers; ++i) writeRecord(w, players[i]);
-    w.u32(activePlayerId);
-    w.u8(soundVolume);
-    w.u8(musicVolume);
-    w.u8(fullScreen);
+    w.writeU32(activePlayerId);
+    w.writeU8(soundVolume);
+    w.writeU8(musicVolume);
+    w.writeU8(fullScreen);
     return out;
 }
 
@@ -883,8 +833,8 @@ std::vector<uint8_t> cTarmol2Profile::encodeZombieModeProgress() const
 {
     std::vector<uint8_t> out;
     out.reserve(4 + size_t(SLOT_SIZE) * NUM_DIFFICULTIES * nPlayers);
-    cWriter w(out);
-    w.i32(SLOT_SIZE);
+    tByteWriter w(out);
+    w.writeI32(SLOT_SIZE);
     for (uint32_t row = 0; row < nPlayers && row < MAX_TARMOL2_PLAYERS; ++row)
         for (const tTarmol2ProgressSlot& slot : zombieModeProgress[row]) writeSlot(w, slot);
     return out;

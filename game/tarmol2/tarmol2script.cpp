@@ -32,11 +32,14 @@ IScriptEnvironment* cTarmol2Script::createEnvironment()
     auto* environment = createKernelObject<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
     if (!environment || !recordName) return environment;
     environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, recordName);
-    void* record = environment->getParameter(recordName);
     // The struct's own parameter has no size: the description knows the record's.
     auto* structs = kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
     INativeStruct* description = structs ? structs->getStruct(recordName) : nullptr;
-    if (record && description) std::memset(record, 0, description->getStructSize());
+    if (!description) return environment;
+    const uint32_t size = description->getStructSize();
+    if (void* record = environment->checkedField(recordName, scriptTypeBit(SCRIPT_PARAMETER_NATIVE_STRUCT), size,
+                                                 "a record", "cTarmol2Script::createEnvironment"))
+        std::memset(record, 0, size);
     return environment;
 }
 

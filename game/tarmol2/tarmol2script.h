@@ -48,6 +48,8 @@ protected:
     // The record of an environment made by createEnvironment; null otherwise.
     void* getRecord(IScriptEnvironment* environment) const
     {
+        // Only the script that made it knows the record's type; each casts it
+        // to that type, so the untyped address is what there is to give.
         return environment && recordName ? environment->getParameter(recordName) : nullptr;
     }
 

@@ -42,15 +42,9 @@ Vector3 normalized(const Vector3& v)
     return lengthSquared > 0.0f ? v * rsqrtApprox(lengthSquared) : v;
 }
 
-float frameSeconds()
-{
-    auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
-    return timer ? timer->getDeltaSeconds() : 0.0f;
-}
-
 float keyValue(IScriptEnvironment* env, const char* name)
 {
-    const auto* value = static_cast<const float*>(env->getParameter(name));
+    const float* value = env->hasParameter(name) ? env->fieldAddress<float>(name) : nullptr;
     return value ? *value : 0.0f;
 }
 
@@ -125,7 +119,7 @@ IScriptEnvironment* cZentarAnubisScript::createEnvironment()
     if (keys) {
         for (const tKeyParameter& key : keyParameters) {
             env->setFloat(key.name, 0.0f);
-            keys->bind(key.code, static_cast<float*>(env->getParameter(key.name)));
+            keys->bind(key.code, env->fieldAddress<float>(key.name));
         }
     }
     env->setInt32("state", 0);
@@ -145,7 +139,7 @@ void cZentarAnubisScript::init(IScriptEnvironment* env)
 void cZentarAnubisScript::step(IScriptEnvironment* env)
 {
     if (!env) return;
-    time += frameSeconds();
+    time += cWin32KernelTimer::frameSeconds();
 
     IScriptEnvironment* target = nullptr;
     if (auto* scripts = kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM)) {
@@ -157,12 +151,17 @@ void cZentarAnubisScript::step(IScriptEnvironment* env)
     }
     KASSERT(MODULE_GAME, "cZentarAnubisScript::step", target != NULL);
 
-    auto* state = static_cast<int32_t*>(env->getParameter("state"));
-    auto* rot = static_cast<float*>(env->getParameter("rot"));
-    auto* pos = static_cast<float*>(env->getParameter("pos"));
-    if (!state || !rot || !pos) return;
+    // An environment this script did not make is passed over without a word.
+    if (!env->hasParameter("state") || !env->hasParameter("rot") || !env->hasParameter("pos")) return;
+    auto* state = env->fieldAddress<int32_t>("state");
+    auto* rotation = env->fieldAddress<float[9]>("rot");
+    auto* position = env->fieldAddress<float[3]>("pos");
+    if (!state || !rotation || !position) return;
+    float* rot = *rotation;
+    float* pos = *position;
     if (target) {
-        const auto* there = static_cast<const float*>(target->getParameter("pos"));
+        const auto* thereField = target->hasParameter("pos") ? target->fieldAddress<float[3]>("pos") : nullptr;
+        const float* there = thereField ? *thereField : nullptr;
         const float d = there ? length(Vector3(pos[0] - there[0], pos[1] - there[1], pos[2] - there[2])) : 0.0f;
         // The pass of a flip does not steer.
         if (*state == 0 && d < NEAR_DISTANCE) {
@@ -184,7 +183,7 @@ void cZentarAnubisScript::step(IScriptEnvironment* env)
     if (length(upDown) > 0.0f) body->applyForce(v4(upDown), behind);
     if (length(side) > 0.0f) body->applyForce(v4(side), above);
     if (length(thrust) > 0.0f) body->applyForce(v4(thrust), behind);
-    body->integrate(frameSeconds());
+    body->integrate(cWin32KernelTimer::frameSeconds());
 
     for (int a = 0; a < 3; ++a) {
         rot[3 * a + 0] = body->axis[a].x;
