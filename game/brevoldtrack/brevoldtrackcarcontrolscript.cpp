@@ -22,20 +22,14 @@ constexpr float NOT_SET = cBrevoldTrackCarControlScript::NOT_SET;
 
 float readFloat(IScriptEnvironment* environment, const char* name, float fallback)
 {
-    if (!environment || !environment->hasParameter(name) || environment->getParameterSize(name) != sizeof(float))
-        return fallback;
-    float value = fallback;
-    std::memcpy(&value, environment->getParameter(name), sizeof(value));
-    return value;
+    if (!environment || !environment->hasParameter(name)) return fallback;
+    return environment->fieldOr(name, fallback);
 }
 
 int32_t readInt(IScriptEnvironment* environment, const char* name, int32_t fallback)
 {
-    if (!environment || !environment->hasParameter(name) || environment->getParameterSize(name) != sizeof(int32_t))
-        return fallback;
-    int32_t value = fallback;
-    std::memcpy(&value, environment->getParameter(name), sizeof(value));
-    return value;
+    if (!environment || !environment->hasParameter(name)) return fallback;
+    return environment->fieldOr(name, fallback);
 }
 
 // A float count of the record as the 8-bit count it stands for; NaN and

@@ -6,6 +6,7 @@
 #include "base/config/lockit.h"
 #include "game/brevoldtrack/brevoldtrackpause.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/common/optionalfield.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/script/iscriptcomponent.h"
@@ -19,19 +20,14 @@ namespace {
 
 bool writeInt32(IScriptEnvironment* environment, const char* name, int32_t value)
 {
-    void* field = environment ? environment->getParameter(name) : nullptr;
-    if (!field) return false;
-    std::memcpy(field, &value, sizeof(value));
-    return true;
+    return environment && environment->hasParameter(name) && environment->writeField(name, value);
 }
 
 // Record members that hold pointers are untyped parameters, so they are read by size.
 IScriptEnvironment* readEnvironmentField(IScriptEnvironment* environment, const char* name)
 {
-    void* field = environment ? environment->getParameter(name) : nullptr;
-    if (!field || environment->getParameterSize(name) != sizeof(void*)) return nullptr;
     IScriptEnvironment* pointer = nullptr;
-    std::memcpy(&pointer, field, sizeof(pointer));
+    if (environment && environment->hasParameter(name)) environment->readField(name, &pointer);
     return pointer;
 }
 
@@ -81,9 +77,8 @@ cBrevoldTrackCountdown* cBrevoldTrackCountdown::setLoopScriptEnvironment(IScript
     KASSERT(MODULE_GAME, method, environment != NULL);
     countdown->setLoopEnvironment(environment);
     if (environment) {
-        void* record = environment->getParameter("cBrevoldTrackLoopScriptStruct");
-        auto* race = static_cast<cBrevoldTrackLoopScriptStruct*>(record);
-        if (race) race->countdown = countdown;
+        if (auto* race = optionalField<cBrevoldTrackLoopScriptStruct>(environment, "cBrevoldTrackLoopScriptStruct", method))
+            race->countdown = countdown;
     }
     for (uint8_t i = 0; carEnvironments && i < nCar; ++i) countdown->addCarEnvironment(carEnvironments[i]);
     if (graph) countdown->insert(graph, 1);
@@ -109,6 +104,7 @@ IScriptEnvironment* cBrevoldTrackCountdown::hudEnvironment()
 void cBrevoldTrackCountdown::setStartCount(const char* text)
 {
     IScriptEnvironment* hud = hudEnvironment();
+    // The HUD's text may be shorter than the full buffer; it is written up to its own size.
     char* field = hud ? static_cast<char*>(hud->getParameter("startCount")) : nullptr;
     if (!field) return;
     uint32_t size = hud->getParameterSize("startCount");
@@ -119,8 +115,7 @@ void cBrevoldTrackCountdown::setStartCount(const char* text)
 void cBrevoldTrackCountdown::setStartCountTime(float value)
 {
     IScriptEnvironment* hud = hudEnvironment();
-    void* field = hud ? hud->getParameter("startCountTime") : nullptr;
-    if (field) std::memcpy(field, &value, sizeof(value));
+    if (hud && hud->hasParameter("startCountTime")) hud->writeField("startCountTime", value);
 }
 
 void cBrevoldTrackCountdown::setCarsValue(const char* environmentField, const char* name, int32_t value)
@@ -133,9 +128,7 @@ void cBrevoldTrackCountdown::setCarsValue(const char* environmentField, const ch
 void cBrevoldTrackCountdown::setHaveControl(int32_t value)
 {
     for (uint8_t i = 0; i < carEnvironments.count; ++i) {
-        void* haveControl = carEnvironments.items[i]->getParameter("haveControl");
-        if (!KCHECK(MODULE_GAME, "cBrevoldTrackCountdown::start", haveControl != NULL)) continue;
-        std::memcpy(haveControl, &value, sizeof(value));
+        carEnvironments.items[i]->writeField("haveControl", value, "cBrevoldTrackCountdown::start");
     }
 }
 

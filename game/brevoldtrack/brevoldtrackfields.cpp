@@ -14,6 +14,7 @@ namespace brevoldfields {
 
 namespace {
 
+// Texts of any length: the field's own size bounds every copy.
 void* parameter(IScriptEnvironment* environment, const char* name, uint32_t need)
 {
     if (!environment || !name) return nullptr;
@@ -57,29 +58,40 @@ void* member(const char* structName, const void* record, const char* name, uint3
 
 } // namespace
 
+namespace {
+
+// A field the script leaves out is passed over quietly; one of the wrong type
+// or size is logged by the accessors.
+bool present(IScriptEnvironment* e, const char* name)
+{
+    return e && name && e->hasParameter(name);
+}
+
+} // namespace
+
 int32_t getInt(IScriptEnvironment* e, const char* name, int32_t fallback)
 {
-    return readValue(parameter(e, name, sizeof(int32_t)), fallback);
+    return present(e, name) ? e->fieldOr(name, fallback) : fallback;
 }
 float getFloat(IScriptEnvironment* e, const char* name, float fallback)
 {
-    return readValue(parameter(e, name, sizeof(float)), fallback);
+    return present(e, name) ? e->fieldOr(name, fallback) : fallback;
 }
 void* getPointer(IScriptEnvironment* e, const char* name)
 {
-    return readValue<void*>(parameter(e, name, sizeof(void*)), nullptr);
+    return present(e, name) ? e->fieldOr<void*>(name, nullptr) : nullptr;
 }
 bool setInt(IScriptEnvironment* e, const char* name, int32_t value)
 {
-    return writeValue(parameter(e, name, sizeof(value)), value);
+    return present(e, name) && e->writeField(name, value);
 }
 bool setFloat(IScriptEnvironment* e, const char* name, float value)
 {
-    return writeValue(parameter(e, name, sizeof(value)), value);
+    return present(e, name) && e->writeField(name, value);
 }
 bool setPointer(IScriptEnvironment* e, const char* name, const void* value)
 {
-    return writeValue(parameter(e, name, sizeof(value)), value);
+    return present(e, name) && e->writeField(name, value);
 }
 bool setText(IScriptEnvironment* e, const char* name, const char* text)
 {

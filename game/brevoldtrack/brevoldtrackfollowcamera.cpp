@@ -85,10 +85,10 @@ cBrevoldTrackFollowCamera::~cBrevoldTrackFollowCamera()
 tBrevoldTrackFollowCameraRecord cBrevoldTrackFollowCamera::getRecord()
 {
     tBrevoldTrackFollowCameraRecord value = ownRecord;
-    if (environment && environment->getParameterSize("deltaTime") >= sizeof(float)) {
-        std::memcpy(&value.fov, environment->getParameter("fov"), sizeof(float));
-        std::memcpy(&value.motionBlurFactor, environment->getParameter("motionBlurFactor"), sizeof(float));
-        std::memcpy(&value.deltaTime, environment->getParameter("deltaTime"), sizeof(float));
+    if (environment && environment->hasParameter("deltaTime")) {
+        environment->readField("fov", &value.fov);
+        environment->readField("motionBlurFactor", &value.motionBlurFactor);
+        environment->readField("deltaTime", &value.deltaTime);
     }
     return value;
 }
@@ -96,10 +96,10 @@ tBrevoldTrackFollowCameraRecord cBrevoldTrackFollowCamera::getRecord()
 void cBrevoldTrackFollowCamera::setRecord(const tBrevoldTrackFollowCameraRecord& value)
 {
     ownRecord = value;
-    if (environment && environment->getParameterSize("deltaTime") >= sizeof(float)) {
-        std::memcpy(environment->getParameter("fov"), &value.fov, sizeof(float));
-        std::memcpy(environment->getParameter("motionBlurFactor"), &value.motionBlurFactor, sizeof(float));
-        std::memcpy(environment->getParameter("deltaTime"), &value.deltaTime, sizeof(float));
+    if (environment && environment->hasParameter("deltaTime")) {
+        environment->writeField("fov", value.fov);
+        environment->writeField("motionBlurFactor", value.motionBlurFactor);
+        environment->writeField("deltaTime", value.deltaTime);
     }
 }
 

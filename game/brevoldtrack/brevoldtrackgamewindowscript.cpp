@@ -11,6 +11,7 @@
 #include "base/resource/materialmanager.h"
 #include "game/brevoldtrack/brevoldtrackgamewindowscriptinputcomponent.h"
 #include "game/brevoldtrack/brevoldtrackhudscript.h"
+#include "game/common/optionalfield.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/base/icursor.h"
 #include "implementation/base/ilevel.h"
@@ -236,7 +237,7 @@ cBrevoldTrackGameWindowScriptNativeStructDescription::cBrevoldTrackGameWindowScr
 
 cBrevoldTrackGameWindowScriptNativeStruct* cBrevoldTrackGameWindowScript::getRecord(IScriptEnvironment* environment)
 {
-    return environment ? static_cast<tWindow*>(environment->getParameter(RECORD_NAME)) : nullptr;
+    return optionalField<tWindow>(environment, RECORD_NAME);
 }
 
 IScriptEnvironment* cBrevoldTrackGameWindowScript::createEnvironment()

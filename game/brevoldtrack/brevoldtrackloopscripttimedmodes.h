@@ -3,6 +3,7 @@
 
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
+#include "game/common/optionalfield.h"
 #include "implementation/script/iscriptenvironment.h"
 
 // The race modes that act on the cars' control and on timers rather than on
@@ -97,7 +98,7 @@ void* createModeRecord(IScriptEnvironment* environment, const char* structName, 
 template <typename R>
 R* modeRecord(IScriptEnvironment* environment, const char* structName)
 {
-    return environment ? static_cast<R*>(environment->getParameter(structName)) : nullptr;
+    return optionalField<R>(environment, structName);
 }
 // "%02d:%02d:%02d": minutes, seconds, hundredths (a negative time shows 0).
 void formatRaceTime(char* out, uint32_t size, float seconds);

@@ -9,6 +9,7 @@
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/brevoldtrackpause.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/common/optionalfield.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -70,7 +71,7 @@ cBrevoldTrackMessageBoxScriptNativeStructDescription::cBrevoldTrackMessageBoxScr
 
 tBox* cBrevoldTrackMessageBoxScript::getRecord(IScriptEnvironment* environment)
 {
-    return environment ? static_cast<tBox*>(environment->getParameter(RECORD_NAME)) : nullptr;
+    return optionalField<tBox>(environment, RECORD_NAME);
 }
 
 cBrevoldTrackHudLoader::tLabel** cBrevoldTrackMessageBoxScript::lineLabel(tBox* box, uint32_t line)

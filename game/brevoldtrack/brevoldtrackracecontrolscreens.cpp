@@ -13,6 +13,7 @@
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/brevoldtracknameenterscript.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/common/optionalfield.h"
 #include "implementation/base/icursor.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"
@@ -77,7 +78,7 @@ cVyrantRemoteClient* raceControl()
 template <typename tRecord>
 tRecord* recordOf(IScriptEnvironment* environment, const char* name)
 {
-    return environment ? static_cast<tRecord*>(environment->getParameter(name)) : nullptr;
+    return optionalField<tRecord>(environment, name);
 }
 
 template <typename tRecord>

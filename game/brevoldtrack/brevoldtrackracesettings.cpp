@@ -19,6 +19,7 @@
 #include "game/brevoldtrack/brevoldtrackraceconfigresourcefreeplay.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
+#include "game/common/optionalfield.h"
 #include "implementation/base/icursor.h"
 #include "implementation/base/ionlinegameorganizer.h"
 #include "implementation/base/ilevel.h"
@@ -167,7 +168,7 @@ template <typename R, typename H, size_t N>
 R* wireMode(IScriptEnvironment* loop, const char* structName, void* (R::*carMember)[N], H hudValue, bool hasHud,
             void* const* carRecords, uint8_t n)
 {
-    R* m = loop ? static_cast<R*>(loop->getParameter(structName)) : nullptr;
+    R* m = optionalField<R>(loop, structName);
     if (!m) return nullptr;
     if (hasHud) std::memcpy(&m->hudScriptEnvironment, &hudValue, sizeof(hudValue));
     for (uint8_t i = 0; i < n && i < N; ++i) (m->*carMember)[i] = carRecords[i];

@@ -19,20 +19,14 @@ constexpr int32_t DEPENDENT_OWNER = 1;
 template <typename T>
 T* boundPointer(IScriptEnvironment* environment, const char* name)
 {
-    if (!environment->hasParameter(name) || environment->getParameterSize(name) != sizeof(void*)) return nullptr;
-    void* field = environment->getParameter(name);
-    if (!field) return nullptr;
     T* pointer = nullptr;
-    std::memcpy(&pointer, field, sizeof pointer);
+    if (environment->hasParameter(name)) environment->readField(name, &pointer);
     return pointer;
 }
 
 int32_t readInt(IScriptEnvironment* environment, const char* name)
 {
-    if (!environment->hasParameter(name) || environment->getParameterSize(name) != sizeof(int32_t)) return 0;
-    int32_t value = 0;
-    std::memcpy(&value, environment->getParameter(name), sizeof value);
-    return value;
+    return environment->hasParameter(name) ? environment->fieldOr(name, int32_t(0)) : 0;
 }
 
 void setEntry(float* positions, uint32_t index, float x, float y, float z)

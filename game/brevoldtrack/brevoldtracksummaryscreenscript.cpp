@@ -13,6 +13,7 @@
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/brevoldtrackracecontrolscreens.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/common/optionalfield.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/iinput.h"
@@ -188,7 +189,7 @@ cBrevoldTrackSummaryScreenScriptNativeStructDescription::cBrevoldTrackSummaryScr
 
 tSummary* cBrevoldTrackSummaryScreenScript::getRecord(IScriptEnvironment* environment)
 {
-    return environment ? static_cast<tSummary*>(environment->getParameter(RECORD_NAME)) : nullptr;
+    return optionalField<tSummary>(environment, RECORD_NAME);
 }
 
 IScriptEnvironment* cBrevoldTrackSummaryScreenScript::createEnvironment()

@@ -184,7 +184,7 @@ TEST_F(BrevoldTrackCountdown, ACarWithoutControlFieldIsLogged)
     std::unique_ptr<cScriptEnvironment> bare(intEnvironment({"speed"}));
     countdown->addCarEnvironment(bare.get());
     countdown->start();
-    EXPECT_TRUE(log->contains("haveControl != NULL"));
+    EXPECT_TRUE(log->contains("no parameter <haveControl>"));
 }
 
 TEST_F(BrevoldTrackCountdown, OneSoundPerNumberAndOneForTheStart)
