@@ -28,14 +28,14 @@
 namespace datagen {
 namespace {
 
-struct tFontSpec {
+struct tFontDesign {
     const char* name;  // "fonts/<name>.xml", material "font/<name>"
     const char* file;  // in the DejaVu folder
     float pixelHeight; // of the rasterised line
     const char* description;
 };
 
-const tFontSpec FONTS[] = {
+const tFontDesign FONTS[] = {
     {"dejavu_sans", "DejaVuSans.ttf", 40.0f, "menu and HUD texts"},
     {"dejavu_sans_bold", "DejaVuSans-Bold.ttf", 48.0f, "titles, positions and the countdown"},
     {"dejavu_mono", "DejaVuSansMono-Bold.ttf", 40.0f, "lap times and speeds, every character equally wide"},
@@ -62,9 +62,9 @@ std::string tga(int width, int height, const std::vector<uint8_t>& alpha)
     return out;
 }
 
-bool makeFont(cOutput& out, const tFontSpec& spec, const std::string& folder)
+bool makeFont(cOutput& out, const tFontDesign& font, const std::string& folder)
 {
-    const std::string path = folder + "/" + spec.file;
+    const std::string path = folder + "/" + font.file;
     std::ifstream in(path, std::ios::binary);
     const std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     stbtt_fontinfo info;
@@ -74,7 +74,7 @@ bool makeFont(cOutput& out, const tFontSpec& spec, const std::string& folder)
     }
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-    const float scale = stbtt_ScaleForPixelHeight(&info, spec.pixelHeight);
+    const float scale = stbtt_ScaleForPixelHeight(&info, font.pixelHeight);
     const int baseline = int(std::ceil(ascent * scale));
     const int cellHeight = baseline + int(std::ceil(-descent * scale)) + PAD;
 
@@ -113,9 +113,9 @@ bool makeFont(cOutput& out, const tFontSpec& spec, const std::string& folder)
     }
 
     const double unit = cellHeight;
-    std::string xml = "<?xml version=\"1.0\"?>\n<!-- " + std::string(spec.file) + " at " + number(spec.pixelHeight) +
-                      " pixels, for " + spec.description + "; one unit is a line. -->\n<font version=\"1.1\" " +
-                      "materialName=\"font/" + spec.name + "\" fixSize=\"0\">\n";
+    std::string xml = "<?xml version=\"1.0\"?>\n<!-- " + std::string(font.file) + " at " + number(font.pixelHeight) +
+                      " pixels, for " + font.description + "; one unit is a line. -->\n<font version=\"1.1\" " +
+                      "materialName=\"font/" + font.name + "\" fixSize=\"0\">\n";
     for (const tGlyph& g : glyphs) {
         xml += "\t<char ccode=\"" + std::to_string(g.code) + "\" objectName=\"c" + std::to_string(g.code) +
                "\" posX=\"" + number(double(g.x) / SHEET_WIDTH) + "\" posY=\"" + number(double(g.y) / height) +
@@ -125,13 +125,13 @@ bool makeFont(cOutput& out, const tFontSpec& spec, const std::string& folder)
     }
     xml += "</font>\n";
 
-    bool ok = out.write(std::string("fonts/") + spec.name + ".xml", xml);
-    ok &= out.write(std::string("textures/font/") + spec.name + ".tga", tga(SHEET_WIDTH, height, alpha));
-    ok &= out.write(std::string("ini/material/font/") + spec.name + ".ini",
-                    std::string("// The glyph sheet of the font ") + spec.name + " (" + spec.file +
+    bool ok = out.write(std::string("fonts/") + font.name + ".xml", xml);
+    ok &= out.write(std::string("textures/font/") + font.name + ".tga", tga(SHEET_WIDTH, height, alpha));
+    ok &= out.write(std::string("ini/material/font/") + font.name + ".ini",
+                    std::string("// The glyph sheet of the font ") + font.name + " (" + font.file +
                         "), drawn as screen text.\n[material]\nrenderState = TEXT_2D\nnTexture = 1\n"
                         "texture_0_filename = /font/" +
-                        spec.name + ".tga\ntexture_0_addressmode = clamp\n");
+                        font.name + ".tga\ntexture_0_addressmode = clamp\n");
     return ok;
 }
 
@@ -140,7 +140,7 @@ bool makeFont(cOutput& out, const tFontSpec& spec, const std::string& folder)
 bool generateFonts(cOutput& out, const std::string& fontFolder)
 {
     bool ok = true;
-    for (const tFontSpec& spec : FONTS) ok &= makeFont(out, spec, fontFolder);
+    for (const tFontDesign& font : FONTS) ok &= makeFont(out, font, fontFolder);
     return ok;
 }
 
