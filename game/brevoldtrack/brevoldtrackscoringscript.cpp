@@ -438,7 +438,8 @@ int32_t cBrevoldTrackScoringScript::getDependent(uint32_t)
 tBrevoldTrackScoringRecord* cBrevoldTrackScoringScript::getRecord(IScriptEnvironment* environment)
 {
     if (!environment) return nullptr;
-    return optionalField<tBrevoldTrackScoringRecord>(environment, cBrevoldTrackScoringScriptNativeStructDescription::STRUCT_NAME);
+    return optionalField<tBrevoldTrackScoringRecord>(environment,
+                                                     cBrevoldTrackScoringScriptNativeStructDescription::STRUCT_NAME);
 }
 
 uint32_t cBrevoldTrackScoringScript::getUseCount() { return itemTables().useCount; }
