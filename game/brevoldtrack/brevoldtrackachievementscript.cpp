@@ -8,6 +8,7 @@
 
 #include "game/brevoldtrack/brevoldtrackawardscreen.h"
 #include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/common/optionalfield.h"
 #include "implementation/base/icomponent.h"
 #include "implementation/base/igraph.h"
 #include "implementation/base/iobject.h"
@@ -444,7 +445,7 @@ tBrevoldTrackAchievementScriptRecord* cBrevoldTrackAchievementScript::getRecord(
     if (!environment) return nullptr;
     // The record is the environment's only parameter, so it starts the
     // (malloc-aligned) data block.
-    return static_cast<tBrevoldTrackAchievementScriptRecord*>(environment->getParameter(STRUCT_NAME));
+    return optionalField<tBrevoldTrackAchievementScriptRecord>(environment, STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrevoldTrackAchievementScript::createEnvironment()

@@ -1,5 +1,6 @@
 #include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
 
+#include "game/common/optionalfield.h"
 #include "implementation/script/iscriptenvironment.h"
 
 #define BREVOLDTRACK_CAR_MEMBER(type, name, text) NATIVE_STRUCT_MEMBER(tStruct, name, text);
@@ -15,7 +16,7 @@ cBrevoldTrackCarControlScriptNativeStruct::tStruct* cBrevoldTrackCarControlScrip
     IScriptEnvironment* environment)
 {
     if (!environment || !environment->hasParameter(NAME)) return nullptr;
-    return static_cast<tStruct*>(environment->getParameter(NAME));
+    return optionalField<tStruct>(environment, NAME);
 }
 
 cBrevoldTrackAiControlScriptNativeStruct::cBrevoldTrackAiControlScriptNativeStruct()
@@ -28,5 +29,5 @@ cBrevoldTrackAiControlScriptNativeStruct::tStruct* cBrevoldTrackAiControlScriptN
     IScriptEnvironment* environment)
 {
     if (!environment || !environment->hasParameter(NAME)) return nullptr;
-    return static_cast<tStruct*>(environment->getParameter(NAME));
+    return optionalField<tStruct>(environment, NAME);
 }

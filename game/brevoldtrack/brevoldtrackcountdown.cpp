@@ -77,8 +77,8 @@ cBrevoldTrackCountdown* cBrevoldTrackCountdown::setLoopScriptEnvironment(IScript
     KASSERT(MODULE_GAME, method, environment != NULL);
     countdown->setLoopEnvironment(environment);
     if (environment) {
-        if (auto* race = optionalField<cBrevoldTrackLoopScriptStruct>(environment, "cBrevoldTrackLoopScriptStruct", method))
-            race->countdown = countdown;
+        auto* race = optionalField<cBrevoldTrackLoopScriptStruct>(environment, "cBrevoldTrackLoopScriptStruct", method);
+        if (race) race->countdown = countdown;
     }
     for (uint8_t i = 0; carEnvironments && i < nCar; ++i) countdown->addCarEnvironment(carEnvironments[i]);
     if (graph) countdown->insert(graph, 1);

@@ -9,6 +9,7 @@
 #include "base/resource/materialmanager.h"
 #include "base/text/fontmanager.h"
 #include "game/brevoldtrack/brevoldtrackhuddata.h"
+#include "game/common/optionalfield.h"
 #include "implementation/base/igeometry.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/ilevelloader.h"
@@ -443,7 +444,7 @@ void cBrevoldTrackHudLoader::load()
 void cBrevoldTrackHudLoader::loadScene()
 {
     static const char* method = "cBrevoldTrackHudLoader::load";
-    auto* record = static_cast<cBrevoldTrackHudScriptNativeStruct*>(hudScriptEnvironment->getParameter(RECORD_NAME));
+    auto* record = optionalField<cBrevoldTrackHudScriptNativeStruct>(hudScriptEnvironment, RECORD_NAME);
     auto* loader = kernelService<ILevelLoader>(ClassID::LEVEL_LOADER);
     if (!record || !loader) return;
     char path[256];
@@ -466,7 +467,7 @@ void cBrevoldTrackHudLoader::loadScene()
 void cBrevoldTrackHudLoader::loadCharacterSet(tCharacterSet& set)
 {
     static const char* method = "cBrevoldTrackHudLoader::load";
-    auto* record = static_cast<cBrevoldTrackHudScriptNativeStruct*>(hudScriptEnvironment->getParameter(RECORD_NAME));
+    auto* record = optionalField<cBrevoldTrackHudScriptNativeStruct>(hudScriptEnvironment, RECORD_NAME);
     auto* loader = kernelService<ILevelLoader>(ClassID::LEVEL_LOADER);
     if (!loader) return;
     const bool direct = set.name == "lcdnumbers";
@@ -537,7 +538,7 @@ void cBrevoldTrackHudLoader::loadCharacterSet(tCharacterSet& set)
 
 void cBrevoldTrackHudLoader::fillRecord()
 {
-    auto* record = static_cast<cBrevoldTrackHudScriptNativeStruct*>(hudScriptEnvironment->getParameter(RECORD_NAME));
+    auto* record = optionalField<cBrevoldTrackHudScriptNativeStruct>(hudScriptEnvironment, RECORD_NAME);
     if (!KCHECK(MODULE_GAME, "cBrevoldTrackHudLoader::load", record != NULL)) return;
     record->wideScreenDisplacementX = wideScreenDisplacementX;
     record->characterSets = characterSets.empty() ? nullptr : characterSets.data();

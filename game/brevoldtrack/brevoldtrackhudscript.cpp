@@ -9,6 +9,7 @@
 #include "base/config/lockit.h"
 #include "base/level/level.h"
 #include "base/resource/materialmanager.h"
+#include "game/common/optionalfield.h"
 #include "implementation/base/igeometry.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iloddata.h"
@@ -123,7 +124,7 @@ cBrevoldTrackHudScript::~cBrevoldTrackHudScript() = default;
 
 cBrevoldTrackHudScriptNativeStruct* cBrevoldTrackHudScript::getRecord(IScriptEnvironment* environment)
 {
-    return environment ? static_cast<cBrevoldTrackHudScriptNativeStruct*>(environment->getParameter(RECORD_NAME))
+    return environment ? optionalField<cBrevoldTrackHudScriptNativeStruct>(environment, RECORD_NAME)
                        : nullptr;
 }
 

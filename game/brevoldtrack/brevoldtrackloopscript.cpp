@@ -12,6 +12,7 @@
 #include "game/brevoldtrack/brevoldtrackloopscripttutorial.h"
 #include "game/brevoldtrack/brevoldtrackpause.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/common/optionalfield.h"
 #include "implementation/base/icursor.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -154,7 +155,7 @@ int32_t cBrevoldTrackLoopScript::getDependent(uint32_t index)
 cBrevoldTrackLoopScriptStruct* cBrevoldTrackLoopScript::getRaceState(IScriptEnvironment* environment)
 {
     if (!environment) return nullptr;
-    return static_cast<cBrevoldTrackLoopScriptStruct*>(environment->getParameter(RACE_STATE));
+    return optionalField<cBrevoldTrackLoopScriptStruct>(environment, RACE_STATE);
 }
 
 void cBrevoldTrackLoopScript::collectTvCameras(cCameraContainer* container)

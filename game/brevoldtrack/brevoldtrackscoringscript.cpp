@@ -12,6 +12,7 @@
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/brevoldtrackfields.h"
 #include "game/brevoldtrack/brevoldtrackscoringdata.h"
+#include "game/common/optionalfield.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/base/icomponent.h"
 #include "implementation/base/ilevel.h"
@@ -437,8 +438,8 @@ int32_t cBrevoldTrackScoringScript::getDependent(uint32_t)
 tBrevoldTrackScoringRecord* cBrevoldTrackScoringScript::getRecord(IScriptEnvironment* environment)
 {
     if (!environment) return nullptr;
-    return static_cast<tBrevoldTrackScoringRecord*>(
-        environment->getParameter(cBrevoldTrackScoringScriptNativeStructDescription::STRUCT_NAME));
+    return optionalField<tBrevoldTrackScoringRecord>(environment,
+                                                     cBrevoldTrackScoringScriptNativeStructDescription::STRUCT_NAME);
 }
 
 uint32_t cBrevoldTrackScoringScript::getUseCount() { return itemTables().useCount; }

@@ -5,6 +5,7 @@
 
 #include "base/object/objecttreecomponent.h"
 #include "base/scene/skinanim.h"
+#include "game/common/optionalfield.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/itransform.h"
 #include "implementation/kernel/log.h"
@@ -76,7 +77,7 @@ bool cCharacterControlScriptComponent::resolve()
     const float distanceToWall = readFloat(env, "distanceToWall");
     const float wallHeight = readFloat(env, "wallHeight");
     float scratch = 0.0f;
-    auto* stepOffsetParameter = env && env->hasParameter("stepOffset") ? env->fieldAddress<float>("stepOffset") : nullptr;
+    auto* stepOffsetParameter = optionalField<float>(env, "stepOffset");
     float& stepOffset = stepOffsetParameter ? *stepOffsetParameter : scratch;
 
     uint8_t atEnd = 0;
