@@ -1,65 +1,23 @@
 #pragma once
 #include <cstdint>
 
-#include "implementation/base/nodestate.h"
 #include "implementation/base/itexture.h"
-#include "implementation/render/icamera.h"
-
-class cProjection;
+#include "render/camera/orthographiccamera.h"
 
 // The castle games' camera: an orthographic view of the flat field from above,
-// sized in pixels, looking at a position, with a zoom on the visible area. The
-// transform and the projection keep both matrices current.
-class cTarmolCamera : public tNodeState<ICamera> {
+// sized in pixels, looking at a position, with a zoom on the visible area
+// (the area is the size times the zoom; the eye stands back 10 units a unit
+// of zoom).
+class cTarmolCamera : public cOrthographicCamera {
 public:
     // The layout the castle games are drawn in.
     static constexpr uint16_t LAYOUT_WIDTH = 1280;
     static constexpr uint16_t LAYOUT_HEIGHT = 800;
 
     cTarmolCamera(uint16_t width, uint16_t height);
-    ~cTarmolCamera() override;
-    cTarmolCamera(const cTarmolCamera&) = delete;
-    cTarmolCamera& operator=(const cTarmolCamera&) = delete;
 
-    void print() override {}
-    void echo() override {}
-    void insert(cDependencyGraph* graph, int32_t value) override;
-    void remove(cDependencyGraph* graph) override;
-    bool resolve() override
-    {
-        valid = 1;
-        return true;
-    }
-
-    IInputComponent* getInputComponent() override { return nullptr; }
-    ITransform* getTransform() override { return transform; }
-    const float* getViewMatrix() override { return viewMatrix; }
-    const float* getProjectionMatrix(float, float, float, float) override { return projectionMatrix; }
-    void setTimer(ITimer* timer) override;
-    void setFov(float radians) override;
-    float getFov() override { return 0.0f; }
-    float getAspectRatio() override { return 0.0f; }
-
-    void setSize(uint16_t width, uint16_t height);
-    void setPosition(const Vector3& position);
-    void setZoom(float zoom);
-
-    uint16_t getWidth() const { return width; }
-    uint16_t getHeight() const { return height; }
-    float getZoom() const { return zoom; }
-    cProjection* getProjection() const { return projection; }
-
-private:
-    void placeEye();
-
-    float viewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float projectionMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    ITransform* transform = nullptr;
-    cProjection* projection = nullptr;
-    uint16_t width = 0;
-    uint16_t height = 0;
-    Vector3 position;
-    float zoom = 1.0f;
+    // Looks at the middle of the new size, unzoomed.
+    void setSize(uint16_t width, uint16_t height) override;
 };
 
 // A 2048 x 1024 texture whose 4-byte pixels live in memory, written directly
