@@ -9,6 +9,7 @@
 #include "application/ini2dat/ini2dattool.h"
 #include "application/kmf2kbf/kmf2kbf.h"
 #include "application/memorytool/memorytool.h"
+#include "application/objectviewer/objectviewer.h"
 #include "application/profilertool/profilertool.h"
 #include "application/stubtools/stubtools.h"
 #include "application/tool.h"
@@ -78,7 +79,7 @@ cTool* createTool(uint32_t toolNumber)
     case 2: return new cKmf2kbf();
     case 3: return new cIni2datTool();
     case 4: return new cGeomOptTool();
-    case 5: return new cUnbuiltTool("object viewer");
+    case 5: return new cObjectViewer();
     case 6: return new cBlobTool();
     case 7: return new cProfilerTool();
     case 8: return new cMemoryTool();

@@ -49,6 +49,7 @@ bool fitWindow(float spanX, float spanY, float zoom, tResizeMode mode, float pre
     if (mode == RESIZE_NONE || !(zoom > 0.0f) || !(spanX > 0.0f) || !(spanY > 0.0f)) return false;
     uint32_t w = uint32_t(spanX / zoom), h = uint32_t(spanY / zoom);
     if (w < MIN_WINDOW_WIDTH) w = MIN_WINDOW_WIDTH;
+    if (h < MIN_WINDOW_HEIGHT) h = MIN_WINDOW_HEIGHT;
     if (mode == RESIZE_GROW && prevWindowWidth > float(w)) return false;
     if (mode == RESIZE_SHRINK && float(w) > prevWindowWidth) return false;
     if ((w > displayWidth || h > displayHeight) && displayHeight > 0) {

@@ -7,6 +7,9 @@ namespace objectviewer {
 constexpr float MIN_ZOOM = 1.0f / 32.0f; // 3200 %
 constexpr float MAX_ZOOM = 16.0f;        // 6 %
 constexpr uint32_t MIN_WINDOW_WIDTH = 150;
+// The smallest client height the window takes (the window's own limit): a
+// lower sprite would be drawn stretched to it.
+constexpr uint32_t MIN_WINDOW_HEIGHT = 100;
 
 enum tResizeMode : uint8_t { RESIZE_NONE = 0, RESIZE_GROW = 1, RESIZE_SHRINK = 2, RESIZE_BOTH = 3 };
 

@@ -50,7 +50,7 @@ TEST(ObjectViewerState, TheWindowFollowsTheSpriteAsTheModeAllows)
     const tCase cases[] = {
         {"both: the sprite's size", 400, 300, 1.0f, RESIZE_BOTH, 800, true, 400, 300},
         {"zoomed in twice the size", 400, 300, 0.5f, RESIZE_BOTH, 0, true, 800, 600},
-        {"at least 150 wide", 32, 32, 1.0f, RESIZE_BOTH, 0, true, 150, 32},
+        {"at least 150 wide and 100 high", 32, 32, 1.0f, RESIZE_BOTH, 0, true, 150, 100},
         {"grow only keeps a larger window", 400, 300, 1.0f, RESIZE_GROW, 800, false, 0, 0},
         {"grow only grows", 900, 300, 1.0f, RESIZE_GROW, 800, true, 900, 300},
         {"shrink only keeps a smaller window", 900, 300, 1.0f, RESIZE_SHRINK, 800, false, 0, 0},

@@ -25,7 +25,103 @@ int32_t drawnColumns(const tPicture& picture, int32_t y, uint32_t background)
     return n;
 }
 
+// Pixels of a picture close to the colour.
+int32_t pixelsNear(const tPicture& picture, uint32_t colour)
+{
+    int32_t n = 0;
+    for (uint32_t p : picture.pixels)
+        if (colourDistance(p, colour) < 40) ++n;
+    return n;
+}
+
+// A w x h sprite in its colour: the texture is filtered, so the outer row and
+// column may blend with the sheet's next texels.
+void expectSprite(const tPicture& picture, uint32_t colour, int32_t w, int32_t h, const std::string& log)
+{
+    const int32_t n = pixelsNear(picture, colour);
+    EXPECT_LE(n, w * h) << log;
+    EXPECT_GE(n, (w - 1) * (h - 1)) << log;
+}
+
 } // namespace
+
+TEST(ToolScreens, ObjectViewerShowsTheSpritesOfAnAssetAndStepsThroughThem)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initObjectViewer();", true);
+    run.start(display.environment(), {"objectviewer/sprites.ini"});
+    ASSERT_TRUE(run.waitForLog("3 objects loaded.")) << run.log();
+    ASSERT_TRUE(run.waitForLog("Object [crate] has no animation.")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    std::this_thread::sleep_for(700ms);
+
+    // The window fits the crate's 32 x 32 pixels (at least 150 x 100): a red
+    // square of its own size in the middle.
+    tPicture picture = captureWindow(display, window);
+    EXPECT_EQ(picture.width, 150);
+    EXPECT_EQ(picture.height, 100);
+    const uint32_t RED = 0xDC281E, GREEN = 0x1EC83C;
+    expectSprite(picture, RED, 32, 32, run.log());
+    EXPECT_EQ(pixelsNear(picture, GREEN), 0);
+
+    // Right shows the odd-sized gem, whose edges fall on whole pixels.
+    display.key("Right");
+    ASSERT_TRUE(run.waitForLog("Object [gem] has no animation.", 5s)) << run.log();
+    std::this_thread::sleep_for(500ms);
+    picture = captureWindow(display, window);
+    expectSprite(picture, GREEN, 33, 21, run.log());
+    EXPECT_EQ(pixelsNear(picture, RED), 0);
+
+    // The flag plays its first animation; Space stops it on its first frame,
+    // Up steps one frame on, and the zoom doubles the picture.
+    display.key("Right");
+    ASSERT_TRUE(run.waitForLog("Object [flag] has 2 animations.", 5s)) << run.log();
+    ASSERT_TRUE(run.waitForLog("Animation started: wave", 5s)) << run.log();
+    display.key("space");
+    ASSERT_TRUE(run.waitForLog("Animation stopped: wave", 5s)) << run.log();
+    display.key("Up");
+    ASSERT_TRUE(run.waitForLog("Active frame: 1", 5s)) << run.log();
+    display.key("Next");
+    ASSERT_TRUE(run.waitForLog("Animation switched to: flutter", 5s)) << run.log();
+    std::this_thread::sleep_for(400ms);
+    picture = captureWindow(display, window);
+    // The fifth frame's blue (80 + 4 x 20) fills the 16 x 16 quad.
+    expectSprite(picture, 0x1414A0, 16, 16, run.log());
+    display.key("KP_Add");
+    ASSERT_TRUE(run.waitForLog("Zoom: 200%", 5s)) << run.log();
+    std::this_thread::sleep_for(400ms);
+    picture = captureWindow(display, window);
+    expectSprite(picture, 0x1414A0, 32, 32, run.log());
+
+    display.key("h");
+    EXPECT_TRUE(run.waitForLog("Object Viewer Controls", 5s)) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_EQ(run.log().find("ERR"), std::string::npos) << run.log();
+}
+
+TEST(ToolScreens, ObjectViewerReportsAnAssetItCannotShow)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    const struct {
+        std::vector<std::string> arguments;
+        const char* logged;
+    } cases[] = {
+        {{}, "No asset name set!"},
+        {{"objectviewer/sprites.txt"}, "Unrecognized file format. Expected file type: .ini"},
+        {{"objectviewer/missing.ini"}, "Failed to open file: objectviewer/missing.psd"},
+    };
+    for (const auto& c : cases) {
+        cProgramRun run("korvane", "initObjectViewer();", true);
+        run.start(display.environment(), c.arguments);
+        EXPECT_TRUE(run.waitForLog(c.logged)) << run.log();
+        // The viewer stays open on an empty view.
+        EXPECT_TRUE(run.running());
+        EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    }
+}
 
 TEST(ToolScreens, ProfilerToolShowsTheTimelineOfALogAndNavigatesIt)
 {

@@ -30,6 +30,7 @@ int main(int argc, char** argv)
         {"sounds", datagen::generateSounds},
         {"music", datagen::generateMusic},
         {"textures", datagen::generateTextures},
+        {"object viewer sprites", datagen::generateSprites},
     };
     bool ok = true;
     for (const tPart& part : parts) {
