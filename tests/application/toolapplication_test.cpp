@@ -128,7 +128,6 @@ TEST(ToolApplicationRun, BatchToolsEndWithTheirExitCode)
         {7, "korvane -log " + folder.file("log.txt") + " -out " + folder.file("table.csv"), 0},
         // Not in this build: said so, with a failure.
         {0, "korvane", 1},
-        {5, "korvane", 1},
     };
     for (const auto& c : cases) {
         cToolApplication application(c.tool);

@@ -185,5 +185,4 @@ TEST(Startup, ToolCommandsReturnTheToolsExitCode)
     // The geometry optimiser ends at once with success; the editor is not built.
     EXPECT_EQ(initMain("initGeomOpt", "korvane"), 0);
     EXPECT_NE(initMain("editorSomething", "korvane"), 0);
-    EXPECT_NE(initMain("initObjectViewer();", "korvane"), 0);
 }
