@@ -75,6 +75,9 @@ tField environmentField(IScriptEnvironment* environment, const char* name)
 {
     tField field;
     if (!environment) return field;
+    // A rule names its field and decides how it is read (a number, a table of
+    // pointers), so no typed accessor fits: the field is viewed raw, and every
+    // read of it is bounded by its own size.
     field.data = static_cast<const uint8_t*>(environment->getParameter(name));
     field.size = field.data ? environment->getParameterSize(name) : 0;
     field.isFloat = environment->getParameterType(name) == SCRIPT_PARAMETER_FLOAT;
@@ -453,9 +456,7 @@ IScriptEnvironment* cBrevoldTrackAchievementScript::createEnvironment()
     auto* environment = createKernelObject<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
     if (!environment) return nullptr;
     environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, STRUCT_NAME);
-    if (tBrevoldTrackAchievementScriptRecord* s = getRecord(environment);
-        s && environment->getParameterSize("achievementShowTime") == sizeof(float))
-        std::memset(s, 0, sizeof *s);
+    if (tBrevoldTrackAchievementScriptRecord* s = getRecord(environment)) std::memset(s, 0, sizeof *s);
     return environment;
 }
 

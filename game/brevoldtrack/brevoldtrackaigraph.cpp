@@ -158,8 +158,9 @@ void cBrevoldTrack::initAiGraph()
         if (nCheckpoint == MAX_CHECKPOINTS) assertFailed(INIT_METHOD, "nCheckpoint < 64");
         gps->setCheckpoints(positions, nCheckpoint);
     }
-    if (environment && environment->hasParameter("laps"))
-        if (const auto* laps = static_cast<const uint8_t*>(environment->getParameter("laps"))) gps->laps = laps[0];
+    // The mode's lap count is an int32; the GPS keeps its low byte.
+    if (int32_t laps = 0; environment && environment->hasParameter("laps") && environment->readField("laps", &laps, INIT_METHOD))
+        gps->laps = uint8_t(laps);
 }
 
 void cBrevoldTrack::killAiGraph()

@@ -439,11 +439,8 @@ void cBrevoldTrackCarControlScript::resetConfiguration(IScriptEnvironment* envir
     }
     if (nGears == 0) KLOG_WRN(MODULE_GAME, method, "The car has no gears; it does not drive");
     car->resetEngine = 0;
-    if (car->effectScriptEnvironment && car->effectScriptEnvironment->hasParameter("resetEngine")) {
-        const int32_t one = 1;
-        if (car->effectScriptEnvironment->getParameterSize("resetEngine") == sizeof(one))
-            std::memcpy(car->effectScriptEnvironment->getParameter("resetEngine"), &one, sizeof(one));
-    }
+    if (car->effectScriptEnvironment && car->effectScriptEnvironment->hasParameter("resetEngine"))
+        car->effectScriptEnvironment->writeField("resetEngine", int32_t(1), method);
 }
 
 void cBrevoldTrackCarControlScript::applyConfiguration(tStruct* car)

@@ -22,6 +22,7 @@
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/brevoldtrackraceconfig.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/common/optionalfield.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"
@@ -432,8 +433,8 @@ void cBrevoldTrack::initPlayerCarPosition()
     Matrix3 rotation = Matrix3::identity();
     if (!getStartPoint(uint8_t(s), &position, &rotation) && !getStartPoint(0, &position, &rotation)) return;
     if (freeCamera) freeCamera->setPosition(&position);
-    if (void* at = car ? car->getParameter("worldPosition") : nullptr; at && car->getParameterSize("worldPosition") >= 12) {
+    if (auto* at = optionalField<float[3]>(car, "worldPosition")) {
         const float xyz[3] = {position.x, position.y, position.z};
-        std::memcpy(at, xyz, sizeof(xyz));
+        std::memcpy(*at, xyz, sizeof(xyz));
     }
 }

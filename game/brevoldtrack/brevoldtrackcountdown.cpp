@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/config/lockit.h"
+#include "game/brevoldtrack/brevoldtrackfields.h"
 #include "game/brevoldtrack/brevoldtrackpause.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "game/common/optionalfield.h"
@@ -103,13 +104,10 @@ IScriptEnvironment* cBrevoldTrackCountdown::hudEnvironment()
 
 void cBrevoldTrackCountdown::setStartCount(const char* text)
 {
-    IScriptEnvironment* hud = hudEnvironment();
-    // The HUD's text may be shorter than the full buffer; it is written up to its own size.
-    char* field = hud ? static_cast<char*>(hud->getParameter("startCount")) : nullptr;
-    if (!field) return;
-    uint32_t size = hud->getParameterSize("startCount");
-    if (size == 0 || size > START_COUNT_LENGTH) size = START_COUNT_LENGTH;
-    std::snprintf(field, size, "%s", text);
+    // The HUD's text may be shorter than the full buffer; it is cut to its own size.
+    char count[START_COUNT_LENGTH];
+    std::snprintf(count, sizeof(count), "%s", text);
+    brevoldfields::setText(hudEnvironment(), "startCount", count);
 }
 
 void cBrevoldTrackCountdown::setStartCountTime(float value)

@@ -14,12 +14,16 @@ namespace brevoldfields {
 
 namespace {
 
-// Texts of any length: the field's own size bounds every copy.
-void* parameter(IScriptEnvironment* environment, const char* name, uint32_t need)
+// A text field of any size: a 128-character text parameter or a record's
+// char[N] member. No typed accessor fits a size that varies, so the text is
+// reached raw here, and its own size (in `size`) bounds every copy.
+char* textField(IScriptEnvironment* environment, const char* name, uint32_t* size)
 {
+    *size = 0;
     if (!environment || !name) return nullptr;
-    void* field = environment->getParameter(name);
-    return field && environment->getParameterSize(name) >= need ? field : nullptr;
+    auto* field = static_cast<char*>(environment->getParameter(name)); // raw: see above
+    if (field) *size = environment->getParameterSize(name);
+    return *size > 0 ? field : nullptr;
 }
 
 template <typename T>
@@ -95,13 +99,15 @@ bool setPointer(IScriptEnvironment* e, const char* name, const void* value)
 }
 bool setText(IScriptEnvironment* e, const char* name, const char* text)
 {
-    char* at = static_cast<char*>(parameter(e, name, 1));
-    return at && copyText(at, e->getParameterSize(name), text);
+    uint32_t size = 0;
+    char* at = textField(e, name, &size);
+    return at && copyText(at, size, text);
 }
 char* getText(IScriptEnvironment* e, const char* name, uint32_t* size)
 {
-    char* at = static_cast<char*>(parameter(e, name, 1));
-    if (size) *size = at ? e->getParameterSize(name) : 0;
+    uint32_t own = 0;
+    char* at = textField(e, name, &own);
+    if (size) *size = own;
     return at;
 }
 

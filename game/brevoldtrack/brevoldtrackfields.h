@@ -9,6 +9,8 @@ class IScriptEnvironment;
 // through its parameters. Every access is a memcpy (environments pack their
 // parameters without alignment), and a missing field, or one too small for
 // the value, is skipped: the read answers the fallback, the write nothing.
+// An environment's number or pointer goes through the checked accessors, so
+// one of another type or size is also logged.
 namespace brevoldfields {
 
 // Environment parameters.

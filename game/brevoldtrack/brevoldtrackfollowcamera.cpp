@@ -60,7 +60,7 @@ cBrevoldTrackFollowCamera::cBrevoldTrackFollowCamera()
     environment = createKernelObject<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
     if (environment) {
         environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, RECORD_NAME);
-        if (environment->getParameterSize("fov") >= sizeof(float)) setRecord(ownRecord);
+        if (environment->hasParameter("fov")) setRecord(ownRecord);
     }
     auto* manager = kernelService<IIntermediateRenderManager>(ClassID::INTERMEDIATE_RENDER_MANAGER);
     if (manager) debugRender = manager->createIntermediateRender();

@@ -21,60 +21,62 @@ constexpr float PLANE_TOLERANCE = 0.1f;
 constexpr float MAX_WRONG_WAY_TIME = 7.0f;
 constexpr float PREDICTION_SOUND_INTERVAL = 20.0f;
 
-// Environments pack their parameters without alignment, so every value goes
-// through memcpy, and a parameter that is missing or too small is skipped.
-bool readField(IScriptEnvironment* env, const char* name, void* out, uint32_t size)
+// A parameter that is missing is skipped quietly; one of another type or size
+// is refused by the checked accessors with a logged error.
+template <typename T>
+bool readField(IScriptEnvironment* env, const char* name, T* out)
 {
-    if (!env || env->getParameterSize(name) < size) return false;
-    const void* p = env->getParameter(name);
-    if (!p) return false;
-    std::memcpy(out, p, size);
-    return true;
+    return env && env->hasParameter(name) && env->readField(name, out);
 }
 
-bool writeField(IScriptEnvironment* env, const char* name, const void* value, uint32_t size)
+template <typename T>
+bool writeField(IScriptEnvironment* env, const char* name, const T& value)
 {
-    if (!env || env->getParameterSize(name) < size) return false;
-    void* p = env->getParameter(name);
-    if (!p) return false;
-    std::memcpy(p, value, size);
-    return true;
+    return env && env->hasParameter(name) && env->writeField(name, value);
 }
 
 float getFloat(IScriptEnvironment* env, const char* name)
 {
     float v = 0.0f;
-    readField(env, name, &v, sizeof(v));
+    readField(env, name, &v);
     return v;
 }
-void setFloat(IScriptEnvironment* env, const char* name, float v) { writeField(env, name, &v, sizeof(v)); }
+void setFloat(IScriptEnvironment* env, const char* name, float v) { writeField(env, name, v); }
 
 int32_t getInt(IScriptEnvironment* env, const char* name)
 {
     int32_t v = 0;
-    readField(env, name, &v, sizeof(v));
+    readField(env, name, &v);
     return v;
 }
-void setInt(IScriptEnvironment* env, const char* name, int32_t v) { writeField(env, name, &v, sizeof(v)); }
+void setInt(IScriptEnvironment* env, const char* name, int32_t v) { writeField(env, name, v); }
 
 template <typename T>
 T* getPointerField(IScriptEnvironment* env, const char* name)
 {
     T* v = nullptr;
-    readField(env, name, &v, sizeof(v));
+    readField(env, name, &v);
     return v;
 }
 template <typename T>
 void setPointerField(IScriptEnvironment* env, const char* name, T* v)
 {
-    writeField(env, name, &v, sizeof(v));
+    writeField(env, name, v);
 }
 
 Vector3 getVector(IScriptEnvironment* env, const char* name)
 {
     float v[3] = {0.0f, 0.0f, 0.0f};
-    readField(env, name, v, sizeof(v));
+    readField(env, name, &v);
     return Vector3(v[0], v[1], v[2]);
+}
+
+// The first row of a rotation (3 x 3 floats): the way the car faces.
+Vector3 getFirstRow(IScriptEnvironment* env, const char* name)
+{
+    float m[9] = {};
+    if (!readField(env, name, &m)) return Vector3(0.0f, 0.0f, 0.0f);
+    return Vector3(m[0], m[1], m[2]);
 }
 
 Vector3 toVector(const float* v) { return Vector3(v[0], v[1], v[2]); }
@@ -243,12 +245,12 @@ void cBrevoldTrackGPS::addCar(IScriptEnvironment* carEnvironment, IScriptEnviron
     static const char* method = "cBrevoldTrackGPS::addCar";
     // The per-node leave times and the flag tables hold five cars.
     if (!KCHECK(MODULE_GAME, method, nCar < MAX_CARS)) return;
-    void* currentMapPoint = carEnvironment ? carEnvironment->getParameter("currentMapPoint") : nullptr;
-    void* nextMapPoint = carEnvironment ? carEnvironment->getParameter("nextMapPoint") : nullptr;
-    KASSERT(MODULE_GAME, method, currentMapPoint != NULL);
-    KASSERT(MODULE_GAME, method, nextMapPoint != NULL);
-    setPointerField<IGraphNode>(carEnvironment, "currentMapPoint", nullptr);
-    setPointerField<IGraphNode>(carEnvironment, "nextMapPoint", nullptr);
+    // Both map points must be there: the checked writes log one that is not.
+    KASSERT(MODULE_GAME, method, carEnvironment != NULL);
+    if (carEnvironment) {
+        carEnvironment->writeField<void*>("currentMapPoint", nullptr, method);
+        carEnvironment->writeField<void*>("nextMapPoint", nullptr, method);
+    }
 
     uint32_t count = nCar + 1u;
     auto* position = static_cast<float*>(std::calloc(3, sizeof(float)));
@@ -271,12 +273,12 @@ void cBrevoldTrackGPS::addObject(IScriptEnvironment* environment)
 {
     static const char* method = "cBrevoldTrackGPS::addObject";
     if (!KCHECK(MODULE_GAME, method, nObject < 255)) return;
-    void* currentMapPoint = environment ? environment->getParameter("currentMapPoint") : nullptr;
-    void* nextMapPoint = environment ? environment->getParameter("nextMapPoint") : nullptr;
-    KASSERT(MODULE_GAME, method, currentMapPoint != NULL);
-    KASSERT(MODULE_GAME, method, nextMapPoint != NULL);
-    setPointerField<IGraphNode>(environment, "currentMapPoint", nullptr);
-    setPointerField<IGraphNode>(environment, "nextMapPoint", nullptr);
+    // Both map points must be there: the checked writes log one that is not.
+    KASSERT(MODULE_GAME, method, environment != NULL);
+    if (environment) {
+        environment->writeField<void*>("currentMapPoint", nullptr, method);
+        environment->writeField<void*>("nextMapPoint", nullptr, method);
+    }
     if (!growArray(objectEnvironments, nObject + 1u)) return;
     objectEnvironments[nObject++] = environment;
 }
@@ -489,7 +491,7 @@ void cBrevoldTrackGPS::drafting(float dt)
         IScriptEnvironment* ci = carEnvironments[i];
         if (getInt(ci, "finished") != 0) continue;
         Vector3 pi = getVector(ci, "worldPosition");
-        Vector3 forward = getVector(ci, "worldRotation");
+        Vector3 forward = getFirstRow(ci, "worldRotation");
         for (uint8_t j = 0; j < nCar; ++j) {
             IScriptEnvironment* cj = carEnvironments[j];
             IScriptEnvironment* scoring = scoringOf(cj);
@@ -504,6 +506,8 @@ void cBrevoldTrackGPS::drafting(float dt)
             }
             if (dot(normalizeApprox(pj - pi), forward) >= 0.93f) {
                 setFloat(ci, "draftDistance", std::fmin(getFloat(ci, "draftDistance"), d));
+                // Only the record's address is kept: the GPS reads cars by field name, so
+                // no typed form of the car's record fits here.
                 setPointerField(ci, "draftingCar", cj->getParameter(CAR_STRUCT_NAME));
                 setInt(ci, "canUseSpeedMatch", 1);
             }
@@ -555,7 +559,7 @@ void cBrevoldTrackGPS::prediction()
     int32_t playerPos = getInt(player, "playerPos");
     int32_t predicted = playerPos;
     float opponentDistances[MAX_CARS] = {};
-    readField(player, "opponentDistances", opponentDistances, sizeof(opponentDistances));
+    readField(player, "opponentDistances", &opponentDistances);
     float playerScore = getFloat(scoringOf(player), "score");
     for (uint8_t i = 1; i < nCar; ++i) {
         if (!lastMapPoints[i]) continue;
@@ -580,7 +584,7 @@ void cBrevoldTrackGPS::prediction()
         opponentDistances[i] = gap;
     }
     setInt(player, "predictedPosition", predicted);
-    writeField(player, "opponentDistances", opponentDistances, sizeof(opponentDistances));
+    writeField(player, "opponentDistances", opponentDistances);
 
     for (uint8_t i = 0; i < nCar; ++i) {
         tMapPointData* left = record(lastMapPoints[i]);
@@ -602,7 +606,7 @@ void cBrevoldTrackGPS::pairAi()
         uint8_t slowP = 0;
         if (x < -0.1f) slowP = 1;
         else slowI = x > 0.1f ? 1 : 0;
-        writeField(aiEnvironments[i], "needToSlowDown", &slowI, 1);
-        writeField(aiEnvironments[p], "needToSlowDown", &slowP, 1);
+        writeField(aiEnvironments[i], "needToSlowDown", slowI);
+        writeField(aiEnvironments[p], "needToSlowDown", slowP);
     }
 }

@@ -9,6 +9,7 @@
 #include "base/config/lockit.h"
 #include "base/level/level.h"
 #include "base/resource/materialmanager.h"
+#include "game/brevoldtrack/brevoldtrackfields.h"
 #include "game/common/optionalfield.h"
 #include "implementation/base/igeometry.h"
 #include "implementation/base/ilevel.h"
@@ -107,8 +108,7 @@ void clearLabel(IScriptEnvironment* environment, const tLabel& label, char* text
 {
     text[0] = '\0';
     if (!label.refValueFromEnvironment) return;
-    if (char* source = static_cast<char*>(environment->getParameter(label.value.c_str())))
-        if (environment->getParameterSize(label.value.c_str()) > 0) source[0] = '\0';
+    brevoldfields::setText(environment, label.value.c_str(), "");
 }
 
 float clamp01(float v)
@@ -240,13 +240,15 @@ bool cBrevoldTrackHudScript::labelText(IScriptEnvironment* environment, const tL
         return true;
     }
     const char* name = label.value.c_str();
-    const char* source = environment ? static_cast<const char*>(environment->getParameter(name)) : nullptr;
+    uint32_t sourceSize = 0;
+    const char* source = brevoldfields::getText(environment, name, &sourceSize);
     if (!source) {
         KLOG_WRN(MODULE_GAME, method, "There is no refValue with name <%s>!", name);
         return false;
     }
     // Only text fields are shown; a number or a pointer read as text would
-    // run past its bytes.
+    // run past its bytes. (The type is asked of the environment; the field
+    // itself is reached through the text helper.)
     bool isText = environment->getParameterType(name) == SCRIPT_PARAMETER_TEXT;
     if (!isText)
         if (auto* container = kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER))
@@ -258,7 +260,7 @@ bool cBrevoldTrackHudScript::labelText(IScriptEnvironment* environment, const tL
         KLOG_WRN(MODULE_GAME, method, "refValue <%s> is not a text field", name);
         return false;
     }
-    const size_t size = std::min<size_t>(environment->getParameterSize(name), TEXT_SIZE - 1);
+    const size_t size = std::min<size_t>(sourceSize, TEXT_SIZE - 1);
     size_t n = 0;
     while (n < size && source[n]) ++n;
     std::memcpy(out, source, n);
@@ -550,13 +552,12 @@ void cBrevoldTrackHudScript::stepObjectsWithModifier(IScriptEnvironment* environ
         cBrevoldTrackHudLoader::tObject& object = record->objectsWithModifier[i];
         if (!object.object) continue;
         for (const cBrevoldTrackHudLoader::tModifier& modifier : object.modifiers) {
-            const void* field = environment->getParameter(modifier.refValue.c_str());
-            if (!field || environment->getParameterSize(modifier.refValue.c_str()) < sizeof(float)) {
+            float v = 0.0f;
+            if (!environment->hasParameter(modifier.refValue.c_str()) ||
+                !environment->readField(modifier.refValue.c_str(), &v, method)) {
                 KLOG_WRN(MODULE_GAME, method, "There is no refValue with name <%s>!", modifier.refValue.c_str());
                 continue;
             }
-            float v = 0.0f;
-            std::memcpy(&v, field, sizeof(v));
             if (strcasecmp(modifier.type.c_str(), "rotationZ") != 0) {
                 KLOG_WRN(MODULE_GAME, method, "Unimplemented HUD object modifier: <%s>!", modifier.type.c_str());
                 continue;

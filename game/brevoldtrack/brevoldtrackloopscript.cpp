@@ -8,6 +8,7 @@
 #include "base/config/lockit.h"
 #include "base/scene/cameracontainer.h"
 #include "game/brevoldtrack/brevoldtrackcountdown.h"
+#include "game/brevoldtrack/brevoldtrackfields.h"
 #include "game/brevoldtrack/brevoldtrackloopscripttimedmodes.h"
 #include "game/brevoldtrack/brevoldtrackloopscripttutorial.h"
 #include "game/brevoldtrack/brevoldtrackpause.h"
@@ -63,16 +64,12 @@ IScriptEnvironment* windowEnvironment(IScriptComponent* window)
 
 void setInt32(IScriptEnvironment* environment, const char* name, int32_t value)
 {
-    void* field = environment ? environment->getParameter(name) : nullptr;
-    if (field && environment->getParameterSize(name) == sizeof(value)) std::memcpy(field, &value, sizeof(value));
+    if (environment && environment->hasParameter(name)) environment->writeField(name, value);
 }
 
 int32_t getInt32(IScriptEnvironment* environment, const char* name)
 {
-    int32_t value = 0;
-    void* field = environment ? environment->getParameter(name) : nullptr;
-    if (field && environment->getParameterSize(name) == sizeof(value)) std::memcpy(&value, field, sizeof(value));
-    return value;
+    return environment && environment->hasParameter(name) ? environment->fieldOr(name, int32_t(0)) : 0;
 }
 
 void setWindowInt32(IScriptComponent* window, const char* name, int32_t value)
@@ -89,10 +86,8 @@ bool isWindowVisible(IScriptComponent* window)
 void setWindowCallbacks(IScriptComponent* window, tGameWindowCallback first, tGameWindowCallback second)
 {
     IScriptEnvironment* environment = windowEnvironment(window);
-    void* field = environment ? environment->getParameter("buttonCallbacks") : nullptr;
-    if (!field || environment->getParameterSize("buttonCallbacks") != sizeof(void*)) return;
     tGameWindowCallback* callbacks = nullptr;
-    std::memcpy(&callbacks, field, sizeof(callbacks));
+    if (environment && environment->hasParameter("buttonCallbacks")) environment->readField("buttonCallbacks", &callbacks);
     if (!callbacks) return;
     callbacks[0] = first;
     callbacks[1] = second;
@@ -381,14 +376,12 @@ void cBrevoldTrackLoopScript::showRaceTypeBanner(cBrevoldTrackLoopScriptStruct* 
         KASSERT_FAILED(MODULE_GAME, method);
         return;
     }
-    IScriptEnvironment* hud = race->hudEnvironment;
-    char* infoText = hud ? static_cast<char*>(hud->getParameter("infoText")) : nullptr;
-    if (!infoText) return;
-    uint32_t size = hud->getParameterSize("infoText");
-    if (size == 0 || size > INFO_TEXT_LENGTH) size = INFO_TEXT_LENGTH;
+    char infoText[INFO_TEXT_LENGTH];
     auto* locKit = kernelService<cLocKit>(ClassID::LOC_KIT);
-    std::snprintf(infoText, size, "%s %s", locKit ? locKit->getLocText("Race type:") : "Race type:",
+    std::snprintf(infoText, sizeof(infoText), "%s %s", locKit ? locKit->getLocText("Race type:") : "Race type:",
                   locKit ? locKit->getLocText(name) : name);
+    // The HUD's text is cut to its own size.
+    brevoldfields::setText(race->hudEnvironment, "infoText", infoText);
 }
 
 void cBrevoldTrackLoopScript::quit(IScriptEnvironment* environment, cBrevoldTrackLoopScriptStruct* race)

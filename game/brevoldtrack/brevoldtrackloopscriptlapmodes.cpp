@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/brevoldtrack/brevoldtrackfields.h"
 #include "game/brevoldtrack/brevoldtrackloctext.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
+#include "game/common/optionalfield.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
@@ -26,29 +28,30 @@ constexpr uint32_t INFO_TEXT_LENGTH = 512;
 template <typename T>
 T* field(IScriptEnvironment* environment, const char* name)
 {
-    if (!environment || !environment->hasParameter(name) || environment->getParameterSize(name) < sizeof(T))
-        return nullptr;
-    return static_cast<T*>(environment->getParameter(name));
+    return optionalField<T>(environment, name);
+}
+
+// A table with one entry per car, reached through its first entry.
+template <typename T>
+T* perCar(IScriptEnvironment* environment, const char* name)
+{
+    T(*table)[N] = optionalField<T[N]>(environment, name);
+    return table ? *table : nullptr;
 }
 
 void setEnvFloat(IScriptEnvironment* environment, const char* name, float value)
 {
-    if (environment && environment->hasParameter(name) && environment->getParameterSize(name) == sizeof(float))
-        std::memcpy(environment->getParameter(name), &value, sizeof(value));
+    if (environment && environment->hasParameter(name)) environment->writeField(name, value);
 }
 
 void setEnvInt(IScriptEnvironment* environment, const char* name, int32_t value)
 {
-    if (environment && environment->hasParameter(name) && environment->getParameterSize(name) == sizeof(int32_t))
-        std::memcpy(environment->getParameter(name), &value, sizeof(value));
+    if (environment && environment->hasParameter(name)) environment->writeField(name, value);
 }
 
 void setHudText(IScriptEnvironment* hud, const char* name, const char* text)
 {
-    if (!hud || !hud->hasParameter(name)) return;
-    const uint32_t size = hud->getParameterSize(name);
-    if (size == 0) return;
-    std::snprintf(static_cast<char*>(hud->getParameter(name)), size, "%s", text);
+    brevoldfields::setText(hud, name, text);
 }
 
 // The minutes, seconds and hundredths of a race time.
@@ -101,9 +104,9 @@ bool tBrevoldTrackRaceResults::insertFront(float score, float time, const char* 
 cBrevoldTrackLoopScriptLapMode::tLapFields cBrevoldTrackLoopScriptLapMode::fields(IScriptEnvironment* environment)
 {
     tLapFields f{};
-    f.lastCarLaps = field<int32_t>(environment, "lastCarLaps");
-    f.currLapTime = field<float>(environment, "currLapTime");
-    f.carControlScriptNativeStructs = field<void*>(environment, "carControlScriptNativeStructs");
+    f.lastCarLaps = perCar<int32_t>(environment, "lastCarLaps");
+    f.currLapTime = perCar<float>(environment, "currLapTime");
+    f.carControlScriptNativeStructs = perCar<void*>(environment, "carControlScriptNativeStructs");
     f.hudScriptEnvironment = field<IScriptEnvironment*>(environment, "hudScriptEnvironment");
     f.laps = field<int32_t>(environment, "laps");
     f.raceStarted = field<int32_t>(environment, "raceStarted");
@@ -115,7 +118,10 @@ void cBrevoldTrackLoopScriptLapMode::createGameModeNativeStruct(IScriptEnvironme
 {
     if (!environment) return;
     environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, structName);
-    if (void* record = environment->getParameter(structName)) std::memset(record, 0, structSize);
+    // The record's type is the mode's own, so it is checked by its size.
+    if (void* record = environment->checkedField(structName, scriptTypeBit(SCRIPT_PARAMETER_NATIVE_STRUCT), structSize,
+                                                 "a record", "createGameModeNativeStruct"))
+        std::memset(record, 0, structSize);
 }
 
 void cBrevoldTrackLoopScriptLapMode::takeCars(IScriptEnvironment* environment)
@@ -160,9 +166,9 @@ void cBrevoldTrackLoopScriptLapMode::setInfoText(IScriptEnvironment* environment
 {
     cBrevoldTrackLoopScriptStruct* race = getRaceState(environment);
     IScriptEnvironment* hud = race ? race->hudEnvironment : nullptr;
-    if (!hud || !hud->hasParameter("infoText")) return;
-    const char* current = static_cast<const char*>(hud->getParameter("infoText"));
-    if (onlyWhenEmpty && current && current[0]) return;
+    const char* current = brevoldfields::getText(hud, "infoText");
+    if (!current) return;
+    if (onlyWhenEmpty && current[0]) return;
     setHudText(hud, "infoText", text);
 }
 
@@ -420,9 +426,7 @@ namespace {
 
 tBrevoldTrackLoopScriptKnockoutRecord* knockoutRecord(IScriptEnvironment* environment)
 {
-    return environment ? static_cast<tBrevoldTrackLoopScriptKnockoutRecord*>(
-                             environment->getParameter("cBrevoldTrackLoopScriptKnockoutNativeStruct"))
-                       : nullptr;
+    return optionalField<tBrevoldTrackLoopScriptKnockoutRecord>(environment, "cBrevoldTrackLoopScriptKnockoutNativeStruct");
 }
 
 float lapPoints(const tBrevoldTrackLoopScriptKnockoutRecord* record, int32_t position)
@@ -607,16 +611,12 @@ namespace {
 
 tBrevoldTrackLoopScriptRunOutRecord* runOutRecord(IScriptEnvironment* environment)
 {
-    return environment ? static_cast<tBrevoldTrackLoopScriptRunOutRecord*>(
-                             environment->getParameter("cBrevoldTrackLoopScriptRunOutNativeStruct"))
-                       : nullptr;
+    return optionalField<tBrevoldTrackLoopScriptRunOutRecord>(environment, "cBrevoldTrackLoopScriptRunOutNativeStruct");
 }
 
 tBrevoldTrackLoopScriptSuddenDeathRecord* suddenDeathRecord(IScriptEnvironment* environment)
 {
-    return environment ? static_cast<tBrevoldTrackLoopScriptSuddenDeathRecord*>(
-                             environment->getParameter("cBrevoldTrackLoopScriptSuddenDeathNativeStruct"))
-                       : nullptr;
+    return optionalField<tBrevoldTrackLoopScriptSuddenDeathRecord>(environment, "cBrevoldTrackLoopScriptSuddenDeathNativeStruct");
 }
 
 } // namespace

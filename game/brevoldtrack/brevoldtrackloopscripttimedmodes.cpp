@@ -24,8 +24,10 @@ void* createModeRecord(IScriptEnvironment* environment, const char* structName, 
 {
     if (!environment) return nullptr;
     environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, structName);
-    void* record = environment->getParameter(structName);
-    if (!KCHECK(MODULE_GAME, "createGameModeNativeStruct", record != NULL)) return nullptr;
+    // The record's type is the mode's own, so it is checked by its size.
+    void* record = environment->checkedField(structName, scriptTypeBit(SCRIPT_PARAMETER_NATIVE_STRUCT), size, "a record",
+                                             "createGameModeNativeStruct");
+    if (!record) return nullptr;
     std::memset(record, 0, size);
     return record;
 }
@@ -287,13 +289,9 @@ void cBrevoldTrackLoopScriptDelivery::stepGameMode(IScriptEnvironment* environme
         auto* package = static_cast<IScriptEnvironment*>(m->packageControlScriptEnvironments[i]);
         tCar car{m->carControlScriptNativeStructs[i]};
         if (!package || !car || !car.i("haveControl")) continue;
-        float matrix[16] = {};
-        if (void* at = package->getParameter("worldMatrix"); at && package->getParameterSize("worldMatrix") >= sizeof(matrix)) {
-            std::memcpy(matrix, at, sizeof(matrix));
-            if (void* position = package->getParameter("worldPosition");
-                position && package->getParameterSize("worldPosition") >= 3 * sizeof(float))
-                std::memcpy(position, matrix + 12, 3 * sizeof(float));
-        }
+        if (const auto* matrix = optionalField<float[16]>(package, "worldMatrix"))
+            if (auto* position = optionalField<float[3]>(package, "worldPosition"))
+                std::memcpy(*position, *matrix + 12, sizeof(*position));
         if (brevoldfields::getInt(package, "laps") > 1) car.setI("haveControl", 0);
     }
 }

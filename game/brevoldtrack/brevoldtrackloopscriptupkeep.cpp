@@ -22,17 +22,14 @@ constexpr uint16_t GROUP_OUT = 0;
 void setEffectInt(tCar* car, const char* name, int32_t value)
 {
     IScriptEnvironment* effect = car->effectScriptEnvironment;
-    if (effect && effect->hasParameter(name) && effect->getParameterSize(name) == sizeof(value))
-        std::memcpy(effect->getParameter(name), &value, sizeof(value));
+    if (effect && effect->hasParameter(name)) effect->writeField(name, value);
 }
 
 float playerScore(const tCar* player)
 {
     IScriptEnvironment* scoring = player ? player->scoringEnvironment : nullptr;
-    if (!scoring || !scoring->hasParameter("score") || scoring->getParameterSize("score") != sizeof(float)) return 0.0f;
-    float score = 0.0f;
-    std::memcpy(&score, scoring->getParameter("score"), sizeof(score));
-    return score;
+    if (!scoring || !scoring->hasParameter("score")) return 0.0f;
+    return scoring->fieldOr("score", 0.0f);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "game/brevoldtrack/brevoldtrackracecontrolscreens.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
+#include "game/common/optionalfield.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/irendercomponent.h"
@@ -155,9 +156,7 @@ namespace {
 
 tBrevoldTrackLoopScriptTutorialRecord* tutorialRecord(IScriptEnvironment* environment)
 {
-    return environment ? static_cast<tBrevoldTrackLoopScriptTutorialRecord*>(
-                             environment->getParameter("cBrevoldTrackLoopScriptTutorialNativeStruct"))
-                       : nullptr;
+    return optionalField<tBrevoldTrackLoopScriptTutorialRecord>(environment, "cBrevoldTrackLoopScriptTutorialNativeStruct");
 }
 
 } // namespace

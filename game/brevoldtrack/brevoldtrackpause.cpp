@@ -62,12 +62,8 @@ void cBrevoldTrackPause::apply(uint8_t pause)
     if (countdown) countdown->setPaused(pause);
     if (miniMapCameraPaused) *miniMapCameraPaused = pause;
     for (uint32_t i = 0; i < attachedCameras.count; ++i) attachedCameras.items[i]->setDisabled(pause != 0);
-    for (uint32_t i = 0; i < environments.count; ++i) {
-        void* pausedPtr = environments.items[i]->getParameter("paused");
-        if (!KCHECK(MODULE_GAME, method, pausedPtr != NULL)) continue;
-        int32_t value = pause ? 1 : 0;
-        std::memcpy(pausedPtr, &value, sizeof(value));
-    }
+    for (uint32_t i = 0; i < environments.count; ++i)
+        environments.items[i]->writeField("paused", int32_t(pause ? 1 : 0), method);
     appliedState = pause;
 }
 

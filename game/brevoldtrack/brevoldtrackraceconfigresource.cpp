@@ -18,15 +18,10 @@ namespace brevoldtrackraceconfig {
 void* valueField(IScriptEnvironment* environment, const char* name, bool isFloat)
 {
     if (!environment || !environment->hasParameter(name)) return nullptr;
-    int32_t type = environment->getParameterType(name);
-    int32_t wanted = isFloat ? SCRIPT_PARAMETER_FLOAT : SCRIPT_PARAMETER_INT32;
     // Untyped 4-byte members ("uint32") take the value as it is.
-    if (environment->getParameterSize(name) != 4 || (type != wanted && type != SCRIPT_PARAMETER_UNTYPED)) {
-        KLOG_ERR(MODULE_GAME, "cBrevoldTrackRaceConfigResource::load", "Field <%s> is not a 4-byte %s", name,
-                 isFloat ? "float" : "integer");
-        return nullptr;
-    }
-    return environment->getParameter(name);
+    static const char* method = "cBrevoldTrackRaceConfigResource::load";
+    if (isFloat) return environment->fieldAddress<float>(name, method);
+    return environment->fieldAddress<int32_t>(name, method);
 }
 
 void writeInt(IScriptEnvironment* environment, const char* name, int32_t value)

@@ -9,8 +9,10 @@
 #include "base/config/configreader.h"
 #include "base/config/options.h"
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackcountdown.h"
 #include "game/brevoldtrack/brevoldtrackfields.h"
+#include "game/brevoldtrack/brevoldtrackhuddata.h"
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
 #include "game/brevoldtrack/brevoldtrackloopscripttutorial.h"
@@ -159,7 +161,7 @@ cGameServer* gameServer() { return kernelService<cGameServer>(ClassID::GAME_SERV
 void* carRecordOf(const tBrevoldTrackCarRecord* car)
 {
     IScriptEnvironment* environment = car && car->carComponent ? car->carComponent->getEnvironment() : nullptr;
-    return environment ? environment->getParameter(CAR_STRUCT) : nullptr;
+    return cBrevoldTrackCarControlScriptNativeStruct::of(environment);
 }
 
 
@@ -426,7 +428,7 @@ void cBrevoldTrack::setupRaceMode(int32_t type)
     // The HUD member is written only when the race has a HUD; some modes keep
     // its environment there, others its record.
     IScriptEnvironment* hud = race->hudEnvironment;
-    void* hudRecord = hud ? hud->getParameter(HUD_STRUCT) : nullptr;
+    void* hudRecord = optionalField<cBrevoldTrackHudScriptNativeStruct>(hud, HUD_STRUCT);
     const bool hasHud = hud != nullptr;
     switch (type) {
     case 0:
@@ -613,6 +615,9 @@ void cBrevoldTrack::joinServerFromPlatform(uint32_t address, uint64_t lobby, uin
     const uint64_t toLobby = lobbyJoin ? lobby : 0;
     setInt(menuEnvironment, "serverToConnectIP", int32_t(ip));
     setInt(menuEnvironment, "serverToConnectPort", int32_t(toPort));
+    // No script type holds 64 bits, so the menu keeps the lobby in the first
+    // eight bytes of a larger field (a vector): no typed form fits, and the
+    // field is reached raw, bounded by its size.
     void* at = menuEnvironment ? menuEnvironment->getParameter("lobbyToConnect") : nullptr;
     if (at && menuEnvironment->getParameterSize("lobbyToConnect") >= sizeof(toLobby))
         std::memcpy(at, &toLobby, sizeof(toLobby));

@@ -318,8 +318,7 @@ void stepNitro(tBrevoldTrackScoringRecord* s, IScriptEnvironment* hud, float gai
 
 void setColor(IScriptEnvironment* hud, const float (&color)[3])
 {
-    void* at = hud->getParameter("scoreTextColor");
-    if (at && hud->getParameterSize("scoreTextColor") >= sizeof(color)) std::memcpy(at, color, sizeof(color));
+    if (auto* at = optionalField<float[3]>(hud, "scoreTextColor")) std::memcpy(*at, color, sizeof(color));
 }
 
 // The score part of the HUD.

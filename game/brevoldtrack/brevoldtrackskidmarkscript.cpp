@@ -110,12 +110,11 @@ void cBrevoldTrackSkidmarkScript::step(IScriptEnvironment* environment)
     }
 
     float current[3] = {0.0f, 0.0f, 0.0f};
-    if (environment->hasParameter("worldPos") && environment->getParameterSize("worldPos") == sizeof current) {
+    if (environment->hasParameter("worldPos") && environment->readField("worldPos", &current)) {
         // The lift is written back into the parameter: the wheel's transform
         // refreshes it only when the wheel moves.
-        auto* worldPos = static_cast<float*>(environment->getParameter("worldPos"));
-        worldPos[1] += LIFT;
-        std::memcpy(current, worldPos, sizeof current);
+        current[1] += LIFT;
+        environment->writeField("worldPos", current);
     }
     const float dx = current[0] - lastPosition[0];
     const float dy = current[1] - lastPosition[1];

@@ -125,7 +125,7 @@ TEST_F(BrevoldTrackPause, OtherClassesAndRecordsWithoutPausedAreLogged)
     cBrevoldTrackPause::registerBase(noPaused.get(), &pause);
     pause.setRequest(1);
     pause.resolve();
-    EXPECT_TRUE(log->contains("pausedPtr != NULL"));
+    EXPECT_TRUE(log->contains("no parameter <paused>"));
     EXPECT_EQ(readInt(noPaused.get(), "running"), 0);
     EXPECT_EQ(pause.getAppliedState(), 1);
 }
