@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace datagen {
@@ -13,6 +14,16 @@ cOutput::cOutput(std::string rootFolder) : root(std::move(rootFolder)) {}
 bool cOutput::write(const std::string& path, const std::string& bytes)
 {
     const std::filesystem::path target = std::filesystem::path(root) / path;
+    // Two parts may share a file (a model both castle games' sets use): the
+    // same bytes are one file, different bytes a fault of the generator.
+    const size_t hash = std::hash<std::string>{}(bytes);
+    if (auto made = madeHashes.find(path); made != madeHashes.end()) {
+        if (made->second == hash) return true;
+        std::fprintf(stderr, "datagen: %s is made twice with different bytes\n", path.c_str());
+        ++failures;
+        return false;
+    }
+    madeHashes.emplace(path, hash);
     written.push_back(path);
     {
         std::ifstream old(target, std::ios::binary);

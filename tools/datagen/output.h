@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace datagen {
@@ -24,6 +25,7 @@ public:
 private:
     std::string root;
     std::vector<std::string> written;
+    std::unordered_map<std::string, size_t> madeHashes;
     uint32_t nChanged = 0;
     uint32_t failures = 0;
 };
