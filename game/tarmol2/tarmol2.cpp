@@ -12,6 +12,7 @@
 #include "game/common/optionalfield.h"
 #include "game/common/tarmolcamera.h"
 #include "game/common/tarmolcapturearea.h"
+#include "game/tarmol2/tarmol2achievementscript.h"
 #include "game/tarmol2/tarmol2gamescript.h"
 #include "game/tarmol2/tarmol2gatescript.h"
 #include "game/tarmol2/tarmol2hudscript.h"
@@ -257,6 +258,11 @@ cTarmol2MenuScriptNativeStruct* menuRecordOf(IScriptComponent* component)
     return recordOf<cTarmol2MenuScriptNativeStruct>(component, cTarmol2MenuScript::RECORD_NAME);
 }
 
+cTarmol2AchievementScriptNativeStruct* achievementRecordOf(IScriptComponent* component)
+{
+    return recordOf<cTarmol2AchievementScriptNativeStruct>(component, cTarmol2AchievementScript::RECORD_NAME);
+}
+
 // A script component of a registered castle script, run after the timer and
 // after the node given (none: only the timer).
 IScriptComponent* createScriptComponentFor(const char* scriptName, IDependencyNode* after)
@@ -327,6 +333,7 @@ void cTarmol2::registerScripts()
     registerResource<cTarmol2HudScriptResource>(scripts, cTarmol2HudScript::SCRIPT_NAME);
     registerResource<cTarmol2LevelFlagScriptResource>(scripts, cTarmol2LevelFlagScript::SCRIPT_NAME);
     registerResource<cTarmol2MenuScriptResource>(scripts, cTarmol2MenuScript::SCRIPT_NAME);
+    registerResource<cTarmol2AchievementScriptResource>(scripts, cTarmol2AchievementScript::SCRIPT_NAME);
     if (!scripts->getScriptResource(TARMOL2_PLACEHOLDER_SCRIPT_NAMES[0])) registerTarmol2PlaceholderScripts(scripts);
     if (!scripts->getScriptResource(cTarmol2MenuBirdScript::SCRIPT_NAME))
         registerTarmol2MenuBirdScript(scripts, kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER));
@@ -345,6 +352,8 @@ void cTarmol2::registerNativeStructs()
     registerDescription<cTarmol2HudScriptNativeStructDescription>(structs, cTarmol2HudScript::RECORD_NAME);
     registerDescription<cTarmol2LevelFlagScriptNativeStructDescription>(structs, cTarmol2LevelFlagScript::RECORD_NAME);
     registerDescription<cTarmol2MenuScriptNativeStructDescription>(structs, cTarmol2MenuScript::RECORD_NAME);
+    registerDescription<cTarmol2AchievementScriptNativeStructDescription>(structs,
+                                                                         cTarmol2AchievementScript::RECORD_NAME);
 }
 
 bool cTarmol2::readLoadLevelArgument(const char* commandLine, char* out, uint32_t outSize)
@@ -474,6 +483,7 @@ void cTarmol2::init(const char* commandLine, cPerspective* newPerspective, IView
     }
 
     initMenuScript();
+    initAchievementScript();
     char path[256];
     if (loadLevel) {
         if (readLoadLevelArgument(commandLine, path, sizeof(path))) {
@@ -687,6 +697,16 @@ void cTarmol2::initGame(const char* levelPath)
         player->hudScriptEnvironment = hudEnvironment;
     if (auto* menu = menuRecordOf(menuScriptComponent))
         menu->gameScriptEnvironment = levelScriptComponent ? levelScriptComponent->getEnvironment() : nullptr;
+    // Each level but the tutorial starts the achievement counts afresh.
+    if (!tutorial && achievementScriptComponent) {
+        if (cScriptSystem* scripts = scriptSystem()) {
+            scripts->exitScript(achievementScriptComponent);
+            scripts->initScript(achievementScriptComponent);
+        }
+        if (auto* achievements = achievementRecordOf(achievementScriptComponent))
+            achievements->levelScriptComponent = levelScriptComponent;
+        if (rules) rules->achievementScriptComponent = achievementScriptComponent;
+    }
     inMenu = false;
     initGameObjectsAndSounds(territory);
     if (auto* lods = kernelService<ILodDataContainer>(ClassID::LOD_DATA_CONTAINER)) lods->preload();
@@ -843,6 +863,7 @@ void cTarmol2::killGame()
         if (levelScriptComponent) g->removeLink(playerControlScriptComponent, levelScriptComponent);
     }
     if (auto* menu = menuRecordOf(menuScriptComponent)) menu->gameScriptEnvironment = nullptr;
+    if (auto* achievements = achievementRecordOf(achievementScriptComponent)) achievements->levelScriptComponent = nullptr;
     if (levelScriptComponent) {
         if (auto* rules =
                 recordOf<cTarmol2GameScriptNativeStruct>(levelScriptComponent, cTarmol2GameScript::RECORD_NAME))
@@ -869,6 +890,7 @@ void cTarmol2::shutdown()
         pendingTask = nullptr;
     }
     pendingSequence[0] = '\0';
+    killAchievementScript();
     killGame();
     killMenuScript();
     inMenu = false;
@@ -927,6 +949,27 @@ void cTarmol2::initMenuScript()
 }
 
 void cTarmol2::killMenuScript() { destroyScriptComponent(menuScriptComponent, nullptr); }
+
+void cTarmol2::initAchievementScript()
+{
+    if (achievementScriptComponent) return;
+    achievementScriptComponent = createScriptComponentFor(cTarmol2AchievementScript::SCRIPT_NAME, nullptr);
+    if (auto* achievements = achievementRecordOf(achievementScriptComponent)) {
+        achievements->profile = profile;
+        achievements->menuScriptEnvironment = menuScriptComponent ? menuScriptComponent->getEnvironment() : nullptr;
+    }
+    if (cScriptSystem* scripts = scriptSystem(); scripts && achievementScriptComponent)
+        scripts->initScript(achievementScriptComponent);
+}
+
+void cTarmol2::killAchievementScript()
+{
+    if (!achievementScriptComponent) return;
+    if (cScriptSystem* scripts = scriptSystem()) scripts->exitScript(achievementScriptComponent);
+    if (auto* rules = recordOf<cTarmol2GameScriptNativeStruct>(levelScriptComponent, cTarmol2GameScript::RECORD_NAME))
+        rules->achievementScriptComponent = nullptr;
+    destroyScriptComponent(achievementScriptComponent, nullptr);
+}
 
 void cTarmol2::activateInGameCheat(const char* flagName)
 {

@@ -66,6 +66,7 @@ public:
     // Whether the main menu waits for the player (no level runs).
     bool isInMenu() const { return inMenu; }
     IScriptComponent* getMenuScriptComponent() const { return menuScriptComponent; }
+    IScriptComponent* getAchievementScriptComponent() const { return achievementScriptComponent; }
     IScriptComponent* getHudScriptComponent() const { return hudScriptComponent; }
     // Starts the level the menu has chosen, as Enter on the main menu does.
     void startChosenLevel();
@@ -105,6 +106,8 @@ private:
     void killHudScript();
     void initMenuScript();
     void killMenuScript();
+    void initAchievementScript();
+    void killAchievementScript();
     void initGameObjectsAndSounds(uint8_t territory);
     void showMainMenu();
     void skipFadeIn();
@@ -119,6 +122,8 @@ private:
     IScriptComponent* playerControlScriptComponent = nullptr;
     IScriptComponent* hudScriptComponent = nullptr;
     IScriptComponent* menuScriptComponent = nullptr;
+    // Runs as long as the game; each level outside the tutorial restarts it.
+    IScriptComponent* achievementScriptComponent = nullptr;
     IObject* playerObject = nullptr;
     ITarmol2Profile* profile = nullptr;
     ILevel* level = nullptr;

@@ -989,7 +989,6 @@ void cTarmol2GameScript::playerWin(tRecord* stmp)
             IScriptComponent* c = stmp->capturableEntityScriptComponents[i];
             IScriptEnvironment* env = c ? c->getEnvironment() : nullptr;
             if (!env) continue;
-            KASSERT(MODULE_GAME, method, env->getParameterSize("active") == sizeof(int8_t));
             auto* active = optionalField<int8_t>(env, "active", method);
             if (active && *active == 1) {
                 *active = 0;

@@ -75,7 +75,6 @@ void deactivate(IScriptComponent* component)
 {
     IScriptEnvironment* env = component ? component->getEnvironment() : nullptr;
     if (!env) return;
-    KASSERT(MODULE_GAME, "cTarmol2GameScript::checkCheats", env->getParameterSize("active") == sizeof(int8_t));
     if (int8_t* active = optionalField<int8_t>(env, "active", "cTarmol2GameScript::checkCheats")) *active = 0;
 }
 

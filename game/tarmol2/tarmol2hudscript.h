@@ -4,6 +4,7 @@
 #include "game/tarmol2/tarmol2script.h"
 
 class ICursor;
+class IInputComponent;
 class ILevel;
 class IRenderTarget;
 class IView;
@@ -26,12 +27,23 @@ struct cTarmol2HudScriptNativeStruct {
     IScriptEnvironment* gameScriptEnvironment;
     IScriptEnvironment* playerControlScriptEnvironment;
     IRenderTarget* renderTarget;
+    // The dialogs' own input, made by init; active in input scope 0 while a
+    // dialog is up.
+    IInputComponent* inputComponent;
     ICursor* cursor;
     IView* view;
     ILevel* level;
     ILevel* hudLevel;
     uint32_t stats[NUM_STAT_TYPES];
     int32_t monsterType;
+    // Key states written by the input component: 1 in the pass of a press.
+    float keyUp;
+    float keyDown;
+    float keyLeft;
+    float keyRight;
+    float keyReturn;
+    float keyEsc;
+    float keyStart;
     float mousePosX;
     float mousePosY;
     float lastMousePosX;
@@ -57,8 +69,8 @@ public:
 };
 
 // "tarmol2HudScript": shows the dialog the rules ask for (pause, win, lose,
-// confirm, monster description) and answers it from the player's Enter and
-// Esc keys: the game continues, restarts or leaves the level.
+// confirm, monster description) and answers it from its own Enter and Esc
+// keys: the game continues, restarts or leaves the level.
 class cTarmol2HudScript : public cTarmol2Script {
 public:
     static constexpr const char* SCRIPT_NAME = "tarmol2HudScript";

@@ -337,7 +337,7 @@ TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsI
         // The rest of the field was captured with the win: no land is left uncovered.
         EXPECT_EQ(rules->backgroundGeometries[0]->getNVertex(), 0u);
         run(2);
-        player->keyEnter = 1.0f;
+        hud->keyReturn = 1.0f; // the dialog's own Enter
         run(3);
         EXPECT_TRUE(game.isInMenu()) << log->all();
         EXPECT_EQ(game.getLevel(), nullptr);

@@ -14,6 +14,7 @@
 #include "base/scene/graph.h"
 #include "base/scene/transform.h"
 #include "game/common/tarmolcapturearea.h"
+#include "game/tarmol2/fakeprofile.h"
 #include "game/tarmol2/tarmol2gamescript.h"
 #include "implementation/base/icursor.h"
 #include "implementation/base/igraph.h"
@@ -150,64 +151,6 @@ public:
         ++r->nCaptureCalls;
         return r->answer;
     }
-};
-
-class cFakeProfile : public ITarmol2Profile {
-public:
-    uint8_t getDifficulty() override { return difficulty; }
-    uint32_t getTotalScore(uint8_t) override { return totalScore; }
-    uint32_t getLevelBestScore(uint8_t, uint8_t, uint8_t) override { return bestScore; }
-    bool getTerritoryCompleted(uint8_t territory, uint8_t) override { return territory < 32 && completed[territory]; }
-    void setTerritoryCompleted(uint8_t territory) override { completed[territory % 32] = true; }
-    uint8_t getNumTerritoryCastles(uint8_t) override { return 3; }
-    void setLevelPerfect(uint8_t, uint8_t) override { ++perfectCalls; }
-    void setLevelBestScore(uint32_t score, uint8_t, uint8_t) override { bestScore = score; }
-    void setLives(int32_t value) override { lives = uint32_t(value); }
-    bool getAchievementCompleted(uint8_t) override { return false; }
-
-    void createProfile(const char*, uint8_t) override {}
-    void deleteProfile(uint32_t) override {}
-    const char* getName(int32_t) override { return "test"; }
-    uint8_t getGender() override { return 0; }
-    uint32_t getNumPlayers() override { return 1; }
-    uint8_t getTutorialState() override { return 0; }
-    void setTutorialState(uint8_t) override {}
-    uint8_t getMapPage() override { return 0; }
-    void setMapPage(uint8_t) override {}
-    void setDifficulty(uint8_t value) override { difficulty = value; }
-    bool getLevelPerfect(uint8_t, uint8_t) override { return false; }
-    int32_t getLives() override { return int32_t(lives); }
-    uint8_t getClassicsUnlockedShown() override { return 0; }
-    void setClassicsUnlockedShown() override {}
-    void setAchievementCompleted(uint8_t) override {}
-    void indicateAchievementProgress(uint8_t, uint32_t, uint32_t) override {}
-    int32_t getStatInt32Value(uint8_t) override { return 0; }
-    void setStatInt32Value(uint8_t, int32_t) override {}
-    void addStatInt32Value(uint8_t, int32_t) override {}
-    float getStatFloatValue(uint8_t) override { return 0; }
-    void setStatFloatValue(uint8_t, float) override {}
-    void addStatFloatValue(uint8_t, float) override {}
-    uint8_t getMusicVolume() override { return 0; }
-    void setMusicVolume(uint8_t) override {}
-    uint8_t getSoundVolume() override { return 0; }
-    void setSoundVolume(uint8_t) override {}
-    uint8_t getFullScreen() override { return 0; }
-    void setFullScreen(uint8_t) override {}
-    uint32_t getActiveProfile() override { return 0; }
-    void setActiveProfile(uint32_t) override {}
-    uint8_t getAvatarId() override { return 0; }
-    void setAvatarId(uint8_t) override {}
-    void load(const char*) override {}
-    uint8_t buildHighScores() override { return 0; }
-    const char* getHighScoreEntry(uint8_t, uint32_t*) override { return nullptr; }
-    uint32_t getBestTotalScore() override { return 0; }
-    void deleteProgress(uint8_t) override {}
-    void noOperation() override {}
-
-    uint8_t difficulty = 0;
-    uint32_t totalScore = 0, bestScore = 0, lives = 0;
-    int perfectCalls = 0;
-    bool completed[32] = {};
 };
 
 class cFakeSoundInstance : public tNodeState<ISoundInstance> {
