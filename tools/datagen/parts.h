@@ -22,5 +22,7 @@ bool generateFonts(cOutput& out, const std::string& fontFolder);
 bool generateSounds(cOutput& out);
 bool generateMusic(cOutput& out);
 bool generateTextures(cOutput& out);
+// The castle game's defended levels with their towers, gates and creatures.
+bool generateCastleDefenders(cOutput& out);
 
 } // namespace datagen
