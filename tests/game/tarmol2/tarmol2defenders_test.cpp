@@ -30,6 +30,7 @@
 #include "kernel/scheduler.h"
 #include "kernel/win32/filemanager.h"
 #include "main/gameapplication.h"
+#include "script/scriptsystem.h"
 #include "render/renderinit.h"
 #include "script/scriptinit.h"
 #include "support/logcapture.h"
@@ -216,6 +217,12 @@ TEST_F(Tarmol2DefendedLevel, OneCaptureTakesFlagTowerAndKeyTheGateOpensAndTheLev
     auto* hud = static_cast<cTarmol2HudScriptNativeStruct*>(
         game.getHudScriptComponent()->getEnvironment()->getParameter(cTarmol2HudScript::RECORD_NAME));
     ASSERT_TRUE(tower && gate && hud);
+    // Movers ask the gate through the script system; closed, it blocks a step into it.
+    auto* level = dynamic_cast<cLevel*>(game.getLevel());
+    auto* scripts = kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    IScriptComponent* gateComponent = level->getScriptComponent("tarmol2GateScript", 0);
+    const char* intoGate = "300.0, 430.0, 300.0, 450.0, isMoved=1, radius=13.0";
+    EXPECT_EQ(scripts->callFunction(gateComponent, "isGateInTheWay", intoGate), 1);
     hold(player, &cTarmol2PlayerControlScriptNativeStruct::keyUp, 100);
     hold(player, &cTarmol2PlayerControlScriptNativeStruct::keyLeft, 200);
     hold(player, &cTarmol2PlayerControlScriptNativeStruct::keyDown, 200, true);
@@ -227,6 +234,7 @@ TEST_F(Tarmol2DefendedLevel, OneCaptureTakesFlagTowerAndKeyTheGateOpensAndTheLev
     EXPECT_EQ(gate->isGateClosed, 1); // the key is still on its way
     for (uint32_t i = 0; i < 300 && gate->isGateClosed; ++i) run(1);
     EXPECT_EQ(gate->isGateClosed, 0);
+    EXPECT_EQ(scripts->callFunction(gateComponent, "isGateInTheWay", intoGate), -1);
     for (uint32_t i = 0; i < 600 && hud->dialogType != cTarmol2HudScriptNativeStruct::DIALOG_WIN; ++i) run(1);
     EXPECT_EQ(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_WIN);
     game.shutdown();
