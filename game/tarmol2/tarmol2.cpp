@@ -13,6 +13,7 @@
 #include "game/common/tarmolcamera.h"
 #include "game/common/tarmolcapturearea.h"
 #include "game/tarmol2/tarmol2achievementscript.h"
+#include "game/tarmol2/tarmol2defenders.h"
 #include "game/tarmol2/tarmol2gamescript.h"
 #include "game/tarmol2/tarmol2gatescript.h"
 #include "game/tarmol2/tarmol2hudscript.h"
@@ -335,6 +336,7 @@ void cTarmol2::registerScripts()
     registerResource<cTarmol2MenuScriptResource>(scripts, cTarmol2MenuScript::SCRIPT_NAME);
     registerResource<cTarmol2AchievementScriptResource>(scripts, cTarmol2AchievementScript::SCRIPT_NAME);
     if (!scripts->getScriptResource(TARMOL2_PLACEHOLDER_SCRIPT_NAMES[0])) registerTarmol2PlaceholderScripts(scripts);
+    registerTarmol2DefenderScripts(scripts);
     if (!scripts->getScriptResource(cTarmol2MenuBirdScript::SCRIPT_NAME))
         registerTarmol2MenuBirdScript(scripts, kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER));
 }
@@ -344,7 +346,7 @@ void cTarmol2::registerNativeStructs()
     auto* structs = kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
     if (!KCHECK(MODULE_GAME, "cTarmol2::registerNativeStructs", structs != NULL)) return;
     registerDescription<cTarmol2GameScriptNativeStructDescription>(structs, cTarmol2GameScript::RECORD_NAME);
-    registerDescription<cTarmol2GateScriptNativeStructDescription>(structs, "cTarmol2GateScriptNativeStruct");
+    registerTarmol2DefenderNativeStructs(structs);
     registerDescription<cTarmol2PlayerControlScriptNativeStructDescription>(structs,
                                                                             cTarmol2PlayerControlScript::RECORD_NAME);
     registerDescription<cTarmol2GameScriptCasualNativeStructDescription>(structs,

@@ -56,3 +56,34 @@ int32_t tarmol2GateIsInTheWay(const cTarmol2GateScriptNativeStruct* stmp, const 
 // Whether the last capture took the gate's key: the captured polygon holds it
 // or passes within 2 units of it.
 bool tarmol2GateKeyCaptured(const cTarmol2GateScriptNativeStruct* stmp, ICaptureArea* captureArea);
+
+#include "game/tarmol2/tarmol2script.h"
+
+// "tarmol2GateScript": a gate that blocks the player's line and the creatures
+// until the key of its number is captured; it then hands the key's flight to
+// its opening object and opens when that says so.
+class cTarmol2GateScript : public cTarmol2Script {
+public:
+    static constexpr const char* SCRIPT_NAME = "tarmol2GateScript";
+    static constexpr const char* RECORD_NAME = "cTarmol2GateScriptNativeStruct";
+    static constexpr float GATE_Z = 87.0f;
+    static constexpr float KEY_Z = 71.0f;
+
+    cTarmol2GateScript() : cTarmol2Script("cTarmol2GateScript", RECORD_NAME) {}
+
+    void init(IScriptEnvironment* environment) override;
+    void step(IScriptEnvironment* environment) override;
+    void exit(IScriptEnvironment* environment) override;
+    int32_t callFunction(IScriptEnvironment* environment, const char* function, const char* text) override;
+
+    // The key number of a gate's object name: three digits after its first
+    // "."; false when the name has none.
+    static bool readKeyNumber(const char* objectName, uint32_t* number);
+    // The colour word of an orc gate's flags for a key number (0-7).
+    static const char* flagColourName(uint32_t keyNumber);
+    // Where flag k (0 or 1) of an orc gate stands, by the gate's orientation,
+    // row and column; sw and sh are the blocking rectangle's scales.
+    static void flagOffset(bool vertical, float x, float y, uint32_t k, float sw, float sh, float* ox, float* oy);
+};
+
+using cTarmol2GateScriptResource = tTarmol2ScriptResource<cTarmol2GateScript>;

@@ -31,6 +31,7 @@ int main(int argc, char** argv)
         {"music", datagen::generateMusic},
         {"textures", datagen::generateTextures},
         {"object viewer sprites", datagen::generateSprites},
+        {"castle defenders", datagen::generateCastleDefenders},
     };
     bool ok = true;
     for (const tPart& part : parts) {

@@ -23,5 +23,7 @@ bool generateSounds(cOutput& out);
 bool generateMusic(cOutput& out);
 bool generateTextures(cOutput& out);
 bool generateSprites(cOutput& out);
+// The castle game's defended levels with their towers, gates and creatures.
+bool generateCastleDefenders(cOutput& out);
 
 } // namespace datagen

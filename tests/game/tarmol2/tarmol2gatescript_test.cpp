@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 
 #include "game/common/tarmolcapturearea.h"
+#include "game/tarmol2/tarmol2gateopeningscript.h"
 #include "game/tarmol2/tarmol2gatescript.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "support/logcapture.h"
@@ -121,6 +123,61 @@ TEST_F(Tarmol2Gate, KeyIsCapturedInsideOrWithinTwoUnitsOfTheOutline)
     area.restore();
     gate.triggerPosition[0] = 200;
     EXPECT_FALSE(tarmol2GateKeyCaptured(&gate, &area));
+}
+
+TEST(Tarmol2GateNames, TheKeyNumberFollowsTheFirstDotAndNamesTheFlagColour)
+{
+    struct tCase {
+        const char* name;
+        bool numbered;
+        uint32_t number;
+    };
+    const tCase cases[] = {
+        {"gate.007", true, 7},
+        {"gate_orc_horizontal.003.b", true, 3},
+        {"gate.7", false, 0}, // the number is written with three digits
+        {"gate", false, 0},
+        {nullptr, false, 0},
+    };
+    for (const tCase& c : cases) {
+        uint32_t number = 99;
+        EXPECT_EQ(cTarmol2GateScript::readKeyNumber(c.name, &number), c.numbered) << (c.name ? c.name : "null");
+        if (c.numbered) {
+            EXPECT_EQ(number, c.number);
+        }
+    }
+    EXPECT_STREQ(cTarmol2GateScript::flagColourName(7), "White");
+    EXPECT_STREQ(cTarmol2GateScript::flagColourName(0), "Yellow");
+    float ox = 0, oy = 0;
+    // A vertical gate in the bottom row and middle column, at model scale 1.
+    cTarmol2GateScript::flagOffset(true, 640, 100, 1, 1.0f, 1.0f, &ox, &oy);
+    EXPECT_FLOAT_EQ(ox, 15.0f);
+    EXPECT_FLOAT_EQ(oy, -45.0f);
+    cTarmol2GateScript::flagOffset(false, 100, 700, 0, 2.0f, 1.0f, &ox, &oy);
+    EXPECT_FLOAT_EQ(ox, -56.0f);
+    EXPECT_FLOAT_EQ(oy, 12.0f);
+}
+
+TEST(Tarmol2GateOpening, TheKeyFliesPausesOpensTheGateAndTurnsAway)
+{
+    const float cases[][2] = {{0.0f, 0.0f}, {0.5f, 0.75f}, {1.0f, 1.0f}, {2.0f, 1.0f}, {-1.0f, 0.0f}, {NAN, 1.0f}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(cTarmol2GateOpeningScript::ease(c[0]), c[1]) << c[0];
+
+    cTarmol2GateOpeningScriptNativeStruct opening{};
+    uint8_t doOpen = 0;
+    opening.doOpenPtr = &doOpen;
+    opening.state = cTarmol2GateOpeningScriptNativeStruct::KEY_CAPTURED;
+    // 0.05 s a frame: 13 frames of flight, a pause of 9, a turn of 5.
+    float t = 0.0f;
+    float opened = -1.0f, done = -1.0f;
+    for (int i = 0; i < 40; ++i) {
+        cTarmol2GateOpeningScript::stepPhases(&opening, 0.05f, 0.05f);
+        t += 0.05f;
+        if (doOpen && opened < 0) opened = t;
+        if (opening.state == cTarmol2GateOpeningScriptNativeStruct::DONE && done < 0) done = t;
+    }
+    EXPECT_NEAR(opened, 0.65f + 0.45f, 0.051f);
+    EXPECT_NEAR(done, 0.65f + 0.45f + 0.25f, 0.051f);
 }
 
 } // namespace

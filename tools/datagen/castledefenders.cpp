@@ -1,0 +1,241 @@
+// The castle game's defended levels: towers, gates with their keys and the
+// creatures, with their models, settings and materials. Two level variants
+// (the "_blt" folders the game reads as the plain castle) hold them, so the
+// hand-written campaign levels stay open fields.
+#include <string>
+#include <vector>
+
+#include "output.h"
+#include "parts.h"
+
+namespace datagen {
+namespace {
+
+struct tModel {
+    std::string file;     // under objects/, with ".kmf"
+    std::string script;   // empty: none
+    std::string material; // "/..." as the model names it
+    double halfWidth, halfHeight;
+    uint32_t nFrame; // frames of its frame animation; 0 for none
+    double frameTime;
+};
+
+// A flat quad facing the castle camera, with a frame animation that steps
+// the texture offset once a frame.
+std::string quadKmf(const tModel& m)
+{
+    const double w = m.halfWidth, h = m.halfHeight;
+    const double corners[4][2] = {{-w, -h}, {w, -h}, {-w, h}, {w, h}};
+    const double uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    std::string out = "<?xml version=\"1.0\"?>\n<object version=\"1.0\">\n";
+    if (!m.script.empty()) out += "\t<script name=\"" + m.script + "\" />\n";
+    out += "\t<material id=\"0\" name=\"" + m.material + "\" />\n\t<mesh>\n\t\t<vertices>\n";
+    for (int i = 0; i < 4; ++i) {
+        out += "\t\t\t<vertex id=\"" + std::to_string(i) + "\">\n";
+        out += "\t\t\t\t<position x=\"" + number(corners[i][0]) + "\" y=\"" + number(corners[i][1]) + "\" z=\"0\" />\n";
+        out += "\t\t\t\t<normal x=\"0\" y=\"0\" z=\"-1\" />\n\t\t\t</vertex>\n";
+    }
+    out += "\t\t</vertices>\n\t\t<polygons>\n";
+    const int triangles[2][3] = {{0, 1, 2}, {2, 1, 3}};
+    for (const auto& t : triangles) {
+        out += "\t\t\t<triangle materialid=\"0\">\n";
+        for (int k : t)
+            out += "\t\t\t\t<index id=\"" + std::to_string(k) + "\">\n\t\t\t\t\t<uv id=\"1\" u=\"" + number(uv[k][0]) +
+                   "\" v=\"" + number(uv[k][1]) + "\" />\n\t\t\t\t</index>\n";
+        out += "\t\t\t</triangle>\n";
+    }
+    out += "\t\t</polygons>\n\t</mesh>\n";
+    if (m.nFrame) {
+        out += "\t<animations>\n\t\t<animation interpolation=\"step\" />\n";
+        for (uint32_t f = 0; f < m.nFrame; ++f) {
+            out += "\t\t\t<frame time=\"" + number(f * m.frameTime) + "\">\n";
+            out += "\t\t\t\t<translate triangleId=\"0\" u=\"0\" v=\"0\" />\n\t\t\t</frame>\n";
+        }
+        out += "\t\t</animation>\n\t</animations>\n";
+    }
+    out += "</object>\n";
+    return out;
+}
+
+struct tMaterial {
+    std::string name; // "/..." as models name it
+    std::string comment;
+    tColour colour;
+};
+
+const tMaterial MATERIALS[] = {
+    {"/castle/tower", "A standing tower: stone grey.", {0.55, 0.55, 0.6}},
+    {"/castle/tower_orc", "An orc tower: rust brown.", {0.55, 0.3, 0.15}},
+    {"/castle/cannonball", "A cannonball: nearly black.", {0.1, 0.1, 0.12}},
+    {"/castle/ruins", "A fallen tower: dark grey.", {0.3, 0.3, 0.3}},
+    {"/castle/explosion", "A tower's explosion: orange.", {1.0, 0.55, 0.1}},
+    {"/castle/gate", "A gate: wood brown.", {0.45, 0.3, 0.1}},
+    {"/castle/key", "A gate's key: gold.", {1.0, 0.8, 0.2}},
+    {"/castle/flag", "An orc gate's flag: red cloth.", {0.8, 0.1, 0.1}},
+    {"/castle/bat", "A blood bat: dark red.", {0.55, 0.0, 0.05}},
+    {"/castle/patrol", "A patrol: ogre green-grey.", {0.35, 0.45, 0.3}},
+    {"/castle/zombie", "A zombie: pale green.", {0.6, 0.8, 0.55}},
+    {"/castle/dragon_green", "A green dragon: bright green.", {0.1, 0.8, 0.2}},
+    {"/castle/dragon_red", "A red dragon: bright red.", {0.95, 0.15, 0.1}},
+    {"/castle/dragon_black", "A black dragon: charcoal.", {0.15, 0.12, 0.18}},
+    {"/castle/dragon_bone", "A bone dragon: bone white.", {0.9, 0.88, 0.8}},
+    {"/castle/fireball", "A fireball: yellow-orange.", {1.0, 0.7, 0.0}},
+};
+
+std::vector<tModel> models()
+{
+    std::vector<tModel> list = {
+        {"sets/Green/tower/tower.kmf", "tarmol2TowerScript", "/castle/tower", 16, 16, 0, 0},
+        {"sets/Orc/tower_orc/tower_orc.kmf", "tarmol2TowerScript", "/castle/tower_orc", 16, 16, 0, 0},
+        {"sets/Orc/cannonball_orc/cannonball.kmf", "tarmol2CannonballScript", "/castle/cannonball", 5, 5, 0, 0},
+        {"sets/Orc/ruins_orc/ruins.kmf", "", "/castle/ruins", 16, 12, 0, 0},
+        {"sets/Orc/explosion_orc/explosion.kmf", "", "/castle/explosion", 20, 20, 8, 0.05},
+        // A green horizontal gate is 128 x 80 units, an orc vertical one 64 x 128.
+        {"sets/Green/gate/gate_horizontal.kmf", "tarmol2GateScript", "/castle/gate", 64, 40, 18, 1.0},
+        {"sets/Orc/gate_orc/gate_orc.kmf", "tarmol2GateScript", "/castle/gate", 32, 64, 18, 1.0},
+        {"Common/key/key.kmf", "tarmol2KeyScript", "/castle/key", 8, 8, 8, 1.0},
+        // The opening lasts 40 frames: 13 of flight, 13 more, a pause of 9 and a turn of 5.
+        {"Common/key/gate_open.kmf", "tarmol2GateOpeningScript", "/castle/key", 24, 24, 40, 0.05},
+        {"Common/key/gateKey.kmf", "", "/castle/key", 8, 8, 8, 1.0},
+        {"characters/bat/bloodBat.kmf", "tarmol2BloodBatScript", "/castle/bat", 10, 8, 4, 0.1},
+        {"characters/patrol/patrol.kmf", "tarmol2PatrolScript", "/castle/patrol", 12, 12, 4, 0.15},
+        {"characters/zombie/zombie.kmf", "tarmol2ZombieScript", "/castle/zombie", 11, 11, 4, 0.2},
+        {"characters/green_dragon/dragon_green.kmf", "tarmol2DragonGreenScript", "/castle/dragon_green", 18, 18, 4,
+         0.1},
+        {"characters/red_dragon/dragon_red.kmf", "tarmol2DragonGreenScript", "/castle/dragon_red", 18, 18, 4, 0.1},
+        {"characters/black_dragon/black_dragon.kmf", "tarmol2DragonBlackScript", "/castle/dragon_black", 18, 18, 4,
+         0.1},
+        {"characters/black_dragon/fireball/fireball.kmf", "tarmol2FireballScript", "/castle/fireball", 5, 5, 4, 0.05},
+        {"characters/bone_dragon/dragon_bone.kmf", "tarmol2DragonBoneScript", "/castle/dragon_bone", 18, 18, 4, 0.1},
+    };
+    // The moving texts of their captures.
+    for (const char* text : {"textBloodbatCaptured", "textGateKeyCaptured", "textOgreCaptured"})
+        list.push_back({std::string("Common/texts/") + text + ".kmf", "", "/Common/castle_marker", 24, 6, 0, 0});
+    // An orc gate's two flags in the key's colour, upright or flipped for the bottom row.
+    for (const char* colour : {"Yellow", "Green", "Blue", "Orange", "Red", "Pink", "Black", "White"})
+        for (const char* flipped : {"", "Flipped"})
+            list.push_back(
+                {std::string("sets/Orc/gate_orc/flag") + colour + flipped + ".kmf", "", "/castle/flag", 5, 8, 4, 0.15});
+    return list;
+}
+
+struct tSetting {
+    const char* file;
+    const char* text;
+};
+
+// Speeds are the Impossible ones: Easy halves them. The sample tower shoots
+// slowly, so that a line drawn round it can be finished.
+const tSetting SETTINGS[] = {
+    {"ini/config/tower.ini", "// Towers: body and cannonball radius, cannonball speed.\nradius = 19.0\nbulletRadius = "
+                             "4.0\nbulletSpeed = 60.0\n"},
+    {"ini/config/bloodBat.ini", "// Blood bats fly along the level edge.\nspeed = 100.0\nradius = 12.0\n"},
+    {"ini/config/patrol.ini", "// Patrols walk their route graph.\nspeed = 60.0\nradius = 14.0\n"},
+    {"ini/config/zombie.ini", "// Zombies walk straight and turn toward a capturing player.\nspeed = 40.0\nradius = "
+                              "13.0\nrotationSpeed = 1.0\n"},
+    {"ini/config/dragon_black.ini", "// Black dragons circle, hunt and spit fireballs.\nspeed = 60.0\nradius = "
+                                    "19.0\nrotationSpeed = 0.4\n"},
+    {"ini/config/dragon_green.ini", "// Green and red dragons only circle.\nspeed = 60.0\nradius = 19.0\nrotationSpeed "
+                                    "= 0.5\n"},
+    {"ini/config/dragon_bone.ini", "// Bone dragons circle and hunt.\nspeed = 60.0\nradius = 19.0\nrotationSpeed = "
+                                   "0.4\n"},
+};
+
+struct tPlaced {
+    std::string name;
+    std::string set;      // folder under objects/, "/..."
+    std::string filename; // ".kmf"
+    double x, y, z;
+};
+
+std::string instanceText(uint32_t iid, const tPlaced& p, const char* group)
+{
+    std::string out = "\t\t<instance iid=\"" + std::to_string(iid) + "\" name=\"" + p.name + "\"";
+    if (group) out += std::string(" group=\"") + group + "\"";
+    out += ">\n";
+    if (!p.filename.empty()) out += "\t\t\t<objectref set=\"" + p.set + "\" filename=\"" + p.filename + "\" />\n";
+    out += "\t\t\t<frame time=\"0\">\n\t\t\t\t<position x=\"" + number(p.x) + "\" y=\"" + number(p.y) + "\" z=\"" +
+           number(p.z) + "\" />\n\t\t\t</frame>\n\t\t</instance>\n";
+    return out;
+}
+
+std::string levelText(const std::string& title, const std::vector<tPlaced>& defenders, const tPlaced& flag,
+                      const std::string& graphFile)
+{
+    std::string out = "<?xml version=\"1.0\"?>\n<!-- " + title + " -->\n<level version=\"0.1\">\n\t<properties>\n";
+    out += "\t\t<property key=\"name\" value=\"" + title + "\" />\n";
+    out += "\t\t<property key=\"script\" value=\"tarmol2LevelScript\" />\n";
+    out += "\t\t<property key=\"backgroundMaterial\" value=\"/sets/Green/ground/uncaptured\" />\n";
+    out += "\t</properties>\n\t<instances>\n";
+    uint32_t iid = 1;
+    out += instanceText(iid++, {"frame", "/sets/Green/ground", "frame.kmf", 0, 0, 195}, nullptr);
+    out += instanceText(iid++, {"field", "/sets/Green/ground", "ground.kmf", 0, 0, 190}, nullptr);
+    out += instanceText(iid++, {"player", "", "", 640, 96, 60}, nullptr);
+    out += instanceText(iid++, flag, "level_flag");
+    for (const tPlaced& p : defenders) out += instanceText(iid++, p, "entity");
+    if (!graphFile.empty())
+        out += "\t\t<instance iid=\"" + std::to_string(iid++) + "\" name=\"graph.path.0001\" group=\"entity\">\n" +
+               "\t\t\t<graphref set=\"/characters/patrol\" filename=\"" + graphFile + "\" />\n\t\t</instance>\n";
+    out += "\t</instances>\n</level>\n";
+    return out;
+}
+
+// A patrol's route: a one-way chain, so it turns back at both ends.
+std::string routeText(const std::vector<std::pair<double, double>>& points)
+{
+    std::string out = "<?xml version=\"1.0\"?>\n<!-- A patrol's route in the defended castle level. -->\n<graph>\n";
+    out += "\t<points>\n";
+    for (size_t i = 0; i < points.size(); ++i)
+        out += "\t\t<point id=\"" + std::to_string(i) + "\">\n\t\t\t<position x=\"" + number(points[i].first) +
+               "\" y=\"" + number(points[i].second) + "\" z=\"55\" />\n\t\t</point>\n";
+    out += "\t</points>\n\t<edges>\n";
+    for (size_t i = 1; i < points.size(); ++i)
+        out += "\t\t<edge start=\"" + std::to_string(i - 1) + "\" end=\"" + std::to_string(i) + "\" />\n";
+    out += "\t</edges>\n</graph>\n";
+    return out;
+}
+
+} // namespace
+
+bool generateCastleDefenders(cOutput& out)
+{
+    bool ok = true;
+    for (const tMaterial& m : MATERIALS) ok &= writeMaterial(out, m.name.substr(1), m.comment, m.colour, true);
+    for (const tModel& m : models()) ok &= out.write("objects/" + m.file, quadKmf(m));
+    for (const tSetting& s : SETTINGS) ok &= out.write(s.file, s.text);
+    ok &= out.write("objects/characters/patrol/patrol_route_1.kgf", routeText({{820, 560}, {1100, 560}, {1100, 700}}));
+
+    // The green castle, defended: the flag, the tower and the gate's key lie
+    // in one corner the player can take in one capture from the start; the
+    // creatures roam the rest, and a zombie waits straight up from the start.
+    const std::vector<tPlaced> green = {
+        {"tower.0", "/sets/Green/tower", "tower.kmf", 480, 140, 40},
+        {"gate_horizontal.000", "/sets/Green/gate", "gate_horizontal.kmf", 300, 450, 87},
+        {"key.000", "/Common/key", "key.kmf", 600, 120, 71},
+        {"bloodBat.0", "/characters/bat", "bloodBat.kmf", 60, 400, 50},
+        {"patrol.1", "/characters/patrol", "patrol.kmf", 820, 560, 55},
+        {"zombie.0", "/characters/zombie", "zombie.kmf", 640, 660, 56},
+        {"dragon_green.0", "/characters/green_dragon", "dragon_green.kmf", 1000, 330, 39},
+        {"dragon_bone.0", "/characters/bone_dragon", "dragon_bone.kmf", 200, 650, 39},
+    };
+    ok &= out.write("levels/green_blt/13/green_level_13.klf",
+                    levelText("green level 13, defended", green,
+                              {"level_flag.0", "/Common/level_flag", "level_flag.kmf", 530, 170, 78},
+                              "patrol_route_1.kgf"));
+
+    // The orc castle, defended: an orc tower stands just above the player's
+    // start, so the first line drawn straight up touches it.
+    const std::vector<tPlaced> orc = {
+        {"tower_orc.0", "/sets/Orc/tower_orc", "tower_orc.kmf", 640, 150, 40},
+        {"gate_orc.003", "/sets/Orc/gate_orc", "gate_orc.kmf", 900, 200, 87},
+        {"key.003", "/Common/key", "key.kmf", 1100, 650, 71},
+        {"dragon_black.0", "/characters/black_dragon", "black_dragon.kmf", 300, 600, 39},
+        {"dragon_red.0", "/characters/red_dragon", "dragon_red.kmf", 1000, 500, 39},
+    };
+    ok &= out.write("levels/orc_blt/01/orc_level_01.klf",
+                    levelText("orc level 01, defended", orc,
+                              {"level_flag.0", "/Common/level_flag", "level_flag.kmf", 200, 130, 78}, ""));
+    return ok;
+}
+
+} // namespace datagen
