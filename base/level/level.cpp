@@ -621,11 +621,15 @@ void cLevel::placeTarget(IObject* instance, IObject* target, const Vector4& posi
     }
     auto* script = dynamic_cast<IScriptComponent*>(target->getComponent(OBJECT_SCRIPT_COMPONENT));
     IScriptEnvironment* environment = script ? script->getEnvironment() : nullptr;
-    if (environment && environment->hasParameter("initPosition") && environment->hasParameter("initRotation")) {
+    // Each is written when the script's record has it: some records keep a
+    // position and no rotation.
+    if (environment && environment->hasParameter("initPosition")) {
         const float initPosition[3] = {position.x, position.y, position.z};
+        environment->writeField("initPosition", initPosition, method);
+    }
+    if (environment && environment->hasParameter("initRotation")) {
         float initRotation[9];
         std::memcpy(initRotation, rotationValues, sizeof(initRotation));
-        environment->writeField("initPosition", initPosition, method);
         environment->writeField("initRotation", initRotation, method);
     }
 }

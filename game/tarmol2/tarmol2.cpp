@@ -16,6 +16,7 @@
 #include "game/tarmol2/tarmol2gatescript.h"
 #include "game/tarmol2/tarmol2hudscript.h"
 #include "game/tarmol2/tarmol2levelflagscript.h"
+#include "game/tarmol2/tarmol2levelobjects.h"
 #include "game/tarmol2/tarmol2menuscript.h"
 #include "game/tarmol2/tarmol2menubirdscript.h"
 #include "game/tarmol2/tarmol2placeholderscript.h"
@@ -327,6 +328,7 @@ void cTarmol2::registerScripts()
     registerResource<cTarmol2HudScriptResource>(scripts, cTarmol2HudScript::SCRIPT_NAME);
     registerResource<cTarmol2LevelFlagScriptResource>(scripts, cTarmol2LevelFlagScript::SCRIPT_NAME);
     registerResource<cTarmol2MenuScriptResource>(scripts, cTarmol2MenuScript::SCRIPT_NAME);
+    registerTarmol2LevelObjectScripts(scripts);
     if (!scripts->getScriptResource(TARMOL2_PLACEHOLDER_SCRIPT_NAMES[0])) registerTarmol2PlaceholderScripts(scripts);
     if (!scripts->getScriptResource(cTarmol2MenuBirdScript::SCRIPT_NAME))
         registerTarmol2MenuBirdScript(scripts, kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER));
@@ -345,6 +347,7 @@ void cTarmol2::registerNativeStructs()
     registerDescription<cTarmol2HudScriptNativeStructDescription>(structs, cTarmol2HudScript::RECORD_NAME);
     registerDescription<cTarmol2LevelFlagScriptNativeStructDescription>(structs, cTarmol2LevelFlagScript::RECORD_NAME);
     registerDescription<cTarmol2MenuScriptNativeStructDescription>(structs, cTarmol2MenuScript::RECORD_NAME);
+    registerTarmol2LevelObjectNativeStructs(structs);
 }
 
 bool cTarmol2::readLoadLevelArgument(const char* commandLine, char* out, uint32_t outSize)
