@@ -218,9 +218,10 @@ void cTarmol2CatapultScript::step(IScriptEnvironment* environment)
                       stmp->bulletPos[2]);
             } else {
                 *activeOf(stmp->targetEnvironment) = 0;
-                IObject* object = stmp->targetEnvironment->hasParameter("object")
-                                      ? static_cast<IObject*>(stmp->targetEnvironment->getPointer("object"))
+                IObject** field = stmp->targetEnvironment->hasParameter("object")
+                                      ? stmp->targetEnvironment->fieldAddress<IObject*>("object")
                                       : nullptr;
+                IObject* object = field ? *field : nullptr;
                 const char* name = object ? object->getObjectName() : nullptr;
                 if (name && std::strstr(name, "tower"))
                     tellRulesAt(stmp->level, "towerDestroyedAtPosition", tx, ty);
