@@ -21,7 +21,7 @@ struct tModel {
 // Sizes in layout pixels. The dark tower is dark violet, its cannonball black;
 // the ballista brown and its arrow bright red; the catapult light wood; the
 // Lomrat orange with yellow lightnings; the orb cyan on a grey base; the dark
-// gate dark grey with a gold key; the bat cave black rock with red eyes.
+// gate dark grey with an ochre key; the bat cave black rock with red eyes.
 const tModel MODELS[] = {
     {"sets/Dark/tower_dark/tower_dark", "tarmol2TowerDarkScript", 18, 18, {0.35, 0.1, 0.45}},
     {"sets/Dark/cannonball_dark/cannonball", nullptr, 5, 5, {0.05, 0.05, 0.05}},
@@ -40,7 +40,7 @@ const tModel MODELS[] = {
     {"Common/magic_orb/magicOrbBroken", nullptr, 12, 12, {0.3, 0.45, 0.5}},
     {"Common/magic_orb/magicOrb_magic", nullptr, 1, 1, {0.6, 0.9, 1.0}},
     {"sets/Dark/gate_dark/gate_dark", "tarmol2GateDarkScript", 7, 35, {0.2, 0.2, 0.25}},
-    {"Common/key/gateKey", nullptr, 6, 6, {1.0, 0.8, 0.1}},
+    {"Common/key/gateKey", nullptr, 6, 6, {0.7, 0.55, 0.0}},
     // The gate-opening effect and the blood bat run scripts of the creatures' side.
     {"Common/key/gate_open", "tarmol2GateOpeningScript", 6, 6, {1.0, 0.9, 0.4}},
     {"Common/bat_cave/bat_cave", "tarmol2BatcaveScript", 22, 16, {0.12, 0.1, 0.1}},
