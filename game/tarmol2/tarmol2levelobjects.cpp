@@ -2,13 +2,16 @@
 
 #include <new>
 
+#include "game/tarmol2/tarmol2achievementscript.h"
 #include "game/tarmol2/tarmol2ballistascript.h"
 #include "game/tarmol2/tarmol2batcavescript.h"
 #include "game/tarmol2/tarmol2catapultscript.h"
 #include "game/tarmol2/tarmol2gatedarkscript.h"
+#include "game/tarmol2/tarmol2gravescript.h"
 #include "game/tarmol2/tarmol2lomratscript.h"
 #include "game/tarmol2/tarmol2magicorbscript.h"
 #include "game/tarmol2/tarmol2towerdarkscript.h"
+#include "game/tarmol2/tarmol2tutorialscript.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptsystem.h"
 
@@ -54,4 +57,10 @@ void registerTarmol2LevelObjectNativeStructs(cNativeStructContainer* structs)
     registerDescription<cTarmol2MagicOrbScriptNativeStructDescription>(structs, cTarmol2MagicOrbScript::RECORD_NAME);
     registerDescription<cTarmol2GateDarkScriptNativeStructDescription>(structs, cTarmol2GateDarkScript::RECORD_NAME);
     registerDescription<cTarmol2BatcaveScriptNativeStructDescription>(structs, cTarmol2BatcaveScript::RECORD_NAME);
+    registerDescription<cTarmol2AchievementScriptNativeStructDescription>(
+        structs, cTarmol2AchievementScriptNativeStructDescription::RECORD_NAME);
+    registerDescription<cTarmol2TutorialScriptNativeStructDescription>(
+        structs, cTarmol2TutorialScriptNativeStructDescription::RECORD_NAME);
+    registerDescription<cTarmol2GraveScriptNativeStructDescription>(structs,
+                                                                    cTarmol2GraveScriptNativeStructDescription::RECORD_NAME);
 }
