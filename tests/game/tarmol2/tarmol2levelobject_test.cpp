@@ -107,3 +107,35 @@ TEST(Tarmol2LevelObject, SpeedsScaleByDifficulty)
     EXPECT_FLOAT_EQ(speedFactor(3), 1.0f);
     EXPECT_FLOAT_EQ(speedFactor(9), 1.0f);
 }
+
+class Tarmol2LevelObjectNames : public LevelObjects {};
+
+TEST_F(Tarmol2LevelObjectNames, EachObjectAnswersOnlyTheNamesItKnows)
+{
+    load(placed("tower_dark.000", "/sets/Dark/tower_dark", "tower_dark.kmf", 200, 600) +
+         placed("ballista.000", "/Common/ballista", "ballista.kmf", 400, 600) +
+         placed("catapult.000", "/Common/catapult", "catapult.kmf", 600, 600) +
+         placed("lomrat.000", "/characters/lomrat", "lomrat.kmf", 800, 600) +
+         placed("magicOrb.000", "/Common/magic_orb", "magicOrbBase.kmf", 1000, 600) +
+         placed("gate_dark.000_Yellow", "/sets/Dark/gate_dark", "gate_dark.kmf", 200, 300) +
+         placed("bat_cave.000", "/Common/bat_cave", "bat_cave.kmf", 400, 300));
+    pass(2);
+    struct tCase {
+        const char* script;
+        int32_t fadeAnswer;
+    } cases[] = {
+        {"tarmol2TowerDarkScript", 0}, {"tarmol2BallistaScript", 0}, {"tarmol2CatapultScript", 1},
+        {"tarmol2LomratScript", 0},    {"tarmol2MagicOrbScript", 1}, {"tarmol2GateDarkScript", 1},
+        {"tarmol2BatcaveScript", 1},
+    };
+    for (const tCase& c : cases) {
+        IScriptComponent* object = component(c.script);
+        ASSERT_NE(object, nullptr) << c.script;
+        EXPECT_EQ(scripts.callFunction(object, "prepareForFadeIn", nullptr), c.fadeAnswer) << c.script;
+        EXPECT_EQ(scripts.callFunction(object, "HandlePlayerCapture", nullptr), 0) << c.script; // names are exact
+        EXPECT_EQ(scripts.callFunction(object, "nothing", "1, 2"), 0) << c.script;
+        // Nothing is captured: every object answers 1 and tells the rules nothing.
+        EXPECT_EQ(capture(c.script), 1) << c.script;
+    }
+    for (const tCall& call : calls()) EXPECT_EQ(call.function.find("CapturedAtPosition"), std::string::npos) << call.function;
+}
