@@ -38,7 +38,7 @@ cTarmol2BatcaveScriptNativeStructDescription::cTarmol2BatcaveScriptNativeStructD
 
 float cTarmol2BatcaveScript::blinkInterval(int32_t randomValue) { return 1.0f + float(randomValue) * 0.00015259255f; }
 
-uint8_t cTarmol2BatcaveScript::directionOf(float angle) { return uint8_t((angle + PI / 8.0f) * 2.0f / PI); }
+uint8_t cTarmol2BatcaveScript::directionOf(float angle) { return turnsOf(angle, PI / 8.0f, 2.0f / PI); }
 
 void cTarmol2BatcaveScript::init(IScriptEnvironment* environment)
 {

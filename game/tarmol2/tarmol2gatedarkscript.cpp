@@ -35,7 +35,7 @@ const Vector4 GATE_FLAG_OFFSETS[36] = {
 
 uint32_t gateFlagOffsetIndex(bool upright, float x, float y, uint32_t flag)
 {
-    int32_t row = 3 * int32_t(y) / 800, col = 3 * int32_t(x) / 1280;
+    int32_t row = 3 * tarmol2obj::wholePixels(y) / 800, col = 3 * tarmol2obj::wholePixels(x) / 1280;
     row = row < 0 ? 0 : row > 2 ? 2 : row;
     col = col < 0 ? 0 : col > 2 ? 2 : col;
     return uint32_t(18 * (upright ? 1 : 0) + 6 * (2 - row) + 2 * col) + (flag ? 1u : 0u);
@@ -61,7 +61,7 @@ cTarmol2GateDarkScriptNativeStructDescription::cTarmol2GateDarkScriptNativeStruc
     addTailPadding(sizeof(cTarmol2GateDarkScriptNativeStruct));
 }
 
-uint8_t cTarmol2GateDarkScript::quarterTurn(float angle) { return uint8_t((angle + PI / 4.0f) * 2.0f / PI); }
+uint8_t cTarmol2GateDarkScript::quarterTurn(float angle) { return turnsOf(angle, PI / 4.0f, 2.0f / PI); }
 
 uint8_t cTarmol2GateDarkScript::findKey(tRecord* stmp)
 {

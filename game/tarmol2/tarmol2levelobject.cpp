@@ -390,6 +390,18 @@ void pauseIfPlaying(ISoundInstance* instance)
     if (soundPlaying(instance)) instance->pause(true);
 }
 
+int32_t wholePixels(float value)
+{
+    if (std::isnan(value)) return 0;
+    return int32_t(value < -1e6f ? -1e6f : value > 1e6f ? 1e6f : value);
+}
+
+uint8_t turnsOf(float angle, float offset, float turnsPerRadian)
+{
+    if (!(angle >= 0.0f && angle < TWO_PI + 0.001f)) angle = 0.0f;
+    return uint8_t((angle + offset) * turnsPerRadian);
+}
+
 float clamp01(float value)
 {
     if (std::isnan(value)) return 0.0f;

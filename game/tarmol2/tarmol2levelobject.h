@@ -123,6 +123,11 @@ void keepPlaying(ISoundInstance* instance);
 void pauseIfPlaying(ISoundInstance* instance);
 void resumeIfPaused(ISoundInstance* instance);
 
+// A coordinate as a whole number for integer sums; NaN gives 0 and values
+// beyond the layout's reach are held at +-1e6, so no conversion overflows.
+int32_t wholePixels(float value);
+// A turn count from an angle in [0, 2 pi); anything else counts as angle 0.
+uint8_t turnsOf(float angle, float offset, float turnsPerRadian);
 // A clamp that turns NaN into 0.
 float clamp01(float value);
 // The angle of the first two values of a row-by-row 3x3 rotation.

@@ -19,7 +19,7 @@ using tRecord = cTarmol2MagicOrbScriptNativeStruct;
 // Column and row of the layout's third, kept inside the layout.
 void cellOf(float x, float y, int32_t* col, int32_t* row)
 {
-    int32_t c = 3 * int32_t(x) / 1280, r = 2 - 3 * int32_t(y) / 800;
+    int32_t c = 3 * wholePixels(x) / 1280, r = 2 - 3 * wholePixels(y) / 800;
     *col = c < 0 ? 0 : c > 2 ? 2 : c;
     *row = r < 0 ? 0 : r > 2 ? 2 : r;
 }

@@ -13,7 +13,7 @@ TEST(Tarmol2GateDark, QuarterTurnsAndFlagOffsets)
     struct tCase {
         float angle;
         uint8_t q;
-    } turns[] = {{0.0f, 0}, {0.7f, 0}, {0.8f, 1}, {3.1f, 2}, {3.2f, 2}, {4.8f, 3}, {6.2f, 4}};
+    } turns[] = {{0.0f, 0}, {0.7f, 0}, {0.8f, 1}, {3.1f, 2}, {3.2f, 2}, {4.8f, 3}, {6.2f, 4}, {NAN, 0}, {-1e30f, 0}};
     for (const tCase& c : turns) EXPECT_EQ(cTarmol2GateDarkScript::quarterTurn(c.angle), c.q) << c.angle;
     // An upright gate in the bottom-left third, and a lying one in the top-right third.
     const Vector4& upright = GATE_FLAG_OFFSETS[gateFlagOffsetIndex(true, 100, 700, 1)];

@@ -17,6 +17,7 @@ TEST(Tarmol2MagicOrb, TheThirdOfTheLayoutGivesTheFrameAndTheOrbsOffset)
         {1200, 700, 2, 10, 4},  // bottom right
         {640, 400, 4, 0, 0},
         {-50, 900, 0, -10, 4},  // outside the layout: the nearest third
+        {NAN, 3e30f, 0, -10, 4}, // no number, or far away: held to the layout
     };
     for (const tCase& c : cases) {
         EXPECT_EQ(cTarmol2MagicOrbScript::cellFrame(c.x, c.y), c.frame) << c.x << ", " << c.y;
