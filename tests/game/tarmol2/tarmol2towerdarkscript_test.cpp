@@ -125,3 +125,33 @@ TEST_F(Tarmol2TowerDark, DuringTheLevelsFadeInNothingButTheAlphaChanges)
     pass();
     EXPECT_EQ(t->bulletActive, 1);
 }
+
+TEST_F(Tarmol2TowerDark, ABallCirclingACapturingPlayerTellsTheMerryGoRoundAtEveryTurnPastAFullOne)
+{
+    tTower* t = loadTower(300, 400);
+    ASSERT_NE(t, nullptr);
+    rules->achievementScriptComponent = rulesComponent; // the stand-in records it
+    drawLine({pt(300, 96), pt(300, 300)});
+    p->collisionWithLineEnabled = false; // only the player's body: the ball flies through and turns round
+    p->radius = 1.0f;
+    t->shootingTimer = 0.0f;
+    pass();
+    ASSERT_EQ(t->bulletActive, 1);
+    // A player running round in a circle keeps the ball turning one way.
+    int passes = 0;
+    for (; passes < 1500 && told("setMerryGoRound").empty(); ++passes) {
+        const float a = float(passes) * 0.03f;
+        p->objectPos[0] = 300.0f + 80.0f * std::cos(a);
+        p->objectPos[1] = 300.0f + 80.0f * std::sin(a);
+        pass();
+    }
+    ASSERT_FALSE(told("setMerryGoRound").empty());
+    EXPECT_EQ(t->bulletActive, 1); // touching the player does not end it
+    EXPECT_GT(std::fabs(t->bulletTotalRotation), 6.2831855f);
+    pass(5);
+    EXPECT_GE(told("setMerryGoRound").size(), 2u); // again at the next turning steps
+    // A player off the line starts the count again.
+    stopCapturing();
+    pass();
+    EXPECT_FLOAT_EQ(t->bulletTotalRotation, 0.0f);
+}
