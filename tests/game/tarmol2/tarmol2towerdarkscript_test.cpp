@@ -132,7 +132,7 @@ TEST_F(Tarmol2TowerDark, ABallCirclingACapturingPlayerTellsTheMerryGoRoundAtEver
     ASSERT_NE(t, nullptr);
     rules->achievementScriptComponent = rulesComponent; // the stand-in records it
     drawLine({pt(300, 96), pt(300, 300)});
-    p->collisionWithLineEnabled = false; // only the player's body: the ball flies through and turns round
+    p->collisionWithLineEnabled = false; // only the player's body is hit, and the ball flies on
     p->radius = 1.0f;
     t->shootingTimer = 0.0f;
     pass();
