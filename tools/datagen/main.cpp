@@ -26,11 +26,11 @@ int main(int argc, char** argv)
     const tPart parts[] = {
         {"track level_02", datagen::generateTrack},
         {"cars", datagen::generateCars},
+        {"castle objects", datagen::generateCastleObjects},
         {"fonts", [&](datagen::cOutput& o) { return datagen::generateFonts(o, fontFolder); }},
         {"sounds", datagen::generateSounds},
         {"music", datagen::generateMusic},
         {"textures", datagen::generateTextures},
-        {"castle objects", datagen::generateCastleObjects},
     };
     bool ok = true;
     for (const tPart& part : parts) {
