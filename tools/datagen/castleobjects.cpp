@@ -40,18 +40,16 @@ const tModel MODELS[] = {
     {"Common/magic_orb/magicOrbBroken", nullptr, 12, 12, {0.3, 0.45, 0.5}},
     {"Common/magic_orb/magicOrb_magic", nullptr, 1, 1, {0.6, 0.9, 1.0}},
     {"sets/Dark/gate_dark/gate_dark", "tarmol2GateDarkScript", 7, 35, {0.2, 0.2, 0.25}},
-    {"Common/key/gateKey", nullptr, 6, 6, {0.7, 0.55, 0.0}},
-    // The gate-opening effect and the blood bat run scripts of the creatures' side.
-    {"Common/key/gate_open", "tarmol2GateOpeningScript", 6, 6, {1.0, 0.9, 0.4}},
+    // The key, the gate-opening effect and the blood bat come with the
+    // creatures' models.
     {"Common/bat_cave/bat_cave", "tarmol2BatcaveScript", 22, 16, {0.12, 0.1, 0.1}},
     {"Common/bat_cave/bat_eye", nullptr, 6, 2, {0.9, 0.05, 0.05}},
-    {"characters/bat/bloodBat", "tarmol2BloodBatScript", 8, 5, {0.6, 0.0, 0.15}},
 };
 
 // The score texts the game loads with these objects.
+// (The key's and the blood bat's come with the creatures'.)
 const char* const TEXTS[] = {"textBallistaCaptured", "textBallistaDestroyed", "textMagicOrbDestroyed",
-                             "textLomratCaptured",   "textGateKeyCaptured",   "textBatcaveCaptured",
-                             "textBloodbatCaptured"};
+                             "textLomratCaptured", "textBatcaveCaptured"};
 
 std::string squareKmf(const std::string& material, const char* script, double w, double h)
 {
