@@ -18,6 +18,7 @@
 #include "game/tarmol2/tarmol2gatescript.h"
 #include "game/tarmol2/tarmol2hudscript.h"
 #include "game/tarmol2/tarmol2levelflagscript.h"
+#include "game/tarmol2/tarmol2levelobjects.h"
 #include "game/tarmol2/tarmol2menuscript.h"
 #include "game/tarmol2/tarmol2menubirdscript.h"
 #include "game/tarmol2/tarmol2placeholderscript.h"
@@ -335,6 +336,7 @@ void cTarmol2::registerScripts()
     registerResource<cTarmol2LevelFlagScriptResource>(scripts, cTarmol2LevelFlagScript::SCRIPT_NAME);
     registerResource<cTarmol2MenuScriptResource>(scripts, cTarmol2MenuScript::SCRIPT_NAME);
     registerResource<cTarmol2AchievementScriptResource>(scripts, cTarmol2AchievementScript::SCRIPT_NAME);
+    registerTarmol2LevelObjectScripts(scripts);
     if (!scripts->getScriptResource(TARMOL2_PLACEHOLDER_SCRIPT_NAMES[0])) registerTarmol2PlaceholderScripts(scripts);
     registerTarmol2DefenderScripts(scripts);
     if (!scripts->getScriptResource(cTarmol2MenuBirdScript::SCRIPT_NAME))
@@ -356,6 +358,7 @@ void cTarmol2::registerNativeStructs()
     registerDescription<cTarmol2MenuScriptNativeStructDescription>(structs, cTarmol2MenuScript::RECORD_NAME);
     registerDescription<cTarmol2AchievementScriptNativeStructDescription>(structs,
                                                                          cTarmol2AchievementScript::RECORD_NAME);
+    registerTarmol2LevelObjectNativeStructs(structs);
 }
 
 bool cTarmol2::readLoadLevelArgument(const char* commandLine, char* out, uint32_t outSize)

@@ -34,6 +34,7 @@ struct cTarmol2AchievementScriptNativeStruct {
 
 class cTarmol2AchievementScriptNativeStructDescription : public INativeStruct {
 public:
+    static constexpr const char* RECORD_NAME = "cTarmol2AchievementScriptNativeStruct";
     cTarmol2AchievementScriptNativeStructDescription();
     void print() override {}
     void echo() override {}

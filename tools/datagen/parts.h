@@ -17,6 +17,7 @@ bool writeMaterial(cOutput& out, const std::string& name, const std::string& com
 
 bool generateTrack(cOutput& out);
 bool generateCars(cOutput& out);
+bool generateCastleObjects(cOutput& out);
 // The TrueType files come from `fontFolder` (DejaVu).
 bool generateFonts(cOutput& out, const std::string& fontFolder);
 bool generateSounds(cOutput& out);

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/programrun.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Faults of the normal flow in the log, leaving out the scripts of the
+// creatures that the dark gate and the bat cave make, which come with the creatures.
+std::vector<std::string> faultLines(const std::string& log)
+{
+    std::vector<std::string> faults;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(start, end - start);
+        const bool creature = line.find("tarmol2GateOpeningScript") != std::string::npos ||
+                              line.find("tarmol2BloodBatScript") != std::string::npos;
+        if (!creature && (line.rfind("ERR", 0) == 0 || line.find("Failed to open") != std::string::npos ||
+                          line.find("Object load failed") != std::string::npos))
+            faults.push_back(line);
+        start = end + 1;
+    }
+    return faults;
+}
+
+// The objects' flat colours in the sample data. The Lomrat is left out: its
+// render colour is its glow tint, black while it does not glow.
+struct tColour {
+    const char* what;
+    uint32_t rgb;
+};
+const tColour DARK_TOWER = {"dark tower", 0x591a73};
+const tColour RUINS = {"ruins", 0x736666};
+const tColour OBJECTS[] = {
+    DARK_TOWER,          {"ballista", 0x8c4d1a},  {"catapult", 0xd9b373}, {"magic orb", 0x1ae6f2},
+    {"dark gate", 0x333340}, {"gate key", 0xb38c00}, {"bat cave", 0x1f1a1a},
+};
+
+size_t pixelsOf(const tPicture& picture, uint32_t rgb)
+{
+    size_t n = 0;
+    for (uint32_t p : picture.pixels) n += colourDistance(p, rgb) <= 12;
+    return n;
+}
+
+} // namespace
+
+// The real program on the level of the level objects: every object shows, a
+// short line off the edge takes the flag and the catapult's trigger, the
+// catapult's stone destroys the dark tower, and only then is the level won.
+TEST(CastleObjects, EveryObjectShowsAndTheCatapultWinsTheLevel)
+{
+    cVirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    run.start(display.environment(), {"-loadLevel", "levels/sample/castle_objects.klf"});
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    std::this_thread::sleep_for(1500ms);
+
+    const tPicture start = captureWindow(display, window);
+    ASSERT_GT(start.width, 0);
+    for (const tColour& c : OBJECTS) EXPECT_GT(pixelsOf(start, c.rgb), 60u) << c.what; // the key, the smallest, is 12 x 12
+    EXPECT_LT(pixelsOf(start, RUINS.rgb), 50u);
+
+    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
+    for (const auto& [key, time] : LEGS) {
+        display.keyDown(key);
+        std::this_thread::sleep_for(time);
+        display.keyUp(key);
+    }
+    // The flag is taken, but the tower stands until the stone has flown to it.
+    ASSERT_TRUE(run.waitForLog("Dialog 2 opens", 20s)) << run.log();
+    std::this_thread::sleep_for(1500ms);
+    const tPicture won = captureWindow(display, window);
+    EXPECT_LT(pixelsOf(won, DARK_TOWER.rgb), 50u);
+    EXPECT_GT(pixelsOf(won, RUINS.rgb), 150u);
+    display.key("Return");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_EQ(faultLines(run.log()), std::vector<std::string>{}) << run.log();
+}

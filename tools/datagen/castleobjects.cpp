@@ -1,0 +1,169 @@
+// The castle game's level objects: a flat square model for every object and
+// every part the objects make, their colours, their settings, and one level
+// that places each of them ("levels/sample/castle_objects.klf").
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "parts.h"
+
+namespace datagen {
+
+namespace {
+
+struct tModel {
+    const char* path;     // below objects/, without ".kmf"
+    const char* script;   // the script the level runs for it; null for none
+    double halfWidth, halfHeight;
+    tColour colour;
+};
+
+// Sizes in layout pixels. The dark tower is dark violet, its cannonball black;
+// the ballista brown and its arrow bright red; the catapult light wood; the
+// Lomrat orange with yellow lightnings; the orb cyan on a grey base; the dark
+// gate dark grey with an ochre key; the bat cave black rock with red eyes.
+const tModel MODELS[] = {
+    {"sets/Dark/tower_dark/tower_dark", "tarmol2TowerDarkScript", 18, 18, {0.35, 0.1, 0.45}},
+    {"sets/Dark/cannonball_dark/cannonball", nullptr, 5, 5, {0.05, 0.05, 0.05}},
+    {"sets/Dark/ruins_dark/ruins", nullptr, 18, 12, {0.45, 0.4, 0.4}},
+    {"sets/Dark/tower_dark/tower_dark_flash", nullptr, 10, 10, {1.0, 0.95, 0.6}},
+    {"Common/ballista/ballista", "tarmol2BallistaScript", 16, 16, {0.55, 0.3, 0.1}},
+    {"Common/ballista/ballista_arrow", nullptr, 2, 12, {0.95, 0.1, 0.1}},
+    {"Common/ballista/ballista_explosion", nullptr, 20, 20, {1.0, 0.55, 0.1}},
+    {"Common/catapult/catapult", "tarmol2CatapultScript", 14, 14, {0.85, 0.7, 0.45}},
+    {"characters/lomrat/lomrat", "tarmol2LomratScript", 14, 14, {0.95, 0.45, 0.05}},
+    {"characters/lomrat/lomrat_lighting/lomratLightning", nullptr, 4, 4, {1.0, 1.0, 0.2}},
+    {"characters/lomrat/fission_glow", nullptr, 16, 16, {1.0, 0.8, 0.3}},
+    {"characters/lomrat/fission_blur", nullptr, 14, 14, {0.9, 0.6, 0.3}},
+    {"Common/magic_orb/magicOrbBase", "tarmol2MagicOrbScript", 16, 10, {0.5, 0.5, 0.55}},
+    {"Common/magic_orb/magicOrb", nullptr, 12, 12, {0.1, 0.9, 0.95}},
+    {"Common/magic_orb/magicOrbBroken", nullptr, 12, 12, {0.3, 0.45, 0.5}},
+    {"Common/magic_orb/magicOrb_magic", nullptr, 1, 1, {0.6, 0.9, 1.0}},
+    {"sets/Dark/gate_dark/gate_dark", "tarmol2GateDarkScript", 7, 35, {0.2, 0.2, 0.25}},
+    // The key, the gate-opening effect and the blood bat come with the
+    // creatures' models.
+    {"Common/bat_cave/bat_cave", "tarmol2BatcaveScript", 22, 16, {0.12, 0.1, 0.1}},
+    {"Common/bat_cave/bat_eye", nullptr, 6, 2, {0.9, 0.05, 0.05}},
+};
+
+// The score texts the game loads with these objects.
+// (The key's and the blood bat's come with the creatures'.)
+const char* const TEXTS[] = {"textBallistaCaptured", "textBallistaDestroyed", "textMagicOrbDestroyed",
+                             "textLomratCaptured", "textBatcaveCaptured"};
+
+std::string squareKmf(const std::string& material, const char* script, double w, double h)
+{
+    std::string s = "<?xml version=\"1.0\"?>\n<object version=\"1.0\">\n";
+    if (script) s += std::string("\t<script name=\"") + script + "\" />\n";
+    s += "\t<material id=\"0\" name=\"" + material + "\" />\n\t<mesh>\n\t\t<vertices>\n";
+    const double corners[4][2] = {{-w, -h}, {w, -h}, {-w, h}, {w, h}};
+    for (int i = 0; i < 4; ++i)
+        s += "\t\t\t<vertex id=\"" + std::to_string(i) + "\">\n\t\t\t\t<position x=\"" + number(corners[i][0]) +
+             "\" y=\"" + number(corners[i][1]) + "\" z=\"0\" />\n\t\t\t\t<normal x=\"0\" y=\"0\" z=\"-1\" />\n" +
+             "\t\t\t</vertex>\n";
+    s += "\t\t</vertices>\n\t\t<polygons>\n";
+    const int triangles[2][3] = {{0, 1, 2}, {2, 1, 3}};
+    const char* uv[4] = {"u=\"0\" v=\"0\"", "u=\"1\" v=\"0\"", "u=\"0\" v=\"1\"", "u=\"1\" v=\"1\""};
+    for (const auto& t : triangles) {
+        s += "\t\t\t<triangle materialid=\"0\">\n";
+        for (int v : t)
+            s += "\t\t\t\t<index id=\"" + std::to_string(v) + "\">\n\t\t\t\t\t<uv id=\"1\" " + uv[v] +
+                 " />\n\t\t\t\t</index>\n";
+        s += "\t\t\t</triangle>\n";
+    }
+    return s + "\t\t</polygons>\n\t</mesh>\n</object>\n";
+}
+
+std::string instance(const std::string& name, const std::string& model, double x, double y, double angle = 0.0,
+                     const char* group = nullptr)
+{
+    const size_t slash = model.rfind('/');
+    const std::string set = "/" + model.substr(0, slash), file = model.substr(slash + 1) + ".kmf";
+    // Quarter turns only, so the file holds exact values.
+    const int q = int(angle);
+    const int c = q == 0 ? 1 : q == 2 ? -1 : 0, s = q == 1 ? 1 : q == 3 ? -1 : 0;
+    std::string text = "\t\t<instance name=\"" + name + "\"" + (group ? std::string(" group=\"") + group + "\"" : "") +
+                       ">\n\t\t\t<objectref set=\"" + set + "\" filename=\"" + file + "\" />\n" +
+                       "\t\t\t<frame time=\"0\">\n\t\t\t\t<position x=\"" + number(x) + "\" y=\"" + number(y) +
+                       "\" z=\"80\" />\n";
+    text += "\t\t\t\t<rotation _11=\"" + std::to_string(c) + "\" _12=\"" + std::to_string(s) + "\" _13=\"0\" _21=\"" +
+            std::to_string(-s) + "\" _22=\"" + std::to_string(c) +
+            "\" _23=\"0\" _31=\"0\" _32=\"0\" _33=\"1\" />\n\t\t\t</frame>\n\t\t</instance>\n";
+    return text;
+}
+
+std::string level()
+{
+    std::string s = "<?xml version=\"1.0\"?>\n"
+                    "<!-- The castle's level objects, one of each, around the open field. A short line off the\n"
+                    "     bottom edge takes the flag and the catapult's trigger; the catapult then shoots the\n"
+                    "     dark tower, the only tower, and the level is won. -->\n"
+                    "<level version=\"0.1\">\n\t<properties>\n"
+                    "\t\t<property key=\"name\" value=\"castle objects\" />\n"
+                    "\t\t<property key=\"script\" value=\"tarmol2LevelScript\" />\n"
+                    "\t\t<property key=\"backgroundMaterial\" value=\"/sets/Green/ground/uncaptured\" />\n"
+                    "\t</properties>\n\t<instances>\n";
+    s += "\t\t<instance iid=\"1\" name=\"frame\">\n\t\t\t<objectref set=\"/sets/Green/ground\" filename=\"frame.kmf\" />\n"
+         "\t\t\t<frame time=\"0\">\n\t\t\t\t<position x=\"0\" y=\"0\" z=\"195\" />\n\t\t\t</frame>\n\t\t</instance>\n";
+    s += "\t\t<instance iid=\"2\" name=\"field\">\n\t\t\t<objectref set=\"/sets/Green/ground\" filename=\"ground.kmf\" />\n"
+         "\t\t\t<frame time=\"0\">\n\t\t\t\t<position x=\"0\" y=\"0\" z=\"190\" />\n\t\t\t</frame>\n\t\t</instance>\n";
+    s += "\t\t<instance iid=\"3\" name=\"player\">\n\t\t\t<frame time=\"0\">\n"
+         "\t\t\t\t<position x=\"640\" y=\"96\" z=\"60\" />\n\t\t\t</frame>\n\t\t</instance>\n";
+    s += "\t\t<instance iid=\"4\" name=\"level_flag.0\" group=\"level_flag\">\n"
+         "\t\t\t<objectref set=\"/Common/level_flag\" filename=\"level_flag.kmf\" />\n"
+         "\t\t\t<frame time=\"0\">\n\t\t\t\t<position x=\"610\" y=\"120\" z=\"78\" />\n\t\t\t</frame>\n\t\t</instance>\n";
+    s += instance("catapult.000", "Common/catapult/catapult", 592, 124);
+    s += instance("tower_dark.000", "sets/Dark/tower_dark/tower_dark", 300, 450);
+    s += instance("ballista.000", "Common/ballista/ballista", 1100, 650);
+    s += instance("magicOrb.000", "Common/magic_orb/magicOrbBase", 900, 450);
+    s += instance("lomrat.000", "characters/lomrat/lomrat", 950, 250);
+    s += instance("gate_dark.000_Yellow", "sets/Dark/gate_dark/gate_dark", 700, 600, 1);
+    s += instance("key.000", "Common/key/gateKey", 1000, 720);
+    s += instance("bat_cave.000", "Common/bat_cave/bat_cave", 180, 680, 2);
+    return s + "\t</instances>\n</level>\n";
+}
+
+struct tSettings {
+    const char* file;
+    const char* text;
+};
+
+const tSettings SETTINGS[] = {
+    {"towerDark.ini", "// The dark tower: hit radius, cannonball and fade-out.\nradius = 19\nbulletRadius = 4\n"
+                      "bulletSpeed = 200\nfadeTimeDuration = 1\n"},
+    {"ballista.ini", "// The ballista: hit radius, turning, arrows and reload time.\nradius = 19\nrotationSpeed = 2\n"
+                     "arrowSpeed = 250\narrowRadius = 6\nshootingInterval = 4\n"},
+    {"catapult.ini", "// The catapult: its marker, and a quick turn towards its target.\nmarkerFadeDuration = 1\n"
+                     "markerRotationDuration = 2\nmarkerRotationSpeed = 1\nmarkerStartTime = 2\n"
+                     "markerZoomDuration = 1\nmarkerZoomFactor = 0.7\nnumMarkerAnimations = 2\nrotationSpeed = 3\n"
+                     "fadeDuration = 1\n"},
+    {"lomrat.ini", "// The Lomrat: a slow wanderer that casts every five seconds and splits every twenty.\n"
+                   "speed = 40\nrotationSpeed = 0.6\nradius = 19\nlightningRadius = 4\nlightningSpeed = 300\n"
+                   "shootingTimeInterval = 5\nmaxTimeBetweenReplication = 20\nlifeTime = 10\n"
+                   "maxDistanceToCover = 128\n"},
+    {"magicOrb.ini", "// The magic orb: hit radius, fade-out and its wave.\nradius = 19\nfadeTimeDuration = 0.5\n"
+                     "waveSpeed = 10\n"},
+    {"batcave.ini", "// The bat cave: capture radius, bats inside and the time between them.\nradius = 35\nnBats = 3\n"
+                    "releaseTime = 5\n"},
+};
+
+} // namespace
+
+bool generateCastleObjects(cOutput& out)
+{
+    bool ok = true;
+    for (const tModel& m : MODELS) {
+        const std::string material = std::string("castle_objects/") + m.path;
+        ok &= writeMaterial(out, material, std::string("castle level object part ") + m.path, m.colour, true);
+        ok &= out.write(std::string("objects/") + m.path + ".kmf",
+                        squareKmf("/" + material, m.script, m.halfWidth, m.halfHeight));
+    }
+    for (const char* text : TEXTS)
+        ok &= out.write(std::string("objects/Common/texts/") + text + ".kmf",
+                        squareKmf("/Common/castle_marker", nullptr, 20, 6));
+    for (const tSettings& s : SETTINGS) ok &= out.write(std::string("ini/config/") + s.file, s.text);
+    ok &= out.write("levels/sample/castle_objects.klf", level());
+    return ok;
+}
+
+} // namespace datagen
