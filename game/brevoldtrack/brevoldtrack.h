@@ -130,6 +130,10 @@ public:
     tBrevoldTrackCarRecord* createCar(const char* carName, const char* wheelName, bool isAi, cDependencyGraph* graph,
                                       IInputComponent** outKeymap, bool isOnline, ILevel* level, bool withCarCamera);
     void destroyCar(tBrevoldTrackCarRecord* record, ILevel* level);
+    // The car's effect script, lights, damage and wheel particles (brevoldtrackcareffects.cpp).
+    void createCarEffects(tBrevoldTrackCarRecord* record, uint32_t n, bool isAi, bool isOnline, const char* carFile,
+                          cDependencyGraph* graph);
+    void destroyCarEffects(tBrevoldTrackCarRecord* record);
     uint8_t getNCars() const { return uint8_t(cars.size()); }
     tBrevoldTrackCarRecord* getCar(uint8_t index) const { return index < cars.size() ? cars[index] : nullptr; }
     tBrevoldTrackCarRecord* getPlayerCarRecord() const { return playerCarRecord; }
