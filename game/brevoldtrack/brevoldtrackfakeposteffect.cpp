@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/config/configloader.h"
+#include "base/scene/spacepartitioncomponent.h"
 #include "game/brevoldtrack/brevoldtrackeffectdata.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/base/iobject.h"
@@ -41,7 +42,9 @@ float* brevoldTrackObjectIntensity(IObject* object)
     auto* partition = object ? dynamic_cast<ISpacePartitionComponent*>(object->getComponent(OBJECT_SPACE_PARTITION_COMPONENT))
                              : nullptr;
     cNearData* nearData = partition ? partition->getNearData() : nullptr;
-    return nearData ? &nearData->visibility : nullptr;
+    // Objects without a record of their own share the default one: a value
+    // written there would dim every such object of the scene.
+    return nearData && nearData != getDefaultNearData() ? &nearData->visibility : nullptr;
 }
 
 cBrevoldTrackFakePostEffect::cBrevoldTrackFakePostEffect() : cGameScript(CLASS_NAME, {}, {}) {}
