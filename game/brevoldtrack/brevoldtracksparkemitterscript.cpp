@@ -91,6 +91,8 @@ void cBrevoldTrackSparkEmitterScript::init(IScriptEnvironment* environment)
     const char* method = "cBrevoldTrackSparkEmitterScript::init";
     tBrevoldTrackSparkRecord* s = cBrevoldTrackSparkEmitterScriptNativeStruct::of(environment);
     if (!KCHECK(MODULE_GAME, method, s != NULL)) return;
+    // No contact yet: the first one starts the broken sparks' path where it is.
+    s->prevContactPosition[0] = s->prevContactPosition[1] = s->prevContactPosition[2] = NO_POSITION;
     if (auto* loader = kernelService<cConfigLoader>(ClassID::CONFIG_LOADER)) {
         s->configResource = loader->load(CONFIG_FILE);
         if (s->configResource) {
