@@ -119,7 +119,9 @@ void cBrevoldTrackDynamicObjectControlScript::step(IScriptEnvironment* environme
         float& t = times[j];
         auto* prop = entry<IObject*>(s->collidedObjectArray, j);
         float position[3];
-        if (!(t < 1.0f) || !propPosition(prop, position)) continue;
+        // A hundred steps of 0.01 add up to a hair under 1 in floats: half a
+        // step of slack keeps the push to exactly one hundred steps.
+        if (!(t < 1.0f - STEP * 0.5f) || !propPosition(prop, position)) continue;
         auto* physics = dynamic_cast<IPhysicsComponent*>(prop->getComponent(OBJECT_PHYSICS_COMPONENT));
         if (physics) {
             if (distanceTo(position, s->carPosition) < PUSH_DISTANCE) {
