@@ -288,6 +288,13 @@ protected:
     // that the set-up order reads as one list.
     virtual void initPauseNode();
     virtual void initLoopScript();
+    // The race's props, blocker lights and nitro border (brevoldtrackraceeffects.cpp).
+    void initDynamicObjects();
+    void killDynamicObjects();
+    void initSimblockLights();
+    void killSimblockLights();
+    void initFakePostEffectScript();
+    void killFakePostEffectScript();
     virtual void killLoopScript();
     virtual void killPauseNode();
     virtual void setupRaceMode(int32_t type);
@@ -413,6 +420,10 @@ private:
     cBrevoldTrackLoopScriptResource* loopScriptResource = nullptr;
     IDependencyNode* levelLoaderNode = nullptr;
     IScriptComponent* hudScriptComponent = nullptr;
+    IScriptComponent* dynamicObjectScriptComponent = nullptr;
+    IConfigResource* physicsConfigResource = nullptr;
+    IScriptComponent* simblockLightScriptComponent = nullptr;
+    IScriptComponent* fakePostEffectScriptComponent = nullptr;
     IScriptResource* hudScriptResource = nullptr;
     cBrevoldTrackHudLoader* hudLoader = nullptr;
     IConfigResource* gameWindowsConfigResource = nullptr;

@@ -143,7 +143,9 @@ void cBrevoldTrackDynamicObjectControlScript::step(IScriptEnvironment* environme
 
     const uint32_t nProp = heldCount(s->dynamicObjects);
     for (uint32_t i = 0; i < nProp; ++i) {
-        auto* prop = entry<IObject*>(s->dynamicObjects, i);
+        // The physics service lists each dynamic actor by its component.
+        auto* component = entry<IPhysicsComponent*>(s->dynamicObjects, i);
+        IObject* prop = component ? component->getObject() : nullptr;
         float position[3];
         if (!propPosition(prop, position)) continue;
         auto* render = dynamic_cast<IRenderComponent*>(prop->getComponent(OBJECT_RENDER_COMPONENT));

@@ -193,8 +193,11 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     static const char* method = "cBrevoldTrack::animatedLevelLoadFinished";
     initPauseNode();
     initLoopScript();
+    initDynamicObjects();
     initColorDisplay();
+    initSimblockLights();
     initHud();
+    initFakePostEffectScript();
     initReflectionInputs();
     trace(method, __LINE__);
     initAiGraph();
@@ -372,6 +375,8 @@ void cBrevoldTrack::tearDownRace()
     killAiGraph();
     if (auto* physics = kernelService<IPhysics>(ClassID::PHYSICS); physics && dependencyGraph)
         physics->remove(dependencyGraph);
+    killDynamicObjects();
+    killSimblockLights();
     trace(method, __LINE__);
     killAnimCurveEditor();
     killAnimatedCameras();
@@ -379,6 +384,7 @@ void cBrevoldTrack::tearDownRace()
     // Always the first car: destroying one moves the others up.
     for (size_t n = cars.size(); n > 0; --n) destroyCar(cars.front(), globalLevel);
     playerCarRecord = nullptr;
+    killFakePostEffectScript();
     trace(method, __LINE__);
     killColorDisplay();
     echoRenderTargets();

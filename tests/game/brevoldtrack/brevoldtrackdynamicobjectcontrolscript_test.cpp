@@ -29,8 +29,9 @@ public:
     bool isValid() override { return true; }
     void invalidate() override {}
     void validate() override {}
-    void setObject(IObject*) override {}
-    IObject* getObject() override { return nullptr; }
+    IObject* owner = nullptr;
+    void setObject(IObject* object) override { owner = object; }
+    IObject* getObject() override { return owner; }
     void setMass(float m) override { mass = m; }
     void addForce(const Vector3& f, const Vector3& at) override { forces.push_back(f), points.push_back(at); }
     void addTorque(const Vector3& t) override { torques.push_back(t); }
@@ -96,10 +97,12 @@ protected:
         ++hits.count;
         static_cast<float*>(s->objectPathModifyTimeArray.data)[s->objectPathModifyTimeArray.count++] = 0.0f;
     }
+    // The physics service lists the props by their physics components.
     void list(IObject* object)
     {
         IScript::tArray& all = s->dynamicObjects;
-        std::memcpy(static_cast<char*>(all.data) + all.count * all.elementSize, &object, sizeof object);
+        auto* physics = dynamic_cast<IPhysicsComponent*>(object->getComponent(OBJECT_PHYSICS_COMPONENT));
+        std::memcpy(static_cast<char*>(all.data) + all.count * all.elementSize, &physics, sizeof physics);
         ++all.count;
     }
     const Vector4& colour(cObject* object)
