@@ -295,6 +295,8 @@ protected:
     void killSimblockLights();
     void initFakePostEffectScript();
     void killFakePostEffectScript();
+    void initCutScene();
+    void killCutScene();
     virtual void killLoopScript();
     virtual void killPauseNode();
     virtual void setupRaceMode(int32_t type);
@@ -424,6 +426,7 @@ private:
     IConfigResource* physicsConfigResource = nullptr;
     IScriptComponent* simblockLightScriptComponent = nullptr;
     IScriptComponent* fakePostEffectScriptComponent = nullptr;
+    IScriptComponent* cutSceneScriptComponent = nullptr;
     IScriptResource* hudScriptResource = nullptr;
     cBrevoldTrackHudLoader* hudLoader = nullptr;
     IConfigResource* gameWindowsConfigResource = nullptr;

@@ -1,7 +1,7 @@
 // The race scene's prop and light scripts: the dynamic props pushed by the
 // player's car (run as the physics service's step node), the blinking lights
-// of the blocker obstacles, and the nitro border with its speed streaks on
-// the HUD. Each is set up once per race and taken down with it.
+// of the blocker obstacles, the nitro border with its speed streaks on the
+// HUD, and the cut scene before the start. Each is set up once per race and taken down with it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +9,9 @@
 #include "base/config/configloader.h"
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackcutscenescript.h"
 #include "game/brevoldtrack/brevoldtrackdynamicobjectcontrolscript.h"
+#include "game/brevoldtrack/brevoldtrackraceconfig.h"
 #include "game/brevoldtrack/brevoldtrackeffectdata.h"
 #include "game/brevoldtrack/brevoldtrackfakeposteffect.h"
 #include "game/brevoldtrack/brevoldtrackhuddata.h"
@@ -202,4 +204,59 @@ void cBrevoldTrackLoopScript::updateDynamicObjects(IScriptEnvironment* environme
     props->maxSpeed = car->maxSpeed;
     props->dynamicObjectUpwardForce = race->dynamicObjectUpwardForce;
     props->dynamicObjectBackwardForce = race->dynamicObjectBackwardForce;
+}
+
+void cBrevoldTrack::initCutScene()
+{
+    cutSceneScriptComponent = makeComponent(new cBrevoldTrackCutSceneScriptResource());
+    if (!cutSceneScriptComponent) return;
+    if (dependencyGraph) {
+        if (globalLoopScriptComponent) dependencyGraph->addLink(globalLoopScriptComponent, cutSceneScriptComponent, 1, 0);
+        cutSceneScriptComponent->insert(dependencyGraph, 1);
+    }
+    tBrevoldTrackCutSceneRecord* s = cBrevoldTrackCutSceneScriptNativeStruct::of(cutSceneScriptComponent->getEnvironment());
+    if (!s) return;
+    s->hudEnvironment = globalLoopScriptStruct ? globalLoopScriptStruct->hudEnvironment : nullptr;
+    s->pauseNode = pauseNode;
+    s->renderTarget = mainViewRenderTarget ? mainViewRenderTarget : view3dRenderTarget;
+    s->cameraContainer = globalCameraContainer;
+    s->nCamera = raceConfig ? raceConfig->getNumCutSceneCamera() : 0;
+    s->cameraNames = s->nCamera ? static_cast<char**>(std::calloc(s->nCamera, sizeof(char*))) : nullptr;
+    if (!s->cameraNames) s->nCamera = 0;
+    for (uint32_t i = 0; i < s->nCamera; ++i)
+        if (const char* name = raceConfig->getCutSceneCamera(uint8_t(i))) s->cameraNames[i] = strdup(name);
+    // The first rule that matches the level file picks the ambience.
+    static const struct {
+        const char* level;
+        const char* cue;
+    } ambiences[] = {{"level_02", "amb_termeszet"}, {"level_03", "amb_citynight"}, {"level_05", "amb_cityday2"},
+                     {"level_06", "amb_harbour"},   {"level_07", "amb_epitkezes"}, {"level_08", "amb_cityday"},
+                     {"level_09", "amb_cityday2"},  {"level_10", "amb_cityday"}};
+    const char* ambience = "amb_cityday";
+    for (const auto& rule : ambiences)
+        if (std::strstr(getLevelFileName(), rule.level)) {
+            ambience = rule.cue;
+            break;
+        }
+    std::snprintf(s->ambientSoundName, sizeof s->ambientSoundName, "%s", ambience);
+    // The trophy times come from the menu's race tables; races without them
+    // (free play, LAN, network and the first campaign race) show none.
+    std::memset(s->bronzeTrophyText, 0, sizeof s->bronzeTrophyText);
+    std::memset(s->silverTrophyText, 0, sizeof s->silverTrophyText);
+    std::memset(s->goldTrophyText, 0, sizeof s->goldTrophyText);
+    if (cBrevoldTrackHudScriptNativeStruct* hud =
+            hudScriptComponent ? cBrevoldTrackHudScript::getRecord(hudScriptComponent->getEnvironment()) : nullptr)
+        s->level = hud->level;
+    if (globalLoopScriptStruct) globalLoopScriptStruct->cutSceneData = s;
+}
+
+void cBrevoldTrack::killCutScene()
+{
+    if (!cutSceneScriptComponent) return;
+    if (dependencyGraph) {
+        if (globalLoopScriptComponent) dependencyGraph->removeLink(globalLoopScriptComponent, cutSceneScriptComponent);
+        cutSceneScriptComponent->remove(dependencyGraph);
+    }
+    if (globalLoopScriptStruct) globalLoopScriptStruct->cutSceneData = nullptr;
+    releaseComponent(cutSceneScriptComponent);
 }

@@ -212,6 +212,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
             globalCameraContainer->switchCamera(follow);
     switchCamera("Player_followCamera0");
     initAnimatedCameras();
+    if (menuLoaded) initCutScene();
     if (options && options->getAnimCurveEditorEnabled()) initAnimCurveEditor();
     setupRaceMode(raceType);
     resetCarNitroLevels();
@@ -377,6 +378,7 @@ void cBrevoldTrack::tearDownRace()
         physics->remove(dependencyGraph);
     killDynamicObjects();
     killSimblockLights();
+    killCutScene();
     trace(method, __LINE__);
     killAnimCurveEditor();
     killAnimatedCameras();

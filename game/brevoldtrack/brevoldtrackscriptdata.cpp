@@ -4,6 +4,7 @@
 
 #include "game/brevoldtrack/brevoldtrackachievementscript.h"
 #include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackcutscenescript.h"
 #include "game/brevoldtrack/brevoldtrackeffectdata.h"
 #include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
 #include "game/brevoldtrack/brevoldtrackhuddata.h"
@@ -58,7 +59,7 @@ const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = 
      makeDescription<cBrevoldTrackGameWindowScriptNativeStructDescription>},
     {"cBrevoldTrackScoringScriptNativeStruct", makeDescription<cBrevoldTrackScoringScriptNativeStructDescription>},
     {"cBrevoldTrackHelpScriptNativeStruct", nullptr},
-    {"cBrevoldTrackCutSceneScriptNativeStruct", nullptr},
+    {"cBrevoldTrackCutSceneScriptNativeStruct", makeDescription<cBrevoldTrackCutSceneScriptNativeStruct>},
     {"cBrevoldTrackSummaryScreenScriptNativeStruct",
      makeDescription<cBrevoldTrackSummaryScreenScriptNativeStructDescription>},
     {"cBrevoldTrackSimblockLightScriptNativeStruct", makeDescription<cBrevoldTrackSimblockLightScriptNativeStruct>},
