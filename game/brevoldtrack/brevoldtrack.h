@@ -134,6 +134,8 @@ public:
     void createCarEffects(tBrevoldTrackCarRecord* record, uint32_t n, bool isAi, bool isOnline, const char* carFile,
                           cDependencyGraph* graph);
     void destroyCarEffects(tBrevoldTrackCarRecord* record);
+    // The player's car: its HUD, the player's cues and the force-feedback joystick.
+    void setUpPlayerCarEffects(tBrevoldTrackCarRecord* record);
     uint8_t getNCars() const { return uint8_t(cars.size()); }
     tBrevoldTrackCarRecord* getCar(uint8_t index) const { return index < cars.size() ? cars[index] : nullptr; }
     tBrevoldTrackCarRecord* getPlayerCarRecord() const { return playerCarRecord; }

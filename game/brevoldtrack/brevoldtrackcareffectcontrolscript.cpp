@@ -20,6 +20,7 @@
 #include "implementation/base/irendercomponent.h"
 #include "implementation/base/itransform.h"
 #include "implementation/kernel/helpers.h"
+#include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/physics/icarphysicscomponent.h"
@@ -122,8 +123,8 @@ void cBrevoldTrackCarEffectControlScript::init(IScriptEnvironment* environment)
     e->carFlashingTime = NOT_RESET;
     e->carFlashingVisible = 1;
     initSounds(environment, e);
-    // No force-feedback device of this build names itself a wheel.
-    e->wheelControl = false;
+    const char* device = e->forceFeedbackJoystick ? static_cast<IJoystick*>(e->forceFeedbackJoystick)->getName() : nullptr;
+    e->wheelControl = device && (std::strstr(device, "Wheel") || std::strstr(device, "wheel"));
 }
 
 void cBrevoldTrackCarEffectControlScript::exit(IScriptEnvironment* environment)
@@ -344,6 +345,7 @@ void cBrevoldTrackCarEffectControlScript::step(IScriptEnvironment* environment)
         pauseChanged(e, paused != 0);
         pausedLatch = paused;
     }
+    stepForceFeedback(e, car, paused != 0);
     if (paused) return;
     if (e->resetEngine) {
         resetDamage(e);
@@ -361,6 +363,7 @@ void cBrevoldTrackCarEffectControlScript::step(IScriptEnvironment* environment)
     if (car) stepHud(e, car, dt);
     stepDamage(e);
     if (e->spotShadowTransform) stepDropShadow(e);
+    stepForceFeedback(e, car, false);
     if (car) {
         stepAutomaticReset(e, car, dt);
         stepBlinking(e, car, dt);
@@ -461,6 +464,45 @@ void cBrevoldTrackCarEffectControlScript::stepDropShadow(tBrevoldTrackCarEffectR
     const float y = (w[0].y + w[1].y + w[2].y + w[3].y) * 0.25f - (e->wheelRadius * 0.9f + m[13]);
     transform->setPosition(Vector4(0.0f, y, 0.0f, 0.0f));
     transform->setRotation(chassisT * frame);
+}
+
+void cBrevoldTrackCarEffectControlScript::stepForceFeedback(tBrevoldTrackCarEffectRecord* e,
+                                                           tBrevoldTrackCarRecordData* car, bool paused)
+{
+    auto* joystick = static_cast<IJoystick*>(e->forceFeedbackJoystick);
+    if (!joystick) return;
+    float S = 0.0f, R = 0.0f;
+    if (car && car->aiDrive) {
+        // An AI-driven car pushes nothing and keeps its rumble memory.
+    } else if (paused || !car || !car->haveControl) {
+        e->prevForce = 0.0f;
+    } else {
+        const float v = e->velocity;
+        const float steer = e->steerAngle;
+        const float s = clampNan(steer, -1.0f, 1.0f, -1.0f);
+        const float speedScale = clampNan(v * 0.2f, 0.0f, 1.0f, 0.0f);
+        const float S0 = steer == 0.0f ? 0.0f : clampNan(v / 3.0f + 0.1f, 0.0f, 4.0f, 0.0f) * (steer > 0.0f ? 1.0f : -1.0f) * std::fabs(s);
+        // How far each tyre slides past its drift angle, 0 to 1.
+        auto slide = [](float angle, float drift, float asymptote) {
+            const float range = 2.0f * asymptote - drift;
+            if (!(range > 0.0f)) return 0.0f;
+            return (clampNan(std::fabs(angle), drift, 2.0f * asymptote, drift) - drift) / range;
+        };
+        const float t = slide(car->lateralSlipAngleFrontLeft, car->frontWheelIsDrift, car->lateralAsymptoteSlipFront) +
+                        slide(car->lateralSlipAngleFrontRight, car->frontWheelIsDrift, car->lateralAsymptoteSlipFront) +
+                        slide(car->lateralSlipAngleRearLeft, car->rearWheelIsDrift, car->lateralAsymptoteSlipRear) +
+                        slide(car->lateralSlipAngleRearRight, car->rearWheelIsDrift, car->lateralAsymptoteSlipRear);
+        S = e->forceFeedbackForce * speedScale * S0 - t * steer * v / 3.0f;
+        R = (e->prevForce * 3.0f + e->forceFeedbackForce * speedScale *
+                                       (float(car->nContactPosition) * 0.25f + float(car->nDynamicContactObjets) * 2.0f +
+                                        v * 0.0033333334f + car->nitroLevel)) *
+            0.25f;
+        e->prevForce = R;
+    }
+    joystick->addForce(0, S, 1, 0.05f);
+    const float rumble = e->wheelControl ? R * 0.125f : R;
+    for (uint8_t axis = 0; axis < 4; ++axis) joystick->addForce(axis, rumble, 0, 0.01f);
+    joystick->escape(e->engineRpm);
 }
 
 void cBrevoldTrackCarEffectControlScript::stepAutomaticReset(tBrevoldTrackCarEffectRecord* e,

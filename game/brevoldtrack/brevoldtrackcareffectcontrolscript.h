@@ -84,6 +84,7 @@ private:
     void stepWheelEffects(tBrevoldTrackCarEffectRecord* e, tBrevoldTrackCarRecordData* car);
     void stepHud(tBrevoldTrackCarEffectRecord* e, tBrevoldTrackCarRecordData* car, float dt);
     void stepDropShadow(tBrevoldTrackCarEffectRecord* e);
+    void stepForceFeedback(tBrevoldTrackCarEffectRecord* e, tBrevoldTrackCarRecordData* car, bool paused);
     void stepAutomaticReset(tBrevoldTrackCarEffectRecord* e, tBrevoldTrackCarRecordData* car, float dt);
     void stepBlinking(tBrevoldTrackCarEffectRecord* e, tBrevoldTrackCarRecordData* car, float dt);
     void stepNitroFlames(tBrevoldTrackCarEffectRecord* e, tBrevoldTrackCarRecordData* car, IScriptEnvironment* carEnvironment);

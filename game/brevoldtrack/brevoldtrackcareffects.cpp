@@ -15,6 +15,7 @@
 #include "game/brevoldtrack/brevoldtrackcareffectcontrolscript.h"
 #include "game/brevoldtrack/brevoldtrackcarenginesound.h"
 #include "game/brevoldtrack/brevoldtrackeffectdata.h"
+#include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackpause.h"
 #include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
 #include "game/brevoldtrack/brevoldtrackskidmarkscript.h"
@@ -25,6 +26,7 @@
 #include "implementation/base/ipolygonemitter.h"
 #include "implementation/base/irendercomponent.h"
 #include "implementation/base/itransform.h"
+#include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/physics/icarphysicscomponent.h"
@@ -371,4 +373,29 @@ void cBrevoldTrack::destroyCarEffects(tBrevoldTrackCarRecord* record)
     if (IScriptEnvironment* carEnvironment = record->carComponent ? record->carComponent->getEnvironment() : nullptr)
         carEnvironment->setPointer("effectScriptEnvironment", nullptr);
     releaseComponent(record->effectComponent);
+}
+
+void cBrevoldTrack::setUpPlayerCarEffects(tBrevoldTrackCarRecord* record)
+{
+    IScriptEnvironment* effectEnvironment = record && record->effectComponent ? record->effectComponent->getEnvironment() : nullptr;
+    tBrevoldTrackCarEffectRecord* effect = cBrevoldTrackCarEffectControlScriptNativeStruct::of(effectEnvironment);
+    if (!effect) return;
+    effect->hudScriptEnvironment = globalLoopScriptStruct ? globalLoopScriptStruct->hudEnvironment : nullptr;
+    effect->isPlayerCar = 1;
+    effect->forceFeedbackJoystick = nullptr;
+    auto* input = kernelService<IInput>(ClassID::INPUT);
+    if (!options || !options->hasJoystickName() || !input || input->getNumJoysticks() == 0) return;
+    if (tBrevoldTrackCarRecordData* car =
+            record->carComponent ? cBrevoldTrackCarControlScriptNativeStruct::of(record->carComponent->getEnvironment()) : nullptr)
+        car->joyControl = 1;
+    if (!options->getForceFeedback()) return;
+    effect->forceFeedbackForce = options->getForceFeedbackStrength();
+    for (uint8_t i = 0; i < input->getNumJoysticks(); ++i) {
+        IJoystick* joystick = input->getJoystick(i);
+        const char* name = joystick ? joystick->getName() : nullptr;
+        if (name && std::strcmp(name, options->getJoystickName()) == 0) {
+            effect->forceFeedbackJoystick = joystick;
+            break;
+        }
+    }
 }

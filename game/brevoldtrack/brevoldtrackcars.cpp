@@ -364,6 +364,7 @@ void cBrevoldTrack::createPlayerCars()
     playerCarRecord = createCar(raceConfig->getPlayerCarName(), raceConfig->getPlayerWheelName(), false,
                                 dependencyGraph, nullptr, false, globalLevel, true);
     if (!playerCarRecord) return;
+    setUpPlayerCarEffects(playerCarRecord);
     tBrevoldTrackCarRecordData* car =
         playerCarRecord->carComponent ? cBrevoldTrackCarControlScriptNativeStruct::of(playerCarRecord->carComponent->getEnvironment())
                                       : nullptr;

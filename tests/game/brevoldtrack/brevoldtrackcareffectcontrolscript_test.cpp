@@ -6,6 +6,7 @@
 #include "game/brevoldtrack/brevoldtrackcareffectcontrolscript.h"
 #include "game/brevoldtrack/brevoldtrackhuddata.h"
 #include "game/brevoldtrack/effectfixture.h"
+#include "implementation/kernel/iinput.h"
 #include "render/fakerender.h"
 
 using namespace effecttest;
@@ -13,6 +14,41 @@ using namespace effecttest;
 namespace {
 
 using tScript = cBrevoldTrackCarEffectControlScript;
+
+// A force-feedback device that records the forces it is given.
+class cFeedbackJoystick : public IJoystick {
+public:
+    struct tForce {
+        uint8_t axis, kind;
+        float magnitude, duration;
+    };
+    std::vector<tForce> forces;
+    float rpm = -1.0f;
+    const char* name = "Pad";
+    uint8_t getNumButtons() override { return 0; }
+    uint8_t getNumPovs() override { return 0; }
+    const char* getName() override { return name; }
+    void addForce(uint8_t axis, float magnitude, uint8_t kind, float duration) override
+    {
+        forces.push_back({axis, kind, magnitude, duration});
+    }
+    void escape(float value) override { rpm = value; }
+    void setName(const char*) override {}
+    void setNumButtons(uint8_t) override {}
+    void setHasPov(bool) override {}
+    void addAxis(uint8_t, const char*, bool) override {}
+    void addEffect(const uint8_t[16]) override {}
+    void setDevice(void*) override {}
+    void* getDevice() override { return nullptr; }
+    void setAxisPosition(uint8_t, int64_t) override {}
+    void setButtonState(uint8_t, bool) override {}
+    void setPov(uint32_t) override {}
+    uint8_t getButtonState(uint8_t) override { return 0; }
+    uint8_t getPovState(uint8_t) override { return 0; }
+    void update() override {}
+    uint8_t getBackState() override { return 0; }
+    uint8_t getStartState() override { return 0; }
+};
 
 class BrevoldTrackCarEffect : public EffectFixture {
 protected:
@@ -287,6 +323,33 @@ TEST_F(BrevoldTrackCarEffect, SlipsSwitchSmokeAndSkidMarksAndForcesTheSparks)
     steps(1);
     EXPECT_EQ(spark->generate, 0);
     EXPECT_EQ(e->haveSpark, 0);
+}
+
+TEST_F(BrevoldTrackCarEffect, ForceFeedbackSteersWithSpeedAndRumblesWithContacts)
+{
+    cFeedbackJoystick joystick;
+    e->forceFeedbackJoystick = &joystick;
+    e->forceFeedbackForce = 1.0f;
+    e->velocity = 10.0f;   // full speed scale
+    e->steerAngle = 0.5f;  // S0 = clamp(10/3 + 0.1, 0, 4) x 0.5
+    e->engineRpm = 0.7f;
+    car->nContactPosition = 2;
+    steps(1);
+    // Twice a step: before the pause check and after the shadow.
+    ASSERT_EQ(joystick.forces.size(), 10u);
+    EXPECT_EQ(joystick.forces[0].kind, 1);
+    EXPECT_NEAR(joystick.forces[0].magnitude, (10.0f / 3.0f + 0.1f) * 0.5f, 1e-4f);
+    // Rumble: (0 x 3 + 1 x (2 x 0.25 + 10/300)) / 4, then smoothed on.
+    EXPECT_NEAR(joystick.forces[1].magnitude, (0.5f + 10.0f * 0.0033333334f) * 0.25f, 1e-5f);
+    EXPECT_EQ(joystick.forces[4].axis, 3);
+    EXPECT_FLOAT_EQ(joystick.rpm, 0.7f);
+
+    joystick.forces.clear();
+    e->paused = 1; // paused: nothing pushes and the rumble memory goes
+    steps(1);
+    ASSERT_EQ(joystick.forces.size(), 5u);
+    for (const auto& f : joystick.forces) EXPECT_EQ(f.magnitude, 0.0f);
+    EXPECT_EQ(e->prevForce, 0.0f);
 }
 
 } // namespace
