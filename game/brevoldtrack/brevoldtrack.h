@@ -130,6 +130,12 @@ public:
     tBrevoldTrackCarRecord* createCar(const char* carName, const char* wheelName, bool isAi, cDependencyGraph* graph,
                                       IInputComponent** outKeymap, bool isOnline, ILevel* level, bool withCarCamera);
     void destroyCar(tBrevoldTrackCarRecord* record, ILevel* level);
+    // The car's effect script, lights, damage and wheel particles (brevoldtrackcareffects.cpp).
+    void createCarEffects(tBrevoldTrackCarRecord* record, uint32_t n, bool isAi, bool isOnline, const char* carFile,
+                          cDependencyGraph* graph);
+    void destroyCarEffects(tBrevoldTrackCarRecord* record);
+    // The player's car: its HUD, the player's cues and the force-feedback joystick.
+    void setUpPlayerCarEffects(tBrevoldTrackCarRecord* record);
     uint8_t getNCars() const { return uint8_t(cars.size()); }
     tBrevoldTrackCarRecord* getCar(uint8_t index) const { return index < cars.size() ? cars[index] : nullptr; }
     tBrevoldTrackCarRecord* getPlayerCarRecord() const { return playerCarRecord; }
@@ -284,6 +290,15 @@ protected:
     // that the set-up order reads as one list.
     virtual void initPauseNode();
     virtual void initLoopScript();
+    // The race's props, blocker lights and nitro border (brevoldtrackraceeffects.cpp).
+    void initDynamicObjects();
+    void killDynamicObjects();
+    void initSimblockLights();
+    void killSimblockLights();
+    void initFakePostEffectScript();
+    void killFakePostEffectScript();
+    void initCutScene();
+    void killCutScene();
     virtual void killLoopScript();
     virtual void killPauseNode();
     virtual void setupRaceMode(int32_t type);
@@ -409,6 +424,11 @@ private:
     cBrevoldTrackLoopScriptResource* loopScriptResource = nullptr;
     IDependencyNode* levelLoaderNode = nullptr;
     IScriptComponent* hudScriptComponent = nullptr;
+    IScriptComponent* dynamicObjectScriptComponent = nullptr;
+    IConfigResource* physicsConfigResource = nullptr;
+    IScriptComponent* simblockLightScriptComponent = nullptr;
+    IScriptComponent* fakePostEffectScriptComponent = nullptr;
+    IScriptComponent* cutSceneScriptComponent = nullptr;
     IScriptResource* hudScriptResource = nullptr;
     cBrevoldTrackHudLoader* hudLoader = nullptr;
     IConfigResource* gameWindowsConfigResource = nullptr;

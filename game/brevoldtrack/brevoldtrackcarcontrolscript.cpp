@@ -7,6 +7,7 @@
 
 #include "base/config/options.h"
 #include "game/brevoldtrack/brevoldtrackcarcontrolscriptinputcomponent.h"
+#include "game/brevoldtrack/brevoldtrackcareffectcontrolscript.h"
 #include "game/brevoldtrack/brevoldtrackcarengine.h"
 #include "game/brevoldtrack/brevoldtrackfollowcamera.h"
 #include "implementation/kernel/helpers.h"
@@ -156,9 +157,12 @@ void cBrevoldTrackCarControlScript::step(IScriptEnvironment* environment)
 {
     tStruct* car = cBrevoldTrackCarControlScriptNativeStruct::of(environment);
     if (!car) return;
+    const uint8_t previousGear = lastGear;
     filterInput(car);
     driveControl(environment, car);
     updateFollowCameras(car);
+    cBrevoldTrackCarEffectControlScript::publish(car->effectScriptEnvironment, car, *engine, smoothedBrake, smoothedSteer,
+                                                 previousGear);
     updateTyreGrip(car);
 }
 

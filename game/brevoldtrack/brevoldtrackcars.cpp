@@ -155,7 +155,7 @@ tBrevoldTrackCarRecord* cBrevoldTrack::createCar(const char* carName, const char
 
     // The car file fills the record by field name.
     const char* shortName = std::strlen(carName) > 4 ? carName + 4 : carName;
-    char carFile[160];
+    char carFile[160] = {};
     if (loader && std::snprintf(carFile, sizeof(carFile), "ini\\cars\\%s.ini", shortName) < int(sizeof(carFile))) {
         record->carConfigResource = loader->load(carFile);
         if (IConfigResource* resource = record->carConfigResource) {
@@ -195,6 +195,8 @@ tBrevoldTrackCarRecord* cBrevoldTrack::createCar(const char* carName, const char
         carPhysics->insert(graph, 1);
         component->insert(graph, 1);
     }
+
+    createCarEffects(record, n, isAi, isOnline, carFile, graph);
 
     // Each car collides in a group of its own; car 0 has bit 1.
     const uint32_t groupMask = n + 1 < 32 ? 1u << (n + 1) : 0u;
@@ -237,6 +239,7 @@ void cBrevoldTrack::destroyCar(tBrevoldTrackCarRecord* record, ILevel* level)
         delete camera;
         record->followCameras[k] = nullptr;
     }
+    destroyCarEffects(record);
     if (cBrevoldTrackScriptComponent* component = record->carComponent) {
         if (dependencyGraph) {
             if (auto* physics = kernelService<IPhysics>(ClassID::PHYSICS)) dependencyGraph->removeLink(component, physics);
@@ -362,6 +365,7 @@ void cBrevoldTrack::createPlayerCars()
     playerCarRecord = createCar(raceConfig->getPlayerCarName(), raceConfig->getPlayerWheelName(), false,
                                 dependencyGraph, nullptr, false, globalLevel, true);
     if (!playerCarRecord) return;
+    setUpPlayerCarEffects(playerCarRecord);
     tBrevoldTrackCarRecordData* car =
         playerCarRecord->carComponent ? cBrevoldTrackCarControlScriptNativeStruct::of(playerCarRecord->carComponent->getEnvironment())
                                       : nullptr;

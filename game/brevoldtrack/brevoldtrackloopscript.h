@@ -117,7 +117,8 @@ protected:
     virtual void updateCarCollisions(IScriptEnvironment*) {}
     virtual void updateAiDistanceByScore(IScriptEnvironment* environment);
     virtual void checkPlayerCarStucked(IScriptEnvironment*) {}
-    virtual void updateDynamicObjects(IScriptEnvironment*) {}
+    // The player car's place and speed for the pushed props (brevoldtrackraceeffects.cpp).
+    virtual void updateDynamicObjects(IScriptEnvironment* environment);
     virtual void updateCarNameLabels(IScriptEnvironment*) {}
     virtual void updateRaceOrder(IScriptEnvironment* environment);
     virtual void hideKnockedOutCars(IScriptEnvironment* environment);

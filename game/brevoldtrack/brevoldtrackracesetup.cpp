@@ -193,8 +193,11 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     static const char* method = "cBrevoldTrack::animatedLevelLoadFinished";
     initPauseNode();
     initLoopScript();
+    initDynamicObjects();
     initColorDisplay();
+    initSimblockLights();
     initHud();
+    initFakePostEffectScript();
     initReflectionInputs();
     trace(method, __LINE__);
     initAiGraph();
@@ -209,6 +212,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
             globalCameraContainer->switchCamera(follow);
     switchCamera("Player_followCamera0");
     initAnimatedCameras();
+    if (menuLoaded) initCutScene();
     if (options && options->getAnimCurveEditorEnabled()) initAnimCurveEditor();
     setupRaceMode(raceType);
     resetCarNitroLevels();
@@ -372,6 +376,9 @@ void cBrevoldTrack::tearDownRace()
     killAiGraph();
     if (auto* physics = kernelService<IPhysics>(ClassID::PHYSICS); physics && dependencyGraph)
         physics->remove(dependencyGraph);
+    killDynamicObjects();
+    killSimblockLights();
+    killCutScene();
     trace(method, __LINE__);
     killAnimCurveEditor();
     killAnimatedCameras();
@@ -379,6 +386,7 @@ void cBrevoldTrack::tearDownRace()
     // Always the first car: destroying one moves the others up.
     for (size_t n = cars.size(); n > 0; --n) destroyCar(cars.front(), globalLevel);
     playerCarRecord = nullptr;
+    killFakePostEffectScript();
     trace(method, __LINE__);
     killColorDisplay();
     echoRenderTargets();

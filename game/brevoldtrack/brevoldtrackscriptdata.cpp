@@ -4,6 +4,8 @@
 
 #include "game/brevoldtrack/brevoldtrackachievementscript.h"
 #include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackcutscenescript.h"
+#include "game/brevoldtrack/brevoldtrackeffectdata.h"
 #include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
 #include "game/brevoldtrack/brevoldtrackhuddata.h"
 #include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
@@ -48,24 +50,24 @@ const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = 
     {"cBrevoldTrackMenuUpdaterScriptNativeStruct", nullptr},
     {"cBrevoldTrackAiControlScriptNativeStruct", makeDescription<cBrevoldTrackAiControlScriptNativeStruct>},
     {"cBrevoldTrackCarControlScriptNativeStruct", makeDescription<cBrevoldTrackCarControlScriptNativeStruct>},
-    {"cBrevoldTrackCarEffectControlScriptNativeStruct", nullptr},
-    {"cBrevoldTrackSparkEmitterScriptNativeStruct", nullptr},
+    {"cBrevoldTrackCarEffectControlScriptNativeStruct", makeDescription<cBrevoldTrackCarEffectControlScriptNativeStruct>},
+    {"cBrevoldTrackSparkEmitterScriptNativeStruct", makeDescription<cBrevoldTrackSparkEmitterScriptNativeStruct>},
     {"cBrevoldTrackHudScriptNativeStruct", makeDescription<cBrevoldTrackHudScriptNativeStructDescription>},
-    {"cBrevoldTrackSmokeParticleScriptNativeStruct", nullptr},
-    {"cBrevoldTrackPackageControlScriptNativeStruct", nullptr},
+    {"cBrevoldTrackSmokeParticleScriptNativeStruct", makeDescription<cBrevoldTrackSmokeParticleScriptNativeStruct>},
+    {"cBrevoldTrackPackageControlScriptNativeStruct", makeDescription<cBrevoldTrackPackageControlScriptNativeStruct>},
     {"cBrevoldTrackGameWindowScriptNativeStruct",
      makeDescription<cBrevoldTrackGameWindowScriptNativeStructDescription>},
     {"cBrevoldTrackScoringScriptNativeStruct", makeDescription<cBrevoldTrackScoringScriptNativeStructDescription>},
     {"cBrevoldTrackHelpScriptNativeStruct", nullptr},
-    {"cBrevoldTrackCutSceneScriptNativeStruct", nullptr},
+    {"cBrevoldTrackCutSceneScriptNativeStruct", makeDescription<cBrevoldTrackCutSceneScriptNativeStruct>},
     {"cBrevoldTrackSummaryScreenScriptNativeStruct",
      makeDescription<cBrevoldTrackSummaryScreenScriptNativeStructDescription>},
-    {"cBrevoldTrackSimblockLightScriptNativeStruct", nullptr},
-    {"cBrevoldTrackFakePostEffectNativeStruct", nullptr},
+    {"cBrevoldTrackSimblockLightScriptNativeStruct", makeDescription<cBrevoldTrackSimblockLightScriptNativeStruct>},
+    {"cBrevoldTrackFakePostEffectNativeStruct", makeDescription<cBrevoldTrackFakePostEffectNativeStruct>},
     {"cBrevoldTrackLoopScriptTutorialNativeStruct",
      makeDescription<cBrevoldTrackLoopScriptTutorialNativeStructDescription>},
     {"cBrevoldTrackLanGameScriptNativeStruct", makeDescription<cBrevoldTrackLanGameScriptNativeStructDescription>},
-    {"cBrevoldTrackDynamicObjectControlScriptNativeStruct", nullptr},
+    {"cBrevoldTrackDynamicObjectControlScriptNativeStruct", makeDescription<cBrevoldTrackDynamicObjectControlScriptNativeStruct>},
     {"cBrevoldTrackAchievementScriptNativeStruct",
      makeDescription<cBrevoldTrackAchievementScriptNativeStructDescription>},
     {"cBrevoldTrackFollowCameraNativeStruct", makeDescription<cBrevoldTrackFollowCameraNativeStructDescription>},

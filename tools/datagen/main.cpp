@@ -33,6 +33,7 @@ int main(int argc, char** argv)
         {"textures", datagen::generateTextures},
         {"object viewer sprites", datagen::generateSprites},
         {"castle defenders", datagen::generateCastleDefenders},
+        {"effect textures", datagen::generateEffectTextures},
     };
     bool ok = true;
     for (const tPart& part : parts) {

@@ -26,5 +26,6 @@ bool generateTextures(cOutput& out);
 bool generateSprites(cOutput& out);
 // The castle game's defended levels with their towers, gates and creatures.
 bool generateCastleDefenders(cOutput& out);
+bool generateEffectTextures(cOutput& out);
 
 } // namespace datagen

@@ -308,6 +308,14 @@ std::vector<tCue> cues()
     add("menu_closedmap", melody({{330, 0.08}, {247, 0.14}}, true), false, -8.0f);
     add("menu_unlockpopup", melody({{523, 0.08}, {659, 0.08}, {784, 0.08}, {1047, 0.2}}, false), false, -6.0f);
     add("summary_screen", melody({{392, 0.15}, {523, 0.3}}, false), false, -6.0f);
+    // The cut scene's ambience loops, one per kind of place.
+    const struct {
+        const char* name;
+        double low, high, wobbleHz;
+    } ambiences[] = {{"amb_cityday", 120, 2500, 0.3},   {"amb_cityday2", 150, 3000, 0.4},
+                     {"amb_citynight", 90, 1500, 0.2},  {"amb_termeszet", 400, 6000, 0.8},
+                     {"amb_harbour", 60, 1200, 0.15},   {"amb_epitkezes", 200, 4000, 1.5}};
+    for (const auto& a : ambiences) add(a.name, hiss(a.low, a.high, 0, 0.0, a.wobbleHz, seed++), true, -14.0f, plain, 300);
     return list;
 }
 

@@ -1,0 +1,60 @@
+// The race as it sounds: the shipped program on SDL's disk audio driver,
+// whose file holds the final mix (stereo 32-bit floats at 48 kHz).
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/programrun.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr size_t FRAME_BYTES = 2 * sizeof(float);
+constexpr size_t RATE = 48000;
+
+// The loudness of the mix between two times, as the root mean square.
+double rms(const std::string& mix, double from, double to)
+{
+    const size_t begin = size_t(from * RATE) * FRAME_BYTES, end = size_t(to * RATE) * FRAME_BYTES;
+    double sum = 0.0;
+    size_t n = 0;
+    for (size_t i = begin; i + sizeof(float) <= end && i + sizeof(float) <= mix.size(); i += sizeof(float)) {
+        float v;
+        std::memcpy(&v, mix.data() + i, sizeof v);
+        sum += double(v) * v;
+        ++n;
+    }
+    return n ? std::sqrt(sum / double(n)) : 0.0;
+}
+
+} // namespace
+
+TEST(RaceSound, TheCarsAreHeardWhileTheyDrive)
+{
+    cProgramRun run("vyrant", "", true);
+    {
+        std::ofstream options(run.workFile("ini/options.ini"), std::ios::app);
+        options << "\nmenu=0\nmenuSkip=1\nraceName=level_01_ai_sprint\n";
+    }
+    const std::string mixFile = run.workFile("mix.raw");
+    run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + mixFile});
+    ASSERT_TRUE(run.waitForLog("set up: race type 0, 3 cars", 60s)) << run.log();
+    // Past the countdown: the cars drive.
+    std::this_thread::sleep_for(8s);
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    std::ifstream in(mixFile, std::ios::binary);
+    const std::string mix((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const double seconds = double(mix.size()) / double(FRAME_BYTES * RATE);
+    ASSERT_GT(seconds, 5.0) << run.log();
+    // The last seconds before the end: engines, tyres and wind, no countdown.
+    const double loudness = rms(mix, seconds - 3.0, seconds - 1.0);
+    EXPECT_GT(loudness, 0.005) << "mix of " << seconds << " s";
+    EXPECT_EQ(run.log().find("Failed to open file"), std::string::npos) << run.log();
+}
