@@ -34,13 +34,16 @@ tMenuAction* findMenuAction(tMenuPage& page, uint32_t key, float value, const tM
     return nullptr;
 }
 
-tMenuAction* resolveMenuAction(tMenuPage& page, uint32_t key, float value, const tMenuControlKeys& controls,
-                               tMenuLabelSkipped skipped, void* context, tMenuPoint** previousPoint)
+tMenuAction* resolveMenuAction(tMenuPage& page, uint32_t key, float value, bool fromMouse,
+                               const tMenuControlKeys& controls, const tMenuNavigationHooks& hooks,
+                               tMenuPoint** previousPoint)
 {
     static const char* method = "cBrevoldTrackMenuScript::handleKeyEvent";
     // Each point can be passed over once; more means the skipped points form a circle.
     for (size_t hops = 0; hops <= page.points.size(); ++hops) {
         tMenuAction* action = findMenuAction(page, key, value, controls);
+        if (!action || (fromMouse && !action->mouse)) return nullptr;
+        if (hooks.replace) action = hooks.replace(page, action, hooks.context);
         if (!action || action->command != MENU_ACTION_NEXT_POINT) return action;
         tMenuPoint* target = page.findPoint(action->argument.c_str());
         if (!target) {
@@ -48,11 +51,12 @@ tMenuAction* resolveMenuAction(tMenuPage& page, uint32_t key, float value, const
             return nullptr;
         }
         tMenuLabel* label = page.findLabel(target->objectName.c_str());
-        if (!label || !skipped || !skipped(*label, context)) return action;
+        if (!label || !hooks.skipped || !hooks.skipped(*label, hooks.context)) return action;
         if (key == KEY_ESC) return nullptr;
         if (previousPoint) *previousPoint = page.activePoint;
         page.activePoint = target;
         value = MENU_KEY_PRESS;
+        fromMouse = false;
     }
     KLOG_WRN(MODULE_GAME, method, "Points of page <%s> skip round in a circle; the key is ignored", page.name.c_str());
     return nullptr;

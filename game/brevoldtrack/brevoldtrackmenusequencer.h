@@ -55,6 +55,7 @@ public:
 
     // Null runs the first sequence without a name. An unknown name changes nothing.
     bool runLoadSequence(const char* name);
+    void cancelLoadSequence() { activeLoadSequence = nullptr; }
     void stepLoadSequence(cBrevoldTrackMenuScriptNativeStruct* record, float frameTime);
     void stepActiveEvent(cBrevoldTrackMenuScriptNativeStruct* record, float frameTime);
 

@@ -83,29 +83,31 @@ bool emptyText(const tMenuLabel& label, void*)
 TEST(MenuKeys, NavigationPassesOverSkippedPointsButNotRoundACircle)
 {
     tMenuControlKeys keys;
+    tMenuNavigationHooks hooks;
+    hooks.skipped = emptyText;
     {
         tMenuPage page = pageOf("shown");
         page.labels[1].skipOnNavigation = 1;
         tMenuPoint* previous = nullptr;
-        tMenuAction* action = resolveMenuAction(page, 208, MENU_KEY_PRESS, keys, emptyText, nullptr, &previous);
+        tMenuAction* action = resolveMenuAction(page, 208, MENU_KEY_PRESS, false, keys, hooks, &previous);
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->argument, "p2"); // from the skipped p1 on to p2
         EXPECT_EQ(page.activePoint->id, "p1");
         EXPECT_EQ(previous->id, "p0");
         page.activePoint = &page.points[0];
-        EXPECT_EQ(resolveMenuAction(page, 1, MENU_KEY_PRESS, keys, emptyText, nullptr, nullptr), nullptr);
+        EXPECT_EQ(resolveMenuAction(page, 1, MENU_KEY_PRESS, false, keys, hooks, nullptr), nullptr);
     }
     {
         LogScope log;
         tMenuPage page = pageOf(""); // every label empty: the points skip round for ever
-        EXPECT_EQ(resolveMenuAction(page, 208, MENU_KEY_PRESS, keys, emptyText, nullptr, nullptr), nullptr);
+        EXPECT_EQ(resolveMenuAction(page, 208, MENU_KEY_PRESS, false, keys, hooks, nullptr), nullptr);
         EXPECT_TRUE(log->contains("skip round in a circle"));
     }
     {
         LogScope log;
         tMenuPage page = pageOf("shown");
         page.actions[0].argument = "nowhere";
-        EXPECT_EQ(resolveMenuAction(page, 208, MENU_KEY_PRESS, keys, emptyText, nullptr, nullptr), nullptr);
+        EXPECT_EQ(resolveMenuAction(page, 208, MENU_KEY_PRESS, false, keys, hooks, nullptr), nullptr);
         EXPECT_TRUE(log->contains("No point <nowhere> on page <P>"));
     }
 }
