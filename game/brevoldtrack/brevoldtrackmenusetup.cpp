@@ -1,0 +1,139 @@
+#include <cstring>
+
+#include "base/config/options.h"
+#include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/brevoldtrackmenuscript.h"
+#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/log.h"
+#include "implementation/script/iscriptcomponent.h"
+#include "implementation/script/iscriptenvironment.h"
+#include "kernel/dependencygraph.h"
+
+namespace {
+
+// The menu's script component: made once at start-up and kept over every race.
+IScriptComponent* menuScriptComponent = nullptr;
+
+const char* const MENU_GROUP_NAMES[] = {
+    "mainmenu", "options", "controls", "level",  "campaing_map_select", "multiplayer",   "freeplay", "credits",
+    "carsel",   "trophy",  "achi",     "profile", "video",              "audio",         "gamesettings", "lobby",
+    "icons",    "yesno",   "unlock",   "mapshot_names", "message2",     nullptr};
+
+// A call into the game bound to one of its race switches.
+class cBrevoldTrackRaceCallback : public IFunctor {
+public:
+    using tOperation = void (cBrevoldTrack::*)(int32_t);
+    cBrevoldTrackRaceCallback(tOperation operation, cBrevoldTrack* game) : operation(operation), game(game) {}
+    void operator()(int32_t argument) override
+    {
+        if (game) (game->*operation)(argument);
+    }
+
+private:
+    tOperation operation;
+    cBrevoldTrack* game;
+};
+
+cBrevoldTrackMenuScript* menuScriptOf(IScriptComponent* component)
+{
+    IScriptResource* resource = component ? component->getResource() : nullptr;
+    return resource ? dynamic_cast<cBrevoldTrackMenuScript*>(resource->getScript()) : nullptr;
+}
+
+} // namespace
+
+void cBrevoldTrack::initMenuScript()
+{
+    static const char* method = "cBrevoldTrack::initMenuScript";
+    if (menuScriptComponent) return;
+    auto* component = createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
+    if (!KCHECK(MODULE_GAME, method, component != NULL)) return;
+    component->setName("menuScriptComponent");
+    component->setResource(new cBrevoldTrackMenuScriptResource());
+    IScriptEnvironment* environment = component->getEnvironment();
+    if (cBrevoldTrackMenuScriptNativeStruct* menu = cBrevoldTrackMenuScript::getRecord(environment)) {
+        menu->profile = globalBrevoldTrackProfile;
+        menu->brevoldTrack = this;
+        menu->cameraContainer = globalCameraContainer;
+        menu->view3dRenderTarget = view3dRenderTarget;
+        menu->mainRenderTarget = multiRenderTarget;
+        menu->depthRenderTarget = depthRenderTarget;
+        menu->cubeRenderTarget = cubeRenderTarget;
+        menu->applicationInitGameFunctor = new cBrevoldTrackRaceCallback(&cBrevoldTrack::initRace, this);
+        menu->applicationKillGameFunctor = new cBrevoldTrackRaceCallback(&cBrevoldTrack::killRace, this);
+        menu->component = component;
+    }
+    if (dependencyGraph) {
+        if (timerNode) dependencyGraph->addLink(timerNode, component, 1, 0);
+        component->insert(dependencyGraph, 1);
+    }
+    setMenuEnvironment(environment);
+    menuScriptComponent = component;
+}
+
+void cBrevoldTrack::killMenuScript()
+{
+    IScriptComponent* component = menuScriptComponent;
+    if (!component) return;
+    IScriptResource* resource = component->getResource();
+    if (dependencyGraph) {
+        if (timerNode) dependencyGraph->removeLink(timerNode, component);
+        component->remove(dependencyGraph);
+    }
+    setMenuEnvironment(nullptr);
+    releaseKernelObject(component);
+    releaseKernelObject(resource);
+    menuScriptComponent = nullptr;
+}
+
+void cBrevoldTrack::initMenu()
+{
+    static const char* method = "cBrevoldTrack::initMenu";
+    inRace = false;
+    cBrevoldTrackMenuScript* menu = menuScriptOf(menuScriptComponent);
+    if (options) options->setActivateDepthOfFieldSetting(0);
+    if (menu) {
+        menu->setMenuGroupNames(MENU_GROUP_NAMES);
+        menu->setRenderTargetList(getRenderTargetList());
+    }
+    if (!menuLoaded && menu) {
+        // A description that does not read leaves the menu without pages; the game goes on.
+        menu->load(dependencyGraph);
+        menuLoaded = true;
+        bool optionsChanged = false;
+        if (globalBrevoldTrackProfile) {
+            optionsChanged = globalBrevoldTrackProfile->takeOptionsChanged() != 0;
+            globalBrevoldTrackProfile->save();
+        }
+        const tMenuStartChoice choice =
+            chooseMenuStartSequence(optionsChanged, commandLine, options && options->getMenuSkip());
+        if (cBrevoldTrackMenuScriptNativeStruct* record = cBrevoldTrackMenuScript::getRecord(menuEnvironment)) {
+            if (choice.connectToServer) {
+                record->serverToConnectIP = choice.serverIP;
+                record->serverToConnectPort = choice.serverPort;
+            }
+            if (choice.connectToLobby) record->lobbyToConnect = choice.lobby;
+        }
+        if (choice.connectToServer || choice.connectToLobby) {
+            // The join acts once.
+            delete[] commandLine;
+            commandLine = nullptr;
+        }
+        menu->runLoadSequence(choice.sequence.empty() ? nullptr : choice.sequence.c_str());
+    }
+    if (!menu) KLOG_WRN(MODULE_GAME, method, "No menu script; the menu stays empty");
+    inMenu = true;
+    if (cBrevoldTrackMenuScriptNativeStruct* record = cBrevoldTrackMenuScript::getRecord(menuEnvironment))
+        record->component = menuScriptComponent;
+}
+
+void cBrevoldTrack::runMenuLoadSequence(const char* name)
+{
+    if (cBrevoldTrackMenuScript* menu = menuScriptOf(menuScriptComponent))
+        menu->runLoadSequence(name);
+    else
+        KLOG_DBG(MODULE_GAME, "cBrevoldTrack::runMenuLoadSequence", DBG_1, "menu load sequence <%s>: no menu script",
+                 name);
+}
