@@ -28,6 +28,11 @@ namespace {
 constexpr const char* UNLOCK_FILE = "ini\\unlock.ini";
 constexpr const char* LOW_GRAPHICS_ARGUMENT = "-loadSequence=startInLowGraphics";
 
+void setOptionsRaceName(const char* name, void*)
+{
+    if (auto* options = kernelService<cOptions>(ClassID::OPTIONS); options && name) options->setRaceName(name);
+}
+
 float frameSeconds()
 {
     auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
@@ -77,9 +82,40 @@ tMenuStartChoice chooseMenuStartSequence(bool optionsChanged, const char* comman
     return choice;
 }
 
-cBrevoldTrackMenuScript::cBrevoldTrackMenuScript() : cGameScript("cBrevoldTrackMenuScript", {}, {})
+uint8_t cBrevoldTrackMenuProfile::getNumUnlockedPaints(uint8_t car)
+{
+    // Without a profile only the first paint is there.
+    return globalBrevoldTrackProfile ? globalBrevoldTrackProfile->getCarNumUnlockedPaint(car) : 1;
+}
+
+void cBrevoldTrackMenuProfile::markRaceAndCarUsed(uint8_t race, uint8_t car)
+{
+    if (!globalBrevoldTrackProfile) return;
+    globalBrevoldTrackProfile->setCampaignRaceUsed(race);
+    globalBrevoldTrackProfile->setCarUsed(car);
+}
+
+void cBrevoldTrackMenuProfile::setSelection(uint8_t car, uint8_t paint)
+{
+    if (globalBrevoldTrackProfile) globalBrevoldTrackProfile->setSelectedCar(paint, car);
+}
+
+uint8_t cBrevoldTrackMenuProfile::getSelectedCar()
+{
+    return globalBrevoldTrackProfile ? globalBrevoldTrackProfile->getSelectedCar() : 0;
+}
+
+void cBrevoldTrackMenuProfile::setVolumes(uint8_t sound, uint8_t music)
+{
+    if (globalBrevoldTrackProfile) globalBrevoldTrackProfile->setVolumes(sound, music);
+}
+
+cBrevoldTrackMenuScript::cBrevoldTrackMenuScript() : cGameScript("cBrevoldTrackMenuScript", {SCRIPT_DEPENDENCY_TIMER}, {})
 {
     currentMenuScript = nullptr;
+    pages.setProfile(&menuProfile);
+    pages.setUnlocks(&globalBrevoldTrackUnlockTables, &unlockState);
+    pages.setRaceNameSink(setOptionsRaceName, nullptr);
 }
 
 cBrevoldTrackMenuScript::~cBrevoldTrackMenuScript()
@@ -129,6 +165,13 @@ void cBrevoldTrackMenuScript::init(IScriptEnvironment* environment)
             inputComponentIndex = input->registerInputComponent(inputComponent, 0);
     }
     globalBrevoldTrackUnlockTables.read(UNLOCK_FILE);
+    unlockState = cBrevoldTrackProfileUnlockState(globalBrevoldTrackProfile);
+    if (globalBrevoldTrackProfile) {
+        record->currCarID = globalBrevoldTrackProfile->getSelectedCar();
+        record->currCarPaintID = globalBrevoldTrackProfile->getSelectedPaint();
+        record->currTypeID = record->currCarID / 5;
+        record->currModelID = record->currCarID % 5;
+    }
     currentMenuScript = this;
 }
 

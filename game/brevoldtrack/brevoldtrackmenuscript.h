@@ -5,6 +5,8 @@
 
 #include "game/brevoldtrack/brevoldtrackmenudescription.h"
 #include "game/brevoldtrack/brevoldtrackmenupages.h"
+#include "game/brevoldtrack/brevoldtrackmenurules.h"
+#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
 #include "game/brevoldtrack/brevoldtrackmenusequencer.h"
 #include "game/common/gamescript.h"
 
@@ -27,6 +29,16 @@ struct tMenuStartChoice {
 // The first load sequence of the menu from the profile's options-changed
 // flag, the command line and the option to skip the menu's intro.
 tMenuStartChoice chooseMenuStartSequence(bool optionsChanged, const char* commandLine, bool menuSkip);
+
+// The page rules' view of the racing profiles (the active one).
+class cBrevoldTrackMenuProfile : public IBrevoldTrackMenuProfile {
+public:
+    uint8_t getNumUnlockedPaints(uint8_t car) override;
+    void markRaceAndCarUsed(uint8_t race, uint8_t car) override;
+    void setSelection(uint8_t car, uint8_t paint) override;
+    uint8_t getSelectedCar() override;
+    void setVolumes(uint8_t sound, uint8_t music) override;
+};
 
 // The racing game's front end: one script instance that keeps the whole
 // state of the menu (its description, pages, load sequences) and drives it
@@ -57,7 +69,7 @@ public:
 
     cBrevoldTrackMenuDescription& getDescription() { return description; }
     cBrevoldTrackMenuSequencer& getSequencer() { return sequencer; }
-    cBrevoldTrackMenuPages& getPages() { return pages; }
+    cBrevoldTrackMenuRules& getPages() { return pages; }
     bool isMenuLoaded() const { return menuLoaded; }
     const std::vector<std::string>& getMenuGroupNames() const { return menuGroupNames; }
 
@@ -100,7 +112,9 @@ public:
 private:
     cBrevoldTrackMenuDescription description;
     cBrevoldTrackMenuSequencer sequencer{description, *this};
-    cBrevoldTrackMenuPages pages{description, sequencer, *this};
+    cBrevoldTrackMenuRules pages{description, sequencer, *this};
+    cBrevoldTrackMenuProfile menuProfile;
+    cBrevoldTrackProfileUnlockState unlockState{nullptr};
     cBrevoldTrackMenuScriptNativeStruct* record = nullptr;
     cBrevoldTrackMenuScriptInputComponent* inputComponent = nullptr;
     uint8_t inputComponentIndex = 0xFF;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/brevoldtrack/brevoldtrackmenupages.h"
+#include "game/brevoldtrack/brevoldtrackmenurules.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackmenusequencer.h"
 #include "support/logcapture.h"
@@ -298,6 +299,52 @@ TEST_F(MenuPages, LabelTextsFromTheRecordAreBoundedAndChecked)
     pages.stepPageLabels(page);
     EXPECT_EQ(scene.built.size(), 4u);
     EXPECT_EQ(scene.built.back(), "c_text=3_laps");
+}
+
+TEST_F(MenuPages, ValueAndCarStepsOfThePageRules)
+{
+    cBrevoldTrackMenuRules rules{description, sequencer, scene};
+    rules.setRecord(record.get());
+    struct tCase {
+        const char* what;
+        int32_t command;
+        const char* argument;
+        int32_t amount, limit;
+        bool turnOver;
+        int32_t turnOverValue;
+        int32_t before;
+        int32_t after;
+    };
+    record->lobbyHumanNumber = 2;
+    const tCase cases[] = {
+        {"increase below the limit", MENU_ACTION_INCREASE, "freePlayLaps", 1, 5, false, 0, 4, 5},
+        {"increase stops at the limit", MENU_ACTION_INCREASE, "freePlayLaps", 1, 5, false, 0, 5, 5},
+        {"increase turns over", MENU_ACTION_INCREASE, "freePlayLaps", 1, 5, true, 1, 5, 1},
+        {"decrease stops at the limit", MENU_ACTION_DECREASE, "audioSoundVol", 10, 0, false, 0, 0, 0},
+        {"AI count with two humans stops at 3", MENU_ACTION_INCREASE, "lobbyAiNumber", 1, 9, false, 0, 3, 3},
+        {"AI count with two humans turns over to 0", MENU_ACTION_INCREASE, "lobbyAiNumber", 1, 9, true, 7, 3, 0},
+        {"AI count decrease turns over to the most", MENU_ACTION_DECREASE, "lobbyAiNumber", 1, 0, true, 7, 0, 3},
+    };
+    for (const tCase& c : cases) {
+        tMenuAction action;
+        action.command = c.command;
+        action.argument = c.argument;
+        action.amount = c.amount;
+        action.limit = c.limit;
+        action.hasTurnOver = c.turnOver;
+        action.turnOverValue = c.turnOverValue;
+        auto* member = reinterpret_cast<int32_t*>(reinterpret_cast<char*>(record.get()) +
+                                                  findMenuRecordMember(c.argument)->offset);
+        *member = c.before;
+        EXPECT_TRUE(rules.stepValue(action)) << c.what;
+        EXPECT_EQ(*member, c.after) << c.what;
+    }
+    tMenuAction text;
+    text.command = MENU_ACTION_INCREASE;
+    text.argument = "currMapName"; // a text, not a number
+    EXPECT_FALSE(rules.stepValue(text));
+    EXPECT_TRUE(log->contains("ASSERT numPtr != NULL"));
+    EXPECT_EQ(cBrevoldTrackMenuRules::carOfGrid(2, 4), 14);
 }
 
 } // namespace

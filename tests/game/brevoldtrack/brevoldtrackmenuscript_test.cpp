@@ -153,13 +153,9 @@ TEST_F(MenuScript, KeysAloneReachTheRaceStart)
     EXPECT_EQ(record->gameType, 0);
     script.handleKeyEvent(28, MENU_KEY_PRESS, false); // the race box
     EXPECT_EQ(point(), "raceInfo");
-    script.handleKeyEvent(28, MENU_KEY_PRESS, false); // to the car page
-    ASSERT_EQ(page(), "CarSelect");
-    for (int k = 0; k < 2; ++k) script.handleKeyEvent(208, MENU_KEY_PRESS, false);
-    EXPECT_EQ(point(), "configuration0");
-    script.handleKeyEvent(208, MENU_KEY_PRESS, false);
-    EXPECT_EQ(point(), "car_start");
+    // The first campaign map races the selected car without the car page.
     script.handleKeyEvent(28, MENU_KEY_PRESS, false);
+    EXPECT_EQ(page(), "Campaign");
     ASSERT_NE(script.getSequencer().getActiveLoadSequence(), nullptr);
     EXPECT_EQ(script.getSequencer().getActiveLoadSequence()->name, "startRaceSeq");
     passes(40);
@@ -172,6 +168,51 @@ TEST_F(MenuScript, KeysAloneReachTheRaceStart)
     EXPECT_EQ(*static_cast<int32_t*>(loop.getParameter("doUnPause")), 1);
     record->loopScriptEnvironment = nullptr;
     EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+}
+
+TEST_F(MenuScript, FreeRaceGoesThroughTheCarPage)
+{
+    LogScope log;
+    script.init(environment);
+    ASSERT_TRUE(script.load(nullptr));
+    timer.step = 0.1f;
+    script.runLoadSequence("demoSeq");
+    passes(30);
+    script.handleKeyEvent(208, MENU_KEY_PRESS, false);
+    script.handleKeyEvent(28, MENU_KEY_PRESS, false);
+    ASSERT_EQ(page(), "FreePlay");
+    EXPECT_EQ(record->gameType, 1);
+    script.handleKeyEvent(205, MENU_KEY_PRESS, false); // one more lap
+    EXPECT_EQ(record->freePlayLaps, 2);
+    for (int k = 0; k < 5; ++k) script.handleKeyEvent(208, MENU_KEY_PRESS, false);
+    EXPECT_EQ(point(), "freeplay_start");
+    script.handleKeyEvent(28, MENU_KEY_PRESS, false);
+    ASSERT_EQ(page(), "CarSelect");
+    EXPECT_EQ(record->carSelectFromFreePlay, 1);
+    script.handleKeyEvent(205, MENU_KEY_PRESS, false); // the street cars
+    EXPECT_EQ(record->currTypeID, 1);
+    EXPECT_EQ(record->currCarID, 5);
+    script.handleKeyEvent(208, MENU_KEY_PRESS, false);
+    script.handleKeyEvent(205, MENU_KEY_PRESS, false); // the second model
+    script.handleKeyEvent(28, MENU_KEY_PRESS, false);
+    EXPECT_EQ(record->currCarID, 6);
+    script.handleKeyEvent(208, MENU_KEY_PRESS, false);
+    script.handleKeyEvent(28, MENU_KEY_PRESS, false); // the first paint
+    EXPECT_EQ(record->currCarPaintID, 0);
+    script.handleKeyEvent(208, MENU_KEY_PRESS, false);
+    EXPECT_EQ(point(), "car_start");
+    script.handleKeyEvent(28, MENU_KEY_PRESS, false);
+    // That car waits for a campaign race: refused.
+    EXPECT_EQ(script.getSequencer().getActiveLoadSequence(), nullptr);
+    EXPECT_EQ(record->currCarUnlocked, 0);
+    for (int k = 0; k < 3; ++k) script.handleKeyEvent(200, MENU_KEY_PRESS, false);
+    EXPECT_EQ(point(), "typeMuscle");
+    for (int k = 0; k < 2; ++k) script.handleKeyEvent(205, MENU_KEY_PRESS, false); // round to the muscle cars
+    EXPECT_EQ(record->currCarID, 0);
+    for (int k = 0; k < 3; ++k) script.handleKeyEvent(208, MENU_KEY_PRESS, false);
+    script.handleKeyEvent(28, MENU_KEY_PRESS, false);
+    ASSERT_NE(script.getSequencer().getActiveLoadSequence(), nullptr) << log->all();
+    EXPECT_EQ(script.getSequencer().getActiveLoadSequence()->name, "startRaceSeq");
 }
 
 } // namespace
