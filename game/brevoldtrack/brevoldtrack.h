@@ -297,6 +297,8 @@ protected:
     virtual void resetCarNitroLevels();
     // Starts a load sequence of the menu script (the menu scene's own).
     virtual void runMenuLoadSequence(const char* name);
+    // After a race: the menu's return sequence for the kind of race that ended.
+    void runMenuReturnSequence();
     // A car's AI driver environment, for the modes that steer the AI themselves.
     virtual IScriptEnvironment* getCarAiEnvironment(tBrevoldTrackCarRecord* car);
     virtual void startRaceServices();

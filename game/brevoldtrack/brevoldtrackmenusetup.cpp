@@ -137,3 +137,24 @@ void cBrevoldTrack::runMenuLoadSequence(const char* name)
         KLOG_DBG(MODULE_GAME, "cBrevoldTrack::runMenuLoadSequence", DBG_1, "menu load sequence <%s>: no menu script",
                  name);
 }
+
+void cBrevoldTrack::runMenuReturnSequence()
+{
+    cBrevoldTrackMenuScriptNativeStruct* record = cBrevoldTrackMenuScript::getRecord(menuEnvironment);
+    const int32_t gameType = record ? record->gameType : 0;
+    if (gameType == 0) {
+        bool allDone = globalBrevoldTrackProfile != nullptr;
+        for (uint8_t race = 0; allDone && race < NUM_CAMPAIGN_RACES; ++race)
+            allDone = globalBrevoldTrackProfile->getCampaignRaceCompleted(race);
+        if (allDone && !globalBrevoldTrackProfile->getCampaignEndingShown()) {
+            runMenuLoadSequence("returnWithCampaignEndingSeq");
+            globalBrevoldTrackProfile->setCampaignEndingShown();
+        } else {
+            runMenuLoadSequence("returnAfterCampaignRaceSeq");
+        }
+    } else if (gameType == 1) {
+        runMenuLoadSequence("returnAfterFreePlaySeq");
+    } else if (gameType == 2) {
+        runMenuLoadSequence("returnAfterMultiPlayerSeq");
+    }
+}
