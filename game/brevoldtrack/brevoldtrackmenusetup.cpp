@@ -1,7 +1,15 @@
 #include <cstring>
+#include <vector>
 
 #include "base/config/options.h"
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/brevoldtrackcampaignresult.h"
+#include "game/brevoldtrack/brevoldtrackcountdown.h"
+#include "game/brevoldtrack/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/brevoldtrackloopscriptlapmodes.h"
+#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackpause.h"
+#include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
 #include "game/brevoldtrack/brevoldtrackmenuscript.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackprofile.h"
@@ -12,6 +20,9 @@
 #include "kernel/dependencygraph.h"
 
 namespace {
+
+// The countdown of a race started from the menu.
+cBrevoldTrackCountdown* raceCountdown = nullptr;
 
 // The menu's script component: made once at start-up and kept over every race.
 IScriptComponent* menuScriptComponent = nullptr;
@@ -157,4 +168,58 @@ void cBrevoldTrack::runMenuReturnSequence()
     } else if (gameType == 2) {
         runMenuLoadSequence("returnAfterMultiPlayerSeq");
     }
+}
+
+void cBrevoldTrack::bindRaceCountdown()
+{
+    unbindRaceCountdown();
+    std::vector<IScriptEnvironment*> carEnvironments;
+    for (tBrevoldTrackCarRecord* car : cars)
+        if (car && car->carComponent && carEnvironments.size() < 255)
+            carEnvironments.push_back(car->carComponent->getEnvironment());
+    raceCountdown = cBrevoldTrackCountdown::setLoopScriptEnvironment(
+        loopScriptComponent, carEnvironments.data(), uint8_t(carEnvironments.size()), dependencyGraph, pauseNode);
+    // The menu's sequences pause and unpause the race through its loop script.
+    if (cBrevoldTrackMenuScriptNativeStruct* menu = cBrevoldTrackMenuScript::getRecord(menuEnvironment))
+        menu->loopScriptEnvironment = loopScriptComponent ? loopScriptComponent->getEnvironment() : nullptr;
+}
+
+void cBrevoldTrack::unbindRaceCountdown()
+{
+    if (cBrevoldTrackMenuScriptNativeStruct* menu = cBrevoldTrackMenuScript::getRecord(menuEnvironment))
+        menu->loopScriptEnvironment = nullptr;
+    if (!raceCountdown) return;
+    if (pauseNode) pauseNode->setCountdown(nullptr);
+    if (dependencyGraph) raceCountdown->remove(dependencyGraph);
+    if (cBrevoldTrackLoopScriptStruct* race = globalLoopScriptStruct) race->countdown = nullptr;
+    delete raceCountdown;
+    raceCountdown = nullptr;
+}
+
+void cBrevoldTrack::updateProfileOnRaceEndCB(void* game, IScriptEnvironment* loopEnvironment)
+{
+    static const char* method = "cBrevoldTrack::updateProfileOnRaceEnd";
+    auto* self = static_cast<cBrevoldTrack*>(game);
+    cBrevoldTrackMenuScriptNativeStruct* menu = self ? cBrevoldTrackMenuScript::getRecord(self->menuEnvironment) : nullptr;
+    // Only a campaign race keeps its result.
+    if (!menu || menu->gameType != 0) return;
+    auto* lapMode = self->loopScriptResource ? dynamic_cast<cBrevoldTrackLoopScriptLapMode*>(
+                                                   self->loopScriptResource->getLoopScript())
+                                             : nullptr;
+    cBrevoldTrackLoopScriptStruct* race = cBrevoldTrackLoopScript::getRaceState(loopEnvironment);
+    if (!lapMode || !race) {
+        KLOG_WRN(MODULE_GAME, method, "The race keeps no results; the profile stays as it was");
+        return;
+    }
+    const int32_t id = menu->currRaceID;
+    tBrevoldTrackTrophyTimes trophies = {};
+    // The trophy times come from the menu's race table when it holds the race.
+    auto at = [&](int32_t* table) { return table && id >= 0 && id < menu->nRaceProperty ? table[id] : 0; };
+    trophies = {at(menu->raceGoldTrophyTimeMin),   at(menu->raceGoldTrophyTimeSec),   at(menu->raceGoldTrophyTimeMiliSec),
+                at(menu->raceSilverTrophyTimeMin), at(menu->raceSilverTrophyTimeSec), at(menu->raceSilverTrophyTimeMiliSec),
+                at(menu->raceBronzeTrophyTimeMin), at(menu->raceBronzeTrophyTimeSec), at(menu->raceBronzeTrophyTimeMiliSec)};
+    float playerTime = 0.0f;
+    if (applyBrevoldTrackCampaignResult(globalBrevoldTrackProfile, id, lapMode->getResults(), race->raceTimes[0],
+                                        trophies, &playerTime))
+        race->playerTime = playerTime;
 }

@@ -211,6 +211,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     switchCamera("Player_followCamera0");
     initAnimatedCameras();
     if (options && options->getAnimCurveEditorEnabled()) initAnimCurveEditor();
+    if (raceStartedFromMenu) bindRaceCountdown();
     setupRaceMode(raceType);
     resetCarNitroLevels();
     initIntermediateRenders();
@@ -261,6 +262,7 @@ void cBrevoldTrack::initLoopScript()
         links.game = this;
         links.killRaceCB = &cBrevoldTrack::killRaceCB;
         links.restartRace = &cBrevoldTrack::restartRaceCB;
+        links.updateProfileOnRaceEnd = &cBrevoldTrack::updateProfileOnRaceEndCB;
         script->setGameLinks(links);
     }
     loopScriptComponent->setResource(loopScriptResource);
@@ -365,6 +367,7 @@ void cBrevoldTrack::killRace(int32_t)
 void cBrevoldTrack::tearDownRace()
 {
     static const char* method = "cBrevoldTrack::tearDownRace";
+    unbindRaceCountdown();
     if (environmentConfigResource && globalLevel) environmentConfigResource->removeBase(globalLevel);
     releaseKernelObject(environmentConfigResource);
     environmentConfigResource = nullptr;

@@ -134,6 +134,9 @@ TEST_F(MenuScript, KeysAloneReachTheRaceStart)
     std::vector<int32_t> starts;
     tRaceStart start(&starts);
     record->applicationInitGameFunctor = &start;
+    cScriptEnvironment loop;
+    loop.addParameter(SCRIPT_PARAMETER_INT32, "doUnPause");
+    record->loopScriptEnvironment = &loop;
     ASSERT_TRUE(script.load(nullptr)) << log->all();
     timer.step = 0.1f;
     ASSERT_TRUE(script.runLoadSequence("demoSeq"));
@@ -162,6 +165,8 @@ TEST_F(MenuScript, KeysAloneReachTheRaceStart)
     passes(5);
     EXPECT_EQ(record->gameInitStarted, 0);
     EXPECT_TRUE(log->contains("Load finished: startRaceSeq")) << log->all();
+    EXPECT_EQ(*static_cast<int32_t*>(loop.getParameter("doUnPause")), 1); // the race starts paused
+    record->loopScriptEnvironment = nullptr;
 
     EXPECT_FALSE(log->contains("ASSERT")) << log->all();
 }
