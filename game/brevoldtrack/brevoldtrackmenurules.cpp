@@ -1,11 +1,14 @@
 #include "game/brevoldtrack/brevoldtrackmenurules.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackmenusequencer.h"
 #include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
+#include "base/config/lockit.h"
+#include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 
 namespace {
@@ -18,6 +21,16 @@ int32_t stepped(const std::string& argument, int32_t value, int32_t count)
     if (argument == "prev") return value <= 0 ? count - 1 : value - 1;
     if (argument == "next") return (value + 1) % count;
     return std::atoi(argument.c_str());
+}
+
+// The map a map number picks.
+const int32_t MAP_NUMBER_ORDER[NUM_CAMPAIGN_MAPS] = {0, 7, 4, 5, 6, 3, 2, 1};
+
+const char* localisedText(const char* key)
+{
+    auto* locKit = kernelService<cLocKit>(ClassID::LOC_KIT);
+    const char* text = locKit ? locKit->getLocText(key) : nullptr;
+    return text ? text : key;
 }
 
 int32_t* recordInt(cBrevoldTrackMenuScriptNativeStruct* record, const char* name)
@@ -195,6 +208,96 @@ void cBrevoldTrackMenuRules::runCommand(tMenuAction& action)
     case MENU_ACTION_CHANGE_PAINT: stepCar(action); break;
     case MENU_ACTION_INCREASE:
     case MENU_ACTION_DECREASE: stepValue(action); break;
+    case MENU_ACTION_CHANGE_MAP: changeMap(action.argument.c_str()); break;
+    case MENU_ACTION_CHANGE_RACE: changeRace(action.argument.c_str()); break;
     default: cBrevoldTrackMenuPages::runCommand(action); break;
     }
+}
+
+void cBrevoldTrackMenuRules::changeMap(const char* command)
+{
+    static const char* method = "cBrevoldTrackMenuScript::changeMap";
+    if (!record || !command) return;
+    // While the race box turns the map stays.
+    if (record->raceInfoBoxAnimTimer < 1.0f) return;
+    int32_t map = record->selectedLevelID;
+    if (map < 0 || map >= int32_t(NUM_CAMPAIGN_MAPS)) map = 0;
+    const std::string text = command;
+    auto open = [&](int32_t candidate) {
+        const int32_t race = campaignSlotRace(uint32_t(candidate), 0);
+        return !unlockTables || !unlockState || unlockTables->isRaceUnlocked(uint8_t(race), *unlockState);
+    };
+    if (text == "prev" || text == "next") {
+        // Every map is tried once; with none open the map stays.
+        int32_t candidate = map;
+        bool found = false;
+        for (uint32_t tries = 0; tries < NUM_CAMPAIGN_MAPS && !found; ++tries) {
+            candidate = text == "prev" ? (candidate + int32_t(NUM_CAMPAIGN_MAPS) - 1) % int32_t(NUM_CAMPAIGN_MAPS)
+                                       : (candidate + 1) % int32_t(NUM_CAMPAIGN_MAPS);
+            found = open(candidate);
+        }
+        if (!found) {
+            KLOG_WRN(MODULE_GAME, method, "No campaign map is open; the map stays");
+        } else {
+            map = candidate;
+            record->selectedRaceID = 0;
+        }
+    } else if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) {
+        const int32_t n = std::atoi(text.c_str());
+        if (n < 0 || n >= int32_t(NUM_CAMPAIGN_MAPS)) {
+            KLOG_WRN(MODULE_GAME, method, "Map number <%s> is out of range", command);
+            return;
+        }
+        const int32_t candidate = MAP_NUMBER_ORDER[n];
+        if (!open(candidate)) {
+            scene.playSound("menu_closedmap");
+            return;
+        }
+        map = candidate;
+        record->selectedRaceID = 0;
+    }
+    record->selectedLevelID = map;
+    record->currRaceID = campaignSlotRace(uint32_t(map), uint32_t(record->selectedRaceID));
+    char key[32];
+    std::snprintf(key, sizeof(key), "LevelName_%02d", int(map));
+    std::snprintf(record->currMapName, sizeof(record->currMapName), "%s", localisedText(key));
+    KLOG_MSG(MODULE_GAME, method, "Select map: %s", record->currMapName);
+    changeRace("");
+}
+
+void cBrevoldTrackMenuRules::changeRace(const char* command)
+{
+    static const char* method = "cBrevoldTrackMenuScript::changeRace";
+    tMenuPage* page = getActivePage();
+    if (!record || !page || !command) return;
+    if (record->raceInfoBoxAnimTimer > 0.0f && record->raceInfoBoxAnimTimer < 1.0f) return;
+    const bool campaign = page->name == "Campaign";
+    const int32_t slots = campaign ? int32_t(NUM_CAMPAIGN_SLOTS) : 3;
+    int32_t map = record->selectedLevelID;
+    if (map < 0 || map >= int32_t(NUM_CAMPAIGN_MAPS)) map = 0;
+    int32_t slot = record->selectedRaceID;
+    if (slot < 0 || slot >= slots) slot = 0;
+    const int32_t previous = slot;
+    const std::string text = command;
+    if (text == "prev")
+        slot = slot == 0 ? slots - 1 : slot - 1;
+    else if (text == "next")
+        slot = (slot + 1) % slots;
+    else if (text.size() == 6 && text.compare(0, 4, "race") == 0 && text[4] == '0' && text[5] >= '1' && text[5] <= '5')
+        slot = text[5] - '1' < slots ? text[5] - '1' : slot;
+    if (map == 0) slot = 0;
+    if (page->name == "MultiplayerLobby" && unlockTables && unlockState) {
+        const int32_t race = campaignSlotRace(uint32_t(map), uint32_t(slot));
+        for (int32_t dependency : unlockTables->races[race].dependencies)
+            if (!unlockState->isRaceCompleted(uint8_t(dependency))) slot = previous;
+    }
+    record->selectedRaceID = slot;
+    record->currRaceID = campaignSlotRace(uint32_t(map), uint32_t(slot));
+    record->lobbyLocation = record->currRaceID;
+    const bool open = !unlockTables || !unlockState ||
+                      unlockTables->isRaceUnlocked(uint8_t(record->currRaceID), *unlockState);
+    record->currRaceUnlocked = open ? 1 : 0;
+    const char* name = unlockTables ? unlockTables->races[record->currRaceID].name.c_str() : "";
+    KLOG_MSG(MODULE_GAME, method, "Select race: %s", name);
+    if (!campaign) std::snprintf(record->raceName1, sizeof(record->raceName1), "%s", localisedText(name));
 }

@@ -46,6 +46,10 @@ public:
     static int32_t carOfGrid(int32_t type, int32_t model) { return type * 5 + model; }
     // One value step of an int32 record member; false (logged) when it is missing.
     bool stepValue(const tMenuAction& action);
+    // The campaign map ("prev", "next", a map number) and the race slot on it
+    // ("prev", "next", "race01" ... "race05").
+    void changeMap(const char* command);
+    void changeRace(const char* command);
 
 protected:
     bool runPageRules(tMenuAction& action, uint32_t key) override;

@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "game/brevoldtrack/brevoldtrackmenupages.h"
 #include "game/brevoldtrack/brevoldtrackmenurules.h"
+#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackmenusequencer.h"
 #include "support/logcapture.h"
@@ -345,6 +347,63 @@ TEST_F(MenuPages, ValueAndCarStepsOfThePageRules)
     EXPECT_FALSE(rules.stepValue(text));
     EXPECT_TRUE(log->contains("ASSERT numPtr != NULL"));
     EXPECT_EQ(cBrevoldTrackMenuRules::carOfGrid(2, 4), 14);
+}
+
+struct tOpenMaps : IBrevoldTrackUnlockState {
+    std::set<int> completed;
+    bool isRaceCompleted(uint8_t race) override { return completed.count(race) != 0; }
+    bool isRaceUnlockedByProfile(uint8_t) override { return false; }
+    bool isCarUnlockedByProfile(uint8_t) override { return false; }
+};
+
+TEST_F(MenuPages, CampaignMapAndRaceSteps)
+{
+    tBrevoldTrackUnlockTables tables;
+    // Map n's first race waits for map n-1's first race, as in the shipped campaign.
+    const int32_t firsts[] = {0, 3, 27, 12, 15, 21, 6, 9};
+    for (int m = 1; m < 8; ++m) tables.races[firsts[m]].dependencies = {firsts[m - 1]};
+    tables.races[0].dependencies = {37}; // nothing open at all
+    tOpenMaps state;
+    cBrevoldTrackMenuRules rules{description, sequencer, scene};
+    rules.setRecord(record.get());
+    rules.setUnlocks(&tables, &state);
+    rules.setActivePage("Campaign");
+    record->raceInfoBoxAnimTimer = 1.0f;
+
+    LogScope mapLog;
+    rules.changeMap("next"); // no map is open: the loop ends and the map stays
+    EXPECT_EQ(record->selectedLevelID, 0);
+    EXPECT_TRUE(mapLog->contains("No campaign map is open"));
+
+    tables.races[0].dependencies.clear();
+    state.completed = {0, 3};
+    rules.changeMap("next");
+    EXPECT_EQ(record->selectedLevelID, 1);
+    rules.changeMap("next");
+    EXPECT_EQ(record->selectedLevelID, 2);
+    rules.changeMap("next"); // map 3 waits for race 27: round to map 0
+    EXPECT_EQ(record->selectedLevelID, 0);
+    rules.changeMap("prev");
+    EXPECT_EQ(record->selectedLevelID, 2);
+    scene.calls.clear();
+    rules.changeMap("1"); // the map of number 1 is map 7, closed
+    EXPECT_TRUE(scene.has("sound menu_closedmap"));
+    EXPECT_EQ(record->selectedLevelID, 2);
+    rules.changeMap("9");
+    EXPECT_EQ(record->selectedLevelID, 2);
+
+    rules.changeRace("prev"); // slot 0 wraps to the last of five
+    EXPECT_EQ(record->selectedRaceID, 4);
+    EXPECT_EQ(record->currRaceID, 26);
+    rules.changeRace("next");
+    EXPECT_EQ(record->selectedRaceID, 0);
+    rules.changeRace("race03");
+    EXPECT_EQ(record->currRaceID, 19);
+    rules.changeMap("prev"); // map 1
+    rules.changeMap("prev"); // map 0: one race only
+    rules.changeRace("next");
+    EXPECT_EQ(record->selectedRaceID, 0);
+    EXPECT_EQ(record->currRaceID, 0);
 }
 
 } // namespace
