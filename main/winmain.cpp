@@ -5,6 +5,7 @@
 #include "kernel/crashreport.h"
 #include "kernel/scheduler.h"
 #include "main/startup.h"
+#include "platform/os/process.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ void stopOnSignal(int)
 int main(int argc, char** argv)
 {
     std::string commandLine = rebuildCommandLine(argc, argv);
+    platform::rememberProcessArguments(argc, argv);
 
     if (commandLine.find("-report") != std::string::npos) {
         // The crash report takes every fatal signal, the terminal's quit included.

@@ -343,18 +343,8 @@ void cBrevoldTrack::registerShaderVariants()
 {
     BREVOLDTRACK_STAGE("registerShaderVariants", "the car shader variants");
 }
-void cBrevoldTrack::initMenuScript() { BREVOLDTRACK_STAGE("initMenuScript", "the menu script"); }
-void cBrevoldTrack::killMenuScript() { BREVOLDTRACK_STAGE("killMenuScript", "the menu script"); }
 void cBrevoldTrack::initIntermediateRenders()
 {
     BREVOLDTRACK_STAGE("initIntermediateRenders", "the debug intermediate renders");
-}
-
-
-void cBrevoldTrack::initMenu()
-{
-    BREVOLDTRACK_STAGE("initMenu", "the menu scene");
-    inMenu = true;
-    menuLoaded = true;
 }
 

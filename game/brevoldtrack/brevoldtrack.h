@@ -312,6 +312,13 @@ protected:
     virtual void resetCarNitroLevels();
     // Starts a load sequence of the menu script (the menu scene's own).
     virtual void runMenuLoadSequence(const char* name);
+    // After a race: the menu's return sequence for the kind of race that ended.
+    void runMenuReturnSequence();
+    // A race started from the menu waits for its countdown; it goes with the race.
+    void bindRaceCountdown();
+    void unbindRaceCountdown();
+    // The loop script's race end: a campaign race's result goes into the profile.
+    static void updateProfileOnRaceEndCB(void* game, IScriptEnvironment* loopEnvironment);
     // A car's AI driver environment, for the modes that steer the AI themselves.
     virtual IScriptEnvironment* getCarAiEnvironment(tBrevoldTrackCarRecord* car);
     virtual void startRaceServices();

@@ -624,7 +624,3 @@ void cBrevoldTrack::joinServerFromPlatform(uint32_t address, uint64_t lobby, uin
     runMenuLoadSequence(inRace ? "joinToServerFromSteamInGame" : "joinToServerFromSteam");
 }
 
-void cBrevoldTrack::runMenuLoadSequence(const char* name)
-{
-    KLOG_DBG(MODULE_GAME, "cBrevoldTrack::runMenuLoadSequence", DBG_1, "menu load sequence <%s>: no menu script", name);
-}

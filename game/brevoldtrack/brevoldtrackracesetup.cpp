@@ -7,6 +7,7 @@
 #include "base/config/configloader.h"
 #include "base/config/options.h"
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/brevoldtrackfields.h"
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/brevoldtrackpause.h"
 #include "game/brevoldtrack/brevoldtrackprofile.h"
@@ -214,6 +215,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     initAnimatedCameras();
     if (menuLoaded) initCutScene();
     if (options && options->getAnimCurveEditorEnabled()) initAnimCurveEditor();
+    if (raceStartedFromMenu) bindRaceCountdown();
     setupRaceMode(raceType);
     resetCarNitroLevels();
     initIntermediateRenders();
@@ -223,6 +225,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
         kernelTimer->update();
     }
     raceSceneBuilt = true;
+    if (menuEnvironment) brevoldfields::setInt(menuEnvironment, "gameInitFinished", 1);
     KLOG_MSG(MODULE_GAME, method, "Race <%s> on <%s> set up: race type %d, %u cars", raceIniName, levelFileName,
              int(raceType), unsigned(cars.size()));
     trace(method, __LINE__);
@@ -263,6 +266,7 @@ void cBrevoldTrack::initLoopScript()
         links.game = this;
         links.killRaceCB = &cBrevoldTrack::killRaceCB;
         links.restartRace = &cBrevoldTrack::restartRaceCB;
+        links.updateProfileOnRaceEnd = &cBrevoldTrack::updateProfileOnRaceEndCB;
         script->setGameLinks(links);
     }
     loopScriptComponent->setResource(loopScriptResource);
@@ -339,8 +343,11 @@ void cBrevoldTrack::killRaceCB(uint32_t, void*)
         KLOG_ERR(MODULE_GAME, method, "ASSERT globalBrevoldTrack != NULL");
         return;
     }
-    // The menu's return sequences come with the menu scene; without one the race ends here.
-    globalBrevoldTrack->killRace(0);
+    // With a menu its return sequence ends the race; without one the race ends here.
+    if (globalBrevoldTrack->isMenuLoaded())
+        globalBrevoldTrack->runMenuReturnSequence();
+    else
+        globalBrevoldTrack->killRace(0);
 }
 
 void cBrevoldTrack::killRace(int32_t)
@@ -364,6 +371,7 @@ void cBrevoldTrack::killRace(int32_t)
 void cBrevoldTrack::tearDownRace()
 {
     static const char* method = "cBrevoldTrack::tearDownRace";
+    unbindRaceCountdown();
     if (environmentConfigResource && globalLevel) environmentConfigResource->removeBase(globalLevel);
     releaseKernelObject(environmentConfigResource);
     environmentConfigResource = nullptr;

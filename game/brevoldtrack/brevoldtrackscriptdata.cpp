@@ -9,6 +9,7 @@
 #include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
 #include "game/brevoldtrack/brevoldtrackhuddata.h"
 #include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
+#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackmessageboxscript.h"
 #include "game/brevoldtrack/brevoldtrackracecontrolscreens.h"
 #include "game/brevoldtrack/brevoldtrackscoringdata.h"
@@ -46,7 +47,7 @@ const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = 
      makeDescription<cBrevoldTrackLoopScriptRunOutNativeStructDescription>},
     {"cBrevoldTrackLoopScriptKnockoutNativeStruct",
      makeDescription<cBrevoldTrackLoopScriptKnockoutNativeStructDescription>},
-    {"cBrevoldTrackMenuScriptNativeStruct", nullptr},
+    {"cBrevoldTrackMenuScriptNativeStruct", makeDescription<cBrevoldTrackMenuScriptNativeStructDescription>},
     {"cBrevoldTrackMenuUpdaterScriptNativeStruct", nullptr},
     {"cBrevoldTrackAiControlScriptNativeStruct", makeDescription<cBrevoldTrackAiControlScriptNativeStruct>},
     {"cBrevoldTrackCarControlScriptNativeStruct", makeDescription<cBrevoldTrackCarControlScriptNativeStruct>},

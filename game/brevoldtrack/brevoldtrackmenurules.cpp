@@ -1,0 +1,303 @@
+#include "game/brevoldtrack/brevoldtrackmenurules.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackmenusequencer.h"
+#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
+#include "base/config/lockit.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/log.h"
+
+namespace {
+
+constexpr const char* REFUSED = "menutilt";
+
+// "prev" and "next" step round the range; a number is taken as it is.
+int32_t stepped(const std::string& argument, int32_t value, int32_t count)
+{
+    if (argument == "prev") return value <= 0 ? count - 1 : value - 1;
+    if (argument == "next") return (value + 1) % count;
+    return std::atoi(argument.c_str());
+}
+
+// The map a map number picks.
+const int32_t MAP_NUMBER_ORDER[NUM_CAMPAIGN_MAPS] = {0, 7, 4, 5, 6, 3, 2, 1};
+
+const char* localisedText(const char* key)
+{
+    auto* locKit = kernelService<cLocKit>(ClassID::LOC_KIT);
+    const char* text = locKit ? locKit->getLocText(key) : nullptr;
+    return text ? text : key;
+}
+
+int32_t* recordInt(cBrevoldTrackMenuScriptNativeStruct* record, const char* name)
+{
+    const tMenuRecordMember* member = findMenuRecordMember(name);
+    if (!record || !member || member->size != sizeof(int32_t) ||
+        (std::strcmp(member->type, "int32") != 0 && std::strcmp(member->type, "uint32") != 0))
+        return nullptr;
+    return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(record) + member->offset);
+}
+
+} // namespace
+
+bool cBrevoldTrackMenuRules::isCurrentCarUnlocked()
+{
+    if (!record) return false;
+    if (record->currCarID < 0 || record->currCarID >= int32_t(NUM_MENU_CARS)) return false;
+    if (!unlockTables || !unlockState) return true;
+    return unlockTables->isCarUnlocked(uint8_t(record->currCarID), *unlockState);
+}
+
+void cBrevoldTrackMenuRules::chooseRace()
+{
+    if (!record || !setRaceName || !unlockTables) return;
+    const int32_t race = record->currRaceID;
+    if (race < 0 || race >= int32_t(NUM_CAMPAIGN_RACES)) return;
+    setRaceName(unlockTables->races[race].name.c_str(), raceNameContext);
+}
+
+bool cBrevoldTrackMenuRules::startRaceRules(tMenuAction&)
+{
+    if (!record) return false;
+    const int32_t car = record->currCarID;
+    if (profile && car >= 0 && car < int32_t(NUM_MENU_CARS) &&
+        record->currCarPaintID >= int32_t(profile->getNumUnlockedPaints(uint8_t(car)))) {
+        scene.playSound(REFUSED);
+        return false;
+    }
+    record->playerRole = 0;
+    record->currCarUnlocked = isCurrentCarUnlocked() ? 1 : 0;
+    if (!record->currCarUnlocked) {
+        scene.playSound(REFUSED);
+        return false;
+    }
+    if (profile && record->currRaceID >= 0 && record->currRaceID < int32_t(NUM_CAMPAIGN_RACES)) {
+        profile->markRaceAndCarUsed(uint8_t(record->currRaceID), uint8_t(car));
+        profile->setSelection(uint8_t(car), uint8_t(record->currCarPaintID));
+    }
+    return true;
+}
+
+bool cBrevoldTrackMenuRules::pageChangeRules(tMenuAction& action)
+{
+    tMenuPage* page = getActivePage();
+    if (!record || !page) return true;
+    const std::string& target = action.argument;
+    if (target == "CarSelect") {
+        record->carSelectFromFreePlay = page->name == "FreePlay" ? 1 : 0;
+        record->carSelectFromLobbyScreen = page->name == "MultiplayerLobby" ? 1 : 0;
+        record->currCarUnlocked = isCurrentCarUnlocked() ? 1 : 0;
+        if (record->gameType == 0 && record->selectedLevelID == 0) {
+            // The first campaign map races the selected car at once.
+            if (profile && record->currRaceID >= 0 && record->currRaceID < int32_t(NUM_CAMPAIGN_RACES) &&
+                record->currCarID >= 0 && record->currCarID < int32_t(NUM_MENU_CARS)) {
+                profile->markRaceAndCarUsed(uint8_t(record->currRaceID), uint8_t(record->currCarID));
+                profile->setSelection(uint8_t(record->currCarID), uint8_t(record->currCarPaintID));
+            }
+            chooseRace();
+            sequencer.runLoadSequence("startRaceSeq");
+            scene.playSound("menu_racestart");
+            return false;
+        }
+        if (record->gameType == 0) {
+            const bool open = !unlockTables || !unlockState || record->currRaceID < 0 ||
+                              unlockTables->isRaceUnlocked(uint8_t(record->currRaceID), *unlockState);
+            record->currRaceUnlocked = open ? 1 : 0;
+            if (!open) {
+                scene.playSound(REFUSED);
+                sequencer.cancelLoadSequence();
+                return false;
+            }
+            chooseRace();
+        }
+    } else if (target == "Campaign" && page->name == "CarSelect" && profile) {
+        record->currCarID = profile->getSelectedCar();
+        record->currTypeID = record->currCarID / 5;
+        record->currModelID = record->currCarID % 5;
+    }
+    return true;
+}
+
+bool cBrevoldTrackMenuRules::runPageRules(tMenuAction& action, uint32_t)
+{
+    if (action.command == MENU_ACTION_NEXT_LOAD_SEQUENCE && action.argument == "startRaceSeq")
+        return startRaceRules(action);
+    if (action.command == MENU_ACTION_NEXT_PAGE) return pageChangeRules(action);
+    return true;
+}
+
+void cBrevoldTrackMenuRules::stepCar(const tMenuAction& action)
+{
+    if (!record) return;
+    switch (action.command) {
+    case MENU_ACTION_CHANGE_CAR: record->currCarID = stepped(action.argument, record->currCarID, 15); break;
+    case MENU_ACTION_CHANGE_TYPE:
+        record->currTypeID = stepped(action.argument, record->currTypeID, 3);
+        record->currModelID = 0;
+        record->currCarID = carOfGrid(record->currTypeID, 0);
+        break;
+    case MENU_ACTION_CHANGE_MODEL:
+        record->currModelID = stepped(action.argument, record->currModelID, 5);
+        record->currCarID = carOfGrid(record->currTypeID, record->currModelID);
+        break;
+    case MENU_ACTION_CHANGE_PAINT: {
+        const int32_t paint = stepped(action.argument, record->currCarPaintID, 5);
+        if (paint >= 0 && paint < 5) record->currCarPaintID = paint;
+        return;
+    }
+    default: return;
+    }
+    // A number from the description outside the grid leaves no car chosen.
+    if (record->currCarID < 0 || record->currCarID >= int32_t(NUM_MENU_CARS)) record->currCarID = 0;
+    record->currCarUnlocked = isCurrentCarUnlocked() ? 1 : 0;
+    record->currCarPaintID = 0;
+}
+
+bool cBrevoldTrackMenuRules::stepValue(const tMenuAction& action)
+{
+    static const char* method = "cBrevoldTrackMenuScript::handleKeyEvent";
+    int32_t* value = recordInt(record, action.argument.c_str());
+    if (!value) {
+        KLOG_WRN(MODULE_GAME, method, "ASSERT numPtr != NULL (<%s> is no number of the menu record)",
+                 action.argument.c_str());
+        return false;
+    }
+    const bool up = action.command == MENU_ACTION_INCREASE;
+    const int32_t a = action.amount, l = action.limit;
+    const bool turnOver = action.hasTurnOver != 0;
+    if (action.argument == "lobbyAiNumber") {
+        const int32_t most = 5 - record->lobbyHumanNumber;
+        if (up)
+            *value = *value + a <= most ? *value + a : turnOver ? 0 : *value;
+        else
+            *value = *value - a >= 0 ? *value - a : turnOver ? most : *value;
+    } else if (up) {
+        if (*value + a <= l)
+            *value += a;
+        else if (turnOver)
+            *value = action.turnOverValue;
+    } else {
+        if (*value - a >= l)
+            *value -= a;
+        else if (turnOver)
+            *value = action.turnOverValue;
+    }
+    if (action.argument == "freePlayRaceType") {
+        if (*value == 1)
+            record->freePlayLaps = record->freePlayAiPlayers;
+        else if (record->freePlayLaps == 0)
+            record->freePlayLaps = 1;
+    }
+    if (action.argument.compare(0, 5, "audio") == 0 && profile) {
+        auto clampVolume = [](int32_t v) { return uint8_t(v < 0 ? 0 : v > 100 ? 100 : v); };
+        profile->setVolumes(clampVolume(record->audioSoundVol), clampVolume(record->audioMusicVol));
+    }
+    return true;
+}
+
+void cBrevoldTrackMenuRules::runCommand(tMenuAction& action)
+{
+    switch (action.command) {
+    case MENU_ACTION_CHANGE_CAR:
+    case MENU_ACTION_CHANGE_TYPE:
+    case MENU_ACTION_CHANGE_MODEL:
+    case MENU_ACTION_CHANGE_PAINT: stepCar(action); break;
+    case MENU_ACTION_INCREASE:
+    case MENU_ACTION_DECREASE: stepValue(action); break;
+    case MENU_ACTION_CHANGE_MAP: changeMap(action.argument.c_str()); break;
+    case MENU_ACTION_CHANGE_RACE: changeRace(action.argument.c_str()); break;
+    default: cBrevoldTrackMenuPages::runCommand(action); break;
+    }
+}
+
+void cBrevoldTrackMenuRules::changeMap(const char* command)
+{
+    static const char* method = "cBrevoldTrackMenuScript::changeMap";
+    if (!record || !command) return;
+    // While the race box turns the map stays.
+    if (record->raceInfoBoxAnimTimer < 1.0f) return;
+    int32_t map = record->selectedLevelID;
+    if (map < 0 || map >= int32_t(NUM_CAMPAIGN_MAPS)) map = 0;
+    const std::string text = command;
+    auto open = [&](int32_t candidate) {
+        const int32_t race = campaignSlotRace(uint32_t(candidate), 0);
+        return !unlockTables || !unlockState || unlockTables->isRaceUnlocked(uint8_t(race), *unlockState);
+    };
+    if (text == "prev" || text == "next") {
+        // Every map is tried once; with none open the map stays.
+        int32_t candidate = map;
+        bool found = false;
+        for (uint32_t tries = 0; tries < NUM_CAMPAIGN_MAPS && !found; ++tries) {
+            candidate = text == "prev" ? (candidate + int32_t(NUM_CAMPAIGN_MAPS) - 1) % int32_t(NUM_CAMPAIGN_MAPS)
+                                       : (candidate + 1) % int32_t(NUM_CAMPAIGN_MAPS);
+            found = open(candidate);
+        }
+        if (!found) {
+            KLOG_WRN(MODULE_GAME, method, "No campaign map is open; the map stays");
+        } else {
+            map = candidate;
+            record->selectedRaceID = 0;
+        }
+    } else if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) {
+        const int32_t n = std::atoi(text.c_str());
+        if (n < 0 || n >= int32_t(NUM_CAMPAIGN_MAPS)) {
+            KLOG_WRN(MODULE_GAME, method, "Map number <%s> is out of range", command);
+            return;
+        }
+        const int32_t candidate = MAP_NUMBER_ORDER[n];
+        if (!open(candidate)) {
+            scene.playSound("menu_closedmap");
+            return;
+        }
+        map = candidate;
+        record->selectedRaceID = 0;
+    }
+    record->selectedLevelID = map;
+    record->currRaceID = campaignSlotRace(uint32_t(map), uint32_t(record->selectedRaceID));
+    char key[32];
+    std::snprintf(key, sizeof(key), "LevelName_%02d", int(map));
+    std::snprintf(record->currMapName, sizeof(record->currMapName), "%s", localisedText(key));
+    KLOG_MSG(MODULE_GAME, method, "Select map: %s", record->currMapName);
+    changeRace("");
+}
+
+void cBrevoldTrackMenuRules::changeRace(const char* command)
+{
+    static const char* method = "cBrevoldTrackMenuScript::changeRace";
+    tMenuPage* page = getActivePage();
+    if (!record || !page || !command) return;
+    if (record->raceInfoBoxAnimTimer > 0.0f && record->raceInfoBoxAnimTimer < 1.0f) return;
+    const bool campaign = page->name == "Campaign";
+    const int32_t slots = campaign ? int32_t(NUM_CAMPAIGN_SLOTS) : 3;
+    int32_t map = record->selectedLevelID;
+    if (map < 0 || map >= int32_t(NUM_CAMPAIGN_MAPS)) map = 0;
+    int32_t slot = record->selectedRaceID;
+    if (slot < 0 || slot >= slots) slot = 0;
+    const int32_t previous = slot;
+    const std::string text = command;
+    if (text == "prev")
+        slot = slot == 0 ? slots - 1 : slot - 1;
+    else if (text == "next")
+        slot = (slot + 1) % slots;
+    else if (text.size() == 6 && text.compare(0, 4, "race") == 0 && text[4] == '0' && text[5] >= '1' && text[5] <= '5')
+        slot = text[5] - '1' < slots ? text[5] - '1' : slot;
+    if (map == 0) slot = 0;
+    if (page->name == "MultiplayerLobby" && unlockTables && unlockState) {
+        const int32_t race = campaignSlotRace(uint32_t(map), uint32_t(slot));
+        for (int32_t dependency : unlockTables->races[race].dependencies)
+            if (!unlockState->isRaceCompleted(uint8_t(dependency))) slot = previous;
+    }
+    record->selectedRaceID = slot;
+    record->currRaceID = campaignSlotRace(uint32_t(map), uint32_t(slot));
+    record->lobbyLocation = record->currRaceID;
+    const bool open = !unlockTables || !unlockState ||
+                      unlockTables->isRaceUnlocked(uint8_t(record->currRaceID), *unlockState);
+    record->currRaceUnlocked = open ? 1 : 0;
+    const char* name = unlockTables ? unlockTables->races[record->currRaceID].name.c_str() : "";
+    KLOG_MSG(MODULE_GAME, method, "Select race: %s", name);
+    if (!campaign) std::snprintf(record->raceName1, sizeof(record->raceName1), "%s", localisedText(name));
+}

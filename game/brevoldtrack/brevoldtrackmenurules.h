@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+
+#include "game/brevoldtrack/brevoldtrackmenupages.h"
+
+class IBrevoldTrackUnlockState;
+struct tBrevoldTrackUnlockTables;
+
+// What the page rules keep of the player: the selected car and paint, what
+// was used, and how many paints of a car are open.
+class IBrevoldTrackMenuProfile {
+public:
+    virtual ~IBrevoldTrackMenuProfile() = default;
+    virtual uint8_t getNumUnlockedPaints(uint8_t car) = 0;
+    virtual void markRaceAndCarUsed(uint8_t race, uint8_t car) = 0;
+    virtual void setSelection(uint8_t car, uint8_t paint) = 0;
+    virtual uint8_t getSelectedCar() = 0;
+    virtual void setVolumes(uint8_t sound, uint8_t music) = 0;
+};
+
+// The menu's rules by page on top of the key handling: starting a race,
+// the page changes that set up the race, the car steps and the value steps.
+class cBrevoldTrackMenuRules : public cBrevoldTrackMenuPages {
+public:
+    // The race file name the game will load for the chosen race.
+    using tSetRaceName = void (*)(const char* name, void* context);
+
+    cBrevoldTrackMenuRules(cBrevoldTrackMenuDescription& description, cBrevoldTrackMenuSequencer& sequencer,
+                           IBrevoldTrackMenuScene& scene)
+        : cBrevoldTrackMenuPages(description, sequencer, scene)
+    {
+    }
+    void setProfile(IBrevoldTrackMenuProfile* newProfile) { profile = newProfile; }
+    void setUnlocks(const tBrevoldTrackUnlockTables* tables, IBrevoldTrackUnlockState* state)
+    {
+        unlockTables = tables;
+        unlockState = state;
+    }
+    void setRaceNameSink(tSetRaceName sink, void* context)
+    {
+        setRaceName = sink;
+        raceNameContext = context;
+    }
+
+    // The car of a type (0-2) and model (0-4) on the car page.
+    static int32_t carOfGrid(int32_t type, int32_t model) { return type * 5 + model; }
+    // One value step of an int32 record member; false (logged) when it is missing.
+    bool stepValue(const tMenuAction& action);
+    // The campaign map ("prev", "next", a map number) and the race slot on it
+    // ("prev", "next", "race01" ... "race05").
+    void changeMap(const char* command);
+    void changeRace(const char* command);
+
+protected:
+    bool runPageRules(tMenuAction& action, uint32_t key) override;
+    void runCommand(tMenuAction& action) override;
+
+private:
+    bool startRaceRules(tMenuAction& action);
+    bool pageChangeRules(tMenuAction& action);
+    void stepCar(const tMenuAction& action);
+    void chooseRace();
+    bool isCurrentCarUnlocked();
+
+    IBrevoldTrackMenuProfile* profile = nullptr;
+    const tBrevoldTrackUnlockTables* unlockTables = nullptr;
+    IBrevoldTrackUnlockState* unlockState = nullptr;
+    tSetRaceName setRaceName = nullptr;
+    void* raceNameContext = nullptr;
+};

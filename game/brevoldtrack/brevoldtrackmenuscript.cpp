@@ -1,0 +1,370 @@
+#include "game/brevoldtrack/brevoldtrackmenuscript.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/config/configfile.h"
+#include "base/config/options.h"
+#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackmenuscriptinputcomponent.h"
+#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
+#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "implementation/kernel/iinput.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/log.h"
+#include "implementation/script/iscriptenvironment.h"
+#include "implementation/sound/isound.h"
+#include "kernel/kerneltimer.h"
+#include "kernel/scheduler.h"
+#include "platform/os/process.h"
+
+cBrevoldTrackMenuScript* currentMenuScript = nullptr;
+extern cBrevoldTrackProfile* globalBrevoldTrackProfile;
+
+namespace {
+
+constexpr const char* UNLOCK_FILE = "ini\\unlock.ini";
+constexpr const char* LOW_GRAPHICS_ARGUMENT = "-loadSequence=startInLowGraphics";
+
+void setOptionsRaceName(const char* name, void*)
+{
+    if (auto* options = kernelService<cOptions>(ClassID::OPTIONS); options && name) options->setRaceName(name);
+}
+
+float frameSeconds()
+{
+    auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
+    return timer ? timer->getDeltaSeconds() : 0.0f;
+}
+
+} // namespace
+
+tMenuStartChoice chooseMenuStartSequence(bool optionsChanged, const char* commandLine, bool menuSkip)
+{
+    static const char* method = "cBrevoldTrack::initMenu";
+    tMenuStartChoice choice;
+    if (optionsChanged) {
+        choice.sequence = "optionsChanged";
+        return choice;
+    }
+    const char* connect = commandLine ? std::strstr(commandLine, "+connect") : nullptr;
+    if (connect) {
+        if (const char* lobby = std::strstr(commandLine, "+connect_lobby")) {
+            unsigned long long id = 0;
+            if (std::sscanf(lobby, "+connect_lobby %llu", &id) == 1) {
+                KLOG_DBG(MODULE_GAME, method, DBG_1, "connect to %lld", static_cast<long long>(id));
+                choice.sequence = "joinToServerFromSteamStartMenu";
+                choice.connectToLobby = true;
+                choice.lobby = id;
+            }
+            return choice;
+        }
+        int a = -1, b = -1, c = -1, d = -1, port = -1;
+        // Each part of the address is one byte and the port fits 16 bits; anything else is no address.
+        if (std::sscanf(connect, "+connect %d.%d.%d.%d:%d", &a, &b, &c, &d, &port) == 5 && a >= 0 && a <= 255 &&
+            b >= 0 && b <= 255 && c >= 0 && c <= 255 && d >= 0 && d <= 255 && port > 0 && port <= 65535) {
+            KLOG_MSG(MODULE_GAME, method, "connect to %d.%d.%d.%d:%d", a, b, c, d, port);
+            choice.sequence = "joinToServerFromSteamStartMenu";
+            choice.connectToServer = true;
+            choice.serverIP = uint32_t(a) << 24 | uint32_t(b) << 16 | uint32_t(c) << 8 | uint32_t(d);
+            choice.serverPort = uint32_t(port);
+        }
+        return choice;
+    }
+    if (const char* named = commandLine ? std::strstr(commandLine, "-loadSequence=") : nullptr) {
+        char name[128] = {};
+        if (std::sscanf(named, "-loadSequence=%127s", name) == 1) choice.sequence = menuSkip ? "demoSeq" : name;
+        return choice;
+    }
+    if (menuSkip) choice.sequence = "demoSeq";
+    return choice;
+}
+
+uint8_t cBrevoldTrackMenuProfile::getNumUnlockedPaints(uint8_t car)
+{
+    // Without a profile only the first paint is there.
+    return globalBrevoldTrackProfile ? globalBrevoldTrackProfile->getCarNumUnlockedPaint(car) : 1;
+}
+
+void cBrevoldTrackMenuProfile::markRaceAndCarUsed(uint8_t race, uint8_t car)
+{
+    if (!globalBrevoldTrackProfile) return;
+    globalBrevoldTrackProfile->setCampaignRaceUsed(race);
+    globalBrevoldTrackProfile->setCarUsed(car);
+}
+
+void cBrevoldTrackMenuProfile::setSelection(uint8_t car, uint8_t paint)
+{
+    if (globalBrevoldTrackProfile) globalBrevoldTrackProfile->setSelectedCar(paint, car);
+}
+
+uint8_t cBrevoldTrackMenuProfile::getSelectedCar()
+{
+    return globalBrevoldTrackProfile ? globalBrevoldTrackProfile->getSelectedCar() : 0;
+}
+
+void cBrevoldTrackMenuProfile::setVolumes(uint8_t sound, uint8_t music)
+{
+    if (globalBrevoldTrackProfile) globalBrevoldTrackProfile->setVolumes(sound, music);
+}
+
+cBrevoldTrackMenuScript::cBrevoldTrackMenuScript() : cGameScript("cBrevoldTrackMenuScript", {SCRIPT_DEPENDENCY_TIMER}, {})
+{
+    currentMenuScript = nullptr;
+    pages.setProfile(&menuProfile);
+    pages.setUnlocks(&globalBrevoldTrackUnlockTables, &unlockState);
+    pages.setRaceNameSink(setOptionsRaceName, nullptr);
+}
+
+cBrevoldTrackMenuScript::~cBrevoldTrackMenuScript()
+{
+    if (currentMenuScript == this) currentMenuScript = nullptr;
+}
+
+cBrevoldTrackMenuScriptNativeStruct* cBrevoldTrackMenuScript::getRecord(IScriptEnvironment* environment)
+{
+    return environment ? static_cast<cBrevoldTrackMenuScriptNativeStruct*>(environment->getParameter(RECORD_NAME))
+                       : nullptr;
+}
+
+IScriptEnvironment* cBrevoldTrackMenuScript::createEnvironment()
+{
+    auto* environment = createKernelObject<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
+    if (!KCHECK(MODULE_GAME, "cBrevoldTrackMenuScript::createEnvironment", environment != NULL)) return nullptr;
+    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, RECORD_NAME);
+    if (auto* menu = getRecord(environment)) {
+        std::memset(static_cast<void*>(menu), 0, sizeof(*menu));
+        menu->serverToConnectIP = 0xFFFFFFFFu;
+    }
+    return environment;
+}
+
+void cBrevoldTrackMenuScript::init(IScriptEnvironment* environment)
+{
+    static const char* method = "cBrevoldTrackMenuScript::init";
+    record = getRecord(environment);
+    if (!KCHECK(MODULE_GAME, method, record != NULL)) return;
+    pages.setRecord(record);
+    record->campaignBoxAnimTimer = record->raceInfoBoxAnimTimer = MENU_LARGEST_FLOAT;
+    record->freePlayLaps = record->freePlayAiPlayers = 1;
+    record->loadedCarID = record->prevCurrCarID = -1;
+    record->lobbyState = 4;
+    if (!record->profile) record->profile = globalBrevoldTrackProfile;
+    if (record->profile) {
+        uint8_t sound = 100, music = 100;
+        record->profile->getVolumes(&sound, &music);
+        record->audioSoundVol = sound;
+        record->audioMusicVol = music;
+    }
+    if (auto* sound = kernelService<ISound>(ClassID::SOUND)) record->origGlobalVolume = sound->getVolume(0);
+    if (!inputComponent) {
+        inputComponent = new cBrevoldTrackMenuScriptInputComponent(this);
+        if (auto* input = kernelService<IInput>(ClassID::INPUT))
+            inputComponentIndex = input->registerInputComponent(inputComponent, 0);
+    }
+    globalBrevoldTrackUnlockTables.read(UNLOCK_FILE);
+    unlockState = cBrevoldTrackProfileUnlockState(globalBrevoldTrackProfile);
+    if (globalBrevoldTrackProfile) {
+        record->currCarID = globalBrevoldTrackProfile->getSelectedCar();
+        record->currCarPaintID = globalBrevoldTrackProfile->getSelectedPaint();
+        record->currTypeID = record->currCarID / 5;
+        record->currModelID = record->currCarID % 5;
+    }
+    currentMenuScript = this;
+}
+
+void cBrevoldTrackMenuScript::step(IScriptEnvironment* environment)
+{
+    cBrevoldTrackMenuScriptNativeStruct* menu = getRecord(environment);
+    if (!menu) return;
+    record = menu;
+    pages.setRecord(menu);
+    const float frameTime = frameSeconds();
+    pages.stepFadingPage(frameTime);
+    if (menu->activeEventType != 0) {
+        if (auto* input = kernelService<IInput>(ClassID::INPUT); input && inputComponentIndex != 0xFF)
+            input->setActiveInputComponent(0, inputComponentIndex);
+        sequencer.stepActiveEvent(menu, frameTime);
+        return;
+    }
+    if (sequencer.getActiveLoadSequence()) sequencer.stepLoadSequence(menu, frameTime);
+    if (tMenuPage* page = pages.getActivePage()) {
+        pages.stepPageLabels(*page);
+        pages.stepPointChangeDelay(frameTime);
+    }
+}
+
+void cBrevoldTrackMenuScript::exit(IScriptEnvironment* environment)
+{
+    if (inputComponent) {
+        if (auto* input = kernelService<IInput>(ClassID::INPUT)) input->unregisterInputComponent(inputComponent, 0);
+        delete inputComponent;
+        inputComponent = nullptr;
+        inputComponentIndex = 0xFF;
+    }
+    if (cBrevoldTrackMenuScriptNativeStruct* menu = getRecord(environment)) {
+        delete menu->applicationInitGameFunctor;
+        delete menu->applicationKillGameFunctor;
+        menu->applicationInitGameFunctor = menu->applicationKillGameFunctor = nullptr;
+    }
+    record = nullptr;
+    pages.setRecord(nullptr);
+}
+
+void cBrevoldTrackMenuScript::setRenderTargetList(IRenderTarget* const* list)
+{
+    renderTargetList.clear();
+    for (size_t i = 0; list && list[i]; ++i) renderTargetList.push_back(list[i]);
+}
+
+void cBrevoldTrackMenuScript::setMenuGroupNames(const char* const* names)
+{
+    menuGroupNames.clear();
+    for (size_t i = 0; names && names[i]; ++i) menuGroupNames.emplace_back(names[i]);
+}
+
+bool cBrevoldTrackMenuScript::load(cDependencyGraph* graph)
+{
+    static const char* method = "cBrevoldTrackMenuScript::load";
+    KASSERT(MODULE_GAME, method, description.getCharacterSets().empty());
+    KASSERT(MODULE_GAME, method, description.getPages().empty());
+    KASSERT(MODULE_GAME, method, description.getLoadSequences().empty());
+    dependencyGraph = graph;
+    return description.load();
+}
+
+void cBrevoldTrackMenuScript::unloadMenu(cBrevoldTrackMenuScriptNativeStruct* menu)
+{
+    if (!menuLoaded) return;
+    if (menu) std::snprintf(menu->playerMaterialName, sizeof(menu->playerMaterialName), "%02d",
+                            int(menu->currCarPaintID + 1) % 100);
+    menuLoaded = false;
+}
+
+const char* cBrevoldTrackMenuScript::getActivePageName()
+{
+    const tMenuPage* page = pages.getActivePage();
+    return page ? page->name.c_str() : nullptr;
+}
+
+bool cBrevoldTrackMenuScript::getPerformanceTestDone()
+{
+    // Without a profile there is nowhere to keep the result: no test.
+    return !globalBrevoldTrackProfile || globalBrevoldTrackProfile->getPerformanceTestDone();
+}
+
+void cBrevoldTrackMenuScript::setPerformanceTestDone()
+{
+    if (globalBrevoldTrackProfile) globalBrevoldTrackProfile->setPerformanceTestDone();
+}
+
+void cBrevoldTrackMenuScript::loadImage(const char* name)
+{
+    KLOG_DBG(MODULE_GAME, "cBrevoldTrackMenuScript::loadImage", DBG_1, "image <%s>", name ? name : "");
+}
+
+void cBrevoldTrackMenuScript::deleteImage() {}
+
+bool cBrevoldTrackMenuScript::loadPage(const char* page, float)
+{
+    static const char* method = "cBrevoldTrackMenuScript::stepLoadSequence";
+    const std::string& level = description.getLevelFileName();
+    if (!menuLoaded && !level.empty()) {
+        // The menu runs on without its level when the level is not there.
+        int64_t time = 0;
+        if (!configfile::getModificationTime(("levels/" + level).c_str(), &time) && !levelMissingLogged) {
+            KLOG_WRN(MODULE_GAME, method, "Menu level <levels/%s> not found; the menu runs without it", level.c_str());
+            levelMissingLogged = true;
+        }
+        menuLoaded = true;
+    }
+    if (page) pages.setActivePage(page);
+    if (auto* input = kernelService<IInput>(ClassID::INPUT); input && inputComponentIndex != 0xFF)
+        input->setActiveInputComponent(0, inputComponentIndex);
+    return true;
+}
+
+void cBrevoldTrackMenuScript::killMenu()
+{
+    unloadMenu(record);
+}
+
+void cBrevoldTrackMenuScript::exitProgram()
+{
+    unloadMenu(record);
+    cScheduler::requestStop();
+}
+
+void cBrevoldTrackMenuScript::restartProgram()
+{
+    if (!platform::restartProcess(platform::getProcessArguments()))
+        KLOG_ERR(MODULE_GAME, "cBrevoldTrackMenuScript::restart", "The program could not start itself again");
+}
+
+void cBrevoldTrackMenuScript::restartInLowGraphics()
+{
+    if (cBrevoldTrackProfile* profile = globalBrevoldTrackProfile) profile->setResolution(0);
+    const auto arguments = platform::makeRestartArguments(platform::getProcessArguments(), LOW_GRAPHICS_ARGUMENT);
+    if (!platform::restartProcess(arguments))
+        KLOG_ERR(MODULE_GAME, "cBrevoldTrackMenuScript::restartInLowGraphics",
+                 "The program could not start itself again");
+}
+
+void cBrevoldTrackMenuScript::playVideo(const char*, bool) {}
+
+void cBrevoldTrackMenuScript::playMusic(const char* name)
+{
+    if (auto* sound = kernelService<ISound>(ClassID::SOUND); sound && name) {
+        sound->clearPlaylist();
+        sound->playMusic(name, false);
+    }
+}
+
+void cBrevoldTrackMenuScript::playRaceMusic() {}
+
+void cBrevoldTrackMenuScript::pauseRace(bool pause)
+{
+    static const char* method = "cBrevoldTrackMenuScript::stepLoadSequence";
+    IScriptEnvironment* loop = record ? record->loopScriptEnvironment : nullptr;
+    if (!KCHECK(MODULE_GAME, method, loop != NULL)) return;
+    const char* field = pause ? "doPause" : "doUnPause";
+    auto* flag = static_cast<int32_t*>(loop->getParameter(field));
+    if (!flag) {
+        KLOG_WRN(MODULE_GAME, method, "The loop script has no <%s>", field);
+        return;
+    }
+    *flag = 1;
+}
+
+void cBrevoldTrackMenuScript::setRace(const char* index)
+{
+    static const char* method = "cBrevoldTrackMenuScript::stepLoadSequence";
+    const int race = index ? std::atoi(index) : -1;
+    if (race < 0 || race >= int(NUM_CAMPAIGN_RACES)) {
+        KLOG_WRN(MODULE_GAME, method, "setRace <%s> names no campaign race", index ? index : "");
+        return;
+    }
+    if (record) {
+        record->currRaceID = race;
+        record->gameType = 0;
+    }
+    if (auto* options = kernelService<cOptions>(ClassID::OPTIONS))
+        options->setRaceName(globalBrevoldTrackUnlockTables.races[race].name.c_str());
+}
+
+void cBrevoldTrackMenuScript::loadingScreen(int32_t, const char*) {}
+
+void cBrevoldTrackMenuScript::playSound(const char* cue)
+{
+    if (auto* sound = kernelService<ISound>(ClassID::SOUND); sound && cue) sound->playSound(cue);
+}
+
+tMenuControlKeys cBrevoldTrackMenuScript::getControlKeys()
+{
+    tMenuControlKeys keys;
+    if (cBrevoldTrackProfile* profile = globalBrevoldTrackProfile)
+        for (uint8_t k = 0; k < 7; ++k) keys.key[k] = profile->getControlKey(k);
+    return keys;
+}

@@ -1,0 +1,130 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/brevoldtrack/brevoldtrackmenudescription.h"
+#include "game/brevoldtrack/brevoldtrackmenupages.h"
+#include "game/brevoldtrack/brevoldtrackmenurules.h"
+#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
+#include "game/brevoldtrack/brevoldtrackmenusequencer.h"
+#include "game/common/gamescript.h"
+
+class IRenderTarget;
+struct cBrevoldTrackMenuScriptNativeStruct;
+class cBrevoldTrackMenuScriptInputComponent;
+class cDependencyGraph;
+
+// What the game's start-up hands the menu: the sequence to run first and,
+// for a join from the command line, the server or lobby.
+struct tMenuStartChoice {
+    std::string sequence; // empty: the menu's default sequence
+    bool connectToServer = false;
+    uint32_t serverIP = 0xFFFFFFFFu;
+    uint32_t serverPort = 0;
+    bool connectToLobby = false;
+    uint64_t lobby = 0;
+};
+
+// The first load sequence of the menu from the profile's options-changed
+// flag, the command line and the option to skip the menu's intro.
+tMenuStartChoice chooseMenuStartSequence(bool optionsChanged, const char* commandLine, bool menuSkip);
+
+// The page rules' view of the racing profiles (the active one).
+class cBrevoldTrackMenuProfile : public IBrevoldTrackMenuProfile {
+public:
+    uint8_t getNumUnlockedPaints(uint8_t car) override;
+    void markRaceAndCarUsed(uint8_t race, uint8_t car) override;
+    void setSelection(uint8_t car, uint8_t paint) override;
+    uint8_t getSelectedCar() override;
+    void setVolumes(uint8_t sound, uint8_t music) override;
+};
+
+// The racing game's front end: one script instance that keeps the whole
+// state of the menu (its description, pages, load sequences) and drives it
+// from its step, its input component and the game's calls.
+class cBrevoldTrackMenuScript : public cGameScript,
+                                public IBrevoldTrackMenuSequenceHost,
+                                public IBrevoldTrackMenuScene {
+public:
+    static constexpr const char* RECORD_NAME = "cBrevoldTrackMenuScriptNativeStruct";
+
+    cBrevoldTrackMenuScript();
+    ~cBrevoldTrackMenuScript() override;
+
+    IScriptEnvironment* createEnvironment() override;
+    void init(IScriptEnvironment* environment) override;
+    void step(IScriptEnvironment* environment) override;
+    void exit(IScriptEnvironment* environment) override;
+
+    static cBrevoldTrackMenuScriptNativeStruct* getRecord(IScriptEnvironment* environment);
+
+    // The game's calls.
+    void setRenderTargetList(IRenderTarget* const* list);
+    void setMenuGroupNames(const char* const* names);
+    bool load(cDependencyGraph* graph);
+    bool runLoadSequence(const char* name) { return sequencer.runLoadSequence(name); }
+    void unloadMenu(cBrevoldTrackMenuScriptNativeStruct* record);
+    void handleKeyEvent(int32_t code, float value, bool fromMouse) { pages.handleKeyEvent(code, value, fromMouse); }
+
+    cBrevoldTrackMenuDescription& getDescription() { return description; }
+    cBrevoldTrackMenuSequencer& getSequencer() { return sequencer; }
+    cBrevoldTrackMenuRules& getPages() { return pages; }
+    bool isMenuLoaded() const { return menuLoaded; }
+    const std::vector<std::string>& getMenuGroupNames() const { return menuGroupNames; }
+
+    // Load sequence commands.
+    void loadImage(const char* name) override;
+    void deleteImage() override;
+    bool loadPage(const char* page, float frameTime) override;
+    void killMenu() override;
+    void exitProgram() override;
+    void restartProgram() override;
+    void restartInLowGraphics() override;
+    void playVideo(const char* file, bool canSkip) override;
+    void playMusic(const char* name) override;
+    void playRaceMusic() override;
+    void pauseRace(bool pause) override;
+    void setRace(const char* index) override;
+    void loadingScreen(int32_t eventType, const char* text) override;
+    void animateLoadingScreen(float) override {}
+    void fadeLoadingScreen(float) override {}
+    void setFadeFactor(float) override {}
+    bool setGlobalVolume(float) override { return false; }
+    void fadeMainMenuBackplanes(float) override {}
+    void updateTimer() override {}
+    void returnToPreviousPage() override { pages.returnToPreviousPage(); }
+    const char* getActivePageName() override;
+    bool getPerformanceTestDone() override;
+    void setPerformanceTestDone() override;
+
+    // The menu level.
+    void setGroupVisible(const char*, bool) override {}
+    void fadeGroup(const char*, float) override {}
+    void setObjectVisible(const char*, bool) override {}
+    void setObjectColour(const char*, const float*) override {}
+    void setCameraTarget(const char*) override {}
+    void placeArrow(int32_t, const char*) override {}
+    void buildLabel(tMenuLabel&, const char*) override {}
+    void playSound(const char* cue) override;
+    tMenuControlKeys getControlKeys() override;
+
+private:
+    cBrevoldTrackMenuDescription description;
+    cBrevoldTrackMenuSequencer sequencer{description, *this};
+    cBrevoldTrackMenuRules pages{description, sequencer, *this};
+    cBrevoldTrackMenuProfile menuProfile;
+    cBrevoldTrackProfileUnlockState unlockState{nullptr};
+    cBrevoldTrackMenuScriptNativeStruct* record = nullptr;
+    cBrevoldTrackMenuScriptInputComponent* inputComponent = nullptr;
+    uint8_t inputComponentIndex = 0xFF;
+    cDependencyGraph* dependencyGraph = nullptr;
+    std::vector<IRenderTarget*> renderTargetList;
+    std::vector<std::string> menuGroupNames;
+    bool menuLoaded = false;
+    bool levelMissingLogged = false;
+};
+
+class cBrevoldTrackMenuScriptResource : public tOwnedScriptResource<cBrevoldTrackMenuScript> {};
+
+extern cBrevoldTrackMenuScript* currentMenuScript;

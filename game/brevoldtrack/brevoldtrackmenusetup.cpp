@@ -1,0 +1,225 @@
+#include <cstring>
+#include <vector>
+
+#include "base/config/options.h"
+#include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/brevoldtrackcampaignresult.h"
+#include "game/brevoldtrack/brevoldtrackcountdown.h"
+#include "game/brevoldtrack/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/brevoldtrackloopscriptlapmodes.h"
+#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackpause.h"
+#include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
+#include "game/brevoldtrack/brevoldtrackmenuscript.h"
+#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/log.h"
+#include "implementation/script/iscriptcomponent.h"
+#include "implementation/script/iscriptenvironment.h"
+#include "kernel/dependencygraph.h"
+
+namespace {
+
+// The countdown of a race started from the menu.
+cBrevoldTrackCountdown* raceCountdown = nullptr;
+
+// The menu's script component: made once at start-up and kept over every race.
+IScriptComponent* menuScriptComponent = nullptr;
+
+const char* const MENU_GROUP_NAMES[] = {
+    "mainmenu", "options", "controls", "level",  "campaing_map_select", "multiplayer",   "freeplay", "credits",
+    "carsel",   "trophy",  "achi",     "profile", "video",              "audio",         "gamesettings", "lobby",
+    "icons",    "yesno",   "unlock",   "mapshot_names", "message2",     nullptr};
+
+// A call into the game bound to one of its race switches.
+class cBrevoldTrackRaceCallback : public IFunctor {
+public:
+    using tOperation = void (cBrevoldTrack::*)(int32_t);
+    cBrevoldTrackRaceCallback(tOperation operation, cBrevoldTrack* game) : operation(operation), game(game) {}
+    void operator()(int32_t argument) override
+    {
+        if (game) (game->*operation)(argument);
+    }
+
+private:
+    tOperation operation;
+    cBrevoldTrack* game;
+};
+
+cBrevoldTrackMenuScript* menuScriptOf(IScriptComponent* component)
+{
+    IScriptResource* resource = component ? component->getResource() : nullptr;
+    return resource ? dynamic_cast<cBrevoldTrackMenuScript*>(resource->getScript()) : nullptr;
+}
+
+} // namespace
+
+void cBrevoldTrack::initMenuScript()
+{
+    static const char* method = "cBrevoldTrack::initMenuScript";
+    if (menuScriptComponent) return;
+    auto* component = createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
+    if (!KCHECK(MODULE_GAME, method, component != NULL)) return;
+    component->setName("menuScriptComponent");
+    component->setResource(new cBrevoldTrackMenuScriptResource());
+    IScriptEnvironment* environment = component->getEnvironment();
+    if (cBrevoldTrackMenuScriptNativeStruct* menu = cBrevoldTrackMenuScript::getRecord(environment)) {
+        menu->profile = globalBrevoldTrackProfile;
+        menu->brevoldTrack = this;
+        menu->cameraContainer = globalCameraContainer;
+        menu->view3dRenderTarget = view3dRenderTarget;
+        menu->mainRenderTarget = multiRenderTarget;
+        menu->depthRenderTarget = depthRenderTarget;
+        menu->cubeRenderTarget = cubeRenderTarget;
+        menu->applicationInitGameFunctor = new cBrevoldTrackRaceCallback(&cBrevoldTrack::initRace, this);
+        menu->applicationKillGameFunctor = new cBrevoldTrackRaceCallback(&cBrevoldTrack::killRace, this);
+        menu->component = component;
+    }
+    if (dependencyGraph) {
+        if (timerNode) dependencyGraph->addLink(timerNode, component, 1, 0);
+        component->insert(dependencyGraph, 1);
+    }
+    setMenuEnvironment(environment);
+    menuScriptComponent = component;
+}
+
+void cBrevoldTrack::killMenuScript()
+{
+    IScriptComponent* component = menuScriptComponent;
+    if (!component) return;
+    IScriptResource* resource = component->getResource();
+    if (dependencyGraph) {
+        if (timerNode) dependencyGraph->removeLink(timerNode, component);
+        component->remove(dependencyGraph);
+    }
+    setMenuEnvironment(nullptr);
+    releaseKernelObject(component);
+    releaseKernelObject(resource);
+    menuScriptComponent = nullptr;
+}
+
+void cBrevoldTrack::initMenu()
+{
+    static const char* method = "cBrevoldTrack::initMenu";
+    inRace = false;
+    cBrevoldTrackMenuScript* menu = menuScriptOf(menuScriptComponent);
+    if (options) options->setActivateDepthOfFieldSetting(0);
+    if (menu) {
+        menu->setMenuGroupNames(MENU_GROUP_NAMES);
+        menu->setRenderTargetList(getRenderTargetList());
+    }
+    if (!menuLoaded && menu) {
+        // A description that does not read leaves the menu without pages; the game goes on.
+        menu->load(dependencyGraph);
+        menuLoaded = true;
+        bool optionsChanged = false;
+        if (globalBrevoldTrackProfile) {
+            optionsChanged = globalBrevoldTrackProfile->takeOptionsChanged() != 0;
+            globalBrevoldTrackProfile->save();
+        }
+        const tMenuStartChoice choice =
+            chooseMenuStartSequence(optionsChanged, commandLine, options && options->getMenuSkip());
+        if (cBrevoldTrackMenuScriptNativeStruct* record = cBrevoldTrackMenuScript::getRecord(menuEnvironment)) {
+            if (choice.connectToServer) {
+                record->serverToConnectIP = choice.serverIP;
+                record->serverToConnectPort = choice.serverPort;
+            }
+            if (choice.connectToLobby) record->lobbyToConnect = choice.lobby;
+        }
+        if (choice.connectToServer || choice.connectToLobby) {
+            // The join acts once.
+            delete[] commandLine;
+            commandLine = nullptr;
+        }
+        menu->runLoadSequence(choice.sequence.empty() ? nullptr : choice.sequence.c_str());
+    }
+    if (!menu) KLOG_WRN(MODULE_GAME, method, "No menu script; the menu stays empty");
+    inMenu = true;
+    if (cBrevoldTrackMenuScriptNativeStruct* record = cBrevoldTrackMenuScript::getRecord(menuEnvironment))
+        record->component = menuScriptComponent;
+}
+
+void cBrevoldTrack::runMenuLoadSequence(const char* name)
+{
+    if (cBrevoldTrackMenuScript* menu = menuScriptOf(menuScriptComponent))
+        menu->runLoadSequence(name);
+    else
+        KLOG_DBG(MODULE_GAME, "cBrevoldTrack::runMenuLoadSequence", DBG_1, "menu load sequence <%s>: no menu script",
+                 name);
+}
+
+void cBrevoldTrack::runMenuReturnSequence()
+{
+    cBrevoldTrackMenuScriptNativeStruct* record = cBrevoldTrackMenuScript::getRecord(menuEnvironment);
+    const int32_t gameType = record ? record->gameType : 0;
+    if (gameType == 0) {
+        bool allDone = globalBrevoldTrackProfile != nullptr;
+        for (uint8_t race = 0; allDone && race < NUM_CAMPAIGN_RACES; ++race)
+            allDone = globalBrevoldTrackProfile->getCampaignRaceCompleted(race);
+        if (allDone && !globalBrevoldTrackProfile->getCampaignEndingShown()) {
+            runMenuLoadSequence("returnWithCampaignEndingSeq");
+            globalBrevoldTrackProfile->setCampaignEndingShown();
+        } else {
+            runMenuLoadSequence("returnAfterCampaignRaceSeq");
+        }
+    } else if (gameType == 1) {
+        runMenuLoadSequence("returnAfterFreePlaySeq");
+    } else if (gameType == 2) {
+        runMenuLoadSequence("returnAfterMultiPlayerSeq");
+    }
+}
+
+void cBrevoldTrack::bindRaceCountdown()
+{
+    unbindRaceCountdown();
+    std::vector<IScriptEnvironment*> carEnvironments;
+    for (tBrevoldTrackCarRecord* car : cars)
+        if (car && car->carComponent && carEnvironments.size() < 255)
+            carEnvironments.push_back(car->carComponent->getEnvironment());
+    raceCountdown = cBrevoldTrackCountdown::setLoopScriptEnvironment(
+        loopScriptComponent, carEnvironments.data(), uint8_t(carEnvironments.size()), dependencyGraph, pauseNode);
+    // The menu's sequences pause and unpause the race through its loop script.
+    if (cBrevoldTrackMenuScriptNativeStruct* menu = cBrevoldTrackMenuScript::getRecord(menuEnvironment))
+        menu->loopScriptEnvironment = loopScriptComponent ? loopScriptComponent->getEnvironment() : nullptr;
+}
+
+void cBrevoldTrack::unbindRaceCountdown()
+{
+    if (cBrevoldTrackMenuScriptNativeStruct* menu = cBrevoldTrackMenuScript::getRecord(menuEnvironment))
+        menu->loopScriptEnvironment = nullptr;
+    if (!raceCountdown) return;
+    if (pauseNode) pauseNode->setCountdown(nullptr);
+    if (dependencyGraph) raceCountdown->remove(dependencyGraph);
+    if (cBrevoldTrackLoopScriptStruct* race = globalLoopScriptStruct) race->countdown = nullptr;
+    delete raceCountdown;
+    raceCountdown = nullptr;
+}
+
+void cBrevoldTrack::updateProfileOnRaceEndCB(void* game, IScriptEnvironment* loopEnvironment)
+{
+    static const char* method = "cBrevoldTrack::updateProfileOnRaceEnd";
+    auto* self = static_cast<cBrevoldTrack*>(game);
+    cBrevoldTrackMenuScriptNativeStruct* menu = self ? cBrevoldTrackMenuScript::getRecord(self->menuEnvironment) : nullptr;
+    // Only a campaign race keeps its result.
+    if (!menu || menu->gameType != 0) return;
+    auto* lapMode = self->loopScriptResource ? dynamic_cast<cBrevoldTrackLoopScriptLapMode*>(
+                                                   self->loopScriptResource->getLoopScript())
+                                             : nullptr;
+    cBrevoldTrackLoopScriptStruct* race = cBrevoldTrackLoopScript::getRaceState(loopEnvironment);
+    if (!lapMode || !race) {
+        KLOG_WRN(MODULE_GAME, method, "The race keeps no results; the profile stays as it was");
+        return;
+    }
+    const int32_t id = menu->currRaceID;
+    tBrevoldTrackTrophyTimes trophies = {};
+    // The trophy times come from the menu's race table when it holds the race.
+    auto at = [&](int32_t* table) { return table && id >= 0 && id < menu->nRaceProperty ? table[id] : 0; };
+    trophies = {at(menu->raceGoldTrophyTimeMin),   at(menu->raceGoldTrophyTimeSec),   at(menu->raceGoldTrophyTimeMiliSec),
+                at(menu->raceSilverTrophyTimeMin), at(menu->raceSilverTrophyTimeSec), at(menu->raceSilverTrophyTimeMiliSec),
+                at(menu->raceBronzeTrophyTimeMin), at(menu->raceBronzeTrophyTimeSec), at(menu->raceBronzeTrophyTimeMiliSec)};
+    float playerTime = 0.0f;
+    if (applyBrevoldTrackCampaignResult(globalBrevoldTrackProfile, id, lapMode->getResults(), race->raceTimes[0],
+                                        trophies, &playerTime))
+        race->playerTime = playerTime;
+}

@@ -1,0 +1,409 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/brevoldtrack/brevoldtrackmenupages.h"
+#include "game/brevoldtrack/brevoldtrackmenurules.h"
+#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
+#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackmenusequencer.h"
+#include "support/logcapture.h"
+
+namespace {
+
+struct tFakeScene : IBrevoldTrackMenuScene {
+    std::vector<std::string> calls;
+    std::vector<std::string> built;
+    void setGroupVisible(const char* group, bool visible) override
+    {
+        calls.push_back(std::string(visible ? "show " : "hide ") + group);
+    }
+    void fadeGroup(const char* group, float value) override
+    {
+        calls.push_back(std::string("fade ") + group + " " + std::to_string(value));
+    }
+    void setObjectVisible(const char* name, bool visible) override
+    {
+        calls.push_back(std::string(visible ? "showObject " : "hideObject ") + name);
+    }
+    void setObjectColour(const char* name, const float*) override { calls.push_back(std::string("colour ") + name); }
+    void setCameraTarget(const char* name) override { calls.push_back(std::string("camera ") + name); }
+    void placeArrow(int32_t arrow, const char*) override { calls.push_back("arrow " + std::to_string(arrow)); }
+    void buildLabel(tMenuLabel& label, const char* text) override { built.push_back(label.name + "=" + text); }
+    void playSound(const char* cue) override { calls.push_back(std::string("sound ") + cue); }
+    tMenuControlKeys getControlKeys() override { return {}; }
+    bool has(const std::string& call) const
+    {
+        for (const std::string& c : calls)
+            if (c == call) return true;
+        return false;
+    }
+};
+
+struct tNoHost : IBrevoldTrackMenuSequenceHost {
+    void loadImage(const char*) override {}
+    void deleteImage() override {}
+    bool loadPage(const char*, float) override { return true; }
+    void killMenu() override {}
+    void exitProgram() override {}
+    void restartProgram() override {}
+    void restartInLowGraphics() override {}
+    void playVideo(const char*, bool) override {}
+    void playMusic(const char*) override {}
+    void playRaceMusic() override {}
+    void pauseRace(bool) override {}
+    void setRace(const char*) override {}
+    void loadingScreen(int32_t, const char*) override {}
+    void animateLoadingScreen(float) override {}
+    void fadeLoadingScreen(float) override {}
+    void setFadeFactor(float) override {}
+    bool setGlobalVolume(float) override { return true; }
+    void fadeMainMenuBackplanes(float) override {}
+    void updateTimer() override {}
+    void returnToPreviousPage() override {}
+    const char* getActivePageName() override { return nullptr; }
+    bool getPerformanceTestDone() override { return true; }
+    void setPerformanceTestDone() override {}
+};
+
+const char* const kMenu = R"(<?xml version="1.0"?>
+<menu version="1">
+<characterSet name="f" objectDir="font">
+</characterSet>
+<page name="MainMenu" groupName="mainmenu">
+  <init>
+    <setPoint>main_a</setPoint>
+  </init>
+  <label name="a_text" dynamic="false" align="left" fixSize=0 charset="f" material="w" value="First" />
+  <label name="b_text" dynamic="false" align="left" fixSize=0 charset="f" material="w" refValue="currMapName" />
+  <label name="c_text" dynamic="true" align="left" fixSize=0 charset="f" material="w" refValue="freePlayLaps" format="%d_laps" />
+  <point id="main_a" objectName="a_text">
+    <movecamera target="cam_main" />
+    <setObjectVisible name="logo" visible="true" />
+  </point>
+  <point id="main_aRight" objectName="a_r">
+  </point>
+  <point id="main_b" objectName="b_text">
+  </point>
+  <point id="main_c" objectName="c_text">
+  </point>
+  <action key="down" pointId="main_a">
+    <playSound>menu_move</playSound>
+    <nextPoint>main_b</nextPoint>
+  </action>
+  <action key="down" pointId="main_b">
+    <nextPoint>main_c</nextPoint>
+  </action>
+  <action key="right" pointId="main_a">
+    <increase amount=1 limit=9>freePlayLaps</increase>
+  </action>
+  <action key="enter" pointId="main_a" mouse="false">
+    <hideGroup>mainmenu</hideGroup>
+    <nextPage>Campaign</nextPage>
+  </action>
+  <action key="enter" pointId="main_c">
+    <nextPage>AreYouSureBox</nextPage>
+  </action>
+</page>
+<page name="Campaign" groupName="campaing_map_select">
+  <init>
+    <setPoint>mapSelect</setPoint>
+  </init>
+  <point id="mapSelect" objectName="map_d">
+  </point>
+  <point id="raceInfo" objectName="info">
+  </point>
+  <action key="esc" pointId="raceInfo">
+    <nextPoint>mapSelect</nextPoint>
+  </action>
+  <action key="esc" pointId="mapSelect">
+    <nextPage>MainMenu</nextPage>
+  </action>
+  <action key="enter" pointId="mapSelect">
+    <nextPage>AreYouSureBox</nextPage>
+  </action>
+</page>
+<page name="AreYouSureBox" groupName="yesno">
+  <init>
+    <setPoint>yes</setPoint>
+  </init>
+  <point id="yes" objectName="yes">
+  </point>
+  <point id="no" objectName="no">
+  </point>
+</page>
+<loadSequence name="wait">
+  <sleep time=0 canSkip="true" />
+</loadSequence>
+</menu>
+)";
+
+class MenuPages : public ::testing::Test {
+protected:
+    MenuPages()
+    {
+        const std::string text = kMenu;
+        description.parse(text.data(), text.size());
+        pages.setRecord(record.get());
+    }
+    LogScope log;
+    cBrevoldTrackMenuDescription description;
+    tNoHost host;
+    cBrevoldTrackMenuSequencer sequencer{description, host};
+    tFakeScene scene;
+    cBrevoldTrackMenuPages pages{description, sequencer, scene};
+    std::unique_ptr<cBrevoldTrackMenuScriptNativeStruct> record{new cBrevoldTrackMenuScriptNativeStruct()};
+};
+
+TEST_F(MenuPages, ShowingAPageSelectsItsInitialPointAndFadesTheOldOne)
+{
+    ASSERT_TRUE(pages.setActivePage("MainMenu")) << log->all();
+    EXPECT_TRUE(scene.has("show mainmenu"));
+    EXPECT_TRUE(scene.has("camera cam_main"));
+    EXPECT_TRUE(scene.has("showObject logo"));
+    EXPECT_TRUE(scene.has("arrow -1")); // "a_text" names no arrow
+    ASSERT_NE(pages.getActivePage()->activePoint, nullptr);
+    EXPECT_EQ(pages.getActivePage()->activePoint->id, "main_a");
+
+    ASSERT_TRUE(pages.setActivePage("Campaign"));
+    EXPECT_EQ(record->gameType, 0);
+    EXPECT_EQ(pages.getFadingPage()->name, "MainMenu");
+    EXPECT_EQ(pages.getPreviousPage()->name, "MainMenu");
+    scene.calls.clear();
+    pages.stepFadingPage(0.25f);
+    EXPECT_TRUE(scene.has("fade mainmenu 0.500000"));
+    pages.stepFadingPage(1.0f);
+    EXPECT_TRUE(scene.has("hide mainmenu"));
+    EXPECT_EQ(pages.getFadingPage(), nullptr);
+
+    // The campaign stays under the question box.
+    ASSERT_TRUE(pages.setActivePage("AreYouSureBox"));
+    EXPECT_EQ(pages.getFadingPage(), nullptr);
+
+    EXPECT_FALSE(pages.setActivePage("Nowhere"));
+    EXPECT_EQ(pages.getActivePage()->name, "AreYouSureBox");
+}
+
+TEST_F(MenuPages, DisabledPointsAreNotSelectedAndArrowsComeFromNames)
+{
+    pages.setActivePage("MainMenu");
+    pages.getActivePage()->findPoint("main_b")->disabled = 1;
+    EXPECT_FALSE(pages.setActivePagePoint("main_b"));
+    EXPECT_EQ(pages.getActivePage()->activePoint->id, "main_a");
+    struct tCase {
+        const char* name;
+        int32_t arrow;
+    } cases[] = {{"main_01_l", 0}, {"main_01_r", 1}, {"box_u", 3}, {"box_d.001", 4}, {"audio_11a", 2},
+                 {"box_x", -1},    {"plain", -1},    {"", -1}};
+    for (const tCase& c : cases) EXPECT_EQ(cBrevoldTrackMenuPages::arrowOfObjectName(c.name), c.arrow) << c.name;
+}
+
+TEST_F(MenuPages, KeysNavigateHighlightArrowsAndChangePages)
+{
+    std::strcpy(record->currMapName, "Map");
+    pages.setActivePage("MainMenu");
+    scene.calls.clear();
+    pages.handleKeyEvent(208, MENU_KEY_PRESS, false);
+    EXPECT_TRUE(scene.has("sound menu_move"));
+    EXPECT_EQ(pages.getActivePage()->activePoint->id, "main_b");
+    EXPECT_EQ(pages.getPreviousPoint()->id, "main_a");
+
+    // Right on "main_a" shows "main_aRight" for a moment, then main_a again.
+    pages.setActivePagePoint("main_a");
+    pages.handleKeyEvent(205, MENU_KEY_PRESS, false);
+    EXPECT_EQ(pages.getActivePage()->activePoint->id, "main_aRight");
+    EXPECT_FLOAT_EQ(pages.getPointChangeDelay(), 0.2f);
+    pages.stepPointChangeDelay(0.1f);
+    EXPECT_EQ(pages.getActivePage()->activePoint->id, "main_aRight");
+    pages.stepPointChangeDelay(0.1f);
+    EXPECT_EQ(pages.getActivePage()->activePoint->id, "main_a");
+
+    // A click is Enter, but not for an action written mouse="false".
+    pages.handleKeyEvent(28, MENU_KEY_PRESS, true);
+    EXPECT_EQ(pages.getActivePage()->name, "MainMenu");
+    scene.calls.clear();
+    pages.handleKeyEvent(28, MENU_KEY_PRESS, false);
+    EXPECT_EQ(pages.getActivePage()->name, "Campaign");
+    EXPECT_TRUE(scene.has("hide mainmenu"));
+}
+
+TEST_F(MenuPages, EmptyLabelsArePassedOverAndCampaignBackLeavesThePage)
+{
+    pages.setActivePage("MainMenu");
+    // "currMapName" is empty: Down from main_a passes main_b and lands on main_c.
+    pages.handleKeyEvent(208, MENU_KEY_PRESS, false);
+    EXPECT_EQ(pages.getActivePage()->activePoint->id, "main_c");
+
+    pages.setActivePage("Campaign");
+    pages.setActivePagePoint("raceInfo");
+    pages.handleKeyEvent(1, MENU_KEY_PRESS, false); // the race box is closed: back to the main menu
+    EXPECT_EQ(pages.getActivePage()->name, "MainMenu");
+}
+
+TEST_F(MenuPages, KeysDuringALoadSequenceOnlyMarkThePress)
+{
+    pages.setActivePage("MainMenu");
+    sequencer.runLoadSequence("wait");
+    pages.handleKeyEvent(208, MENU_KEY_PRESS, false);
+    EXPECT_EQ(record->keyPressed, 1);
+    EXPECT_EQ(pages.getActivePage()->activePoint->id, "main_a");
+}
+
+TEST_F(MenuPages, LabelTextsFromTheRecordAreBoundedAndChecked)
+{
+    tMenuPage& page = *description.findPage("MainMenu");
+    std::memset(record->currMapName, 'm', sizeof(record->currMapName)); // no end inside the member
+    record->freePlayLaps = 3;
+    tMenuLabel fixture;
+    fixture.name = "x";
+    fixture.hasRefValue = 1;
+    struct tCase {
+        const char* what;
+        const char* member;
+        const char* format; // null: none
+        bool ok;
+        std::string text;
+        const char* warning;
+    };
+    const tCase cases[] = {
+        {"a text member without its end", "currMapName", nullptr, true, std::string(32, 'm'), ""},
+        {"an integer with its format", "freePlayLaps", "%02d", true, "03", ""},
+        {"a format that wants a text", "freePlayLaps", "%s", true, "%s", "does not fit refValue"},
+        {"two conversions", "freePlayLaps", "%d%d", true, "%d%d", "does not fit refValue"},
+        {"an integer read as a text", "freePlayLaps", nullptr, false, "", "is not a text"},
+        {"a pointer read as a text", "profile", nullptr, false, "", "is not a text"},
+        {"no such member", "nothing", nullptr, false, "", "There is no refValue with name <nothing>!"},
+    };
+    for (const tCase& c : cases) {
+        LogScope caseLog;
+        tMenuLabel label = fixture;
+        label.value = c.member;
+        label.hasFormat = c.format != nullptr;
+        label.format = c.format ? c.format : "";
+        char text[MENU_LABEL_TEXT_SIZE];
+        EXPECT_EQ(pages.getLabelText(label, text, sizeof(text)), c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(std::string(text), c.text) << c.what;
+        }
+        if (*c.warning) {
+            EXPECT_TRUE(caseLog->contains(c.warning)) << c.what << caseLog->all();
+        }
+    }
+
+    // A plain label is rebuilt only when its text changes, a dynamic one every pass.
+    pages.setActivePage("MainMenu");
+    pages.stepPageLabels(page);
+    EXPECT_EQ(scene.built.size(), 3u);
+    pages.stepPageLabels(page);
+    EXPECT_EQ(scene.built.size(), 4u);
+    EXPECT_EQ(scene.built.back(), "c_text=3_laps");
+}
+
+TEST_F(MenuPages, ValueAndCarStepsOfThePageRules)
+{
+    cBrevoldTrackMenuRules rules{description, sequencer, scene};
+    rules.setRecord(record.get());
+    struct tCase {
+        const char* what;
+        int32_t command;
+        const char* argument;
+        int32_t amount, limit;
+        bool turnOver;
+        int32_t turnOverValue;
+        int32_t before;
+        int32_t after;
+    };
+    record->lobbyHumanNumber = 2;
+    const tCase cases[] = {
+        {"increase below the limit", MENU_ACTION_INCREASE, "freePlayLaps", 1, 5, false, 0, 4, 5},
+        {"increase stops at the limit", MENU_ACTION_INCREASE, "freePlayLaps", 1, 5, false, 0, 5, 5},
+        {"increase turns over", MENU_ACTION_INCREASE, "freePlayLaps", 1, 5, true, 1, 5, 1},
+        {"decrease stops at the limit", MENU_ACTION_DECREASE, "audioSoundVol", 10, 0, false, 0, 0, 0},
+        {"AI count with two humans stops at 3", MENU_ACTION_INCREASE, "lobbyAiNumber", 1, 9, false, 0, 3, 3},
+        {"AI count with two humans turns over to 0", MENU_ACTION_INCREASE, "lobbyAiNumber", 1, 9, true, 7, 3, 0},
+        {"AI count decrease turns over to the most", MENU_ACTION_DECREASE, "lobbyAiNumber", 1, 0, true, 7, 0, 3},
+    };
+    for (const tCase& c : cases) {
+        tMenuAction action;
+        action.command = c.command;
+        action.argument = c.argument;
+        action.amount = c.amount;
+        action.limit = c.limit;
+        action.hasTurnOver = c.turnOver;
+        action.turnOverValue = c.turnOverValue;
+        auto* member = reinterpret_cast<int32_t*>(reinterpret_cast<char*>(record.get()) +
+                                                  findMenuRecordMember(c.argument)->offset);
+        *member = c.before;
+        EXPECT_TRUE(rules.stepValue(action)) << c.what;
+        EXPECT_EQ(*member, c.after) << c.what;
+    }
+    tMenuAction text;
+    text.command = MENU_ACTION_INCREASE;
+    text.argument = "currMapName"; // a text, not a number
+    EXPECT_FALSE(rules.stepValue(text));
+    EXPECT_TRUE(log->contains("ASSERT numPtr != NULL"));
+    EXPECT_EQ(cBrevoldTrackMenuRules::carOfGrid(2, 4), 14);
+}
+
+struct tOpenMaps : IBrevoldTrackUnlockState {
+    std::set<int> completed;
+    bool isRaceCompleted(uint8_t race) override { return completed.count(race) != 0; }
+    bool isRaceUnlockedByProfile(uint8_t) override { return false; }
+    bool isCarUnlockedByProfile(uint8_t) override { return false; }
+};
+
+TEST_F(MenuPages, CampaignMapAndRaceSteps)
+{
+    tBrevoldTrackUnlockTables tables;
+    // Map n's first race waits for map n-1's first race, as in the shipped campaign.
+    const int32_t firsts[] = {0, 3, 27, 12, 15, 21, 6, 9};
+    for (int m = 1; m < 8; ++m) tables.races[firsts[m]].dependencies = {firsts[m - 1]};
+    tables.races[0].dependencies = {37}; // nothing open at all
+    tOpenMaps state;
+    cBrevoldTrackMenuRules rules{description, sequencer, scene};
+    rules.setRecord(record.get());
+    rules.setUnlocks(&tables, &state);
+    rules.setActivePage("Campaign");
+    record->raceInfoBoxAnimTimer = 1.0f;
+
+    LogScope mapLog;
+    rules.changeMap("next"); // no map is open: the loop ends and the map stays
+    EXPECT_EQ(record->selectedLevelID, 0);
+    EXPECT_TRUE(mapLog->contains("No campaign map is open"));
+
+    tables.races[0].dependencies.clear();
+    state.completed = {0, 3};
+    rules.changeMap("next");
+    EXPECT_EQ(record->selectedLevelID, 1);
+    rules.changeMap("next");
+    EXPECT_EQ(record->selectedLevelID, 2);
+    rules.changeMap("next"); // map 3 waits for race 27: round to map 0
+    EXPECT_EQ(record->selectedLevelID, 0);
+    rules.changeMap("prev");
+    EXPECT_EQ(record->selectedLevelID, 2);
+    scene.calls.clear();
+    rules.changeMap("1"); // the map of number 1 is map 7, closed
+    EXPECT_TRUE(scene.has("sound menu_closedmap"));
+    EXPECT_EQ(record->selectedLevelID, 2);
+    rules.changeMap("9");
+    EXPECT_EQ(record->selectedLevelID, 2);
+
+    rules.changeRace("prev"); // slot 0 wraps to the last of five
+    EXPECT_EQ(record->selectedRaceID, 4);
+    EXPECT_EQ(record->currRaceID, 26);
+    rules.changeRace("next");
+    EXPECT_EQ(record->selectedRaceID, 0);
+    rules.changeRace("race03");
+    EXPECT_EQ(record->currRaceID, 19);
+    rules.changeMap("prev"); // map 1
+    rules.changeMap("prev"); // map 0: one race only
+    rules.changeRace("next");
+    EXPECT_EQ(record->selectedRaceID, 0);
+    EXPECT_EQ(record->currRaceID, 0);
+}
+
+} // namespace
