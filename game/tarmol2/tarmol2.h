@@ -4,6 +4,7 @@
 #include "kernel/game.h"
 
 class cCursor;
+class cMenu;
 class cTarmolCamera;
 class ICursor;
 class IDisplay;
@@ -69,6 +70,12 @@ public:
     IScriptComponent* getHudScriptComponent() const { return hudScriptComponent; }
     // Starts the level the menu has chosen, as Enter on the main menu does.
     void startChosenLevel();
+    // Builds the menu pages (when the menu flow starts the menu) and binds the
+    // game's objects into them; unloadMenuPages takes them down for a level.
+    static void initMenuObjects(cTarmol2* game);
+    static void unloadMenuPages();
+    // The menu manager while the game runs its menu pages, else null.
+    cMenu* getMenuPages() const { return menuPages; }
 
     IScriptComponent* getLevelScriptComponent() const { return levelScriptComponent; }
     IScriptComponent* getPlayerControlScriptComponent() const { return playerControlScriptComponent; }
@@ -106,6 +113,9 @@ private:
     void initMenuScript();
     void killMenuScript();
     void initGameObjectsAndSounds(uint8_t territory);
+    void initMenuPages();
+    void killMenuPages();
+    bool runMenuPageSequence(const char* name);
     void showMainMenu();
     void skipFadeIn();
     void chooseNextTerritory();
@@ -119,6 +129,7 @@ private:
     IScriptComponent* playerControlScriptComponent = nullptr;
     IScriptComponent* hudScriptComponent = nullptr;
     IScriptComponent* menuScriptComponent = nullptr;
+    cMenu* menuPages = nullptr;
     IObject* playerObject = nullptr;
     ITarmol2Profile* profile = nullptr;
     ILevel* level = nullptr;

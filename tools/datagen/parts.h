@@ -22,5 +22,6 @@ bool generateFonts(cOutput& out, const std::string& fontFolder);
 bool generateSounds(cOutput& out);
 bool generateMusic(cOutput& out);
 bool generateTextures(cOutput& out);
+bool generateTarmol2Menu(cOutput& out);
 
 } // namespace datagen

@@ -12,7 +12,10 @@
 #include "game/tarmol2/tarmol2backgroundgeometry.h"
 #include "game/tarmol2/tarmol2gamescript.h"
 #include "game/tarmol2/tarmol2hudscript.h"
+#include "base/menu/menu.h"
+#include "game/tarmol2/tarmol2menumappagescript.h"
 #include "game/tarmol2/tarmol2menuscript.h"
+#include "implementation/kernel/iinput.h"
 #include "game/tarmol2/tarmol2profile.h"
 #include "game/tarmol2/tarmol2playercontrolscript.h"
 #include "implementation/base/ilevel.h"
@@ -192,6 +195,34 @@ protected:
         std::atomic<uint8_t> running{1};
         for (uint32_t i = 0; i < passes && scheduler; ++i) scheduler->tick(&running);
     }
+    // A key pressed and released on the menu, a pass each, as the input service hands them on.
+    void press(cTarmol2& game, uint16_t key, uint16_t modifiers = 0)
+    {
+        cMenu* menu = game.getMenuPages();
+        ASSERT_NE(menu, nullptr);
+        menu->handleKeyevent(uint16_t(key | (modifiers << 12)), KEY_PRESSED);
+        run(1);
+        menu->handleKeyevent(uint16_t(key | (modifiers << 12)), KEY_RELEASED);
+        run(1);
+    }
+    // The menu's page shown, by its id.
+    static std::string pageOf(cTarmol2& game)
+    {
+        cMenu* menu = game.getMenuPages();
+        cMenu::tPage* page = menu ? menu->getCurrentPage() : nullptr;
+        const char* id = page ? page->node->getPropertyString("id") : nullptr;
+        return id ? id : "";
+    }
+    // A new player names a profile on the profile page the first menu shows.
+    void createProfileByKeys(cTarmol2& game)
+    {
+        run(6);
+        ASSERT_EQ(pageOf(game), "profiles");
+        for (uint16_t key : {30, 49, 49, 30}) press(game, key); // "anna"
+        press(game, 28);
+        ASSERT_NE(game.getProfile(), nullptr);
+        ASSERT_EQ(game.getProfile()->getNumPlayers(), 1u);
+    }
     cGameApplication* application = nullptr;
     cTempFolder documentsFolder;
     std::string previousDocuments, previousUserFolder;
@@ -285,7 +316,7 @@ TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsI
     {
         cTarmol2 game;
         game.init("korvane", application->getPerspective(), application->getView());
-        run(2);
+        createProfileByKeys(game);
         ASSERT_TRUE(game.isInMenu()) << log->all();
         EXPECT_EQ(game.getLevel(), nullptr);
         game.startChosenLevel();
@@ -338,12 +369,18 @@ TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsI
         EXPECT_EQ(rules->backgroundGeometries[0]->getNVertex(), 0u);
         run(2);
         player->keyEnter = 1.0f;
-        run(3);
+        run(8);
         EXPECT_TRUE(game.isInMenu()) << log->all();
         EXPECT_EQ(game.getLevel(), nullptr);
         ASSERT_NE(game.getProfile(), nullptr);
         EXPECT_TRUE(game.getProfile()->getTerritoryCompleted(0, ITarmol2Profile::ACTIVE_DIFFICULTY));
-        EXPECT_EQ(menuOf(game)->territoryId, 1); // the next territory is chosen
+        // Back on the map with the cursor on the next territory.
+        EXPECT_EQ(pageOf(game), "map");
+        auto* map = static_cast<cTarmol2MenuMapPageScriptNativeStruct*>(
+            game.getMenuPages()->findScriptComponentById("map")->getEnvironment()->getParameter(
+                cTarmol2MenuMapPageScript::RECORD_NAME));
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->territoryId, 1);
         game.shutdown();
     }
     // The game's own user folder, under the documents folder.
