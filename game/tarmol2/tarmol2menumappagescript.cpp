@@ -164,6 +164,7 @@ void cTarmol2MenuMapPageScript::onShow(tRecord* stmp)
     alignMouseToNextTerritory(stmp);
     stmp->active = 1;
     stmp->territoryFlashMask = 0;
+    KLOG_MSG(MODULE_GAME, "cTarmol2MenuMapPageScript::onShow", "Map: territory %u chosen", unsigned(stmp->territoryId));
 }
 
 void cTarmol2MenuMapPageScript::onHide(tRecord* stmp)

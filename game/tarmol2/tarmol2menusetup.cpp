@@ -117,6 +117,12 @@ void cTarmol2::killMenuPages()
     if (!menuPages) return;
     menuPages->unload();
     if (cDependencyGraph* g = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH)) menuPages->remove(g);
+    // The menu outlives the game: it keeps nothing the game is about to free.
+    if (mainRenderTarget) menuPages->removeRenderTarget(mainRenderTarget);
+    menuPages->setMenuScriptComponent(nullptr);
+    menuPages->setView(nullptr);
+    menuPages->setCamera(nullptr);
+    menuPages->addCommonScriptParameterVoid("profile", nullptr);
     menuPages = nullptr;
 }
 
@@ -125,6 +131,7 @@ bool cTarmol2::runMenuPageSequence(const char* name)
     if (!menuPages || !name || !menuPages->findBlock(name, true)) return false;
     char quoted[48];
     std::snprintf(quoted, sizeof(quoted), "'%s'", name);
+    KLOG_MSG(MODULE_GAME, "cTarmol2::runMenuPageSequence", "Menu sequence %s", name);
     return menuPages->runCommand("runSequence", quoted) > 0;
 }
 
@@ -169,6 +176,7 @@ void cTarmol2::initMenuObjects(cTarmol2* game)
     // Every page and item starts now, with what was bound above, before the
     // first page is shown and sends them its events.
     auto* scripts = kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    KLOG_MSG(MODULE_GAME, "cTarmol2::initMenuObjects", "Menu built: %u pages", unsigned(menu->getNPage()));
     for (uint8_t i = 0; scripts && i < menu->getNPage(); ++i) {
         cMenu::tPage* page = menu->getPage(i);
         for (uint8_t j = 0; j < page->nItem; ++j)

@@ -13,7 +13,11 @@
 #include "game/tarmol2/tarmol2gamescript.h"
 #include "game/tarmol2/tarmol2hudscript.h"
 #include "base/menu/menu.h"
+#include "game/tarmol2/tarmol2menuachievementspagescript.h"
+#include "game/tarmol2/tarmol2menumainmenupagescript.h"
 #include "game/tarmol2/tarmol2menumappagescript.h"
+#include "game/tarmol2/tarmol2menuoptionspagescript.h"
+#include "game/tarmol2/tarmol2menuterritorybuttonscript.h"
 #include "game/tarmol2/tarmol2menuscript.h"
 #include "implementation/kernel/iinput.h"
 #include "game/tarmol2/tarmol2profile.h"
@@ -490,4 +494,135 @@ TEST_F(Tarmol2GameOnSampleData, AClickWalksThePlayerAlongTheEdge)
     EXPECT_NEAR(player->alignedPos[1], end.y, 8.0f);
     game.shutdown();
     EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+}
+
+// The whole menu by keys: a new player names a profile, goes from the main
+// menu (past the tutorial question and the story) to the map, starts the first
+// territory there, wins it, and finds it conquered on the map; the high-score
+// table lists the result and the options stay set after a restart.
+TEST_F(Tarmol2GameOnSampleData, TheMenuLeadsANewPlayerToTheMapIntoALevelAndBack)
+{
+    LogScope log;
+    auto recordOf = [](cTarmol2& game, const char* id, const char* record) {
+        IScriptComponent* component = game.getMenuPages()->findScriptComponentById(id);
+        return component ? component->getEnvironment()->getParameter(record) : nullptr;
+    };
+    {
+        cTarmol2 game;
+        game.init("korvane", application->getPerspective(), application->getView());
+        createProfileByKeys(game);
+        EXPECT_STREQ(game.getProfile()->getName(0), "anna");
+        press(game, 28); // the OK item: on to the profile settings
+        EXPECT_EQ(pageOf(game), "profile_settings");
+        press(game, 28);
+        ASSERT_EQ(pageOf(game), "main_menu");
+        auto* mainMenu = static_cast<cTarmol2MenuMainMenuPageScriptNativeStruct*>(
+            recordOf(game, "main_menu", cTarmol2MenuMainMenuPageScript::RECORD_NAME));
+        ASSERT_NE(mainMenu, nullptr);
+        EXPECT_STREQ(mainMenu->playername, "anna");
+        EXPECT_STREQ(mainMenu->gender, "Sir");
+        press(game, 28); // play: a new profile is asked about the tutorial
+        ASSERT_EQ(pageOf(game), "messageBoxSelectTutorial");
+        press(game, 28); // no
+        run(3);
+        EXPECT_EQ(game.getProfile()->getTutorialState(), 1);
+        ASSERT_EQ(pageOf(game), "story"); // nothing conquered yet: the story first
+        press(game, 28);
+        ASSERT_EQ(pageOf(game), "map");
+        auto* map = static_cast<cTarmol2MenuMapPageScriptNativeStruct*>(
+            recordOf(game, "map", cTarmol2MenuMapPageScript::RECORD_NAME));
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->territoryId, 0);
+        press(game, 205); // right: territory 1 is still locked
+        EXPECT_EQ(map->territoryId, 0);
+        press(game, 28);
+        run(6);
+        ASSERT_NE(game.getLevel(), nullptr) << log->all();
+        EXPECT_FALSE(game.isInMenu());
+
+        auto* rules = static_cast<cTarmol2GameScriptNativeStruct*>(
+            game.getLevelScriptComponent()->getEnvironment()->getParameter(cTarmol2GameScript::RECORD_NAME));
+        auto* player = static_cast<cTarmol2PlayerControlScriptNativeStruct*>(
+            game.getPlayerControlScriptComponent()->getEnvironment()->getParameter(
+                cTarmol2PlayerControlScript::RECORD_NAME));
+        auto* hud = static_cast<cTarmol2HudScriptNativeStruct*>(
+            game.getHudScriptComponent()->getEnvironment()->getParameter(cTarmol2HudScript::RECORD_NAME));
+        ASSERT_TRUE(rules && player && hud);
+        EXPECT_EQ(rules->currTerritory, 0);
+        EXPECT_EQ(rules->isGlobalFadeInFinished, 1);
+        auto hold = [&](float cTarmol2PlayerControlScriptNativeStruct::*key, uint32_t passes) {
+            for (uint32_t i = 0; i < passes; ++i) {
+                player->*key = 1.0f;
+                run(1);
+            }
+        };
+        // The first territory opens with the description of its monster; Enter closes it.
+        for (uint32_t i = 0; i < 300 && hud->dialogType != cTarmol2HudScriptNativeStruct::DIALOG_MONSTER_DESCRIPTION; ++i)
+            run(1);
+        ASSERT_EQ(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_MONSTER_DESCRIPTION);
+        run(2);
+        player->keyEnter = 1.0f;
+        run(3);
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyUp, 40);
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyLeft, 70);
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyDown, 60);
+        for (uint32_t i = 0; i < 600 && hud->dialogType != cTarmol2HudScriptNativeStruct::DIALOG_WIN; ++i) run(1);
+        ASSERT_EQ(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_WIN);
+        run(2);
+        player->keyEnter = 1.0f;
+        run(8);
+        ASSERT_TRUE(game.isInMenu()) << log->all();
+        ASSERT_EQ(pageOf(game), "map");
+        map = static_cast<cTarmol2MenuMapPageScriptNativeStruct*>(
+            recordOf(game, "map", cTarmol2MenuMapPageScript::RECORD_NAME));
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->territoryId, 1); // the cursor waits on the territory it opened
+        // The first conquest announces its power-up and plays the conquering animation.
+        EXPECT_EQ(map->powerupId, 5);
+        auto* territory0 = static_cast<cTarmol2MenuTerritoryButtonScriptNativeStruct*>(
+            recordOf(game, "territory0", cTarmol2MenuTerritoryButtonScript::RECORD_NAME));
+        ASSERT_NE(territory0, nullptr);
+        EXPECT_EQ(territory0->showConqueringAnimation, 1);
+        EXPECT_GT(territory0->fadeInTimer, 0.0f);
+        run(200);
+        EXPECT_EQ(territory0->fadeInTimer, 0.0f);
+
+        press(game, 1); // back to the main menu
+        ASSERT_EQ(pageOf(game), "main_menu");
+        game.getMenuPages()->runCommand("setPage", "highscores");
+        IScriptEnvironment* scores = game.getMenuPages()->findScriptComponentById("highscores")->getEnvironment();
+        EXPECT_STREQ(static_cast<const char*>(scores->getParameter("highScore0Name")), "anna");
+        EXPECT_GT(*static_cast<const int32_t*>(scores->getParameter("highScore0Score")), 0);
+        EXPECT_STREQ(static_cast<const char*>(scores->getParameter("highScore1Name")), "Anonymous");
+        press(game, 28);
+        ASSERT_EQ(pageOf(game), "main_menu");
+        game.getMenuPages()->runCommand("setPage", "achievements");
+        auto* achievements = static_cast<cTarmol2MenuAchievementsPageScriptNativeStruct*>(
+            recordOf(game, "achievements", cTarmol2MenuAchievementsPageScript::RECORD_NAME));
+        ASSERT_NE(achievements, nullptr);
+        EXPECT_EQ(achievements->pageId, 0);
+        press(game, 28);
+        game.getMenuPages()->runCommand("setPage", "options");
+        EXPECT_EQ(game.getProfile()->getMusicVolume(), 60);
+        press(game, 203); // music down by ten
+        EXPECT_EQ(game.getProfile()->getMusicVolume(), 50);
+        press(game, 1);
+        EXPECT_EQ(pageOf(game), "main_menu");
+        game.shutdown();
+    }
+    {
+        cTarmol2 again;
+        again.init("korvane", application->getPerspective(), application->getView());
+        run(6);
+        ASSERT_NE(again.getMenuPages(), nullptr);
+        EXPECT_EQ(pageOf(again), "main_menu"); // the profile is there: no name entry
+        again.getMenuPages()->runCommand("setPage", "options");
+        auto* options = static_cast<cTarmol2MenuOptionsPageScriptNativeStruct*>(
+            recordOf(again, "options", cTarmol2MenuOptionsPageScript::RECORD_NAME));
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->musicVol, 50u);
+        again.shutdown();
+    }
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+    EXPECT_FALSE(log->contains("not found")) << log->all();
 }
