@@ -11,6 +11,7 @@
 #include "game/tarmol2/itarmol2profile.h"
 #include "game/tarmol2/tarmol2.h"
 #include "game/tarmol2/tarmol2menuachievementspagescript.h"
+#include "game/tarmol2/tarmol2menucastleselectpagescript.h"
 #include "game/tarmol2/tarmol2menuhighscorespagescript.h"
 #include "game/tarmol2/tarmol2menumainmenupagescript.h"
 #include "game/tarmol2/tarmol2menumappagescript.h"
@@ -89,6 +90,8 @@ void registerTarmol2MenuPageScripts(cScriptSystem* scripts, cNativeStructContain
     registerScript<cTarmol2MenuProfileFieldScript>(scripts, cTarmol2MenuProfileFieldScript::SCRIPT_NAME);
     registerScript<cTarmol2MenuProfilePageScript>(scripts, cTarmol2MenuProfilePageScript::SCRIPT_NAME);
     registerScript<cTarmol2UrlScript>(scripts, cTarmol2UrlScript::SCRIPT_NAME);
+    registerScript<cTarmol2MenuCastleSelectPageScript>(scripts, cTarmol2MenuCastleSelectPageScript::SCRIPT_NAME);
+    registerScript<cTarmol2NewLandTypePageScript>(scripts, cTarmol2NewLandTypePageScript::SCRIPT_NAME);
 }
 
 void cTarmol2::initMenuPages()

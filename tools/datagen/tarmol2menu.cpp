@@ -308,16 +308,18 @@ bool generateTarmol2Menu(cOutput& out)
     }
     // Castle select (replaying a completed territory of several castles).
     {
-        tPage& p = addPage("castleSelect", "");
-        b.panel("castleSelect_panel", p.id, "parchment", 640, 400, 300, 220, 60);
+        tPage& p = addPage("castleSelect", "tarmol2MenuCastleSelectPageScript");
+        b.panel("castleSelect_panel", p.id, "parchment", 640, 400, 240, 200, 60);
         for (int c = 0; c < 3; ++c) {
             const std::string id = "castleSelect_item" + std::to_string(c);
-            b.panel(id, p.id, "button", 640, 330 + 60 * c, 200, 40, 55);
-            b.locator(id + "_text", p.id, 640, 330 + 60 * c);
-            p.item(id, id, std::string(c == 0 ? " initItem" : "") + " onClick=\"runFunction('castle" + std::to_string(c) + "')\"",
-                   "CASTLE_" + std::to_string(c + 1));
+            const std::string label = "castleSelect_" + std::to_string(c);
+            b.panel(id, p.id, "button", 640, 340 + 60 * c, 200, 40, 55);
+            b.panel("castleSelect_crown_" + std::to_string(c), p.id, "crown", 720, 340 + 60 * c, 14, 10, 50);
+            b.locator(label, p.id, 640, 340 + 60 * c);
+            p.item(id, id, std::string(c == 0 ? " initItem" : "") + " onClick=\"runFunction('castle" + std::to_string(c) + "')\"");
+            p.label(label, "CASTLE_" + std::to_string(c + 1), label);
         }
-        b.panel("castleSelect_back", p.id, "grey", 780, 300, 24, 24, 55);
+        b.panel("castleSelect_back", p.id, "grey", 750, 310, 20, 20, 55);
         p.item("castleSelect_back", "castleSelect_back", " backItem onClick=\"setPage('map')\"");
     }
     // Story.
@@ -408,8 +410,9 @@ bool generateTarmol2Menu(cOutput& out)
         button(b, p, "finalWin_ok", 640, 640, " initItem backItem onClick=\"runFunction('afterFinalWin')\"", "MENU_OK", 200);
     }
     {
-        tPage& p = addPage("newLandType", "");
+        tPage& p = addPage("newLandType", "tarmol2NewLandTypePageScript");
         b.locator("newLandType_text", p.id, 640, 400);
+        b.panel("newLandType_worldMarker", p.id, "icon", 640, 320, 80, 80, 60);
         p.label("newLandType_text", "NEW_LAND");
         button(b, p, "newLandType_ok", 640, 500, " initItem backItem onClick=\"setPage('map')\"", "MENU_OK", 200);
     }
@@ -427,7 +430,7 @@ bool generateTarmol2Menu(cOutput& out)
 		sequence startTerritory() { killMenu(); initGame(); unpauseGame(); }
 		sequence retryAndContinue() { killGame(); initGame(); unpauseGame(); }
 		sequence retryLevel() { killGame(); initGame(); unpauseGame(); }
-		sequence backToMapFromGame() { killGame(); initMenu(); setPage('map'); startConqueringAnimation(); }
+		sequence backToMapFromGame() { killGame(); initMenu(); setPage('map'); startConqueringAnimation(); showNewLandTypeIfNeeded(); }
 		sequence backToMainMenu() { killGame(); initMenu(); setPage('main_menu'); }
 		sequence showFinalWin() { killGame(); initMenu(); setPage('finalWin'); }
 		sequence showTeaserEnd() { killGame(); initMenu(); setPage('main_menu'); }

@@ -12,6 +12,7 @@
 #include "game/tarmol2/tarmol2backgroundgeometry.h"
 #include "game/tarmol2/tarmol2gamescript.h"
 #include "game/tarmol2/tarmol2hudscript.h"
+#include "base/defaultmenuscripts/defaultmenuscripts.h"
 #include "base/menu/menu.h"
 #include "game/tarmol2/tarmol2menuachievementspagescript.h"
 #include "game/tarmol2/tarmol2menumainmenupagescript.h"
@@ -34,6 +35,7 @@
 #include "main/gameapplication.h"
 #include "render/renderinit.h"
 #include "script/scriptinit.h"
+#include "script/scriptsystem.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
 #include "window/windowinit.h"
@@ -625,4 +627,49 @@ TEST_F(Tarmol2GameOnSampleData, TheMenuLeadsANewPlayerToTheMapIntoALevelAndBack)
     }
     EXPECT_FALSE(log->contains("ASSERT")) << log->all();
     EXPECT_FALSE(log->contains("not found")) << log->all();
+}
+
+// A completed territory of two castles asks which castle to play again; its
+// third castle is not offered, and the choice starts that castle's level.
+TEST_F(Tarmol2GameOnSampleData, ACompletedTerritoryOfTwoCastlesOffersItsCastlesOnTheMap)
+{
+    LogScope log;
+    cTarmol2 game;
+    game.init("korvane", application->getPerspective(), application->getView());
+    createProfileByKeys(game);
+    for (uint8_t t : {0, 1, 2, 3, 4, 5, 6, 7}) game.getProfile()->setTerritoryCompleted(t);
+    game.getProfile()->setTutorialState(1);
+    cMenu* menu = game.getMenuPages();
+    menu->runCommand("setPage", "map");
+    run(2);
+    ASSERT_EQ(pageOf(game), "map");
+    auto* map = static_cast<cTarmol2MenuMapPageScriptNativeStruct*>(
+        menu->findScriptComponentById("map")->getEnvironment()->getParameter(cTarmol2MenuMapPageScript::RECORD_NAME));
+    EXPECT_EQ(map->territoryId, 9); // the first one open and left to conquer
+    IScriptComponent* territory7 = menu->findScriptComponentById("territory7");
+    ASSERT_NE(territory7, nullptr);
+    kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM)->callFunction(territory7, "alignMouseToTerritory", "7");
+    EXPECT_EQ(map->territoryId, 7);
+    press(game, 28);
+    ASSERT_EQ(pageOf(game), "castleSelect");
+    cMenu::tPage* page = menu->getCurrentPage();
+    IScriptEnvironment* third = nullptr;
+    for (uint8_t i = 0; i < page->nItem; ++i)
+        if (std::strcmp(page->items[i].node->getPropertyString("id"), "castleSelect_item2") == 0)
+            third = page->items[i].script->getEnvironment();
+    ASSERT_NE(third, nullptr);
+    auto* button = static_cast<tDefaultButtonScriptRecord*>(third->getParameter("cDefaultButtonScriptNativeStruct"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->enabled, 0); // two castles: no third
+    // The page stands beside the territory, where the cursor is: the second castle by its id.
+    menu->runCommand("setActiveItem", "castleSelect_item1");
+    press(game, 28);
+    run(6);
+    ASSERT_NE(game.getLevel(), nullptr) << log->all();
+    auto* rules = static_cast<cTarmol2GameScriptNativeStruct*>(
+        game.getLevelScriptComponent()->getEnvironment()->getParameter(cTarmol2GameScript::RECORD_NAME));
+    EXPECT_EQ(rules->currTerritory, 7);
+    EXPECT_EQ(rules->currCastle, 1);
+    game.shutdown();
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
 }
