@@ -13,6 +13,7 @@
 #include "game/tarmol2/tarmol2menuachievementspagescript.h"
 #include "game/tarmol2/tarmol2menucastleselectpagescript.h"
 #include "game/tarmol2/tarmol2menuhighscorespagescript.h"
+#include "game/tarmol2/tarmol2menulevelselectscript.h"
 #include "game/tarmol2/tarmol2menumainmenupagescript.h"
 #include "game/tarmol2/tarmol2menumappagescript.h"
 #include "game/tarmol2/tarmol2menuoptionspagescript.h"
@@ -91,6 +92,12 @@ void registerTarmol2MenuPageScripts(cScriptSystem* scripts, cNativeStructContain
     registerScript<cTarmol2MenuProfilePageScript>(scripts, cTarmol2MenuProfilePageScript::SCRIPT_NAME);
     registerScript<cTarmol2UrlScript>(scripts, cTarmol2UrlScript::SCRIPT_NAME);
     registerScript<cTarmol2MenuCastleSelectPageScript>(scripts, cTarmol2MenuCastleSelectPageScript::SCRIPT_NAME);
+    registerRecord<cTarmol2MenuLevelSelectPageScriptNativeStructDescription>(
+        structs, cTarmol2MenuLevelSelectPageScript::RECORD_NAME);
+    registerRecord<cTarmol2MenuLevelSelectButtonScriptNativeStructDescription>(
+        structs, cTarmol2MenuLevelSelectButtonScript::RECORD_NAME);
+    registerScript<cTarmol2MenuLevelSelectPageScript>(scripts, cTarmol2MenuLevelSelectPageScript::SCRIPT_NAME);
+    registerScript<cTarmol2MenuLevelSelectButtonScript>(scripts, cTarmol2MenuLevelSelectButtonScript::SCRIPT_NAME);
     registerScript<cTarmol2NewLandTypePageScript>(scripts, cTarmol2NewLandTypePageScript::SCRIPT_NAME);
 }
 

@@ -302,9 +302,43 @@ bool generateTarmol2Menu(cOutput& out)
         p.item("map_powerupClose", "map_powerupClose", " onClick=\"onCloseClick()\"");
         b.panel("compass", p.id, "grey", 1200, 730, 40, 40, 150);
         b.panel("map_button_classics", p.id, "button", 1200, 680, 60, 30, 150);
-        p.item("nextMap", "map_button_classics", " onKey=\"onNextMapKey()\" onClick=\"setPage('main_menu')\"");
+        p.item("nextMap", "map_button_classics", " onKey=\"onNextMapKey()\" onClick=\"setPage('map1')\"");
         b.panel("map_back", p.id, "button", 90, 740, 120, 40, 120);
         p.item("map_back", "map_back", " backItem onClick=\"runSequence('backToMenu')\" onKey=\"backButtonOnKey()\"");
+    }
+    // The classic levels, three rows of five.
+    {
+        tPage& p = addPage("map1", "tarmol2MenuLevelSelectPageScript");
+        b.panel("mapClassics_sea", p.id, "sea", 640, 400, 1200, 720, 170);
+        for (int k = 0; k < 15; ++k) {
+            const int t = 17 + k, row = k / 5, place = row == 1 ? 4 - k % 5 : k % 5;
+            const double x = 360 + 140 * place, y = 220 + 160 * row;
+            char n[8];
+            std::snprintf(n, sizeof(n), "%02d", k);
+            const std::string s = n;
+            b.panel("mapClassics_land_" + s, p.id, "land", x, y, 90, 70, 150);
+            b.panel("mapClassics_territory_" + s, p.id, "conquered", x, y, 90, 70, 140);
+            b.panel("mapClassics_territoryGlow_" + s, p.id, "glow", x, y, 100, 80, 152);
+            for (int j = 0; j < 3; ++j)
+                b.panel("mapClassics_star_" + s + "_" + std::to_string(j), p.id, "crown", x - 25 + 25 * j, y + 45, 14, 14, 130);
+            b.locator("mapClassics_counter_" + s, p.id, x, y);
+            b.panel("sword_" + s, p.id, "halberd", x + 35, y - 25, 8, 20, 130);
+            p.item("sword_" + s, "sword_" + s, " dynamic=\"true\"");
+            b.panel("crownPerfect_" + s, p.id, "crown", x - 35, y - 25, 12, 10, 130);
+            p.item("crownPerfect_" + s, "crownPerfect_" + s, " dynamic=\"true\"");
+            p.item("territory" + std::to_string(t), "mapClassics_land_" + s,
+                   std::string(" script=\"tarmol2MenuLevelSelectButtonScript\"") + (k == 0 ? " initItem" : "") +
+                       " onClick=\"startLevel(" + std::to_string(t) + ")\" onKey=\"onLevelSelectKey()\"");
+        }
+        b.panel("mapClassics_button_artalom", p.id, "button", 120, 220, 80, 40, 120);
+        p.item("previousMap", "mapClassics_button_artalom",
+               " backItem onClick=\"setPage('map')\" onKey=\"previousMapOnKey()\"");
+    }
+    for (const char* id : {"classicsUnlocked", "map1Finished"}) {
+        tPage& p = addPage(id, "");
+        b.locator(std::string(id) + "_text", p.id, 640, 400);
+        p.label(std::string(id) + "_text", std::string(id) == "map1Finished" ? "CLASSICS_FINISHED" : "CLASSICS_UNLOCKED");
+        button(b, p, std::string(id) + "_ok", 640, 500, " initItem backItem onClick=\"setPage('map1')\"", "MENU_OK", 200);
     }
     // Castle select (replaying a completed territory of several castles).
     {

@@ -9,6 +9,7 @@
 #include "base/scene/transform.h"
 #include "base/scene/uvanim.h"
 #include "game/tarmol2/tarmol2menuachievementspagescript.h"
+#include "game/tarmol2/tarmol2menulevelselectscript.h"
 #include "game/tarmol2/tarmol2menumainmenupagescript.h"
 #include "game/tarmol2/tarmol2menuoptionspagescript.h"
 #include "game/tarmol2/tarmol2menuprofilepagescript.h"
@@ -300,4 +301,33 @@ TEST(Tarmol2MenuPages, OnlyPlainWebAddressesAreHandedToTheDesktop)
     };
     for (const tCase& c : cases) EXPECT_EQ(platform::isSafeWebLink(c.link), c.safe) << (c.link ? c.link : "(null)");
     EXPECT_FALSE(platform::openWebLink("javascript:alert(1)"));
+}
+
+TEST(Tarmol2MenuLevelSelect, ClassicsOpenOneAfterAnotherAndStarsScaleWithTheDifficulty)
+{
+    using cButton = cTarmol2MenuLevelSelectButtonScript;
+    tFakeProfile fake;
+    EXPECT_TRUE(cButton::isUnlocked(&fake.profile, 17));
+    EXPECT_FALSE(cButton::isUnlocked(&fake.profile, 18));
+    fake.complete({17});
+    EXPECT_TRUE(cButton::isUnlocked(&fake.profile, 18));
+    EXPECT_FALSE(cButton::isUnlocked(&fake.profile, 19));
+    EXPECT_FALSE(cButton::isUnlocked(&fake.profile, 16)); // a map territory
+    EXPECT_FALSE(cButton::isUnlocked(&fake.profile, 32));
+    struct tCase {
+        uint8_t level;
+        uint32_t best;
+        uint8_t difficulty;
+        uint32_t stars;
+    };
+    const tCase cases[] = {
+        {17, 25000, 0, 3}, {17, 25000, 1, 1}, // 1.5 times the thresholds at Normal
+        {17, 8499, 0, 0},  {17, 8500, 0, 1},  {31, 85200, 0, 3}, {31, 85199, 0, 2}, {0, 15000, 0, 3},
+    };
+    for (const tCase& c : cases)
+        EXPECT_EQ(cButton::starCount(c.level, c.best, c.difficulty), c.stars) << int(c.level) << " " << c.best;
+    EXPECT_EQ(cButton::neighbour(17, 1), cButton::BACK);
+    EXPECT_EQ(cButton::neighbour(31, 2), cButton::STAY);
+    EXPECT_EQ(cButton::neighbour(21, 2), 22);
+    EXPECT_EQ(cButton::neighbour(26, 0), 17);
 }
