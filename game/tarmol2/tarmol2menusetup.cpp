@@ -12,7 +12,9 @@
 #include "game/tarmol2/tarmol2.h"
 #include "game/tarmol2/tarmol2menuachievementspagescript.h"
 #include "game/tarmol2/tarmol2menucastleselectpagescript.h"
+#include "game/tarmol2/tarmol2menufinalwinpagescript.h"
 #include "game/tarmol2/tarmol2menuhighscorespagescript.h"
+#include "game/tarmol2/tarmol2menuoptionshamsterscript.h"
 #include "game/tarmol2/tarmol2menulevelselectscript.h"
 #include "game/tarmol2/tarmol2menumainmenupagescript.h"
 #include "game/tarmol2/tarmol2menumappagescript.h"
@@ -98,6 +100,12 @@ void registerTarmol2MenuPageScripts(cScriptSystem* scripts, cNativeStructContain
         structs, cTarmol2MenuLevelSelectButtonScript::RECORD_NAME);
     registerScript<cTarmol2MenuLevelSelectPageScript>(scripts, cTarmol2MenuLevelSelectPageScript::SCRIPT_NAME);
     registerScript<cTarmol2MenuLevelSelectButtonScript>(scripts, cTarmol2MenuLevelSelectButtonScript::SCRIPT_NAME);
+    registerRecord<cTarmol2MenuFinalWinPageScriptNativeStructDescription>(structs,
+                                                                          cTarmol2MenuFinalWinPageScript::RECORD_NAME);
+    registerRecord<cTarmol2MenuOptionsHamsterScriptNativeStructDescription>(
+        structs, cTarmol2MenuOptionsHamsterScript::RECORD_NAME);
+    registerScript<cTarmol2MenuFinalWinPageScript>(scripts, cTarmol2MenuFinalWinPageScript::SCRIPT_NAME);
+    registerScript<cTarmol2MenuOptionsHamsterScript>(scripts, cTarmol2MenuOptionsHamsterScript::SCRIPT_NAME);
     registerScript<cTarmol2NewLandTypePageScript>(scripts, cTarmol2NewLandTypePageScript::SCRIPT_NAME);
 }
 

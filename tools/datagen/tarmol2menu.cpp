@@ -435,12 +435,19 @@ bool generateTarmol2Menu(cOutput& out)
         p.item("fullscreenOnOff", "fullscreenOnOff", " script=\"tarmol2MenuFullScreenButtonScript\" onClick=\"fullscreenOnOff()\"",
                "OPTIONS_FULLSCREEN");
         button(b, p, "options_back", 640, 640, " backItem onClick=\"runFunction('leaveOptions')\"", "MENU_OK", 200);
+        for (int h = 0; h < 3; ++h) {
+            const std::string id = "menu_hamster" + std::to_string(h);
+            b.panel(id, p.id, "button", 430 + 200 * h, 560, 40, 40, 140);
+            p.item(id, id, " script=\"tarmol2MenuOptionsHamsterScript\" onClick=\"mouseClick()\"");
+        }
     }
     // Final win.
     {
-        tPage& p = addPage("finalWin", "");
+        tPage& p = addPage("finalWin", "tarmol2MenuFinalWinPageScript");
         b.locator("finalWin_text", p.id, 640, 400);
         p.label("finalWin_text", "FINAL_WIN");
+        b.panel("finalWin_victory", p.id, "crown", 640, -100, 400, 120, 100);
+        b.panel("finalWin_credits", p.id, "parchment", 640, -400, 300, 400, 101);
         button(b, p, "finalWin_ok", 640, 640, " initItem backItem onClick=\"runFunction('afterFinalWin')\"", "MENU_OK", 200);
     }
     {

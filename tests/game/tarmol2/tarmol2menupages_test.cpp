@@ -11,6 +11,7 @@
 #include "game/tarmol2/tarmol2menuachievementspagescript.h"
 #include "game/tarmol2/tarmol2menulevelselectscript.h"
 #include "game/tarmol2/tarmol2menumainmenupagescript.h"
+#include "game/tarmol2/tarmol2menuoptionshamsterscript.h"
 #include "game/tarmol2/tarmol2menuoptionspagescript.h"
 #include "game/tarmol2/tarmol2menuprofilepagescript.h"
 #include "game/tarmol2/tarmol2menuprofilesettingspagescript.h"
@@ -330,4 +331,49 @@ TEST(Tarmol2MenuLevelSelect, ClassicsOpenOneAfterAnotherAndStarsScaleWithTheDiff
     EXPECT_EQ(cButton::neighbour(31, 2), cButton::STAY);
     EXPECT_EQ(cButton::neighbour(21, 2), 22);
     EXPECT_EQ(cButton::neighbour(26, 0), 17);
+}
+
+TEST(Tarmol2MenuHamsters, AClickedHamsterSinksAndCountsAsHiddenUntilItComesUpAgain)
+{
+    using cHamster = cTarmol2MenuOptionsHamsterScript;
+    using tHamster = cTarmol2MenuOptionsHamsterScriptNativeStruct;
+    createKernelContext();
+    cTarmol2MenuOptionsPageScriptNativeStruct options{};
+    tHamster h{};
+    h.optionsData = &options;
+    h.hamsterId = 1;
+    // The curve: 0 at the bottom, 6 % over the top at 0.3 s, standing at 0.4 s.
+    h.state = tHamster::COMING_UP;
+    const float curve[][2] = {{0.0f, 0.0f}, {0.1f, 0.5888890f}, {0.3f, 1.06f}, {0.4f, 1.0f}};
+    for (const auto& c : curve) {
+        h.timer = c[0];
+        EXPECT_NEAR(cHamster::popUpCurve(&h), c[1], 1e-4) << c[0];
+    }
+    h.state = tHamster::HIDDEN;
+    EXPECT_FLOAT_EQ(cHamster::popUpCurve(&h), 0.0f);
+
+    // A click while it comes up sends it down from where it is, without a new timer.
+    h.state = tHamster::COMING_UP;
+    h.timer = 0.1f;
+    cHamster::mouseClick(&h);
+    EXPECT_EQ(h.state, tHamster::GOING_DOWN);
+    EXPECT_FLOAT_EQ(h.timer, 0.1f);
+    EXPECT_TRUE(h.buttonWasPressed);
+    cHamster::stepHamster(&h, 0.2f); // down: hidden, and marked so
+    EXPECT_EQ(h.state, tHamster::HIDDEN);
+    EXPECT_TRUE(options.hamstersHidden[1]);
+    EXPECT_FALSE(h.buttonWasPressed);
+    EXPECT_GE(h.timer, 0.0f);
+    EXPECT_LE(h.timer, 2.0f);
+    cHamster::stepHamster(&h, 2.5f); // its wait is over: up again, no longer hidden
+    EXPECT_EQ(h.state, tHamster::COMING_UP);
+    EXPECT_FALSE(options.hamstersHidden[1]);
+    // A click while it is down only remembers the click for its next way down.
+    tHamster down{};
+    down.optionsData = &options;
+    down.hamsterId = 0;
+    cHamster::mouseClick(&down);
+    EXPECT_EQ(down.state, tHamster::HIDDEN);
+    EXPECT_TRUE(down.buttonWasPressed);
+    destroyKernelContext();
 }
