@@ -106,6 +106,9 @@ void registerTarmol2MenuPageScripts(cScriptSystem* scripts, cNativeStructContain
         structs, cTarmol2MenuOptionsHamsterScript::RECORD_NAME);
     registerScript<cTarmol2MenuFinalWinPageScript>(scripts, cTarmol2MenuFinalWinPageScript::SCRIPT_NAME);
     registerScript<cTarmol2MenuOptionsHamsterScript>(scripts, cTarmol2MenuOptionsHamsterScript::SCRIPT_NAME);
+    registerScript<cTarmol2MenuSubmitScoreMessageBoxScript>(scripts,
+                                                            cTarmol2MenuSubmitScoreMessageBoxScript::SCRIPT_NAME);
+    registerScript<cTarmol2MenuScoreSubmitNameFieldScript>(scripts, cTarmol2MenuScoreSubmitNameFieldScript::SCRIPT_NAME);
     registerScript<cTarmol2NewLandTypePageScript>(scripts, cTarmol2NewLandTypePageScript::SCRIPT_NAME);
 }
 

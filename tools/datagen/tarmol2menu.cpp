@@ -378,6 +378,17 @@ bool generateTarmol2Menu(cOutput& out)
         }
         button(b, p, "highscores_back", 640, 640, " initItem backItem onClick=\"onClickBack()\"", "MENU_OK", 200);
     }
+    // The submit-score box.
+    {
+        tPage& p = addPage("messageBoxSubmitScore", "tarmol2MenuMsgBoxSubmitScoreScript");
+        b.panel("submit_panel", p.id, "parchment", 640, 400, 480, 260, 100);
+        b.panel("profile_field.000", p.id, "button", 640, 370, 300, 40, 90);
+        b.locator("submit_name_text", p.id, 640, 370);
+        p.item("submit_name", "profile_field.000",
+               " script=\"tarmol2MenuMsgBoxSubmitNameFieldScoreScript\" initItem onClick=\"enterName()\" onKey=\"handleKeyEvent()\"",
+               "SUBMIT_NAME", "submit_name_text");
+        button(b, p, "submit_ok", 640, 450, " backItem onClick=\"onProfilesOK()\" onKey=\"handleKeyEvent()\"", "MENU_OK", 160);
+    }
     // Achievements.
     {
         tPage& p = addPage("achievements", "tarmol2MenuAchievementsPageScript");

@@ -9,6 +9,7 @@
 #include "base/scene/transform.h"
 #include "base/scene/uvanim.h"
 #include "game/tarmol2/tarmol2menuachievementspagescript.h"
+#include "game/tarmol2/tarmol2menuhighscorespagescript.h"
 #include "game/tarmol2/tarmol2menulevelselectscript.h"
 #include "game/tarmol2/tarmol2menumainmenupagescript.h"
 #include "game/tarmol2/tarmol2menuoptionshamsterscript.h"
@@ -18,7 +19,9 @@
 #include "game/tarmol2/tarmol2menuterritorybuttonscript.h"
 #include "game/tarmol2/tarmol2profile.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "kernel/kerneltimer.h"
 #include "platform/os/weblink.h"
+#include "script/scriptenvironment.h"
 #include "support/logcapture.h"
 
 namespace {
@@ -375,5 +378,53 @@ TEST(Tarmol2MenuHamsters, AClickedHamsterSinksAndCountsAsHiddenUntilItComesUpAga
     cHamster::mouseClick(&down);
     EXPECT_EQ(down.state, tHamster::HIDDEN);
     EXPECT_TRUE(down.buttonWasPressed);
+    destroyKernelContext();
+}
+
+namespace {
+
+class cStepTimer : public cWin32KernelTimer {
+public:
+    float getDeltaSeconds() override { return 0.01f; }
+};
+
+} // namespace
+
+TEST(Tarmol2MenuSubmitScore, NameEntryStartsOnTheTenthStepAndEscapeLeavesThePrompt)
+{
+    createKernelContext();
+    setKernelFactory(ClassID::SCRIPT_ENVIRONMENT, createScriptEnvironment);
+    cStepTimer timer;
+    setKernelService(ClassID::KERNEL_TIMER, &timer);
+    {
+        cTarmol2MenuSubmitScoreMessageBoxScript box;
+        IScriptEnvironment* env = box.createEnvironment();
+        ASSERT_NE(env, nullptr);
+        auto name = [env] { return std::string(static_cast<const char*>(env->getParameter("name"))); };
+        auto active = [env] { return *static_cast<const int32_t*>(env->getParameter("hasActiveInput")); };
+        EXPECT_EQ(name(), "enter your name!");
+        EXPECT_STREQ(static_cast<const char*>(env->getParameter("highScore3Score")), "-");
+        EXPECT_EQ(box.callFunction(env, "onShow", ""), 1);
+        for (int i = 0; i < 9; ++i) box.step(env);
+        EXPECT_EQ(active(), 0);
+        box.step(env); // the tenth step after showing
+        EXPECT_EQ(active(), 1);
+        EXPECT_EQ(box.callFunction(env, "handleKeyEvent", "30, 1, 0"), 1);
+        EXPECT_EQ(box.callFunction(env, "handleKeyEvent", "28, 1, 0"), 1); // Enter keeps the entry open
+        EXPECT_EQ(active(), 1);
+        EXPECT_EQ(name().substr(0, 1), "a");
+        {
+            LogScope log;
+            EXPECT_EQ(box.callFunction(env, "handleKeyEvent", "abc"), -1);
+            EXPECT_TRUE(log->contains("result == 3"));
+        }
+        EXPECT_EQ(box.callFunction(env, "handleKeyEvent", "1, 1, 0"), 1); // Escape
+        EXPECT_EQ(active(), 0);
+        EXPECT_EQ(name(), "(enter your name)");
+        box.step(env); // and the entry starts again, empty
+        EXPECT_EQ(active(), 1);
+        EXPECT_EQ(name(), " "); // the cursor alone
+        box.destroyEnvironment(env);
+    }
     destroyKernelContext();
 }
