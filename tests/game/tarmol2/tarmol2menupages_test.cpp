@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/config/lockit.h"
 #include "base/level/level.h"
 #include "base/object/object.h"
 #include "base/scene/graph.h"
@@ -23,6 +24,7 @@
 #include "platform/os/weblink.h"
 #include "script/scriptenvironment.h"
 #include "support/logcapture.h"
+#include "support/testfiles.h"
 
 namespace {
 
@@ -427,4 +429,24 @@ TEST(Tarmol2MenuSubmitScore, NameEntryStartsOnTheTenthStepAndEscapeLeavesTheProm
         box.destroyEnvironment(env);
     }
     destroyKernelContext();
+}
+
+TEST(Tarmol2MenuOptions, TheStoreLinkIsRefusedUnlessItIsAPlainHttpAddress)
+{
+    // Only the refusals are tried: a good link would start the desktop's opener.
+    const char* const refused[] = {"https://korvane.example/store", "http://korvane.example/a b", "ftp://x.example",
+                                   "http://x.example/\"; reboot", "storeLink"};
+    for (const char* link : refused) {
+        createKernelContext();
+        cTempFolder folder;
+        const std::string path = folder.write("language.lang", std::string("storeLink\t") + link + "\n");
+        cLocKit kit;
+        ASSERT_TRUE(kit.loadLanguageFile(path.c_str()));
+        setKernelService(ClassID::LOC_KIT, &kit);
+        LogScope log;
+        EXPECT_EQ(cTarmol2UrlScript::openStoreUrl(), -1) << link;
+        EXPECT_TRUE(log->contains("Store link refused")) << link;
+        setKernelService(ClassID::LOC_KIT, nullptr);
+        destroyKernelContext();
+    }
 }
