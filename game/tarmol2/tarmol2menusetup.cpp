@@ -11,6 +11,7 @@
 #include "game/tarmol2/itarmol2profile.h"
 #include "game/tarmol2/tarmol2.h"
 #include "game/tarmol2/tarmol2menuachievementspagescript.h"
+#include "game/tarmol2/tarmol2menucastlepagescript.h"
 #include "game/tarmol2/tarmol2menucastleselectpagescript.h"
 #include "game/tarmol2/tarmol2menufinalwinpagescript.h"
 #include "game/tarmol2/tarmol2menuhighscorespagescript.h"
@@ -109,6 +110,12 @@ void registerTarmol2MenuPageScripts(cScriptSystem* scripts, cNativeStructContain
     registerScript<cTarmol2MenuSubmitScoreMessageBoxScript>(scripts,
                                                             cTarmol2MenuSubmitScoreMessageBoxScript::SCRIPT_NAME);
     registerScript<cTarmol2MenuScoreSubmitNameFieldScript>(scripts, cTarmol2MenuScoreSubmitNameFieldScript::SCRIPT_NAME);
+    registerRecord<cTarmol2MenuCastlePageScriptNativeStructDescription>(structs,
+                                                                        cTarmol2MenuCastlePageScript::RECORD_NAME);
+    registerRecord<cTarmol2MenuCastleItemScriptNativeStructDescription>(structs,
+                                                                        cTarmol2MenuCastleItemScript::RECORD_NAME);
+    registerScript<cTarmol2MenuCastlePageScript>(scripts, cTarmol2MenuCastlePageScript::SCRIPT_NAME);
+    registerScript<cTarmol2MenuCastleItemScript>(scripts, cTarmol2MenuCastleItemScript::SCRIPT_NAME);
     registerScript<cTarmol2NewLandTypePageScript>(scripts, cTarmol2NewLandTypePageScript::SCRIPT_NAME);
 }
 

@@ -10,6 +10,7 @@
 #include "base/scene/transform.h"
 #include "base/scene/uvanim.h"
 #include "game/tarmol2/tarmol2menuachievementspagescript.h"
+#include "game/tarmol2/tarmol2menucastlepagescript.h"
 #include "game/tarmol2/tarmol2menuhighscorespagescript.h"
 #include "game/tarmol2/tarmol2menulevelselectscript.h"
 #include "game/tarmol2/tarmol2menumainmenupagescript.h"
@@ -22,6 +23,7 @@
 #include "implementation/kernel/kernelcontext.h"
 #include "kernel/kerneltimer.h"
 #include "platform/os/weblink.h"
+#include "script/nativestructcontainer.h"
 #include "script/scriptenvironment.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
@@ -449,4 +451,33 @@ TEST(Tarmol2MenuOptions, TheStoreLinkIsRefusedUnlessItIsAPlainHttpAddress)
         setKernelService(ClassID::LOC_KIT, nullptr);
         destroyKernelContext();
     }
+}
+
+TEST(Tarmol2MenuCastlePage, EachKeyRevealsTheNextOfEightCastlePartsAndReleasesAreRefused)
+{
+    createKernelContext();
+    setKernelFactory(ClassID::SCRIPT_ENVIRONMENT, createScriptEnvironment);
+    cNativeStructContainer structs;
+    setKernelService(ClassID::NATIVE_STRUCT_CONTAINER, &structs);
+    structs.registerStruct(new cTarmol2MenuCastlePageScriptNativeStructDescription(),
+                           cTarmol2MenuCastlePageScript::RECORD_NAME);
+    {
+        cTarmol2MenuCastlePageScript page;
+        IScriptEnvironment* env = page.createEnvironment();
+        auto* record = static_cast<cTarmol2MenuCastlePageScriptNativeStruct*>(
+            env->getParameter(cTarmol2MenuCastlePageScript::RECORD_NAME));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(page.callFunction(env, "onShow", ""), 1);
+        EXPECT_EQ(record->fadeIndex, 1);
+        EXPECT_EQ(page.callFunction(env, "handleKeyEvent", "57, 4"), -1); // a release
+        EXPECT_EQ(record->fadeIndex, 1);
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(page.callFunction(env, "handleKeyEvent", "57, 1"), 1);
+        EXPECT_EQ(record->fadeIndex, 9);
+        EXPECT_EQ(page.callFunction(env, "handleKeyEvent", "57, 1"), 1); // the ninth press changes nothing
+        EXPECT_EQ(record->fadeIndex, 9);
+        EXPECT_STREQ(cTarmol2MenuCastlePageScript::PARTS[8], "castlepart_08");
+        page.destroyEnvironment(env);
+    }
+    setKernelService(ClassID::NATIVE_STRUCT_CONTAINER, nullptr);
+    destroyKernelContext();
 }
