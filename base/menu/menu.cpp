@@ -286,6 +286,12 @@ void cMenu::addRenderTarget(IRenderTarget* renderTarget)
     renderTargets[uint8_t(renderTargets.count - 2)] = renderTarget;
 }
 
+void cMenu::removeRenderTarget(IRenderTarget* renderTarget)
+{
+    // The list stays null-terminated, in order.
+    if (renderTarget) renderTargets.removeKeepingOrder(renderTarget);
+}
+
 void cMenu::addCommonScriptParameterVoid(const char* paramName, void* value)
 {
     static const char* method = "cMenu::addCommonScriptParameterVoid";

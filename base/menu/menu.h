@@ -123,6 +123,8 @@ public:
     virtual void setView(IView* newView) { view = newView; }
     virtual void setCamera(ICamera* newCamera) { camera = newCamera; }
     virtual void addRenderTarget(IRenderTarget* renderTarget);
+    // Forgets a render target that goes away before the menu does.
+    virtual void removeRenderTarget(IRenderTarget* renderTarget);
     virtual void addCommonScriptParameterVoid(const char* paramName, void* value);
     virtual IScriptComponent* findScriptComponentById(const char* id);
     virtual void load();

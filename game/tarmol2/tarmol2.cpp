@@ -21,6 +21,7 @@
 #include "game/tarmol2/tarmol2levelobjects.h"
 #include "game/tarmol2/tarmol2menuscript.h"
 #include "game/tarmol2/tarmol2menubirdscript.h"
+#include "game/tarmol2/tarmol2menusetup.h"
 #include "game/tarmol2/tarmol2placeholderscript.h"
 #include "game/tarmol2/tarmol2playercontrolscript.h"
 #include "game/tarmol2/tarmol2playercontrolscriptinputcomponent.h"
@@ -237,12 +238,12 @@ const tPreloadRow PRELOADS[] = {
 // a level both belong to the player and the HUD's dialogs.
 void tarmol2Quit(void*)
 {
-    if (tarmol2 && tarmol2->isInMenu()) tarmol2->quit();
+    if (tarmol2 && tarmol2->isInMenu() && !tarmol2->getMenuPages()) tarmol2->quit();
 }
 
 void tarmol2Start(void*)
 {
-    if (tarmol2 && tarmol2->isInMenu()) tarmol2->runMenuSequence("startChosenLevel");
+    if (tarmol2 && tarmol2->isInMenu() && !tarmol2->getMenuPages()) tarmol2->runMenuSequence("startChosenLevel");
 }
 
 void hudAnswer(cTarmol2HudScript::eAnswer answer)
@@ -341,6 +342,7 @@ void cTarmol2::registerScripts()
     registerTarmol2DefenderScripts(scripts);
     if (!scripts->getScriptResource(cTarmol2MenuBirdScript::SCRIPT_NAME))
         registerTarmol2MenuBirdScript(scripts, kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER));
+    registerTarmol2MenuPageScripts(scripts, kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER));
 }
 
 void cTarmol2::registerNativeStructs()
@@ -489,6 +491,7 @@ void cTarmol2::init(const char* commandLine, cPerspective* newPerspective, IView
 
     initMenuScript();
     initAchievementScript();
+    if (!loadLevel) initMenuPages();
     char path[256];
     if (loadLevel) {
         if (readLoadLevelArgument(commandLine, path, sizeof(path))) {
@@ -897,6 +900,7 @@ void cTarmol2::shutdown()
     pendingSequence[0] = '\0';
     killAchievementScript();
     killGame();
+    killMenuPages();
     killMenuScript();
     inMenu = false;
     unregisterHotkeys();
@@ -1026,6 +1030,8 @@ bool cTarmol2::runMenuSequence(const char* name)
 {
     static const char* const KNOWN[] = {"initMainMenu", "startChosenLevel", "retryAndContinue", "backToMapFromGame",
                                         "retryLevel",   "backToMainMenu",   "showFinalWin",     "showTeaserEnd"};
+    // The menu pages run their own sequences; the native ones stand in without them.
+    if (std::strcmp(name ? name : "", "startChosenLevel") != 0 && runMenuPageSequence(name)) return true;
     bool known = false;
     for (const char* k : KNOWN) known = known || (name && std::strcmp(k, name) == 0);
     if (!known) {

@@ -4,6 +4,7 @@
 #include "kernel/game.h"
 
 class cCursor;
+class cMenu;
 class cTarmolCamera;
 class ICursor;
 class IDisplay;
@@ -70,6 +71,12 @@ public:
     IScriptComponent* getHudScriptComponent() const { return hudScriptComponent; }
     // Starts the level the menu has chosen, as Enter on the main menu does.
     void startChosenLevel();
+    // Builds the menu pages (when the menu flow starts the menu) and binds the
+    // game's objects into them; unloadMenuPages takes them down for a level.
+    static void initMenuObjects(cTarmol2* game);
+    static void unloadMenuPages();
+    // The menu manager while the game runs its menu pages, else null.
+    cMenu* getMenuPages() const { return menuPages; }
 
     IScriptComponent* getLevelScriptComponent() const { return levelScriptComponent; }
     IScriptComponent* getPlayerControlScriptComponent() const { return playerControlScriptComponent; }
@@ -109,6 +116,9 @@ private:
     void initAchievementScript();
     void killAchievementScript();
     void initGameObjectsAndSounds(uint8_t territory);
+    void initMenuPages();
+    void killMenuPages();
+    bool runMenuPageSequence(const char* name);
     void showMainMenu();
     void skipFadeIn();
     void chooseNextTerritory();
@@ -124,6 +134,7 @@ private:
     IScriptComponent* menuScriptComponent = nullptr;
     // Runs as long as the game; each level outside the tutorial restarts it.
     IScriptComponent* achievementScriptComponent = nullptr;
+    cMenu* menuPages = nullptr;
     IObject* playerObject = nullptr;
     ITarmol2Profile* profile = nullptr;
     ILevel* level = nullptr;

@@ -182,12 +182,15 @@ int32_t cTarmol2MenuScript::callFunction(IScriptEnvironment* environment, const 
     };
     if (std::strcmp(function, "initMenu") == 0) {
         KCHECK(MODULE_GAME, "cTarmol2MenuScript::initMenu", stmp->tarmol2 != NULL);
+        cTarmol2::initMenuObjects(stmp->tarmol2);
+        cTarmol2MenuScript::markMenuAfterGame(stmp);
         return 1;
     }
     if (std::strcmp(function, "killMenu") == 0) {
         if (stmp->profile)
             stmp->wasPreviouslyConquered =
                 stmp->profile->getTerritoryCompleted(stmp->territoryId, ITarmol2Profile::ACTIVE_DIFFICULTY);
+        cTarmol2::unloadMenuPages();
         return 1;
     }
     if (std::strcmp(function, "initGame") == 0) {

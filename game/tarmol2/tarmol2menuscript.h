@@ -65,6 +65,9 @@ public:
     static const char* chosenLevelPath(const cTarmol2MenuScriptNativeStruct* stmp);
     static bool registerLevel(cTarmol2MenuScriptNativeStruct* stmp, const char* text);
     static void initGame(cTarmol2MenuScriptNativeStruct* stmp, const char* text);
+    // On a menu built after a level: the conquering animation of a territory
+    // completed for the first time, and the new land that it opened.
+    static void markMenuAfterGame(cTarmol2MenuScriptNativeStruct* stmp);
     static void killGame(cTarmol2MenuScriptNativeStruct* stmp);
 };
 

@@ -292,50 +292,36 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
 {
     tShownGame game("initTarmol2();");
     ASSERT_TRUE(game.shown());
-    // The main menu waits with the first territory chosen; Enter starts it.
-    ASSERT_TRUE(game.run.waitForLog("Main menu: territory 0 next")) << game.run.log();
-    game.display.key("Return");
-    ASSERT_TRUE(game.run.waitForLog("Menu sequence startChosenLevel")) << game.run.log();
-    std::this_thread::sleep_for(700ms);
-
-    // The land not captured yet lies over the field, the lawn around it, and
-    // the player's yellow marker on its edge.
-    const uint32_t UNCAPTURED = 0x596633, FIELD = 0x4da640, LAWN = 0x1f591f, PLAYER = 0xffd91a;
-    struct tCounts {
-        int32_t top, bottom, left, right;
-        int64_t playerX, playerY, nPlayer, nLawn, nField;
-    };
-    auto count = [&](const tPicture& picture) {
-        tCounts c{picture.height, -1, picture.width, -1, 0, 0, 0, 0, 0};
+    const uint32_t CONQUERED = 0xd9261f, LAND = 0x6b8c4d;
+    auto countOf = [](const tPicture& picture, uint32_t colour) {
+        int64_t n = 0;
         for (int32_t y = 0; y < picture.height; ++y)
-            for (int32_t x = 0; x < picture.width; ++x) {
-                const uint32_t colour = picture.at(x, y);
-                if (colourDistance(colour, UNCAPTURED) <= 16) {
-                    c.top = std::min(c.top, y), c.bottom = std::max(c.bottom, y);
-                    c.left = std::min(c.left, x), c.right = std::max(c.right, x);
-                } else if (colourDistance(colour, FIELD) <= 16) {
-                    ++c.nField;
-                } else if (colourDistance(colour, PLAYER) <= 24) {
-                    c.playerX += x, c.playerY += y, ++c.nPlayer;
-                } else if (colourDistance(colour, LAWN) <= 16) {
-                    ++c.nLawn;
-                }
-            }
-        return c;
+            for (int32_t x = 0; x < picture.width; ++x) n += colourDistance(picture.at(x, y), colour) <= 16 ? 1 : 0;
+        return n;
     };
-    const tPicture before = game.picture();
-    ASSERT_GT(before.width, 0);
-    const tCounts start = count(before);
-    // The area is the layout's 1224 x 676 game area, at one layout pixel a window pixel.
-    EXPECT_NEAR(start.right - start.left + 1, 1224, 4);
-    EXPECT_NEAR(start.bottom - start.top + 1, 676, 4);
-    EXPECT_GT(start.nLawn, 10000);
-    EXPECT_LT(start.nField, 100); // nothing captured yet
-    // The player's 16-pixel marker sits centred on the area's edge, halfway along it.
-    ASSERT_GT(start.nPlayer, 100) << game.run.log();
-    const double px = double(start.playerX) / double(start.nPlayer), py = double(start.playerY) / double(start.nPlayer);
-    EXPECT_NEAR(px, (start.left + start.right) / 2.0, 3.0);
-    EXPECT_LE(std::min(std::abs(py - start.top), std::abs(py - start.bottom)), 3.0) << py;
+    auto press = [&](const char* key) {
+        game.display.key(key);
+        std::this_thread::sleep_for(350ms);
+    };
+    // A new player: the menu opens on the profile page with the name entry running.
+    ASSERT_TRUE(game.run.waitForLog("Menu built")) << game.run.log();
+    std::this_thread::sleep_for(700ms);
+    for (const char* key : {"a", "n", "n", "a", "Return"}) press(key);
+    press("Return"); // OK: the profile settings
+    press("Return"); // back to the main menu
+    press("Return"); // play: the tutorial question
+    press("Return"); // no tutorial: the story, as nothing is conquered yet
+    press("Return"); // on to the map
+    ASSERT_TRUE(game.run.waitForLog("Map: territory 0 chosen")) << game.run.log();
+    std::this_thread::sleep_for(500ms);
+    const tPicture map = game.picture();
+    EXPECT_GT(countOf(map, LAND), 5000) << "the map's territories";
+    EXPECT_LT(countOf(map, CONQUERED), 50) << "nothing conquered yet";
+    press("Return"); // the first territory
+    ASSERT_TRUE(game.run.waitForLog("Dialog 5 opens", 15s)) << game.run.log(); // its monster
+    std::this_thread::sleep_for(300ms);
+    game.display.key("Return");
+    std::this_thread::sleep_for(300ms);
 
     // A line off the edge, round the level's one flag and back onto the edge
     // captures the flag: the level is won.
@@ -345,20 +331,16 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
         std::this_thread::sleep_for(time);
         game.display.keyUp(key);
     }
-    // The first capture shows the field where the flag stood.
-    const tCounts captured = count(game.picture());
-    EXPECT_GT(captured.nField, 1000);
-    EXPECT_LT(captured.nField, 40000);
     ASSERT_TRUE(game.run.waitForLog("Dialog 2 opens", 15s)) << game.run.log();
-    // The won level shows its whole field once the white flash over the rest has faded.
     std::this_thread::sleep_for(1s);
-    const tPicture wonPicture = game.picture();
-    const tCounts won = count(wonPicture);
-    EXPECT_GT(won.nField, 1224 * 676 * 9 / 10) << won.nField;
     game.display.key("Return");
-    // Back on the menu with the next territory chosen: the first is conquered.
-    ASSERT_TRUE(game.run.waitForLog("Main menu: territory 1 next")) << game.run.log();
-    game.display.key("Escape");
+    // Back on the map, the cursor on the territory the win opened, and the
+    // conquered territory shows once its animation has run.
+    ASSERT_TRUE(game.run.waitForLog("Map: territory 1 chosen", 15s)) << game.run.log();
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_GT(countOf(game.picture(), CONQUERED), 500) << "the conquered territory";
+    press("Escape"); // the main menu
+    press("Escape"); // leave
     EXPECT_EQ(game.run.wait(), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 

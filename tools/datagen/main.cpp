@@ -34,6 +34,7 @@ int main(int argc, char** argv)
         {"object viewer sprites", datagen::generateSprites},
         {"castle defenders", datagen::generateCastleDefenders},
         {"effect textures", datagen::generateEffectTextures},
+        {"castle menu", datagen::generateTarmol2Menu},
     };
     bool ok = true;
     for (const tPart& part : parts) {

@@ -27,5 +27,6 @@ bool generateSprites(cOutput& out);
 // The castle game's defended levels with their towers, gates and creatures.
 bool generateCastleDefenders(cOutput& out);
 bool generateEffectTextures(cOutput& out);
+bool generateTarmol2Menu(cOutput& out);
 
 } // namespace datagen

@@ -12,7 +12,15 @@
 #include "game/tarmol2/tarmol2backgroundgeometry.h"
 #include "game/tarmol2/tarmol2gamescript.h"
 #include "game/tarmol2/tarmol2hudscript.h"
+#include "base/defaultmenuscripts/defaultmenuscripts.h"
+#include "base/menu/menu.h"
+#include "game/tarmol2/tarmol2menuachievementspagescript.h"
+#include "game/tarmol2/tarmol2menumainmenupagescript.h"
+#include "game/tarmol2/tarmol2menumappagescript.h"
+#include "game/tarmol2/tarmol2menuoptionspagescript.h"
+#include "game/tarmol2/tarmol2menuterritorybuttonscript.h"
 #include "game/tarmol2/tarmol2menuscript.h"
+#include "implementation/kernel/iinput.h"
 #include "game/tarmol2/tarmol2profile.h"
 #include "game/tarmol2/tarmol2playercontrolscript.h"
 #include "implementation/base/ilevel.h"
@@ -27,6 +35,7 @@
 #include "main/gameapplication.h"
 #include "render/renderinit.h"
 #include "script/scriptinit.h"
+#include "script/scriptsystem.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
 #include "window/windowinit.h"
@@ -192,6 +201,34 @@ protected:
         std::atomic<uint8_t> running{1};
         for (uint32_t i = 0; i < passes && scheduler; ++i) scheduler->tick(&running);
     }
+    // A key pressed and released on the menu, a pass each, as the input service hands them on.
+    void press(cTarmol2& game, uint16_t key, uint16_t modifiers = 0)
+    {
+        cMenu* menu = game.getMenuPages();
+        ASSERT_NE(menu, nullptr);
+        menu->handleKeyevent(uint16_t(key | (modifiers << 12)), KEY_PRESSED);
+        run(1);
+        menu->handleKeyevent(uint16_t(key | (modifiers << 12)), KEY_RELEASED);
+        run(1);
+    }
+    // The menu's page shown, by its id.
+    static std::string pageOf(cTarmol2& game)
+    {
+        cMenu* menu = game.getMenuPages();
+        cMenu::tPage* page = menu ? menu->getCurrentPage() : nullptr;
+        const char* id = page ? page->node->getPropertyString("id") : nullptr;
+        return id ? id : "";
+    }
+    // A new player names a profile on the profile page the first menu shows.
+    void createProfileByKeys(cTarmol2& game)
+    {
+        run(6);
+        ASSERT_EQ(pageOf(game), "profiles");
+        for (uint16_t key : {30, 49, 49, 30}) press(game, key); // "anna"
+        press(game, 28);
+        ASSERT_NE(game.getProfile(), nullptr);
+        ASSERT_EQ(game.getProfile()->getNumPlayers(), 1u);
+    }
     cGameApplication* application = nullptr;
     cTempFolder documentsFolder;
     std::string previousDocuments, previousUserFolder;
@@ -285,7 +322,7 @@ TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsI
     {
         cTarmol2 game;
         game.init("korvane", application->getPerspective(), application->getView());
-        run(2);
+        createProfileByKeys(game);
         ASSERT_TRUE(game.isInMenu()) << log->all();
         EXPECT_EQ(game.getLevel(), nullptr);
         game.startChosenLevel();
@@ -338,12 +375,18 @@ TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsI
         EXPECT_EQ(rules->backgroundGeometries[0]->getNVertex(), 0u);
         run(2);
         hud->keyReturn = 1.0f; // the dialog's own Enter
-        run(3);
+        run(8);
         EXPECT_TRUE(game.isInMenu()) << log->all();
         EXPECT_EQ(game.getLevel(), nullptr);
         ASSERT_NE(game.getProfile(), nullptr);
         EXPECT_TRUE(game.getProfile()->getTerritoryCompleted(0, ITarmol2Profile::ACTIVE_DIFFICULTY));
-        EXPECT_EQ(menuOf(game)->territoryId, 1); // the next territory is chosen
+        // Back on the map with the cursor on the next territory.
+        EXPECT_EQ(pageOf(game), "map");
+        auto* map = static_cast<cTarmol2MenuMapPageScriptNativeStruct*>(
+            game.getMenuPages()->findScriptComponentById("map")->getEnvironment()->getParameter(
+                cTarmol2MenuMapPageScript::RECORD_NAME));
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->territoryId, 1);
         game.shutdown();
     }
     // The game's own user folder, under the documents folder.
@@ -451,6 +494,182 @@ TEST_F(Tarmol2GameOnSampleData, AClickWalksThePlayerAlongTheEdge)
     // It stops short of the last point rather than step over it: within two grid steps.
     EXPECT_NEAR(player->alignedPos[0], end.x, 8.0f);
     EXPECT_NEAR(player->alignedPos[1], end.y, 8.0f);
+    game.shutdown();
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+}
+
+// The whole menu by keys: a new player names a profile, goes from the main
+// menu (past the tutorial question and the story) to the map, starts the first
+// territory there, wins it, and finds it conquered on the map; the high-score
+// table lists the result and the options stay set after a restart.
+TEST_F(Tarmol2GameOnSampleData, TheMenuLeadsANewPlayerToTheMapIntoALevelAndBack)
+{
+    LogScope log;
+    auto recordOf = [](cTarmol2& game, const char* id, const char* record) {
+        IScriptComponent* component = game.getMenuPages()->findScriptComponentById(id);
+        return component ? component->getEnvironment()->getParameter(record) : nullptr;
+    };
+    {
+        cTarmol2 game;
+        game.init("korvane", application->getPerspective(), application->getView());
+        createProfileByKeys(game);
+        EXPECT_STREQ(game.getProfile()->getName(0), "anna");
+        press(game, 28); // the OK item: on to the profile settings
+        EXPECT_EQ(pageOf(game), "profile_settings");
+        press(game, 28);
+        ASSERT_EQ(pageOf(game), "main_menu");
+        auto* mainMenu = static_cast<cTarmol2MenuMainMenuPageScriptNativeStruct*>(
+            recordOf(game, "main_menu", cTarmol2MenuMainMenuPageScript::RECORD_NAME));
+        ASSERT_NE(mainMenu, nullptr);
+        EXPECT_STREQ(mainMenu->playername, "anna");
+        EXPECT_STREQ(mainMenu->gender, "Sir");
+        press(game, 28); // play: a new profile is asked about the tutorial
+        ASSERT_EQ(pageOf(game), "messageBoxSelectTutorial");
+        press(game, 28); // no
+        run(3);
+        EXPECT_EQ(game.getProfile()->getTutorialState(), 1);
+        ASSERT_EQ(pageOf(game), "story"); // nothing conquered yet: the story first
+        press(game, 28);
+        ASSERT_EQ(pageOf(game), "map");
+        auto* map = static_cast<cTarmol2MenuMapPageScriptNativeStruct*>(
+            recordOf(game, "map", cTarmol2MenuMapPageScript::RECORD_NAME));
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->territoryId, 0);
+        press(game, 205); // right: territory 1 is still locked
+        EXPECT_EQ(map->territoryId, 0);
+        press(game, 28);
+        run(6);
+        ASSERT_NE(game.getLevel(), nullptr) << log->all();
+        EXPECT_FALSE(game.isInMenu());
+
+        auto* rules = static_cast<cTarmol2GameScriptNativeStruct*>(
+            game.getLevelScriptComponent()->getEnvironment()->getParameter(cTarmol2GameScript::RECORD_NAME));
+        auto* player = static_cast<cTarmol2PlayerControlScriptNativeStruct*>(
+            game.getPlayerControlScriptComponent()->getEnvironment()->getParameter(
+                cTarmol2PlayerControlScript::RECORD_NAME));
+        auto* hud = static_cast<cTarmol2HudScriptNativeStruct*>(
+            game.getHudScriptComponent()->getEnvironment()->getParameter(cTarmol2HudScript::RECORD_NAME));
+        ASSERT_TRUE(rules && player && hud);
+        EXPECT_EQ(rules->currTerritory, 0);
+        EXPECT_EQ(rules->isGlobalFadeInFinished, 1);
+        auto hold = [&](float cTarmol2PlayerControlScriptNativeStruct::*key, uint32_t passes) {
+            for (uint32_t i = 0; i < passes; ++i) {
+                player->*key = 1.0f;
+                run(1);
+            }
+        };
+        // The first territory opens with the description of its monster; Enter closes it.
+        for (uint32_t i = 0; i < 300 && hud->dialogType != cTarmol2HudScriptNativeStruct::DIALOG_MONSTER_DESCRIPTION; ++i)
+            run(1);
+        ASSERT_EQ(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_MONSTER_DESCRIPTION);
+        run(2);
+        player->keyEnter = 1.0f;
+        run(3);
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyUp, 40);
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyLeft, 70);
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyDown, 60);
+        for (uint32_t i = 0; i < 600 && hud->dialogType != cTarmol2HudScriptNativeStruct::DIALOG_WIN; ++i) run(1);
+        ASSERT_EQ(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_WIN);
+        run(2);
+        player->keyEnter = 1.0f;
+        run(8);
+        ASSERT_TRUE(game.isInMenu()) << log->all();
+        ASSERT_EQ(pageOf(game), "map");
+        map = static_cast<cTarmol2MenuMapPageScriptNativeStruct*>(
+            recordOf(game, "map", cTarmol2MenuMapPageScript::RECORD_NAME));
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->territoryId, 1); // the cursor waits on the territory it opened
+        // The first conquest announces its power-up and plays the conquering animation.
+        EXPECT_EQ(map->powerupId, 5);
+        auto* territory0 = static_cast<cTarmol2MenuTerritoryButtonScriptNativeStruct*>(
+            recordOf(game, "territory0", cTarmol2MenuTerritoryButtonScript::RECORD_NAME));
+        ASSERT_NE(territory0, nullptr);
+        EXPECT_EQ(territory0->showConqueringAnimation, 1);
+        EXPECT_GT(territory0->fadeInTimer, 0.0f);
+        run(200);
+        EXPECT_EQ(territory0->fadeInTimer, 0.0f);
+
+        press(game, 1); // back to the main menu
+        ASSERT_EQ(pageOf(game), "main_menu");
+        game.getMenuPages()->runCommand("setPage", "highscores");
+        IScriptEnvironment* scores = game.getMenuPages()->findScriptComponentById("highscores")->getEnvironment();
+        EXPECT_STREQ(static_cast<const char*>(scores->getParameter("highScore0Name")), "anna");
+        EXPECT_GT(*static_cast<const int32_t*>(scores->getParameter("highScore0Score")), 0);
+        EXPECT_STREQ(static_cast<const char*>(scores->getParameter("highScore1Name")), "Anonymous");
+        press(game, 28);
+        ASSERT_EQ(pageOf(game), "main_menu");
+        game.getMenuPages()->runCommand("setPage", "achievements");
+        auto* achievements = static_cast<cTarmol2MenuAchievementsPageScriptNativeStruct*>(
+            recordOf(game, "achievements", cTarmol2MenuAchievementsPageScript::RECORD_NAME));
+        ASSERT_NE(achievements, nullptr);
+        EXPECT_EQ(achievements->pageId, 0);
+        press(game, 28);
+        game.getMenuPages()->runCommand("setPage", "options");
+        EXPECT_EQ(game.getProfile()->getMusicVolume(), 60);
+        press(game, 203); // music down by ten
+        EXPECT_EQ(game.getProfile()->getMusicVolume(), 50);
+        press(game, 1);
+        EXPECT_EQ(pageOf(game), "main_menu");
+        game.shutdown();
+    }
+    {
+        cTarmol2 again;
+        again.init("korvane", application->getPerspective(), application->getView());
+        run(6);
+        ASSERT_NE(again.getMenuPages(), nullptr);
+        EXPECT_EQ(pageOf(again), "main_menu"); // the profile is there: no name entry
+        again.getMenuPages()->runCommand("setPage", "options");
+        auto* options = static_cast<cTarmol2MenuOptionsPageScriptNativeStruct*>(
+            recordOf(again, "options", cTarmol2MenuOptionsPageScript::RECORD_NAME));
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->musicVol, 50u);
+        again.shutdown();
+    }
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+    EXPECT_FALSE(log->contains("not found")) << log->all();
+}
+
+// A completed territory of two castles asks which castle to play again; its
+// third castle is not offered, and the choice starts that castle's level.
+TEST_F(Tarmol2GameOnSampleData, ACompletedTerritoryOfTwoCastlesOffersItsCastlesOnTheMap)
+{
+    LogScope log;
+    cTarmol2 game;
+    game.init("korvane", application->getPerspective(), application->getView());
+    createProfileByKeys(game);
+    for (uint8_t t : {0, 1, 2, 3, 4, 5, 6, 7}) game.getProfile()->setTerritoryCompleted(t);
+    game.getProfile()->setTutorialState(1);
+    cMenu* menu = game.getMenuPages();
+    menu->runCommand("setPage", "map");
+    run(2);
+    ASSERT_EQ(pageOf(game), "map");
+    auto* map = static_cast<cTarmol2MenuMapPageScriptNativeStruct*>(
+        menu->findScriptComponentById("map")->getEnvironment()->getParameter(cTarmol2MenuMapPageScript::RECORD_NAME));
+    EXPECT_EQ(map->territoryId, 9); // the first one open and left to conquer
+    IScriptComponent* territory7 = menu->findScriptComponentById("territory7");
+    ASSERT_NE(territory7, nullptr);
+    kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM)->callFunction(territory7, "alignMouseToTerritory", "7");
+    EXPECT_EQ(map->territoryId, 7);
+    press(game, 28);
+    ASSERT_EQ(pageOf(game), "castleSelect");
+    cMenu::tPage* page = menu->getCurrentPage();
+    IScriptEnvironment* third = nullptr;
+    for (uint8_t i = 0; i < page->nItem; ++i)
+        if (std::strcmp(page->items[i].node->getPropertyString("id"), "castleSelect_item2") == 0)
+            third = page->items[i].script->getEnvironment();
+    ASSERT_NE(third, nullptr);
+    auto* button = static_cast<tDefaultButtonScriptRecord*>(third->getParameter("cDefaultButtonScriptNativeStruct"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->enabled, 0); // two castles: no third
+    // The page stands beside the territory, where the cursor is: the second castle by its id.
+    menu->runCommand("setActiveItem", "castleSelect_item1");
+    press(game, 28);
+    run(6);
+    ASSERT_NE(game.getLevel(), nullptr) << log->all();
+    auto* rules = static_cast<cTarmol2GameScriptNativeStruct*>(
+        game.getLevelScriptComponent()->getEnvironment()->getParameter(cTarmol2GameScript::RECORD_NAME));
+    EXPECT_EQ(rules->currTerritory, 7);
+    EXPECT_EQ(rules->currCastle, 1);
     game.shutdown();
     EXPECT_FALSE(log->contains("ASSERT")) << log->all();
 }
