@@ -22,5 +22,7 @@ bool generateFonts(cOutput& out, const std::string& fontFolder);
 bool generateSounds(cOutput& out);
 bool generateMusic(cOutput& out);
 bool generateTextures(cOutput& out);
+// The third castle game's sample level with its pictures, models and settings.
+bool generateTarmol3(cOutput& out);
 
 } // namespace datagen
