@@ -112,11 +112,12 @@ bool onSegment(const Vector4* edge, uint32_t n, uint32_t k, const Vector4& p)
     return k >= 1 && k < n && isPointOnSegment(p, edge[k - 1], edge[k]);
 }
 
-// The first edge segment (1..n-1) the segment a-b meets; 0 for none.
+// The first edge segment (1..n-1) the segment a-b meets; 0 for none. The
+// edge goes first: a segment along it meets it when an end lies on it.
 uint32_t firstEdgeCrossing(const Vector4* edge, uint32_t n, const Vector4& a, const Vector4& b)
 {
     for (uint32_t k = 1; edge && k < n; ++k)
-        if (segmentsIntersect2D(flat(a), flat(b), flat(edge[k - 1]), flat(edge[k]))) return k;
+        if (segmentsIntersect2D(flat(edge[k]), flat(edge[k - 1]), flat(a), flat(b))) return k;
     return 0;
 }
 
@@ -128,7 +129,7 @@ uint32_t nearestEdgeCrossing(const Vector4* edge, uint32_t n, const Vector4& a, 
     *out = Vector4(FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX);
     for (uint32_t k = 1; edge && k < n; ++k) {
         Vector4 at;
-        if (!segmentsIntersect2D(flat(a), flat(b), flat(edge[k - 1]), flat(edge[k]), &at)) continue;
+        if (!segmentsIntersect2D(flat(edge[k]), flat(edge[k - 1]), flat(a), flat(b), &at)) continue;
         const float d = distanceSquared(at, a);
         if (d < bestDistance) {
             bestDistance = d;
@@ -678,7 +679,7 @@ void cTarmol3PlayerControlScript::stepMoving(tRecord* stmp, float dt)
         const Vector4 corner = line[count - 1];
         const Vector4 ahead(M.x + d.x, M.y + d.y, PLAYER_Z, 0.0f);
         for (uint32_t k = 1; k + 1 < count; ++k)
-            if (segmentsIntersect2D(flat(corner), flat(ahead), flat(line[k - 1]), flat(line[k]))) {
+            if (segmentsIntersect2D(flat(line[k]), flat(line[k - 1]), flat(corner), flat(ahead))) {
                 stmp->posX = P.x;
                 stmp->posY = P.y;
                 return;
@@ -786,7 +787,7 @@ bool cTarmol3PlayerControlScript::checkLineClosed(tRecord* stmp)
     Vector4 closing;
     for (uint32_t k = 1; edge && k < n; ++k) {
         Vector4 at;
-        if (!segmentsIntersect2D(flat(from), flat(to), flat(edge[k - 1]), flat(edge[k]), &at)) continue;
+        if (!segmentsIntersect2D(flat(edge[k]), flat(edge[k - 1]), flat(from), flat(to), &at)) continue;
         // Where the line left the edge is no closing.
         if (roundHalfAway(at.x) == float(int32_t(line[0].x)) && roundHalfAway(at.y) == float(int32_t(line[0].y)))
             continue;
