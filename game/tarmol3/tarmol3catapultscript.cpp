@@ -148,13 +148,16 @@ void cTarmol3CatapultScript::stepCatapult(tRecord* stmp, float dt)
             if (stmp->uvData) stmp->uvData->offset[0] = 0.5f;
             auto* level = dynamic_cast<cLevel*>(stmp->level);
             stmp->bulletObject = level ? level->duplicateInstance(TARMOL3_BULLET_MODEL, "catapultBullet") : nullptr;
-            stmp->bulletPos[0] = stmp->initPosition[0];
-            stmp->bulletPos[1] = stmp->initPosition[1];
-            stmp->bulletPos[2] = stmp->initPosition[2] - 0.5f;
+            const Vector4 from(stmp->initPosition[0], stmp->initPosition[1], stmp->initPosition[2] - 0.5f, 0.0f);
+            // Placed first: the registration hands over where the bullet stands.
             if (ITransform* transform = stmp->bulletObject ? stmp->bulletObject->getTransform() : nullptr) {
+                transform->setPosition(from);
+                transform->update();
                 transform->registerUpdatePointer(stmp->bulletPos, UPDATE_WORLD_POSITION_FLOATS);
-                transform->setPosition(Vector4(stmp->bulletPos[0], stmp->bulletPos[1], stmp->bulletPos[2], 0.0f));
             }
+            stmp->bulletPos[0] = from.x;
+            stmp->bulletPos[1] = from.y;
+            stmp->bulletPos[2] = from.z;
             stmp->state = tRecord::BULLET_FLYING;
         } else {
             stmp->objRot += (s > 0.0f ? -1.0f : 1.0f) * dt * TURN_SPEED;

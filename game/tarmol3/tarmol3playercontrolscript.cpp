@@ -668,7 +668,9 @@ void cTarmol3PlayerControlScript::stepMoving(tRecord* stmp, float dt)
     if (walkingPath && stmp->currPathPoint + 1 == stmp->pathPointArray.count) {
         const Vector4& goal = path[stmp->currPathPoint];
         const float fromM = distanceSquared(M, goal), fromP = distanceSquared(P, goal);
-        if (fromM > fromP || fromM < GRID * GRID) {
+        // Squared distances: a step that would land within 2 pixels ends the
+        // walk, so the player stops within 4 pixels of the target.
+        if (fromM > fromP || fromM < GRID) {
             stmp->pathPointArray.count = 0;
             return;
         }

@@ -251,6 +251,12 @@ bool generateTarmol3(cOutput& out)
     write("ini/material/tarmol3/castle_01_mask.ini",
           material("The castle's outline that flashes at the start.", "simple", "/tarmol3/castle_01_mask.tga",
                    "ALPHA_BLEND"));
+    // What the field's models draw when a level names no "backgroundMaterial".
+    write("ini/material/background.ini",
+          material("The field picture of a level that names none.", "tarmol3field", "/tarmol3/castle_01.tga", ""));
+    write("ini/material/background_mask.ini",
+          material("The castle's outline of a level that names no field.", "simple", "/tarmol3/castle_01_mask.tga",
+                   "ALPHA_BLEND"));
     write("ini/material/whiteFlash.ini",
           material("The white flash; the game gives it its pixel texture.", "simple", "", "ALPHA_BLEND"));
     write("ini/material/cursor.ini", material("The mouse cursor.", "flat", "", "", 1.0, 1.0, 1.0));

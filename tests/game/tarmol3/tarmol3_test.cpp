@@ -379,3 +379,128 @@ TEST_F(Tarmol3OnSampleData, MonstersBounceOffTheEdgeAndStopWhenCaptured)
     EXPECT_FLOAT_EQ(giant->objPos[1], y);
     game.shutdown();
 }
+
+TEST_F(Tarmol3OnSampleData, TheLineMayNotCrossItselfAndTheEdgeEndsAtItsCorners)
+{
+    cTarmol3 game;
+    start(game);
+    ASSERT_NE(player, nullptr);
+    player->speed = 440.0f;
+    // Left along the bottom edge: the corner at (138, 21) stops the player,
+    // since going on would leave the field.
+    cTarmol3PlayerControlScript::placePlayer(player, Vector4(150, 21, 60, 0));
+    hold(&tPlayer::keyLeft, 20);
+    EXPECT_FLOAT_EQ(player->objectPos[0], 138.0f);
+    EXPECT_EQ(player->isCapturing, 0);
+
+    // A hook off the edge: up, right, down, then left back across its first
+    // leg, which the line may not cross.
+    cTarmol3PlayerControlScript::placePlayer(player, Vector4(420, 21, 60, 0));
+    hold(&tPlayer::keyUp, 10);
+    hold(&tPlayer::keyRight, 10);
+    hold(&tPlayer::keyDown, 4);
+    ASSERT_EQ(player->isCapturing, 1);
+    EXPECT_EQ(player->capturingLinePointArray.count, 3u);
+    hold(&tPlayer::keyLeft, 30);
+    EXPECT_GT(player->objectPos[0], 420.0f);
+    EXPECT_EQ(player->isCapturing, 1);
+    EXPECT_EQ(player->playerCapturedState, PLAYER_CAPTURE_WALKING);
+    game.shutdown();
+}
+
+TEST_F(Tarmol3OnSampleData, AClickWalksTheShorterWayRoundTheEdge)
+{
+    cTarmol3 game;
+    start(game);
+    ASSERT_NE(player, nullptr);
+    struct tCase {
+        Vector4 click;
+        Vector4 corner, target;
+    };
+    // From (420, 21) on the bottom edge: near the right edge the way runs
+    // forward by the bottom right corner, near the left edge's top backward
+    // by the bottom left one.
+    const tCase CASES[] = {
+        {Vector4(1200, 700, 0, 0), Vector4(1261, 21, 60, 0), Vector4(1261, 700, 60, 0)},
+        {Vector4(150, 700, 0, 0), Vector4(138, 21, 60, 0), Vector4(138, 700, 60, 0)},
+    };
+    const auto* path = static_cast<const Vector4*>(player->pathPointArray.data);
+    for (const tCase& c : CASES) {
+        cTarmol3PlayerControlScript::planClickWalk(player, c.click);
+        ASSERT_EQ(player->pathPointArray.count, 2u) << c.click.x;
+        EXPECT_EQ(player->currPathPoint, 0u);
+        EXPECT_FLOAT_EQ(path[0].x, c.corner.x);
+        EXPECT_FLOAT_EQ(path[0].y, c.corner.y);
+        EXPECT_FLOAT_EQ(path[1].x, c.target.x);
+        EXPECT_FLOAT_EQ(path[1].y, c.target.y);
+    }
+    // Walked at four times the speed (still 4-pixel steps), the second way
+    // ends within 4 pixels of its target.
+    player->speed = 440.0f;
+    run(240);
+    EXPECT_EQ(player->pathPointArray.count, 0u);
+    EXPECT_FLOAT_EQ(player->objectPos[0], 138.0f);
+    EXPECT_NEAR(player->objectPos[1], 700.0f, 4.0f);
+    EXPECT_EQ(player->isCapturing, 0);
+    game.shutdown();
+}
+
+TEST_F(Tarmol3OnSampleData, TowersShootOnlyAtALineAndCatapultsShootTowers)
+{
+    cTarmol3 game;
+    start(game);
+    auto* level = dynamic_cast<cLevel*>(game.getLevel());
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->getNScriptComponent(cTarmol3TowerScript::SCRIPT_NAME), 2u);
+    auto* tower = recordOf<cTarmol3TowerScriptNativeStruct>(
+        level->getScriptComponent(cTarmol3TowerScript::SCRIPT_NAME, 0), cTarmol3TowerScript::RECORD_NAME);
+    ASSERT_NE(tower, nullptr);
+    EXPECT_FLOAT_EQ(tower->initPosition[0], 1050.0f);
+    rules->paused = 1; // the scripts' own steps stand still; the test steps the tower
+
+    // No line: a timer about to run out is drawn again, and nothing is fired.
+    tower->shootingTimer = 0.1f;
+    cTarmol3TowerScript::stepTower(tower, 0.01f);
+    rules->paused = 0;
+    cTarmol3TowerScript::stepTower(tower, 0.01f);
+    EXPECT_EQ(tower->bulletObject, nullptr);
+    // While a line is drawn it fires at the player.
+    player->isCapturing = 1;
+    tower->shootingTimer = 0.005f;
+    cTarmol3TowerScript::stepTower(tower, 0.01f);
+    ASSERT_NE(tower->bulletObject, nullptr);
+    EXPECT_GE(tower->shootingTimer, 0.0f);
+    const float dx = player->objectPos[0] - 1050.0f, dy = player->objectPos[1] - 300.0f;
+    EXPECT_NEAR(std::cos(tower->bulletRot), dx / std::sqrt(dx * dx + dy * dy), 1e-4f);
+    // The bullet is gone once it comes within 4 pixels of the edge.
+    tower->bulletPos[0] = 1255.0f;
+    tower->bulletPos[1] = 300.0f;
+    tower->bulletRot = 0.0f;
+    cTarmol3TowerScript::stepTower(tower, 0.01f);
+    EXPECT_EQ(tower->bulletObject, nullptr);
+    player->isCapturing = 0;
+
+    // A catapult with a tower 200 pixels straight ahead fires in its first
+    // aiming step; the bullet arrives after one second.
+    auto* catapult = firstOf<cTarmol3CatapultScriptNativeStruct>(game, cTarmol3CatapultScript::SCRIPT_NAME,
+                                                                 cTarmol3CatapultScript::RECORD_NAME);
+    ASSERT_NE(catapult, nullptr);
+    tower->initPosition[0] = catapult->initPosition[0];
+    tower->initPosition[1] = catapult->initPosition[1] + 200.0f;
+    catapult->objRot = 0.0f;
+    catapult->state = cTarmol3CatapultScriptNativeStruct::AIMING;
+    catapult->targetEnvironment = level->getScriptComponent(cTarmol3TowerScript::SCRIPT_NAME, 0)->getEnvironment();
+    cTarmol3CatapultScript::stepCatapult(catapult, 0.01f);
+    ASSERT_EQ(catapult->state, cTarmol3CatapultScriptNativeStruct::BULLET_FLYING);
+    EXPECT_NE(catapult->bulletObject, nullptr);
+    for (int i = 0; i < 99; ++i) cTarmol3CatapultScript::stepCatapult(catapult, 0.01f);
+    EXPECT_EQ(tower->active, 1);
+    cTarmol3CatapultScript::stepCatapult(catapult, 0.011f);
+    cTarmol3CatapultScript::stepCatapult(catapult, 0.01f);
+    EXPECT_EQ(tower->active, 0);
+    EXPECT_EQ(catapult->state, cTarmol3CatapultScriptNativeStruct::DONE);
+    EXPECT_EQ(catapult->bulletObject, nullptr);
+    cTarmol3TowerScript::stepTower(tower, 0.01f);
+    EXPECT_EQ(tower->lastActive, 0); // hidden on its next step
+    game.shutdown();
+}
