@@ -504,3 +504,58 @@ TEST_F(Tarmol3OnSampleData, TowersShootOnlyAtALineAndCatapultsShootTowers)
     EXPECT_EQ(tower->lastActive, 0); // hidden on its next step
     game.shutdown();
 }
+
+TEST_F(Tarmol3OnSampleData, AtAnInnerCornerThePlayerWaitsBeforeItLeavesTheEdge)
+{
+    cTarmol3 game;
+    start(game);
+    ASSERT_NE(player, nullptr);
+    // Capture a piece off the left side: the edge then turns at (300, 300).
+    const Vector4 piece[4] = {Vector4(138, 300, 60, 0), Vector4(300, 300, 60, 0), Vector4(300, 500, 60, 0),
+                              Vector4(138, 500, 60, 0)};
+    rules->captureArea->capture(piece, 4);
+    ASSERT_GT(rules->captureArea->getCapturedArea(), 0.0f);
+    cTarmol3PlayerControlScript::placePlayer(player, Vector4(200, 300, 60, 0));
+    uint32_t waited = 0;
+    for (int i = 0; i < 150 && !player->isCapturing; ++i) {
+        hold(&tPlayer::keyRight, 1);
+        if (player->objectPos[0] == 300.0f && !player->isCapturing) ++waited;
+    }
+    ASSERT_EQ(player->isCapturing, 1);
+    // 0.15 s at 100 passes a second, after the passes in which the walk
+    // gathers its next 4-pixel step.
+    EXPECT_GE(waited, 15u);
+    EXPECT_LE(waited, 22u);
+    const auto* line = static_cast<const Vector4*>(player->capturingLinePointArray.data);
+    EXPECT_FLOAT_EQ(line[0].x, 300.0f);
+    EXPECT_FLOAT_EQ(line[0].y, 300.0f);
+    game.shutdown();
+}
+
+TEST_F(Tarmol3OnSampleData, ADeathSendsThePlayerBackAndItsLastLifeLosesTheLevel)
+{
+    LogScope log;
+    cTarmol3 game;
+    start(game);
+    ASSERT_NE(player, nullptr);
+    hold(&tPlayer::keyUp, 20);
+    ASSERT_EQ(player->isCapturing, 1);
+    player->life = 2;
+    player->collidedWithEnemy = 1;
+    run(70); // sixteen frames of 0.04 s
+    EXPECT_EQ(player->collidedWithEnemy, 0);
+    EXPECT_EQ(player->life, 1u);
+    EXPECT_EQ(rules->playerHasLostALife, 1);
+    EXPECT_FLOAT_EQ(player->objectPos[0], 420.0f);
+    EXPECT_FLOAT_EQ(player->objectPos[1], 21.0f);
+    EXPECT_EQ(player->isCapturing, 0);
+    EXPECT_GT(player->playerInvulnerableAfterDieTime, 1.0f);
+    EXPECT_LE(player->playerInvulnerableAfterDieTime, 2.0f);
+    EXPECT_EQ(rules->paused, 0);
+    player->collidedWithEnemy = 1;
+    run(70);
+    EXPECT_EQ(player->life, 0u);
+    EXPECT_EQ(rules->paused, 1);
+    EXPECT_EQ(log->count("Level lost"), 1u);
+    game.shutdown();
+}
