@@ -188,8 +188,10 @@ bool readSpriteSizes(IObject* object, uint16_t* textureWidth, uint16_t* textureH
     if (IGeometry* geometry = lod ? lod->getGeometry(LOD_KEY_DEFAULT) : nullptr) {
         Vector4 lo, hi;
         geometry->getMinMax(&lo, &hi);
-        *width = uint16_t(hi.x - lo.x);
-        *height = uint16_t(hi.y - lo.y);
+        // An empty geometry's box holds no number: no frame size then.
+        auto extent = [](float v) { return v >= 0.0f && v < 65536.0f ? uint16_t(v) : uint16_t(0); };
+        *width = extent(hi.x - lo.x);
+        *height = extent(hi.y - lo.y);
     }
     return material != nullptr;
 }

@@ -142,6 +142,14 @@ uint32_t nearestEdgeCrossing(const Vector4* edge, uint32_t n, const Vector4& a, 
 
 float roundHalfAway(float v) { return roundToNearest(v); }
 
+// Mouse values as the 16-bit integers they stand for, clamped into range.
+int16_t toInt16(float v)
+{
+    if (!(v > -32768.0f)) return -32768;
+    if (v > 32767.0f) return 32767;
+    return int16_t(v);
+}
+
 } // namespace
 
 cTarmol3PlayerControlScriptNativeStructDescription::cTarmol3PlayerControlScriptNativeStructDescription()
@@ -319,8 +327,9 @@ void cTarmol3PlayerControlScript::init(IScriptEnvironment* environment)
         if (IGeometry* geometry = lod ? lod->getGeometry(LOD_KEY_DEFAULT) : nullptr) {
             Vector4 lo, hi;
             geometry->getMinMax(&lo, &hi);
-            stmp->width = uint16_t(hi.x - lo.x);
-            stmp->height = uint16_t(hi.y - lo.y);
+            auto extent = [](float v) { return v >= 0.0f && v < 65536.0f ? uint16_t(v) : uint16_t(0); };
+            stmp->width = extent(hi.x - lo.x);
+            stmp->height = extent(hi.y - lo.y);
         }
     }
 
@@ -427,7 +436,7 @@ void cTarmol3PlayerControlScript::resetCapture(tRecord* stmp)
             target->worldToScreen(&p);
             float mouse[2] = {p.x, p.y};
             stmp->view->transformScreenToMousePosition(mouse);
-            in->setCursorPosition(int16_t(mouse[0]), int16_t(mouse[1]));
+            in->setCursorPosition(toInt16(mouse[0]), toInt16(mouse[1]));
         }
         stmp->mouseControlState = 0;
     }
@@ -449,8 +458,8 @@ void cTarmol3PlayerControlScript::handleInput(tRecord* stmp)
         if (tGame* game = gameOf(stmp)) game->paused = 1;
     stmp->keyLeft = stmp->keyRight = stmp->keyUp = stmp->keyDown = stmp->keyEsc = 0.0f;
 
-    const int16_t dx = int16_t(stmp->mouseX - stmp->prevMouseX);
-    const int16_t dy = int16_t(stmp->mouseY - stmp->prevMouseY);
+    const int16_t dx = toInt16(stmp->mouseX - stmp->prevMouseX);
+    const int16_t dy = toInt16(stmp->mouseY - stmp->prevMouseY);
     if ((dx > 0 || dy > 0) && stmp->cursor) stmp->cursor->setCursorState(1);
     const bool moved = std::abs(dx) > 1 || std::abs(dy) > 1;
     const bool buttonDown = stmp->mouseButton0 != 0.0f;
