@@ -335,8 +335,16 @@ TEST_F(Tarmol3OnSampleData, MonstersBounceOffTheEdgeAndStopWhenCaptured)
     ASSERT_NE(giant, nullptr);
     ASSERT_NE(dragon, nullptr);
     EXPECT_EQ(giant->nAnimations, 16);
-    EXPECT_GE(giant->attackTimer, 0.0f);
+    // Two passes in: the first attack comes 10 to 20 seconds after the start.
+    EXPECT_GE(giant->attackTimer, 9.9f);
     EXPECT_LE(giant->attackTimer, 20.0f);
+    // A heading lasts 2 to 4 seconds.
+    giant->objPos[0] = 700.0f;
+    giant->objPos[1] = 400.0f;
+    giant->walkTimer = 0.001f;
+    cTarmol3GiantScript::walk(giant, 0.01f);
+    EXPECT_GE(giant->walkTimer, 2.0f);
+    EXPECT_LE(giant->walkTimer, 4.0f);
     EXPECT_EQ(dragon->homingEnabled, 1);
 
     // Heading straight at the left edge from 10 pixels off it: it turns by
@@ -359,6 +367,17 @@ TEST_F(Tarmol3OnSampleData, MonstersBounceOffTheEdgeAndStopWhenCaptured)
     dragon->isMovingClockwise = 1;
     cTarmol3DragonScript::fly(dragon, 0.5f);
     EXPECT_NEAR(dragon->rot, 1.0f + 0.5f * 0.34906584f, 1e-4f);
+    // While a line is drawn it turns towards the player at 70 degrees a
+    // second: heading north (rot 0) with the player to the east, it turns east.
+    player->isCapturing = 1;
+    player->objectPos[0] = 1000.0f;
+    player->objectPos[1] = 400.0f;
+    dragon->objPos[0] = 700.0f;
+    dragon->objPos[1] = 400.0f;
+    dragon->rot = 0.1f;
+    cTarmol3DragonScript::fly(dragon, 0.05f);
+    EXPECT_NEAR(dragon->rot, 0.1f - 0.05f * 1.2217305f, 1e-4f);
+    player->isCapturing = 0;
 
     // A capture of the piece round the giant stops it for good.
     const Vector4 piece[4] = {Vector4(138, 300, 60, 0), Vector4(300, 300, 60, 0), Vector4(300, 500, 60, 0),
