@@ -12,6 +12,7 @@
 #include "game/oxbrindle/oxbrindle.h"
 #include "game/plof/plof.h"
 #include "game/tarmol2/tarmol2.h"
+#include "game/tarmol3/tarmol3.h"
 #include "game/zentar/zentar.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/iinput.h"
@@ -46,6 +47,7 @@ namespace {
 constexpr uint32_t APPLICATION_FORMAT_FLAGS = 0x82; // level name and message
 constexpr int32_t RACING_GAME = 7;
 constexpr int32_t CASTLE_GAME = 5;
+constexpr int32_t THIRD_CASTLE_GAME = 6;
 constexpr int32_t CAR_GAME = 3;
 constexpr int32_t CHARACTER_GAME = 1;
 } // namespace
@@ -78,6 +80,7 @@ cGame* createGame(cGameApplication* application)
     case CAR_GAME: setGameUserFolder("Ardentia2"); return new cArdentia2();
     // The castle game names its folder itself ("Tarmol2").
     case CASTLE_GAME: return new cTarmol2();
+    case THIRD_CASTLE_GAME: setGameUserFolder("Tarmol3"); return new cTarmol3();
     case RACING_GAME: {
         setGameUserFolder("BrevoldTrack");
         auto* game = new cBrevoldTrack();

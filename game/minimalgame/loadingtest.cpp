@@ -1,8 +1,13 @@
 #include "game/minimalgame/loadingtest.h"
 
 #include <cstring>
+#include <new>
 
 #include "base/level/level.h"
+#include "game/tarmol3/tarmol3dragonscript.h"
+#include "game/tarmol3/tarmol3gamescript.h"
+#include "game/tarmol3/tarmol3giantscript.h"
+#include "game/tarmol3/tarmol3playercontrolscript.h"
 #include "implementation/base/ilevelloader.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/iinputcomponent.h"
@@ -16,6 +21,7 @@
 #include "implementation/window/iview.h"
 #include "kernel/dependencygraph.h"
 #include "script/nativestructcontainer.h"
+#include "script/scriptsystem.h"
 
 IRenderTarget* loadingTestRenderTarget = nullptr;
 
@@ -120,12 +126,32 @@ void cLoadingTest::createCamera(IRenderTarget* viewTarget)
     freeCamera->setPosition(&start);
 }
 
-// The third castle game's scripts are not part of this build yet: the level
-// loads without them, and a level that names them gets no script object.
+// The third castle game's scripts, for levels that name them; the giant
+// under its class name. A name already taken keeps what holds it.
 void cLoadingTest::registerTarmol3Scripts()
 {
-    KLOG_MSG(MODULE_GAME, "cLoadingTest::registerTarmol3Scripts",
-             "The third castle game's scripts are not part of this build; levels load without them");
+    auto* scripts = kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    auto* structs = kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
+    if (!KCHECK(MODULE_GAME, "cLoadingTest::registerTarmol3Scripts", scripts != NULL && structs != NULL)) return;
+    auto script = [scripts](IScriptResource* resource, const char* name) {
+        if (!resource) return;
+        if (!scripts->getScriptResource(name)) scripts->registerScriptResource(resource, name);
+        if (scripts->getScriptResource(name) != resource) delete resource;
+    };
+    script(new (std::nothrow) cTarmol3DragonScriptResource(), cTarmol3DragonScript::SCRIPT_NAME);
+    script(new (std::nothrow) cTarmol3GameScriptResource(), cTarmol3GameScript::SCRIPT_NAME);
+    script(new (std::nothrow) cTarmol3GiantScriptResource(), GIANT_SCRIPT);
+    script(new (std::nothrow) cTarmol3PlayerControlScriptResource(), cTarmol3PlayerControlScript::SCRIPT_NAME);
+    auto record = [structs](INativeStruct* description, const char* name) {
+        if (!description) return;
+        if (!structs->getStruct(name)) structs->registerStruct(description, name);
+        if (structs->getStruct(name) != description) delete description;
+    };
+    record(new (std::nothrow) cTarmol3DragonScriptNativeStructDescription(), cTarmol3DragonScript::RECORD_NAME);
+    record(new (std::nothrow) cTarmol3GameScriptNativeStructDescription(), cTarmol3GameScript::RECORD_NAME);
+    record(new (std::nothrow) cTarmol3GiantScriptNativeStructDescription(), GIANT_STRUCT);
+    record(new (std::nothrow) cTarmol3PlayerControlScriptNativeStructDescription(),
+           cTarmol3PlayerControlScript::RECORD_NAME);
 }
 
 void cLoadingTest::loadingTestLevelLoaded(ILevel* loaded, void* game)

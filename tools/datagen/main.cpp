@@ -35,6 +35,7 @@ int main(int argc, char** argv)
         {"castle defenders", datagen::generateCastleDefenders},
         {"effect textures", datagen::generateEffectTextures},
         {"castle menu", datagen::generateTarmol2Menu},
+        {"tarmol3", datagen::generateTarmol3},
     };
     bool ok = true;
     for (const tPart& part : parts) {

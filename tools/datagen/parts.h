@@ -28,5 +28,7 @@ bool generateSprites(cOutput& out);
 bool generateCastleDefenders(cOutput& out);
 bool generateEffectTextures(cOutput& out);
 bool generateTarmol2Menu(cOutput& out);
+// The third castle game's sample level with its pictures, models and settings.
+bool generateTarmol3(cOutput& out);
 
 } // namespace datagen

@@ -1,0 +1,138 @@
+// The third castle game as a player sees it: the real program on the sample
+// field, keys from the virtual display, judged by its picture and its log.
+
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/programrun.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> errorLines(const std::string& log)
+{
+    std::vector<std::string> errors;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(start, end - start);
+        if (line.rfind("ERR", 0) == 0 || line.rfind("ASSERT", 0) == 0 || line.find("Failed to open") != std::string::npos)
+            errors.push_back(line);
+        start = end + 1;
+    }
+    return errors;
+}
+
+struct tShownTarmol3 {
+    explicit tShownTarmol3(const std::vector<std::string>& arguments = {}) : run("korvane", "initTarmol3()", true)
+    {
+        if (!display.ok()) return;
+        run.start(display.environment(), arguments);
+        if (!run.waitForLog("Main loop started")) return;
+        window = display.focusWindowOf(run.pid());
+        std::this_thread::sleep_for(700ms);
+    }
+    ::testing::AssertionResult shown() const
+    {
+        if (!display.ok()) return ::testing::AssertionFailure() << "no virtual display (Xvfb)";
+        if (!window) return ::testing::AssertionFailure() << "no window of the game:\n" << run.log();
+        return ::testing::AssertionSuccess();
+    }
+    tPicture picture() { return captureWindow(display, window); }
+    void hold(const char* key, std::chrono::milliseconds time)
+    {
+        display.keyDown(key);
+        std::this_thread::sleep_for(time);
+        display.keyUp(key);
+    }
+
+    cVirtualDisplay display;
+    cProgramRun run;
+    unsigned long window = 0;
+};
+
+// The sample field's colours: meadow in two greens, the castle's bricks, and
+// a captured pixel of either drawn lighter.
+bool isMeadow(uint32_t c)
+{
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return g > 100 && g > r + 50 && g > b + 50;
+}
+bool isCastle(uint32_t c)
+{
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return r > 100 && r < 160 && r > g + 15 && g > b + 10 && b > 50;
+}
+bool isCaptured(uint32_t c)
+{
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return r > 170 && g > 170 && b > 130;
+}
+
+struct tCounts {
+    size_t meadow = 0, castle = 0, captured = 0;
+};
+tCounts count(const tPicture& picture)
+{
+    tCounts c;
+    for (int32_t y = 0; y < picture.height; ++y)
+        for (int32_t x = 0; x < picture.width; ++x) {
+            const uint32_t colour = picture.at(x, y);
+            c.meadow += isMeadow(colour);
+            c.castle += isCastle(colour);
+            c.captured += isCaptured(colour);
+        }
+    return c;
+}
+
+} // namespace
+
+TEST(Tarmol3Screens, ThePlayerCapturesTheCastleByKeysAndWins)
+{
+    tShownTarmol3 game;
+    ASSERT_TRUE(game.shown());
+    ASSERT_TRUE(game.run.waitForLog("Field of 817757 level pixels and 34600 castle pixels")) << game.run.log();
+    // The castle's outline flashes over it for the first 2.4 seconds.
+    std::this_thread::sleep_for(2s);
+    const tPicture before = game.picture();
+    ASSERT_GT(before.width, 0);
+    const tCounts start = count(before);
+    EXPECT_GT(start.meadow, size_t(before.width * before.height / 3));
+    EXPECT_GT(start.castle, 1000u);
+    EXPECT_LT(start.captured, 2000u); // the mouse cursor
+
+    // From the bottom edge at x 420: up past the castle's top, then left to
+    // the field's left edge. The cut-off corner holds the whole castle.
+    game.hold("Up", 2200ms);
+    game.hold("Left", 3200ms);
+    ASSERT_TRUE(game.run.waitForLog("Level won", 5s)) << game.run.log();
+    // Once the white flash has faded the captured corner shows lighter.
+    std::this_thread::sleep_for(1200ms);
+    const tCounts won = count(game.picture());
+    EXPECT_GT(won.captured, start.captured + 5000);
+    EXPECT_LT(won.castle, start.castle / 10);
+    EXPECT_GT(won.meadow, start.meadow / 2);
+    EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
+    EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
+}
+
+TEST(Tarmol3Screens, ALevelAgainstTheClockIsLostWhenTimeRunsOut)
+{
+    tShownTarmol3 game({"-loadLevel", "levels/tarmol3/level1.klf"});
+    ASSERT_TRUE(game.shown());
+    ASSERT_TRUE(game.run.waitForLog("Level started <levels/tarmol3/level1.klf>")) << game.run.log();
+    ASSERT_TRUE(game.run.waitForLog("Level lost: 0 of 34600 castle pixels captured", 10s)) << game.run.log();
+    // Play stops: the keys move nothing and capture nothing any more.
+    game.hold("Up", 800ms);
+    EXPECT_EQ(game.run.log().find("Level won"), std::string::npos);
+    EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
+    EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
+}
