@@ -1,4 +1,5 @@
 #include "game/tarmol2/tarmol2bloodbatscript.h"
+#include "kernel/kerneltimer.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -258,7 +259,7 @@ void cTarmol2BloodBatScript::step(IScriptEnvironment* environment)
                 &stmp->wasDeathAnimationFinished);
         }
     }
-    const float dt = tarmol2FrameTime();
+    const float dt = cWin32KernelTimer::frameSeconds();
     tarmol2CreatureAnimates(rules, stmp->level, stmp->object, stmp->deathAnimationObj, stmp->active != 0,
                             &stmp->wasDeathAnimationFinished);
     if (stmp->active && stmp->scale < 1.0f) {

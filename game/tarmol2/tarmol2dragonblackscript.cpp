@@ -1,4 +1,5 @@
 #include "game/tarmol2/tarmol2dragonblackscript.h"
+#include "kernel/kerneltimer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -171,7 +172,7 @@ void cTarmol2DragonBlackScript::step(IScriptEnvironment* environment)
         if (stmp->fireballActive[i])
             tarmol2CreatureAnimates(rules, stmp->level, stmp->fireballObjects[i], nullptr, true, nullptr);
     if (rules->paused) return;
-    const float dt = tarmol2FrameTime();
+    const float dt = cWin32KernelTimer::frameSeconds();
     moveFireballs(stmp, rules, dt);
     if (!alive) return;
     cTarmol2PlayerControlScriptNativeStruct* player = tarmol2Player(stmp->playerScriptEnvironment);

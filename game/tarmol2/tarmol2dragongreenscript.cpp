@@ -1,4 +1,5 @@
 #include "game/tarmol2/tarmol2dragongreenscript.h"
+#include "kernel/kerneltimer.h"
 
 #include <cstring>
 #include <string>
@@ -99,7 +100,7 @@ void cTarmol2DragonGreenScript::step(IScriptEnvironment* environment)
     }
     tarmol2DragonFly({stmp->object, &stmp->rot, &stmp->isMovingClockwise, stmp->objectPos, stmp->speed, stmp->radius,
                       stmp->rotationSpeed, huntFactor(), className},
-                     rules, player, tarmol2FrameTime());
+                     rules, player, cWin32KernelTimer::frameSeconds());
 }
 
 void cTarmol2DragonGreenScript::exit(IScriptEnvironment* environment)

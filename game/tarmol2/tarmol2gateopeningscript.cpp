@@ -1,4 +1,5 @@
 #include "game/tarmol2/tarmol2gateopeningscript.h"
+#include "kernel/kerneltimer.h"
 
 #include <cmath>
 
@@ -77,7 +78,7 @@ void cTarmol2GateOpeningScript::step(IScriptEnvironment* environment)
             const uint8_t id = uv->getAnimationId("(default)");
             const uint16_t frames = id != cUvAnimComponent::NO_ANIMATION ? uv->getAnimationLength(id) : 0;
             const float secondsPerFrame = frames ? uv->getAnimationDuration(id) / float(frames) : 0.0f;
-            stepPhases(stmp, tarmol2FrameTime(), secondsPerFrame);
+            stepPhases(stmp, cWin32KernelTimer::frameSeconds(), secondsPerFrame);
         }
     }
     if (!stmp->wasAnimationFinished && uv && uv->isFinished()) {

@@ -1,4 +1,5 @@
 #include "game/tarmol2/tarmol2menucastlepagescript.h"
+#include "kernel/kerneltimer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -177,7 +178,7 @@ void cTarmol2MenuCastleItemScript::step(IScriptEnvironment* environment)
     tItem* stmp = itemOf(environment);
     tDefaultButtonScriptRecord* button = buttonOf(environment);
     if (!stmp || !button || stmp->fadeTimer >= 1.0f) return;
-    stmp->fadeTimer += tarmol2FrameTime();
+    stmp->fadeTimer += cWin32KernelTimer::frameSeconds();
     if (stmp->fadeTimer > 1.0f) stmp->fadeTimer = 1.0f;
     tarmol2SetObjectAlpha(button->object, stmp->fadeTimer);
 }

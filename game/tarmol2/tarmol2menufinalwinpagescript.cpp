@@ -1,4 +1,5 @@
 #include "game/tarmol2/tarmol2menufinalwinpagescript.h"
+#include "kernel/kerneltimer.h"
 
 #include <cstring>
 
@@ -106,7 +107,7 @@ void cTarmol2MenuFinalWinPageScript::stepScroll(tRecord* stmp, float dt)
 
 void cTarmol2MenuFinalWinPageScript::step(IScriptEnvironment* environment)
 {
-    if (auto* stmp = static_cast<tRecord*>(getRecord(environment))) stepScroll(stmp, tarmol2FrameTime());
+    if (auto* stmp = static_cast<tRecord*>(getRecord(environment))) stepScroll(stmp, cWin32KernelTimer::frameSeconds());
 }
 
 int32_t cTarmol2MenuFinalWinPageScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)

@@ -1,4 +1,5 @@
 #include "game/tarmol2/tarmol2menuhighscorespagescript.h"
+#include "kernel/kerneltimer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -187,7 +188,7 @@ int32_t cTarmol2MenuSubmitScoreMessageBoxScript::handleKeyEvent(IScriptEnvironme
 void cTarmol2MenuSubmitScoreMessageBoxScript::step(IScriptEnvironment* environment)
 {
     if (inEntry(environment)) {
-        const float dt = tarmol2FrameTime();
+        const float dt = cWin32KernelTimer::frameSeconds();
         if (float* repeat = tarmol2Float(environment, "repeatTimer")) *repeat += dt;
         char* name = tarmol2Text(environment, "name");
         float* cursor = tarmol2Float(environment, "cursorTimer");

@@ -1,4 +1,5 @@
 #include "game/tarmol2/tarmol2menulevelselectscript.h"
+#include "kernel/kerneltimer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -231,7 +232,7 @@ void cButton::step(IScriptEnvironment* environment)
     if (!stmp || !stmp->glowObject || !isUnlocked(stmp->profile, stmp->territoryId)) return;
     const bool chosen = selectedClassicTerritory == stmp->territoryId;
     if (!chosen && stmp->glowTimer <= 0.0f) return;
-    stmp->glowTimer -= tarmol2FrameTime();
+    stmp->glowTimer -= cWin32KernelTimer::frameSeconds();
     if (stmp->glowTimer <= 0.0f) stmp->glowTimer = chosen ? stmp->glowTimer + GLOW_PERIOD : 0.0f;
     tarmol2SetObjectAlpha(stmp->glowObject,
                           stmp->glowTimer < GLOW_PERIOD * 0.5f ? stmp->glowTimer : GLOW_PERIOD - stmp->glowTimer);

@@ -1,4 +1,5 @@
 #include "game/tarmol2/tarmol2menumainmenupagescript.h"
+#include "kernel/kerneltimer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -188,7 +189,7 @@ void cTarmol2MenuMainMenuPageScript::stepClouds(tRecord* stmp, float dt)
 
 void cTarmol2MenuMainMenuPageScript::step(IScriptEnvironment* environment)
 {
-    if (auto* stmp = static_cast<tRecord*>(getRecord(environment))) stepClouds(stmp, tarmol2FrameTime());
+    if (auto* stmp = static_cast<tRecord*>(getRecord(environment))) stepClouds(stmp, cWin32KernelTimer::frameSeconds());
 }
 
 void cTarmol2MenuMainMenuPageScript::onShow(tRecord* stmp)
@@ -379,7 +380,7 @@ void cTarmol2MenuScrollingStoryPageScript::step(IScriptEnvironment* environment)
     const int32_t* n = tarmol2Int(environment, "nLabel");
     auto** texts = tarmol2Pointer<cText*>(environment, "labelTexts");
     if (!y0 || *y0 == STOPPED || !n) return;
-    *y0 += tarmol2FrameTime() * STORY_SPEED;
+    *y0 += cWin32KernelTimer::frameSeconds() * STORY_SPEED;
     if (*y0 > float(*n) * STORY_SPACING + STORY_TOP) *y0 = STORY_START;
     for (int32_t i = 0; texts && i < *n; ++i) {
         if (!texts[i]) continue;

@@ -1,4 +1,5 @@
 #include "game/tarmol2/tarmol2menumappagescript.h"
+#include "kernel/kerneltimer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -217,7 +218,7 @@ void cTarmol2MenuMapPageScript::step(IScriptEnvironment* environment)
 {
     auto* stmp = static_cast<tRecord*>(getRecord(environment));
     if (!stmp) return;
-    stepPowerupWindow(stmp, tarmol2FrameTime());
+    stepPowerupWindow(stmp, cWin32KernelTimer::frameSeconds());
     if (stmp->territoryFlashMask == tRecord::ALL_LIT)
         tarmol2CallComponent(stmp->achievementScriptComponent, "setLetThereBeLight", "");
 }

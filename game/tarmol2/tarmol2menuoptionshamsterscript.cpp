@@ -1,4 +1,5 @@
 #include "game/tarmol2/tarmol2menuoptionshamsterscript.h"
+#include "kernel/kerneltimer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -143,7 +144,7 @@ void cTarmol2MenuOptionsHamsterScript::stepHamster(tRecord* stmp, float dt)
 
 void cTarmol2MenuOptionsHamsterScript::step(IScriptEnvironment* environment)
 {
-    if (auto* stmp = static_cast<tRecord*>(getRecord(environment))) stepHamster(stmp, tarmol2FrameTime());
+    if (auto* stmp = static_cast<tRecord*>(getRecord(environment))) stepHamster(stmp, cWin32KernelTimer::frameSeconds());
 }
 
 void cTarmol2MenuOptionsHamsterScript::mouseClick(tRecord* stmp)

@@ -1,4 +1,5 @@
 #include "game/tarmol2/tarmol2menuoptionspagescript.h"
+#include "kernel/kerneltimer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -85,7 +86,7 @@ void cTarmol2MenuOptionsPageScript::step(IScriptEnvironment* environment)
 {
     auto* stmp = static_cast<tRecord*>(getRecord(environment));
     if (!stmp) return;
-    const float dt = tarmol2FrameTime();
+    const float dt = cWin32KernelTimer::frameSeconds();
     for (uint32_t i = 0; i < NUM_ARROW_IDS; ++i) {
         if (stmp->arrowFlashTimer[i] <= 0.0f) continue;
         stmp->arrowFlashTimer[i] -= dt;

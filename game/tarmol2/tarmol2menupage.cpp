@@ -131,11 +131,6 @@ void tarmol2PlayCue(const char* cue)
     if (ISound* sounds = kernelService<ISound>(ClassID::SOUND)) sounds->playSound(cue);
 }
 
-float tarmol2FrameTime()
-{
-    auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
-    return timer ? timer->getDeltaSeconds() : 0.0f;
-}
 
 bool tarmol2ReadKey(const char* text, uint32_t* key, uint32_t* state, const char* method)
 {

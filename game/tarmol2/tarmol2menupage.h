@@ -40,7 +40,6 @@ void tarmol2SetTextColor(cText* text, const float colour[4]);
 
 const char* tarmol2LocText(const char* refname);
 void tarmol2PlayCue(const char* cue);
-float tarmol2FrameTime();
 
 // Reads "%u, %u" from a key text; false (with "result == 2" logged under
 // `method`) for a text without two numbers.

@@ -1,4 +1,5 @@
 #include "game/tarmol2/tarmol2menuprofilepagescript.h"
+#include "kernel/kerneltimer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -133,7 +134,7 @@ tTarmol2NameEntry::eOutcome tTarmol2NameEntry::handleKey(char* text, uint32_t ke
 {
     if (state == 2) {
         if (*repeatTimer < REPEAT_RATE || *delayTimer < REPEAT_DELAY) {
-            *delayTimer += tarmol2FrameTime();
+            *delayTimer += cWin32KernelTimer::frameSeconds();
             return CONSUMED;
         }
     } else if (state == 4) {
@@ -216,7 +217,7 @@ void cTarmol2MenuProfilePageScript::step(IScriptEnvironment* environment)
 {
     const int32_t* active = tarmol2Int(environment, "hasActiveInput");
     if (!active || !*active) return;
-    const float dt = tarmol2FrameTime();
+    const float dt = cWin32KernelTimer::frameSeconds();
     if (float* repeat = tarmol2Float(environment, "repeatTimer")) *repeat += dt;
     const int32_t* selected = tarmol2Int(environment, "selectedProfile");
     char* text = selected && *selected >= 0 && *selected < TARMOL2_MAX_PROFILES ? fieldText(environment, *selected) : nullptr;

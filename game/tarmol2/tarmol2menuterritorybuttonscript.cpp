@@ -1,4 +1,5 @@
 #include "game/tarmol2/tarmol2menuterritorybuttonscript.h"
+#include "kernel/kerneltimer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -442,7 +443,7 @@ void cTarmol2MenuTerritoryButtonScript::step(IScriptEnvironment* environment)
 {
     auto* stmp = static_cast<tRecord*>(getRecord(environment));
     if (!stmp) return;
-    const float dt = tarmol2FrameTime();
+    const float dt = cWin32KernelTimer::frameSeconds();
     if (stmp->showConqueringAnimation) stepFadeIn(stmp, dt);
     stepGlow(stmp, dt);
 }

@@ -58,11 +58,6 @@ uint8_t tarmol2DifficultyOf(IScriptEnvironment* rulesEnvironment)
     return difficulty > 3 ? 3 : difficulty;
 }
 
-float tarmol2FrameTime()
-{
-    auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
-    return timer ? timer->getDeltaSeconds() : 0.0f;
-}
 
 int32_t tarmol2Random()
 {

@@ -29,7 +29,6 @@ IScriptEnvironment* tarmol2PlayerEnvironmentOf(IScriptEnvironment* rulesEnvironm
 // The active profile's difficulty through the rules' "profile"; 0 without one.
 uint8_t tarmol2DifficultyOf(IScriptEnvironment* rulesEnvironment);
 
-float tarmol2FrameTime();
 int32_t tarmol2Random();
 ISound* tarmol2Sound();
 

@@ -1,4 +1,5 @@
 #include "game/tarmol2/tarmol2patrolscript.h"
+#include "kernel/kerneltimer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -187,7 +188,7 @@ void cTarmol2PatrolScript::step(IScriptEnvironment* environment)
                            stmp->radius, "Patrol");
         return;
     }
-    walk(stmp, rules->captureArea, tarmol2FrameTime());
+    walk(stmp, rules->captureArea, cWin32KernelTimer::frameSeconds());
 }
 
 void cTarmol2PatrolScript::exit(IScriptEnvironment* environment)

@@ -1,4 +1,5 @@
 #include "game/tarmol2/tarmol2towerscript.h"
+#include "kernel/kerneltimer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,7 +217,7 @@ void cTarmol2TowerScript::step(IScriptEnvironment* environment)
             ball->pauseAnimation(rules->paused == 1 || rules->timeStopped == 1);
     if (rules->paused) return;
 
-    const float dt = tarmol2FrameTime();
+    const float dt = cWin32KernelTimer::frameSeconds();
     moveBullet(stmp, dt);
     stepShooting(stmp, dt);
     testHit(stmp);

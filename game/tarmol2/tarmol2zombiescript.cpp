@@ -1,4 +1,5 @@
 #include "game/tarmol2/tarmol2zombiescript.h"
+#include "kernel/kerneltimer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -180,7 +181,7 @@ void cTarmol2ZombieScript::step(IScriptEnvironment* environment)
                            stmp->radius, "Zombie");
         return;
     }
-    walk(stmp, rules, tarmol2FrameTime());
+    walk(stmp, rules, cWin32KernelTimer::frameSeconds());
 }
 
 void cTarmol2ZombieScript::exit(IScriptEnvironment* environment)

@@ -42,7 +42,7 @@ const tColour DARK_TOWER = {"dark tower", 0x591a73};
 const tColour RUINS = {"ruins", 0x736666};
 const tColour OBJECTS[] = {
     DARK_TOWER,          {"ballista", 0x8c4d1a},  {"catapult", 0xd9b373}, {"magic orb", 0x1ae6f2},
-    {"dark gate", 0x333340}, {"gate key", 0xb38c00}, {"bat cave", 0x1f1a1a},
+    {"dark gate", 0x333340}, {"gate key", 0xffcc33}, {"bat cave", 0x1f1a1a},
 };
 
 size_t pixelsOf(const tPicture& picture, uint32_t rgb)
@@ -70,7 +70,7 @@ TEST(CastleObjects, EveryObjectShowsAndTheCatapultWinsTheLevel)
 
     const tPicture start = captureWindow(display, window);
     ASSERT_GT(start.width, 0);
-    for (const tColour& c : OBJECTS) EXPECT_GT(pixelsOf(start, c.rgb), 60u) << c.what; // the key, the smallest, is 12 x 12
+    for (const tColour& c : OBJECTS) EXPECT_GT(pixelsOf(start, c.rgb), 60u) << c.what; // the key, the smallest, is 16 x 16
     EXPECT_LT(pixelsOf(start, RUINS.rgb), 50u);
 
     const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};

@@ -87,7 +87,6 @@ bool generateSprites(cOutput& out)
     }
     bool ok = out.write("objectviewer/sprites.psd", layeredImage(pixels, SHEET_WIDTH, SHEET_HEIGHT));
     ok &= out.write("objectviewer/sprites.ini", SPRITES_INI);
-    ok &= writeMaterial(out, "cursor", "The tools' mouse pointer: plain white.", {1.0, 1.0, 1.0}, true);
     ok &= writeMaterial(out, "objectViewerLine", "The object viewer's outline colour.", {1.0, 1.0, 0.0}, true);
     return ok;
 }

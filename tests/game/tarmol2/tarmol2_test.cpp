@@ -563,7 +563,7 @@ TEST_F(Tarmol2GameOnSampleData, TheMenuLeadsANewPlayerToTheMapIntoALevelAndBack)
             run(1);
         ASSERT_EQ(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_MONSTER_DESCRIPTION);
         run(2);
-        player->keyEnter = 1.0f;
+        hud->keyReturn = 1.0f;
         run(3);
         hold(&cTarmol2PlayerControlScriptNativeStruct::keyUp, 40);
         hold(&cTarmol2PlayerControlScriptNativeStruct::keyLeft, 70);
@@ -571,7 +571,7 @@ TEST_F(Tarmol2GameOnSampleData, TheMenuLeadsANewPlayerToTheMapIntoALevelAndBack)
         for (uint32_t i = 0; i < 600 && hud->dialogType != cTarmol2HudScriptNativeStruct::DIALOG_WIN; ++i) run(1);
         ASSERT_EQ(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_WIN);
         run(2);
-        player->keyEnter = 1.0f;
+        hud->keyReturn = 1.0f;
         run(8);
         ASSERT_TRUE(game.isInMenu()) << log->all();
         ASSERT_EQ(pageOf(game), "map");
