@@ -69,6 +69,10 @@ public:
     bool scale(cSelectionList* selection, ILevel* level, const Vector3& factors, float minimum, uint32_t flags,
                float increment) override;
     bool select(cSelectionList* selection, ILevel* level) override;
+    void insertObjects(cSelectionList* selection, ILevel* level, const char* const* modelFiles, uint16_t count,
+                       const Vector3& position, bool snap2D) override;
+    void deleteInstances(cSelectionList* selection, ILevel* level) override;
+    void duplicateInstances(cSelectionList* selection, ILevel* level, const Vector3& target) override;
     bool freeze(cSelectionList* selection, ILevel* level, uint32_t** frozenIds, uint16_t* frozenCount) override;
     bool unFreezeAll(uint32_t** frozenIds, uint16_t* frozenCount, uint16_t defaultCount) override;
     void rename(cSelectionList* selection, ILevel* level, const char* newName) override;
@@ -112,6 +116,14 @@ private:
     void appendFrozen(const tInstance* records, uint16_t count);
     void resizeFrozen(uint16_t count);
     static void freeRecords(tInstance** records, uint16_t* count);
+    // Creates the record's instance: under its ID and name when it has one,
+    // else a new one whose ID and name are recorded.
+    IObject* insertObjectHelper(tInstance* record, bool snap2D);
+    void removeRecorded(const tInstance* records, uint16_t count);
+    static void copyRecord(const tInstance& from, tInstance* to);
+    // Undo and redo of insert, delete and duplicate; false for other kinds.
+    bool undoObjectEdit();
+    bool redoObjectEdit();
 
     uint16_t* frozenCountTarget = nullptr;
     uint32_t** frozenIdsTarget = nullptr;

@@ -13,6 +13,7 @@ public:
 
     // Keeps the zoom.
     void setSize(uint16_t width, uint16_t height) override;
+    float getAspectRatio() override { return height ? float(width) / float(height) : 0.0f; }
 
     // A point of the view (pixels from its bottom left corner, y upwards, as
     // views hand their mouse events on) on the plane z = 0.

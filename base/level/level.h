@@ -81,6 +81,10 @@ public:
     IObject* createInstanceWithId(uint32_t objectId, const char* name, uint32_t instanceId, bool dynamic,
                                   IObject* parent);
     IObject* createInstance(int32_t objectId, const char* name, IObject* owner) override;
+    IObject* createObjectInstanceWithId(uint32_t objectId, const char* name, uint32_t instanceId) override
+    {
+        return createInstanceWithId(objectId, name, instanceId, false, nullptr);
+    }
     void releaseInstance(IObject* instance) override { destroyInstance(instance); }
     void destroyInstance(IObject* object);
     void hideAllInstances();

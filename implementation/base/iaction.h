@@ -20,9 +20,16 @@ public:
     virtual bool scale(cSelectionList* selection, ILevel* level, const Vector3& factors, float minimum,
                        uint32_t flags, float increment) = 0;
     virtual bool select(cSelectionList* selection, ILevel* level) = 0;
+    // New instances of the model files (below the objects folder) at the
+    // position; with `snap2D` placed on whole or half units. They become the selection.
+    virtual void insertObjects(cSelectionList* selection, ILevel* level, const char* const* modelFiles,
+                               uint16_t count, const Vector3& position, bool snap2D) = 0;
+    virtual void deleteInstances(cSelectionList* selection, ILevel* level) = 0;
     // The frozen-ID array is the editor's, grown and shrunk with std::realloc.
     virtual bool freeze(cSelectionList* selection, ILevel* level, uint32_t** frozenIds, uint16_t* frozenCount) = 0;
     virtual bool unFreezeAll(uint32_t** frozenIds, uint16_t* frozenCount, uint16_t defaultCount) = 0;
+    // Copies of the selection around the target (x and y), each at its source's height.
+    virtual void duplicateInstances(cSelectionList* selection, ILevel* level, const Vector3& target) = 0;
     virtual void rename(cSelectionList* selection, ILevel* level, const char* newName) = 0;
     virtual bool resetOrientation(cSelectionList* selection, ILevel* level) = 0;
     virtual void undo() = 0;

@@ -49,6 +49,13 @@ public:
         KASSERT_FAILED(MODULE_BASE, "ILevel::createObjectInstance");
         return nullptr;
     }
+    // An instance re-created under the ID and name it had before (undo and redo).
+    virtual IObject* createObjectInstanceWithId(uint32_t objectId, const char* name, uint32_t instanceId)
+    {
+        (void)objectId, (void)name, (void)instanceId;
+        KASSERT_FAILED(MODULE_BASE, "ILevel::createObjectInstanceWithId");
+        return nullptr;
+    }
     // The geometry of one surface of a pooled model, or null.
     virtual IGeometry* getGeometry(uint32_t objectId, uint8_t surface)
     {
