@@ -225,12 +225,6 @@ void cEditor::loadLevelAndInitGame(const char* name)
             break;
         }
     }
-    // The levels are flat layers that stand apart in z: drawn as the castle
-    // games draw them, the nearest last.
-    if (IRenderTarget* target = renderTarget()) {
-        target->setType(RENDER_TARGET_2D);
-        target->setSortMode(IRenderTarget::SORT_BY_Z);
-    }
     static const char* GROUPS[] = {"__JOKER__", nullptr};
     IRenderTarget* targets[] = {renderTarget(), nullptr};
     level->setObjectFolder("objects");

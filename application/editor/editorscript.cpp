@@ -260,6 +260,12 @@ void cEditorScript::init(IScriptEnvironment* environment)
         input->setActiveInputComponent(1, stmp->inputComponentIndex);
     }
     readSettings(stmp, SETTINGS_FILE);
+    if (stmp->useEditorMode2D) {
+        // Flat layers that stand apart in z, seen from either side: ordered by
+        // z, no face culled.
+        if (stmp->renderTarget) stmp->renderTarget->setSortMode(IRenderTarget::SORT_BY_Z);
+        if (auto* render = kernelService<IRender>(ClassID::RENDER)) render->setCullingEnabled(false);
+    }
     stmp->level->loadObject(BOX_FILE_NAME);
     stmp->mode = MODE_QUICK_TRANSFORM;
     stmp->selectAction = stmp->moveAction = stmp->rotateAction = stmp->scaleAction = nullptr;
