@@ -16,6 +16,7 @@
 #include "base/level/level.h"
 #include "base/scene/selectionlist.h"
 #include "implementation/base/iaction.h"
+#include "implementation/base/igraph.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/itransform.h"
@@ -429,6 +430,7 @@ int32_t cEditorScript::handleMessage(cEditorScriptNativeStruct* stmp, const char
         redo(stmp);
     } else if (is("removeGraphLinks")) {
         if (stmp->mode != MODE_GRAPH) return 1;
+        removeGraphLinks(stmp);
     } else if (is("resetCamera")) {
         if (stmp->actionEnabled) return -1;
         resetCamera(stmp);
@@ -511,12 +513,14 @@ void cEditorScript::undo(cEditorScriptNativeStruct* stmp)
 {
     if (cActionQueue* queue = actionQueue()) queue->undo();
     stmp->moveAction = nullptr;
+    refreshGraphs(stmp);
 }
 
 void cEditorScript::redo(cEditorScriptNativeStruct* stmp)
 {
     if (cActionQueue* queue = actionQueue()) queue->redo();
     stmp->moveAction = nullptr;
+    refreshGraphs(stmp);
 }
 
 // ---- keys --------------------------------------------------------------------------
@@ -624,6 +628,7 @@ void cEditorScript::nudge(cEditorScriptNativeStruct* stmp, float dx, float dy)
     if (dx != 0.0f) centre.x = std::round(centre.x + dx);
     if (dy != 0.0f) centre.y = std::round(centre.y + dy);
     stmp->moveAction->move(selection, stmp->level, centre, cAction::MOVE_ALL_AXES);
+    refreshGraphs(stmp);
 }
 
 void cEditorScript::cancelAction(cEditorScriptNativeStruct* stmp)
@@ -893,6 +898,7 @@ void cEditorScript::onMouseClick(cEditorScriptNativeStruct* stmp, float x, float
                 break;
             }
             case MODE_MOVE: stmp->actionEnabled = true; break;
+            case MODE_GRAPH: graphLeftClick(stmp); break;
             case MODE_ROTATE: beginRotate(stmp, world); break;
             case MODE_SCALE: beginScale(stmp, world); break;
             default: break;
@@ -900,6 +906,7 @@ void cEditorScript::onMouseClick(cEditorScriptNativeStruct* stmp, float x, float
         }
     } else if (newButtons == 2) {
         if ((c == 0 || c == 4) && stmp->mode == MODE_QUICK_TRANSFORM) beginRotate(stmp, world);
+        if ((c == 0 || c == 4) && stmp->mode == MODE_GRAPH) graphRightClick(stmp);
         if (c == 2) stmp->cameraTransformMode = CAMERA_RIGHT_DRAG;
     } else if (newButtons == 4) {
         if ((c == 0 || c == 4) && stmp->mode == MODE_QUICK_TRANSFORM) beginScale(stmp, world);
@@ -983,6 +990,7 @@ void cEditorScript::onMouseMove(cEditorScriptNativeStruct* stmp, float x, float 
         if (!stmp->scaleAction->scale(selection, stmp->level, Vector3(f, f, 1.0f), 0.1f, flags, stmp->scaleIncrement))
             dropAction(stmp->scaleAction);
     }
+    refreshGraphs(stmp);
 }
 
 void cEditorScript::onMouseRelease(cEditorScriptNativeStruct* stmp, uint8_t buttons)
@@ -1022,6 +1030,120 @@ void cEditorScript::onMouseRelease(cEditorScriptNativeStruct* stmp, uint8_t butt
     }
     if (released) stmp->actionEnabled = false;
     stmp->prevMouseButtonState = buttons;
+}
+
+// ---- graphs ----------------------------------------------------------------------
+
+bool cEditorScript::nextGraphName(ILevel* level, uint8_t graphType, char* out, uint32_t outSize)
+{
+    if (!level || graphType >= cEditorScriptNativeStruct::NUM_GRAPH_TYPES) return false;
+    for (unsigned counter = 0; counter < 10000; ++counter) {
+        std::snprintf(out, outSize, "graph.%s.%04u", GRAPH_TYPE_NAMES[graphType], counter);
+        if (!level->getGraph(out)) return true;
+    }
+    return false;
+}
+
+void cEditorScript::graphLeftClick(cEditorScriptNativeStruct* stmp)
+{
+    static const char* method = "cEditorScript::graphLeftClick";
+    cSelectionList* selection = selectionList();
+    if (!selection) return;
+    IObject* picked = pickObject(stmp);
+    Vector4 world = mouseWorldPosition(stmp);
+    world.z = 1.0f;
+    char selectedGraph[128] = {};
+    uint32_t nodeId = 0;
+    IObject* first = selection->getCount() ? selection->getSelected(0) : nullptr;
+    const bool hasSelectedNode =
+        first && cAction::parseNodeName(first->getObjectName(), selectedGraph, sizeof(selectedGraph), &nodeId);
+    if (picked) {
+        IObject* candidates[1] = {picked};
+        doSelect(stmp, candidates, 1, true, false);
+    } else if (!hasSelectedNode) {
+        KASSERT(MODULE_APPLICATION, method, stmp->graphType < cEditorScriptNativeStruct::NUM_GRAPH_TYPES);
+        char name[32];
+        if (!nextGraphName(stmp->level, stmp->graphType, name, sizeof(name))) return;
+        IAction* action = newAction();
+        if (!action) return;
+        IAction* kept = action;
+        push(kept);
+        action->createGraph(selection, stmp->level, name, Vector3(world.x, world.y, world.z));
+    } else {
+        IAction* action = newAction();
+        if (!action) return;
+        IAction* kept = action;
+        push(kept);
+        action->addGraphNode(selection, stmp->level, selectedGraph, Vector3(world.x, world.y, world.z));
+    }
+    refreshGraphs(stmp);
+}
+
+void cEditorScript::graphRightClick(cEditorScriptNativeStruct* stmp)
+{
+    static const char* method = "cEditorScript::graphRightClick";
+    cSelectionList* selection = selectionList();
+    if (!selection) return;
+    IObject* picked = pickObject(stmp);
+    char graphName[128] = {};
+    uint32_t nodeId = 0;
+    if (picked) {
+        if (!cAction::parseNodeName(picked->getObjectName(), graphName, sizeof(graphName), &nodeId)) return;
+        IAction* action = newAction();
+        if (!action) return;
+        if (action->addGraphLink(selection, stmp->level, graphName, nodeId))
+            push(action);
+        else
+            dropAction(action);
+    } else if (selection->getCount() > 0) {
+        IObject* first = selection->getSelected(0);
+        if (!cAction::parseNodeName(first ? first->getObjectName() : nullptr, graphName, sizeof(graphName), &nodeId))
+            return;
+        IGraph* graph = stmp->level ? stmp->level->getGraph(graphName) : nullptr;
+        KASSERT(MODULE_APPLICATION, method, graph != NULL);
+        if (!graph) return;
+        if (graph->getNNodes() > 1) {
+            dropAction(stmp->selectAction);
+            doSelect(stmp, nullptr, 0, true, false);
+            finishSelection(stmp);
+        } else if (selection->getCount() == 1) {
+            deleteKmf(stmp);
+        }
+    }
+    refreshGraphs(stmp);
+}
+
+void cEditorScript::removeGraphLinks(cEditorScriptNativeStruct* stmp)
+{
+    cSelectionList* selection = selectionList();
+    if (!selection || selection->getCount() < 2) return;
+    IAction* action = newAction();
+    if (!action) return;
+    if (action->removeGraphLinks(selection, stmp->level))
+        push(action);
+    else
+        dropAction(action);
+}
+
+void cEditorScript::refreshGraphs(cEditorScriptNativeStruct* stmp)
+{
+    auto* level = dynamic_cast<cLevel*>(stmp->level);
+    if (!level) return;
+    for (uint32_t g = 0; g < level->getNGraph(); ++g) {
+        IGraph* graph = level->getGraph(level->getGraphName(g));
+        if (!graph) continue;
+        for (uint32_t i = 0; i < graph->getNNodes(); ++i) {
+            IGraphNode* node = graph->getNodes()[i];
+            const auto* boxId = node ? static_cast<const uint32_t*>(node->getUserData()) : nullptr;
+            IObject* box = boxId ? level->getInstanceById(*boxId) : nullptr;
+            ITransform* transform = box ? box->getTransform() : nullptr;
+            if (!transform) continue;
+            Matrix4 m;
+            transform->registerUpdatePointer(&m, UPDATE_WORLD_MATRIX);
+            transform->unRegisterUpdatePointer(&m);
+            node->setPosition(Vector4(m.col[3].x, m.col[3].y, m.col[3].z, 0.0f));
+        }
+    }
 }
 
 // ---- object commands -------------------------------------------------------------

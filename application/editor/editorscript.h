@@ -169,6 +169,14 @@ public:
     void finishSelection(cEditorScriptNativeStruct* stmp);
     void backupSelection(cEditorScriptNativeStruct* stmp);
 
+    // Graphs: node boxes keep their nodes where they stand.
+    void graphLeftClick(cEditorScriptNativeStruct* stmp);
+    void graphRightClick(cEditorScriptNativeStruct* stmp);
+    void removeGraphLinks(cEditorScriptNativeStruct* stmp);
+    void refreshGraphs(cEditorScriptNativeStruct* stmp);
+    // The first "graph.<type>.<nnnn>" the level has no graph of.
+    static bool nextGraphName(ILevel* level, uint8_t graphType, char* out, uint32_t outSize);
+
     // Object commands and files.
     int32_t insertKmf(cEditorScriptNativeStruct* stmp, const char* text);
     // Inserts the model files (relative to the objects folder) at the position.

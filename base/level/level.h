@@ -144,9 +144,9 @@ public:
     // Graphs.
     uint32_t getNGraph() const { return uint32_t(graphs.size()); }
     const char* getGraphName(uint32_t index) const { return index < graphs.size() ? graphs[index].name : nullptr; }
-    IGraph* getGraph(const char* name);
-    void removeGraph(const char* name);
-    IGraph* createGraph(const char* name);
+    IGraph* getGraph(const char* name) override;
+    void removeGraph(const char* name) override;
+    IGraph* createGraph(const char* name) override;
 
     // Emitters run by a script of that name; null when the script is unknown.
     IParticleEmitter* createParticleEmitter(const char* scriptName);

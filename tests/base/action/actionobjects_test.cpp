@@ -10,6 +10,7 @@
 
 #include "../scene/scenetestsupport.h"
 #include "base/action.h"
+#include "base/scene/graph.h"
 #include "implementation/base/ilevel.h"
 
 namespace {
@@ -60,11 +61,27 @@ public:
             if (std::strcmp(o->getObjectName(), name) == 0) return o;
         return nullptr;
     }
+    IGraph* getGraph(const char* name) override
+    {
+        auto it = graphs.find(name);
+        return it == graphs.end() ? nullptr : it->second;
+    }
+    IGraph* createGraph(const char* name) override { return graphs[name] = new cGraph(); }
+    void removeGraph(const char* name) override
+    {
+        auto it = graphs.find(name);
+        if (it == graphs.end()) return;
+        delete it->second;
+        graphs.erase(it);
+    }
     void clear()
     {
         for (IObject* o : objects) delete o;
         objects.clear();
+        for (auto& g : graphs) delete g.second;
+        graphs.clear();
     }
+    std::map<std::string, IGraph*> graphs;
 
     IObject* make(uint32_t objectId, const char* name, uint32_t id)
     {
@@ -222,4 +239,121 @@ TEST_F(ActionObjects, DuplicatesKeepTheirSpacingAroundTheTargetAtTheirOldHeights
     ASSERT_NE(level.getInstanceById(copyId), nullptr);
     EXPECT_STREQ(level.getInstanceById(copyId)->getObjectName(), "tower.003(/castle/tower)");
     EXPECT_EQ(selection()->getCount(), 2);
+}
+
+TEST_F(ActionObjects, NodeBoxNamesGiveTheirGraphAndIndex)
+{
+    char graph[64];
+    uint32_t node = 99;
+    ASSERT_TRUE(cAction::parseNodeName("graphNode.graph.wall.0002.0005(/editor/box)", graph, sizeof(graph), &node));
+    EXPECT_STREQ(graph, "graph.wall.0002");
+    EXPECT_EQ(node, 5u);
+    EXPECT_FALSE(cAction::parseNodeName("tower.000(/castle/tower)", graph, sizeof(graph), &node));
+    EXPECT_FALSE(cAction::parseNodeName("graphNode.(/editor/box)", graph, sizeof(graph), &node));
+    EXPECT_FALSE(cAction::parseNodeName("graphNode.graph.wall.0002.0005", graph, 8, &node)) << "a name too long for the buffer";
+}
+
+TEST_F(ActionObjects, AGraphGrowsByLinkedNodesAndUndoTakesThemBackToNothing)
+{
+    cAction create;
+    create.createGraph(selection(), &level, "graph.wall.0000", Vector3(10, 20, 1));
+    IGraph* graph = level.getGraph("graph.wall.0000");
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(graph->getNNodes(), 1u);
+    EXPECT_EQ(selectedNames(), std::vector<std::string>{"graphNode.graph.wall.0000.0000(/editor/box)"});
+    EXPECT_NEAR(length(world(selection()->getSelected(0)).col[0].getXYZ()), 7.0f, 1e-5f) << "boxes are drawn 7 wide";
+
+    cAction add;
+    add.addGraphNode(selection(), &level, "graph.wall.0000", Vector3(30, 20, 1));
+    ASSERT_EQ(graph->getNNodes(), 2u);
+    EXPECT_EQ(selectedNames(), std::vector<std::string>{"graphNode.graph.wall.0000.0001(/editor/box)"});
+    ASSERT_EQ(graph->getNodes()[0]->getNLinks(), 1u) << "the selected node links to the new one";
+    EXPECT_EQ(graph->getNodes()[0]->getLinks()[0], graph->getNodes()[1]);
+    Vector4 p;
+    graph->getNodes()[1]->getPosition(p);
+    EXPECT_FLOAT_EQ(p.x, 30.0f);
+
+    add.undo();
+    ASSERT_EQ(graph->getNNodes(), 1u);
+    EXPECT_EQ(graph->getNodes()[0]->getNLinks(), 0u);
+    EXPECT_EQ(selectedNames(), std::vector<std::string>{"graphNode.graph.wall.0000.0000(/editor/box)"});
+    add.redo();
+    ASSERT_EQ(graph->getNNodes(), 2u);
+    EXPECT_EQ(graph->getNodes()[0]->getNLinks(), 1u);
+    EXPECT_NE(level.getInstanceByName("graphNode.graph.wall.0000.0001(/editor/box)"), nullptr) << "the box comes back by its name";
+
+    add.undo();
+    create.undo();
+    EXPECT_EQ(level.getGraph("graph.wall.0000"), nullptr) << "a graph left without nodes is removed";
+    EXPECT_TRUE(level.objects.empty());
+    create.redo();
+    ASSERT_NE(level.getGraph("graph.wall.0000"), nullptr);
+    EXPECT_EQ(level.getGraph("graph.wall.0000")->getNNodes(), 1u);
+}
+
+TEST_F(ActionObjects, LinksBetweenNodesAreMadeAndRemovedWithUndoAndRedo)
+{
+    cAction create, add1, add2;
+    create.createGraph(selection(), &level, "graph.path.0000", Vector3(0, 0, 1));
+    add1.addGraphNode(selection(), &level, "graph.path.0000", Vector3(10, 0, 1));
+    add2.addGraphNode(selection(), &level, "graph.path.0000", Vector3(20, 0, 1));
+    IGraph* graph = level.getGraph("graph.path.0000");
+    ASSERT_EQ(graph->getNNodes(), 3u);
+    IGraphNode** n = graph->getNodes();
+    ASSERT_EQ(n[2]->getNLinks(), 0u);
+
+    // Node 2 selected, linked to node 0.
+    cAction link;
+    EXPECT_TRUE(link.addGraphLink(selection(), &level, "graph.path.0000", 0));
+    ASSERT_EQ(n[2]->getNLinks(), 1u);
+    EXPECT_EQ(n[2]->getLinks()[0], n[0]);
+    cAction again;
+    EXPECT_FALSE(again.addGraphLink(selection(), &level, "graph.path.0000", 0)) << "already linked";
+    link.undo();
+    EXPECT_EQ(n[2]->getNLinks(), 0u);
+    link.redo();
+    EXPECT_EQ(n[2]->getNLinks(), 1u);
+
+    // All three selected: the links among them go, and come back on undo.
+    selection()->clearSelection();
+    for (IObject* o : level.objects) selection()->select(o);
+    cAction unlink;
+    EXPECT_TRUE(unlink.removeGraphLinks(selection(), &level));
+    EXPECT_EQ(n[0]->getNLinks() + n[1]->getNLinks() + n[2]->getNLinks(), 0u);
+    unlink.undo();
+    EXPECT_EQ(n[0]->getNLinks(), 1u);
+    EXPECT_EQ(n[1]->getNLinks(), 1u);
+    EXPECT_EQ(n[2]->getNLinks(), 1u);
+    unlink.redo();
+    EXPECT_EQ(n[0]->getNLinks() + n[1]->getNLinks() + n[2]->getNLinks(), 0u);
+}
+
+TEST_F(ActionObjects, DeletingAMiddleNodeKeepsTheGraphWholeAndUndoBringsItsLinksBack)
+{
+    cAction create, add1, add2;
+    create.createGraph(selection(), &level, "graph.wall.0000", Vector3(0, 0, 1));
+    add1.addGraphNode(selection(), &level, "graph.wall.0000", Vector3(10, 0, 1));
+    add2.addGraphNode(selection(), &level, "graph.wall.0000", Vector3(20, 0, 1));
+    IGraph* graph = level.getGraph("graph.wall.0000");
+    const uint32_t middleBox = uint32_t(level.getInstanceByName("graphNode.graph.wall.0000.0001(/editor/box)")->getUserValue());
+
+    selection()->clearSelection();
+    selection()->select(level.getInstanceById(middleBox));
+    cAction remove;
+    remove.deleteInstances(selection(), &level);
+    ASSERT_EQ(graph->getNNodes(), 2u);
+    EXPECT_EQ(level.objects.size(), 2u) << "one box per node";
+    EXPECT_NE(level.getInstanceByName("graphNode.graph.wall.0000.0001(/editor/box)"), nullptr)
+        << "the last node took the freed index and its box the index's name";
+    EXPECT_EQ(graph->getNodes()[0]->getNLinks(), 0u);
+
+    remove.undo();
+    ASSERT_EQ(graph->getNNodes(), 3u);
+    ASSERT_NE(level.getInstanceById(middleBox), nullptr);
+    uint32_t links = 0;
+    for (uint32_t i = 0; i < 3; ++i) links += graph->getNodes()[i]->getNLinks();
+    EXPECT_EQ(links, 2u) << "0 -> middle -> 2 again";
+    remove.redo();
+    EXPECT_EQ(graph->getNNodes(), 2u);
+    EXPECT_EQ(level.getInstanceById(middleBox), nullptr);
 }
