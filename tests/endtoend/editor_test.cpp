@@ -101,9 +101,23 @@ TEST(EditorScreens, EditorOpensACastleLevelDragsAFlagAndSavesIt)
     EXPECT_NEAR(moved.x, 808.0, 1.0);
     EXPECT_NEAR(moved.y, picture.height - 454.0, 1.0);
 
-    display.keyDown("Control_L");
-    display.key("s");
-    display.keyUp("Control_L");
+    // Ctrl+Z puts the flag back, Ctrl+Y moves it again.
+    auto ctrl = [&](const char* key) {
+        display.keyDown("Control_L");
+        display.key(key);
+        display.keyUp("Control_L");
+        std::this_thread::sleep_for(400ms);
+    };
+    ctrl("z");
+    ASSERT_TRUE(run.waitForLog("Undo", 5s)) << run.log();
+    picture = captureWindow(display, window);
+    EXPECT_NEAR(spotOf(picture, SELECTED_FLAG).x, 718.0, 1.0) << run.log();
+    ctrl("y");
+    ASSERT_TRUE(run.waitForLog("Redo", 5s)) << run.log();
+    picture = captureWindow(display, window);
+    EXPECT_NEAR(spotOf(picture, SELECTED_FLAG).x, 808.0, 1.0) << run.log();
+
+    ctrl("s");
     ASSERT_TRUE(run.waitForLog("Saving level file to: " + levelFile, 5s)) << run.log();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
@@ -115,4 +129,17 @@ TEST(EditorScreens, EditorOpensACastleLevelDragsAFlagAndSavesIt)
     EXPECT_NE(flag0.find("x=\"808\""), std::string::npos) << saved;
     EXPECT_NE(flag1.find("x=\"718\""), std::string::npos) << saved;
     EXPECT_EQ(saved.find("/editor/box"), std::string::npos) << "the node markers are not saved";
+
+    // The saved level opens again with the flag where it was left.
+    cProgramRun again("korvane", "initEditor", false);
+    again.start(display.environment(), {"-loadLevel", run.folder().file("data") + "/" + levelFile});
+    ASSERT_TRUE(again.waitForLog("Stop")) << again.log();
+    const unsigned long window2 = display.focusWindowOf(again.pid());
+    ASSERT_NE(window2, 0u) << again.log();
+    std::this_thread::sleep_for(800ms);
+    picture = captureWindow(display, window2);
+    const tSpot reopened = spotOf(picture, FLAG);
+    EXPECT_EQ(reopened.n, 2 * 144) << again.log();
+    EXPECT_NEAR(reopened.x, (718.0 + 808.0) / 2.0, 1.0);
+    EXPECT_EQ(again.stop(SIGTERM), 0) << again.log();
 }
