@@ -16,7 +16,12 @@
 #include "base/level/level.h"
 #include "base/scene/selectionlist.h"
 #include "implementation/base/iaction.h"
+#include "implementation/base/igeometry.h"
 #include "implementation/base/igraph.h"
+#include "implementation/base/iloddata.h"
+#include "implementation/base/imaterial.h"
+#include "implementation/base/irendercomponent.h"
+#include "base/resource/materialmanager.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/itransform.h"
@@ -282,6 +287,57 @@ void cEditorScript::init(IScriptEnvironment* environment)
     }
     stmp->autoSelectEnabled = true;
     stmp->collectivePivotEnabled = true;
+    createLineObject(stmp, stmp->boundingBoxLingGeometryWidth, &stmp->boundingBoxLineObject,
+                     &stmp->boundingBoxLineGeometry);
+    createLineObject(stmp, stmp->selectorRectangleLineWidth, &stmp->selectorRectangleLineObject,
+                     &stmp->selectorRectangleLineGeometry);
+}
+
+void cEditorScript::createLineObject(cEditorScriptNativeStruct* stmp, float width, IObject** object,
+                                     ILineGeometry** geometry)
+{
+    auto* lines = createKernelObject<ILineGeometry>(ClassID::LINE_GEOMETRY);
+    auto* holder = lines ? createKernelObject<IObject>(ClassID::OBJECT) : nullptr;
+    auto* lod = holder ? createKernelObject<ILodData>(ClassID::LOD_DATA) : nullptr;
+    auto* render = lod ? createKernelObject<IRenderComponent>(ClassID::RENDER_COMPONENT) : nullptr;
+    if (!render) {
+        KLOG_ERR(MODULE_APPLICATION, "cEditorScript::init", "Cannot make the editor's lines");
+        releaseKernelObject(lod);
+        releaseKernelObject(holder);
+        releaseKernelObject(lines);
+        return;
+    }
+    lines->setLineWidth(width);
+    lines->setLineNormal(Vector4(0.0f, 0.0f, 1.0f, 0.0f));
+    auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    IMaterial* material = materials ? materials->getMaterial("editorLine", LOD_KEY_DEFAULT) : nullptr;
+    lod->setLevel(LOD_KEY_DEFAULT, lines, material);
+    render->setLodData(lod);
+    render->setColor(1.0f, 0.8f, 0.0f, 1.0f);
+    holder->setComponent(OBJECT_RENDER_COMPONENT, render);
+    if (stmp->renderTarget) stmp->renderTarget->addRenderComponent(render);
+    *object = holder;
+    *geometry = lines;
+}
+
+void cEditorScript::releaseLineObject(cEditorScriptNativeStruct* stmp, IObject** object, ILineGeometry** geometry)
+{
+    if (*object) {
+        auto* render = dynamic_cast<IRenderComponent*>((*object)->getComponent(OBJECT_RENDER_COMPONENT));
+        ILodData* lod = render ? render->getLodData() : nullptr;
+        IMaterial* material = lod ? lod->getMaterial(LOD_KEY_DEFAULT) : nullptr;
+        if (render && stmp->renderTarget) stmp->renderTarget->removeRenderComponent(render);
+        releaseKernelObject(*object);
+        releaseKernelObject(lod);
+        if (auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER); material && materials)
+            materials->releaseMaterial(material);
+    }
+    if (*geometry) {
+        if (auto* renderer = kernelService<IRender>(ClassID::RENDER)) renderer->unbindGeometry(*geometry);
+        releaseKernelObject(*geometry);
+    }
+    *object = nullptr;
+    *geometry = nullptr;
 }
 
 void cEditorScript::step(IScriptEnvironment* environment)
@@ -305,6 +361,8 @@ void cEditorScript::exit(IScriptEnvironment* environment)
     dropAction(stmp->moveAction);
     dropAction(stmp->rotateAction);
     dropAction(stmp->scaleAction);
+    releaseLineObject(stmp, &stmp->boundingBoxLineObject, &stmp->boundingBoxLineGeometry);
+    releaseLineObject(stmp, &stmp->selectorRectangleLineObject, &stmp->selectorRectangleLineGeometry);
 }
 
 // ---- settings ------------------------------------------------------------------
@@ -363,7 +421,9 @@ int32_t cEditorScript::callFunction(IScriptEnvironment* environment, const char*
 {
     cEditorScriptNativeStruct* stmp = recordOf(environment, "cEditorScript::callFunction");
     if (!stmp || !function) return 0;
-    return handleMessage(stmp, function, text);
+    const int32_t answer = handleMessage(stmp, function, text);
+    if (std::strcmp(function, "onMouseOver") != 0) redraw(stmp);
+    return answer;
 }
 
 int32_t cEditorScript::handleMessage(cEditorScriptNativeStruct* stmp, const char* function, const char* text)
@@ -529,6 +589,7 @@ void cEditorScript::stepKeys(cEditorScriptNativeStruct* stmp)
 {
     const auto* codes = static_cast<const uint16_t*>(stmp->keyCodes.data);
     for (uint32_t i = 0; codes && i < stmp->keyCodes.count; ++i) handleKey(stmp, codes[i]);
+    if (stmp->keyCodes.count) redraw(stmp);
     stmp->keyCodes.count = 0;
 }
 
@@ -652,6 +713,7 @@ void cEditorScript::cancelAction(cEditorScriptNativeStruct* stmp)
     // A nudge's action is on the queue already: the queue owns it.
     cActionQueue* queue = actionQueue();
     const bool queued = queue && queue->getTop() >= 0 && queue->getAction(queue->getTop()) == *edit;
+    if (stmp->selectorRectangleLineGeometry) stmp->selectorRectangleLineGeometry->clear();
     (*edit)->undo();
     if (queued) {
         queue->undo();
@@ -800,6 +862,7 @@ void cEditorScript::finishSelection(cEditorScriptNativeStruct* stmp)
     else
         dropAction(stmp->selectAction);
     stmp->selectAction = nullptr;
+    if (stmp->selectorRectangleLineGeometry) stmp->selectorRectangleLineGeometry->clear();
 }
 
 namespace {
@@ -954,6 +1017,20 @@ void cEditorScript::onMouseMove(cEditorScriptNativeStruct* stmp, float x, float 
                             std::min(stmp->actionStartY, stmp->mouseScreenPosY), 1.0f, 1.0f);
             const Vector4 b(std::max(stmp->actionStartX, stmp->mouseScreenPosX),
                             std::max(stmp->actionStartY, stmp->mouseScreenPosY), 1.0f, 1.0f);
+            if (ILineGeometry* band = stmp->selectorRectangleLineGeometry) {
+                Vector4 p0(a.x, a.y, 0.0f, 1.0f), p1(b.x, b.y, 0.0f, 1.0f);
+                if (stmp->renderTarget) {
+                    stmp->renderTarget->screenToWorld(&p0);
+                    stmp->renderTarget->screenToWorld(&p1);
+                }
+                p0.z = p1.z = 1.0f;
+                p0.w = p1.w = 1.0f;
+                band->clear();
+                band->addLine(p0, Vector4(p1.x, p0.y, 1.0f, 1.0f));
+                band->addLine(Vector4(p1.x, p0.y, 1.0f, 1.0f), p1);
+                band->addLine(p1, Vector4(p0.x, p1.y, 1.0f, 1.0f));
+                band->addLine(Vector4(p0.x, p1.y, 1.0f, 1.0f), p0);
+            }
             std::vector<IObject*> found(MAX_RECTANGLE_PICKED);
             const uint16_t n = picker->selectByRectangle(&a, &b, found.data(), MAX_RECTANGLE_PICKED);
             for (uint16_t i = 0; i < n; ++i)
@@ -1123,6 +1200,56 @@ void cEditorScript::removeGraphLinks(cEditorScriptNativeStruct* stmp)
         push(action);
     else
         dropAction(action);
+}
+
+void cEditorScript::redraw(cEditorScriptNativeStruct* stmp)
+{
+    refreshGraphs(stmp);
+    updateBoundingBoxGeometry(stmp);
+}
+
+void cEditorScript::updateBoundingBoxGeometry(cEditorScriptNativeStruct* stmp)
+{
+    ILineGeometry* lines = stmp->boundingBoxLineGeometry;
+    cSelectionList* selection = selectionList();
+    if (!lines || !selection) return;
+    lines->clear();
+    auto box = [lines](const Vector3 c[8]) {
+        static const int EDGES[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7},
+                                         {7, 6}, {6, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+        for (const auto& e : EDGES)
+            lines->addLine(Vector4(c[e[0]].x, c[e[0]].y, c[e[0]].z, 1.0f), Vector4(c[e[1]].x, c[e[1]].y, c[e[1]].z, 1.0f));
+    };
+    Vector3 lo(3.4e38f, 3.4e38f, 3.4e38f), hi(-3.4e38f, -3.4e38f, -3.4e38f);
+    bool any = false;
+    for (uint16_t i = 0; i < selection->getCount(); ++i) {
+        IObject* object = selection->getSelected(i);
+        auto* render = object ? dynamic_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT)) : nullptr;
+        KASSERT(MODULE_APPLICATION, "cEditorScript::updateBoundingBoxGeometry", render != NULL);
+        ILodData* lod = render ? render->getLodData() : nullptr;
+        IGeometry* geometry = lod ? lod->getGeometry(LOD_KEY_DEFAULT) : nullptr;
+        ITransform* transform = object ? object->getTransform() : nullptr;
+        if (!geometry || !transform) continue;
+        Vector4 mn, mx;
+        geometry->getMinMax(&mn, &mx);
+        Matrix4 m;
+        transform->registerUpdatePointer(&m, UPDATE_WORLD_MATRIX);
+        transform->unRegisterUpdatePointer(&m);
+        Vector3 c[8];
+        for (int k = 0; k < 8; ++k) {
+            const Vector4 local((k & 1) ? mx.x : mn.x, (k & 2) ? mx.y : mn.y, (k & 4) ? mx.z : mn.z, 1.0f);
+            const Vector4 w = m * local;
+            c[k] = Vector3(w.x, w.y, w.z);
+            lo = Vector3(std::min(lo.x, c[k].x), std::min(lo.y, c[k].y), std::min(lo.z, c[k].z));
+            hi = Vector3(std::max(hi.x, c[k].x), std::max(hi.y, c[k].y), std::max(hi.z, c[k].z));
+        }
+        box(c);
+        any = true;
+    }
+    if (!any) return;
+    Vector3 c[8];
+    for (int k = 0; k < 8; ++k) c[k] = Vector3((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
+    box(c);
 }
 
 void cEditorScript::refreshGraphs(cEditorScriptNativeStruct* stmp)

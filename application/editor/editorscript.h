@@ -174,6 +174,13 @@ public:
     void graphRightClick(cEditorScriptNativeStruct* stmp);
     void removeGraphLinks(cEditorScriptNativeStruct* stmp);
     void refreshGraphs(cEditorScriptNativeStruct* stmp);
+    // Lines around every selected object and around the whole selection.
+    void updateBoundingBoxGeometry(cEditorScriptNativeStruct* stmp);
+    // Graphs and bounding box, after any edit.
+    void redraw(cEditorScriptNativeStruct* stmp);
+    static void createLineObject(cEditorScriptNativeStruct* stmp, float width, IObject** object,
+                                 ILineGeometry** geometry);
+    static void releaseLineObject(cEditorScriptNativeStruct* stmp, IObject** object, ILineGeometry** geometry);
     // The first "graph.<type>.<nnnn>" the level has no graph of.
     static bool nextGraphName(ILevel* level, uint8_t graphType, char* out, uint32_t outSize);
 

@@ -100,6 +100,10 @@ TEST(EditorScreens, EditorOpensACastleLevelDragsAFlagAndSavesIt)
     EXPECT_EQ(moved.n, 144) << "the selection is tinted red" << run.log();
     EXPECT_NEAR(moved.x, 808.0, 1.0);
     EXPECT_NEAR(moved.y, picture.height - 454.0, 1.0);
+    // The selection's bounding box: yellow lines around the flag.
+    const tSpot box = spotOf(picture, 0xFFCC00);
+    EXPECT_GT(box.n, 10) << run.log();
+    EXPECT_NEAR(box.x, 808.0, 6.0);
 
     // Ctrl+Z puts the flag back, Ctrl+Y moves it again.
     auto ctrl = [&](const char* key) {
