@@ -363,6 +363,7 @@ void cEditorScript::exit(IScriptEnvironment* environment)
     dropAction(stmp->scaleAction);
     releaseLineObject(stmp, &stmp->boundingBoxLineObject, &stmp->boundingBoxLineGeometry);
     releaseLineObject(stmp, &stmp->selectorRectangleLineObject, &stmp->selectorRectangleLineGeometry);
+    while (stmp->nGraphs) removeGraphGeometry(stmp, 0);
 }
 
 // ---- settings ------------------------------------------------------------------
@@ -1252,13 +1253,84 @@ void cEditorScript::updateBoundingBoxGeometry(cEditorScriptNativeStruct* stmp)
     box(c);
 }
 
+bool cEditorScript::graphColour(const char* name, float rgba[4])
+{
+    static const float COLOURS[cEditorScriptNativeStruct::NUM_GRAPH_TYPES][3] = {
+        {1, 1, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    rgba[0] = rgba[1] = rgba[2] = rgba[3] = 1.0f;
+    if (!name || std::strncmp(name, "graph.", 6) != 0) return true;
+    for (uint8_t t = 0; t < cEditorScriptNativeStruct::NUM_GRAPH_TYPES; ++t) {
+        const size_t n = std::strlen(GRAPH_TYPE_NAMES[t]);
+        if (std::strncmp(name + 6, GRAPH_TYPE_NAMES[t], n) == 0 && name[6 + n] == '.') {
+            for (int c = 0; c < 3; ++c) rgba[c] = COLOURS[t][c];
+            return true;
+        }
+    }
+    // Another type name keeps the render component's own colour.
+    return false;
+}
+
+void cEditorScript::addGraphGeometry(cEditorScriptNativeStruct* stmp, const char* name)
+{
+    const uint32_t n = stmp->nGraphs + 1;
+    auto* names = static_cast<char**>(std::realloc(stmp->graphNames, n * sizeof(char*)));
+    if (names) stmp->graphNames = names;
+    auto* objects = static_cast<IObject**>(std::realloc(stmp->graphLineObjects, n * sizeof(IObject*)));
+    if (objects) stmp->graphLineObjects = objects;
+    auto* geometries = static_cast<ILineGeometry**>(std::realloc(stmp->graphLineGeometries, n * sizeof(ILineGeometry*)));
+    if (geometries) stmp->graphLineGeometries = geometries;
+    if (!names || !objects || !geometries) return;
+    stmp->graphNames[stmp->nGraphs] = duplicateString(name);
+    stmp->graphLineObjects[stmp->nGraphs] = nullptr;
+    stmp->graphLineGeometries[stmp->nGraphs] = nullptr;
+    createLineObject(stmp, stmp->graphLineGeometryWidth, &stmp->graphLineObjects[stmp->nGraphs],
+                     &stmp->graphLineGeometries[stmp->nGraphs]);
+    float rgba[4];
+    IObject* object = stmp->graphLineObjects[stmp->nGraphs];
+    auto* render = object ? dynamic_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT)) : nullptr;
+    if (render && graphColour(name, rgba)) render->setColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+    stmp->nGraphs = n;
+}
+
+void cEditorScript::removeGraphGeometry(cEditorScriptNativeStruct* stmp, uint32_t index)
+{
+    if (index >= stmp->nGraphs) return;
+    delete[] stmp->graphNames[index];
+    releaseLineObject(stmp, &stmp->graphLineObjects[index], &stmp->graphLineGeometries[index]);
+    const uint32_t last = stmp->nGraphs - 1;
+    stmp->graphNames[index] = stmp->graphNames[last];
+    stmp->graphLineObjects[index] = stmp->graphLineObjects[last];
+    stmp->graphLineGeometries[index] = stmp->graphLineGeometries[last];
+    stmp->nGraphs = last;
+    if (last == 0) {
+        std::free(stmp->graphNames);
+        std::free(stmp->graphLineObjects);
+        std::free(stmp->graphLineGeometries);
+        stmp->graphNames = nullptr;
+        stmp->graphLineObjects = nullptr;
+        stmp->graphLineGeometries = nullptr;
+    }
+}
+
 void cEditorScript::refreshGraphs(cEditorScriptNativeStruct* stmp)
 {
     auto* level = dynamic_cast<cLevel*>(stmp->level);
     if (!level) return;
     for (uint32_t g = 0; g < level->getNGraph(); ++g) {
-        IGraph* graph = level->getGraph(level->getGraphName(g));
-        if (!graph) continue;
+        const char* name = level->getGraphName(g);
+        bool known = false;
+        for (uint32_t b = 0; b < stmp->nGraphs && !known; ++b) known = std::strcmp(stmp->graphNames[b], name) == 0;
+        if (!known) addGraphGeometry(stmp, name);
+    }
+    for (uint32_t b = 0; b < stmp->nGraphs;) {
+        IGraph* graph = level->getGraph(stmp->graphNames[b]);
+        if (!graph) {
+            removeGraphGeometry(stmp, b);
+            continue;
+        }
+        ILineGeometry* lines = stmp->graphLineGeometries[b];
+        ++b;
+        if (lines) lines->clear();
         for (uint32_t i = 0; i < graph->getNNodes(); ++i) {
             IGraphNode* node = graph->getNodes()[i];
             const auto* boxId = node ? static_cast<const uint32_t*>(node->getUserData()) : nullptr;
@@ -1269,6 +1341,26 @@ void cEditorScript::refreshGraphs(cEditorScriptNativeStruct* stmp)
             transform->registerUpdatePointer(&m, UPDATE_WORLD_MATRIX);
             transform->unRegisterUpdatePointer(&m);
             node->setPosition(Vector4(m.col[3].x, m.col[3].y, m.col[3].z, 0.0f));
+        }
+        for (uint32_t i = 0; lines && i < graph->getNNodes(); ++i) {
+            IGraphNode* node = graph->getNodes()[i];
+            Vector4 p;
+            node->getPosition(p);
+            p.w = 1.0f;
+            for (uint32_t k = 0; k < node->getNLinks(); ++k) {
+                Vector4 q;
+                node->getLinks()[k]->getPosition(q);
+                q.w = 1.0f;
+                lines->addLine(p, q);
+                const Vector3 d3(q.x - p.x, q.y - p.y, q.z - p.z);
+                const float len = length(d3);
+                if (!stmp->showGraphArrows || !(len > 0.0f)) continue;
+                const Vector3 d = d3 * (1.0f / len), side(-d.y, d.x, 0.0f);
+                const Vector3 tip = Vector3(p.x, p.y, p.z) + d3 * (2.0f / 3.0f);
+                const Vector3 a = tip - d * 10.0f - side * 2.5f, c = tip - d * 10.0f + side * 2.5f;
+                lines->addLine(Vector4(tip.x, tip.y, tip.z, 1.0f), Vector4(a.x, a.y, a.z, 1.0f));
+                lines->addLine(Vector4(tip.x, tip.y, tip.z, 1.0f), Vector4(c.x, c.y, c.z, 1.0f));
+            }
         }
     }
 }

@@ -174,6 +174,10 @@ public:
     void graphRightClick(cEditorScriptNativeStruct* stmp);
     void removeGraphLinks(cEditorScriptNativeStruct* stmp);
     void refreshGraphs(cEditorScriptNativeStruct* stmp);
+    void addGraphGeometry(cEditorScriptNativeStruct* stmp, const char* name);
+    void removeGraphGeometry(cEditorScriptNativeStruct* stmp, uint32_t index);
+    // The line colour of a graph by the type its name carries.
+    static bool graphColour(const char* name, float rgba[4]);
     // Lines around every selected object and around the whole selection.
     void updateBoundingBoxGeometry(cEditorScriptNativeStruct* stmp);
     // Graphs and bounding box, after any edit.

@@ -147,3 +147,48 @@ TEST(EditorScreens, EditorOpensACastleLevelDragsAFlagAndSavesIt)
     EXPECT_NEAR(reopened.x, (718.0 + 808.0) / 2.0, 1.0);
     EXPECT_EQ(again.stop(SIGTERM), 0) << again.log();
 }
+
+TEST(EditorScreens, GraphModeClicksMakeAGraphOfLinkedNodeBoxes)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    run.start(display.environment(), {"-loadLevel", "./levels/green/01/green_level_01.klf"});
+    ASSERT_TRUE(run.waitForLog("Stop")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    std::this_thread::sleep_for(800ms);
+    display.key("g");
+    ASSERT_TRUE(run.waitForLog("Graph mode (Graph type: default)", 5s)) << run.log();
+
+    // Two clicks on the free field: a new graph, then a node linked from the first.
+    tPicture picture = captureWindow(display, window);
+    const int y = picture.height - 300;
+    for (int x : {300, 500}) {
+        display.mouseMove(window, x, y);
+        std::this_thread::sleep_for(200ms);
+        display.mouseDown(1);
+        std::this_thread::sleep_for(150ms);
+        display.mouseUp(1);
+        std::this_thread::sleep_for(300ms);
+    }
+    picture = captureWindow(display, window);
+    const uint32_t BOX = 0xFFE64C, SELECTED_BOX = 0xFF0000, LINE = 0xFFFF00;
+    const tSpot box = spotOf(picture, BOX), selected = spotOf(picture, SELECTED_BOX);
+    EXPECT_NEAR(box.n, 49, 15) << "the first node's 7 x 7 box" << run.log();
+    EXPECT_NEAR(box.x, 300.0, 2.0);
+    EXPECT_NEAR(selected.x, 500.0, 2.0) << "the new node is the selection";
+    const tSpot line = spotOf(picture, LINE);
+    EXPECT_GT(line.n, 150) << "the link is drawn from one box to the other";
+    EXPECT_NEAR(line.x, 400.0, 20.0);
+
+    // Undo takes the second node and its link away.
+    display.keyDown("Control_L");
+    display.key("z");
+    display.keyUp("Control_L");
+    ASSERT_TRUE(run.waitForLog("Undo", 5s)) << run.log();
+    std::this_thread::sleep_for(400ms);
+    picture = captureWindow(display, window);
+    EXPECT_LT(spotOf(picture, LINE).n, 20) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
