@@ -245,7 +245,8 @@ void cEditor::initCamera()
         w = target->getWidth();
         h = target->getHeight();
     }
-    camera = new cEditorCamera(w, h, 0.0f);
+    camera = new cEditorCamera(w, h);
+    camera->setZoomDepthFactor(0.0f);
     cDependencyGraph* g = graph();
     if (g) camera->insert(g, 1);
     if (target) {
