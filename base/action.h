@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "implementation/base/iaction.h"
 #include "platform/math/vectormath.h"
@@ -133,6 +135,11 @@ private:
     void removeRecorded(tInstance* records, uint16_t count);
     void recordNodeData();
     void relinkRecordedNodes();
+    // The graph name with its last four digits replaced by the first counter
+    // from 0000 that neither the level nor `taken` uses.
+    std::string findNextSimilarEmptyGraph(const char* graphName, const std::map<std::string, std::string>& taken);
+    // Links the copies of a duplicate as their sources are linked.
+    void linkCopies();
     static void copyRecord(const tInstance& from, tInstance* to);
     // Undo and redo of insert, delete and duplicate; false for other kinds.
     bool undoObjectEdit();

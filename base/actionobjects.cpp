@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -189,19 +190,33 @@ void cAction::duplicateInstances(cSelectionList* selection, ILevel* editedLevel,
     pivot = Vector3(centre.x, centre.y, centre.z);
     saveInstanceData(&originalInstances, &nOriginalInstances, SAVE_ID | SAVE_FILE | SAVE_MATRIX);
     if (nOriginalInstances == 0) return;
+    recordNodeData();
     newInstances = new tInstance[nOriginalInstances]();
     nNewInstances = nOriginalInstances;
+    std::map<std::string, std::string> copiedGraphs;
     for (uint16_t i = 0; i < nOriginalInstances; ++i) {
         const tInstance& source = originalInstances[i];
         tInstance& copy = newInstances[i];
         copy.instanceId = NO_INSTANCE;
+        const float x = target.x + (source.transform.col[3].x - pivot.x);
+        const float y = target.y + (source.transform.col[3].y - pivot.y);
+        if (source.graphData) {
+            // A node's copy goes to a copy of its graph under the next free name.
+            std::string& name = copiedGraphs[source.graphData->graphName];
+            if (name.empty()) name = findNextSimilarEmptyGraph(source.graphData->graphName, copiedGraphs);
+            copy.graphData = static_cast<tGraphData*>(std::calloc(1, sizeof(tGraphData)));
+            if (!copy.graphData) continue;
+            copy.graphData->graphName = copyText(name.c_str());
+            copy.transform = boxAt(Vector3(x, y, target.z));
+            addGraphNodeHelper(&copy);
+            continue;
+        }
         copy.fileName = copyText(source.fileName);
         copy.transform = source.transform;
-        copy.transform.col[3] = Vector4(target.x + (source.transform.col[3].x - pivot.x),
-                                        target.y + (source.transform.col[3].y - pivot.y), source.transform.col[3].z,
-                                        1.0f);
+        copy.transform.col[3] = Vector4(x, y, source.transform.col[3].z, 1.0f);
         insertObjectHelper(&copy, false);
     }
+    linkCopies();
     selection->clearSelection();
     selectRecords(newInstances, nNewInstances);
 }
@@ -251,8 +266,18 @@ bool cAction::redoObjectEdit()
     case KIND_INSERT:
     case KIND_DUPLICATE:
         if (selectionList) selectionList->clearSelection();
-        for (uint16_t i = 0; i < nNewInstances; ++i)
-            if (!findInstance(newInstances[i].instanceId)) insertObjectHelper(&newInstances[i], false);
+        for (uint16_t i = 0; i < nNewInstances; ++i) {
+            if (findInstance(newInstances[i].instanceId)) continue;
+            if (newInstances[i].graphData) {
+                std::free(newInstances[i].instanceName);
+                newInstances[i].instanceName = nullptr;
+                addGraphNodeHelper(&newInstances[i]);
+            } else {
+                insertObjectHelper(&newInstances[i], false);
+            }
+        }
+        if (kind == KIND_DUPLICATE) linkCopies();
+        if (selectionList) selectionList->clearSelection();
         selectRecords(newInstances, nNewInstances);
         return true;
     case KIND_DELETE:
@@ -430,6 +455,36 @@ bool cAction::redoGraphEdit()
     addGraphNodeHelper(&newInstances[0]);
     if (kind == KIND_ADD_NODE) linkFromRecords();
     return true;
+}
+
+std::string cAction::findNextSimilarEmptyGraph(const char* graphName, const std::map<std::string, std::string>& taken)
+{
+    std::string base = graphName ? graphName : "";
+    if (base.size() >= 4) base.resize(base.size() - 4);
+    for (unsigned counter = 0; counter < 10000; ++counter) {
+        char name[160];
+        std::snprintf(name, sizeof(name), "%s%04u", base.c_str(), counter);
+        bool used = level && level->getGraph(name);
+        for (const auto& t : taken) used = used || t.second == name;
+        if (!used) return name;
+    }
+    return base + "9999";
+}
+
+void cAction::linkCopies()
+{
+    for (uint16_t a = 0; a < nOriginalInstances && a < nNewInstances; ++a) {
+        const tGraphData* g = originalInstances[a].graphData;
+        uint32_t from = 0;
+        IGraph* graph = g && newInstances[a].graphData ? nodeOf(newInstances[a], &from) : nullptr;
+        if (!graph) continue;
+        for (uint32_t k = 0; k < g->nLinkedTo; ++k)
+            for (uint16_t b = 0; b < nOriginalInstances && b < nNewInstances; ++b) {
+                if (originalInstances[b].instanceId != g->linkedToIds[k]) continue;
+                uint32_t to = 0;
+                if (nodeOf(newInstances[b], &to) == graph) graph->linkNodes(from, to);
+            }
+    }
 }
 
 void cAction::relinkRecordedNodes()

@@ -386,6 +386,12 @@ void cEditor::init(const char* commandLine, cPerspective* i_perspective, IView* 
     savedSelection = nullptr;
     nSavedSelection = 0;
     pauseGame();
+
+    if (const char* exportSwitch = commandLine ? std::strstr(commandLine, "-exportBackground ") : nullptr) {
+        if (auto* scripts = kernelService<IScriptSystem>(ClassID::SCRIPT_SYSTEM); scripts && editorScriptComponent)
+            scripts->callFunction(editorScriptComponent, "saveMap", exportSwitch + std::strlen("-exportBackground "));
+        endProcess(0);
+    }
 }
 
 void cEditor::pauseGame()

@@ -549,6 +549,7 @@ int32_t cEditorScript::handleMessage(cEditorScriptNativeStruct* stmp, const char
         unFreezeAll(stmp);
     } else if (is("updateUI")) {
     } else if (is("saveMap")) {
+        saveMap(stmp, text);
         return 0;
     } else {
         return 0;
@@ -1621,6 +1622,25 @@ void cEditorScript::resetTransform(cEditorScriptNativeStruct* stmp)
         KLOG_DBG(MODULE_APPLICATION, method, DBG_0, "Scale or Rotate mode is required to reset transform.");
         break;
     }
+}
+
+void cEditorScript::saveMap(cEditorScriptNativeStruct* stmp, const char* text)
+{
+    handleMessage(stmp, "showGraphs", "false");
+    handleMessage(stmp, "showBoundingBox", "false");
+    auto* level = dynamic_cast<cLevel*>(stmp->level);
+    auto* scripts = kernelService<IScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    if (level && level->getLevelScript() && scripts) {
+        if (text && *text) {
+            scripts->callFunction(level->getLevelScript(), "exportBackgroundToFile", text);
+        } else {
+            // Both pictures go under the data root, not to a fixed drive.
+            scripts->callFunction(level->getLevelScript(), "exportBackgroundToFile", "background_b.ktf 0.7");
+            scripts->callFunction(level->getLevelScript(), "exportBackgroundToFile", "background.ktf 1.0");
+        }
+    }
+    handleMessage(stmp, "showGraphs", "true");
+    handleMessage(stmp, "showBoundingBox", "true");
 }
 
 void cEditorScript::flipObjects(cEditorScriptNativeStruct* stmp)

@@ -202,6 +202,8 @@ public:
     void saveLevelAs(cEditorScriptNativeStruct* stmp);
     void saveRenderTarget(cEditorScriptNativeStruct* stmp);
     void resetTransform(cEditorScriptNativeStruct* stmp);
+    // The level script exports the level's background picture(s).
+    void saveMap(cEditorScriptNativeStruct* stmp, const char* text);
     void flipObjects(cEditorScriptNativeStruct* stmp);
     void resetCamera(cEditorScriptNativeStruct* stmp);
 

@@ -357,3 +357,34 @@ TEST_F(ActionObjects, DeletingAMiddleNodeKeepsTheGraphWholeAndUndoBringsItsLinks
     EXPECT_EQ(graph->getNNodes(), 2u);
     EXPECT_EQ(level.getInstanceById(middleBox), nullptr);
 }
+
+TEST_F(ActionObjects, DuplicatingNodesCopiesTheirGraphUnderTheNextFreeName)
+{
+    cAction create, add;
+    create.createGraph(selection(), &level, "graph.wall.0000", Vector3(0, 0, 1));
+    add.addGraphNode(selection(), &level, "graph.wall.0000", Vector3(10, 0, 1));
+    selection()->clearSelection();
+    for (IObject* o : std::vector<IObject*>(level.objects)) selection()->select(o);
+    cAction duplicate;
+    duplicate.duplicateInstances(selection(), &level, Vector3(100, 100, 1));
+    IGraph* copy = level.getGraph("graph.wall.0001");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->getNNodes(), 2u);
+    Vector4 p0, p1;
+    copy->getNodes()[0]->getPosition(p0);
+    copy->getNodes()[1]->getPosition(p1);
+    EXPECT_FLOAT_EQ(p1.x - p0.x, 10.0f) << "the nodes keep their spacing";
+    EXPECT_FLOAT_EQ(p0.x, 95.0f);
+    uint32_t links = copy->getNodes()[0]->getNLinks() + copy->getNodes()[1]->getNLinks();
+    EXPECT_EQ(links, 1u) << "the copy is linked like its source";
+    EXPECT_EQ(selection()->getCount(), 2);
+
+    duplicate.undo();
+    EXPECT_EQ(level.getGraph("graph.wall.0001"), nullptr);
+    EXPECT_EQ(level.objects.size(), 2u);
+    duplicate.redo();
+    ASSERT_NE(level.getGraph("graph.wall.0001"), nullptr);
+    links = level.getGraph("graph.wall.0001")->getNodes()[0]->getNLinks() +
+            level.getGraph("graph.wall.0001")->getNodes()[1]->getNLinks();
+    EXPECT_EQ(links, 1u);
+}
