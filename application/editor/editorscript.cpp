@@ -712,17 +712,16 @@ void cEditorScript::cancelAction(cEditorScriptNativeStruct* stmp)
     default: break;
     }
     if (!edit || !*edit) return;
-    // A nudge's action is on the queue already: the queue owns it.
+    // A nudge's action is on the queue already: the queue undoes it, and
+    // drops it with the next push.
     cActionQueue* queue = actionQueue();
     const bool queued = queue && queue->getTop() >= 0 && queue->getAction(queue->getTop()) == *edit;
     if (stmp->selectorRectangleLineGeometry) stmp->selectorRectangleLineGeometry->clear();
-    (*edit)->undo();
     if (queued) {
         queue->undo();
-        (*edit)->redo(); // the queue's undo undid it a second time
-        (*edit)->undo();
         *edit = nullptr;
     } else {
+        (*edit)->undo();
         dropAction(*edit);
     }
     stmp->actionEnabled = false;
