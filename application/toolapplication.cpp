@@ -5,6 +5,7 @@
 
 #include "application/applicationdescriptor.h"
 #include "application/displayloop.h"
+#include "application/editor/editor.h"
 #include "application/blobtool/blobtool.h"
 #include "application/ini2dat/ini2dattool.h"
 #include "application/kmf2kbf/kmf2kbf.h"
@@ -74,7 +75,7 @@ void cToolApplication::setDescriptor(cApplicationDescriptor* owned)
 cTool* createTool(uint32_t toolNumber)
 {
     switch (toolNumber) {
-    case 0: return new cUnbuiltTool("level editor");
+    case 0: return new cEditor();
     case 1: return new cModelViewerTool();
     case 2: return new cKmf2kbf();
     case 3: return new cIni2datTool();

@@ -528,6 +528,7 @@ void cAction::rename(cSelectionList* selection, ILevel* editedLevel, const char*
 void cAction::undo()
 {
     static const char* method = "cAction::undo";
+    if (undoObjectEdit()) return;
     switch (kind) {
     case KIND_SELECT:
         if (selectionList) selectionList->clearSelection();
@@ -579,6 +580,7 @@ void cAction::undo()
 void cAction::redo()
 {
     static const char* method = "cAction::redo";
+    if (redoObjectEdit()) return;
     switch (kind) {
     case KIND_SELECT:
         if (selectionList) selectionList->clearSelection();

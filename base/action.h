@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "implementation/base/iaction.h"
 #include "platform/math/vectormath.h"
 
+class IGraph;
 class IObject;
 
 // An undoable level edit (see IAction). The records are heap arrays, zero-filled
@@ -69,6 +72,19 @@ public:
     bool scale(cSelectionList* selection, ILevel* level, const Vector3& factors, float minimum, uint32_t flags,
                float increment) override;
     bool select(cSelectionList* selection, ILevel* level) override;
+    void createGraph(cSelectionList* selection, ILevel* level, const char* graphName, const Vector3& position) override;
+    void addGraphNode(cSelectionList* selection, ILevel* level, const char* graphName, const Vector3& position) override;
+    bool addGraphLink(cSelectionList* selection, ILevel* level, const char* graphName, uint32_t nodeIndex) override;
+    bool removeGraphLinks(cSelectionList* selection, ILevel* level) override;
+    static constexpr const char* BOX_FILE_NAME = "/editor/box";
+    static constexpr float BOX_SCALE = 7.0f;
+    // The graph and node index a node box's name gives ("graphNode.<graph>.<nnnn>(...)");
+    // false for other names.
+    static bool parseNodeName(const char* objectName, char* graphName, uint32_t graphNameSize, uint32_t* nodeId);
+    void insertObjects(cSelectionList* selection, ILevel* level, const char* const* modelFiles, uint16_t count,
+                       const Vector3& position, bool snap2D) override;
+    void deleteInstances(cSelectionList* selection, ILevel* level) override;
+    void duplicateInstances(cSelectionList* selection, ILevel* level, const Vector3& target) override;
     bool freeze(cSelectionList* selection, ILevel* level, uint32_t** frozenIds, uint16_t* frozenCount) override;
     bool unFreezeAll(uint32_t** frozenIds, uint16_t* frozenCount, uint16_t defaultCount) override;
     void rename(cSelectionList* selection, ILevel* level, const char* newName) override;
@@ -112,6 +128,32 @@ private:
     void appendFrozen(const tInstance* records, uint16_t count);
     void resizeFrozen(uint16_t count);
     static void freeRecords(tInstance** records, uint16_t* count);
+    // Creates the record's instance: under its ID and name when it has one,
+    // else a new one whose ID and name are recorded.
+    IObject* insertObjectHelper(tInstance* record, bool snap2D);
+    // Removes the recorded instances; graph-node boxes leave their graphs.
+    void removeRecorded(tInstance* records, uint16_t count);
+    void recordNodeData();
+    void relinkRecordedNodes();
+    // The graph name with its last four digits replaced by the first counter
+    // from 0000 that neither the level nor `taken` uses.
+    std::string findNextSimilarEmptyGraph(const char* graphName, const std::map<std::string, std::string>& taken);
+    // Links the copies of a duplicate as their sources are linked.
+    void linkCopies();
+    static void copyRecord(const tInstance& from, tInstance* to);
+    // Undo and redo of insert, delete and duplicate; false for other kinds.
+    bool undoObjectEdit();
+    void addGraphNodeHelper(tInstance* record);
+    void removeGraphNodeHelper(tInstance* record, bool reselect);
+    void linkFromRecords();
+    bool undoGraphEdit();
+    // Records the selected node boxes with their graph, index and links (as box IDs).
+    void recordNodes();
+    // The graph and node of a record, found again by its box's current name.
+    IGraph* nodeOf(const tInstance& record, uint32_t* nodeId);
+    void setLinks(bool linked);
+    bool redoGraphEdit();
+    bool redoObjectEdit();
 
     uint16_t* frozenCountTarget = nullptr;
     uint32_t** frozenIdsTarget = nullptr;

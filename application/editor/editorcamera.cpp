@@ -1,5 +1,7 @@
 #include "application/editor/editorcamera.h"
 
+#include <cmath>
+
 #include "implementation/kernel/log.h"
 
 namespace {
@@ -9,7 +11,8 @@ constexpr float EYE_OFFSET = 10.0f;
 } // namespace
 
 cEditorCamera::cEditorCamera(uint16_t w, uint16_t h, float depthFactor)
-    : cOrthographicCamera(w, h, {true, EYE_OFFSET, depthFactor}, MODULE_APPLICATION, "cEditorCamera")
+    : cOrthographicCamera(w, h, {true, EYE_OFFSET, 0.0f}, MODULE_APPLICATION, "cEditorCamera"),
+      zoomDepthFactor(depthFactor)
 {
     position = Vector3(float(w) / 2.0f, float(h) / 2.0f, 0.0f);
     setZoom(1.0f);
@@ -20,6 +23,35 @@ void cEditorCamera::setSize(uint16_t w, uint16_t h)
     width = w;
     height = h;
     setZoom(zoom);
+}
+
+void cEditorCamera::setPosition(const Vector3& p)
+{
+    cOrthographicCamera::setPosition(p);
+    placeZoomedEye();
+}
+
+bool cEditorCamera::setZoom(float z)
+{
+    if (!cOrthographicCamera::setZoom(z)) return false;
+    placeZoomedEye();
+    return true;
+}
+
+void cEditorCamera::setZoomDepthFactor(float factor)
+{
+    zoomDepthFactor = factor;
+    placeZoomedEye();
+}
+
+Vector3 cEditorCamera::getEye() const
+{
+    return Vector3(position.x, position.y, position.z + std::fabs(zoom - 1.0f) * zoomDepthFactor - EYE_OFFSET);
+}
+
+void cEditorCamera::placeZoomedEye()
+{
+    setEye(getEye());
 }
 
 Vector3 cEditorCamera::viewToPlane(float px, float py) const

@@ -5,16 +5,31 @@
 
 // The tools' 2D camera: an orthographic view straight down the z axis at the
 // point (x, y), showing width / zoom by height / zoom units of a view sized in
-// pixels. The zoom-depth factor moves the eye back along z with the zoom (0
+// pixels. The eye moves along +z by |zoom - 1| times the zoom-depth factor (0
 // keeps it at the position's depth).
 class cEditorCamera : public cOrthographicCamera {
 public:
-    cEditorCamera(uint16_t width, uint16_t height, float zoomDepthFactor);
+    static constexpr float DEFAULT_ZOOM_DEPTH_FACTOR = 10.0f;
+
+    cEditorCamera(uint16_t width, uint16_t height, float zoomDepthFactor = DEFAULT_ZOOM_DEPTH_FACTOR);
+
+    void setPosition(const Vector3& position);
+    bool setZoom(float zoom);
+    void setZoomDepthFactor(float factor);
+    float getZoomDepthFactor() const { return zoomDepthFactor; }
+    // The eye's place: the position, moved along z by the zoom.
+    Vector3 getEye() const;
 
     // Keeps the zoom.
     void setSize(uint16_t width, uint16_t height) override;
+    float getAspectRatio() override { return height ? float(width) / float(height) : 0.0f; }
 
     // A point of the view (pixels from its bottom left corner, y upwards, as
     // views hand their mouse events on) on the plane z = 0.
     Vector3 viewToPlane(float px, float py) const;
+
+private:
+    void placeZoomedEye();
+
+    float zoomDepthFactor;
 };

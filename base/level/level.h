@@ -81,6 +81,10 @@ public:
     IObject* createInstanceWithId(uint32_t objectId, const char* name, uint32_t instanceId, bool dynamic,
                                   IObject* parent);
     IObject* createInstance(int32_t objectId, const char* name, IObject* owner) override;
+    IObject* createObjectInstanceWithId(uint32_t objectId, const char* name, uint32_t instanceId) override
+    {
+        return createInstanceWithId(objectId, name, instanceId, false, nullptr);
+    }
     void releaseInstance(IObject* instance) override { destroyInstance(instance); }
     void destroyInstance(IObject* object);
     void hideAllInstances();
@@ -140,9 +144,9 @@ public:
     // Graphs.
     uint32_t getNGraph() const { return uint32_t(graphs.size()); }
     const char* getGraphName(uint32_t index) const { return index < graphs.size() ? graphs[index].name : nullptr; }
-    IGraph* getGraph(const char* name);
-    void removeGraph(const char* name);
-    IGraph* createGraph(const char* name);
+    IGraph* getGraph(const char* name) override;
+    void removeGraph(const char* name) override;
+    IGraph* createGraph(const char* name) override;
 
     // Emitters run by a script of that name; null when the script is unknown.
     IParticleEmitter* createParticleEmitter(const char* scriptName);

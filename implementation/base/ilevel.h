@@ -5,6 +5,7 @@
 #include "implementation/kernel/log.h"
 
 class IGeometry;
+class IGraph;
 class IObject;
 class IRenderTarget;
 struct Matrix3;
@@ -48,6 +49,31 @@ public:
         (void)objectId, (void)name, (void)dynamic, (void)parent;
         KASSERT_FAILED(MODULE_BASE, "ILevel::createObjectInstance");
         return nullptr;
+    }
+    // An instance re-created under the ID and name it had before (undo and redo).
+    virtual IObject* createObjectInstanceWithId(uint32_t objectId, const char* name, uint32_t instanceId)
+    {
+        (void)objectId, (void)name, (void)instanceId;
+        KASSERT_FAILED(MODULE_BASE, "ILevel::createObjectInstanceWithId");
+        return nullptr;
+    }
+    // The level's named graphs (the editor's graph edits).
+    virtual IGraph* getGraph(const char* name)
+    {
+        (void)name;
+        KASSERT_FAILED(MODULE_BASE, "ILevel::getGraph");
+        return nullptr;
+    }
+    virtual IGraph* createGraph(const char* name)
+    {
+        (void)name;
+        KASSERT_FAILED(MODULE_BASE, "ILevel::createGraph");
+        return nullptr;
+    }
+    virtual void removeGraph(const char* name)
+    {
+        (void)name;
+        KASSERT_FAILED(MODULE_BASE, "ILevel::removeGraph");
     }
     // The geometry of one surface of a pooled model, or null.
     virtual IGeometry* getGeometry(uint32_t objectId, uint8_t surface)

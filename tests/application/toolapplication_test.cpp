@@ -126,8 +126,8 @@ TEST(ToolApplicationRun, BatchToolsEndWithTheirExitCode)
         {3, "korvane " + folder.file("missing.ini"), 1},
         // A window tool that ends in init: its window comes and goes.
         {7, "korvane -log " + folder.file("log.txt") + " -out " + folder.file("table.csv"), 0},
-        // Not in this build: said so, with a failure.
-        {0, "korvane", 1},
+        // The editor without a level to open: no dialog can be shown, so it ends.
+        {0, "korvane", 0},
     };
     for (const auto& c : cases) {
         cToolApplication application(c.tool);
@@ -146,10 +146,11 @@ TEST(ToolApplicationRun, LogDaemonSwitchInsideAWordStillSendsTheLogAway)
         testing::internal::CaptureStderr();
         cToolApplication application(0);
         application.setCommandLine(commandLine);
-        EXPECT_EQ(application.run(), 1);
+        EXPECT_EQ(application.run(), 0);
         std::string shown = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-        return shown.find("The level editor is not part of this build") != std::string::npos;
+        return shown.find("Failed to read level file <levels/my-level.klf>") != std::string::npos ||
+               shown.find("Failed to read level file <levels/my-logdaemonlevel.klf>") != std::string::npos;
     };
-    EXPECT_TRUE(errorShown("korvane"));
-    EXPECT_FALSE(errorShown("korvane levels/my-logdaemonlevel.klf"));
+    EXPECT_TRUE(errorShown("korvane -loadLevel data/levels/my-level.klf"));
+    EXPECT_FALSE(errorShown("korvane -loadLevel data/levels/my-logdaemonlevel.klf"));
 }

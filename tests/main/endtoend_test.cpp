@@ -113,11 +113,10 @@ TEST(EndToEnd, ToolCommandsRunTheToolApplication)
     EXPECT_EQ(blob.substr(0, 4), "LBRK") << run.log();
     EXPECT_NE(blob.find("alpha"), std::string::npos);
 
-    // A tool whose code is not in this build says so and fails.
+    // The level editor with no level to open and no dialog to ask for one ends by itself.
     cProgramRun editor("korvane", "initEditor", false);
-    editor.start();
-    EXPECT_NE(editor.wait(10s), 0);
-    EXPECT_NE(editor.log().find("The level editor is not part of this build"), std::string::npos) << editor.log();
+    editor.start({"DISPLAY", "WAYLAND_DISPLAY"});
+    EXPECT_EQ(editor.wait(10s), 0) << editor.log();
 }
 
 TEST(EndToEnd, WithoutADisplayTheProgramSaysSoAndRunsHeadless)

@@ -182,7 +182,8 @@ TEST(Startup, CommandLineRebuiltFromArguments)
 
 TEST(Startup, ToolCommandsReturnTheToolsExitCode)
 {
-    // The geometry optimiser ends at once with success; the editor is not built.
+    // The geometry optimiser ends at once with success; so does the editor
+    // when it has no level to open and no dialog to ask for one.
     EXPECT_EQ(initMain("initGeomOpt", "korvane"), 0);
-    EXPECT_NE(initMain("editorSomething", "korvane"), 0);
+    EXPECT_EQ(initMain("editorSomething", "korvane"), 0);
 }

@@ -1,0 +1,462 @@
+#include "application/editor/editor.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "application/editor/editorcamera.h"
+#include "application/editor/editorscript.h"
+#include "base/level/level.h"
+#include "base/resource/materialmanager.h"
+#include "base/scene/selectionlist.h"
+#include "base/actionqueue.h"
+#include "implementation/base/icursor.h"
+#include "implementation/base/iloddata.h"
+#include "implementation/base/ilevelloader.h"
+#include "implementation/base/imaterial.h"
+#include "implementation/base/iobject.h"
+#include "implementation/kernel/helpers.h"
+#include "implementation/kernel/iinput.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/log.h"
+#include "implementation/render/irendertarget.h"
+#include "implementation/script/iscriptcomponent.h"
+#include "implementation/script/iscriptenvironment.h"
+#include "implementation/script/iscriptsystem.h"
+#include "implementation/window/iview.h"
+#include "kernel/dependencygraph.h"
+#include "kernel/scheduler.h"
+#include "kernel/win32/filedialog.h"
+#include "kernel/win32/filemanager.h"
+#include "script/nativestructcontainer.h"
+#include "script/scriptsystem.h"
+#include "window/perspective.h"
+
+namespace {
+
+constexpr uint32_t MESSAGE_ONLY_FORMAT = 128;
+constexpr float CURSOR_SCALE = 0.8f;
+constexpr const char* LEVELS_FOLDER = "/levels/";
+
+cEditorScriptNativeStruct* editorRecordOf(IScriptComponent* component, const char* method)
+{
+    IScriptEnvironment* environment = component ? component->getEnvironment() : nullptr;
+    return environment ? environment->fieldAddress<cEditorScriptNativeStruct>(cEditorScript::RECORD_NAME, method)
+                       : nullptr;
+}
+
+cDependencyGraph* graph()
+{
+    return kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+}
+
+void stopScheduler(uint32_t, void*)
+{
+    if (auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER)) scheduler->stop();
+}
+
+void openLevelTask(uint32_t, void*)
+{
+    cEditor::openLevel();
+}
+
+void hotkeyPause(void*)
+{
+    cEditor::pauseGame();
+}
+
+void hotkeyUnpause(void*)
+{
+    cEditor::unpauseGame();
+}
+
+void hotkeyReset(void*)
+{
+    cEditor::resetGame();
+}
+
+void hotkeyOpen(void*)
+{
+    cEditor::scheduleOpenLevel();
+}
+
+struct tHotkeyRow {
+    uint8_t scope;
+    uint16_t key;
+    uint8_t modifiers;
+    tHotkeyCallback callback;
+};
+
+const tHotkeyRow HOTKEYS[] = {
+    {0, 59, 0, hotkeyPause},   {0, 60, 0, hotkeyReset},           {1, 59, 0, hotkeyUnpause},
+    {1, 60, 0, hotkeyReset},   {1, 24, MOD_CTRL, hotkeyOpen},
+};
+
+} // namespace
+
+cEditor* cEditor::instance = nullptr;
+
+cEditor::cEditor()
+{
+    if (instance) {
+        KLOG_ERR(MODULE_APPLICATION, "cEditor::cEditor", "Multiple editor instances.");
+        return;
+    }
+    instance = this;
+}
+
+cEditor::~cEditor()
+{
+    if (instance != this) return;
+    destroyEditorScript();
+    registerHotkeys(false);
+    if (auto* input = kernelService<IInput>(ClassID::INPUT)) input->releaseMouse();
+    auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    if (cursor) {
+        if (perspective) perspective->setCursor(nullptr);
+        releaseKernelObject(cursor);
+        cursor = nullptr;
+    }
+    if (cursorMaterial && materials) materials->releaseMaterial(cursorMaterial);
+    cursorMaterial = nullptr;
+    destroyCamera();
+    if (auto* selection = kernelService<cSelectionList>(ClassID::SELECTION_LIST)) selection->clearSelection();
+    if (auto* queue = kernelService<cActionQueue>(ClassID::ACTION_QUEUE)) queue->clear();
+    releaseLevel();
+    std::free(savedSelection);
+    savedSelection = nullptr;
+    if (editorLineMaterial && materials) materials->releaseMaterial(editorLineMaterial);
+    editorLineMaterial = nullptr;
+    instance = nullptr;
+}
+
+IRenderTarget* cEditor::renderTarget() const
+{
+    return gameView3d ? gameView3d->getRenderTarget() : nullptr;
+}
+
+bool cEditor::splitLevelPath(const char* commandLine, char* root, uint32_t rootSize, char* name, uint32_t nameSize)
+{
+    if (!commandLine || !root || !name || rootSize == 0 || nameSize == 0) return false;
+    root[0] = name[0] = '\0';
+    const char* at = std::strstr(commandLine, "-loadLevel ");
+    if (!at) return false;
+    at += std::strlen("-loadLevel ");
+    while (*at == ' ' || *at == '\t') ++at;
+    char word[MAX_NAME] = {};
+    uint32_t n = 0;
+    if (*at == '"') {
+        // A quoted value may hold spaces; it ends at the closing quote.
+        ++at;
+        while (*at && *at != '"' && n + 1 < sizeof(word)) word[n++] = *at++;
+    } else {
+        while (*at && *at != ' ' && *at != '\t' && *at != '\r' && *at != '\n' && n + 1 < sizeof(word))
+            word[n++] = *at++;
+    }
+    word[n] = '\0';
+    for (char* c = word; *c; ++c)
+        if (*c == '\\') *c = '/';
+    const char* levels = std::strstr(word, LEVELS_FOLDER);
+    if (!levels) return false;
+    std::snprintf(root, rootSize, "%.*s", int(levels - word), word);
+    std::snprintf(name, nameSize, "%s", levels + 1);
+    return true;
+}
+
+bool cEditor::setRootDirectoryFromLevelFile(const char* path)
+{
+    const char* levels = path ? std::strstr(path, LEVELS_FOLDER) : nullptr;
+    if (!levels) {
+        KLOG_ERR(MODULE_APPLICATION, "cEditor::setRootDirectoryFromLevelFile",
+                 "Level file name doesn't contain 'levels' directory: %s", path ? path : "");
+        return false;
+    }
+    char root[MAX_NAME];
+    std::snprintf(root, sizeof(root), "%.*s", int(levels - path), path);
+    if (auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER)) files->setRootDirectory(root);
+    return true;
+}
+
+bool cEditor::getLevelFileName(char* out)
+{
+    std::memset(out, 0, MAX_NAME);
+    auto* dialog = createKernelObject<cWin32FileDialog>(ClassID::FILE_DIALOG);
+    if (!dialog) return false;
+    auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER);
+    char folder[MAX_NAME + 16];
+    std::snprintf(folder, sizeof(folder), "%s/levels", files && files->getRootDirectory() ? files->getRootDirectory() : ".");
+    static const char FILTER[] = "Korvane Level (*.klf)\0*.klf\0";
+    const char* const* chosen = dialog->getOpenFileNames(FILTER, 1, folder, "Open Korvane Level", false);
+    const bool ok = chosen && chosen[0];
+    if (ok) {
+        KLOG_DBG(MODULE_APPLICATION, "cEditor::getLevelFileName", DBG_0, "File to open: %s", chosen[0]);
+        if (const char* levels = std::strstr(chosen[0], LEVELS_FOLDER)) {
+            setRootDirectoryFromLevelFile(chosen[0]);
+            std::snprintf(out, MAX_NAME, "%s", levels + 1);
+        }
+    }
+    releaseKernelObject(dialog);
+    return ok;
+}
+
+void cEditor::releaseLevel()
+{
+    if (!level) return;
+    if (auto* loader = kernelService<ILevelLoader>(ClassID::LEVEL_LOADER)) loader->releaseLevel(level);
+    level = nullptr;
+}
+
+void cEditor::loadLevelAndInitGame(const char* name)
+{
+    static const char* method = "cEditor::loadLevelAndInitGame";
+    releaseLevel();
+    auto* loader = kernelService<ILevelLoader>(ClassID::LEVEL_LOADER);
+    ILevel* loaded = loader ? loader->loadKlf(name, nullptr, nullptr) : nullptr;
+    if (!loaded) return;
+    level = loaded;
+    if (auto* bare = dynamic_cast<cLevel*>(level)) {
+        for (uint32_t i = 0; i < bare->getNProperty(); ++i) {
+            const char* key = bare->getPropertyKey(i);
+            if (!key || std::strcmp(key, "script") != 0) continue;
+            // The castle games are not started from here: the level opens bare.
+            if (const char* value = bare->getPropertyValue(i))
+                KLOG_WRN(MODULE_APPLICATION, method, "Not supported level script <%s>", value);
+            break;
+        }
+    }
+    static const char* GROUPS[] = {"__JOKER__", nullptr};
+    IRenderTarget* targets[] = {renderTarget(), nullptr};
+    level->setObjectFolder("objects");
+    level->setActiveGroups(GROUPS);
+    level->setRenderTargets(targets);
+    level->loadAll();
+    if (auto* lods = kernelService<ILodDataContainer>(ClassID::LOD_DATA_CONTAINER)) lods->preload();
+}
+
+void cEditor::initCamera()
+{
+    KASSERT(MODULE_APPLICATION, "cEditor::initCamera", gameView3d != NULL);
+    if (!gameView3d) return;
+    IRenderTarget* target = renderTarget();
+    uint16_t w = 0, h = 0;
+    gameView3d->getSize(w, h);
+    if (target && target->getWidth()) {
+        w = target->getWidth();
+        h = target->getHeight();
+    }
+    camera = new cEditorCamera(w, h);
+    camera->setZoomDepthFactor(0.0f);
+    cDependencyGraph* g = graph();
+    if (g) camera->insert(g, 1);
+    if (target) {
+        target->setCamera(camera);
+        if (g) g->addLink(camera, target, 1, 0);
+    }
+}
+
+void cEditor::destroyCamera()
+{
+    if (!camera) return;
+    cDependencyGraph* g = graph();
+    if (IRenderTarget* target = renderTarget()) {
+        target->setCamera(nullptr);
+        if (g) g->removeLink(camera, target);
+    }
+    if (g) camera->remove(g);
+    delete camera;
+    camera = nullptr;
+}
+
+void cEditor::createEditorScript()
+{
+    static const char* method = "cEditor::createEditorScript";
+    KASSERT(MODULE_APPLICATION, method, editorScriptComponent == NULL);
+    auto* scripts = kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    IScriptResource* resource = scripts ? scripts->getScriptResource(cEditorScript::NAME) : nullptr;
+    auto* component = resource ? createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT) : nullptr;
+    if (!component) {
+        KLOG_ERR(MODULE_APPLICATION, method, "Cannot make the editor's script component");
+        return;
+    }
+    component->setResource(resource);
+    if (cDependencyGraph* g = graph()) {
+        component->insert(g, 1);
+        if (auto* timer = kernelService<IDependencyNode>(ClassID::TIMER)) g->addLink(timer, component, 1, 0);
+    }
+    editorScriptComponent = component;
+}
+
+void cEditor::initEditorScript(const char* levelFileName)
+{
+    static const char* method = "cEditor::initEditorScript";
+    KASSERT(MODULE_APPLICATION, method, editorScriptComponent != NULL);
+    cEditorScriptNativeStruct* stmp = editorRecordOf(editorScriptComponent, method);
+    if (!stmp) return;
+    stmp->cursor = cursor;
+    stmp->view = gameView3d;
+    stmp->renderTarget = renderTarget();
+    stmp->level = level;
+    stmp->camera = camera;
+    std::snprintf(stmp->levelFileName, sizeof(stmp->levelFileName), "%s", levelFileName ? levelFileName : "");
+    if (auto* scripts = kernelService<IScriptSystem>(ClassID::SCRIPT_SYSTEM)) scripts->initScript(editorScriptComponent);
+    scriptInitialised = true;
+}
+
+void cEditor::destroyEditorScript()
+{
+    if (!editorScriptComponent) return;
+    if (scriptInitialised)
+        if (auto* scripts = kernelService<IScriptSystem>(ClassID::SCRIPT_SYSTEM)) scripts->exitScript(editorScriptComponent);
+    scriptInitialised = false;
+    if (gameView3d && gameView3d->getScriptComponent() == editorScriptComponent) gameView3d->setScriptComponent(nullptr);
+    if (cDependencyGraph* g = graph()) {
+        if (auto* timer = kernelService<IDependencyNode>(ClassID::TIMER)) g->removeLink(timer, editorScriptComponent);
+        editorScriptComponent->remove(g);
+    }
+    releaseKernelObject(editorScriptComponent);
+    editorScriptComponent = nullptr;
+}
+
+void cEditor::registerHotkeys(bool on)
+{
+    auto* input = kernelService<IInput>(ClassID::INPUT);
+    if (!input) return;
+    for (const tHotkeyRow& row : HOTKEYS) {
+        if (on)
+            input->registerHotkey(row.scope, row.callback, row.key, row.modifiers, KEY_PRESSED, nullptr);
+        else
+            input->unregisterHotkey(row.scope, row.key, row.modifiers);
+    }
+}
+
+void cEditor::init(const char* commandLine, cPerspective* i_perspective, IView* i_view)
+{
+    if (instance != this) return;
+    if (globalLog) globalLog->setFormatFlags(MESSAGE_ONLY_FORMAT);
+    perspective = i_perspective;
+    mainView = i_view;
+    gameView3d = i_view;
+
+    auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    cursor = createKernelObject<ICursor>(ClassID::CURSOR);
+    if (cursor) {
+        cursorMaterial = materials ? materials->getMaterial("cursor", LOD_KEY_DEFAULT) : nullptr;
+        if (cursorMaterial) cursorMaterial->preload();
+        cursor->setMaterial(cursorMaterial);
+        cursor->setScale(CURSOR_SCALE);
+        cursor->setCursorState(1);
+        if (perspective) perspective->setCursor(cursor);
+    }
+    editorLineMaterial = materials ? materials->getMaterial("editorLine", LOD_KEY_DEFAULT) : nullptr;
+    if (editorLineMaterial) editorLineMaterial->preload();
+
+    if (auto* scripts = kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
+        scripts && !scripts->getScriptResource(cEditorScript::NAME))
+        scripts->registerScriptResource(new cEditorScriptResource(), cEditorScript::NAME);
+    if (auto* structs = kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER)) {
+        if (!structs->getStruct(cEditorScript::RECORD_NAME))
+            structs->registerStruct(new cEditorScriptNativeStructDescription(), cEditorScript::RECORD_NAME);
+        if (!structs->getStruct(cEditorScript::PANEL_RECORD_NAME))
+            structs->registerStruct(new cEditorRightPanelScriptNativeStructDescription(),
+                                    cEditorScript::PANEL_RECORD_NAME);
+    }
+    createEditorScript();
+    if (gameView3d && editorScriptComponent) gameView3d->setScriptComponent(editorScriptComponent);
+
+    char root[MAX_NAME], name[MAX_NAME];
+    if (splitLevelPath(commandLine, root, sizeof(root), name, sizeof(name))) {
+        if (auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER)) files->setRootDirectory(root);
+        loadLevelAndInitGame(name);
+    }
+    while (!level) {
+        if (!getLevelFileName(name)) {
+            if (auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER))
+                scheduler->addTask(0, stopScheduler, nullptr, false);
+            return;
+        }
+        if (name[0]) loadLevelAndInitGame(name);
+    }
+
+    initCamera();
+    initEditorScript(name);
+    registerHotkeys(true);
+    if (auto* input = kernelService<IInput>(ClassID::INPUT)) input->setActiveScope(0);
+    std::free(savedSelection);
+    savedSelection = nullptr;
+    nSavedSelection = 0;
+    pauseGame();
+
+    if (const char* exportSwitch = commandLine ? std::strstr(commandLine, "-exportBackground ") : nullptr) {
+        if (auto* scripts = kernelService<IScriptSystem>(ClassID::SCRIPT_SYSTEM); scripts && editorScriptComponent)
+            scripts->callFunction(editorScriptComponent, "saveMap", exportSwitch + std::strlen("-exportBackground "));
+        endProcess(0);
+    }
+}
+
+void cEditor::pauseGame()
+{
+    if (!instance || !instance->editorScriptComponent) return;
+    resetGame();
+    if (auto* input = kernelService<IInput>(ClassID::INPUT)) {
+        input->releaseMouse();
+        input->setActiveScope(1);
+    }
+    if (instance->cursor) {
+        instance->cursor->setCursorState(1);
+        if (instance->perspective) instance->perspective->setCursor(instance->cursor);
+    }
+    if (IRenderTarget* target = instance->renderTarget()) target->setCamera(instance->camera);
+    instance->editorIsActive = true;
+    cEditorScriptNativeStruct* stmp = editorRecordOf(instance->editorScriptComponent, "cEditor::pauseGame");
+    if (stmp) stmp->editorIsActive = true;
+    auto* selection = kernelService<cSelectionList>(ClassID::SELECTION_LIST);
+    for (uint16_t i = 0; selection && instance->level && i < instance->nSavedSelection; ++i)
+        if (IObject* object = instance->level->getInstanceById(instance->savedSelection[i])) selection->select(object);
+    if (auto* scripts = kernelService<IScriptSystem>(ClassID::SCRIPT_SYSTEM)) {
+        scripts->callFunction(instance->editorScriptComponent, "showGraphs", "true");
+        scripts->callFunction(instance->editorScriptComponent, "showBoundingBox", "true");
+        scripts->callFunction(instance->editorScriptComponent, "updateUI", nullptr);
+    }
+    KLOG_DBG(MODULE_APPLICATION, "cEditor::pauseGame", DBG_0, "Stop");
+}
+
+void cEditor::unpauseGame()
+{
+    if (!instance || !instance->editorScriptComponent) return;
+    // Only a level opened through its game can be played.
+    KLOG_MSG(MODULE_APPLICATION, "cEditor::unpauseGame", "Play is disabled when there is no game initialized.");
+}
+
+void cEditor::resetGame()
+{
+    KASSERT(MODULE_APPLICATION, "cEditor::resetGame", instance != NULL);
+    if (!instance || !instance->level) return;
+    if (auto* bare = dynamic_cast<cLevel*>(instance->level)) bare->restart();
+}
+
+void cEditor::scheduleOpenLevel()
+{
+    if (auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER)) scheduler->addTask(0, openLevelTask, nullptr, false);
+}
+
+void cEditor::openLevel()
+{
+    if (!instance) return;
+    char name[MAX_NAME];
+    if (!instance->getLevelFileName(name) || !name[0]) return;
+    std::free(instance->savedSelection);
+    instance->savedSelection = nullptr;
+    instance->nSavedSelection = 0;
+    if (auto* selection = kernelService<cSelectionList>(ClassID::SELECTION_LIST)) selection->clearSelection();
+    if (auto* queue = kernelService<cActionQueue>(ClassID::ACTION_QUEUE)) queue->clear();
+    if (instance->scriptInitialised)
+        if (auto* scripts = kernelService<IScriptSystem>(ClassID::SCRIPT_SYSTEM))
+            scripts->exitScript(instance->editorScriptComponent);
+    instance->scriptInitialised = false;
+    instance->destroyCamera();
+    instance->loadLevelAndInitGame(name);
+    instance->initCamera();
+    instance->initEditorScript(name);
+    pauseGame();
+}

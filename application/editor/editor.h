@@ -1,0 +1,76 @@
+#pragma once
+#include <cstdint>
+
+#include "application/tool.h"
+
+class cEditorCamera;
+class ICursor;
+class ILevel;
+class IMaterial;
+class IRenderTarget;
+class IScriptComponent;
+
+// The level editor (init commands "initEditor" and "editor"): opens a level
+// from "-loadLevel <path>" or an open-file dialog, shows it through the
+// editor camera and hands the mouse and keys to the editor script. There is
+// one editor at a time; the static operations work on it.
+class cEditor : public cTool {
+public:
+    static constexpr uint32_t MAX_NAME = 256;
+
+    cEditor();
+    ~cEditor() override;
+    cEditor(const cEditor&) = delete;
+    cEditor& operator=(const cEditor&) = delete;
+
+    void init(const char* commandLine, cPerspective* perspective, IView* view) override;
+
+    // Edit mode: the editor camera and the editor's input scope.
+    static void pauseGame();
+    // Play mode; refused on a level without a game.
+    static void unpauseGame();
+    // Restarts every script of the level.
+    static void resetGame();
+    // The open dialog and reload, at the start of a later scheduler pass.
+    static void scheduleOpenLevel();
+    static void openLevel();
+    static cEditor* getInstance() { return instance; }
+
+    // The part of a "-loadLevel" value to load ("levels/..."), with the data
+    // root before it; false when the value names no file under a levels folder.
+    static bool splitLevelPath(const char* commandLine, char* root, uint32_t rootSize, char* name, uint32_t nameSize);
+
+    ILevel* getLevel() const { return level; }
+    IScriptComponent* getEditorScriptComponent() const { return editorScriptComponent; }
+    cEditorCamera* getCamera() const { return camera; }
+    bool isEditorActive() const { return editorIsActive; }
+
+private:
+    bool setRootDirectoryFromLevelFile(const char* path);
+    bool getLevelFileName(char* out);
+    void loadLevelAndInitGame(const char* name);
+    void releaseLevel();
+    void initCamera();
+    void destroyCamera();
+    void createEditorScript();
+    void initEditorScript(const char* levelFileName);
+    void destroyEditorScript();
+    void registerHotkeys(bool on);
+    IRenderTarget* renderTarget() const;
+
+    static cEditor* instance;
+
+    cEditorCamera* camera = nullptr;
+    ICursor* cursor = nullptr;
+    IMaterial* cursorMaterial = nullptr;
+    IView* mainView = nullptr;
+    IView* gameView3d = nullptr;
+    cPerspective* perspective = nullptr;
+    IScriptComponent* editorScriptComponent = nullptr;
+    IMaterial* editorLineMaterial = nullptr;
+    ILevel* level = nullptr;
+    uint32_t* savedSelection = nullptr;
+    uint16_t nSavedSelection = 0;
+    bool editorIsActive = false;
+    bool scriptInitialised = false;
+};

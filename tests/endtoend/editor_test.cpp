@@ -1,0 +1,194 @@
+// The level editor as its user sees it: the real program opens a castle level
+// of the sample data on a virtual display, an object is dragged with the mouse
+// and the level saved; the window and the saved file are checked.
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/programrun.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct tSpot {
+    int32_t n = 0;
+    double x = 0.0, y = 0.0;
+};
+
+// Where the picture shows the colour: how many pixels and their middle.
+tSpot spotOf(const tPicture& picture, uint32_t colour)
+{
+    tSpot s;
+    for (int32_t y = 0; y < picture.height; ++y)
+        for (int32_t x = 0; x < picture.width; ++x)
+            if (colourDistance(picture.at(x, y), colour) < 20) {
+                ++s.n;
+                s.x += x;
+                s.y += y;
+            }
+    if (s.n) {
+        s.x /= s.n;
+        s.y /= s.n;
+    }
+    return s;
+}
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The text of the instance element with that name.
+std::string instanceOf(const std::string& level, const std::string& name)
+{
+    const size_t at = level.find("name=\"" + name + "\"");
+    if (at == std::string::npos) return "";
+    const size_t end = level.find("</instance>", at);
+    return level.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+} // namespace
+
+TEST(EditorScreens, EditorOpensACastleLevelDragsAFlagAndSavesIt)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    const std::string levelFile = "levels/green/01/green_level_01.klf";
+    run.start(display.environment(), {"-loadLevel", "./" + levelFile});
+    ASSERT_TRUE(run.waitForLog("Stop")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    std::this_thread::sleep_for(800ms);
+
+    // The two flags are 12 x 12 blue squares at (718, 454) and (718, 502) of
+    // the level, seen with the level's y upwards.
+    const uint32_t FLAG = 0x2659FF, SELECTED_FLAG = 0x260000;
+    tPicture picture = captureWindow(display, window);
+    const tSpot flags = spotOf(picture, FLAG);
+    EXPECT_EQ(flags.n, 2 * 144) << run.log();
+    EXPECT_NEAR(flags.x, 718.0, 1.0);
+    EXPECT_NEAR(flags.y, picture.height - 478.0, 1.0);
+
+    // Quick transform mode: a left drag selects the lower flag and moves it
+    // from where the drag's first move was, 90 units to the right.
+    const int x0 = 718, y0 = picture.height - 454;
+    display.mouseMove(window, x0, y0);
+    std::this_thread::sleep_for(200ms);
+    display.mouseDown(1);
+    std::this_thread::sleep_for(200ms);
+    for (int step = 1; step <= 10; ++step) {
+        display.mouseMove(window, x0 + step * 10, y0);
+        std::this_thread::sleep_for(60ms);
+    }
+    display.mouseUp(1);
+    std::this_thread::sleep_for(500ms);
+    picture = captureWindow(display, window);
+    const tSpot still = spotOf(picture, FLAG), moved = spotOf(picture, SELECTED_FLAG);
+    EXPECT_EQ(still.n, 144) << run.log();
+    EXPECT_NEAR(still.y, picture.height - 502.0, 1.0);
+    EXPECT_EQ(moved.n, 144) << "the selection is tinted red" << run.log();
+    EXPECT_NEAR(moved.x, 808.0, 1.0);
+    EXPECT_NEAR(moved.y, picture.height - 454.0, 1.0);
+    // The selection's bounding box: yellow lines around the flag.
+    const tSpot box = spotOf(picture, 0xFFCC00);
+    EXPECT_GT(box.n, 10) << run.log();
+    EXPECT_NEAR(box.x, 808.0, 6.0);
+
+    // Ctrl+Z puts the flag back, Ctrl+Y moves it again.
+    auto ctrl = [&](const char* key) {
+        display.keyDown("Control_L");
+        display.key(key);
+        display.keyUp("Control_L");
+        std::this_thread::sleep_for(400ms);
+    };
+    ctrl("z");
+    ASSERT_TRUE(run.waitForLog("Undo", 5s)) << run.log();
+    picture = captureWindow(display, window);
+    EXPECT_NEAR(spotOf(picture, SELECTED_FLAG).x, 718.0, 1.0) << run.log();
+    ctrl("y");
+    ASSERT_TRUE(run.waitForLog("Redo", 5s)) << run.log();
+    picture = captureWindow(display, window);
+    EXPECT_NEAR(spotOf(picture, SELECTED_FLAG).x, 808.0, 1.0) << run.log();
+
+    ctrl("s");
+    ASSERT_TRUE(run.waitForLog("Saving level file to: " + levelFile, 5s)) << run.log();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+
+    const std::string saved = readText(run.folder().file("data/" + levelFile));
+    ASSERT_FALSE(saved.empty());
+    EXPECT_NE(instanceOf(saved, "frame").find("z=\"195\""), std::string::npos) << saved;
+    const std::string flag0 = instanceOf(saved, "level_flag.0"), flag1 = instanceOf(saved, "level_flag.1");
+    EXPECT_NE(flag0.find("x=\"808\""), std::string::npos) << saved;
+    EXPECT_NE(flag1.find("x=\"718\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("/editor/box"), std::string::npos) << "the node markers are not saved";
+
+    // The saved level opens again with the flag where it was left.
+    cProgramRun again("korvane", "initEditor", false);
+    again.start(display.environment(), {"-loadLevel", run.folder().file("data") + "/" + levelFile});
+    ASSERT_TRUE(again.waitForLog("Stop")) << again.log();
+    const unsigned long window2 = display.focusWindowOf(again.pid());
+    ASSERT_NE(window2, 0u) << again.log();
+    std::this_thread::sleep_for(800ms);
+    picture = captureWindow(display, window2);
+    const tSpot reopened = spotOf(picture, FLAG);
+    EXPECT_EQ(reopened.n, 2 * 144) << again.log();
+    EXPECT_NEAR(reopened.x, (718.0 + 808.0) / 2.0, 1.0);
+    EXPECT_EQ(again.stop(SIGTERM), 0) << again.log();
+}
+
+TEST(EditorScreens, GraphModeClicksMakeAGraphOfLinkedNodeBoxes)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    run.start(display.environment(), {"-loadLevel", "./levels/green/01/green_level_01.klf"});
+    ASSERT_TRUE(run.waitForLog("Stop")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    std::this_thread::sleep_for(800ms);
+    display.key("g");
+    ASSERT_TRUE(run.waitForLog("Graph mode (Graph type: default)", 5s)) << run.log();
+
+    // Two clicks on the free field: a new graph, then a node linked from the first.
+    tPicture picture = captureWindow(display, window);
+    const int y = picture.height - 300;
+    for (int x : {300, 500}) {
+        display.mouseMove(window, x, y);
+        std::this_thread::sleep_for(200ms);
+        display.mouseDown(1);
+        std::this_thread::sleep_for(150ms);
+        display.mouseUp(1);
+        std::this_thread::sleep_for(300ms);
+    }
+    picture = captureWindow(display, window);
+    const uint32_t BOX = 0xFFE64C, SELECTED_BOX = 0xFF0000, LINE = 0xFFFF00;
+    const tSpot box = spotOf(picture, BOX), selected = spotOf(picture, SELECTED_BOX);
+    EXPECT_NEAR(box.n, 49, 15) << "the first node's 7 x 7 box" << run.log();
+    EXPECT_NEAR(box.x, 300.0, 2.0);
+    EXPECT_NEAR(selected.x, 500.0, 2.0) << "the new node is the selection";
+    const tSpot line = spotOf(picture, LINE);
+    EXPECT_GT(line.n, 150) << "the link is drawn from one box to the other";
+    EXPECT_NEAR(line.x, 400.0, 20.0);
+
+    // Undo takes the second node and its link away.
+    display.keyDown("Control_L");
+    display.key("z");
+    display.keyUp("Control_L");
+    ASSERT_TRUE(run.waitForLog("Undo", 5s)) << run.log();
+    std::this_thread::sleep_for(400ms);
+    picture = captureWindow(display, window);
+    EXPECT_LT(spotOf(picture, LINE).n, 20) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
