@@ -28,6 +28,20 @@
 
 namespace {
 
+constexpr const char* CUT_SCENE_STRUCT = "cBrevoldTrackCutSceneScriptNativeStruct";
+constexpr const char* SIMBLOCK_LIGHT_STRUCT = "cBrevoldTrackSimblockLightScriptNativeStruct";
+
+// The track's blocker lights know while the cut scene runs.
+void setCutSceneLights(cBrevoldTrackLoopScriptStruct* race, int32_t running)
+{
+    if (race->simblockLightScriptData)
+        brevoldfields::setMemberInt(SIMBLOCK_LIGHT_STRUCT, race->simblockLightScriptData, "cutSceneRunning", running);
+}
+
+} // namespace
+
+namespace {
+
 constexpr int32_t NUM_RACE_MODES = 12;
 constexpr int32_t RACE_MODE_TUTORIAL = 10;
 constexpr const char* RACE_STATE = "cBrevoldTrackLoopScriptStruct";
@@ -431,6 +445,14 @@ void cBrevoldTrackLoopScript::stepRestart(IScriptEnvironment* environment, cBrev
     setSummaryScreenVisible(race, 0);
 }
 
+void cBrevoldTrackLoopScript::startCutScene(IScriptEnvironment* environment)
+{
+    cBrevoldTrackLoopScriptStruct* race = getRaceState(environment);
+    if (!race || !race->cutSceneData) return;
+    brevoldfields::setMemberInt(CUT_SCENE_STRUCT, race->cutSceneData, "running", 1);
+    setCutSceneLights(race, 1);
+}
+
 void cBrevoldTrackLoopScript::step(IScriptEnvironment* environment)
 {
     cBrevoldTrackLoopScriptStruct* race = getRaceState(environment);
@@ -442,6 +464,14 @@ void cBrevoldTrackLoopScript::step(IScriptEnvironment* environment)
     updateCameraAndSound(environment);
     if (race->fakePostEffectScriptEnvironemt) updateFakePostEffect(environment);
     stepFrontEndScreens(environment);
+    // The cut scene has ended: the race goes on to its intro camera.
+    if (race->cutSceneStarted == 1 && race->cutSceneData &&
+        brevoldfields::getMemberInt(CUT_SCENE_STRUCT, race->cutSceneData, "running") == 0) {
+        setCutSceneLights(race, 0);
+        if (auto* sound = kernelService<ISound>(ClassID::SOUND)) sound->playNextInPlaylist();
+        setHudVisible(environment, 0);
+        race->cutSceneStarted = 2;
+    }
     if (race->paused) return;
 
     if (race->cutSceneStarted == 0 && !race->initRace) {

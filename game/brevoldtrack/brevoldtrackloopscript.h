@@ -128,7 +128,7 @@ protected:
     // The front-end screens' records (help, cut scene, name entry, summary,
     // leaderboard, LAN race, tutorial message box) are read here once they exist.
     virtual void stepFrontEndScreens(IScriptEnvironment* environment);
-    virtual void startCutScene(IScriptEnvironment*) {}
+    virtual void startCutScene(IScriptEnvironment* environment);
     virtual void stepIntroCameraFade(IScriptEnvironment*) {}
     virtual void endIntroCamera(IScriptEnvironment*) {}
     virtual void killMessageBoxScript(IScriptEnvironment* environment);
