@@ -1,5 +1,6 @@
 // The castle games' flat surfaces: the material's diffuse colour as it is,
-// unlit, since the castle field is a picture seen straight from above.
+// unlit, since the castle field is a picture seen straight from above. The
+// second output is the glow of a pass with two targets: none.
 #ifdef VERTEX_SHADER
 float4x4 matWorld;
 float4x4 matView;
@@ -19,8 +20,16 @@ VS_OUTPUT main(float4 pos : POSITION)
 }
 #endif
 #ifdef PIXEL_SHADER
-float4 main(float4 color : COLOR0) : COLOR
+struct PS_OUTPUT
 {
-    return color;
+    float4 color : COLOR0;
+    float4 glow : COLOR1;
+};
+PS_OUTPUT main(float4 color : COLOR0)
+{
+    PS_OUTPUT o;
+    o.color = color;
+    o.glow = float4(0, 0, 0, 0);
+    return o;
 }
 #endif
