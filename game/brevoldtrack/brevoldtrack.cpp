@@ -338,17 +338,8 @@ void cBrevoldTrack::freeProfile()
     delete globalBrevoldTrackProfile;
     globalBrevoldTrackProfile = nullptr;
 }
-void cBrevoldTrack::initWindowLayout() { BREVOLDTRACK_STAGE("initWindowLayout", "the window layout"); }
-void cBrevoldTrack::registerShaderVariants()
-{
-    BREVOLDTRACK_STAGE("registerShaderVariants", "the car shader variants");
-}
 void cBrevoldTrack::initMenuScript() { BREVOLDTRACK_STAGE("initMenuScript", "the menu script"); }
 void cBrevoldTrack::killMenuScript() { BREVOLDTRACK_STAGE("killMenuScript", "the menu script"); }
-void cBrevoldTrack::initIntermediateRenders()
-{
-    BREVOLDTRACK_STAGE("initIntermediateRenders", "the debug intermediate renders");
-}
 
 
 void cBrevoldTrack::initMenu()

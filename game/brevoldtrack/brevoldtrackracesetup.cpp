@@ -110,6 +110,7 @@ void cBrevoldTrack::initRaceNew()
     trace(method, __LINE__);
     if (options) options->setActivateDepthOfFieldSetting(1);
     inRace = true;
+    initCarShaderVariants();
     raceSceneBuilt = false;
     const char* host = options ? options->getConnectToHost() : nullptr;
     networkRace = host && std::strcmp(host, "NULL") != 0;

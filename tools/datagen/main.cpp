@@ -30,6 +30,7 @@ int main(int argc, char** argv)
         {"sounds", datagen::generateSounds},
         {"music", datagen::generateMusic},
         {"textures", datagen::generateTextures},
+        {"shaders", datagen::generateShaders},
     };
     bool ok = true;
     for (const tPart& part : parts) {

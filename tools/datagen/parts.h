@@ -22,5 +22,6 @@ bool generateFonts(cOutput& out, const std::string& fontFolder);
 bool generateSounds(cOutput& out);
 bool generateMusic(cOutput& out);
 bool generateTextures(cOutput& out);
+bool generateShaders(cOutput& out);
 
 } // namespace datagen
