@@ -328,6 +328,9 @@ protected:
     virtual void startRaceServices();
     // The HUD script, its description and scene, and the HUD motion settings.
     virtual void initHud();
+    // The summary, and in network races the name entry and ranking, over the
+    // HUD; made once the race's cars exist.
+    virtual void initRaceScreens();
     virtual void killHud();
 
     // The TV and still cameras of "ini\replay.ini", in the race's camera ring.

@@ -9,6 +9,9 @@
 #include "game/brevoldtrack/brevoldtrackcarcontrolscriptinputcomponent.h"
 #include "game/brevoldtrack/brevoldtrackcarengine.h"
 #include "game/brevoldtrack/brevoldtrackfollowcamera.h"
+#include "game/brevoldtrack/brevoldtrackhudcarvalues.h"
+#include "game/brevoldtrack/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
@@ -160,6 +163,8 @@ void cBrevoldTrackCarControlScript::step(IScriptEnvironment* environment)
     driveControl(environment, car);
     updateFollowCameras(car);
     updateTyreGrip(car);
+    if (auto* race = static_cast<cBrevoldTrackLoopScriptStruct*>(car->loopScriptData); race && race->playerCar == car->car)
+        writeBrevoldTrackCarHudValues(cBrevoldTrackHudScript::getRecord(race->hudEnvironment), car, engine);
 }
 
 void cBrevoldTrackCarControlScript::filterInput(tStruct* car)

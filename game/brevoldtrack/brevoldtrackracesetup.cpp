@@ -201,6 +201,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     initAiGraph();
     createPlayerCars();
     initAiCars();
+    initRaceScreens();
     trace(method, __LINE__);
     if (globalCameraContainer) globalCameraContainer->setDefaultInputIndex(playerInputComponentIndex);
     initPlayerCarPosition();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -97,4 +98,60 @@ TEST(RacePicture, TheRaceShowsTheTrackAndTheCarsAtEachGraphicsLevel)
         EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
         EXPECT_EQ(race.run.log().find("Failed to compile"), std::string::npos) << race.run.log();
     }
+}
+
+namespace {
+
+bool isText(uint32_t c)
+{
+    return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 200;
+}
+
+// The white text pixels of a rectangle, as a mask.
+std::vector<bool> textMask(const tPicture& picture, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    std::vector<bool> mask;
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) mask.push_back(isText(picture.at(x, y)));
+    return mask;
+}
+
+} // namespace
+
+TEST(RacePicture, TheHudShowsTheRacesValuesAndFollowsThem)
+{
+    tShownRace race("level_01_race", "");
+    ASSERT_TRUE(race.shown());
+    std::this_thread::sleep_for(2s);
+    const tPicture first = captureWindow(race.display, race.window);
+    std::this_thread::sleep_for(1500ms);
+    const tPicture later = captureWindow(race.display, race.window);
+    ASSERT_EQ(first.width, WIDTH);
+    ASSERT_EQ(later.width, WIDTH);
+    // White HUD text: the laps and the position at the top left, the race
+    // time at the top right, gear, speed and nitro at the bottom right.
+    const struct {
+        const char* label;
+        int32_t x0, y0, x1, y1;
+        bool changes;
+    } places[] = {
+        {"laps and position", 40, 80, 300, 230, false},
+        {"race time", WIDTH / 2 + 40, 80, WIDTH - 10, 200, true},
+        {"gear, speed and nitro", WIDTH / 2 + 100, HEIGHT - 280, WIDTH - 10, HEIGHT - 20, false},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.label);
+        EXPECT_GT(countPixels(first, place.x0, place.y0, place.x1, place.y1, isText), 150u);
+        const bool changed = textMask(first, place.x0, place.y0, place.x1, place.y1) !=
+                             textMask(later, place.x0, place.y0, place.x1, place.y1);
+        // The race clock runs on the screen; the standing player's other values do not move.
+        if (place.changes) {
+            EXPECT_TRUE(changed);
+        }
+    }
+    EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
+    const std::string log = race.run.log();
+    EXPECT_NE(log.find("HUD label <speed> shows <000>"), std::string::npos) << log;
+    EXPECT_NE(log.find("HUD label <gear> shows <1>"), std::string::npos) << log;
+    EXPECT_NE(log.find("HUD label <laps> shows <1/3>"), std::string::npos) << log;
 }
