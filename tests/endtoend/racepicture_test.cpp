@@ -77,6 +77,7 @@ TEST(RacePicture, TheRaceShowsTheTrackAndTheCarsAtEachGraphicsLevel)
     } levels[] = {
         {"every detail on (the sample options)", ""},
         {"low", "shadow=0\nrealReflection=0\nmotionBlur=0\ndepthOfField=0\n"},
+        {"medium", "shadow=2\nrealReflection=2\nmotionBlur=0\ndepthOfField=1\n"},
     };
     for (const auto& level : levels) {
         SCOPED_TRACE(level.label);
