@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "base/resource/fileshader.h"
+#include "base/resource/materialmanager.h"
 #include "base/resource/shadermanager.h"
+#include "implementation/base/imaterial.h"
 #include "platform/d3d9/d3dx9.h"
 #include "racegamefixture.h"
 
@@ -158,4 +160,30 @@ TEST(BrevoldTrackShaderSources, EverySourceCompilesForEveryPass)
             }
         }
     }
+}
+
+TEST_F(BrevoldTrackShaderVariants, ACarIsMadeWithItsPaintsBodyAndGlass)
+{
+    auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    ASSERT_NE(materials, nullptr);
+    auto diffuseOf = [&](const char* name) {
+        IMaterial* material = materials->getMaterial(name, -1.0f);
+        std::vector<float> rgb = material ? std::vector<float>{material->getDiffuseR(), material->getDiffuseG(),
+                                                               material->getDiffuseB()}
+                                          : std::vector<float>{};
+        if (material) materials->releaseMaterial(material);
+        return rgb;
+    };
+    const std::vector<float> own = diffuseOf("custom/car_02_body_01");
+    const std::vector<float> third = diffuseOf("custom/car_02_body_03");
+    ASSERT_EQ(own.size(), 3u);
+    ASSERT_NE(own, third) << "the sample paints differ";
+    cVariantGame game;
+    std::vector<float> inside;
+    game.withCarPaint("car_02", "03", [&] { inside = diffuseOf("custom/car_02_body_01"); });
+    EXPECT_EQ(inside, third);
+    // Afterwards the model's own materials are its own again, and "NULL" paints nothing.
+    EXPECT_EQ(diffuseOf("custom/car_02_body_01"), own);
+    game.withCarPaint("car_02", "NULL", [&] { inside = diffuseOf("custom/car_02_body_01"); });
+    EXPECT_EQ(inside, own);
 }
