@@ -10,7 +10,9 @@
 #include "racefakes.h"
 #include "racegamefixture.h"
 #include "render/camera/cubemapcamera.h"
+#include "implementation/render/iintermediaterender.h"
 #include "render/camera/suncameracascaded.h"
+#include "render/rendercomponent.h"
 #include "render/rendertarget.h"
 
 namespace {
@@ -231,4 +233,49 @@ TEST_F(BrevoldTrackRenderTargets, TheSplitScreenViewsShareOnlyTheirOwnShadowSpli
         EXPECT_EQ(two->splits[i], list[5 + i]);
     }
     stop(game);
+}
+
+namespace {
+
+// Debug renders by name, each with one render component.
+class cNamedDebugRender : public IIntermediateRender {
+public:
+    explicit cNamedDebugRender(const char* name) : name(name) {}
+    void setName(const char*) override {}
+    IIntermediateLineObject* getLineObject() override { return nullptr; }
+    IIntermediateLineObject* addLineObject() override { return nullptr; }
+    const char* getName() override { return name; }
+    uint32_t getNRenderComponent() override { return 1; }
+    IRenderComponent* getRenderComponent(uint32_t) override { return &component; }
+    const char* name;
+    cRenderComponent component;
+};
+
+class cDebugRenders : public IIntermediateRenderManager {
+public:
+    void print() override {}
+    void echo() override {}
+    IIntermediateRender* createIntermediateRender() override { return nullptr; }
+    void releaseIntermediateRender(IIntermediateRender*) override {}
+    uint32_t getNIntermediateRender() override { return 2; }
+    IIntermediateRender* getIntermediateRender(uint32_t i) override { return i == 0 ? &ai : &gps; }
+    cNamedDebugRender ai{"AiIntermediateRender"}, gps{"BrevoldTrackGPS"};
+};
+
+} // namespace
+
+TEST_F(BrevoldTrackRenderTargets, OnlyTheDebugRendersTheOptionsNameAreDrawnIntoTheView)
+{
+    cDebugRenders renders;
+    setKernelService(ClassID::INTERMEDIATE_RENDER_MANAGER, &renders);
+    // With anti-aliasing the view's target is one of the game's own.
+    cQuitCountingBrevoldTrack* game = start(
+        "shadow=0\nrealReflection=0\nmotionBlur=0\nnIntermediateRender=1\nintermediateRender_0_name=AiIntermediateRender\n",
+        true);
+    auto* view = dynamic_cast<cRenderTarget*>(game->getView3dRenderTarget());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->getRenderComponentCount(), 1u);
+    EXPECT_EQ(view->getEntry(0).component, &renders.ai.component);
+    stop(game);
+    setKernelService(ClassID::INTERMEDIATE_RENDER_MANAGER, nullptr);
 }
