@@ -21,6 +21,12 @@ namespace {
 class cSplitRecordingTarget : public cRenderTarget {
 public:
     IRenderTarget* splits[3] = {};
+    std::vector<IRenderComponent*> added;
+    void addRenderComponent(IRenderComponent* c) override
+    {
+        added.push_back(c);
+        cRenderTarget::addRenderComponent(c);
+    }
     void setShadowSplitRenderTarget0(IRenderTarget* t) override { cRenderTarget::setShadowSplitRenderTarget0(splits[0] = t); }
     void setShadowSplitRenderTarget1(IRenderTarget* t) override { cRenderTarget::setShadowSplitRenderTarget1(splits[1] = t); }
     void setShadowSplitRenderTarget2(IRenderTarget* t) override { cRenderTarget::setShadowSplitRenderTarget2(splits[2] = t); }
@@ -272,10 +278,9 @@ TEST_F(BrevoldTrackRenderTargets, OnlyTheDebugRendersTheOptionsNameAreDrawnIntoT
     cQuitCountingBrevoldTrack* game = start(
         "shadow=0\nrealReflection=0\nmotionBlur=0\nnIntermediateRender=1\nintermediateRender_0_name=AiIntermediateRender\n",
         true);
-    auto* view = dynamic_cast<cRenderTarget*>(game->getView3dRenderTarget());
+    auto* view = dynamic_cast<cSplitRecordingTarget*>(game->getView3dRenderTarget());
     ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->getRenderComponentCount(), 1u);
-    EXPECT_EQ(view->getEntry(0).component, &renders.ai.component);
+    EXPECT_EQ(view->added, std::vector<IRenderComponent*>{&renders.ai.component});
     stop(game);
     setKernelService(ClassID::INTERMEDIATE_RENDER_MANAGER, nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/brevoldtrackscreeninputcomponents.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "kernel/kerneltimer.h"
@@ -23,9 +24,13 @@ protected:
     {
         createKernelContext();
         setKernelService(ClassID::KERNEL_TIMER, &clock);
+        // No player profile: its keys read as 0.
+        profile = globalBrevoldTrackProfile;
+        globalBrevoldTrackProfile = nullptr;
     }
     ~BrevoldTrackScreenInput() override
     {
+        globalBrevoldTrackProfile = profile;
         setKernelService(ClassID::KERNEL_TIMER, nullptr);
         destroyKernelContext();
     }
@@ -38,6 +43,7 @@ protected:
         return 0;
     }
     cSetClock clock;
+    cBrevoldTrackProfile* profile = nullptr;
 };
 
 constexpr uint8_t PRESSED = 1, HELD = 2, RELEASED = 4;
