@@ -3,6 +3,7 @@
 // one's scene, player two's scene, the blurred glow, the colour-correction
 // volume, the depth. The fade of the race's start and end is the renderer's
 // own pass.
+// The renderer hands the inputs to the samplers tex0, tex1, ... in that order.
 #ifdef VERTEX_SHADER
 struct VS_OUTPUT
 {
@@ -24,23 +25,23 @@ VS_OUTPUT main(float4 pos : POSITION, float2 uv0 : TEXCOORD0, float2 uv1 : TEXCO
 }
 #endif
 #ifdef PIXEL_SHADER
-sampler2D sceneOne : register(s0);
-sampler2D sceneTwo : register(s1);
-sampler2D glow : register(s2);
-sampler3D volume : register(s3);
+sampler2D tex0 : register(s0);
+sampler2D tex1 : register(s1);
+sampler2D tex2 : register(s2);
+sampler3D tex3 : register(s3);
 static const float VOLUME_SIDE = 2.0;
 static const float GLOW = 0.35;
 float3 grade(float3 colour)
 {
     float3 at = (saturate(colour) * (VOLUME_SIDE - 1.0) + 0.5) / VOLUME_SIDE;
-    return tex3D(volume, at).rgb;
+    return tex3D(tex3, at).rgb;
 }
 float4 main(float2 uv0 : TEXCOORD0, float2 uv1 : TEXCOORD1, float2 uv2 : TEXCOORD2, float2 uv3 : TEXCOORD3) : COLOR
 {
     // Each half target holds a whole player's view squeezed to half height.
     float2 one = float2(uv0.x, uv0.y * 2.0);
     float2 two = float2(uv1.x, uv1.y * 2.0 - 1.0);
-    float3 colour = uv0.y < 0.5 ? tex2D(sceneOne, one).rgb : tex2D(sceneTwo, two).rgb;
-    return float4(grade(colour + GLOW * tex2D(glow, uv2).rgb), 1);
+    float3 colour = uv0.y < 0.5 ? tex2D(tex0, one).rgb : tex2D(tex1, two).rgb;
+    return float4(grade(colour + GLOW * tex2D(tex2, uv2).rgb), 1);
 }
 #endif

@@ -3,6 +3,7 @@
 // order: the scene, the blurred glow, the colour-correction volume, the depth,
 // the motion-blur screen mask. The fade of the race's start and end is the
 // renderer's own pass.
+// The renderer hands the inputs to the samplers tex0, tex1, ... in that order.
 #ifdef VERTEX_SHADER
 struct VS_OUTPUT
 {
@@ -22,30 +23,30 @@ VS_OUTPUT main(float4 pos : POSITION, float2 uv0 : TEXCOORD0, float2 uv1 : TEXCO
 }
 #endif
 #ifdef PIXEL_SHADER
-sampler2D scene : register(s0);
-sampler2D glow : register(s1);
-sampler3D volume : register(s2);
-sampler2D depth : register(s3);
-sampler2D mask : register(s4);
+sampler2D tex0 : register(s0);
+sampler2D tex1 : register(s1);
+sampler3D tex2 : register(s2);
+sampler2D tex3 : register(s3);
+sampler2D tex4 : register(s4);
 static const float VOLUME_SIDE = 2.0;
 static const float GLOW = 0.35;
 float3 grade(float3 colour)
 {
     float3 at = (saturate(colour) * (VOLUME_SIDE - 1.0) + 0.5) / VOLUME_SIDE;
-    return tex3D(volume, at).rgb;
+    return tex3D(tex2, at).rgb;
 }
 float4 main(float2 uv0 : TEXCOORD0, float2 uv1 : TEXCOORD1, float2 uv2 : TEXCOORD2) : COLOR
 {
-    float3 colour = tex2D(scene, uv0).rgb;
+    float3 colour = tex2D(tex0, uv0).rgb;
     // Towards the screen's edges (the mask's white) the picture is smeared
     // outwards from the centre, as at speed.
-    float2 smear = (uv0 - 0.5) * 0.02 * tex2D(mask, uv0).r;
-    colour = 0.5 * colour + 0.25 * (tex2D(scene, uv0 + smear).rgb + tex2D(scene, uv0 + 2.0 * smear).rgb);
-    colour += GLOW * tex2D(glow, uv1).rgb;
+    float2 smear = (uv0 - 0.5) * 0.02 * tex2D(tex4, uv0).r;
+    colour = 0.5 * colour + 0.25 * (tex2D(tex0, uv0 + smear).rgb + tex2D(tex0, uv0 + 2.0 * smear).rgb);
+    colour += GLOW * tex2D(tex1, uv1).rgb;
     // Far pixels lean towards the blurred picture; the depth target holds
     // the distance scaled to 0..1 in its first channel.
-    float far = saturate((tex2D(depth, uv2).r - 0.6) * 2.5);
-    colour = lerp(colour, tex2D(glow, uv1).rgb * 1.5, 0.5 * far);
+    float far = saturate((tex2D(tex3, uv2).r - 0.6) * 2.5);
+    colour = lerp(colour, tex2D(tex1, uv1).rgb * 1.5, 0.5 * far);
     return float4(grade(colour), 1);
 }
 #endif

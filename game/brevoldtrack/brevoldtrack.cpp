@@ -48,21 +48,6 @@ constexpr uint32_t AUTO_USER_TEST_FORMAT_FLAGS = LOG_FORMAT_MESSAGE | LOG_FORMAT
 constexpr uint32_t AUTO_USER_TEST_LEVEL_MASK = TRIGGER;
 constexpr uint32_t DEFAULT_LEVEL_MASK = ~uint32_t(TRIGGER);
 
-// A stage whose part of the game is not in this build: it does nothing and
-// says so once per run, so the start-up log stays readable.
-void stageNotBuilt(bool& logged, const char* method, const char* what)
-{
-    if (logged) return;
-    logged = true;
-    KLOG_DBG(MODULE_GAME, method, DBG_1, "%s: not built yet (%s); skipped", method, what);
-}
-
-#define BREVOLDTRACK_STAGE(method, what)                   \
-    do {                                                   \
-        static bool logged = false;                        \
-        stageNotBuilt(logged, "cBrevoldTrack::" method, what); \
-    } while (0)
-
 void stepLog(const char* method, int32_t line)
 {
     KLOG_DBG(MODULE_GAME, method, DBG_1, "%s:%d", __FILE__, line);
@@ -337,14 +322,5 @@ void cBrevoldTrack::freeProfile()
 {
     delete globalBrevoldTrackProfile;
     globalBrevoldTrackProfile = nullptr;
-}
-void cBrevoldTrack::initWindowLayout() { BREVOLDTRACK_STAGE("initWindowLayout", "the window layout"); }
-void cBrevoldTrack::registerShaderVariants()
-{
-    BREVOLDTRACK_STAGE("registerShaderVariants", "the car shader variants");
-}
-void cBrevoldTrack::initIntermediateRenders()
-{
-    BREVOLDTRACK_STAGE("initIntermediateRenders", "the debug intermediate renders");
 }
 

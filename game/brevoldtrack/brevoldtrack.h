@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "kernel/game.h"
@@ -9,6 +10,7 @@ class IDisplay;
 class ITexture;
 class cSetupLedger;
 class IDependencyNode;
+class IDependencySolver;
 class IInput;
 class IRender;
 class IRenderTarget;
@@ -202,6 +204,30 @@ public:
     float getMultiNitroDecreaseFactor(uint8_t slot) const { return slot < 5 ? multiNitroDecreaseFactors[slot] : 1.0f; }
     IConfigResource* getRaceConfigResource() const { return raceConfigResource; }
 
+    // Where the window and the main view go: windowed, the game's size placed
+    // on the screen; full screen, the screen with the view at the game's aspect.
+    struct tWindowLayout {
+        uint16_t windowWidth = 0, windowHeight = 0;
+        int32_t windowX = 0, windowY = 0;
+        uint16_t viewWidth = 0, viewHeight = 0;
+        int32_t viewX = 0, viewY = 0;
+    };
+    static tWindowLayout layoutWindow(bool fullscreen, uint16_t screenWidth, uint16_t screenHeight, uint16_t gameWidth,
+                                      uint16_t gameHeight);
+
+    // The car passes' shader variants, again at each menu and race set-up:
+    // the menu's cars are drawn without damage.
+    void initCarShaderVariants();
+    // What the three drafting parts of a car's model are drawn with for a
+    // paint (1 to 5; any other paint and cars without colours keep the parts).
+    static constexpr uint32_t DRAFTING_NAME_SIZE = 48;
+    static void draftingMaterials(const char* carName, uint8_t paint, char out[3][DRAFTING_NAME_SIZE]);
+    // The substitutions for a car model about to load; a null name leaves none.
+    void setCarDraftingMaterials(const char* carName, uint8_t paint);
+    // Makes a car with its paint ("NULL" or none: the model's own materials):
+    // the body, glass and drafting materials substituted while `create` runs.
+    void withCarPaint(const char* carName, const char* paintName, const std::function<void()>& create);
+
     // The render targets handed to the menu script and the level, null-terminated.
     static constexpr uint32_t RENDER_TARGET_LIST_SIZE = 20;
     IRenderTarget* const* getRenderTargetList() const { return renderTargetList; }
@@ -324,6 +350,9 @@ protected:
     virtual void startRaceServices();
     // The HUD script, its description and scene, and the HUD motion settings.
     virtual void initHud();
+    // The summary, and in network races the name entry and ranking, over the
+    // HUD; made once the race's cars exist.
+    virtual void initRaceScreens();
     virtual void killHud();
 
     // The TV and still cameras of "ini\replay.ini", in the race's camera ring.
@@ -368,7 +397,7 @@ private:
     char raceIniName[128] = {};
 
     cDependencyGraph* dependencyGraph = nullptr;
-    IDependencyNode* dependencySolver = nullptr;
+    IDependencySolver* dependencySolver = nullptr;
     IDependencyNode* timerNode = nullptr;
     IDependencyNode* loopNode = nullptr;
     IInput* input = nullptr;

@@ -170,12 +170,12 @@ void stepScreen(IScriptEnvironment* environment, tRecord* s, tHud* hud, cBrevold
 {
     cBrevoldTrackSummaryScreenScriptNativeStruct* summary = summaryOf(race);
     if (summary) {
-        if (summary->keyUp != 0.0f || summary->keyDown != 0.0f) {
+        if (summary->upKeyPressed || summary->downKeyPressed) {
             playUiSound("menube");
             hud->awardsContinueSelected = hud->awardsContinueSelected ? 0 : 1;
         }
-        const bool ret = summary->keyReturn != 0.0f;
-        summary->keyUp = summary->keyDown = summary->keyReturn = summary->keyEsc = 0.0f;
+        const bool ret = summary->returnKeyPressed != 0;
+        summary->upKeyPressed = summary->downKeyPressed = summary->returnKeyPressed = summary->escapeKeyPressed = 0;
         // The mouse over the two button labels of the screen.
         float u = 0.0f, v = 0.0f;
         mousePointOnTarget(summary->renderTarget, summary->mousePosX, summary->mousePosY, &u, &v);

@@ -362,8 +362,10 @@ bool cBrevoldTrack::readPlayerAiControl(const char* raceIniName)
 void cBrevoldTrack::createPlayerCars()
 {
     if (!raceConfig) return;
-    playerCarRecord = createCar(raceConfig->getPlayerCarName(), raceConfig->getPlayerWheelName(), false,
-                                dependencyGraph, nullptr, false, globalLevel, true);
+    withCarPaint(raceConfig->getPlayerCarName(), raceConfig->getPlayerCarMaterial(), [&] {
+        playerCarRecord = createCar(raceConfig->getPlayerCarName(), raceConfig->getPlayerWheelName(), false,
+                                    dependencyGraph, nullptr, false, globalLevel, true);
+    });
     if (!playerCarRecord) return;
     setUpPlayerCarEffects(playerCarRecord);
     tBrevoldTrackCarRecordData* car =
@@ -385,9 +387,11 @@ void cBrevoldTrack::initAiCars()
 {
     if (!raceConfig) return;
     for (uint8_t i = 0; i < raceConfig->getNumAiOpponent(); ++i) {
-        tBrevoldTrackCarRecord* record =
-            createCar(raceConfig->getAiOpponentCarName(i), raceConfig->getAiOpponentWheelName(i), true,
-                      dependencyGraph, nullptr, false, globalLevel, false);
+        tBrevoldTrackCarRecord* record = nullptr;
+        withCarPaint(raceConfig->getAiOpponentCarName(i), raceConfig->getAiOpponentCarMaterial(i), [&] {
+            record = createCar(raceConfig->getAiOpponentCarName(i), raceConfig->getAiOpponentWheelName(i), true,
+                               dependencyGraph, nullptr, false, globalLevel, false);
+        });
         if (!record) continue;
         IScriptEnvironment* environment = record->carComponent ? record->carComponent->getEnvironment() : nullptr;
         if (tBrevoldTrackCarRecordData* car = cBrevoldTrackCarControlScriptNativeStruct::of(environment)) {

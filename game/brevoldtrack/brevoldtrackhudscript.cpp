@@ -284,7 +284,18 @@ bool cBrevoldTrackHudScript::instancePlacement(ILevel* level, const char* name, 
     placement.rows[1] = Vector3(0, 1, 0);
     placement.rows[2] = Vector3(0, 0, 1);
     placement.group = 255;
-    if (!instance) return false;
+    if (!instance) {
+        // A place without a model of its own is a placeholder of the level.
+        auto* full = dynamic_cast<cLevel*>(level);
+        Vector4 position;
+        Matrix3 rotation;
+        uint8_t group = 255;
+        if (!full || !name || !full->getPlaceholderTransform(name, &position, &rotation, &group)) return false;
+        placement.position = Vector4(position.x, position.y, position.z, 1.0f);
+        for (int i = 0; i < 3; ++i) placement.rows[i] = rotation.col[i];
+        placement.group = group;
+        return true;
+    }
     const Matrix4 world = worldMatrixOf(instance);
     placement.position = world.col[3];
     for (int i = 0; i < 3; ++i) placement.rows[i] = world.col[i].getXYZ();

@@ -12,6 +12,7 @@
 #include "implementation/base/iconfigresource.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/render/irendertarget.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
@@ -62,6 +63,8 @@ void cBrevoldTrack::initHud()
     IScriptEnvironment* environment = hudScriptComponent->getEnvironment();
     cBrevoldTrackHudScriptNativeStruct* record = cBrevoldTrackHudScript::getRecord(environment);
     if (!KCHECK(MODULE_GAME, method, record != NULL)) return;
+    // The HUD draws over the finished picture, in the view's own target.
+    hudRenderTarget = mainViewRenderTarget ? mainViewRenderTarget : view3dRenderTarget;
     record->renderTarget = hudRenderTarget;
     record->hudEnabled = 1;
     record->cameraContainer = globalCameraContainer;
@@ -71,6 +74,7 @@ void cBrevoldTrack::initHud()
     hudLoader->load();
     if (globalCameraContainer && *hudLoader->getCameraName())
         record->hudCamera = globalCameraContainer->getCameraByName(hudLoader->getCameraName());
+    if (record->hudCamera && hudRenderTarget) hudRenderTarget->setCamera(record->hudCamera);
     if (auto* loader = kernelService<cConfigLoader>(ClassID::CONFIG_LOADER)) {
         gameWindowsConfigResource = loader->load("ini\\gameWindows.ini");
         if (gameWindowsConfigResource) {
@@ -85,7 +89,13 @@ void cBrevoldTrack::initHud()
     }
     KLOG_MSG(MODULE_GAME, method, "HUD set up: %d labels, %d character sets, %d objects", record->nLabel,
              record->nCharacterSet, record->nObjectWithModifier);
+}
 
+void cBrevoldTrack::initRaceScreens()
+{
+    IScriptEnvironment* environment = hudScriptComponent ? hudScriptComponent->getEnvironment() : nullptr;
+    cBrevoldTrackHudScriptNativeStruct* record = cBrevoldTrackHudScript::getRecord(environment);
+    if (!record) return;
     IScriptEnvironment* loop = loopScriptComponent ? loopScriptComponent->getEnvironment() : nullptr;
     summaryScreenComponent = makeScreen<cBrevoldTrackSummaryScreenScriptResource>(dependencyGraph, timerNode,
                                                                                   "summaryScreenScriptComponent");
@@ -150,6 +160,9 @@ void cBrevoldTrack::killHud()
     hudScriptResource = nullptr;
     releaseKernelObject(gameWindowsConfigResource);
     gameWindowsConfigResource = nullptr;
+    // The HUD camera belongs to the HUD level, which goes with the loader.
+    if (hudRenderTarget) hudRenderTarget->setCamera(nullptr);
+    hudRenderTarget = nullptr;
     if (hudLoader) hudLoader->unload();
     delete hudLoader;
     hudLoader = nullptr;

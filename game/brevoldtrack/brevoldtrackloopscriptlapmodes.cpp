@@ -324,6 +324,16 @@ void cBrevoldTrackLoopScriptLapMode::endRace(IScriptEnvironment* environment, bo
     // race is left with its result written to the profile.
     auto* summary = static_cast<cBrevoldTrackSummaryScreenScriptNativeStruct*>(race->summaryScreenData);
     if (summary && summary->renderTarget) {
+        // The summary shows the race's rows: they go to its data as they stand.
+        const uint8_t n = std::min<uint8_t>(results.nPlayerEntry, uint8_t(summary->MAX_ENTRIES));
+        for (uint8_t i = 0; i < n; ++i) {
+            summary->times[i] = results.times[i];
+            summary->scores[i] = results.scores[i];
+            summary->playerNames[i] = results.playerNames[i];
+            summary->playerIDs[i] = results.playerIDs[i];
+            summary->carControlScripts[i] = results.carControlScripts[i];
+        }
+        summary->nPlayerEntry = n;
         summary->visible = 1;
         return;
     }

@@ -96,7 +96,8 @@ const float* cBrevoldTrackMiniMapCamera::getProjectionMatrix(float aspect, float
 
 void cBrevoldTrackMiniMapCamera::setObject(IObject* next)
 {
-    // The previous object keeps its registration, as the race set-up binds the camera once.
+    // The previous object must stop writing into the camera before the next one does.
+    if (ITransform* old = camera::transformOf(object)) old->unRegisterUpdatePointer(objectMatrix);
     object = next;
     if (ITransform* t = camera::transformOf(next)) t->registerUpdatePointer(objectMatrix, UPDATE_WORLD_MATRIX_FLOATS);
 }

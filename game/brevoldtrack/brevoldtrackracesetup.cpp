@@ -111,6 +111,7 @@ void cBrevoldTrack::initRaceNew()
     trace(method, __LINE__);
     if (options) options->setActivateDepthOfFieldSetting(1);
     inRace = true;
+    initCarShaderVariants();
     raceSceneBuilt = false;
     const char* host = options ? options->getConnectToHost() : nullptr;
     networkRace = host && std::strcmp(host, "NULL") != 0;
@@ -204,6 +205,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     initAiGraph();
     createPlayerCars();
     initAiCars();
+    initRaceScreens();
     trace(method, __LINE__);
     if (globalCameraContainer) globalCameraContainer->setDefaultInputIndex(playerInputComponentIndex);
     initPlayerCarPosition();

@@ -6,12 +6,14 @@
 #include <cstring>
 
 #include "base/config/lockit.h"
+#include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
-#include "game/brevoldtrack/brevoldtrackgamewindowscriptinputcomponent.h"
 #include "game/brevoldtrack/brevoldtrackhudscript.h"
 #include "game/brevoldtrack/brevoldtracklocformat.h"
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/brevoldtrackprofile.h"
 #include "game/brevoldtrack/brevoldtrackracecontrolscreens.h"
+#include "game/brevoldtrack/brevoldtrackscreeninputcomponents.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "game/common/optionalfield.h"
 #include "implementation/base/ilevel.h"
@@ -179,10 +181,6 @@ cBrevoldTrackSummaryScreenScriptNativeStructDescription::cBrevoldTrackSummaryScr
     SUMMARY_MEMBER(restartButtonNormalDotPoints, "float[4]");
     SUMMARY_MEMBER(timeBonusAdded, "int32");
     SUMMARY_MEMBER(leaderboardData, "cBrevoldTrackLeaderboardScriptNativeStruct::tStruct *");
-    SUMMARY_MEMBER(keyUp, "float");
-    SUMMARY_MEMBER(keyDown, "float");
-    SUMMARY_MEMBER(keyReturn, "float");
-    SUMMARY_MEMBER(keyEsc, "float");
 #undef SUMMARY_MEMBER
     addTailPadding(sizeof(cBrevoldTrackSummaryScreenScriptNativeStruct));
 }
@@ -296,13 +294,20 @@ void cBrevoldTrackSummaryScreenScript::init(IScriptEnvironment* environment)
 {
     tSummary* s = getRecord(environment);
     if (!KCHECK(MODULE_GAME, "cBrevoldTrackSummaryScreenScript::init", s != NULL)) return;
-    auto* component = new cBrevoldTrackGameWindowScriptInputComponent();
+    auto* component = new cBrevoldTrackSummaryScreenScriptInputComponent();
+    // Up, Down, Enter and Escape with the pad's four that stand for them, the
+    // mouse, and the change-camera key of the profile's set.
     const struct {
         uint16_t code;
-        float* field;
-    } bindings[] = {{200, &s->keyUp},     {208, &s->keyDown},   {28, &s->keyReturn},    {1, &s->keyEsc},
-                    {240, &s->mousePosX}, {241, &s->mousePosY}, {243, &s->mouseButton0}};
-    for (const auto& b : bindings) component->setKeyCallback(b.code, b.field);
+        void* target;
+    } bindings[] = {{200, &s->upKeyPressed},     {208, &s->downKeyPressed},   {28, &s->returnKeyPressed},
+                    {1, &s->escapeKeyPressed},   {457, &s->upKeyPressed},     {455, &s->downKeyPressed},
+                    {463, &s->returnKeyPressed}, {464, &s->escapeKeyPressed}, {240, &s->mousePosX},
+                    {241, &s->mousePosY},        {243, &s->mouseButton0}};
+    for (const auto& b : bindings) component->setKeyCallback(b.code, b.target);
+    if (globalBrevoldTrackProfile)
+        if (const uint16_t changeCamera = globalBrevoldTrackProfile->getControlKey(7))
+            component->setKeyCallback(changeCamera, &s->changeCameraKeyPressed);
     s->inputComponent = component;
     if (auto* input = kernelService<IInput>(ClassID::INPUT))
         s->inputComponentIndex = input->registerInputComponent(component, 0);
@@ -312,16 +317,6 @@ void cBrevoldTrackSummaryScreenScript::init(IScriptEnvironment* environment)
     setGroupDrawn(s->level, s->renderTarget, "tutorial_finished", true);
 }
 
-void cBrevoldTrackSummaryScreenScript::takeKeys(tSummary* s)
-{
-    // Each press counts once: the float the input component wrote becomes a flag.
-    if (s->keyUp != 0.0f) s->upKeyPressed = 1;
-    if (s->keyDown != 0.0f) s->downKeyPressed = 1;
-    if (s->keyReturn != 0.0f) s->returnKeyPressed = 1;
-    if (s->keyEsc != 0.0f) s->escapeKeyPressed = 1;
-    s->keyUp = s->keyDown = s->keyReturn = s->keyEsc = 0.0f;
-}
-
 void cBrevoldTrackSummaryScreenScript::step(IScriptEnvironment* environment)
 {
     tSummary* s = getRecord(environment);
@@ -329,7 +324,6 @@ void cBrevoldTrackSummaryScreenScript::step(IScriptEnvironment* environment)
     if (!s || !hud) return;
     auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
     const float dt = timer ? timer->getDeltaSeconds() : 0.0f;
-    takeKeys(s);
     if (s->tutorialSummaryScreen == 1)
         stepTutorial(s, hud, dt);
     else

@@ -9,7 +9,7 @@ class ILevel;
 class IRenderTarget;
 class IScriptEnvironment;
 class ISoundInstance;
-class cBrevoldTrackGameWindowScriptInputComponent;
+class cBrevoldTrackSummaryScreenScriptInputComponent;
 struct cBrevoldTrackHudScriptNativeStruct;
 
 // The race summary: up to five result lines shown one after another, then
@@ -32,7 +32,7 @@ struct cBrevoldTrackSummaryScreenScriptNativeStruct {
     IScriptEnvironment* loopScriptEnvironment;
     IScriptEnvironment* hudScriptEnvironment;
     int32_t inputComponentIndex;
-    cBrevoldTrackGameWindowScriptInputComponent* inputComponent;
+    cBrevoldTrackSummaryScreenScriptInputComponent* inputComponent;
     IRenderTarget* renderTarget;
     int32_t upKeyPressed;
     int32_t downKeyPressed;
@@ -63,8 +63,6 @@ struct cBrevoldTrackSummaryScreenScriptNativeStruct {
     float restartButtonNormalDotPoints[4];
     int32_t timeBonusAdded;
     void* leaderboardData;
-    // The input component writes floats; the key flags above are taken from these.
-    float keyUp, keyDown, keyReturn, keyEsc;
 };
 
 class cBrevoldTrackSummaryScreenScriptNativeStructDescription : public INativeStruct {
@@ -116,7 +114,6 @@ private:
     void stepTutorial(cBrevoldTrackSummaryScreenScriptNativeStruct* summary, cBrevoldTrackHudScriptNativeStruct* hud,
                       float dt);
     void finishCounting(cBrevoldTrackSummaryScreenScriptNativeStruct* summary, cBrevoldTrackHudScriptNativeStruct* hud);
-    void takeKeys(cBrevoldTrackSummaryScreenScriptNativeStruct* summary);
 };
 
 class cBrevoldTrackSummaryScreenScriptResource : public tOwnedScriptResource<cBrevoldTrackSummaryScreenScript> {};

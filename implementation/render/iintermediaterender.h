@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "implementation/kernel/base.h"
 #include "platform/math/vectormath.h"
 
@@ -18,6 +20,10 @@ public:
     virtual IIntermediateLineObject* getLineObject() = 0;
     // A further line list of the same render, drawn with the first one.
     virtual IIntermediateLineObject* addLineObject() = 0;
+    virtual const char* getName() { return nullptr; }
+    // The render components that draw the lines, for a target to show them.
+    virtual uint32_t getNRenderComponent() { return 0; }
+    virtual class IRenderComponent* getRenderComponent(uint32_t) { return nullptr; }
 };
 
 // The service that hands out intermediate renders; only games and tools register one.
@@ -26,4 +32,6 @@ public:
     IIntermediateRenderManager() { classId = ClassID::INTERMEDIATE_RENDER_MANAGER; }
     virtual IIntermediateRender* createIntermediateRender() = 0;
     virtual void releaseIntermediateRender(IIntermediateRender* render) = 0;
+    virtual uint32_t getNIntermediateRender() { return 0; }
+    virtual IIntermediateRender* getIntermediateRender(uint32_t) { return nullptr; }
 };

@@ -1,11 +1,13 @@
 // The racing game's race as it runs in the shipped program: a race started
 // without the menu is driven to its end, its result is reported and kept in
-// the profile, and the program ends.
+// the profile, the summary screen takes the player's continue and the
+// program ends.
 
 #include <sys/stat.h>
 
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -19,16 +21,31 @@ using namespace std::chrono_literals;
 
 TEST(RacingGame, MenuOffRaceWithAiDriversRunsToItsEndAndKeepsTheResult)
 {
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("vyrant", "", true);
     {
         std::ofstream options(run.workFile("ini/options.ini"), std::ios::app);
         options << "\nmenu=0\nmenuSkip=1\nraceName=level_01_ai_sprint\n";
     }
-    run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
-    // One lap takes about forty seconds of game time; the program quits by itself.
-    const int code = run.wait(120s);
+    run.start(display.environment());
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
+    // One lap takes about forty seconds of game time; then the summary counts
+    // the scores and waits for Enter, which the player presses until the
+    // program ends.
+    ASSERT_TRUE(run.waitForLog("Race over", 120s)) << run.log();
+    for (int i = 0; i < 40 && run.running(); ++i) {
+        display.keyDown("Return");
+        std::this_thread::sleep_for(150ms);
+        display.keyUp("Return");
+        std::this_thread::sleep_for(850ms);
+    }
+    const int code = run.wait(15s);
     const std::string output = run.log();
     EXPECT_EQ(code, 0) << output;
+    EXPECT_NE(output.find("HUD label <sumscr_winnerName>"), std::string::npos) << output;
     const size_t built = output.find("Race <ini\\race\\level_01_ai_sprint.ini> on <levels/level_01.klf> set up");
     const size_t finish = output.find("Car 0 (PLAYER) finished");
     const size_t over = output.find("Race over: 3 result rows");

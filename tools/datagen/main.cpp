@@ -36,6 +36,7 @@ int main(int argc, char** argv)
         {"effect textures", datagen::generateEffectTextures},
         {"castle menu", datagen::generateTarmol2Menu},
         {"tarmol3", datagen::generateTarmol3},
+        {"shaders", datagen::generateShaders},
     };
     bool ok = true;
     for (const tPart& part : parts) {

@@ -30,5 +30,6 @@ bool generateEffectTextures(cOutput& out);
 bool generateTarmol2Menu(cOutput& out);
 // The third castle game's sample level with its pictures, models and settings.
 bool generateTarmol3(cOutput& out);
+bool generateShaders(cOutput& out);
 
 } // namespace datagen

@@ -152,7 +152,7 @@ TEST_F(BrevoldTrackAwards, FiveAchievementsPageByTwoAndContinueEndsTheRace)
     for (int i = 0; i < 3; ++i) tAwards::step(environment, true);
     EXPECT_STREQ(hud->leftAchivementDesc, "achievementName1"); // round again
 
-    summary->keyReturn = 1.0f; // CONTINUE is selected
+    summary->returnKeyPressed = 1; // CONTINUE is selected
     tAwards::step(environment, true);
     EXPECT_EQ(s->awardsScreenIsVisible, -1);
     EXPECT_EQ(race->waitForAchievementShowing, 0);

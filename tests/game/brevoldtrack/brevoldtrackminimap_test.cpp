@@ -124,3 +124,17 @@ TEST_F(BrevoldTrackMiniMap, CursorsFollowTheirCars)
     expectVector(row(cursorMatrix, 3), Vector3(3, 0, 4), 1e-6f);
     cursorA.getTransform()->unRegisterUpdatePointer(cursorMatrix);
 }
+
+TEST_F(BrevoldTrackMiniMap, ACameraMovedToAnotherCarNoLongerFollowsTheFirst)
+{
+    cObject first, second;
+    cBrevoldTrackMiniMapCamera camera;
+    camera.setObject(&first);
+    camera.setObject(&second);
+    physics.simulatedTime = 0.01f;
+    place(second, Vector3(10, 0, 0));
+    // The first car moving afterwards must not reach the camera.
+    place(first, Vector3(50, 0, 0));
+    camera.resolve();
+    expectVector(row(camera.getViewMatrix(), 3), Vector3(10, 1, 1), 1e-5f);
+}

@@ -10,7 +10,9 @@
 #include "racefakes.h"
 #include "racegamefixture.h"
 #include "render/camera/cubemapcamera.h"
+#include "implementation/render/iintermediaterender.h"
 #include "render/camera/suncameracascaded.h"
+#include "render/rendercomponent.h"
 #include "render/rendertarget.h"
 
 namespace {
@@ -19,6 +21,12 @@ namespace {
 class cSplitRecordingTarget : public cRenderTarget {
 public:
     IRenderTarget* splits[3] = {};
+    std::vector<IRenderComponent*> added;
+    void addRenderComponent(IRenderComponent* c) override
+    {
+        added.push_back(c);
+        cRenderTarget::addRenderComponent(c);
+    }
     void setShadowSplitRenderTarget0(IRenderTarget* t) override { cRenderTarget::setShadowSplitRenderTarget0(splits[0] = t); }
     void setShadowSplitRenderTarget1(IRenderTarget* t) override { cRenderTarget::setShadowSplitRenderTarget1(splits[1] = t); }
     void setShadowSplitRenderTarget2(IRenderTarget* t) override { cRenderTarget::setShadowSplitRenderTarget2(splits[2] = t); }
@@ -231,4 +239,48 @@ TEST_F(BrevoldTrackRenderTargets, TheSplitScreenViewsShareOnlyTheirOwnShadowSpli
         EXPECT_EQ(two->splits[i], list[5 + i]);
     }
     stop(game);
+}
+
+namespace {
+
+// Debug renders by name, each with one render component.
+class cNamedDebugRender : public IIntermediateRender {
+public:
+    explicit cNamedDebugRender(const char* name) : name(name) {}
+    void setName(const char*) override {}
+    IIntermediateLineObject* getLineObject() override { return nullptr; }
+    IIntermediateLineObject* addLineObject() override { return nullptr; }
+    const char* getName() override { return name; }
+    uint32_t getNRenderComponent() override { return 1; }
+    IRenderComponent* getRenderComponent(uint32_t) override { return &component; }
+    const char* name;
+    cRenderComponent component;
+};
+
+class cDebugRenders : public IIntermediateRenderManager {
+public:
+    void print() override {}
+    void echo() override {}
+    IIntermediateRender* createIntermediateRender() override { return nullptr; }
+    void releaseIntermediateRender(IIntermediateRender*) override {}
+    uint32_t getNIntermediateRender() override { return 2; }
+    IIntermediateRender* getIntermediateRender(uint32_t i) override { return i == 0 ? &ai : &gps; }
+    cNamedDebugRender ai{"AiIntermediateRender"}, gps{"BrevoldTrackGPS"};
+};
+
+} // namespace
+
+TEST_F(BrevoldTrackRenderTargets, OnlyTheDebugRendersTheOptionsNameAreDrawnIntoTheView)
+{
+    cDebugRenders renders;
+    setKernelService(ClassID::INTERMEDIATE_RENDER_MANAGER, &renders);
+    // With anti-aliasing the view's target is one of the game's own.
+    cQuitCountingBrevoldTrack* game = start(
+        "shadow=0\nrealReflection=0\nmotionBlur=0\nnIntermediateRender=1\nintermediateRender_0_name=AiIntermediateRender\n",
+        true);
+    auto* view = dynamic_cast<cSplitRecordingTarget*>(game->getView3dRenderTarget());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->added, std::vector<IRenderComponent*>{&renders.ai.component});
+    stop(game);
+    setKernelService(ClassID::INTERMEDIATE_RENDER_MANAGER, nullptr);
 }

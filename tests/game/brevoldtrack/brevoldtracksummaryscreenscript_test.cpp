@@ -191,7 +191,7 @@ TEST_F(BrevoldTrackSummary, ReturnDuringCountingFinishesWithTheBonusThenContinue
     entry("AI", 1, 61.0f, 300.0f);
     s->visible = 1;
     showLines();
-    s->keyReturn = 1.0f;
+    s->returnKeyPressed = 1;
     script.step(environment);
     EXPECT_EQ(s->calculateFinalTimeState, 2);
     EXPECT_FLOAT_EQ(s->times[0], 50.0f);
@@ -200,7 +200,7 @@ TEST_F(BrevoldTrackSummary, ReturnDuringCountingFinishesWithTheBonusThenContinue
     EXPECT_STREQ(hud->summaryName_1, "AI");
     EXPECT_NEAR(s->times[1], 54.6f, 1e-4f);
     EXPECT_STREQ(hud->summaryWinnerName, "PLAYER");
-    s->keyReturn = 1.0f;
+    s->returnKeyPressed = 1;
     script.step(environment);
     EXPECT_EQ(s->visible, 0);
     EXPECT_EQ(cBrevoldTrackLoopScript::getRaceState(loopEnvironment)->showAfterSummaryScreen, 2);

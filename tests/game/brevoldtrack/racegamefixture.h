@@ -76,6 +76,9 @@ protected:
     void passes(int n)
     {
         auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
+        // The game makes the solver the scheduler's waiter, which resolves the
+        // graph in its tick; here each pass resolves it once, by hand.
+        if (scheduler) scheduler->setWaiter(nullptr);
         for (int i = 0; i < n && solver; ++i) {
             solver->resolve(0, 0);
             if (scheduler) scheduler->tick(nullptr);

@@ -1,0 +1,158 @@
+// The racing game's race as the player sees it: the real program draws a
+// menu-off race on a virtual display through its whole render-target network
+// (scene and glow, blurs, colour display), and the window shows the track
+// and the cars.
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/programrun.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int32_t WIDTH = 1024, HEIGHT = 768;
+
+// A menu-off race of the sample data on the display, its window focused.
+struct tShownRace {
+    tShownRace(const char* race, const std::string& graphics) : run("vyrant", "", true)
+    {
+        if (!display.ok()) return;
+        {
+            // The first occurrence of a key counts: the level's lines go first.
+            const std::string path = run.workFile("ini/options.ini");
+            std::ifstream in(path);
+            const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::ofstream out(path, std::ios::trunc);
+            out << graphics << sample << "\nmenu=0\nmenuSkip=1\nraceName=" << race << "\n";
+        }
+        run.start(display.environment());
+        if (!run.waitForLog("Main loop started")) return;
+        window = display.focusWindowOf(run.pid());
+        if (!run.waitForLog("set up: race type", 60s)) window = 0;
+    }
+    ::testing::AssertionResult shown() const
+    {
+        if (!display.ok()) return ::testing::AssertionFailure() << "no virtual display (Xvfb)";
+        if (!window) return ::testing::AssertionFailure() << "no race on the screen:\n" << run.log();
+        return ::testing::AssertionSuccess();
+    }
+
+    cVirtualDisplay display;
+    cProgramRun run;
+    unsigned long window = 0;
+};
+
+bool isRed(uint32_t c)
+{
+    const int32_t r = int32_t(c >> 16 & 0xFF), g = int32_t(c >> 8 & 0xFF), b = int32_t(c & 0xFF);
+    return r > 110 && g < 70 && b < 70;
+}
+
+// Pixels of the rectangle whose colour passes the test.
+size_t countPixels(const tPicture& picture, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool (*test)(uint32_t))
+{
+    size_t n = 0;
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x)
+            if (test(picture.at(x, y))) ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(RacePicture, TheRaceShowsTheTrackAndTheCarsAtEachGraphicsLevel)
+{
+    const struct {
+        const char* label;
+        const char* graphics;
+    } levels[] = {
+        {"every detail on (the sample options)", ""},
+        {"low", "shadow=0\nrealReflection=0\nmotionBlur=0\ndepthOfField=0\n"},
+        {"medium", "shadow=2\nrealReflection=2\nmotionBlur=0\ndepthOfField=1\n"},
+    };
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.label);
+        tShownRace race("level_01_race", level.graphics);
+        ASSERT_TRUE(race.shown());
+        // The chase camera settles behind the player's car.
+        std::this_thread::sleep_for(2s);
+        const tPicture picture = captureWindow(race.display, race.window);
+        ASSERT_EQ(picture.width, WIDTH);
+        ASSERT_EQ(picture.height, HEIGHT);
+        EXPECT_GT(picture.colours(), 20u);
+        // The player's red car stands in the middle of the lower half, on the
+        // grey tarmac that fills the bottom of the picture.
+        EXPECT_GT(countPixels(picture, WIDTH / 2 - 150, HEIGHT / 2 - 50, WIDTH / 2 + 150, HEIGHT / 2 + 200, isRed),
+                  5000u);
+        const uint32_t road = picture.at(WIDTH / 2, HEIGHT - 20);
+        EXPECT_GT(colourDistance(road, 0x000000), 30) << std::hex << road;
+        EXPECT_LT(colourDistance(road, picture.at(60, HEIGHT - 20)), 12) << "the tarmac is one grey across";
+        EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
+        EXPECT_EQ(race.run.log().find("Failed to compile"), std::string::npos) << race.run.log();
+    }
+}
+
+namespace {
+
+bool isText(uint32_t c)
+{
+    return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 200;
+}
+
+// The white text pixels of a rectangle, as a mask.
+std::vector<bool> textMask(const tPicture& picture, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    std::vector<bool> mask;
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) mask.push_back(isText(picture.at(x, y)));
+    return mask;
+}
+
+} // namespace
+
+TEST(RacePicture, TheHudShowsTheRacesValuesAndFollowsThem)
+{
+    tShownRace race("level_01_race", "");
+    ASSERT_TRUE(race.shown());
+    std::this_thread::sleep_for(2s);
+    const tPicture first = captureWindow(race.display, race.window);
+    std::this_thread::sleep_for(1500ms);
+    const tPicture later = captureWindow(race.display, race.window);
+    ASSERT_EQ(first.width, WIDTH);
+    ASSERT_EQ(later.width, WIDTH);
+    // White HUD text: the laps and the position at the top left, the race
+    // time at the top right, gear, speed and nitro at the bottom right.
+    const struct {
+        const char* label;
+        int32_t x0, y0, x1, y1;
+        bool changes;
+    } places[] = {
+        {"laps and position", 40, 80, 300, 230, false},
+        {"race time", WIDTH / 2 + 40, 80, WIDTH - 10, 200, true},
+        {"gear, speed and nitro", WIDTH / 2 + 100, HEIGHT - 280, WIDTH - 10, HEIGHT - 20, false},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.label);
+        EXPECT_GT(countPixels(first, place.x0, place.y0, place.x1, place.y1, isText), 150u);
+        const bool changed = textMask(first, place.x0, place.y0, place.x1, place.y1) !=
+                             textMask(later, place.x0, place.y0, place.x1, place.y1);
+        // The race clock runs on the screen; the standing player's other values do not move.
+        if (place.changes) {
+            EXPECT_TRUE(changed);
+        }
+    }
+    EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
+    const std::string log = race.run.log();
+    EXPECT_NE(log.find("HUD label <speed> shows <000>"), std::string::npos) << log;
+    EXPECT_NE(log.find("HUD label <gear> shows <1>"), std::string::npos) << log;
+    EXPECT_NE(log.find("HUD label <laps> shows <1/3>"), std::string::npos) << log;
+}

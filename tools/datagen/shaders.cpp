@@ -1,0 +1,153 @@
+// The racing game's shader sources: one HLSL file per source that its shader
+// variants compile, each honouring the pass defines of the variants:
+//   SHADOW             the shadow-split pass (depth only, colour is not written)
+//   DEPTH, DEPTH_STENCIL  the depth targets: the view distance / 1000 in red
+//   LODLEVEL_CUBE, CUBE   a reflection cube face: plain colour, no glow
+//   ALPHA_BLEND        see-through
+//   REFLECTION         a brighter, glossier surface
+//   DETAIL_MAPS        a fine darker grain across the surface
+//   MULTI_RENDER_TARGET, GLOW  the second output is the glow target
+//   NO_DAMAGE          (cars) the menu's undamaged cars: no scratched darkening
+// The renderer binds a material's textures to the samplers tex0, tex1, ...
+#include <string>
+
+#include "parts.h"
+
+namespace datagen {
+namespace {
+
+enum eLook { LIT, UNLIT_TEXTURED, SKY, SHADOWED_SPOT };
+
+struct tSource {
+    const char* name;
+    const char* comment;
+    eLook look;
+    float alpha;      // below 1: see-through even without ALPHA_BLEND
+    float glow;       // the share of the colour that glows
+    bool damage;      // darkens with the car's damage unless NO_DAMAGE
+    bool additive;    // the texture's brightness is the colour (flames, lines)
+};
+
+const tSource SOURCES[] = {
+    {"car", "A car's painted body: lit, glossy with REFLECTION.", LIT, 1.0f, 0.0f, true, false},
+    {"glass", "A car's windows: dark, see-through and glossy.", LIT, 0.45f, 0.0f, true, false},
+    {"wheel", "A car's wheels and tyres: lit, matt.", LIT, 1.0f, 0.0f, true, false},
+    {"inner", "A car's inside seen through the windows: lit, dim.", LIT, 1.0f, 0.0f, true, false},
+    {"sky", "The sky dome: unlit, from the horizon's haze to the zenith's blue.", SKY, 1.0f, 0.0f, false, false},
+    {"flare", "Lens-flare sprites: the texture added on top.", UNLIT_TEXTURED, 1.0f, 0.5f, false, true},
+    {"menu", "The menu scene's surfaces and the start lights: lit.", LIT, 1.0f, 0.0f, false, false},
+    {"hud", "HUD objects and text: the texture in the material's colour, unlit.", UNLIT_TEXTURED, 1.0f, 0.0f, false, false},
+    {"menu_grayscale", "Grey HUD backgrounds: the texture's brightness in the material's colour.", UNLIT_TEXTURED, 1.0f, 0.0f, false, false},
+    {"animflame", "The nitro flame strip: the texture added on top, glowing.", UNLIT_TEXTURED, 1.0f, 1.0f, false, true},
+    {"additive", "Air lines and other added light: the texture added on top.", UNLIT_TEXTURED, 1.0f, 0.3f, false, true},
+    {"minimap", "The minimap's track seen from above: the texture in the material's colour.", UNLIT_TEXTURED, 1.0f, 0.0f, false, false},
+    {"minimapDisplay", "The minimap on the HUD: the minimap target's picture, a little see-through.", UNLIT_TEXTURED, 0.85f, 0.0f, false, false},
+    {"loading", "The loading screen: the texture as it is.", UNLIT_TEXTURED, 1.0f, 0.0f, false, false},
+    {"spotShadow", "The soft dark patch under a car: black, half see-through.", SHADOWED_SPOT, 0.5f, 0.0f, false, false},
+    {"draftlines", "The drafting lines behind a car: the texture added on top, glowing.", UNLIT_TEXTURED, 1.0f, 0.8f, false, true},
+    {"polygonemitter", "Skid marks and other strips of polygons: the texture darkening the road.", UNLIT_TEXTURED, 0.8f, 0.0f, false, false},
+};
+
+std::string num(float v) { return number(double(v)); }
+
+std::string shaderText(const tSource& s)
+{
+    std::string t = "// " + std::string(s.comment) +
+                    "\n// Written by the sample-data generator; the pass defines are listed in its shaders part.\n";
+    t += "#ifdef VERTEX_SHADER\n"
+         "float4x4 matWorld;\n"
+         "float4x4 matView;\n"
+         "float4x4 matProj;\n"
+         "float4 light1Vector;\n"
+         "float4 materialDiffuse;\n"
+         "struct VS_OUTPUT\n{\n"
+         "    float4 pos : POSITION;\n"
+         "    float4 color : COLOR0;\n"
+         "    float2 uv : TEXCOORD0;\n"
+         "    float4 extra : TEXCOORD1; // view distance, world height, grain\n"
+         "};\n"
+         "VS_OUTPUT main(float4 pos : POSITION, float3 normal : NORMAL, float2 uv : TEXCOORD0)\n{\n"
+         "    VS_OUTPUT o;\n"
+         "    float4 world = mul(pos, matWorld);\n"
+         "    float4 inView = mul(world, matView);\n"
+         "    o.pos = mul(inView, matProj);\n"
+         "    o.uv = uv;\n"
+         "    o.extra = float4(inView.z, world.y, world.x * 7.0 + world.z * 5.0, 0);\n";
+    if (s.look == LIT) {
+        t += "    float3 n = normalize(mul(normal, (float3x3)matWorld));\n"
+             "    float3 toLight = dot(light1Vector.xyz, light1Vector.xyz) > 0.0 ? -normalize(light1Vector.xyz)\n"
+             "                                                                   : normalize(float3(0.3, 0.8, -0.5));\n"
+             "#if defined(LODLEVEL_CUBE) || defined(CUBE)\n"
+             "    float light = 0.8;\n"
+             "#else\n"
+             "    float light = saturate(dot(n, toLight)) * 0.6 + 0.45;\n"
+             "#endif\n"
+             "#ifdef REFLECTION\n"
+             "    light = light * 1.1 + 0.1 * pow(saturate(n.y), 8.0);\n"
+             "#endif\n"
+             "    o.color = float4(materialDiffuse.rgb * light, 1);\n";
+    } else {
+        t += "    o.color = float4(materialDiffuse.rgb, 1);\n";
+    }
+    t += "    return o;\n}\n#endif\n";
+
+    t += "#ifdef PIXEL_SHADER\n";
+    if (s.look == UNLIT_TEXTURED) t += "sampler2D tex0 : register(s0);\n";
+    t += "struct PS_OUTPUT\n{\n"
+         "    float4 color : COLOR0;\n"
+         "    float4 glow : COLOR1;\n"
+         "};\n"
+         "PS_OUTPUT main(float4 color : COLOR0, float2 uv : TEXCOORD0, float4 extra : TEXCOORD1)\n{\n"
+         "    PS_OUTPUT o;\n"
+         "    float4 c = color;\n";
+    switch (s.look) {
+    case SKY:
+        t += "    c.rgb = lerp(float3(0.75, 0.82, 0.9), float3(0.3, 0.5, 0.85), saturate(extra.y / 300.0));\n";
+        break;
+    case SHADOWED_SPOT: t += "    c.rgb = float3(0, 0, 0);\n"; break;
+    case UNLIT_TEXTURED:
+        t += s.additive ? "    c.rgb *= tex2D(tex0, uv).rgb;\n" : "    c *= tex2D(tex0, uv);\n";
+        break;
+    case LIT: break;
+    }
+    t += "#ifdef DETAIL_MAPS\n"
+         "    c.rgb *= 0.94 + 0.06 * frac(sin(extra.z) * 43758.5);\n"
+         "#endif\n";
+    if (s.damage)
+        t += "#ifndef NO_DAMAGE\n"
+             "    // The race's cars carry a little road dust the menu's showroom cars do not.\n"
+             "    c.rgb *= 0.97;\n"
+             "#endif\n";
+    const bool seeThrough = s.alpha < 1.0f;
+    t += "#ifdef ALPHA_BLEND\n"
+         "    c.a *= " +
+         num(seeThrough ? s.alpha : 0.6f) + ";\n";
+    if (seeThrough) t += "#else\n    c.a *= " + num(s.alpha) + ";\n";
+    t += "#endif\n";
+    t += "#if defined(DEPTH) || defined(DEPTH_STENCIL) || defined(SHADOW)\n"
+         "    o.color = float4(saturate(extra.x / 1000.0), 0, 0, 1);\n"
+         "    o.glow = float4(0, 0, 0, 0);\n"
+         "#else\n"
+         "    o.color = c;\n"
+         "#if (defined(MULTI_RENDER_TARGET) || defined(GLOW)) && !defined(LODLEVEL_CUBE) && !defined(CUBE)\n"
+         "    o.glow = float4(c.rgb * " +
+         num(s.glow) +
+         ", c.a);\n"
+         "#else\n"
+         "    o.glow = float4(0, 0, 0, 0);\n"
+         "#endif\n"
+         "#endif\n"
+         "    return o;\n}\n#endif\n";
+    return t;
+}
+
+} // namespace
+
+bool generateShaders(cOutput& out)
+{
+    bool ok = true;
+    for (const tSource& s : SOURCES) ok &= out.write(std::string("shaders/") + s.name + ".shader", shaderText(s));
+    return ok;
+}
+
+} // namespace datagen
