@@ -23,6 +23,7 @@
 #include "game/tarmol2/tarmol2playercontrolscript.h"
 #include "game/tarmol2/tarmol2playercontrolscriptinputcomponent.h"
 #include "game/tarmol2/tarmol2profile.h"
+#include "game/tarmol2/tarmol2tutorialscript.h"
 #include "implementation/base/idisplay.h"
 #include "implementation/base/ilevelloader.h"
 #include "implementation/base/iloddata.h"
@@ -334,6 +335,7 @@ void cTarmol2::registerScripts()
     registerResource<cTarmol2LevelFlagScriptResource>(scripts, cTarmol2LevelFlagScript::SCRIPT_NAME);
     registerResource<cTarmol2MenuScriptResource>(scripts, cTarmol2MenuScript::SCRIPT_NAME);
     registerResource<cTarmol2AchievementScriptResource>(scripts, cTarmol2AchievementScript::SCRIPT_NAME);
+    registerResource<cTarmol2TutorialScriptResource>(scripts, cTarmol2TutorialScript::SCRIPT_NAME);
     if (!scripts->getScriptResource(TARMOL2_PLACEHOLDER_SCRIPT_NAMES[0])) registerTarmol2PlaceholderScripts(scripts);
     if (!scripts->getScriptResource(cTarmol2MenuBirdScript::SCRIPT_NAME))
         registerTarmol2MenuBirdScript(scripts, kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER));
@@ -354,6 +356,7 @@ void cTarmol2::registerNativeStructs()
     registerDescription<cTarmol2MenuScriptNativeStructDescription>(structs, cTarmol2MenuScript::RECORD_NAME);
     registerDescription<cTarmol2AchievementScriptNativeStructDescription>(structs,
                                                                          cTarmol2AchievementScript::RECORD_NAME);
+    registerDescription<cTarmol2TutorialScriptNativeStructDescription>(structs, cTarmol2TutorialScript::RECORD_NAME);
 }
 
 bool cTarmol2::readLoadLevelArgument(const char* commandLine, char* out, uint32_t outSize)
@@ -709,6 +712,7 @@ void cTarmol2::initGame(const char* levelPath)
     }
     inMenu = false;
     initGameObjectsAndSounds(territory);
+    if (tutorial) initTutorialScript();
     if (auto* lods = kernelService<ILodDataContainer>(ClassID::LOD_DATA_CONTAINER)) lods->preload();
     if (auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER)) {
         timer->update();
@@ -852,6 +856,7 @@ void cTarmol2::killGame()
 {
     if (IInput* in = input()) in->setActiveInputComponent(0, 255);
     cDependencyGraph* g = graph();
+    killTutorialScript();
     killHudScript();
     if (playerControlScriptComponent && g) {
         auto* resource = dynamic_cast<cTarmol2PlayerControlScriptResource*>(playerControlScriptComponent->getResource());
