@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/baseinit.h"
+#include "base/resource/fileshader.h"
 #include "game/tarmol2/itarmol2profile.h"
 #include "game/tarmol2/tarmol2.h"
 #include "game/tarmol2/tarmol2gamescript.h"
@@ -78,6 +79,16 @@ protected:
     bool hadDocuments = false;
 };
 
+// Live objects, leaving out the shaders: the shader manager keeps what it
+// compiled until the base services go.
+uint32_t liveObjectsButShaders()
+{
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < getLiveObjectCount(); ++i)
+        if (!dynamic_cast<cFileShader*>(getLiveObject(i))) ++n;
+    return n;
+}
+
 template <typename Record>
 Record* recordOf(IScriptComponent* component, const char* name)
 {
@@ -90,6 +101,9 @@ TEST_F(Tarmol2TutorialOnSampleData, MessagesMoveOnByOkAndByTheGameEventsTheyWait
 {
     LogScope log;
     cTarmol2 game;
+    // Registrations made by the game object last for the process; everything
+    // the level and its tutorial make goes again at shutdown.
+    const uint32_t baseline = liveObjectsButShaders();
     game.init("korvane -loadLevel levels/green/tutorial/tutorial.klf", application->getPerspective(),
               application->getView());
     ASSERT_NE(game.getLevel(), nullptr) << log->all();
@@ -184,4 +198,5 @@ TEST_F(Tarmol2TutorialOnSampleData, MessagesMoveOnByOkAndByTheGameEventsTheyWait
     EXPECT_EQ(game.getTutorialScriptComponent(), nullptr);
     EXPECT_TRUE(game.isInMenu());
     game.shutdown();
+    EXPECT_EQ(liveObjectsButShaders(), baseline);
 }
