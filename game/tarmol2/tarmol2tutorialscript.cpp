@@ -590,14 +590,9 @@ void cTarmol2TutorialScript::showDialog(tRecord* stmp)
     computeOkBox(stmp);
 }
 
-void cTarmol2TutorialScript::step(IScriptEnvironment* environment)
+void cTarmol2TutorialScript::stepOkButton(tRecord* stmp)
 {
-    auto* stmp = static_cast<tRecord*>(getRecord(environment));
-    if (!KCHECK(MODULE_GAME, "cTarmol2TutorialScript::step", stmp != NULL)) return;
     cTarmol2GameScriptNativeStruct* rules = rulesOf(stmp);
-    cTarmol2PlayerControlScriptNativeStruct* player = playerOf(stmp);
-
-    // 1. An OK message is up: the pointer over the button, a click on it or Enter.
     auto* hud = rules ? optionalField<cTarmol2HudScriptNativeStruct>(rules->hudScriptEnvironment,
                                                                      cTarmol2HudScript::RECORD_NAME)
                       : nullptr;
@@ -621,6 +616,16 @@ void cTarmol2TutorialScript::step(IScriptEnvironment* environment)
     stmp->lastMousePosX = stmp->mousePosX;
     stmp->lastMousePosY = stmp->mousePosY;
     stmp->lastMouseButton0 = stmp->mouseButton0;
+}
+
+void cTarmol2TutorialScript::step(IScriptEnvironment* environment)
+{
+    auto* stmp = static_cast<tRecord*>(getRecord(environment));
+    if (!KCHECK(MODULE_GAME, "cTarmol2TutorialScript::step", stmp != NULL)) return;
+    cTarmol2PlayerControlScriptNativeStruct* player = playerOf(stmp);
+
+    // 1. An OK message is up: the pointer over the button, a click on it or Enter.
+    stepOkButton(stmp);
 
     // 2. The line blinks over two seconds.
     auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);

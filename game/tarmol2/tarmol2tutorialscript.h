@@ -95,6 +95,9 @@ public:
     // Parts of a pass, public for the tests.
     static bool hasOkButton(uint8_t message);
     static void closeMessage(cTarmol2TutorialScriptNativeStruct* stmp);
+    // While an OK message is up: the pointer over its button, a click on it or
+    // the confirm key closes it.
+    static void stepOkButton(cTarmol2TutorialScriptNativeStruct* stmp);
     static void showDialog(cTarmol2TutorialScriptNativeStruct* stmp);
     // The field in play becomes the closed polygon of n points.
     static void initNewGameArea(cTarmol2TutorialScriptNativeStruct* stmp, uint32_t n, float playerX, float playerY,

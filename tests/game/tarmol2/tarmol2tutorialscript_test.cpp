@@ -23,6 +23,7 @@
 #include "render/renderinit.h"
 #include "script/scriptinit.h"
 #include "script/scriptsystem.h"
+#include "implementation/window/iview.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
 #include "window/windowinit.h"
@@ -138,7 +139,7 @@ TEST_F(Tarmol2TutorialOnSampleData, MessagesMoveOnByOkAndByTheGameEventsTheyWait
 
     cScriptSystem* scripts = kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
     ASSERT_NE(scripts, nullptr);
-    enum eAction { OK, CLICK_OUTSIDE, CUT, EVENT };
+    enum eAction { OK, CLICK_OUTSIDE, CLICK_OK, CUT, EVENT };
     struct tStep {
         eAction action;
         const char* event;
@@ -148,7 +149,7 @@ TEST_F(Tarmol2TutorialOnSampleData, MessagesMoveOnByOkAndByTheGameEventsTheyWait
     const tStep steps[] = {
         {CLICK_OUTSIDE, nullptr, 0, 1}, // a click off the button confirms nothing
         {OK, nullptr, 1, 1},
-        {OK, nullptr, 2, 0},                     // the moving message waits for the first cut
+        {CLICK_OK, nullptr, 2, 0},               // the moving message waits for the first cut
         {EVENT, "tutorialFinished", 2, 0},       // too early: nothing
         {CUT, nullptr, 3, 0},
         {EVENT, "steppedIntoWater", 4, 0},       // over the current message
@@ -176,14 +177,25 @@ TEST_F(Tarmol2TutorialOnSampleData, MessagesMoveOnByOkAndByTheGameEventsTheyWait
         switch (s.action) {
         case OK: tutorial->keyReturn = 1.0f; break;
         case CLICK_OUTSIDE:
-            tutorial->mousePosX = tutorial->mousePosY = 0.0f;
+        case CLICK_OK: {
+            // The window's pointer reaches the record through the input service
+            // every pass: the click's own step is asked directly. Off the
+            // button: the window's top left corner; on it: the middle of the
+            // greeting's button.
+            float point[2] = {0.0f, 1.0f};
+            if (s.action == CLICK_OK) point[0] = 355.5f / 1280.0f, point[1] = 580.0f / 800.0f;
+            application->getView()->transformScreenToMousePosition(point);
+            tutorial->mousePosX = point[0];
+            tutorial->mousePosY = point[1];
+            tutorial->lastMouseButton0 = 0.0f;
             tutorial->mouseButton0 = 1.0f;
+            cTarmol2TutorialScript::stepOkButton(tutorial);
             break;
+        }
         case CUT: player->keyEnter = 1.0f; break;
         case EVENT: EXPECT_EQ(scripts->callFunction(component, s.event, nullptr), 1); break;
         }
         run(1);
-        tutorial->mouseButton0 = 0.0f;
         EXPECT_EQ(tutorial->currentTutorial, s.shown);
         EXPECT_EQ(rules->paused, s.paused);
     }
