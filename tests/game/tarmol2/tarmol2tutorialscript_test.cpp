@@ -11,6 +11,7 @@
 #include "game/tarmol2/tarmol2gamescript.h"
 #include "game/tarmol2/tarmol2playercontrolscript.h"
 #include "game/tarmol2/tarmol2tutorialscript.h"
+#include "implementation/base/iobject.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/objecttracking.h"
 #include "implementation/script/iscriptcomponent.h"
@@ -211,4 +212,22 @@ TEST_F(Tarmol2TutorialOnSampleData, MessagesMoveOnByOkAndByTheGameEventsTheyWait
     EXPECT_TRUE(game.isInMenu());
     game.shutdown();
     EXPECT_EQ(liveObjectsButShaders(), baseline);
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+}
+
+TEST_F(Tarmol2TutorialOnSampleData, ALadyIsGreetedAsOne)
+{
+    LogScope log;
+    cTarmol2 game;
+    game.init("korvane -loadLevel levels/green/tutorial/tutorial.klf", application->getPerspective(),
+              application->getView());
+    ASSERT_NE(game.getProfile(), nullptr);
+    game.getProfile()->createProfile("Pupil", ITarmol2Profile::GENDER_FEMALE);
+    run(2);
+    auto* tutorial = recordOf<cTarmol2TutorialScriptNativeStruct>(game.getTutorialScriptComponent(),
+                                                                  cTarmol2TutorialScript::RECORD_NAME);
+    ASSERT_NE(tutorial, nullptr);
+    ASSERT_NE(tutorial->messageObjects[1], nullptr) << log->all();
+    EXPECT_EQ(std::string(tutorial->messageObjects[1]->getObjectName()).rfind("tutorial.greetingsLady(", 0), 0u);
+    game.shutdown();
 }
