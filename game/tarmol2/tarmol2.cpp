@@ -26,6 +26,7 @@
 #include "game/tarmol2/tarmol2playercontrolscript.h"
 #include "game/tarmol2/tarmol2playercontrolscriptinputcomponent.h"
 #include "game/tarmol2/tarmol2profile.h"
+#include "game/tarmol2/tarmol2tutorialscript.h"
 #include "implementation/base/idisplay.h"
 #include "implementation/base/ilevelloader.h"
 #include "implementation/base/iloddata.h"
@@ -338,6 +339,7 @@ void cTarmol2::registerScripts()
     registerResource<cTarmol2MenuScriptResource>(scripts, cTarmol2MenuScript::SCRIPT_NAME);
     registerResource<cTarmol2AchievementScriptResource>(scripts, cTarmol2AchievementScript::SCRIPT_NAME);
     registerTarmol2LevelObjectScripts(scripts);
+    registerResource<cTarmol2TutorialScriptResource>(scripts, cTarmol2TutorialScript::SCRIPT_NAME);
     if (!scripts->getScriptResource(TARMOL2_PLACEHOLDER_SCRIPT_NAMES[0])) registerTarmol2PlaceholderScripts(scripts);
     registerTarmol2DefenderScripts(scripts);
     if (!scripts->getScriptResource(cTarmol2MenuBirdScript::SCRIPT_NAME))
@@ -361,6 +363,7 @@ void cTarmol2::registerNativeStructs()
     registerDescription<cTarmol2AchievementScriptNativeStructDescription>(structs,
                                                                          cTarmol2AchievementScript::RECORD_NAME);
     registerTarmol2LevelObjectNativeStructs(structs);
+    registerDescription<cTarmol2TutorialScriptNativeStructDescription>(structs, cTarmol2TutorialScript::RECORD_NAME);
 }
 
 bool cTarmol2::readLoadLevelArgument(const char* commandLine, char* out, uint32_t outSize)
@@ -717,6 +720,7 @@ void cTarmol2::initGame(const char* levelPath)
     }
     inMenu = false;
     initGameObjectsAndSounds(territory);
+    if (tutorial) initTutorialScript();
     if (auto* lods = kernelService<ILodDataContainer>(ClassID::LOD_DATA_CONTAINER)) lods->preload();
     if (auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER)) {
         timer->update();
@@ -860,6 +864,7 @@ void cTarmol2::killGame()
 {
     if (IInput* in = input()) in->setActiveInputComponent(0, 255);
     cDependencyGraph* g = graph();
+    killTutorialScript();
     killHudScript();
     if (playerControlScriptComponent && g) {
         auto* resource = dynamic_cast<cTarmol2PlayerControlScriptResource*>(playerControlScriptComponent->getResource());

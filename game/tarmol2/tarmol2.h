@@ -54,6 +54,9 @@ public:
 
     // After a finished level: the next castle, the map, or the final screens.
     static void gameContinueCB();
+    // The tutorial's demonstration objects, placed at the level's "dragonPos" and "catapultPos".
+    static void popTutorialDragon();
+    static void popTutorialCatapult();
     // Sets the byte flag of that name in the level rules (not in the tutorial).
     static void activateInGameCheat(const char* flagName);
     // Developer keys: the player is protected for 2 s; the whole campaign is
@@ -69,6 +72,7 @@ public:
     IScriptComponent* getMenuScriptComponent() const { return menuScriptComponent; }
     IScriptComponent* getAchievementScriptComponent() const { return achievementScriptComponent; }
     IScriptComponent* getHudScriptComponent() const { return hudScriptComponent; }
+    IScriptComponent* getTutorialScriptComponent() const { return tutorialScriptComponent; }
     // Starts the level the menu has chosen, as Enter on the main menu does.
     void startChosenLevel();
     // Builds the menu pages (when the menu flow starts the menu) and binds the
@@ -111,6 +115,8 @@ private:
     void initPlayerObjectAndScript();
     void initHudScript();
     void killHudScript();
+    void initTutorialScript();
+    void killTutorialScript();
     void initMenuScript();
     void killMenuScript();
     void initAchievementScript();
@@ -131,6 +137,7 @@ private:
     IScriptComponent* levelScriptComponent = nullptr;
     IScriptComponent* playerControlScriptComponent = nullptr;
     IScriptComponent* hudScriptComponent = nullptr;
+    IScriptComponent* tutorialScriptComponent = nullptr; // the tutorial level only
     IScriptComponent* menuScriptComponent = nullptr;
     // Runs as long as the game; each level outside the tutorial restarts it.
     IScriptComponent* achievementScriptComponent = nullptr;

@@ -1,0 +1,95 @@
+// The castle game's tutorial level as the player meets it: the real program on
+// the sample data, its picture read off the virtual display, its keys sent there.
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/programrun.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Log lines that report an error, leaving out the two demonstration models,
+// which the sample data does not have yet.
+std::vector<std::string> unexpectedErrors(const std::string& log)
+{
+    std::vector<std::string> errors;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(start, end - start);
+        const bool error = line.rfind("ERR", 0) == 0 || line.find("ASSERT") != std::string::npos;
+        const bool demonstration = line.find("green_dragon") != std::string::npos ||
+                                   line.find("Common/catapult/catapult") != std::string::npos;
+        if (error && !demonstration) errors.push_back(line);
+        start = end + 1;
+    }
+    return errors;
+}
+
+} // namespace
+
+TEST(CastleTutorial, TheFirstMessageShowsOverTheFirstBoxAndEnterMovesToTheNext)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    run.start(display.environment(), {"-loadLevel", "levels/green/tutorial/tutorial.klf"});
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
+    ASSERT_TRUE(run.waitForLog("Tutorial message 0 <tutorial.controlInfo>")) << run.log();
+    std::this_thread::sleep_for(700ms);
+
+    // Only the first box of the field is in play: of the 1224 x 676 game area
+    // (black where it is not in play yet) the land not yet captured fills the
+    // 772 x 180 box that starts 152 rows down. The window may scale the layout.
+    const uint32_t UNCAPTURED = 0x596633, BLACK = 0x000000;
+    const tPicture picture = captureWindow(display, window);
+    ASSERT_GT(picture.width, 0);
+    struct tBox {
+        int32_t top, bottom, left, right;
+        int64_t n;
+    };
+    tBox box{picture.height, -1, picture.width, -1, 0}, field = box;
+    auto grow = [](tBox& b, int32_t x, int32_t y) {
+        b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+        b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+        ++b.n;
+    };
+    for (int32_t y = 0; y < picture.height; ++y)
+        for (int32_t x = 0; x < picture.width; ++x) {
+            const uint32_t colour = picture.at(x, y);
+            const bool uncaptured = colourDistance(colour, UNCAPTURED) <= 16;
+            if (uncaptured) grow(box, x, y);
+            if (uncaptured || colourDistance(colour, BLACK) <= 8) grow(field, x, y);
+        }
+    ASSERT_GT(box.n, 1000) << run.log();
+    const double fieldWidth = field.right - field.left + 1, fieldHeight = field.bottom - field.top + 1;
+    EXPECT_NEAR((box.right - box.left + 1) / fieldWidth, 772.0 / 1224.0, 0.02);
+    EXPECT_NEAR((box.bottom - box.top + 1) / fieldHeight, 180.0 / 676.0, 0.02);
+    // 152 rows of the field on one side of the box, 344 on the other (the
+    // window may show the layout's rows bottom up).
+    const double above = (box.top - field.top) / fieldHeight, below = (field.bottom - box.bottom) / fieldHeight;
+    EXPECT_NEAR(std::min(above, below), 152.0 / 676.0, 0.02);
+    EXPECT_NEAR(std::max(above, below), 344.0 / 676.0, 0.02);
+    EXPECT_NEAR(box.left, field.left, fieldWidth * 0.01);
+    // The rest of the field is black: not a gap in the covering.
+    EXPECT_GT(double(field.n - box.n), fieldWidth * fieldHeight * 0.9 - double(box.n));
+
+    // Enter confirms the message; the greeting follows.
+    display.key("Return");
+    ASSERT_TRUE(run.waitForLog("Tutorial message 1 <tutorial.greetingsSir>", 10s)) << run.log();
+    EXPECT_EQ(run.log().find("Tutorial message 2"), std::string::npos);
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_NE(run.log().find("Shutdown complete"), std::string::npos) << run.log();
+    EXPECT_EQ(unexpectedErrors(run.log()), std::vector<std::string>{}) << run.log();
+}
