@@ -59,8 +59,15 @@ TEST(RacingMenu, KeysStartTheFirstCampaignRaceAndTheMenuComesBackWithTheResult)
     press(display, "Return"); // the first map races at once
     ASSERT_TRUE(run.waitForLog("Load finished: startRaceSeq", 60s)) << run.log();
 
-    // The race runs to its end; the menu's return sequence takes the player back.
-    ASSERT_TRUE(run.waitForLog("Load finished: returnAfterCampaignRaceSeq", 150s)) << run.log();
+    // The race runs to its end and its summary waits for Enter, which the
+    // player presses now and then; the menu's return sequence takes the
+    // player back.
+    bool back = false;
+    for (int i = 0; i < 150 && !back && run.running(); ++i) {
+        back = run.waitForLog("Load finished: returnAfterCampaignRaceSeq", 1s);
+        if (!back && i >= 30) press(display, "Return");
+    }
+    ASSERT_TRUE(back) << run.log();
     const std::string log = run.log();
     EXPECT_NE(log.rfind("Active page: Campaign"), log.find("Active page: Campaign")) << log;
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
