@@ -43,7 +43,7 @@ TEST(Tarmol2LevelObjectRecords, EachRecordListsItsMembersInOrderAndCoversItsSize
         {"cTarmol2GateDarkScriptNativeStruct", 13, "gameScriptEnvironment", "gateBoundaries"},
         {"cTarmol2BatcaveScriptNativeStruct", 14, "gameScriptEnvironment", "directionId"},
         {"cTarmol2AchievementScriptNativeStruct", 21, "levelScriptComponent", "powerupMask"},
-        {"cTarmol2TutorialScriptNativeStruct", 36, "gameScriptComponent", "level"},
+        {"cTarmol2TutorialScriptNativeStruct", 37, "gameScriptComponent", "doDelayPlayerWin"},
         {"cTarmol2GraveScriptNativeStruct", 19, "levelScriptEnvironment", "padding"},
     };
     for (const tCase& c : cases) {
