@@ -133,7 +133,10 @@ cLevel::~cLevel()
     }
     freeGroups();
     for (tScriptRecord& r : scripts) delete[] r.name;
-    for (tGraphInstance& g : graphs) delete[] g.name;
+    for (tGraphInstance& g : graphs) {
+        releaseKernelObject(g.graph);
+        delete[] g.name;
+    }
     for (tPlaceholder* p : placeholders) {
         delete[] p->name;
         delete p;
