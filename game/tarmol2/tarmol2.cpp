@@ -19,8 +19,8 @@
 #include "game/tarmol2/tarmol2hudscript.h"
 #include "game/tarmol2/tarmol2levelflagscript.h"
 #include "game/tarmol2/tarmol2levelobjects.h"
-#include "game/tarmol2/tarmol2menuscript.h"
 #include "game/tarmol2/tarmol2menubirdscript.h"
+#include "game/tarmol2/tarmol2menuscript.h"
 #include "game/tarmol2/tarmol2menusetup.h"
 #include "game/tarmol2/tarmol2placeholderscript.h"
 #include "game/tarmol2/tarmol2playercontrolscript.h"
@@ -44,12 +44,13 @@
 #include "implementation/window/iwindowcomponent.h"
 #include "kernel/dependencygraph.h"
 #include "kernel/hotkeys.h"
-#include "kernel/win32/filemanager.h"
 #include "kernel/kerneltimer.h"
 #include "kernel/scheduler.h"
+#include "kernel/win32/filemanager.h"
 #include "platform/os/clock.h"
 #include "render/rendercomponent.h"
 #include "script/nativestructcontainer.h"
+#include "script/registeronce.h"
 #include "script/scriptsystem.h"
 
 cTarmol2* tarmol2 = nullptr;
@@ -104,28 +105,6 @@ Record* recordOf(IScriptComponent* component, const char* name)
 {
     IScriptEnvironment* environment = component ? component->getEnvironment() : nullptr;
     return optionalField<Record>(environment, name);
-}
-
-// Registers a resource unless the name is taken: registrations last for the
-// process, and a second game object finds its scripts already there.
-template <typename Resource>
-void registerResource(cScriptSystem* scripts, const char* name)
-{
-    if (!scripts || scripts->getScriptResource(name)) return;
-    auto* resource = new (std::nothrow) Resource();
-    if (!resource) return;
-    scripts->registerScriptResource(resource, name);
-    if (scripts->getScriptResource(name) != resource) delete resource;
-}
-
-template <typename Description>
-void registerDescription(cNativeStructContainer* structs, const char* name)
-{
-    if (!structs || structs->getStruct(name)) return;
-    auto* description = new (std::nothrow) Description();
-    if (!description) return;
-    structs->registerStruct(description, name);
-    if (structs->getStruct(name) != description) delete description;
 }
 
 bool zombieModeQuery() { return cTarmol2::isZombieMode(); }
@@ -331,15 +310,15 @@ void cTarmol2::registerScripts()
 {
     cScriptSystem* scripts = scriptSystem();
     if (!KCHECK(MODULE_GAME, "cTarmol2::registerScripts", scripts != NULL)) return;
-    registerResource<cTarmol2GameScriptResource>(scripts, cTarmol2GameScript::SCRIPT_NAME);
-    registerResource<cTarmol2GameScriptCasualResource>(scripts, cTarmol2GameScriptCasual::SCRIPT_NAME);
-    registerResource<cTarmol2PlayerControlScriptResource>(scripts, cTarmol2PlayerControlScript::SCRIPT_NAME);
-    registerResource<cTarmol2HudScriptResource>(scripts, cTarmol2HudScript::SCRIPT_NAME);
-    registerResource<cTarmol2LevelFlagScriptResource>(scripts, cTarmol2LevelFlagScript::SCRIPT_NAME);
-    registerResource<cTarmol2MenuScriptResource>(scripts, cTarmol2MenuScript::SCRIPT_NAME);
-    registerResource<cTarmol2AchievementScriptResource>(scripts, cTarmol2AchievementScript::SCRIPT_NAME);
+    registerScriptResourceOnce<cTarmol2GameScriptResource>(scripts, cTarmol2GameScript::SCRIPT_NAME);
+    registerScriptResourceOnce<cTarmol2GameScriptCasualResource>(scripts, cTarmol2GameScriptCasual::SCRIPT_NAME);
+    registerScriptResourceOnce<cTarmol2PlayerControlScriptResource>(scripts, cTarmol2PlayerControlScript::SCRIPT_NAME);
+    registerScriptResourceOnce<cTarmol2HudScriptResource>(scripts, cTarmol2HudScript::SCRIPT_NAME);
+    registerScriptResourceOnce<cTarmol2LevelFlagScriptResource>(scripts, cTarmol2LevelFlagScript::SCRIPT_NAME);
+    registerScriptResourceOnce<cTarmol2MenuScriptResource>(scripts, cTarmol2MenuScript::SCRIPT_NAME);
+    registerScriptResourceOnce<cTarmol2AchievementScriptResource>(scripts, cTarmol2AchievementScript::SCRIPT_NAME);
     registerTarmol2LevelObjectScripts(scripts);
-    registerResource<cTarmol2TutorialScriptResource>(scripts, cTarmol2TutorialScript::SCRIPT_NAME);
+    registerScriptResourceOnce<cTarmol2TutorialScriptResource>(scripts, cTarmol2TutorialScript::SCRIPT_NAME);
     if (!scripts->getScriptResource(TARMOL2_PLACEHOLDER_SCRIPT_NAMES[0])) registerTarmol2PlaceholderScripts(scripts);
     registerTarmol2DefenderScripts(scripts);
     if (!scripts->getScriptResource(cTarmol2MenuBirdScript::SCRIPT_NAME))
@@ -351,19 +330,21 @@ void cTarmol2::registerNativeStructs()
 {
     auto* structs = kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
     if (!KCHECK(MODULE_GAME, "cTarmol2::registerNativeStructs", structs != NULL)) return;
-    registerDescription<cTarmol2GameScriptNativeStructDescription>(structs, cTarmol2GameScript::RECORD_NAME);
+    registerNativeStructOnce<cTarmol2GameScriptNativeStructDescription>(structs, cTarmol2GameScript::RECORD_NAME);
     registerTarmol2DefenderNativeStructs(structs);
-    registerDescription<cTarmol2PlayerControlScriptNativeStructDescription>(structs,
-                                                                            cTarmol2PlayerControlScript::RECORD_NAME);
-    registerDescription<cTarmol2GameScriptCasualNativeStructDescription>(structs,
-                                                                         "cTarmol2GameScriptCasualNativeStruct");
-    registerDescription<cTarmol2HudScriptNativeStructDescription>(structs, cTarmol2HudScript::RECORD_NAME);
-    registerDescription<cTarmol2LevelFlagScriptNativeStructDescription>(structs, cTarmol2LevelFlagScript::RECORD_NAME);
-    registerDescription<cTarmol2MenuScriptNativeStructDescription>(structs, cTarmol2MenuScript::RECORD_NAME);
-    registerDescription<cTarmol2AchievementScriptNativeStructDescription>(structs,
-                                                                         cTarmol2AchievementScript::RECORD_NAME);
+    registerNativeStructOnce<cTarmol2PlayerControlScriptNativeStructDescription>(
+        structs, cTarmol2PlayerControlScript::RECORD_NAME);
+    registerNativeStructOnce<cTarmol2GameScriptCasualNativeStructDescription>(structs,
+                                                                              "cTarmol2GameScriptCasualNativeStruct");
+    registerNativeStructOnce<cTarmol2HudScriptNativeStructDescription>(structs, cTarmol2HudScript::RECORD_NAME);
+    registerNativeStructOnce<cTarmol2LevelFlagScriptNativeStructDescription>(structs,
+                                                                             cTarmol2LevelFlagScript::RECORD_NAME);
+    registerNativeStructOnce<cTarmol2MenuScriptNativeStructDescription>(structs, cTarmol2MenuScript::RECORD_NAME);
+    registerNativeStructOnce<cTarmol2AchievementScriptNativeStructDescription>(structs,
+                                                                               cTarmol2AchievementScript::RECORD_NAME);
     registerTarmol2LevelObjectNativeStructs(structs);
-    registerDescription<cTarmol2TutorialScriptNativeStructDescription>(structs, cTarmol2TutorialScript::RECORD_NAME);
+    registerNativeStructOnce<cTarmol2TutorialScriptNativeStructDescription>(structs,
+                                                                            cTarmol2TutorialScript::RECORD_NAME);
 }
 
 bool cTarmol2::readLoadLevelArgument(const char* commandLine, char* out, uint32_t outSize)

@@ -15,10 +15,10 @@
 #include "game/tarmol2/tarmol2menucastleselectpagescript.h"
 #include "game/tarmol2/tarmol2menufinalwinpagescript.h"
 #include "game/tarmol2/tarmol2menuhighscorespagescript.h"
-#include "game/tarmol2/tarmol2menuoptionshamsterscript.h"
 #include "game/tarmol2/tarmol2menulevelselectscript.h"
 #include "game/tarmol2/tarmol2menumainmenupagescript.h"
 #include "game/tarmol2/tarmol2menumappagescript.h"
+#include "game/tarmol2/tarmol2menuoptionshamsterscript.h"
 #include "game/tarmol2/tarmol2menuoptionspagescript.h"
 #include "game/tarmol2/tarmol2menuprofilepagescript.h"
 #include "game/tarmol2/tarmol2menuprofilesettingspagescript.h"
@@ -29,29 +29,10 @@
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
 #include "script/nativestructcontainer.h"
+#include "script/registeronce.h"
 #include "script/scriptsystem.h"
 
 namespace {
-
-template <typename Script>
-void registerScript(cScriptSystem* scripts, const char* name)
-{
-    if (!scripts || scripts->getScriptResource(name)) return;
-    auto* resource = new (std::nothrow) tTarmol2ScriptResource<Script>();
-    if (!resource) return;
-    scripts->registerScriptResource(resource, name);
-    if (scripts->getScriptResource(name) != resource) delete resource;
-}
-
-template <typename Description>
-void registerRecord(cNativeStructContainer* structs, const char* name)
-{
-    if (!structs || structs->getStruct(name)) return;
-    auto* description = new (std::nothrow) Description();
-    if (!description) return;
-    structs->registerStruct(description, name);
-    if (structs->getStruct(name) != description) delete description;
-}
 
 void setPointer(const char* id, const char* name, const void* pointer)
 {
@@ -62,61 +43,86 @@ void setPointer(const char* id, const char* name, const void* pointer)
 
 void registerTarmol2MenuPageScripts(cScriptSystem* scripts, cNativeStructContainer* structs)
 {
-    registerRecord<cTarmol2MenuMainMenuPageScriptNativeStructDescription>(structs,
-                                                                          cTarmol2MenuMainMenuPageScript::RECORD_NAME);
-    registerRecord<cTarmol2MenuMapPageScriptNativeStructDescription>(structs, cTarmol2MenuMapPageScript::RECORD_NAME);
-    registerRecord<cTarmol2MenuOptionsPageScriptNativeStructDescription>(structs,
-                                                                         cTarmol2MenuOptionsPageScript::RECORD_NAME);
-    registerRecord<cTarmol2MenuTerritoryButtonScriptNativeStructDescription>(
+    registerNativeStructOnce<cTarmol2MenuMainMenuPageScriptNativeStructDescription>(
+        structs, cTarmol2MenuMainMenuPageScript::RECORD_NAME);
+    registerNativeStructOnce<cTarmol2MenuMapPageScriptNativeStructDescription>(structs,
+                                                                               cTarmol2MenuMapPageScript::RECORD_NAME);
+    registerNativeStructOnce<cTarmol2MenuOptionsPageScriptNativeStructDescription>(
+        structs, cTarmol2MenuOptionsPageScript::RECORD_NAME);
+    registerNativeStructOnce<cTarmol2MenuTerritoryButtonScriptNativeStructDescription>(
         structs, cTarmol2MenuTerritoryButtonScript::RECORD_NAME);
-    registerRecord<cTarmol2MenuAchievementsPageScriptNativeStructDescription>(
+    registerNativeStructOnce<cTarmol2MenuAchievementsPageScriptNativeStructDescription>(
         structs, cTarmol2MenuAchievementsPageScript::RECORD_NAME);
 
-    registerScript<cTarmol2MenuNewGameButtonScript>(scripts, cTarmol2MenuNewGameButtonScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuProfileSettingsPageScript>(scripts, cTarmol2MenuProfileSettingsPageScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuMsgBoxDeleteProgressScript>(scripts,
-                                                           cTarmol2MenuMsgBoxDeleteProgressScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuHighScoresPageScript>(scripts, cTarmol2MenuHighScoresPageScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuDifficultyButtonScript>(scripts, cTarmol2MenuDifficultyButtonScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuMainMenuPageScript>(scripts, cTarmol2MenuMainMenuPageScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuMapPageScript>(scripts, cTarmol2MenuMapPageScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuOptionsPageScript>(scripts, cTarmol2MenuOptionsPageScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuTerritoryButtonScript>(scripts, cTarmol2MenuTerritoryButtonScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuAchievementsPageScript>(scripts, cTarmol2MenuAchievementsPageScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuScrollingStoryPageScript>(scripts, cTarmol2MenuScrollingStoryPageScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuFullScreenButtonScript>(scripts, cTarmol2MenuFullScreenButtonScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuGenderCheckboxScript>(scripts, cTarmol2MenuGenderCheckboxScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuMsgBoxDeleteProfileScript>(scripts, cTarmol2MenuMsgBoxDeleteProfileScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuMsgBoxSelectTutorialScript>(scripts,
-                                                           cTarmol2MenuMsgBoxSelectTutorialScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuProfileDetailsButtonScript>(scripts,
-                                                           cTarmol2MenuProfileDetailsButtonScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuProfileFieldScript>(scripts, cTarmol2MenuProfileFieldScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuProfilePageScript>(scripts, cTarmol2MenuProfilePageScript::SCRIPT_NAME);
-    registerScript<cTarmol2UrlScript>(scripts, cTarmol2UrlScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuCastleSelectPageScript>(scripts, cTarmol2MenuCastleSelectPageScript::SCRIPT_NAME);
-    registerRecord<cTarmol2MenuLevelSelectPageScriptNativeStructDescription>(
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuNewGameButtonScript>>(
+        scripts, cTarmol2MenuNewGameButtonScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuProfileSettingsPageScript>>(
+        scripts, cTarmol2MenuProfileSettingsPageScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuMsgBoxDeleteProgressScript>>(
+        scripts, cTarmol2MenuMsgBoxDeleteProgressScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuHighScoresPageScript>>(
+        scripts, cTarmol2MenuHighScoresPageScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuDifficultyButtonScript>>(
+        scripts, cTarmol2MenuDifficultyButtonScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuMainMenuPageScript>>(
+        scripts, cTarmol2MenuMainMenuPageScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuMapPageScript>>(
+        scripts, cTarmol2MenuMapPageScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuOptionsPageScript>>(
+        scripts, cTarmol2MenuOptionsPageScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuTerritoryButtonScript>>(
+        scripts, cTarmol2MenuTerritoryButtonScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuAchievementsPageScript>>(
+        scripts, cTarmol2MenuAchievementsPageScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuScrollingStoryPageScript>>(
+        scripts, cTarmol2MenuScrollingStoryPageScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuFullScreenButtonScript>>(
+        scripts, cTarmol2MenuFullScreenButtonScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuGenderCheckboxScript>>(
+        scripts, cTarmol2MenuGenderCheckboxScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuMsgBoxDeleteProfileScript>>(
+        scripts, cTarmol2MenuMsgBoxDeleteProfileScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuMsgBoxSelectTutorialScript>>(
+        scripts, cTarmol2MenuMsgBoxSelectTutorialScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuProfileDetailsButtonScript>>(
+        scripts, cTarmol2MenuProfileDetailsButtonScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuProfileFieldScript>>(
+        scripts, cTarmol2MenuProfileFieldScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuProfilePageScript>>(
+        scripts, cTarmol2MenuProfilePageScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2UrlScript>>(scripts, cTarmol2UrlScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuCastleSelectPageScript>>(
+        scripts, cTarmol2MenuCastleSelectPageScript::SCRIPT_NAME);
+    registerNativeStructOnce<cTarmol2MenuLevelSelectPageScriptNativeStructDescription>(
         structs, cTarmol2MenuLevelSelectPageScript::RECORD_NAME);
-    registerRecord<cTarmol2MenuLevelSelectButtonScriptNativeStructDescription>(
+    registerNativeStructOnce<cTarmol2MenuLevelSelectButtonScriptNativeStructDescription>(
         structs, cTarmol2MenuLevelSelectButtonScript::RECORD_NAME);
-    registerScript<cTarmol2MenuLevelSelectPageScript>(scripts, cTarmol2MenuLevelSelectPageScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuLevelSelectButtonScript>(scripts, cTarmol2MenuLevelSelectButtonScript::SCRIPT_NAME);
-    registerRecord<cTarmol2MenuFinalWinPageScriptNativeStructDescription>(structs,
-                                                                          cTarmol2MenuFinalWinPageScript::RECORD_NAME);
-    registerRecord<cTarmol2MenuOptionsHamsterScriptNativeStructDescription>(
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuLevelSelectPageScript>>(
+        scripts, cTarmol2MenuLevelSelectPageScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuLevelSelectButtonScript>>(
+        scripts, cTarmol2MenuLevelSelectButtonScript::SCRIPT_NAME);
+    registerNativeStructOnce<cTarmol2MenuFinalWinPageScriptNativeStructDescription>(
+        structs, cTarmol2MenuFinalWinPageScript::RECORD_NAME);
+    registerNativeStructOnce<cTarmol2MenuOptionsHamsterScriptNativeStructDescription>(
         structs, cTarmol2MenuOptionsHamsterScript::RECORD_NAME);
-    registerScript<cTarmol2MenuFinalWinPageScript>(scripts, cTarmol2MenuFinalWinPageScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuOptionsHamsterScript>(scripts, cTarmol2MenuOptionsHamsterScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuSubmitScoreMessageBoxScript>(scripts,
-                                                            cTarmol2MenuSubmitScoreMessageBoxScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuScoreSubmitNameFieldScript>(scripts, cTarmol2MenuScoreSubmitNameFieldScript::SCRIPT_NAME);
-    registerRecord<cTarmol2MenuCastlePageScriptNativeStructDescription>(structs,
-                                                                        cTarmol2MenuCastlePageScript::RECORD_NAME);
-    registerRecord<cTarmol2MenuCastleItemScriptNativeStructDescription>(structs,
-                                                                        cTarmol2MenuCastleItemScript::RECORD_NAME);
-    registerScript<cTarmol2MenuCastlePageScript>(scripts, cTarmol2MenuCastlePageScript::SCRIPT_NAME);
-    registerScript<cTarmol2MenuCastleItemScript>(scripts, cTarmol2MenuCastleItemScript::SCRIPT_NAME);
-    registerScript<cTarmol2NewLandTypePageScript>(scripts, cTarmol2NewLandTypePageScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuFinalWinPageScript>>(
+        scripts, cTarmol2MenuFinalWinPageScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuOptionsHamsterScript>>(
+        scripts, cTarmol2MenuOptionsHamsterScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuSubmitScoreMessageBoxScript>>(
+        scripts, cTarmol2MenuSubmitScoreMessageBoxScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuScoreSubmitNameFieldScript>>(
+        scripts, cTarmol2MenuScoreSubmitNameFieldScript::SCRIPT_NAME);
+    registerNativeStructOnce<cTarmol2MenuCastlePageScriptNativeStructDescription>(
+        structs, cTarmol2MenuCastlePageScript::RECORD_NAME);
+    registerNativeStructOnce<cTarmol2MenuCastleItemScriptNativeStructDescription>(
+        structs, cTarmol2MenuCastleItemScript::RECORD_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuCastlePageScript>>(
+        scripts, cTarmol2MenuCastlePageScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2MenuCastleItemScript>>(
+        scripts, cTarmol2MenuCastleItemScript::SCRIPT_NAME);
+    registerScriptResourceOnce<tTarmol2ScriptResource<cTarmol2NewLandTypePageScript>>(
+        scripts, cTarmol2NewLandTypePageScript::SCRIPT_NAME);
 }
 
 void cTarmol2::initMenuPages()

@@ -41,6 +41,7 @@
 #include "kernel/dependencygraph.h"
 #include "kernel/kerneltimer.h"
 #include "script/nativestructcontainer.h"
+#include "script/registeronce.h"
 #include "script/scriptsystem.h"
 #include "window/perspective.h"
 
@@ -61,27 +62,6 @@ template <typename Record>
 Record* recordOf(IScriptComponent* component, const char* name)
 {
     return optionalField<Record>(component ? component->getEnvironment() : nullptr, name);
-}
-
-// Registrations last for the process: a second game finds its scripts there.
-template <typename Resource>
-void registerResource(cScriptSystem* scripts, const char* name)
-{
-    if (!scripts || scripts->getScriptResource(name)) return;
-    auto* resource = new (std::nothrow) Resource();
-    if (!resource) return;
-    scripts->registerScriptResource(resource, name);
-    if (scripts->getScriptResource(name) != resource) delete resource;
-}
-
-template <typename Description>
-void registerDescription(cNativeStructContainer* structs, const char* name)
-{
-    if (!structs || structs->getStruct(name)) return;
-    auto* description = new (std::nothrow) Description();
-    if (!description) return;
-    structs->registerStruct(description, name);
-    if (structs->getStruct(name) != description) delete description;
 }
 
 cTarmol3PlayerControlScript* playerScript()
@@ -113,25 +93,26 @@ void cTarmol3::registerScripts()
 {
     cScriptSystem* scripts = scriptSystem();
     if (!KCHECK(MODULE_GAME, "cTarmol3::registerScripts", scripts != NULL)) return;
-    registerResource<cTarmol3DragonScriptResource>(scripts, cTarmol3DragonScript::SCRIPT_NAME);
-    registerResource<cTarmol3GameScriptResource>(scripts, cTarmol3GameScript::SCRIPT_NAME);
-    registerResource<cTarmol3GiantScriptResource>(scripts, cTarmol3GiantScript::SCRIPT_NAME);
-    registerResource<cTarmol3PlayerControlScriptResource>(scripts, cTarmol3PlayerControlScript::SCRIPT_NAME);
-    registerResource<cTarmol3TowerScriptResource>(scripts, cTarmol3TowerScript::SCRIPT_NAME);
-    registerResource<cTarmol3CatapultScriptResource>(scripts, cTarmol3CatapultScript::SCRIPT_NAME);
+    registerScriptResourceOnce<cTarmol3DragonScriptResource>(scripts, cTarmol3DragonScript::SCRIPT_NAME);
+    registerScriptResourceOnce<cTarmol3GameScriptResource>(scripts, cTarmol3GameScript::SCRIPT_NAME);
+    registerScriptResourceOnce<cTarmol3GiantScriptResource>(scripts, cTarmol3GiantScript::SCRIPT_NAME);
+    registerScriptResourceOnce<cTarmol3PlayerControlScriptResource>(scripts, cTarmol3PlayerControlScript::SCRIPT_NAME);
+    registerScriptResourceOnce<cTarmol3TowerScriptResource>(scripts, cTarmol3TowerScript::SCRIPT_NAME);
+    registerScriptResourceOnce<cTarmol3CatapultScriptResource>(scripts, cTarmol3CatapultScript::SCRIPT_NAME);
 }
 
 void cTarmol3::registerNativeStructs()
 {
     auto* structs = kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
     if (!KCHECK(MODULE_GAME, "cTarmol3::registerNativeStructs", structs != NULL)) return;
-    registerDescription<cTarmol3DragonScriptNativeStructDescription>(structs, cTarmol3DragonScript::RECORD_NAME);
-    registerDescription<cTarmol3GameScriptNativeStructDescription>(structs, cTarmol3GameScript::RECORD_NAME);
-    registerDescription<cTarmol3GiantScriptNativeStructDescription>(structs, cTarmol3GiantScript::RECORD_NAME);
-    registerDescription<cTarmol3PlayerControlScriptNativeStructDescription>(structs,
-                                                                            cTarmol3PlayerControlScript::RECORD_NAME);
-    registerDescription<cTarmol3TowerScriptNativeStructDescription>(structs, cTarmol3TowerScript::RECORD_NAME);
-    registerDescription<cTarmol3CatapultScriptNativeStructDescription>(structs, cTarmol3CatapultScript::RECORD_NAME);
+    registerNativeStructOnce<cTarmol3DragonScriptNativeStructDescription>(structs, cTarmol3DragonScript::RECORD_NAME);
+    registerNativeStructOnce<cTarmol3GameScriptNativeStructDescription>(structs, cTarmol3GameScript::RECORD_NAME);
+    registerNativeStructOnce<cTarmol3GiantScriptNativeStructDescription>(structs, cTarmol3GiantScript::RECORD_NAME);
+    registerNativeStructOnce<cTarmol3PlayerControlScriptNativeStructDescription>(
+        structs, cTarmol3PlayerControlScript::RECORD_NAME);
+    registerNativeStructOnce<cTarmol3TowerScriptNativeStructDescription>(structs, cTarmol3TowerScript::RECORD_NAME);
+    registerNativeStructOnce<cTarmol3CatapultScriptNativeStructDescription>(structs,
+                                                                            cTarmol3CatapultScript::RECORD_NAME);
 }
 
 void cTarmol3::readLevelPath(const char* commandLine, char* out, uint32_t outSize)
