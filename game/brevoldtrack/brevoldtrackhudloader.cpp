@@ -8,6 +8,7 @@
 #include "base/level/level.h"
 #include "base/resource/materialmanager.h"
 #include "base/text/fontmanager.h"
+#include "game/brevoldtrack/brevoldtrackdescriptionline.h"
 #include "game/brevoldtrack/brevoldtrackhuddata.h"
 #include "game/common/optionalfield.h"
 #include "implementation/base/igeometry.h"
@@ -168,27 +169,9 @@ void cBrevoldTrackHudLoader::releaseText()
 
 bool cBrevoldTrackHudLoader::readLine()
 {
-    static const char* method = "cBrevoldTrackHudLoader::readLine";
-    for (;;) {
-        lineBuffer[0] = '\0';
-        line = lineBuffer;
-        if (isEndOfText()) return false;
-        const char* start = text.data() + position;
-        const void* feed = std::memchr(start, '\n', textLength - position);
-        // A last line without its line feed is never read.
-        if (!feed) return false;
-        const size_t length = size_t(static_cast<const char*>(feed) - start);
-        position += length + 1;
-        ++lineNumber;
-        if (length >= LINE_BUFFER_SIZE) {
-            KLOG_WRN(MODULE_GAME, method, LINE_TOO_LONG, unsigned(lineNumber), FILE_NAME,
-                     unsigned(LINE_BUFFER_SIZE - 1));
-            continue;
-        }
-        std::memcpy(lineBuffer, start, length);
-        lineBuffer[length] = '\0';
-        return true;
-    }
+    line = lineBuffer;
+    return readBrevoldTrackDescriptionLine(std::string_view(text.data(), textLength), position, lineNumber, lineBuffer,
+                                           LINE_BUFFER_SIZE, FILE_NAME, "cBrevoldTrackHudLoader::readLine");
 }
 
 bool cBrevoldTrackHudLoader::readNormalizedLine()

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "base/config/configfile.h"
+#include "game/brevoldtrack/brevoldtrackdescriptionline.h"
 #include "game/brevoldtrack/brevoldtrackhudloader.h"
 #include "implementation/kernel/log.h"
 
@@ -279,27 +280,9 @@ bool cBrevoldTrackMenuDescription::readText()
 
 bool cBrevoldTrackMenuDescription::readNextLine()
 {
-    static const char* method = "cBrevoldTrackMenuDescription::readNextLine";
-    for (;;) {
-        lineBuffer[0] = '\0';
-        element = lineBuffer;
-        if (atEnd()) return false;
-        const char* start = text.data() + cursor;
-        const void* feed = std::memchr(start, '\n', text.size() - cursor);
-        // A last line without its line feed is never read.
-        if (!feed) return false;
-        const size_t length = size_t(static_cast<const char*>(feed) - start);
-        cursor += length + 1;
-        ++lineNumber;
-        if (length >= LINE_BUFFER_SIZE) {
-            KLOG_WRN(MODULE_GAME, method, LINE_TOO_LONG, unsigned(lineNumber), FILE_NAME,
-                     unsigned(LINE_BUFFER_SIZE - 1));
-            continue;
-        }
-        std::memcpy(lineBuffer, start, length);
-        lineBuffer[length] = '\0';
-        return true;
-    }
+    element = lineBuffer;
+    return readBrevoldTrackDescriptionLine(text, cursor, lineNumber, lineBuffer, LINE_BUFFER_SIZE, FILE_NAME,
+                                           "cBrevoldTrackMenuDescription::readNextLine");
 }
 
 bool cBrevoldTrackMenuDescription::readNextElement()
