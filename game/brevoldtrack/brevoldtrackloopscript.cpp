@@ -49,7 +49,7 @@ constexpr uint32_t INFO_TEXT_LENGTH = 512;
 
 using tGameWindowCallback = void (*)(void* param);
 
-// One row per race type; a mode fills its row when it is built.
+// One row per race type; the lap modes fill theirs when the game registers them.
 cBrevoldTrackLoopScriptResource::tMaker modeMakers[NUM_RACE_MODES] = {
     nullptr, // 0 cBrevoldTrackLoopScriptRace
     nullptr, // 1 cBrevoldTrackLoopScriptKnockout
@@ -567,7 +567,7 @@ cBrevoldTrackLoopScriptResource::cBrevoldTrackLoopScriptResource(int32_t raceTyp
             script = maker();
         } else {
             if (raceType != 3)
-                KLOG_DBG(MODULE_GAME, method, DBG_1, "race type %d is not built yet; it runs without rules", raceType);
+                KLOG_DBG(MODULE_GAME, method, DBG_1, "race type %d has no rules registered; it runs as the free drive", raceType);
             script = new cBrevoldTrackLoopScript();
         }
     } else {

@@ -192,8 +192,8 @@ public:
     int32_t getResourceType() override { return 0; }
     cBrevoldTrackLoopScript* getLoopScript() const { return script; }
 
-    // The mode classes by race type; a null row is a mode not built yet, which
-    // runs as the free drive meanwhile.
+    // The mode classes by race type; a row left null (a mode nobody
+    // registered) runs as the free drive.
     using tMaker = cBrevoldTrackLoopScript* (*)();
     static void setModeMaker(int32_t raceType, tMaker maker);
 
