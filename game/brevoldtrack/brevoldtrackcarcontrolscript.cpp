@@ -10,7 +10,6 @@
 #include "game/brevoldtrack/brevoldtrackcareffectcontrolscript.h"
 #include "game/brevoldtrack/brevoldtrackcarengine.h"
 #include "game/brevoldtrack/brevoldtrackfollowcamera.h"
-#include "game/brevoldtrack/brevoldtrackhudcarvalues.h"
 #include "game/brevoldtrack/brevoldtrackhudscript.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "implementation/kernel/helpers.h"
@@ -167,8 +166,6 @@ void cBrevoldTrackCarControlScript::step(IScriptEnvironment* environment)
     cBrevoldTrackCarEffectControlScript::publish(car->effectScriptEnvironment, car, *engine, smoothedBrake, smoothedSteer,
                                                  previousGear);
     updateTyreGrip(car);
-    if (auto* race = static_cast<cBrevoldTrackLoopScriptStruct*>(car->loopScriptData); race && race->playerCar == car->car)
-        writeBrevoldTrackCarHudValues(cBrevoldTrackHudScript::getRecord(race->hudEnvironment), car, engine);
 }
 
 void cBrevoldTrackCarControlScript::filterInput(tStruct* car)
