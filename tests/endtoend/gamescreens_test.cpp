@@ -264,10 +264,10 @@ TEST(GamePacing, IdleGamePresentsAtTheRefreshRateAndSleepsBetween)
     run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
     ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
     std::this_thread::sleep_for(500ms);
-    const double cpuBefore = run.cpuSeconds();
+    const double cpuBefore = run.ownCpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(3s);
-    const double cpu = run.cpuSeconds() - cpuBefore;
+    const double cpu = run.ownCpuSeconds() - cpuBefore;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     ASSERT_EQ(run.stop(SIGTERM), 0) << run.log();
     double seconds = 0, rate = 0;
@@ -281,11 +281,12 @@ TEST(GamePacing, IdleGamePresentsAtTheRefreshRateAndSleepsBetween)
         << log;
     EXPECT_GT(rate, 50.0) << log;
     EXPECT_LT(rate, 65.0) << log;
-    // The loop sleeps between frames: what processor time there is goes to
-    // drawing. On the software rasteriser a 1024 x 768 frame 60 times a second
-    // costs some tenths of a core (more with its many threads); a loop that
-    // spun would take a whole core for itself on top.
-    EXPECT_LT(cpu / wall, 1.0) << "processor time " << cpu << " s in " << wall << " s";
+    // The loop sleeps between frames. The software rasteriser's own threads
+    // draw the frames, at a cost that depends on the machine, so only the
+    // program's threads are counted: they hand a cleared frame over 60 times
+    // a second for a small part of a core, where a loop that spun would take
+    // a whole core.
+    EXPECT_LT(cpu / wall, 0.5) << "processor time " << cpu << " s in " << wall << " s";
 }
 
 TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)

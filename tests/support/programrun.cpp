@@ -126,10 +126,12 @@ std::string cProgramRun::log() const
     return readWholeFile(temp.file("output.txt"));
 }
 
-double cProgramRun::cpuSeconds() const
+namespace {
+
+// Fields 14 and 15 of a /proc stat file, after the command in parentheses.
+double processorSecondsOf(const std::string& statPath)
 {
-    // Fields 14 and 15 of /proc/<pid>/stat, after the command in parentheses.
-    std::string stat = readWholeFile("/proc/" + std::to_string(child) + "/stat");
+    std::string stat = readWholeFile(statPath);
     size_t close = stat.rfind(')');
     if (close == std::string::npos) return 0.0;
     std::istringstream fields(stat.substr(close + 2));
@@ -140,6 +142,27 @@ double cProgramRun::cpuSeconds() const
         if (i == 15) system = std::stoull(field);
     }
     return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+double cProgramRun::cpuSeconds() const
+{
+    return processorSecondsOf("/proc/" + std::to_string(child) + "/stat");
+}
+
+double cProgramRun::ownCpuSeconds() const
+{
+    // The software rasteriser names its worker threads "llvmpipe-N"; what
+    // they use is drawing, which depends on the machine.
+    double seconds = 0.0;
+    std::error_code error;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(child) + "/task", error)) {
+        std::string name = readWholeFile(task.path().string() + "/comm");
+        if (name.rfind("llvmpipe-", 0) == 0) continue;
+        seconds += processorSecondsOf(task.path().string() + "/stat");
+    }
+    return seconds;
 }
 
 cVirtualDisplay::cVirtualDisplay()

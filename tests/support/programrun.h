@@ -37,6 +37,9 @@ public:
     std::string log() const;
     // Processor time the process used so far, in seconds (user and system).
     double cpuSeconds() const;
+    // The same for the program's own threads, leaving out the graphics
+    // driver's worker threads. Threads that ended are not counted.
+    double ownCpuSeconds() const;
     pid_t pid() const { return child; }
     // The folder the program runs in, and a file in it.
     std::string workFolder() const { return work; }
