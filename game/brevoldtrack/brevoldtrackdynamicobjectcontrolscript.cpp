@@ -143,8 +143,11 @@ void cBrevoldTrackDynamicObjectControlScript::step(IScriptEnvironment* environme
 
     const uint32_t nProp = heldCount(s->dynamicObjects);
     for (uint32_t i = 0; i < nProp; ++i) {
-        // The physics service lists each dynamic actor by its component.
+        // The physics service lists each dynamic actor by its component, the
+        // cars' chassis among them; only the level's loose props are tinted
+        // (the player's own car would take the full tint).
         auto* component = entry<IPhysicsComponent*>(s->dynamicObjects, i);
+        if (component && component->classId == ClassID::PHYSICS_CAR_COMPONENT) continue;
         IObject* prop = component ? component->getObject() : nullptr;
         float position[3];
         if (!propPosition(prop, position)) continue;

@@ -53,6 +53,11 @@ struct tShownRace {
 
 uint32_t roadColour = 0;
 bool notRoad(uint32_t colour) { return colourDistance(colour, roadColour) > 40; }
+bool isRed(uint32_t colour)
+{
+    const int r = colour >> 16 & 0xFF, g = colour >> 8 & 0xFF, b = colour & 0xFF;
+    return r > 100 && r > 3 * g && r > 3 * b;
+}
 
 // Pixels of the rectangle whose colour passes the test.
 size_t countPixels(const tPicture& picture, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool (*test)(uint32_t))
@@ -86,13 +91,14 @@ TEST(RacePicture, TheRaceShowsTheTrackAndTheCarsAtEachGraphicsLevel)
         ASSERT_EQ(picture.width, WIDTH);
         ASSERT_EQ(picture.height, HEIGHT);
         EXPECT_GT(picture.colours(), 20u);
-        // The player's car stands in the middle of the lower half, on the grey
-        // tarmac that fills the bottom of the picture. (With the car effects
-        // in, the car draws dark rather than in its red paint.)
+        // The player's red car stands in the middle of the lower half, on the
+        // grey tarmac that fills the bottom of the picture.
         const uint32_t road = picture.at(WIDTH / 2, HEIGHT - 20);
         roadColour = road;
         EXPECT_GT(countPixels(picture, WIDTH / 2 - 150, HEIGHT / 2 - 50, WIDTH / 2 + 150, HEIGHT / 2 + 200, notRoad),
                   5000u);
+        EXPECT_GT(countPixels(picture, WIDTH / 2 - 150, HEIGHT / 2 - 50, WIDTH / 2 + 150, HEIGHT / 2 + 200, isRed),
+                  3000u);
         EXPECT_GT(colourDistance(road, 0x000000), 30) << std::hex << road;
         EXPECT_LT(colourDistance(road, picture.at(60, HEIGHT - 20)), 12) << "the tarmac is one grey across";
         EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();

@@ -1,5 +1,6 @@
 // Sprites of the cars' effects: a soft round smoke puff and a spark streak,
-// white with the shape in the alpha channel (the effect colours them).
+// white with the shape in the alpha channel (the effect colours them), and
+// the tyre marks the skid-mark strips lay on the road, dark rubber.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -12,8 +13,8 @@ namespace {
 
 constexpr int SPRITE_SIZE = 64;
 
-// An uncompressed 32-bit TGA, first row at the top: white, alpha = value.
-std::string alphaTga(int size, double (*value)(double x, double y))
+// An uncompressed 32-bit TGA, first row at the top: one grey, alpha = value.
+std::string alphaTga(int size, double (*value)(double x, double y), int grey = 255)
 {
     std::string out;
     auto u8 = [&](int v) { out.push_back(char(uint8_t(v))); };
@@ -26,7 +27,7 @@ std::string alphaTga(int size, double (*value)(double x, double y))
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const double v = value((x + 0.5) / size, (y + 0.5) / size);
-            u8(255), u8(255), u8(255);
+            u8(grey), u8(grey), u8(grey);
             u8(int(std::lround(255.0 * (v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v))));
         }
     return out;
@@ -48,12 +49,21 @@ double streak(double x, double y)
     return across * across * along;
 }
 
+// A tyre's tread across u: ribs with grooves between, the edges worn soft.
+double treadMark(double x, double)
+{
+    const double edge = 1.0 - std::pow(std::fabs(x - 0.5) * 2.0, 6.0);
+    const double ribs = 0.75 + 0.25 * std::cos(x * 2.0 * M_PI * 5.0);
+    return 0.8 * edge * ribs;
+}
+
 } // namespace
 
 bool generateEffectTextures(cOutput& out)
 {
     bool ok = out.write("textures/cars/common/smoke.ktf", alphaTga(SPRITE_SIZE, puff));
     ok &= out.write("textures/cars/common/spark.ktf", alphaTga(SPRITE_SIZE, streak));
+    ok &= out.write("textures/cars/common/feknyom.ktf", alphaTga(SPRITE_SIZE, treadMark, 24));
     return ok;
 }
 

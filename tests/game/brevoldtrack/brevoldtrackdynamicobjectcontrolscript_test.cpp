@@ -154,7 +154,11 @@ TEST_F(BrevoldTrackDynamicObjects, PropsNearTheCarAreTintedByDistance)
     auto* close = prop(0.0f, new cProp());
     auto* half = prop(32.5f, new cProp());
     auto* far = prop(70.0f, new cProp());
-    for (cObject* object : std::vector<cObject*>{close, half, far}) list(object);
+    // The cars' chassis are dynamic actors too: the player's car is never tinted.
+    auto* chassis = new cProp();
+    chassis->classId = ClassID::PHYSICS_CAR_COMPONENT;
+    auto* car = prop(0.0f, chassis);
+    for (cObject* object : std::vector<cObject*>{close, half, far, car}) list(object);
     hit(half);
     script().step(environment);
     EXPECT_NEAR(colour(close).x, 0.0f, 1e-5f);
@@ -164,6 +168,8 @@ TEST_F(BrevoldTrackDynamicObjects, PropsNearTheCarAreTintedByDistance)
     EXPECT_NEAR(colour(half).w, 0.5f, 1e-5f);
     EXPECT_EQ(colour(far).x, 1.0f);
     EXPECT_EQ(colour(far).w, 1.0f);
+    EXPECT_EQ(colour(car).x, 1.0f);
+    EXPECT_EQ(colour(car).y, 1.0f);
 }
 
 } // namespace
