@@ -7,6 +7,7 @@
 #include "game/brevoldtrack/brevoldtrackcutscenescript.h"
 #include "game/brevoldtrack/brevoldtrackeffectdata.h"
 #include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
+#include "game/brevoldtrack/brevoldtrackhelpscreendata.h"
 #include "game/brevoldtrack/brevoldtrackhuddata.h"
 #include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
@@ -59,7 +60,7 @@ const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = 
     {"cBrevoldTrackGameWindowScriptNativeStruct",
      makeDescription<cBrevoldTrackGameWindowScriptNativeStructDescription>},
     {"cBrevoldTrackScoringScriptNativeStruct", makeDescription<cBrevoldTrackScoringScriptNativeStructDescription>},
-    {"cBrevoldTrackHelpScriptNativeStruct", nullptr},
+    {"cBrevoldTrackHelpScriptNativeStruct", makeDescription<cBrevoldTrackHelpScriptNativeStructDescription>},
     {"cBrevoldTrackCutSceneScriptNativeStruct", makeDescription<cBrevoldTrackCutSceneScriptNativeStruct>},
     {"cBrevoldTrackSummaryScreenScriptNativeStruct",
      makeDescription<cBrevoldTrackSummaryScreenScriptNativeStructDescription>},

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/brevoldtrack/brevoldtrackhelpscreendata.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "script/nativestructcontainer.h"
@@ -91,6 +92,29 @@ TEST_F(BrevoldTrackScriptData, FollowCameraRecord)
         EXPECT_STREQ(record.getMemberType(m), "float");
         EXPECT_EQ(record.getMemberOffset(m), 4u * m); // pointer-free: the specified offsets
     }
+}
+
+TEST_F(BrevoldTrackScriptData, HelpScreenRecordIsDescribedAndFoundByName)
+{
+    cBrevoldTrackHelpScriptNativeStructDescription record;
+    EXPECT_EQ(record.getStructSize(), sizeof(tBrevoldTrackHelpScreenRecord));
+    std::vector<std::string> names = namedMembers(&record);
+    ASSERT_EQ(names.size(), 23u);
+    EXPECT_EQ(names[0], "labelInputDevice");
+    EXPECT_EQ(names[8], "inputComponent");
+    EXPECT_EQ(names[22], "level");
+    for (uint32_t m = 0; m < record.getNMember(); ++m) {
+        if (std::strcmp(record.getMemberName(m), "backButtonBorderNormals") == 0) {
+            EXPECT_EQ(record.getMemberOffset(m), offsetof(tBrevoldTrackHelpScreenRecord, backButtonBorderNormals));
+            EXPECT_EQ(record.getMemberSize(m), 48u);
+        }
+        if (std::strcmp(record.getMemberName(m), "labels") == 0) {
+            EXPECT_EQ(record.getMemberSize(m), 10 * sizeof(void*));
+        }
+    }
+    registerBrevoldTrackScriptData();
+    EXPECT_NE(container->getStruct("cBrevoldTrackHelpScriptNativeStruct"), nullptr);
+    unregisterBrevoldTrackScriptData();
 }
 
 TEST_F(BrevoldTrackScriptData, LoopRecordDescribesTheRaceStateInFieldOrder)
