@@ -1,4 +1,4 @@
-// The sample cars car_02 and car_03: body, glass, lights and shadow in one
+// The sample cars car_01, car_02 and car_03: body, glass, lights and shadow in one
 // model, a collision model, left and right wheels, the nitro flame every car
 // shares and the paint materials. A car's chassis frame has x forward (where
 // the physics car puts its front axle), y up and z across; the wheels are
@@ -28,6 +28,22 @@ struct tCarShape {
 };
 
 const tCarShape CARS[] = {
+    {"01",
+     "a light coupe",
+     4.2,
+     1.8,
+     -0.2,
+     0.32,
+     0.15,
+     -1.3,
+     0.55,
+     0.85,
+     0.4,
+     0.14,
+     0.33,
+     0.24,
+     {{0.8, 0.1, 0.1}, {0.1, 0.3, 0.75}, {0.95, 0.95, 0.92}, {0.15, 0.15, 0.17}, {0.2, 0.6, 0.25}},
+     {0.12, 0.15, 0.22}},
     {"02",
      "a short hatchback",
      3.9,
@@ -180,7 +196,9 @@ bool generateCars(cOutput& out)
         const std::string name = std::string("car_") + car.number;
         const std::string folder = std::string("objects/cars/") + car.number + "/";
         ok &= out.write(folder + name + ".kmf", kmfText(carModel(car)));
-        ok &= out.write(folder + name + "_coll.kmf", kmfText(collisionModel(car)));
+        // The first car keeps its hand-made collision box: the oval's races
+        // are tuned to it.
+        if (std::string(car.number) != "01") ok &= out.write(folder + name + "_coll.kmf", kmfText(collisionModel(car)));
         const std::string wheel = kmfText(wheelModel(car));
         ok &= out.write(std::string("objects/cars/wheels/wheel_") + car.number + "_left.kmf", wheel);
         ok &= out.write(std::string("objects/cars/wheels/wheel_") + car.number + "_right.kmf", wheel);
