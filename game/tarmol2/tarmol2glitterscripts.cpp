@@ -122,6 +122,7 @@ cTarmol2MenuCastleGlitterScriptNativeStructDescription::cTarmol2MenuCastleGlitte
     M(config_f_lifTimeMax, "float");
     M(config_f_dragConstant, "float");
     M(config_f_fadeTime, "float");
+    M(endPadding, "char[4]");
 #undef M
 }
 

@@ -39,6 +39,8 @@ struct Tarmol2MenuCastleGlitterScriptNativeStruct {
     float config_f_lifTimeMax;
     float config_f_dragConstant;
     float config_f_fadeTime;
+    // Fills the record to its 8-byte alignment, so the description covers all of it.
+    char endPadding[4];
 };
 
 // The mouse sparkle: 10 points that keep reappearing around the emitter.

@@ -4,9 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../../base/level/levelfixture.h"
+#include "base/config/configreader.h"
+#include "base/scene/particleemitter.h"
 #include "game/tarmol2/tarmol2glitterscripts.h"
+#include "implementation/base/iparticleemitter.h"
 #include "implementation/kernel/helpers.h"
 #include "platform/math/vectormath.h"
+#include "script/nativestructcontainer.h"
+#include "support/logcapture.h"
 
 namespace {
 
@@ -148,4 +154,56 @@ TEST(Tarmol2MouseGlitter, SparksLiveAtMostHalfASecondBeforeTheyArePlacedAgain)
     for (IScript::tArray* a : {&r.particlePositions, &r.particleScales, &r.particleColors, &r.particleZRotations,
                                &r.particleLifeTimes})
         std::free(a->data);
+}
+
+namespace {
+
+class Tarmol2GlitterEmitter : public leveltest::LevelFixture {
+protected:
+    void SetUp() override
+    {
+        LevelFixture::SetUp();
+        setKernelService(ClassID::NATIVE_STRUCT_CONTAINER, &structs);
+        setKernelFactory(ClassID::SCRIPT_ENVIRONMENT, createScriptEnvironment);
+        setKernelFactory(ClassID::CONFIG_READER, createConfigReader);
+        setKernelFactory(ClassID::PARTICLE_EMITTER, createParticleEmitter);
+        registerTarmol2GlitterScripts(&scripts, &structs);
+    }
+    cNativeStructContainer structs;
+};
+
+} // namespace
+
+// The castle page's burst made through the level: its record holds the
+// settings file's values, the colours and the place, and the emitter draws
+// from the record's counted arrays.
+TEST_F(Tarmol2GlitterEmitter, ABurstMadeThroughTheLevelReadsItsSettingsAndFeedsTheEmitter)
+{
+    write("ini/config/castleItem.ini", "[castleItem]\nconfig_f_startVelocity = 25\nconfig_f_gravity = 120\n"
+                                       "config_f_lifeTimeMin = 0.6\nconfig_f_lifTimeMax = 1.4\n"
+                                       "config_f_dragConstant = 2.5\nconfig_f_fadeTime = 0.5\n");
+    cLevel* level = levelFrom(klftext::klf(klftext::placeholders(1)));
+    level->loadAll();
+    LogScope log;
+    IParticleEmitter* emitter = tarmol2BurstCastleGlitter(level, nullptr);
+    ASSERT_NE(emitter, nullptr) << log->all();
+    auto* component = dynamic_cast<IScriptComponent*>(emitter->getObject()->getComponent(OBJECT_SCRIPT_COMPONENT));
+    ASSERT_NE(component, nullptr);
+    auto* stmp = static_cast<Tarmol2MenuCastleGlitterScriptNativeStruct*>(
+        component->getEnvironment()->getParameter(cTarmol2MenuCastleGlitterScript::RECORD_NAME));
+    ASSERT_NE(stmp, nullptr);
+    EXPECT_EQ(stmp->level, static_cast<ILevel*>(level));
+    EXPECT_EQ(stmp->emitter, emitter);
+    EXPECT_FLOAT_EQ(stmp->config_f_startVelocity, 25.0f);
+    EXPECT_FLOAT_EQ(stmp->config_f_lifTimeMax, 1.4f);
+    EXPECT_FLOAT_EQ(stmp->config_f_fadeTime, 0.5f);
+    EXPECT_FLOAT_EQ(stmp->randomColorGMin, 0.5f);
+    EXPECT_FLOAT_EQ(stmp->randomColorBMax, 1.0f);
+    EXPECT_FLOAT_EQ(stmp->emitterPosition[2], 1.0f);
+    EXPECT_EQ(stmp->endIndex, 80);
+    EXPECT_STREQ(stmp->emitterMaterialName, "/effects/debris");
+    ASSERT_TRUE(cTarmol2MenuCastleGlitterScript::stepGlitter(stmp, 0.016f));
+    EXPECT_TRUE(emitter->resolve());
+    EXPECT_FALSE(log->contains("Control script has no field")) << log->all();
+    EXPECT_FALSE(log->contains("ERR")) << log->all();
 }
