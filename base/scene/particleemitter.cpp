@@ -19,6 +19,7 @@
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/render/irendertarget.h"
+#include "implementation/script/iscript.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "kernel/dependencygraph.h"
 
@@ -35,6 +36,23 @@ T* optionalField(IScriptEnvironment* environment, const char* name, const char* 
 {
     if (!environment || !environment->hasParameter(name)) return nullptr;
     return environment->fieldAddress<T>(name, method);
+}
+
+// A particle field: a counted array of the script (its elements, with `limit`
+// lowered to its count) or a bare pointer to the elements.
+template <typename T>
+bool getParticleField(IScriptEnvironment* environment, const char* name, const T** out, uint16_t* limit,
+                      const char* method)
+{
+    if (environment && environment->hasParameter(name) &&
+        environment->getParameterSize(name) == sizeof(IScript::tArray)) {
+        IScript::tArray array{};
+        if (!environment->readField(name, &array, method)) return false;
+        *out = static_cast<const T*>(array.data);
+        if (array.count < *limit) *limit = uint16_t(array.count);
+        return true;
+    }
+    return getEmitterField(environment, name, out, method);
 }
 
 } // namespace
@@ -116,17 +134,19 @@ bool cParticleEmitter::resolve()
     const char* method = "cParticleEmitter::resolve";
     IScriptEnvironment* environment = controlScript ? controlScript->getEnvironment() : nullptr;
     if (environment) {
-        uint16_t start = 0, end = 0;
+        uint16_t start = 0, end = 0, limit = cParticleGeometry::CAPACITY;
         const Vector4* positions = nullptr;
         const Vector4* scales = nullptr;
         const Vector4* colors = nullptr;
         const float* rotations = nullptr;
         if (getEmitterField(environment, "startIndex", &start, method) &&
             getEmitterField(environment, "endIndex", &end, method) &&
-            getEmitterField(environment, "particlePositions", &positions, method) &&
-            getEmitterField(environment, "particleScales", &scales, method) &&
-            getEmitterField(environment, "particleColors", &colors, method) &&
-            getEmitterField(environment, "particleZRotations", &rotations, method)) {
+            getParticleField(environment, "particlePositions", &positions, &limit, method) &&
+            getParticleField(environment, "particleScales", &scales, &limit, method) &&
+            getParticleField(environment, "particleColors", &colors, &limit, method) &&
+            getParticleField(environment, "particleZRotations", &rotations, &limit, method) &&
+            // Counted arrays shorter than the ring hold only an unwrapped range.
+            (limit == cParticleGeometry::CAPACITY || (start <= end && end <= limit))) {
             geometry->setPositions(start, end, positions);
             geometry->setScales(start, end, scales);
             geometry->setColors(start, end, colors);

@@ -12,6 +12,7 @@
 #include "game/common/optionalfield.h"
 #include "game/common/tarmolcamera.h"
 #include "game/common/tarmolcapturearea.h"
+#include "game/common/tarmolsound.h"
 #include "game/tarmol2/tarmol2achievementscript.h"
 #include "game/tarmol2/tarmol2defenders.h"
 #include "game/tarmol2/tarmol2gamescript.h"
@@ -454,6 +455,7 @@ void cTarmol2::init(const char* commandLine, cPerspective* newPerspective, IView
     }
     createTopDisplay();
 
+    tarmolStartSound(g);
     if (profile) {
         profile->setSoundVolume(profile->getSoundVolume());
         profile->setMusicVolume(profile->getMusicVolume());
@@ -892,6 +894,7 @@ void cTarmol2::shutdown()
     unregisterHotkeys();
     if (IInput* in = input()) in->releaseMouse();
     cDependencyGraph* g = graph();
+    tarmolStopSound(g);
     if (camera) {
         if (mainRenderTarget) {
             if (g) g->removeLink(camera, mainRenderTarget);

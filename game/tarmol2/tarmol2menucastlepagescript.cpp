@@ -7,6 +7,7 @@
 
 #include "base/level/level.h"
 #include "base/scene/polygon2d.h"
+#include "game/tarmol2/tarmol2glitterscripts.h"
 #include "implementation/base/igraph.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"
@@ -213,6 +214,7 @@ int32_t cTarmol2MenuCastleItemScript::callFunction(IScriptEnvironment* environme
         stmp->fadeTimer = 0.0f;
         tarmol2ShowObject(button->level, button->object, true);
         tarmol2SetObjectAlpha(button->object, 0.0f);
+        tarmol2BurstCastleGlitter(button->level, button->object);
         return 1;
     }
     return cDefaultButtonScript::callFunction(environment, name, text);

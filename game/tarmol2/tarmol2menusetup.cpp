@@ -10,6 +10,7 @@
 #include "base/text/fontmanager.h"
 #include "game/tarmol2/itarmol2profile.h"
 #include "game/tarmol2/tarmol2.h"
+#include "game/tarmol2/tarmol2glitterscripts.h"
 #include "game/tarmol2/tarmol2menuachievementspagescript.h"
 #include "game/tarmol2/tarmol2menucastlepagescript.h"
 #include "game/tarmol2/tarmol2menucastleselectpagescript.h"
@@ -43,6 +44,7 @@ void setPointer(const char* id, const char* name, const void* pointer)
 
 void registerTarmol2MenuPageScripts(cScriptSystem* scripts, cNativeStructContainer* structs)
 {
+    registerTarmol2GlitterScripts(scripts, structs);
     registerNativeStructOnce<cTarmol2MenuMainMenuPageScriptNativeStructDescription>(
         structs, cTarmol2MenuMainMenuPageScript::RECORD_NAME);
     registerNativeStructOnce<cTarmol2MenuMapPageScriptNativeStructDescription>(structs,

@@ -14,6 +14,7 @@
 #include "game/common/optionalfield.h"
 #include "game/common/tarmolcamera.h"
 #include "game/common/tarmolcapturearea.h"
+#include "game/common/tarmolsound.h"
 #include "game/tarmol3/tarmol3catapultscript.h"
 #include "game/tarmol3/tarmol3dragonscript.h"
 #include "game/tarmol3/tarmol3gamescript.h"
@@ -36,7 +37,6 @@
 #include "implementation/render/irendertarget.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
-#include "implementation/sound/isound.h"
 #include "implementation/window/iview.h"
 #include "kernel/dependencygraph.h"
 #include "kernel/kerneltimer.h"
@@ -193,6 +193,8 @@ void cTarmol3::init(const char* commandLine, cPerspective* newPerspective, IView
             menuInserted = true;
         }
     }
+    // The game's music and cues: the castle sound bank.
+    tarmolStartSound(graph());
 
     char path[LEVEL_PATH_SIZE];
     readLevelPath(commandLine, path, sizeof(path));
@@ -344,10 +346,7 @@ void cTarmol3::shutdown()
 {
     killGame();
     cDependencyGraph* g = graph();
-    if (auto* sound = kernelService<ISound>(ClassID::SOUND)) {
-        if (g) sound->remove(g);
-        sound->shutdown();
-    }
+    tarmolStopSound(g);
     if (auto* menu = kernelService<cMenu>(ClassID::MENU); menu && menuInserted && g) menu->remove(g);
     menuInserted = false;
     if (auto* fonts = kernelService<cFontManager>(ClassID::FONT_MANAGER)) fonts->releaseUnlockedObjects();

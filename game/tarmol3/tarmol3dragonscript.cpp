@@ -5,6 +5,7 @@
 
 #include "base/config/configreader.h"
 #include "base/scene/polygon2d.h"
+#include "game/tarmol3/tarmol3hazards.h"
 #include "game/tarmol3/tarmol3monstersprite.h"
 #include "game/tarmol3/tarmol3playercontrolscript.h"
 #include "implementation/base/iobject.h"
@@ -131,6 +132,10 @@ void cTarmol3DragonScript::step(IScriptEnvironment* environment)
     const float dt = mon::frameTime();
     fly(stmp, dt);
     animate(stmp, dt);
+    // A dragon that flies into the line being drawn kills the player.
+    if (stmp->active && !stmp->stopped && !(game && game->timeStopped))
+        tarmol3hazard::strike(mon::playerOf(stmp->levelScriptEnvironment), stmp->objPos[0], stmp->objPos[1],
+                              stmp->radius);
 }
 
 void cTarmol3DragonScript::fly(tRecord* stmp, float dt)

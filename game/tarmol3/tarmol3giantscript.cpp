@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/config/configreader.h"
+#include "game/tarmol3/tarmol3hazards.h"
 #include "game/tarmol3/tarmol3monstersprite.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/irendercomponent.h"
@@ -148,6 +149,10 @@ void cTarmol3GiantScript::step(IScriptEnvironment* environment)
     attack(stmp, dt);
     walk(stmp, dt);
     animate(stmp, dt);
+    // A giant that stands in the way of the line being drawn kills the player.
+    if (stmp->active && !stmp->stopped && !timeStopped(stmp))
+        tarmol3hazard::strike(mon::playerOf(stmp->levelScriptEnvironment), stmp->objPos[0], stmp->objPos[1],
+                              stmp->radius);
 }
 
 void cTarmol3GiantScript::attack(tRecord* stmp, float dt)

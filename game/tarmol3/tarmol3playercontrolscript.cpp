@@ -8,6 +8,7 @@
 #include "base/resource/materialmanager.h"
 #include "base/scene/polygon2d.h"
 #include "game/common/optionalfield.h"
+#include "game/tarmol3/tarmol3.h"
 #include "game/common/tarmolcapturearea.h"
 #include "game/tarmol3/tarmol3playercontrolscriptinputcomponent.h"
 #include "implementation/base/icursor.h"
@@ -299,7 +300,7 @@ void cTarmol3PlayerControlScript::init(IScriptEnvironment* environment)
         const tBinding BINDINGS[] = {
             {240, &stmp->mouseX}, {241, &stmp->mouseY},   {243, &stmp->mouseButton0}, {200, &stmp->keyUp},
             {17, &stmp->keyUp},   {208, &stmp->keyDown},  {31, &stmp->keyDown},       {203, &stmp->keyLeft},
-            {30, &stmp->keyLeft}, {205, &stmp->keyRight}, {32, &stmp->keyRight},
+            {30, &stmp->keyLeft}, {205, &stmp->keyRight}, {32, &stmp->keyRight}, {1, &stmp->keyEsc},
         };
         for (const tBinding& b : BINDINGS) inputComponent->bind(b.code, b.field);
         if (IInput* in = input()) {
@@ -454,8 +455,11 @@ void cTarmol3PlayerControlScript::handleInput(tRecord* stmp)
         stmp->movingDir = TARMOL3_MOVE_DOWN;
     else
         stmp->movingDir = TARMOL3_MOVE_NONE;
-    if (stmp->keyEsc != 0.0f)
+    // Escape stops play and leaves the game.
+    if (stmp->keyEsc != 0.0f) {
         if (tGame* game = gameOf(stmp)) game->paused = 1;
+        if (tarmol3) tarmol3->quit();
+    }
     stmp->keyLeft = stmp->keyRight = stmp->keyUp = stmp->keyDown = stmp->keyEsc = 0.0f;
 
     const int16_t dx = toInt16(stmp->mouseX - stmp->prevMouseX);

@@ -5,6 +5,7 @@
 
 #include "base/config/configreader.h"
 #include "base/level/level.h"
+#include "game/tarmol3/tarmol3hazards.h"
 #include "game/tarmol3/tarmol3monstersprite.h"
 #include "game/tarmol3/tarmol3playercontrolscript.h"
 #include "implementation/base/iobject.h"
@@ -112,14 +113,18 @@ void cTarmol3TowerScript::stepTower(tRecord* stmp, float dt)
         const Vector4 next(x, y, stmp->initPosition[2] + 0.5f, 0.0f);
         stmp->bulletPos[0] = x;
         stmp->bulletPos[1] = y;
-        if (mon::nearEdge(mon::captureAreaOf(stmp->levelScriptEnvironment), next, EDGE_HIT) || x < 0.0f ||
+        // A bullet that reaches the player or the line being drawn kills the player.
+        if (tarmol3hazard::strike(mon::playerOf(stmp->levelScriptEnvironment), x, y, EDGE_HIT) ||
+            mon::nearEdge(mon::captureAreaOf(stmp->levelScriptEnvironment), next, EDGE_HIT) || x < 0.0f ||
             x > 1280.0f || y < 0.0f || y > 800.0f)
             removeBullet(stmp);
         else if (ITransform* transform = stmp->bulletObject->getTransform())
             transform->setPosition(next);
     }
     if (stmp->active) {
-        const cTarmol3PlayerControlScriptNativeStruct* player = mon::playerOf(stmp->levelScriptEnvironment);
+        cTarmol3PlayerControlScriptNativeStruct* player = mon::playerOf(stmp->levelScriptEnvironment);
+        // A line drawn over a standing tower kills the player too.
+        tarmol3hazard::strike(player, stmp->initPosition[0], stmp->initPosition[1], stmp->radius);
         if (player && player->isCapturing) {
             stmp->shootingTimer -= dt;
             auto* level = dynamic_cast<cLevel*>(stmp->level);

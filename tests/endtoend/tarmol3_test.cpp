@@ -3,7 +3,12 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,7 +102,8 @@ tCounts count(const tPicture& picture)
 
 TEST(Tarmol3Screens, ThePlayerCapturesTheCastleByKeysAndWins)
 {
-    tShownTarmol3 game;
+    // The undefended field: nothing cuts the long line short.
+    tShownTarmol3 game({"-loadLevel", "levels/tarmol3/level2.klf"});
     ASSERT_TRUE(game.shown());
     ASSERT_TRUE(game.run.waitForLog("Field of 817757 level pixels and 34600 castle pixels")) << game.run.log();
     // The castle's outline flashes over it for the first 2.4 seconds.
@@ -134,5 +140,67 @@ TEST(Tarmol3Screens, ALevelAgainstTheClockIsLostWhenTimeRunsOut)
     game.hold("Up", 800ms);
     EXPECT_EQ(game.run.log().find("Level won"), std::string::npos);
     EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
+    EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
+}
+
+namespace {
+
+// The loudness of SDL's disk audio mix (stereo 32-bit floats at 48 kHz)
+// between two times, as the root mean square.
+double mixRms(const std::string& mix, double from, double to)
+{
+    constexpr double RATE = 48000.0;
+    const size_t frame = 2 * sizeof(float);
+    const size_t begin = size_t(std::max(0.0, from) * RATE) * frame, end = size_t(to * RATE) * frame;
+    double sum = 0.0;
+    size_t n = 0;
+    for (size_t i = begin; i + sizeof(float) <= end && i + sizeof(float) <= mix.size(); i += sizeof(float)) {
+        float v;
+        std::memcpy(&v, mix.data() + i, sizeof v);
+        sum += double(v) * v;
+        ++n;
+    }
+    return n ? std::sqrt(sum / double(n)) : 0.0;
+}
+
+} // namespace
+
+// On the defended field a line held still in front of the dragon and the
+// towers is struck: the player dies with its one life and the level is lost,
+// all to the game's music.
+TEST(Tarmol3Screens, ALineTheDefendersReachCostsTheLevel)
+{
+    cVirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol3()", true);
+    const std::string mixFile = run.workFile("mix.raw");
+    std::vector<std::string> environment = display.environment();
+    environment.push_back("SDL_AUDIODRIVER=disk");
+    environment.push_back("SDL_DISKAUDIOFILE=" + mixFile);
+    run.start(environment);
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    ASSERT_NE(display.focusWindowOf(run.pid()), 0u) << run.log();
+    std::this_thread::sleep_for(2s);
+    display.keyDown("Up");
+    std::this_thread::sleep_for(700ms);
+    display.keyUp("Up");
+    ASSERT_TRUE(run.waitForLog("The player is hit", 30s)) << run.log();
+    ASSERT_TRUE(run.waitForLog("Level lost", 5s)) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_EQ(errorLines(run.log()), std::vector<std::string>{});
+
+    std::ifstream in(mixFile, std::ios::binary);
+    const std::string mix((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_GT(mixRms(mix, 0.5, 2.0), 0.003) << "the game's music";
+    EXPECT_EQ(run.log().find("in sound bank"), std::string::npos) << run.log();
+}
+
+TEST(Tarmol3Screens, EscapeLeavesTheGame)
+{
+    tShownTarmol3 game({"-loadLevel", "levels/tarmol3/level2.klf"});
+    ASSERT_TRUE(game.shown());
+    ASSERT_TRUE(game.run.waitForLog("Level started")) << game.run.log();
+    game.display.key("Escape");
+    EXPECT_EQ(game.run.wait(10s), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }

@@ -46,6 +46,9 @@ const tModel MODELS[] = {
     {"Common/bat_cave/bat_eye", nullptr, 6, 2, {0.9, 0.05, 0.05}},
 };
 
+// The wave's material draws with the wave shader, not in a flat colour.
+const char* const WAVE_MODEL = "Common/magic_orb/magicOrb_magic";
+
 // The score texts the game loads with these objects.
 // (The key's and the blood bat's come with the creatures'.)
 const char* const TEXTS[] = {"textBallistaCaptured", "textBallistaDestroyed", "textMagicOrbDestroyed",
@@ -154,7 +157,13 @@ bool generateCastleObjects(cOutput& out)
     bool ok = true;
     for (const tModel& m : MODELS) {
         const std::string material = std::string("castle_objects/") + m.path;
-        ok &= writeMaterial(out, material, std::string("castle level object part ") + m.path, m.colour, true);
+        if (std::string(m.path) == WAVE_MODEL)
+            ok &= out.write("ini/material/" + material + ".ini",
+                            "// The magic orb's wave: a ring running out from the orb over the captured ground.\n"
+                            "[material]\ndiffuse_r = 1\ndiffuse_g = 1\ndiffuse_b = 1\nnTexture = 0\n"
+                            "shader = magicOrbWave\nrenderState = ALPHA_BLEND\n");
+        else
+            ok &= writeMaterial(out, material, std::string("castle level object part ") + m.path, m.colour, true);
         ok &= out.write(std::string("objects/") + m.path + ".kmf",
                         squareKmf("/" + material, m.script, m.halfWidth, m.halfHeight));
     }

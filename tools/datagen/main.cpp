@@ -30,6 +30,7 @@ int main(int argc, char** argv)
         {"fonts", [&](datagen::cOutput& o) { return datagen::generateFonts(o, fontFolder); }},
         {"sounds", datagen::generateSounds},
         {"music", datagen::generateMusic},
+        {"castle sounds", datagen::generateCastleSounds},
         {"textures", datagen::generateTextures},
         {"object viewer sprites", datagen::generateSprites},
         {"castle defenders", datagen::generateCastleDefenders},

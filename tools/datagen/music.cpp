@@ -1,6 +1,6 @@
-// Short music for the racing game, synthesised and encoded as Ogg Vorbis
-// with libvorbisenc: a few bars of bass, chords and an arpeggio per title,
-// made to loop through the playlist. The stream serial and the input are
+// Short music for the racing game and the castle games, synthesised and
+// encoded as Ogg Vorbis with libvorbisenc: a few bars of bass, chords and an
+// arpeggio per title, made to loop through the playlist. The stream serial and the input are
 // fixed, so the same library makes the same bytes.
 #include <algorithm>
 #include <cmath>
@@ -19,18 +19,32 @@ namespace {
 constexpr int RATE = 22050;
 
 struct tTitle {
-    const char* name; // "sound/music/<name>.ogg"
+    const char* name; // "<name>.ogg" under the data folder
     double bpm;
     int rootSemitones[4]; // the chords' roots, one a bar, from A2
     bool minor;
+    int bars = 8; // the four chords twice
 };
 
 const tTitle TITLES[] = {
-    {"menu", 96, {0, 5, 7, 3}, false},
-    {"race_01", 132, {0, -4, 3, -2}, true},
-    {"race_02", 144, {0, 3, 5, 7}, true},
+    {"sound/music/menu", 96, {0, 5, 7, 3}, false},
+    {"sound/music/race_01", 132, {0, -4, 3, -2}, true},
+    {"sound/music/race_02", 144, {0, 3, 5, 7}, true},
+    // The castle games: two titles a land, the zombie mode, the third
+    // game's three, and the short win and lose tunes.
+    {"music/Greemland1", 104, {0, 5, 7, 5}, false},
+    {"music/Greemland2", 112, {0, -3, 5, 7}, false},
+    {"music/Rudozeri1", 120, {0, -2, -4, -5}, true},
+    {"music/Rudozeri2", 126, {0, 3, -2, 5}, true},
+    {"music/Rurevodiv1", 92, {0, 1, -4, -5}, true},
+    {"music/Rurevodiv2", 100, {0, -5, 1, 3}, true},
+    {"music/ZombieMode", 138, {0, 1, 0, -1}, true},
+    {"music/game1", 116, {0, 7, 9, 5}, false},
+    {"music/game2", 124, {0, -4, -7, -5}, true},
+    {"music/game3", 132, {0, 2, 5, 7}, false},
+    {"music/win", 120, {0, 5, 7, 12}, false, 4},
+    {"music/lose", 72, {0, -2, -4, -7}, true, 4},
 };
-constexpr int BARS = 8; // the four chords twice
 
 double noteHz(double semitonesFromA2)
 {
@@ -40,7 +54,7 @@ double noteHz(double semitonesFromA2)
 std::vector<float> compose(const tTitle& t)
 {
     const double beat = 60.0 / t.bpm;
-    const size_t total = size_t(BARS * 4 * beat * RATE);
+    const size_t total = size_t(t.bars * 4 * beat * RATE);
     std::vector<float> s(total, 0.0f);
     const int third = t.minor ? 3 : 4;
     for (size_t i = 0; i < total; ++i) {
@@ -144,7 +158,7 @@ bool generateMusic(cOutput& out)
             ok = false;
             continue;
         }
-        ok &= out.write(std::string("sound/music/") + t.name + ".ogg", ogg);
+        ok &= out.write(std::string(t.name) + ".ogg", ogg);
     }
     return ok;
 }

@@ -22,6 +22,8 @@ bool generateCastleObjects(cOutput& out);
 bool generateFonts(cOutput& out, const std::string& fontFolder);
 bool generateSounds(cOutput& out);
 bool generateMusic(cOutput& out);
+// The castle games' sound bank "tarmol2".
+bool generateCastleSounds(cOutput& out);
 bool generateTextures(cOutput& out);
 bool generateSprites(cOutput& out);
 // The castle game's defended levels with their towers, gates and creatures.

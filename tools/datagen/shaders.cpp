@@ -1,5 +1,5 @@
-// The racing game's shader sources: one HLSL file per source that its shader
-// variants compile, each honouring the pass defines of the variants:
+// The racing game's shader sources (and the castle games' magic orb wave):
+// one HLSL file per source that its shader variants compile, each honouring the pass defines of the variants:
 //   SHADOW             the shadow-split pass (depth only, colour is not written)
 //   DEPTH, DEPTH_STENCIL  the depth targets: the view distance / 1000 in red
 //   LODLEVEL_CUBE, CUBE   a reflection cube face: plain colour, no glow
@@ -143,10 +143,52 @@ std::string shaderText(const tSource& s)
 
 } // namespace
 
+// The castle games' magic orb wave. The wave object's world matrix flattens
+// its geometry onto the orb, so its translation is the ring's centre, while
+// the geometry's own points (the captured area, in field pixels) are where
+// it draws. The first UV value is the wave's progress, 0 to 7.545.
+const char* const MAGIC_ORB_WAVE =
+    "// The magic orb's wave: a pale ring that runs out from the orb over the\n"
+    "// captured ground and fades as it goes. uvOffset.x is the wave's progress\n"
+    "// (0 to 7.545); the ring's radius grows 120 pixels a unit of it.\n"
+    "// Written by the sample-data generator.\n"
+    "#ifdef VERTEX_SHADER\n"
+    "float4x4 matWorld;\n"
+    "float4x4 matView;\n"
+    "float4x4 matProj;\n"
+    "struct VS_OUTPUT\n"
+    "{\n"
+    "    float4 pos : POSITION;\n"
+    "    float2 field : TEXCOORD0;\n"
+    "    float2 centre : TEXCOORD1;\n"
+    "};\n"
+    "VS_OUTPUT main(float4 pos : POSITION)\n"
+    "{\n"
+    "    VS_OUTPUT o;\n"
+    "    float4 centre = mul(float4(0, 0, 0, 1), matWorld);\n"
+    "    o.pos = mul(mul(float4(pos.x, pos.y, centre.z, 1), matView), matProj);\n"
+    "    o.field = pos.xy;\n"
+    "    o.centre = centre.xy;\n"
+    "    return o;\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef PIXEL_SHADER\n"
+    "float4 uvOffset;\n"
+    "float4 main(float2 field : TEXCOORD0, float2 centre : TEXCOORD1) : COLOR\n"
+    "{\n"
+    "    float progress = uvOffset.x;\n"
+    "    float radius = progress * 120.0;\n"
+    "    float ring = saturate(1.0 - abs(distance(field, centre) - radius) / 36.0);\n"
+    "    float fade = saturate(1.0 - progress / 7.545);\n"
+    "    return float4(0.6, 0.9, 1.0, ring * ring * fade * 0.85);\n"
+    "}\n"
+    "#endif\n";
+
 bool generateShaders(cOutput& out)
 {
     bool ok = true;
     for (const tSource& s : SOURCES) ok &= out.write(std::string("shaders/") + s.name + ".shader", shaderText(s));
+    ok &= out.write("shaders/magicOrbWave.shader", MAGIC_ORB_WAVE);
     return ok;
 }
 

@@ -14,29 +14,14 @@
 #include "output.h"
 #include "parts.h"
 #include "platform/xact/xactbuild.h"
+#include "synth.h"
 
 namespace datagen {
 namespace {
 
-constexpr uint32_t RATE = 22050;
 const char* const BANK = "vyrant";
 
-// The engine's own generator (state x 214013 + 2531011), seeded per sound,
-// so that every run makes the same noise.
-class cNoise {
-public:
-    explicit cNoise(uint32_t seed) : state(seed) {}
-    double next() // -1 .. 1
-    {
-        state = state * 214013u + 2531011u;
-        return double((state >> 16) & 0x7FFF) / 16383.5 - 1.0;
-    }
-
-private:
-    uint32_t state;
-};
-
-using tSamples = std::vector<double>;
+} // namespace
 
 size_t frames(double seconds)
 {
@@ -124,10 +109,6 @@ tSamples hiss(double low, double high, double whineHz, double whine, double wobb
     return s;
 }
 
-struct tNote {
-    double hz, seconds;
-};
-
 // Notes one after another, sine or square, each with a short attack and
 // release; 0 Hz is a rest.
 tSamples melody(const std::vector<tNote>& notes, bool square)
@@ -147,7 +128,7 @@ tSamples melody(const std::vector<tNote>& notes, bool square)
 }
 
 // Peak at `peak` of full scale, as signed 16-bit little-endian frames.
-std::string pcm(const tSamples& s, double peak = 0.8)
+std::string pcm(const tSamples& s, double peak)
 {
     double most = 1e-9;
     for (double x : s) most = std::max(most, std::fabs(x));
@@ -186,11 +167,12 @@ std::string wav(const std::string& samples)
     return out + samples;
 }
 
+namespace {
+
 // The project's categories, variables and RPC presets.
 enum tCategory : uint16_t { GLOBAL, DEFAULT, MUSIC };
-enum tRpc : uint16_t { CUE_VOLUME, CUE_PITCH, DISTANCE, ENGINE_RPM, ENGINE_ON_LOAD, ENGINE_OFF_LOAD };
 
-platform::tXactProject projectFrame()
+platform::tXactProject projectFrame(const std::string& bank)
 {
     platform::tXactProject p;
     p.categories = {{"Global", -1, 1.0f}, {"Default", GLOBAL, 1.0f}, {"Music", GLOBAL, 1.0f}};
@@ -216,22 +198,13 @@ platform::tXactProject projectFrame()
     p.rpcs[ENGINE_RPM].curves = {{RPM, 1, rpm}};
     p.rpcs[ENGINE_ON_LOAD].curves = {{LOAD, 0, {{-1.0f, -14.0f, 0}, {0.0f, -5.0f, 0}, {1.0f, 0.0f, 0}}}};
     p.rpcs[ENGINE_OFF_LOAD].curves = {{LOAD, 0, {{-1.0f, 0.0f, 0}, {0.0f, -3.0f, 0}, {1.0f, -16.0f, 0}}}};
-    p.waveBankName = BANK;
-    p.soundBankName = BANK;
+    p.waveBankName = bank;
+    p.soundBankName = bank;
     return p;
 }
 
 const char* const RPC_NAMES[] = {"CueVolume", "CuePitch", "Distance", "EngineRpm", "EngineOnLoad", "EngineOffLoad"};
 const char* const VARIABLE_NAMES[] = {"rpm", "load", "volume", "pitch", "Distance"};
-
-struct tCue {
-    std::string name;
-    tSamples samples;
-    bool loop;
-    float volume; // decibels
-    std::vector<uint16_t> rpcs;
-    uint16_t releaseMs;
-};
 
 std::vector<tCue> cues()
 {
@@ -328,8 +301,9 @@ std::string xapNumber(double v)
 
 // The project text as the sound authoring tool keeps it; volumes in
 // hundredths of a decibel, pitches in hundredths of a semitone.
-std::string xapText(const platform::tXactProject& p, const std::vector<tCue>& list)
+std::string xapText(const platform::tXactProject& p, const std::vector<tCue>& list, const std::string& waveFolder)
 {
+    const std::string& BANK = p.soundBankName;
     std::string out = "Signature = XACT3;\nVersion = 18;\n\nOptions\n{\n}\n\nGlobal Settings\n{\n";
     for (const auto& c : p.categories) {
         out += "\tCategory\n\t{\n\t\tName = " + c.name + ";\n";
@@ -359,7 +333,7 @@ std::string xapText(const platform::tXactProject& p, const std::vector<tCue>& li
     }
     out += "}\n\nWave Bank\n{\n\tName = " + std::string(BANK) + ";\n";
     for (const tCue& c : list) {
-        out += "\tWave\n\t{\n\t\tName = " + c.name + ";\n\t\tFile = waves/" + c.name + ".wav;\n";
+        out += "\tWave\n\t{\n\t\tName = " + c.name + ";\n\t\tFile = " + waveFolder + c.name + ".wav;\n";
         if (c.loop)
             out += "\t\tCache\n\t\t{\n\t\t\tFormat Tag = 0;\n\t\t\tChannels = 1;\n\t\t\tSampling Rate = " +
                    std::to_string(RATE) +
@@ -392,15 +366,15 @@ std::string xapText(const platform::tXactProject& p, const std::vector<tCue>& li
 
 } // namespace
 
-bool generateSounds(cOutput& out)
+bool writeSoundBank(cOutput& out, const std::string& bank, const std::string& waveFolder,
+                    const std::vector<tCue>& list)
 {
-    const std::vector<tCue> list = cues();
-    platform::tXactProject project = projectFrame();
+    platform::tXactProject project = projectFrame(bank);
     bool ok = true;
     for (size_t i = 0; i < list.size(); ++i) {
         const tCue& c = list[i];
         const std::string samples = pcm(c.samples);
-        ok &= out.write("sound/waves/" + c.name + ".wav", wav(samples));
+        ok &= out.write("sound/" + waveFolder + c.name + ".wav", wav(samples));
         project.waves.push_back({c.name, 1, RATE, 16, samples, 0, 0});
         platform::tXactProjectSound sound;
         sound.category = DEFAULT;
@@ -411,11 +385,16 @@ bool generateSounds(cOutput& out)
         project.sounds.push_back(sound);
         project.cues.push_back({c.name, uint16_t(i)});
     }
-    ok &= out.write(std::string("sound/") + BANK + ".xap", xapText(project, list));
-    ok &= out.write(std::string("sound/") + BANK + ".xgs", platform::buildXactGlobalSettings(project));
-    ok &= out.write(std::string("sound/") + BANK + ".xwb", platform::buildXactWaveBank(project));
-    ok &= out.write(std::string("sound/") + BANK + ".xsb", platform::buildXactSoundBank(project));
+    ok &= out.write("sound/" + bank + ".xap", xapText(project, list, waveFolder));
+    ok &= out.write("sound/" + bank + ".xgs", platform::buildXactGlobalSettings(project));
+    ok &= out.write("sound/" + bank + ".xwb", platform::buildXactWaveBank(project));
+    ok &= out.write("sound/" + bank + ".xsb", platform::buildXactSoundBank(project));
     return ok;
+}
+
+bool generateSounds(cOutput& out)
+{
+    return writeSoundBank(out, BANK, "waves/", cues());
 }
 
 } // namespace datagen

@@ -165,8 +165,9 @@ std::string instance(int iid, const std::string& name, const std::string& file, 
            "\" />\n\t\t\t</frame>\n\t\t</instance>\n";
 }
 
-// The sample field; `comment` says what the level is for.
-std::string level(const std::string& comment, int seconds)
+// The sample field; `comment` says what the level is for. An undefended
+// field has no monsters, towers or catapult.
+std::string level(const std::string& comment, int seconds, bool defended = true)
 {
     std::string s = "<?xml version=\"1.0\"?>\n"
                     "<!-- " + comment + " -->\n"
@@ -180,11 +181,13 @@ std::string level(const std::string& comment, int seconds)
     s += instance(iid++, "background_mask", "background_mask.kmf", 0, 0, 100);
     s += instance(iid++, "whiteFlash", "whiteFlash.kmf", 0, 0, 90);
     s += instance(iid++, "player", "", 420, 21, 60);
-    s += instance(iid++, "giant.0", "giant.kmf", 900, 520, 50);
-    s += instance(iid++, "dragon.0", "dragon.kmf", 760, 430, 39);
-    s += instance(iid++, "tower.0", "tower.kmf", 1050, 300, 55);
-    s += instance(iid++, "tower.1", "tower.kmf", 330, 650, 55);
-    s += instance(iid++, "catapult.0", "catapult.kmf", 260, 120, 55);
+    if (defended) {
+        s += instance(iid++, "giant.0", "giant.kmf", 900, 520, 50);
+        s += instance(iid++, "dragon.0", "dragon.kmf", 760, 430, 39);
+        s += instance(iid++, "tower.0", "tower.kmf", 1050, 300, 55);
+        s += instance(iid++, "tower.1", "tower.kmf", 330, 650, 55);
+        s += instance(iid++, "catapult.0", "catapult.kmf", 260, 120, 55);
+    }
     for (int i = 0; i < 100; ++i) s += instance(iid++, "magicPowder" + std::to_string(i), "magicPowder.kmf", 0, 0, 21);
     return s + "\t</instances>\n</level>\n";
 }
@@ -208,6 +211,7 @@ bool generateTarmol3(cOutput& out)
     write("levels/tarmol3/level0.klf",
           level("The third castle game's first level: capture the castle in the lower left corner.", 120));
     write("levels/tarmol3/level1.klf", level("The same field against the clock: six seconds.", 6));
+    write("levels/tarmol3/level2.klf", level("The same field undefended: nothing hurts the player.", 120, false));
     write("textures/tarmol3/castle_01.tga", fieldPicture());
     write("textures/tarmol3/castle_01_mask.tga", maskPicture());
     write("textures/tarmol3/player.tga", sheet(5, 1, 16, {30, 220, 250, 255}));

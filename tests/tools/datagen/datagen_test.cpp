@@ -283,3 +283,47 @@ TEST_F(SampleData, SoundBanksHoldEveryCueTheRacingGamePlays)
     EXPECT_FALSE(log->contains("ASSERT")) << log->all();
     EXPECT_FALSE(log->contains("parse error")) << log->all();
 }
+
+TEST_F(SampleData, TheCastleBankHoldsEveryCueTheCastleGamesPlay)
+{
+    // The player, the level objects and creatures, the rules and the menus.
+    const char* const played[] = {
+        "player_capture", "player_die", "shield", "lineIntersection", "wallCollision", "walk_ground", "walk_water",
+        "walk_swamp", "tank", "countdown", "magicPowder", "powerup_1", "powerup_9", "powerup_dissolve", "Zombie",
+        "Zombie1", "Zombie7", "tower_shoot", "tower_destroyed", "orcTower_shoot", "orcTower_destroyed",
+        "darkTower_shoot", "darkTower_destroyed", "ballista_shoot", "ballista_turn", "ballista_destroyed",
+        "catapult_shoot", "catapult_turn", "catapult_trigger", "gate_green", "gate_orc", "gate_dark", "lomrat_fire",
+        "lomrat_mirrorEffect", "lomratDeath", "magicOrb_wave", "magicOrb_destroyed", "batCave", "batReleased",
+        "dragon_fireball", "bloodBat_death", "patrolDeath", "zombie_death", "dragon_death0", "menu_move",
+        "menu_select", "bird", "bird_zombie", "gopher"};
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    initSound();
+    auto* sound = kernelService<cXACTSound>(ClassID::SOUND);
+    ASSERT_NE(sound, nullptr);
+    sound->setSoundDirectory("sound");
+    sound->setSoundBank("tarmol2");
+    sound->initialise();
+    ASSERT_TRUE(sound->isInitialised()) << log->all();
+    for (const char* cue : played) {
+        ISoundInstance* instance = sound->createSoundInstance(cue);
+        EXPECT_NE(instance, nullptr) << cue;
+        if (instance) sound->releaseSoundInstance(instance);
+    }
+    // The menu's sounds the game preloads by their wave files.
+    for (const char* wave : {"magicPowder", "menu_move", "menu_select", "bird", "bird_zombie", "gopher", "Zombie"})
+        EXPECT_TRUE(std::filesystem::exists(std::string("sound/") + wave + ".wav")) << wave;
+
+    auto* music = dynamic_cast<cXACTMusic*>(sound->getMusic());
+    ASSERT_NE(music, nullptr);
+    for (const char* title : {"music/Greemland1", "music/Greemland2", "music/Rudozeri1", "music/Rudozeri2",
+                              "music/Rurevodiv1", "music/Rurevodiv2", "music/ZombieMode", "music/win", "music/lose",
+                              "music/game1", "music/game2", "music/game3"}) {
+        sound->playMusic(title, false);
+        EXPECT_TRUE(music->isStreaming()) << title;
+        sound->stopMusic();
+    }
+    sound->shutdown();
+    shutdownSound();
+    EXPECT_FALSE(log->contains("XACT:")) << log->all();
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+}
