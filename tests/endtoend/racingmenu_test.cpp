@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <utility>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -88,4 +89,30 @@ TEST(RacingMenu, KeysStartTheFirstCampaignRaceAndTheMenuComesBackWithTheResult)
     }
     setUserFolder(previous.c_str());
     destroyKernelContext();
+}
+
+TEST(RacingMenu, TheLogoFillsTheScreenAtTheStartAndGoesBeforeTheMainMenu)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    run.start(display.environment(), {"-autousertest"});
+    ASSERT_TRUE(run.waitForLog("Image loaded <logo>", 30s)) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
+    // The logo's deep blue (ini/material/logo.ini) over the whole window, for two seconds.
+    const uint32_t LOGO = 0x142973;
+    std::this_thread::sleep_for(500ms);
+    tPicture logo = captureWindow(display, window);
+    ASSERT_GT(logo.width, 0);
+    for (auto [x, y] : {std::pair{10, 10}, std::pair{logo.width / 2, logo.height / 2},
+                        std::pair{logo.width - 10, logo.height - 10}})
+        EXPECT_LE(colourDistance(logo.at(x, y), LOGO), 12) << x << ", " << y << ": " << std::hex << logo.at(x, y);
+    // The main menu comes after it, without it.
+    ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 20s)) << run.log();
+    std::this_thread::sleep_for(300ms);
+    tPicture menu = captureWindow(display, window);
+    ASSERT_GT(menu.width, 0);
+    EXPECT_GT(colourDistance(menu.at(menu.width / 2, menu.height / 2), LOGO), 12);
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
