@@ -112,10 +112,11 @@ void cBrevoldTrackMenuScreens::release(tScreenObject& screenObject)
 {
     if (!screenObject.object) return;
     show(screenObject, false);
-    if (screenObject.material)
-        if (cMaterialManager* materials = materialManager()) materials->releaseMaterial(screenObject.material);
+    // Emptying the level gives its material back to the manager.
     if (ILodData* lod = screenObject.render ? screenObject.render->getLodData() : nullptr)
         lod->setLevel(LOD_KEY_DEFAULT, nullptr, nullptr);
+    else if (screenObject.material)
+        if (cMaterialManager* materials = materialManager()) materials->releaseMaterial(screenObject.material);
     if (screenObject.ownsGeometry) destroyEmitterGeometry(screenObject.geometry);
     if (graph) screenObject.object->remove(graph);
     releaseEmitterObject(screenObject.object);

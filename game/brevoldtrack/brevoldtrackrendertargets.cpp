@@ -362,6 +362,9 @@ void cBrevoldTrack::setRaceDrawing(bool on)
     if (on == raceDrawing) return;
     raceDrawing = on;
     if (!dependencyGraph) return;
+    // The menu's graph may be compressed, its pass-through nodes (the space
+    // partition among them) bypassed: the links go to the nodes' own places.
+    if (on) dependencyGraph->decompress();
     for (const auto& [before, after] : raceDrawLinks) {
         if (on)
             dependencyGraph->addLink(before, after, 1, 0);

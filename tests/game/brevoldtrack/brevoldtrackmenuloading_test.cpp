@@ -4,10 +4,12 @@
 #include <set>
 
 #include "base/object/object.h"
+#include "base/resource/materialmanager.h"
 #include "base/resource/loddata.h"
 #include "base/scene/transform.h"
 #include "game/brevoldtrack/brevoldtrackgeometry.h"
 #include "game/brevoldtrack/brevoldtrackmenuloading.h"
+#include "implementation/base/iloddata.h"
 #include "racegamefixture.h"
 #include "render/rendercomponent.h"
 #include "render/rendertarget.h"
@@ -137,4 +139,21 @@ TEST_F(MenuScreens, TheFlameRunsOnceASecondAndTheTipIsOneOfThirteen)
     screens.fadeLoadingScreen(0.5f);
     screens.deleteLoadingScreen();
     EXPECT_EQ(screens.getShownFrame(), -1);
+}
+
+TEST_F(MenuScreens, EachPictureGivesItsMaterialBackOnce)
+{
+    // The elements and the tip share one material.
+    auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    ASSERT_NE(materials, nullptr);
+    IMaterial* shared = materials->getMaterial("custom/loading_elems", LOD_KEY_DEFAULT);
+    ASSERT_NE(shared, nullptr);
+    screens.createRaceLoadingScreen(nullptr);
+    EXPECT_EQ(materials->getReferenceCount(shared), 3u);
+    screens.deleteLoadingScreen();
+    EXPECT_EQ(materials->getReferenceCount(shared), 1u);
+    screens.createImageObject("custom/loading_elems");
+    screens.deleteImageObject();
+    EXPECT_EQ(materials->getReferenceCount(shared), 1u);
+    materials->releaseMaterial(shared);
 }
