@@ -97,17 +97,24 @@ TEST(RacingMenu, TheLogoFillsTheScreenAtTheStartAndGoesBeforeTheMainMenu)
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("vyrant", "", true);
     run.start(display.environment(), {"-autousertest"});
-    ASSERT_TRUE(run.waitForLog("Image loaded <logo>", 30s)) << run.log();
     const unsigned long window = display.focusWindowOf(run.pid());
     ASSERT_NE(window, 0ul) << run.log();
-    // The logo's deep blue (ini/material/logo.ini) over the whole window, for two seconds.
+    ASSERT_TRUE(run.waitForLog("Image loaded <logo>", 30s)) << run.log();
+    // The logo's deep blue (ini/material/logo.ini) over the whole window
+    // while the first sequence sleeps; a loaded machine may show it late.
     const uint32_t LOGO = 0x142973;
-    std::this_thread::sleep_for(500ms);
-    tPicture logo = captureWindow(display, window);
-    ASSERT_GT(logo.width, 0);
-    for (auto [x, y] : {std::pair{10, 10}, std::pair{logo.width / 2, logo.height / 2},
-                        std::pair{logo.width - 10, logo.height - 10}})
-        EXPECT_LE(colourDistance(logo.at(x, y), LOGO), 12) << x << ", " << y << ": " << std::hex << logo.at(x, y);
+    auto isLogo = [&](const tPicture& p) {
+        for (auto [x, y] : {std::pair{10, 10}, std::pair{p.width / 2, p.height / 2}, std::pair{p.width - 10, p.height - 10}})
+            if (colourDistance(p.at(x, y), LOGO) > 12) return false;
+        return true;
+    };
+    bool logoShown = false;
+    for (int i = 0; i < 100 && !logoShown && run.log().find("Event <EVENT_SLEEP> finished") == std::string::npos; ++i) {
+        tPicture picture = captureWindow(display, window);
+        logoShown = picture.width > 0 && isLogo(picture);
+        if (!logoShown) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(logoShown) << run.log();
     // The main menu comes after it, without it.
     ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 20s)) << run.log();
     std::this_thread::sleep_for(300ms);
