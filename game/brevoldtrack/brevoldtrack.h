@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "kernel/game.h"
@@ -267,6 +268,12 @@ public:
     bool isInMenu() const { return inMenu; }
     bool isMenuLoaded() const { return menuLoaded; }
     bool isInRace() const { return inRace; }
+    // The links that let the scene drive the race's render-target network
+    // (depth, scene, reflection, shadow and minimap targets): made only while
+    // a race runs, so that the menu draws its own targets alone.
+    void addRaceDrawLink(IDependencyNode* before, IDependencyNode* after);
+    void setRaceDrawing(bool on);
+    bool isRaceDrawing() const { return raceDrawing; }
     bool isRaceStartedFromMenu() const { return raceStartedFromMenu; }
     uint8_t getPlayerInputComponentIndex() const { return playerInputComponentIndex; }
     uint8_t getFreeCameraInputComponentIndex() const { return freeCameraInputComponentIndex; }
@@ -382,6 +389,8 @@ protected:
     bool menuLoaded = false;
     bool inRace = false;
     bool raceStartedFromMenu = false;
+    bool raceDrawing = false;
+    std::vector<std::pair<IDependencyNode*, IDependencyNode*>> raceDrawLinks;
 
 private:
     void takeServices();

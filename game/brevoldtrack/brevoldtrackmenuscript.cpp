@@ -7,13 +7,18 @@
 
 #include "base/config/configfile.h"
 #include "base/config/options.h"
+#include "base/resource/materialmanager.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptinputcomponent.h"
 #include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
 #include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "implementation/base/iloddata.h"
+#include "implementation/base/imaterial.h"
+#include "implementation/kernel/helpers.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/render/irender.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "implementation/sound/isound.h"
 #include "kernel/kerneltimer.h"
@@ -190,14 +195,46 @@ void cBrevoldTrackMenuScript::step(IScriptEnvironment* environment)
         return;
     }
     if (sequencer.getActiveLoadSequence()) sequencer.stepLoadSequence(menu, frameTime);
-    if (tMenuPage* page = pages.getActivePage()) {
+    tMenuPage* page = pages.getActivePage();
+    stepCredits(page, frameTime);
+    if (page) {
         pages.stepPageLabels(*page);
         pages.stepPointChangeDelay(frameTime);
     }
 }
 
+void cBrevoldTrackMenuScript::stepCredits(tMenuPage* page, float frameTime)
+{
+    if (!page || !record || page->name != "Credits") {
+        creditsPage = nullptr;
+        return;
+    }
+    if (creditsPage != page) {
+        cBrevoldTrackMenuCredits::tColours colours;
+        if (auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER)) {
+            const std::pair<const char*, float*> wanted[] = {{"custom/characterset_DEX_LAR", colours.normal},
+                                                             {"custom/characterset_DEX_LAR_yellow", colours.heading}};
+            for (const auto& [name, colour] : wanted)
+                if (IMaterial* material = materials->getMaterial(name, LOD_KEY_DEFAULT)) {
+                    colour[0] = material->getDiffuseR();
+                    colour[1] = material->getDiffuseG();
+                    colour[2] = material->getDiffuseB();
+                    colour[3] = 1.0f;
+                    materials->releaseMaterial(material);
+                }
+        }
+        credits.setColours(colours);
+        credits.setUp(*page, record->creditsScrollTime);
+        creditsPage = page;
+        return;
+    }
+    credits.step(*page, record->creditsScrollTime, frameTime);
+}
+
 void cBrevoldTrackMenuScript::exit(IScriptEnvironment* environment)
 {
+    screens.deleteImageObject();
+    screens.deleteLoadingScreen();
     if (inputComponent) {
         if (auto* input = kernelService<IInput>(ClassID::INPUT)) input->unregisterInputComponent(inputComponent, 0);
         delete inputComponent;
@@ -260,14 +297,26 @@ void cBrevoldTrackMenuScript::setPerformanceTestDone()
     if (globalBrevoldTrackProfile) globalBrevoldTrackProfile->setPerformanceTestDone();
 }
 
-void cBrevoldTrackMenuScript::loadImage(const char* name)
+void cBrevoldTrackMenuScript::bindScreens()
 {
-    KLOG_DBG(MODULE_GAME, "cBrevoldTrackMenuScript::loadImage", DBG_1, "image <%s>", name ? name : "");
+    screens.setRenderTarget(record ? record->view3dRenderTarget : nullptr);
+    screens.setGraph(dependencyGraph);
 }
 
-void cBrevoldTrackMenuScript::deleteImage() {}
+void cBrevoldTrackMenuScript::loadImage(const char* name)
+{
+    bindScreens();
+    screens.createImageObject(name);
+}
 
-bool cBrevoldTrackMenuScript::loadPage(const char* page, float)
+void cBrevoldTrackMenuScript::deleteImage() { screens.deleteImageObject(); }
+
+void cBrevoldTrackMenuScript::animateLoadingScreen(float frameTime)
+{
+    screens.animateLoadingScreen(frameTime, record ? record->loadingProgress : 0.0f);
+}
+
+bool cBrevoldTrackMenuScript::loadPage(const char* page, float frameTime)
 {
     static const char* method = "cBrevoldTrackMenuScript::stepLoadSequence";
     const std::string& level = description.getLevelFileName();
@@ -283,6 +332,7 @@ bool cBrevoldTrackMenuScript::loadPage(const char* page, float)
     if (page) pages.setActivePage(page);
     if (auto* input = kernelService<IInput>(ClassID::INPUT); input && inputComponentIndex != 0xFF)
         input->setActiveInputComponent(0, inputComponentIndex);
+    animateLoadingScreen(frameTime);
     return true;
 }
 
@@ -322,7 +372,32 @@ void cBrevoldTrackMenuScript::playMusic(const char* name)
     }
 }
 
-void cBrevoldTrackMenuScript::playRaceMusic() {}
+void cBrevoldTrackMenuScript::playRaceMusic()
+{
+    auto* sound = kernelService<ISound>(ClassID::SOUND);
+    if (!sound) return;
+    sound->clearPlaylist();
+    // The seven race tracks in a random order; the menu's own track is never drawn.
+    static const char* const TRACKS[8] = {"sound/menu", "sound/002", "sound/003", "sound/004",
+                                          "sound/005",  "sound/006", "sound/007", "sound/008"};
+    bool taken[8] = {true, false, false, false, false, false, false, false};
+    for (int n = 0; n < 7; ++n) {
+        uint32_t k = uint32_t(krvRand()) % 8;
+        while (taken[k]) k = uint32_t(krvRand()) % 8;
+        taken[k] = true;
+        sound->addToPlaylist(TRACKS[k]);
+    }
+}
+
+void cBrevoldTrackMenuScript::setFadeFactor(float factor)
+{
+    if (auto* render = kernelService<IRender>(ClassID::RENDER)) render->setFade(factor);
+}
+
+void cBrevoldTrackMenuScript::updateTimer()
+{
+    if (auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER)) timer->update();
+}
 
 void cBrevoldTrackMenuScript::pauseRace(bool pause)
 {
@@ -354,7 +429,17 @@ void cBrevoldTrackMenuScript::setRace(const char* index)
         options->setRaceName(globalBrevoldTrackUnlockTables.races[race].name.c_str());
 }
 
-void cBrevoldTrackMenuScript::loadingScreen(int32_t, const char*) {}
+void cBrevoldTrackMenuScript::loadingScreen(int32_t eventType, const char* text)
+{
+    bindScreens();
+    switch (eventType) {
+    case EVENT_CREATE_ANIMATED_RACE_LOADING_SCREEN: screens.createRaceLoadingScreen(text); break;
+    case EVENT_CREATE_ANIMATED_GAME_LOADING_SCREEN: screens.createGameLoadingScreen(); break;
+    case EVENT_CREATE_ANIMATED_MENU_LOADING_SCREEN: screens.createMenuLoadingScreen(); break;
+    case EVENT_CREATE_ANIMATED_SIMULATOR_LOADING_SCREEN: screens.createSimulatorLoadingScreen(text); break;
+    default: screens.deleteLoadingScreen(); break;
+    }
+}
 
 void cBrevoldTrackMenuScript::playSound(const char* cue)
 {

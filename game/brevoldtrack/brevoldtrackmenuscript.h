@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "game/brevoldtrack/brevoldtrackmenucredits.h"
 #include "game/brevoldtrack/brevoldtrackmenudescription.h"
+#include "game/brevoldtrack/brevoldtrackmenuloading.h"
 #include "game/brevoldtrack/brevoldtrackmenupages.h"
 #include "game/brevoldtrack/brevoldtrackmenurules.h"
 #include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
@@ -71,6 +73,7 @@ public:
     cBrevoldTrackMenuSequencer& getSequencer() { return sequencer; }
     cBrevoldTrackMenuRules& getPages() { return pages; }
     bool isMenuLoaded() const { return menuLoaded; }
+    const cBrevoldTrackMenuScreens& getScreens() const { return screens; }
     const std::vector<std::string>& getMenuGroupNames() const { return menuGroupNames; }
 
     // Load sequence commands.
@@ -87,12 +90,14 @@ public:
     void pauseRace(bool pause) override;
     void setRace(const char* index) override;
     void loadingScreen(int32_t eventType, const char* text) override;
-    void animateLoadingScreen(float) override {}
-    void fadeLoadingScreen(float) override {}
-    void setFadeFactor(float) override {}
+    void animateLoadingScreen(float frameTime) override;
+    void fadeLoadingScreen(float factor) override { screens.fadeLoadingScreen(factor); }
+    void setFadeFactor(float factor) override;
+    // The sound keeps its volume over the fades: a race started after a
+    // fade-out would otherwise begin silent.
     bool setGlobalVolume(float) override { return false; }
     void fadeMainMenuBackplanes(float) override {}
-    void updateTimer() override {}
+    void updateTimer() override;
     void returnToPreviousPage() override { pages.returnToPreviousPage(); }
     const char* getActivePageName() override;
     bool getPerformanceTestDone() override;
@@ -110,10 +115,17 @@ public:
     tMenuControlKeys getControlKeys() override;
 
 private:
+    // The pictures draw into the view's target, their objects join the graph.
+    void bindScreens();
+    // The credits start over each time their page opens and roll while it is shown.
+    void stepCredits(tMenuPage* page, float frameTime);
     cBrevoldTrackMenuDescription description;
     cBrevoldTrackMenuSequencer sequencer{description, *this};
     cBrevoldTrackMenuRules pages{description, sequencer, *this};
     cBrevoldTrackMenuProfile menuProfile;
+    cBrevoldTrackMenuScreens screens;
+    cBrevoldTrackMenuCredits credits;
+    const tMenuPage* creditsPage = nullptr; // the credits page while it is shown
     cBrevoldTrackProfileUnlockState unlockState{nullptr};
     cBrevoldTrackMenuScriptNativeStruct* record = nullptr;
     cBrevoldTrackMenuScriptInputComponent* inputComponent = nullptr;

@@ -103,6 +103,8 @@ void cBrevoldTrack::initMenu()
 {
     static const char* method = "cBrevoldTrack::initMenu";
     inRace = false;
+    // The menu draws into the view's target only; the race's network waits for the next race.
+    setRaceDrawing(false);
     cBrevoldTrackMenuScript* menu = menuScriptOf(menuScriptComponent);
     if (options) options->setActivateDepthOfFieldSetting(0);
     if (menu) {

@@ -102,6 +102,7 @@ void cBrevoldTrack::initRace(int32_t)
 {
     raceStartedFromMenu = inMenu;
     if (inMenu) killMenu();
+    setRaceDrawing(true);
     initRaceNew();
 }
 

@@ -162,7 +162,7 @@ void cBrevoldTrack::initRenderTargets()
                 KLOG_ERR(MODULE_GAME, method, "No reflection cube <%s>", cube.name);
                 continue;
             }
-            ledger.link(physics, camera);
+            addRaceDrawLink(physics, camera);
             cube.target->setCamera(camera);
             cube.target->setFramePhaseStopped(reflection == 1);
             ledger.insert(camera);
@@ -173,7 +173,7 @@ void cBrevoldTrack::initRenderTargets()
                 cube.target->addSubRenderTarget(face);
                 face->setCamera(faceCamera);
                 ledger.addCamera(spacePartitionManager, faceCamera, face);
-                ledger.link(spacePartitionManager, faceCamera);
+                addRaceDrawLink(spacePartitionManager, faceCamera);
                 ledger.link(faceCamera, face);
                 ledger.link(face, multiRenderTarget);
                 ledger.onUndo([graph = dependencyGraph, face] {
@@ -200,7 +200,7 @@ void cBrevoldTrack::initRenderTargets()
     }
 
     minimapRenderTarget = ledger.makeRenderTarget(MINIMAP_SIZE, MINIMAP_SIZE, RENDER_TARGET_3D, "minimapRenderTarget");
-    ledger.link(spacePartitionManager, minimapRenderTarget);
+    addRaceDrawLink(spacePartitionManager, minimapRenderTarget);
     ledger.link(minimapRenderTarget, view3dRenderTarget);
 
     for (IRenderTarget* t : {depthRenderTarget, multiRenderTarget}) {
@@ -256,7 +256,7 @@ void cBrevoldTrack::initRenderTargets()
                 ledger.onUndo([split] { split->setCamera(nullptr); });
                 ledger.addCamera(spacePartitionManager, camera->getCameraSplitForSceneManager(i), split);
                 ledger.link(split, sun.feeds[0]);
-                ledger.link(spacePartitionManager, split);
+                addRaceDrawLink(spacePartitionManager, split);
             }
             for (IRenderTarget* fed : sun.feeds) {
                 if (!fed) continue;
@@ -302,12 +302,12 @@ void cBrevoldTrack::initStartupLinks()
             ledger.insert(splitScreenCubeRenderTarget);
         }
     }
-    ledger.link(spacePartitionManager, depthRenderTarget);
+    addRaceDrawLink(spacePartitionManager, depthRenderTarget);
     ledger.link(depthRenderTarget, multiRenderTarget);
     if (splitScreenPlayerOneMainRenderTarget && splitScreenPlayerTwoMainRenderTarget) {
         for (IRenderTarget* half : {splitScreenPlayerOneMainRenderTarget, splitScreenPlayerTwoMainRenderTarget}) {
             ledger.link(multiRenderTarget, half);
-            ledger.link(spacePartitionManager, half);
+            addRaceDrawLink(spacePartitionManager, half);
         }
     }
     ledger.insert(depthRenderTarget);
@@ -350,8 +350,33 @@ void cBrevoldTrack::initRenderTargetList()
     materials->setShadowDefine("PER_SPLIT_TEXTURE_SHADOW");
 }
 
+void cBrevoldTrack::addRaceDrawLink(IDependencyNode* before, IDependencyNode* after)
+{
+    if (!before || !after) return;
+    raceDrawLinks.emplace_back(before, after);
+    if (raceDrawing && dependencyGraph) dependencyGraph->addLink(before, after, 1, 0);
+}
+
+void cBrevoldTrack::setRaceDrawing(bool on)
+{
+    if (on == raceDrawing) return;
+    raceDrawing = on;
+    if (!dependencyGraph) return;
+    // The menu's graph may be compressed, its pass-through nodes (the space
+    // partition among them) bypassed: the links go to the nodes' own places.
+    if (on) dependencyGraph->decompress();
+    for (const auto& [before, after] : raceDrawLinks) {
+        if (on)
+            dependencyGraph->addLink(before, after, 1, 0);
+        else
+            dependencyGraph->removeLink(before, after);
+    }
+}
+
 void cBrevoldTrack::killRenderTargets()
 {
+    setRaceDrawing(false);
+    raceDrawLinks.clear();
     killAntiAliasingDisplay();
     killColorDisplay();
     if (renderTargetLedger) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <utility>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -88,4 +89,37 @@ TEST(RacingMenu, KeysStartTheFirstCampaignRaceAndTheMenuComesBackWithTheResult)
     }
     setUserFolder(previous.c_str());
     destroyKernelContext();
+}
+
+TEST(RacingMenu, TheLogoFillsTheScreenAtTheStartAndGoesBeforeTheMainMenu)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    run.start(display.environment(), {"-autousertest"});
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
+    ASSERT_TRUE(run.waitForLog("Image loaded <logo>", 30s)) << run.log();
+    // The logo's deep blue (ini/material/logo.ini) over the whole window
+    // while the first sequence sleeps; a loaded machine may show it late.
+    const uint32_t LOGO = 0x142973;
+    auto isLogo = [&](const tPicture& p) {
+        for (auto [x, y] : {std::pair{10, 10}, std::pair{p.width / 2, p.height / 2}, std::pair{p.width - 10, p.height - 10}})
+            if (colourDistance(p.at(x, y), LOGO) > 12) return false;
+        return true;
+    };
+    bool logoShown = false;
+    for (int i = 0; i < 100 && !logoShown && run.log().find("Event <EVENT_SLEEP> finished") == std::string::npos; ++i) {
+        tPicture picture = captureWindow(display, window);
+        logoShown = picture.width > 0 && isLogo(picture);
+        if (!logoShown) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(logoShown) << run.log();
+    // The main menu comes after it, without it.
+    ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 20s)) << run.log();
+    std::this_thread::sleep_for(300ms);
+    tPicture menu = captureWindow(display, window);
+    ASSERT_GT(menu.width, 0);
+    EXPECT_GT(colourDistance(menu.at(menu.width / 2, menu.height / 2), LOGO), 12);
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }

@@ -38,6 +38,7 @@ int main(int argc, char** argv)
         {"castle menu", datagen::generateTarmol2Menu},
         {"tarmol3", datagen::generateTarmol3},
         {"shaders", datagen::generateShaders},
+        {"racing menu screens", datagen::generateRacingMenu},
     };
     bool ok = true;
     for (const tPart& part : parts) {

@@ -33,5 +33,7 @@ bool generateTarmol2Menu(cOutput& out);
 // The third castle game's sample level with its pictures, models and settings.
 bool generateTarmol3(cOutput& out);
 bool generateShaders(cOutput& out);
+// The racing menu's loading screens and pictures, with their shader.
+bool generateRacingMenu(cOutput& out);
 
 } // namespace datagen

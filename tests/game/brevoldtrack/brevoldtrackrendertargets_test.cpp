@@ -37,6 +37,12 @@ class cTargetMakingRender : public rendertest::cRecordingRender {
 public:
     std::vector<IRenderTarget*> made;
     std::set<IRenderTarget*> destroyed;
+    std::set<std::string> drawnInto;
+    void setRenderTarget(IRenderTarget* target) override
+    {
+        rendertest::cRecordingRender::setRenderTarget(target);
+        if (target) drawnInto.insert(target->getName() ? target->getName() : "");
+    }
     IRenderTarget* createRenderTarget(uint16_t w, uint16_t h, int32_t x, int32_t y, int32_t type) override
     {
         auto* target = new cSplitRecordingTarget();
@@ -283,4 +289,28 @@ TEST_F(BrevoldTrackRenderTargets, OnlyTheDebugRendersTheOptionsNameAreDrawnIntoT
     EXPECT_EQ(view->added, std::vector<IRenderComponent*>{&renders.ai.component});
     stop(game);
     setKernelService(ClassID::INTERMEDIATE_RENDER_MANAGER, nullptr);
+}
+
+TEST_F(BrevoldTrackRenderTargets, TheRaceNetworkDrawsOnlyWhileARaceRuns)
+{
+    // Every detail on: the scene, depth, minimap, reflection faces and shadow splits.
+    cQuitCountingBrevoldTrack* game = start("shadow=1\nrealReflection=2\nmotionBlur=1\ndepthOfField=1\n", false);
+    ASSERT_TRUE(game->isRaceDrawing());
+    // The race's level loads first.
+    passes(30);
+    render.drawnInto.clear();
+    passes(3);
+    const std::set<std::string> sceneTargets = {"minimapRenderTarget", "cubeFaceRenderTarget",
+                                                "shadowRenderTargetSubRT 0", "shadowRenderTargetSubRT 1"};
+    for (const std::string& name : sceneTargets) EXPECT_EQ(render.drawnInto.count(name), 1u) << name;
+    // Outside a race (the menu) the scene no longer drives them; the next race does again.
+    game->setRaceDrawing(false);
+    passes(1);
+    render.drawnInto.clear();
+    passes(3);
+    for (const std::string& name : sceneTargets) EXPECT_EQ(render.drawnInto.count(name), 0u) << name;
+    game->setRaceDrawing(true);
+    passes(3);
+    for (const std::string& name : sceneTargets) EXPECT_EQ(render.drawnInto.count(name), 1u) << name;
+    stop(game);
 }
