@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -48,6 +50,20 @@ struct tShownGame {
         std::this_thread::sleep_for(700ms);
     }
     tPicture picture() { return captureWindow(display, window); }
+    // The first picture that is ready, or the last one taken when none was
+    // within the time: a slow machine (a sanitizer build under load) may
+    // take some seconds for its first frames.
+    tPicture pictureOnce(const std::function<bool(const tPicture&)>& ready,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        tPicture shot = picture();
+        while (!ready(shot) && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            shot = picture();
+        }
+        return shot;
+    }
     // The game runs on the display and its window was found.
     ::testing::AssertionResult shown() const
     {
@@ -367,16 +383,19 @@ TEST(GameScreens, CarGameDrivesItsCarForwardWithTheUpKey)
 {
     tShownGame game("initArdentia2");
     ASSERT_TRUE(game.shown());
-    tPicture picture = game.picture();
-    ASSERT_EQ(picture.width, WIDTH);
     // The follow camera shows the car (red) on the road in the middle of the picture.
-    size_t red = 0;
-    for (int32_t y = HEIGHT / 4; y < HEIGHT; ++y)
-        for (int32_t x = WIDTH / 4; x < 3 * WIDTH / 4; ++x) {
-            const uint32_t c = picture.at(x, y);
-            if (((c >> 16) & 0xFF) > 2 * ((c >> 8) & 0xFF) + 20 && ((c >> 16) & 0xFF) > 80) ++red;
-        }
-    EXPECT_GT(red, 200u);
+    auto redOf = [](const tPicture& picture) {
+        size_t red = 0;
+        for (int32_t y = HEIGHT / 4; y < HEIGHT && picture.width == WIDTH; ++y)
+            for (int32_t x = WIDTH / 4; x < 3 * WIDTH / 4; ++x) {
+                const uint32_t c = picture.at(x, y);
+                if (((c >> 16) & 0xFF) > 2 * ((c >> 8) & 0xFF) + 20 && ((c >> 16) & 0xFF) > 80) ++red;
+            }
+        return red;
+    };
+    tPicture picture = game.pictureOnce([&](const tPicture& shot) { return redOf(shot) > 200; });
+    ASSERT_EQ(picture.width, WIDTH);
+    EXPECT_GT(redOf(picture), 200u);
 
     game.display.keyDown("Up");
     std::this_thread::sleep_for(2500ms);
@@ -398,10 +417,11 @@ TEST(GameScreens, LoadingTestLoadsItsLevelInStepsAndShowsIt)
     tShownGame game("loadingTest();");
     ASSERT_TRUE(game.shown());
     ASSERT_TRUE(game.run.waitForLog("Level loaded <levels/level0.klf>")) << game.run.log();
-    std::this_thread::sleep_for(300ms);
-    tPicture picture = game.picture();
-    ASSERT_EQ(picture.width, WIDTH);
     // The free camera at (0, 0, -6) looks at the middle box, with the floor below it.
+    tPicture picture = game.pictureOnce([](const tPicture& shot) {
+        return shot.width == WIDTH && colourDistance(shot.at(WIDTH / 2, HEIGHT - 100), shot.at(10, 10)) > 20;
+    });
+    ASSERT_EQ(picture.width, WIDTH);
     const uint32_t background = picture.at(10, 10);
     EXPECT_GT(colourDistance(picture.at(WIDTH / 2, HEIGHT / 2), background), 20);
     EXPECT_GT(colourDistance(picture.at(WIDTH / 2, HEIGHT - 100), background), 20);
