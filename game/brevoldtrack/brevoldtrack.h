@@ -34,6 +34,8 @@ class cBrevoldTrackHudLoader;
 class IScriptResource;
 class cBrevoldTrackLoopScriptResource;
 class cBrevoldTrackPause;
+class cBrevoldTrackMiniMap;
+class cBrevoldTrackMiniMapCamera;
 class cBrevoldTrackFollowCamera;
 class cBrevoldTrackGPS;
 class IGraph;
@@ -73,6 +75,8 @@ struct tBrevoldTrackCarRecord {
     cBrevoldTrackFollowCamera* followCameras[2] = {};
     IConfigResource* followCameraConfigResources[2] = {};
     uint8_t startPoint = 0;
+    // Where the HUD reads this car's position; null when it does not.
+    float* hudPosition = nullptr;
 };
 
 extern cBrevoldTrack* globalBrevoldTrack;
@@ -137,6 +141,9 @@ public:
     void createCarEffects(tBrevoldTrackCarRecord* record, uint32_t n, bool isAi, bool isOnline, const char* carFile,
                           cDependencyGraph* graph);
     void destroyCarEffects(tBrevoldTrackCarRecord* record);
+    // The HUD's entries for car n: its world position and its control record.
+    void registerCarWithHud(tBrevoldTrackCarRecord* record, uint32_t n);
+    void unregisterCarFromHud(tBrevoldTrackCarRecord* record);
     // The player's car: its HUD, the player's cues and the force-feedback joystick.
     void setUpPlayerCarEffects(tBrevoldTrackCarRecord* record);
     uint8_t getNCars() const { return uint8_t(cars.size()); }
@@ -361,6 +368,12 @@ protected:
     // HUD; made once the race's cars exist.
     virtual void initRaceScreens();
     virtual void killHud();
+    // The minimap: its camera above the player's car, a cursor per car in a
+    // level of its own, the picture on the HUD and the opponent markers.
+    virtual void initMinimap();
+    virtual void killMinimap();
+    void initMinimapMask();
+    void initOpponentMarkers();
 
     // The TV and still cameras of "ini\replay.ini", in the race's camera ring.
     virtual void initReplayCameras();
@@ -483,6 +496,11 @@ private:
     IScriptComponent* summaryScreenComponent = nullptr;
     IScriptComponent* nameEnterComponent = nullptr;
     IScriptComponent* leaderboardComponent = nullptr;
+    cBrevoldTrackMiniMap* minimap = nullptr;
+    cBrevoldTrackMiniMapCamera* minimapCamera = nullptr;
+    IConfigResource* minimapCameraConfigResource = nullptr;
+    ILevel* minimapLevel = nullptr;
+    IMaterial* minimapMaskMaterial = nullptr;
     const char* activeGroups[MAX_ACTIVE_GROUPS] = {};
     int32_t hitThePolesGroupIndex = -1;
     float loadingProgress = 0.0f;

@@ -216,6 +216,7 @@ tBrevoldTrackCarRecord* cBrevoldTrack::createCar(const char* carName, const char
         KLOG_WRN(MODULE_GAME, method, "Car %u is past the race's %u table entries; it is not listed", n,
                  unsigned(MAX_RACE_CARS));
     }
+    registerCarWithHud(record, n);
     cars.push_back(record);
     return record;
 }
@@ -240,6 +241,7 @@ void cBrevoldTrack::destroyCar(tBrevoldTrackCarRecord* record, ILevel* level)
         record->followCameras[k] = nullptr;
     }
     destroyCarEffects(record);
+    unregisterCarFromHud(record);
     if (cBrevoldTrackScriptComponent* component = record->carComponent) {
         if (dependencyGraph) {
             if (auto* physics = kernelService<IPhysics>(ClassID::PHYSICS)) dependencyGraph->removeLink(component, physics);

@@ -9,6 +9,7 @@
 #include "base/config/lockit.h"
 #include "base/level/level.h"
 #include "base/resource/materialmanager.h"
+#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackfields.h"
 #include "game/common/optionalfield.h"
 #include "implementation/base/igeometry.h"
@@ -670,6 +671,10 @@ void cBrevoldTrackHudScript::stepMarkers(cBrevoldTrackHudScriptNativeStruct* rec
             rotation = l * Matrix3::rotationY(1.9634954f) * Matrix3::rotationX(-1.5707964f) * scale;
         }
         alpha *= 0.5f;
+        // A finished or hidden opponent is not pointed at.
+        using tCar = cBrevoldTrackCarControlScriptNativeStruct::tStruct;
+        if (const auto* car = static_cast<const tCar*>(record->carNativeStructs[i + 1]))
+            if (car->finished || !car->visible) alpha = 0.0f;
         if (ITransform* t = marker->getTransform()) {
             t->setPosition(Vector4(position.x, position.y, position.z, 1.0f));
             t->setRotation(rotation);

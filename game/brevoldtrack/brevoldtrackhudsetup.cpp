@@ -69,6 +69,7 @@ void cBrevoldTrack::initHud()
     record->hudEnabled = 1;
     record->cameraContainer = globalCameraContainer;
 
+    initMinimapMask();
     hudLoader = new cBrevoldTrackHudLoader();
     hudLoader->setHudScriptEnvironment(environment);
     hudLoader->load();
@@ -82,6 +83,7 @@ void cBrevoldTrack::initHud()
             gameWindowsConfigResource->load();
         }
     }
+    initOpponentMarkers();
     if (globalLoopScriptStruct) globalLoopScriptStruct->hudEnvironment = environment;
     if (dependencyGraph) {
         if (timerNode) dependencyGraph->addLink(timerNode, hudScriptComponent, 1, 0);

@@ -88,6 +88,8 @@ public:
     void setGameLinks(const tBrevoldTrackLoopScriptGameLinks& links) { gameLinks = links; }
 
     static cBrevoldTrackLoopScriptStruct* getRaceState(IScriptEnvironment* environment);
+    // The active camera stops writing its matrix into the race state (before the cameras go).
+    static void forgetActiveCamera(cBrevoldTrackLoopScriptStruct* race);
     // "replay_<race>-<date>-<hour>-<minute>.dat", the date as the C library's
     // short date text with "/" turned into ".".
     static void buildReplayFileName(char* out, uint32_t size, const char* raceName, const struct tm& localTime);
@@ -109,16 +111,18 @@ protected:
     // Stages whose rules live with the race camera, sound, upkeep and minimap
     // code; they do nothing until that code joins the class.
     virtual void setHudVisible(IScriptEnvironment* environment, int32_t visible);
-    virtual void updateCameraAndSound(IScriptEnvironment*) {}
+    virtual void updateCameraAndSound(IScriptEnvironment* environment);
     virtual void updateFakePostEffect(IScriptEnvironment*) {}
     virtual void switchToProfileCamera(IScriptEnvironment* environment);
-    virtual void stepMiniMap(IScriptEnvironment*) {}
+    virtual void stepMiniMap(IScriptEnvironment* environment);
     virtual void updateHints(IScriptEnvironment*) {}
     virtual void updateCarCollisions(IScriptEnvironment*) {}
     virtual void updateAiDistanceByScore(IScriptEnvironment* environment);
     virtual void checkPlayerCarStucked(IScriptEnvironment*) {}
     // The player car's place and speed for the pushed props (brevoldtrackraceeffects.cpp).
     virtual void updateDynamicObjects(IScriptEnvironment* environment);
+    // Knocked props vanish a while after the hit and come back once no car is near their place.
+    void updateKnockedObjects(cBrevoldTrackLoopScriptStruct* race);
     virtual void updateCarNameLabels(IScriptEnvironment*) {}
     virtual void updateRaceOrder(IScriptEnvironment* environment);
     virtual void hideKnockedOutCars(IScriptEnvironment* environment);

@@ -53,6 +53,8 @@ public:
 
     // While frozen the camera keeps its pose and blocks its dependents.
     void setFrozen(bool value) { frozen = value ? 1 : 0; }
+    // The byte the pause node writes while the race is paused.
+    uint8_t* frozenFlag() { return &frozen; }
     uint8_t getNCurvePoint() const { return nCurvePoint; }
     // The height factor at a speed in km/h.
     float heightFactor(float speed) const;

@@ -7,11 +7,13 @@
 
 #include "base/config/lockit.h"
 #include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
-#include "game/brevoldtrack/brevoldtrackgamewindowscriptinputcomponent.h"
 #include "game/brevoldtrack/brevoldtrackhudscript.h"
 #include "game/brevoldtrack/brevoldtrackleaderboardscript.h"
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/brevoldtracknameenterscript.h"
+#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/brevoldtrackscreeninputcomponents.h"
+#include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "game/common/optionalfield.h"
 #include "implementation/base/icursor.h"
@@ -33,9 +35,9 @@ using tLeaderboard = cBrevoldTrackLeaderboardScriptNativeStruct;
 using tHud = cBrevoldTrackHudScriptNativeStruct;
 using tCore = cBrevoldTrackNameEnterScript;
 
-constexpr float FIRST_REPEAT = 0.25f;
-constexpr float REPEAT = 0.1f;
 constexpr float SLIDER_PAUSE = 0.4f;
+// The profile's change-camera key, by its id.
+constexpr uint8_t KEY_CHANGE_CAMERA = 7;
 
 float now()
 {
@@ -92,7 +94,8 @@ IScriptEnvironment* makeEnvironment(const char* name)
     return environment;
 }
 
-void unregister(cBrevoldTrackGameWindowScriptInputComponent*& component)
+template <typename tComponent>
+void unregister(tComponent*& component)
 {
     if (!component) return;
     if (auto* input = kernelService<IInput>(ClassID::INPUT)) input->unregisterInputComponent(component, 0);
@@ -129,8 +132,6 @@ cBrevoldTrackNameEnterScriptNativeStructDescription::cBrevoldTrackNameEnterScrip
     NAME_MEMBER(selectedCharacter, "uint32");
     NAME_MEMBER(inputCharacter, "int32");
     NAME_MEMBER(inputCharacterFlashTime, "float");
-    NAME_MEMBER(keyStates, "float[9]");
-    NAME_MEMBER(nextPulseTimes, "float[9]");
 #undef NAME_MEMBER
     addTailPadding(sizeof(cBrevoldTrackNameEnterScriptNativeStruct));
 }
@@ -163,10 +164,6 @@ cBrevoldTrackLeaderboardScriptNativeStructDescription::cBrevoldTrackLeaderboardS
     BOARD_MEMBER(prevMouseButton0, "float");
     BOARD_MEMBER(continueButtonNormals, "float[12]");
     BOARD_MEMBER(continueButtonNormalDotPoints, "float[4]");
-    BOARD_MEMBER(keyUp, "float");
-    BOARD_MEMBER(keyDown, "float");
-    BOARD_MEMBER(keyReturn, "float");
-    BOARD_MEMBER(keyEsc, "float");
 #undef BOARD_MEMBER
     addTailPadding(sizeof(cBrevoldTrackLeaderboardScriptNativeStruct));
 }
@@ -185,13 +182,18 @@ void cBrevoldTrackNameEnterScreenScript::init(IScriptEnvironment* environment)
 {
     tNameEnter* n = getRecord(environment);
     if (!KCHECK(MODULE_GAME, "cBrevoldTrackNameEnterScript::init", n != NULL)) return;
-    // UP, DOWN, LEFT, RIGHT, ENTER, JOY BUTTON 5, 4, 6, 7 in the order of keyStates.
-    static const uint16_t codes[9] = {200, 208, 203, 205, 28, 405, 404, 406, 407};
-    std::vector<cBrevoldTrackGameWindowScriptInputComponent::tEntry> keymap;
-    for (uint32_t i = 0; i < 9; ++i) keymap.push_back({codes[i], 0xFFFF, &n->keyStates[i]});
-    keymap.push_back({306, 0xFFFF, &n->slider0AxisPosition});
-    keymap.push_back({307, 0xFFFF, &n->slider1AxisPosition});
-    n->inputComponent = new cBrevoldTrackGameWindowScriptInputComponent(keymap);
+    // The component pulses the keys itself: on the press, then repeating while held.
+    n->inputComponent = new cBrevoldTrackNameEnterScriptInputComponent();
+    const struct {
+        uint16_t code;
+        void* target;
+    } bindings[] = {{200, &n->upKeyPressed},           {208, &n->downKeyPressed},
+                    {203, &n->leftKeyPressed},         {205, &n->rightKeyPressed},
+                    {28, &n->enterKeyPressed},         {406, &n->joyLeftEnterKeyPressed},
+                    {407, &n->joyRightEnterKeyPressed}, {306, &n->slider0AxisPosition},
+                    {307, &n->slider1AxisPosition},    {405, &n->joyLeftKeyPressed},
+                    {404, &n->joyRightKeyPressed}};
+    for (const auto& binding : bindings) n->inputComponent->setKeyCallback(binding.code, binding.target);
     if (auto* input = kernelService<IInput>(ClassID::INPUT))
         n->inputComponentIndex = input->registerInputComponent(n->inputComponent, 0);
     // Pad sliders rest in the middle.
@@ -228,29 +230,9 @@ void cBrevoldTrackNameEnterScreenScript::step(IScriptEnvironment* environment)
         n->selectedCharacter = state.selectedCharacter;
         n->inputCharacter = state.inputCharacter;
         n->inputCharacterFlashTime = state.inputCharacterFlashTime;
-        for (uint32_t i = 0; i < 9; ++i) n->nextPulseTimes[i] = 0.0f;
         n->prevVisible = n->visible;
     }
     if (!n->visible || !hud) return;
-
-    // A key pulses when it goes down, then every 0.1 s after a first pause of 0.25 s.
-    int32_t* pulses[9] = {&n->upKeyPressed,       &n->downKeyPressed,         &n->leftKeyPressed,
-                          &n->rightKeyPressed,    &n->enterKeyPressed,        &n->joyLeftKeyPressed,
-                          &n->joyRightKeyPressed, &n->joyLeftEnterKeyPressed, &n->joyRightEnterKeyPressed};
-    for (uint32_t i = 0; i < 9; ++i) {
-        *pulses[i] = 0;
-        if (n->keyStates[i] == 0.0f) {
-            n->nextPulseTimes[i] = 0.0f;
-            continue;
-        }
-        if (n->nextPulseTimes[i] == 0.0f) {
-            *pulses[i] = 1;
-            n->nextPulseTimes[i] = t + FIRST_REPEAT;
-        } else if (t >= n->nextPulseTimes[i]) {
-            *pulses[i] = 1;
-            n->nextPulseTimes[i] = t + REPEAT;
-        }
-    }
 
     activate(n->inputComponentIndex);
     colourKey(n->level, tCore::highlightedKey({n->selectedCharacter, 0, 0, false, false}), 0, 0, 0);
@@ -271,6 +253,11 @@ void cBrevoldTrackNameEnterScreenScript::step(IScriptEnvironment* environment)
     tCore::tEditState state{n->selectedCharacter, n->inputCharacter, n->inputCharacterFlashTime, n->nameEntered,
                             n->visible};
     const bool confirmed = tCore::stepOpen(state, p, frameTime(), hud->enteredName);
+    // A pulse counts once, whether or not the next held event comes before the next step.
+    for (int32_t* pulse : {&n->upKeyPressed, &n->downKeyPressed, &n->leftKeyPressed, &n->rightKeyPressed,
+                           &n->enterKeyPressed, &n->joyLeftKeyPressed, &n->joyRightKeyPressed,
+                           &n->joyLeftEnterKeyPressed, &n->joyRightEnterKeyPressed})
+        *pulse = 0;
     n->selectedCharacter = state.selectedCharacter;
     n->inputCharacter = state.inputCharacter;
     n->inputCharacterFlashTime = state.inputCharacterFlashTime;
@@ -301,13 +288,16 @@ void cBrevoldTrackLeaderboardScreenScript::init(IScriptEnvironment* environment)
 {
     tLeaderboard* b = getRecord(environment);
     if (!KCHECK(MODULE_GAME, "cBrevoldTrackLeaderboardScript::init", b != NULL)) return;
-    b->inputComponent = new cBrevoldTrackGameWindowScriptInputComponent({{200, 0xFFFF, &b->keyUp},
-                                                                         {208, 0xFFFF, &b->keyDown},
-                                                                         {28, 0xFFFF, &b->keyReturn},
-                                                                         {1, 0xFFFF, &b->keyEsc},
-                                                                         {240, 0xFFFF, &b->mousePosX},
-                                                                         {241, 0xFFFF, &b->mousePosY},
-                                                                         {243, 0xFFFF, &b->mouseButton0}});
+    b->inputComponent = new cBrevoldTrackLeaderboardScriptInputComponent();
+    const uint16_t changeCamera = globalBrevoldTrackProfile ? globalBrevoldTrackProfile->getControlKey(KEY_CHANGE_CAMERA) : 0;
+    const struct {
+        uint16_t code;
+        void* target;
+    } bindings[] = {{200, &b->upKeyPressed}, {208, &b->downKeyPressed},  {28, &b->returnKeyPressed},
+                    {1, &b->escapeKeyPressed}, {240, &b->mousePosX}, {241, &b->mousePosY}, {243, &b->mouseButton0}};
+    for (const auto& binding : bindings) b->inputComponent->setKeyCallback(binding.code, binding.target);
+    // Bound last: with no profile its code is 0, which no other entry has.
+    b->inputComponent->setKeyCallback(changeCamera, &b->changeCameraKeyPressed);
     if (auto* input = kernelService<IInput>(ClassID::INPUT))
         b->inputComponentIndex = input->registerInputComponent(b->inputComponent, 0);
     setGroupDrawn(b->level, b->renderTarget, "leaderboard", false);
@@ -354,12 +344,6 @@ void cBrevoldTrackLeaderboardScreenScript::step(IScriptEnvironment* environment)
                 pause->visible = 0;
     }
     if (!b->visible) return;
-
-    if (b->keyUp != 0.0f) b->upKeyPressed = 1;
-    if (b->keyDown != 0.0f) b->downKeyPressed = 1;
-    if (b->keyReturn != 0.0f) b->returnKeyPressed = 1;
-    if (b->keyEsc != 0.0f) b->escapeKeyPressed = 1;
-    b->keyUp = b->keyDown = b->keyReturn = b->keyEsc = 0.0f;
 
     cVyrantRemoteClient* client = raceControl();
     cBrevoldTrackLeaderboardScript::tEntry entries[cBrevoldTrackLeaderboardScript::NUM_ROWS] = {};

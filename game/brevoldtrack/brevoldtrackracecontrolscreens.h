@@ -8,7 +8,8 @@
 class ILevel;
 class IRenderTarget;
 class IScriptEnvironment;
-class cBrevoldTrackGameWindowScriptInputComponent;
+class cBrevoldTrackLeaderboardScriptInputComponent;
+class cBrevoldTrackNameEnterScriptInputComponent;
 struct cBrevoldTrackHudScriptNativeStruct;
 
 // The two screens of the race-control races: the name entry at the start
@@ -16,10 +17,9 @@ struct cBrevoldTrackHudScriptNativeStruct;
 // daily ranking after the summary (the HUD group "leaderboard").
 
 struct cBrevoldTrackNameEnterScriptNativeStruct {
-    static constexpr uint32_t NUM_KEYS = 11;
     ILevel* level;
     IRenderTarget* renderTarget;
-    cBrevoldTrackGameWindowScriptInputComponent* inputComponent;
+    cBrevoldTrackNameEnterScriptInputComponent* inputComponent;
     uint8_t inputComponentIndex;
     bool visible;
     bool nameEntered;
@@ -41,10 +41,6 @@ struct cBrevoldTrackNameEnterScriptNativeStruct {
     uint32_t selectedCharacter;
     int32_t inputCharacter;
     float inputCharacterFlashTime;
-    // The keys' held states as the input component writes them (the nine
-    // buttons in the order of the pulses above) and when each pulses next.
-    float keyStates[9];
-    float nextPulseTimes[9];
 };
 
 struct cBrevoldTrackLeaderboardScriptNativeStruct {
@@ -53,7 +49,7 @@ struct cBrevoldTrackLeaderboardScriptNativeStruct {
     IScriptEnvironment* loopScriptEnvironment;
     IScriptEnvironment* hudScriptEnvironment;
     int32_t inputComponentIndex;
-    cBrevoldTrackGameWindowScriptInputComponent* inputComponent;
+    cBrevoldTrackLeaderboardScriptInputComponent* inputComponent;
     IRenderTarget* renderTarget;
     int32_t upKeyPressed;
     int32_t downKeyPressed;
@@ -73,7 +69,6 @@ struct cBrevoldTrackLeaderboardScriptNativeStruct {
     float prevMouseButton0;
     float continueButtonNormals[12];
     float continueButtonNormalDotPoints[4];
-    float keyUp, keyDown, keyReturn, keyEsc;
 };
 
 class cBrevoldTrackNameEnterScriptNativeStructDescription : public INativeStruct {

@@ -204,6 +204,7 @@ void cBrevoldTrackLoopScript::updateDynamicObjects(IScriptEnvironment* environme
     props->maxSpeed = car->maxSpeed;
     props->dynamicObjectUpwardForce = race->dynamicObjectUpwardForce;
     props->dynamicObjectBackwardForce = race->dynamicObjectBackwardForce;
+    updateKnockedObjects(race);
 }
 
 void cBrevoldTrack::initCutScene()

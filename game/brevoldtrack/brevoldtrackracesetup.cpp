@@ -206,6 +206,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     initAiGraph();
     createPlayerCars();
     initAiCars();
+    initMinimap();
     initRaceScreens();
     trace(method, __LINE__);
     if (globalCameraContainer) globalCameraContainer->setDefaultInputIndex(playerInputComponentIndex);
@@ -392,8 +393,10 @@ void cBrevoldTrack::tearDownRace()
     killCutScene();
     trace(method, __LINE__);
     killAnimCurveEditor();
+    cBrevoldTrackLoopScript::forgetActiveCamera(globalLoopScriptStruct);
     killAnimatedCameras();
     killReplayCameras();
+    killMinimap();
     // Always the first car: destroying one moves the others up.
     for (size_t n = cars.size(); n > 0; --n) destroyCar(cars.front(), globalLevel);
     playerCarRecord = nullptr;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,8 +156,21 @@ TEST(RacePicture, TheHudShowsTheRacesValuesAndFollowsThem)
             EXPECT_TRUE(changed);
         }
     }
+    // The minimap at the bottom left shows the track from above, and the
+    // opponents' cursors move over it while the player stands.
+    const int32_t mx0 = 50, my0 = 575, mx1 = 190, my1 = 712;
+    std::set<uint32_t> minimapColours;
+    size_t moved = 0;
+    for (int32_t y = my0; y < my1; ++y)
+        for (int32_t x = mx0; x < mx1; ++x) {
+            minimapColours.insert(first.at(x, y));
+            if (colourDistance(first.at(x, y), later.at(x, y)) > 40) ++moved;
+        }
+    EXPECT_GT(minimapColours.size(), 8u);
+    EXPECT_GT(moved, 30u) << "nothing moved on the minimap";
     EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
     const std::string log = race.run.log();
+    EXPECT_NE(log.find("Minimap set up: 3 cursors"), std::string::npos) << log;
     EXPECT_NE(log.find("HUD label <speed> shows <000>"), std::string::npos) << log;
     EXPECT_NE(log.find("HUD label <gear> shows <1>"), std::string::npos) << log;
     EXPECT_NE(log.find("HUD label <laps> shows <1/3>"), std::string::npos) << log;

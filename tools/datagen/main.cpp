@@ -39,6 +39,7 @@ int main(int argc, char** argv)
         {"tarmol3", datagen::generateTarmol3},
         {"shaders", datagen::generateShaders},
         {"racing menu screens", datagen::generateRacingMenu},
+        {"minimap", datagen::generateMinimap},
     };
     bool ok = true;
     for (const tPart& part : parts) {

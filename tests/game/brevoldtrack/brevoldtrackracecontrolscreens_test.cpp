@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackgamewindowscriptinputcomponent.h"
+#include "game/brevoldtrack/brevoldtrackscreeninputcomponents.h"
 #include "game/brevoldtrack/brevoldtrackhudscript.h"
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/brevoldtrackracecontrolscreens.h"
@@ -84,11 +84,15 @@ protected:
         screens.emplace_back(script, environment);
         return environment;
     }
-    // Holds or releases a key of the screen's input component.
-    static void key(cBrevoldTrackGameWindowScriptInputComponent* component, uint16_t code, bool down)
+    // Sends a key event (1 pressed, 2 held, 4 released) to the screen's input component.
+    static void key(cBrevoldTrackScreenInputComponent* component, uint16_t code, uint8_t event)
     {
         for (uint16_t b = 0; b < component->getNKeymap(); ++b)
-            if (component->getKeymapCode(b) == code) component->handleKeyevent(b, down ? 1 : 4);
+            if (component->getKeymapCode(b) == code) component->handleKeyevent(b, event);
+    }
+    static void key(cBrevoldTrackScreenInputComponent* component, uint16_t code, bool down)
+    {
+        key(component, code, uint8_t(down ? 1 : 4));
     }
 
     LogScope log;
@@ -123,16 +127,19 @@ TEST_F(BrevoldTrackRaceControlScreens, NameEntryTypesRepeatsAndHandsTheNameToThe
     EXPECT_EQ(labels[2].value, ""); // past the alphabet
     EXPECT_EQ(n->selectedCharacter & 0xFFu, 10u);
 
-    // Right held for half a second pulses at 0, 0.25, 0.35 and 0.45 s: A -> E.
+    // Right held through frames of 1/16 s: a repeat comes more than 0.1 s
+    // after the last one, the first 0.25 s after the press, so it pulses at
+    // the press and at 0.3125 and 0.4375 s: A -> D.
     key(n->inputComponent, 205, true);
-    for (int i = 0; i <= 10; ++i) {
+    for (int i = 0; i <= 7; ++i) {
+        if (i > 0) key(n->inputComponent, 205, uint8_t(2));
         script.step(environment);
-        timer.time += 0.05f;
+        timer.time += 0.0625f;
     }
     key(n->inputComponent, 205, false);
     script.step(environment);
-    EXPECT_EQ(n->selectedCharacter & 0xFFu, 14u);
-    key(n->inputComponent, 200, true); // accept E
+    EXPECT_EQ(n->selectedCharacter & 0xFFu, 13u);
+    key(n->inputComponent, 200, true); // accept D
     script.step(environment);
     key(n->inputComponent, 200, false);
     EXPECT_EQ(n->inputCharacter, 1);
@@ -140,7 +147,7 @@ TEST_F(BrevoldTrackRaceControlScreens, NameEntryTypesRepeatsAndHandsTheNameToThe
     script.step(environment);
     EXPECT_TRUE(n->nameEntered);
     EXPECT_FALSE(n->visible);
-    EXPECT_EQ(station.given, "E");
+    EXPECT_EQ(station.given, "D");
     script.step(environment); // closing empties the texts
     EXPECT_STREQ(hud->enteredName, "");
     EXPECT_EQ(labels[1].value, "");
