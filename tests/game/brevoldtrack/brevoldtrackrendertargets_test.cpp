@@ -310,8 +310,9 @@ TEST_F(BrevoldTrackRenderTargets, TheRaceNetworkDrawsOnlyWhileARaceRuns)
     passes(1);
     render.drawnInto.clear();
     passes(3);
-    for (const std::string& name : sceneTargets)
+    for (const std::string& name : sceneTargets) {
         if (name != "minimapRenderTarget") EXPECT_EQ(render.drawnInto.count(name), 0u) << name;
+    }
     game->setRaceDrawing(true);
     passes(3);
     for (const std::string& name : sceneTargets) EXPECT_EQ(render.drawnInto.count(name), 1u) << name;
