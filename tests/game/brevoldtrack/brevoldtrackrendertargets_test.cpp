@@ -311,7 +311,8 @@ TEST_F(BrevoldTrackRenderTargets, TheRaceNetworkDrawsOnlyWhileARaceRuns)
     render.drawnInto.clear();
     passes(3);
     for (const std::string& name : sceneTargets) {
-        if (name != "minimapRenderTarget") EXPECT_EQ(render.drawnInto.count(name), 0u) << name;
+        if (name == "minimapRenderTarget") continue;
+        EXPECT_EQ(render.drawnInto.count(name), 0u) << name;
     }
     game->setRaceDrawing(true);
     passes(3);
