@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/config/configfile.h"
+#include "base/config/configloader.h"
 #include "base/config/options.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptinputcomponent.h"
@@ -26,6 +27,7 @@ extern cBrevoldTrackProfile* globalBrevoldTrackProfile;
 namespace {
 
 constexpr const char* UNLOCK_FILE = "ini\\unlock.ini";
+constexpr const char* MENU_FILE = "ini\\menu.ini";
 constexpr const char* LOW_GRAPHICS_ARGUMENT = "-loadSequence=startInLowGraphics";
 
 void setOptionsRaceName(const char* name, void*)
@@ -110,10 +112,12 @@ void cBrevoldTrackMenuProfile::setVolumes(uint8_t sound, uint8_t music)
     if (globalBrevoldTrackProfile) globalBrevoldTrackProfile->setVolumes(sound, music);
 }
 
-cBrevoldTrackMenuScript::cBrevoldTrackMenuScript() : cGameScript("cBrevoldTrackMenuScript", {SCRIPT_DEPENDENCY_TIMER}, {})
+cBrevoldTrackMenuScript::cBrevoldTrackMenuScript()
+    : cGameScript("cBrevoldTrackMenuScript", {SCRIPT_DEPENDENCY_TIMER}, {}), players(globalBrevoldTrackProfile)
 {
     currentMenuScript = nullptr;
     pages.setProfile(&menuProfile);
+    pages.setPlayers(&players);
     pages.setUnlocks(&globalBrevoldTrackUnlockTables, &unlockState);
     pages.setRaceNameSink(setOptionsRaceName, nullptr);
 }
@@ -159,6 +163,14 @@ void cBrevoldTrackMenuScript::init(IScriptEnvironment* environment)
         record->audioMusicVol = music;
     }
     if (auto* sound = kernelService<ISound>(ClassID::SOUND)) record->origGlobalVolume = sound->getVolume(0);
+    if (auto* loader = kernelService<cConfigLoader>(ClassID::CONFIG_LOADER); loader && !record->configResource) {
+        // Without the file the record keeps its defaults.
+        record->configResource = loader->load(MENU_FILE);
+        if (record->configResource) {
+            record->configResource->setBase(environment);
+            record->configResource->load();
+        }
+    }
     if (!inputComponent) {
         inputComponent = new cBrevoldTrackMenuScriptInputComponent(this);
         if (auto* input = kernelService<IInput>(ClassID::INPUT))
@@ -166,12 +178,17 @@ void cBrevoldTrackMenuScript::init(IScriptEnvironment* environment)
     }
     globalBrevoldTrackUnlockTables.read(UNLOCK_FILE);
     unlockState = cBrevoldTrackProfileUnlockState(globalBrevoldTrackProfile);
+    std::vector<std::string> raceNames;
+    for (const auto& race : globalBrevoldTrackUnlockTables.races) raceNames.push_back(race.name);
+    pages.setRaceNames(std::move(raceNames));
     if (globalBrevoldTrackProfile) {
         record->currCarID = globalBrevoldTrackProfile->getSelectedCar();
         record->currCarPaintID = globalBrevoldTrackProfile->getSelectedPaint();
         record->currTypeID = record->currCarID / 5;
         record->currModelID = record->currCarID % 5;
     }
+    pages.readVideoSettings();
+    if (pages.getTypedCommands().getCommands().empty()) pages.registerTypedCommands();
     currentMenuScript = this;
 }
 
@@ -191,8 +208,16 @@ void cBrevoldTrackMenuScript::step(IScriptEnvironment* environment)
     }
     if (sequencer.getActiveLoadSequence()) sequencer.stepLoadSequence(menu, frameTime);
     if (tMenuPage* page = pages.getActivePage()) {
+        pages.stepActiveInputField(frameTime);
         pages.stepPageLabels(*page);
         pages.stepPointChangeDelay(frameTime);
+    }
+    // A changed video setting takes effect after the message box: the program starts again.
+    if (pages.isRestartRequested() && pages.getPreviousPage() && pages.getPreviousPage()->name == "MessageBox2") {
+        pages.clearRestartRequest();
+        players.setOptionsChanged();
+        players.save();
+        restartProgram();
     }
 }
 
@@ -205,6 +230,8 @@ void cBrevoldTrackMenuScript::exit(IScriptEnvironment* environment)
         inputComponentIndex = 0xFF;
     }
     if (cBrevoldTrackMenuScriptNativeStruct* menu = getRecord(environment)) {
+        releaseKernelObject(menu->configResource);
+        menu->configResource = nullptr;
         delete menu->applicationInitGameFunctor;
         delete menu->applicationKillGameFunctor;
         menu->applicationInitGameFunctor = menu->applicationKillGameFunctor = nullptr;

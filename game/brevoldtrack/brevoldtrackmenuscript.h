@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/brevoldtrack/brevoldtrackmenudescription.h"
+#include "game/brevoldtrack/brevoldtrackmenuoptions.h"
 #include "game/brevoldtrack/brevoldtrackmenupages.h"
 #include "game/brevoldtrack/brevoldtrackmenurules.h"
 #include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
@@ -69,7 +70,7 @@ public:
 
     cBrevoldTrackMenuDescription& getDescription() { return description; }
     cBrevoldTrackMenuSequencer& getSequencer() { return sequencer; }
-    cBrevoldTrackMenuRules& getPages() { return pages; }
+    cBrevoldTrackMenuOptionPages& getPages() { return pages; }
     bool isMenuLoaded() const { return menuLoaded; }
     const std::vector<std::string>& getMenuGroupNames() const { return menuGroupNames; }
 
@@ -112,8 +113,9 @@ public:
 private:
     cBrevoldTrackMenuDescription description;
     cBrevoldTrackMenuSequencer sequencer{description, *this};
-    cBrevoldTrackMenuRules pages{description, sequencer, *this};
+    cBrevoldTrackMenuOptionPages pages{description, sequencer, *this};
     cBrevoldTrackMenuProfile menuProfile;
+    cBrevoldTrackMenuProfilePlayers players;
     cBrevoldTrackProfileUnlockState unlockState{nullptr};
     cBrevoldTrackMenuScriptNativeStruct* record = nullptr;
     cBrevoldTrackMenuScriptInputComponent* inputComponent = nullptr;
