@@ -13,6 +13,7 @@
 #include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
 #include "game/brevoldtrack/brevoldtrackprofile.h"
 #include "implementation/kernel/iinput.h"
+#include "implementation/render/irendertarget.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/script/iscriptenvironment.h"
@@ -244,6 +245,16 @@ void cBrevoldTrackMenuScript::setRenderTargetList(IRenderTarget* const* list)
 {
     renderTargetList.clear();
     for (size_t i = 0; list && list[i]; ++i) renderTargetList.push_back(list[i]);
+}
+
+cBrevoldTrackMenuOptionPages::tMouseView cBrevoldTrackMenuScript::mouseView()
+{
+    cBrevoldTrackMenuOptionPages::tMouseView view;
+    if (!renderTargetList.empty() && renderTargetList[0]) {
+        view.width = renderTargetList[0]->getWidth();
+        view.height = renderTargetList[0]->getHeight();
+    }
+    return view;
 }
 
 void cBrevoldTrackMenuScript::setMenuGroupNames(const char* const* names)

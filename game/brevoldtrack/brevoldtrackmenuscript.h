@@ -67,6 +67,9 @@ public:
     bool runLoadSequence(const char* name) { return sequencer.runLoadSequence(name); }
     void unloadMenu(cBrevoldTrackMenuScriptNativeStruct* record);
     void handleKeyEvent(int32_t code, float value, bool fromMouse) { pages.handleKeyEvent(code, value, fromMouse); }
+    // The cursor in window pixels; the menu's view is the first render target.
+    void handleMouseMove(int32_t x, int32_t y) { pages.handleMouseMove(x, y, mouseView()); }
+    void handleMouseButton(int32_t x, int32_t y, uint32_t button) { pages.handleMouseButton(x, y, button, mouseView()); }
 
     cBrevoldTrackMenuDescription& getDescription() { return description; }
     cBrevoldTrackMenuSequencer& getSequencer() { return sequencer; }
@@ -111,6 +114,8 @@ public:
     tMenuControlKeys getControlKeys() override;
 
 private:
+    cBrevoldTrackMenuOptionPages::tMouseView mouseView();
+
     cBrevoldTrackMenuDescription description;
     cBrevoldTrackMenuSequencer sequencer{description, *this};
     cBrevoldTrackMenuOptionPages pages{description, sequencer, *this};

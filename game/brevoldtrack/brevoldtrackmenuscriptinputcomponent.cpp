@@ -28,6 +28,8 @@ const std::vector<uint16_t>& keymap()
             if (!IInput::getKeyName(code) || std::find(all.begin(), all.end(), code) != all.end()) continue;
             all.push_back(code);
         }
+        for (uint16_t code : {KeyCode::MOUSE_X, KeyCode::MOUSE_Y, KeyCode::MOUSE_LEFT, KeyCode::MOUSE_RIGHT})
+            all.push_back(code);
         return all;
     }();
     return keys;
@@ -69,4 +71,22 @@ void cBrevoldTrackMenuScriptInputComponent::handleKeyevent(uint16_t binding, uin
     if (binding >= keymap().size() || keyState != STATE_PRESSED || !menu) return;
     const uint16_t code = keymap()[binding];
     menu->handleKeyEvent(code < 256 && shiftHeld() ? code | SHIFT_BIT : code, MENU_KEY_PRESS, false);
+}
+
+void cBrevoldTrackMenuScriptInputComponent::handleMouseevent(uint16_t binding, float value)
+{
+    if (binding >= keymap().size() || !menu) return;
+    const uint16_t code = keymap()[binding];
+    if (code == KeyCode::MOUSE_X || code == KeyCode::MOUSE_Y) {
+        const int32_t position = int32_t(value);
+        int32_t& kept = code == KeyCode::MOUSE_X ? cursorX : cursorY;
+        if (position == kept) return;
+        kept = position;
+        menu->handleMouseMove(cursorX, cursorY);
+        return;
+    }
+    const bool down = value > 0.5f;
+    bool& held = code == KeyCode::MOUSE_LEFT ? leftHeld : rightHeld;
+    if (down && !held) menu->handleMouseButton(cursorX, cursorY, code);
+    held = down;
 }
