@@ -13,6 +13,7 @@
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/sound/isound.h"
 
 #define KLOG_TRG(module, method, ...) KLOG(trigger, module, method, __VA_ARGS__)
 
@@ -30,6 +31,9 @@ const char* const VIDEO_MEMBERS[IBrevoldTrackMenuPlayers::NUM_VIDEO_SETTINGS] = 
     "videoReflectionDetail", "videoParticleDetail", "videoDrawDistance", "videoAntiAliasing"};
 // The characters of the stepping pad codes, in their order.
 const char STEP_CHARACTERS[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr int32_t NUM_MUSIC_TRACK = 8;
+const char* const MUSIC_TRACK_FILES[NUM_MUSIC_TRACK] = {"sound/menu", "sound/002", "sound/003", "sound/004",
+                                                        "sound/005",  "sound/006", "sound/007", "sound/008"};
 
 const char* localised(const char* key)
 {
@@ -804,10 +808,73 @@ void cBrevoldTrackMenuOptionPages::runCommand(tMenuAction& action)
     case MENU_ACTION_SHOW_ARE_YOU_SURE_BOX: showAreYouSureBox(localised(argument)); return;
     default: break;
     }
+    const bool step = action.command == MENU_ACTION_INCREASE || action.command == MENU_ACTION_DECREASE;
+    if (action.command == MENU_ACTION_SELECT_MUSIC_TRACK) {
+        selectMusicTrack(argument);
+        return;
+    }
+    if (step && record && action.argument == "freePlayLaps" && record->freePlayRaceType == 1) {
+        stepKnockoutLaps(action);
+        return;
+    }
     cBrevoldTrackMenuRules::runCommand(action);
-    if (action.command == MENU_ACTION_INCREASE || action.command == MENU_ACTION_DECREASE) {
-        if (action.argument == "trophyListStartIdx") refreshTrophyScreen();
-        if (action.argument == "achievementListStartIdx") refreshAchievementScreen();
+    if (!step || !record) return;
+    if (action.argument == "trophyListStartIdx") refreshTrophyScreen();
+    if (action.argument == "achievementListStartIdx") refreshAchievementScreen();
+    if (action.argument == "selectedMusicTrackID") {
+        // Five rows show eight tracks: stepping past a row end scrolls the list.
+        if (record->selectedMusicTrackID < 0) {
+            record->selectedMusicTrackID = 0;
+            if (record->musicTrackListStartIdx > 0) --record->musicTrackListStartIdx;
+        } else if (record->selectedMusicTrackID > 4) {
+            record->selectedMusicTrackID = 4;
+            if (record->musicTrackListStartIdx < NUM_MUSIC_TRACK - 5) ++record->musicTrackListStartIdx;
+        }
+        refreshMusicTrackList();
+    }
+}
+
+void cBrevoldTrackMenuOptionPages::selectMusicTrack(const char* argument)
+{
+    if (!record || !argument) return;
+    if (std::strcmp(argument, "play") != 0) {
+        record->selectedMusicTrackID = int32_t(std::strtol(argument, nullptr, 10));
+        refreshMusicTrackList();
+        return;
+    }
+    const int32_t track = record->musicTrackListStartIdx + record->selectedMusicTrackID;
+    if (!KCHECK(MODULE_GAME, "cBrevoldTrackMenuScript::handleKeyEvent",
+                track >= 0 && track < NUM_MUSIC_TRACK))
+        return;
+    if (auto* sound = kernelService<ISound>(ClassID::SOUND)) {
+        sound->clearPlaylist();
+        sound->playMusic(MUSIC_TRACK_FILES[track], true);
+    }
+}
+
+void cBrevoldTrackMenuOptionPages::stepKnockoutLaps(const tMenuAction& action)
+{
+    // In a knockout every lap drops one car: laps and opponents move together.
+    int32_t& laps = record->freePlayLaps;
+    int32_t& opponents = record->freePlayAiPlayers;
+    const int32_t a = action.amount, l = action.limit;
+    const bool turnOver = action.hasTurnOver != 0;
+    if (action.command == MENU_ACTION_INCREASE) {
+        if (laps + a <= l && opponents + 1 <= 4) {
+            laps += a;
+            opponents += 1;
+        } else if (turnOver) {
+            laps = action.turnOverValue;
+            opponents = 1;
+        }
+    } else {
+        if (laps - a >= l && opponents - 1 >= 0) {
+            laps -= a;
+            opponents -= 1;
+        } else if (turnOver) {
+            laps = 4;
+            opponents = 4;
+        }
     }
 }
 

@@ -146,6 +146,8 @@ public:
     // "next" runs keyboard, pad 0 ... pad n - 1, keyboard; "prev" the other way.
     void changeInputDevice(const char* direction);
     void refreshMusicTrackList();
+    // "play" plays the selected track; a number selects a row.
+    void selectMusicTrack(const char* argument);
     void refreshControlsPage();
     // The record's video members from the profile.
     void readVideoSettings();
@@ -171,6 +173,7 @@ private:
     char* fieldText(const tMenuInputField& field);
     size_t fieldSize(const tMenuInputField& field);
     void confirmField(char* text);
+    void stepKnockoutLaps(const tMenuAction& action);
     void rebindKey(uint32_t key);
     void takeProfileSelection();
     char* slotText(uint32_t slot);

@@ -168,6 +168,25 @@ const char* const kMenu = R"(<?xml version="1.0"?>
 </page>
 <page name="Options" groupName="options">
 </page>
+<page name="Audio" groupName="audio">
+  <init>
+    <setPoint>music</setPoint>
+  </init>
+  <point id="music" objectName="music_text">
+  </point>
+  <action key="down" pointId="music">
+    <increase amount=1 limit=5>selectedMusicTrackID</increase>
+  </action>
+  <action key="up" pointId="music">
+    <decrease amount=1 limit=-1>selectedMusicTrackID</decrease>
+  </action>
+  <action key="right" pointId="music">
+    <increase amount=1 limit=4 turnOverVal=1>freePlayLaps</increase>
+  </action>
+  <action key="left" pointId="music">
+    <decrease amount=1 limit=1 turnOverVal=1>freePlayLaps</decrease>
+  </action>
+</page>
 <page name="AreYouSureBox" groupName="yesno">
   <init>
     <setPoint>yes</setPoint>
@@ -447,6 +466,42 @@ TEST_F(MenuOptions, TheMouseSelectsThePointUnderItAndALeftClickIsEnter)
     EXPECT_STREQ(record->messageBoxLine0, "Profile loaded:");
     pages.handleMouseButton(950, 950, 243, view); // off every point nothing runs
     EXPECT_EQ(pages.getActivePage()->name, "MessageBox2");
+}
+
+TEST_F(MenuOptions, TheMusicListScrollsFiveRowsOverEightTracks)
+{
+    ASSERT_TRUE(pages.setActivePage("Audio"));
+    EXPECT_STREQ(record->musicTrack0, "musicTrack0");
+    type({208, 208, 208, 208});
+    EXPECT_EQ(record->selectedMusicTrackID, 4);
+    EXPECT_EQ(record->musicTrackListStartIdx, 0);
+    type({208, 208, 208, 208, 208}); // past the last row the list moves, up to start 3
+    EXPECT_EQ(record->selectedMusicTrackID, 4);
+    EXPECT_EQ(record->musicTrackListStartIdx, 3);
+    EXPECT_STREQ(record->musicTrack4, "musicTrack7");
+    type({200, 200, 200, 200, 200});
+    EXPECT_EQ(record->selectedMusicTrackID, 0);
+    EXPECT_EQ(record->musicTrackListStartIdx, 2);
+}
+
+TEST_F(MenuOptions, KnockoutLapsAndOpponentsMoveTogether)
+{
+    ASSERT_TRUE(pages.setActivePage("Audio"));
+    record->freePlayRaceType = 1;
+    record->freePlayLaps = 2;
+    record->freePlayAiPlayers = 2;
+    type({205});
+    EXPECT_EQ(record->freePlayLaps, 3);
+    EXPECT_EQ(record->freePlayAiPlayers, 3);
+    type({205, 205}); // 4 laps and 4 opponents, then round to the turn-over value
+    EXPECT_EQ(record->freePlayLaps, 1);
+    EXPECT_EQ(record->freePlayAiPlayers, 1);
+    type({203}); // below the limit: round to 4 and 4
+    EXPECT_EQ(record->freePlayLaps, 4);
+    EXPECT_EQ(record->freePlayAiPlayers, 4);
+    type({203});
+    EXPECT_EQ(record->freePlayLaps, 3);
+    EXPECT_EQ(record->freePlayAiPlayers, 3);
 }
 
 TEST_F(MenuOptions, TrophyListShowsSixRacesAfterTheTutorialsAndCountsAllRaces)
