@@ -468,7 +468,7 @@ void cBrevoldTrackMenuOptionPages::confirmField(char* text)
         showMessageBox(localised("New profile created:"), name);
     } else if (page->name == "MultiplayerLobby") {
         // The lobby sends the line; the field starts again with the player's name.
-        const char* own = players ? players->getProfileName(0) : "";
+        const char* own = players ? players->getProfileName(cBrevoldTrackProfile::ACTIVE_PROFILE) : "";
         std::snprintf(record->lobbyChatInputField, sizeof(record->lobbyChatInputField), "%s: ", own ? own : "");
     }
 }

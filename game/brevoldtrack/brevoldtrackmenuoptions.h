@@ -17,6 +17,7 @@ public:
     static constexpr uint8_t NUM_VIDEO_SETTINGS = 8;
 
     virtual ~IBrevoldTrackMenuPlayers() = default;
+    // Slot 0-4, or the profile file's ACTIVE_PROFILE for the active player.
     virtual const char* getProfileName(uint8_t slot) = 0;
     virtual int32_t getCompletionPercent(uint8_t slot) = 0;
     virtual void createProfile(uint8_t slot, const char* name) = 0;
