@@ -50,7 +50,7 @@ public:
     void stepFadingPage(float frameTime);
     void stepPointChangeDelay(float frameTime);
     void stepPageLabels(tMenuPage& page);
-    void handleKeyEvent(int32_t code, float value, bool fromMouse);
+    virtual void handleKeyEvent(int32_t code, float value, bool fromMouse);
 
     // The text a label shows now, at most 127 characters. False (logged) when
     // its record member is missing or does not fit the label.

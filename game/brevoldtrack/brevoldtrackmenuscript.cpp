@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/config/configfile.h"
+#include "base/config/configloader.h"
 #include "base/config/options.h"
 #include "base/resource/materialmanager.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
@@ -16,6 +17,7 @@
 #include "implementation/base/imaterial.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/iinput.h"
+#include "implementation/render/irendertarget.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/render/irender.h"
@@ -31,6 +33,7 @@ extern cBrevoldTrackProfile* globalBrevoldTrackProfile;
 namespace {
 
 constexpr const char* UNLOCK_FILE = "ini\\unlock.ini";
+constexpr const char* MENU_FILE = "ini\\menu.ini";
 constexpr const char* LOW_GRAPHICS_ARGUMENT = "-loadSequence=startInLowGraphics";
 
 void setOptionsRaceName(const char* name, void*)
@@ -115,10 +118,12 @@ void cBrevoldTrackMenuProfile::setVolumes(uint8_t sound, uint8_t music)
     if (globalBrevoldTrackProfile) globalBrevoldTrackProfile->setVolumes(sound, music);
 }
 
-cBrevoldTrackMenuScript::cBrevoldTrackMenuScript() : cGameScript("cBrevoldTrackMenuScript", {SCRIPT_DEPENDENCY_TIMER}, {})
+cBrevoldTrackMenuScript::cBrevoldTrackMenuScript()
+    : cGameScript("cBrevoldTrackMenuScript", {SCRIPT_DEPENDENCY_TIMER}, {}), players(globalBrevoldTrackProfile)
 {
     currentMenuScript = nullptr;
     pages.setProfile(&menuProfile);
+    pages.setPlayers(&players);
     pages.setUnlocks(&globalBrevoldTrackUnlockTables, &unlockState);
     pages.setRaceNameSink(setOptionsRaceName, nullptr);
 }
@@ -164,6 +169,14 @@ void cBrevoldTrackMenuScript::init(IScriptEnvironment* environment)
         record->audioMusicVol = music;
     }
     if (auto* sound = kernelService<ISound>(ClassID::SOUND)) record->origGlobalVolume = sound->getVolume(0);
+    if (auto* loader = kernelService<cConfigLoader>(ClassID::CONFIG_LOADER); loader && !record->configResource) {
+        // Without the file the record keeps its defaults.
+        record->configResource = loader->load(MENU_FILE);
+        if (record->configResource) {
+            record->configResource->setBase(environment);
+            record->configResource->load();
+        }
+    }
     if (!inputComponent) {
         inputComponent = new cBrevoldTrackMenuScriptInputComponent(this);
         if (auto* input = kernelService<IInput>(ClassID::INPUT))
@@ -171,12 +184,17 @@ void cBrevoldTrackMenuScript::init(IScriptEnvironment* environment)
     }
     globalBrevoldTrackUnlockTables.read(UNLOCK_FILE);
     unlockState = cBrevoldTrackProfileUnlockState(globalBrevoldTrackProfile);
+    std::vector<std::string> raceNames;
+    for (const auto& race : globalBrevoldTrackUnlockTables.races) raceNames.push_back(race.name);
+    pages.setRaceNames(std::move(raceNames));
     if (globalBrevoldTrackProfile) {
         record->currCarID = globalBrevoldTrackProfile->getSelectedCar();
         record->currCarPaintID = globalBrevoldTrackProfile->getSelectedPaint();
         record->currTypeID = record->currCarID / 5;
         record->currModelID = record->currCarID % 5;
     }
+    pages.readVideoSettings();
+    if (pages.getTypedCommands().getCommands().empty()) pages.registerTypedCommands();
     currentMenuScript = this;
 }
 
@@ -198,8 +216,16 @@ void cBrevoldTrackMenuScript::step(IScriptEnvironment* environment)
     tMenuPage* page = pages.getActivePage();
     stepCredits(page, frameTime);
     if (page) {
+        pages.stepActiveInputField(frameTime);
         pages.stepPageLabels(*page);
         pages.stepPointChangeDelay(frameTime);
+    }
+    // A changed video setting takes effect after the message box: the program starts again.
+    if (pages.isRestartRequested() && pages.getPreviousPage() && pages.getPreviousPage()->name == "MessageBox2") {
+        pages.clearRestartRequest();
+        players.setOptionsChanged();
+        players.save();
+        restartProgram();
     }
 }
 
@@ -242,6 +268,8 @@ void cBrevoldTrackMenuScript::exit(IScriptEnvironment* environment)
         inputComponentIndex = 0xFF;
     }
     if (cBrevoldTrackMenuScriptNativeStruct* menu = getRecord(environment)) {
+        releaseKernelObject(menu->configResource);
+        menu->configResource = nullptr;
         delete menu->applicationInitGameFunctor;
         delete menu->applicationKillGameFunctor;
         menu->applicationInitGameFunctor = menu->applicationKillGameFunctor = nullptr;
@@ -254,6 +282,16 @@ void cBrevoldTrackMenuScript::setRenderTargetList(IRenderTarget* const* list)
 {
     renderTargetList.clear();
     for (size_t i = 0; list && list[i]; ++i) renderTargetList.push_back(list[i]);
+}
+
+cBrevoldTrackMenuOptionPages::tMouseView cBrevoldTrackMenuScript::mouseView()
+{
+    cBrevoldTrackMenuOptionPages::tMouseView view;
+    if (!renderTargetList.empty() && renderTargetList[0]) {
+        view.width = renderTargetList[0]->getWidth();
+        view.height = renderTargetList[0]->getHeight();
+    }
+    return view;
 }
 
 void cBrevoldTrackMenuScript::setMenuGroupNames(const char* const* names)

@@ -6,6 +6,7 @@
 #include "game/brevoldtrack/brevoldtrackmenucredits.h"
 #include "game/brevoldtrack/brevoldtrackmenudescription.h"
 #include "game/brevoldtrack/brevoldtrackmenuloading.h"
+#include "game/brevoldtrack/brevoldtrackmenuoptions.h"
 #include "game/brevoldtrack/brevoldtrackmenupages.h"
 #include "game/brevoldtrack/brevoldtrackmenurules.h"
 #include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
@@ -68,10 +69,13 @@ public:
     bool runLoadSequence(const char* name) { return sequencer.runLoadSequence(name); }
     void unloadMenu(cBrevoldTrackMenuScriptNativeStruct* record);
     void handleKeyEvent(int32_t code, float value, bool fromMouse) { pages.handleKeyEvent(code, value, fromMouse); }
+    // The cursor in window pixels; the menu's view is the first render target.
+    void handleMouseMove(int32_t x, int32_t y) { pages.handleMouseMove(x, y, mouseView()); }
+    void handleMouseButton(int32_t x, int32_t y, uint32_t button) { pages.handleMouseButton(x, y, button, mouseView()); }
 
     cBrevoldTrackMenuDescription& getDescription() { return description; }
     cBrevoldTrackMenuSequencer& getSequencer() { return sequencer; }
-    cBrevoldTrackMenuRules& getPages() { return pages; }
+    cBrevoldTrackMenuOptionPages& getPages() { return pages; }
     bool isMenuLoaded() const { return menuLoaded; }
     const cBrevoldTrackMenuScreens& getScreens() const { return screens; }
     const std::vector<std::string>& getMenuGroupNames() const { return menuGroupNames; }
@@ -119,13 +123,16 @@ private:
     void bindScreens();
     // The credits start over each time their page opens and roll while it is shown.
     void stepCredits(tMenuPage* page, float frameTime);
+    cBrevoldTrackMenuOptionPages::tMouseView mouseView();
+
     cBrevoldTrackMenuDescription description;
     cBrevoldTrackMenuSequencer sequencer{description, *this};
-    cBrevoldTrackMenuRules pages{description, sequencer, *this};
+    cBrevoldTrackMenuOptionPages pages{description, sequencer, *this};
     cBrevoldTrackMenuProfile menuProfile;
     cBrevoldTrackMenuScreens screens;
     cBrevoldTrackMenuCredits credits;
     const tMenuPage* creditsPage = nullptr; // the credits page while it is shown
+    cBrevoldTrackMenuProfilePlayers players;
     cBrevoldTrackProfileUnlockState unlockState{nullptr};
     cBrevoldTrackMenuScriptNativeStruct* record = nullptr;
     cBrevoldTrackMenuScriptInputComponent* inputComponent = nullptr;

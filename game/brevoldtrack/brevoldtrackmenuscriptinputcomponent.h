@@ -25,9 +25,12 @@ public:
     uint16_t getKeymapCode(uint16_t binding) override;
     uint8_t getControlState(uint16_t) override { return 0xFF; }
     void handleKeyevent(uint16_t binding, uint8_t keyState) override;
-    void handleMouseevent(uint16_t, float) override {}
+    // The cursor moves and the two buttons' presses go to the menu's mouse handling.
+    void handleMouseevent(uint16_t binding, float value) override;
     void handleAxisevent(uint16_t, float) override {}
 
 private:
     cBrevoldTrackMenuScript* menu;
+    int32_t cursorX = -1, cursorY = -1;
+    bool leftHeld = false, rightHeld = false;
 };
