@@ -37,6 +37,7 @@ int main(int argc, char** argv)
         {"castle menu", datagen::generateTarmol2Menu},
         {"tarmol3", datagen::generateTarmol3},
         {"shaders", datagen::generateShaders},
+        {"castle graves", datagen::generateCastleGraves},
     };
     bool ok = true;
     for (const tPart& part : parts) {

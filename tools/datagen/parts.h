@@ -31,5 +31,7 @@ bool generateTarmol2Menu(cOutput& out);
 // The third castle game's sample level with its pictures, models and settings.
 bool generateTarmol3(cOutput& out);
 bool generateShaders(cOutput& out);
+// The zombie mode's graves.
+bool generateCastleGraves(cOutput& out);
 
 } // namespace datagen
