@@ -12,6 +12,8 @@
 #include "game/tarmol2/tarmol2backgroundgeometry.h"
 #include "game/tarmol2/tarmol2gamescript.h"
 #include "game/tarmol2/tarmol2gravescript.h"
+#include "game/tarmol2/tarmol2hudlabels.h"
+#include "base/text/text.h"
 #include "base/level/level.h"
 #include "game/tarmol2/tarmol2hudscript.h"
 #include "base/defaultmenuscripts/defaultmenuscripts.h"
@@ -729,6 +731,15 @@ TEST_F(Tarmol2GameOnSampleData, TheTypedWordStartsTheZombieModeAndItsGravesWakeA
         EXPECT_FALSE(cTarmol2GraveScript::nearBorder(graveOf(i)->pos[0], graveOf(i)->pos[1], graveOf(i)->radius,
                                                      rules->gameAreaMin, rules->gameAreaMax))
             << i;
+    // The HUD counts time up in the zombie mode and shows no towers.
+    auto* hud = static_cast<cTarmol2HudScriptNativeStruct*>(
+        game.getHudScriptComponent()->getEnvironment()->getParameter(cTarmol2HudScript::RECORD_NAME));
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->hudTexts[tarmol2hud::TEXT_LEVEL], nullptr);
+    EXPECT_STREQ(hud->hudTexts[tarmol2hud::TEXT_LEVEL]->getText(), "1");
+    EXPECT_STREQ(hud->hudTexts[tarmol2hud::TEXT_TOWERS]->getText(), "");
+    EXPECT_STREQ(hud->hudTexts[tarmol2hud::TEXT_FLAGS]->getText(), "1");
+    EXPECT_STREQ(hud->hudTexts[tarmol2hud::TEXT_TIME]->getText(), "00:00");
     // The grave near the start lies in the corner a short line takes, drawn
     // before the first zombie is out.
     auto* player = static_cast<cTarmol2PlayerControlScriptNativeStruct*>(
@@ -749,6 +760,8 @@ TEST_F(Tarmol2GameOnSampleData, TheTypedWordStartsTheZombieModeAndItsGravesWakeA
     EXPECT_FALSE(graveOf(0)->tainted) << log->all();
     EXPECT_TRUE(graveOf(1)->tainted);
     EXPECT_TRUE(log->contains("Grave cleansed at 600, 115"));
+    EXPECT_STREQ(hud->hudTexts[tarmol2hud::TEXT_TIME]->getText(), "00:01");
+    EXPECT_NE(std::string(hud->hudTexts[tarmol2hud::TEXT_SCORE]->getText()), "0");
     // The sample graves sleep 2 to 4 s and flash 1.5 s: a zombie is out within 6 s
     // from each grave still tainted.
     const uint32_t before = castle->getNScriptComponent("tarmol2ZombieScript");
