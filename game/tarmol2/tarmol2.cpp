@@ -1018,7 +1018,8 @@ void cTarmol2::gameContinueCB()
 bool cTarmol2::runMenuSequence(const char* name)
 {
     static const char* const KNOWN[] = {"initMainMenu", "startChosenLevel", "retryAndContinue", "backToMapFromGame",
-                                        "retryLevel",   "backToMainMenu",   "showFinalWin",     "showTeaserEnd"};
+                                        "retryLevel",   "backToMainMenu",   "showFinalWin",     "showTeaserEnd",
+                                        "switchZombieMode"};
     // The menu pages run their own sequences; the native ones stand in without them.
     if (std::strcmp(name ? name : "", "startChosenLevel") != 0 && runMenuPageSequence(name)) return true;
     bool known = false;
@@ -1049,7 +1050,9 @@ void cTarmol2::runPendingSequence(uint32_t, void* self)
     cTarmol2MenuScriptNativeStruct* menu = menuRecordOf(game->menuScriptComponent);
     KLOG_MSG(MODULE_GAME, "cTarmol2::runPendingSequence", "Menu sequence %s", name);
     const bool playing = game->level != nullptr;
-    if (std::strcmp(name, "startChosenLevel") == 0) {
+    if (std::strcmp(name, "switchZombieMode") == 0) {
+        if (!playing) switchZombieModeCB();
+    } else if (std::strcmp(name, "startChosenLevel") == 0) {
         if (!playing && menu) cTarmol2MenuScript::initGame(menu, "");
         game->skipFadeIn();
     } else if (std::strcmp(name, "retryAndContinue") == 0 || std::strcmp(name, "retryLevel") == 0) {

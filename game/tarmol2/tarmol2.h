@@ -63,6 +63,27 @@ public:
     // completed in the active profile (not while a level runs).
     static void setInvulnerability();
     static void unlockEverything();
+    // The zombie mode: the main menu's cheat words ask for it ("LJNPWRY" is
+    // the typed word's argument; the letters need the unlocking achievement),
+    // the menu sequence "switchZombieMode" toggles it.
+    static void activateZombieMode(const char* argument);
+    static void switchZombieModeCB();
+    static void registerZombieModeCheats(cMenu* menu);
+    // The menu flow script's "switchZombieMode" (2 while the switch is
+    // pending, then 1) and "showZombieModeUnlocked"; 0 for other names.
+    static int32_t zombieModeMenuCall(struct cTarmol2MenuScriptNativeStruct* menu, const char* function);
+    // What a zombie screen's pictures are named in that mode and language; false when it does not fit.
+    static bool zombieScreenAlias(const char* screen, const char* language, bool zombieOn, char* out,
+                                  uint32_t outSize);
+    // The score sums of the boards of the mode, group by group, Easy to Impossible.
+    struct tLeaderboardScore {
+        char name[24];
+        uint32_t score;
+    };
+    static uint32_t leaderboardScores(ITarmol2Profile* profile, bool zombie, tLeaderboardScore* out,
+                                      uint32_t capacity);
+    // Uploads the sums of the current mode to the online service's boards.
+    static void submitLeaderboardScores();
     // Runs a menu sequence at the start of the next pass ("initMainMenu",
     // "retryAndContinue", "backToMapFromGame", "retryLevel", "backToMainMenu",
     // "showFinalWin", "showTeaserEnd"); false for an unknown name.

@@ -30,6 +30,8 @@ const char* const CAPTURABLE_SCRIPTS[] = {
     "tarmol2GateDarkScript",   "tarmol2GateScript",        "tarmol2PatrolScript",       "tarmol2DragonBoneScript",
     "tarmol2DragonBlackScript", "tarmol2DragonGreenScript", "tarmol2SunflowerScript",   "tarmol2TowerScript",
     "tarmol2TowerDarkScript",  "tarmol2LomratScript",      "tarmol2ZombieScript",       "tarmol2CatapultScript",
+    // Graves answer captures like the others: a capture that reaches one cleanses it.
+    "tarmol2GraveScript",
 };
 
 enum eExtra : uint8_t { EXTRA_NONE, EXTRA_TOWER_DESTROYED, EXTRA_TOWER_CAPTURED, EXTRA_TRIGGER, EXTRA_DRAGON,

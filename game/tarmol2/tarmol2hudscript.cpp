@@ -3,7 +3,9 @@
 #include <initializer_list>
 
 #include "game/common/optionalfield.h"
+#include "game/tarmol2/tarmol2.h"
 #include "game/tarmol2/tarmol2gamescript.h"
+#include "game/tarmol2/tarmol2hudlabels.h"
 #include "game/tarmol2/tarmol2gamewindowinputcomponent.h"
 #include "game/tarmol2/tarmol2playercontrolscript.h"
 #include "implementation/base/icursor.h"
@@ -100,6 +102,8 @@ cTarmol2HudScriptNativeStructDescription::cTarmol2HudScriptNativeStructDescripti
     M(view, "IView *");
     M(level, "ILevel*");
     M(hudLevel, "ILevel*");
+    M(hudTexts, "IText*[NUM_HUD_TEXTS]");
+    M(scoreTextOriginalRotation, "float[9]");
     M(stats, "uint32[NUM_STAT_TYPES]");
     M(monsterType, "int32");
     M(keyUp, "float");
@@ -138,6 +142,7 @@ void cTarmol2HudScript::init(IScriptEnvironment* environment)
     if (IInput* in = input()) stmp->inputComponentIndex = uint8_t(in->registerInputComponent(component, 0));
     for (uint8_t d = 1; d < tRecord::NUM_DIALOGS; ++d) showDialog(stmp, d, false);
     stmp->shownDialog = 0;
+    tarmol2hud::createTexts(stmp, cTarmol2::isZombieMode());
 }
 
 void cTarmol2HudScript::exit(IScriptEnvironment* environment)
@@ -151,6 +156,7 @@ void cTarmol2HudScript::exit(IScriptEnvironment* environment)
     }
     stmp->inputComponentIndex = 255;
     stmp->shownDialog = 0;
+    tarmol2hud::destroyTexts(stmp);
 }
 
 void cTarmol2HudScript::step(IScriptEnvironment* environment)
@@ -160,6 +166,7 @@ void cTarmol2HudScript::step(IScriptEnvironment* environment)
     auto* rules = recordIn<cTarmol2GameScriptNativeStruct>(stmp->gameScriptEnvironment, cTarmol2GameScript::RECORD_NAME);
     auto* player = recordIn<cTarmol2PlayerControlScriptNativeStruct>(stmp->playerControlScriptEnvironment,
                                                                     cTarmol2PlayerControlScript::RECORD_NAME);
+    tarmol2hud::updateTexts(stmp, rules, player, cTarmol2::isZombieMode());
     const uint8_t wanted = stmp->visible && stmp->dialogType < tRecord::NUM_DIALOGS ? stmp->dialogType : 0;
     if (wanted != stmp->shownDialog || stmp->lastVisible != stmp->visible) {
         showDialog(stmp, stmp->shownDialog, false);

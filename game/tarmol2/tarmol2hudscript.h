@@ -8,8 +8,10 @@ class IInputComponent;
 class ILevel;
 class IRenderTarget;
 class IView;
+class cText;
 
 constexpr uint32_t NUM_STAT_TYPES = 4;
+constexpr uint32_t NUM_HUD_TEXTS = 6;
 
 // The in-game display of a castle level and its dialogs, shared by member
 // name with the level rules, the player control and the tutorial.
@@ -34,6 +36,10 @@ struct cTarmol2HudScriptNativeStruct {
     IView* view;
     ILevel* level;
     ILevel* hudLevel;
+    // Time, level, score, lives, flags left, towers left.
+    cText* hudTexts[NUM_HUD_TEXTS];
+    // The score text's placement rotation, row by row; each gain swells it.
+    float scoreTextOriginalRotation[9];
     uint32_t stats[NUM_STAT_TYPES];
     int32_t monsterType;
     // Key states written by the input component: 1 in the pass of a press.

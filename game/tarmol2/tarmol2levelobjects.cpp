@@ -25,6 +25,7 @@ void registerTarmol2LevelObjectScripts(cScriptSystem* scripts)
     registerScriptResourceOnce<cTarmol2MagicOrbScriptResource>(scripts, cTarmol2MagicOrbScript::SCRIPT_NAME);
     registerScriptResourceOnce<cTarmol2GateDarkScriptResource>(scripts, cTarmol2GateDarkScript::SCRIPT_NAME);
     registerScriptResourceOnce<cTarmol2BatcaveScriptResource>(scripts, cTarmol2BatcaveScript::SCRIPT_NAME);
+    registerScriptResourceOnce<cTarmol2GraveScriptResource>(scripts, cTarmol2GraveScript::SCRIPT_NAME);
 }
 
 void registerTarmol2LevelObjectNativeStructs(cNativeStructContainer* structs)

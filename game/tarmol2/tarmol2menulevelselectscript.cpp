@@ -149,6 +149,7 @@ int32_t cTarmol2MenuLevelSelectPageScript::callFunction(IScriptEnvironment* envi
     if (std::strcmp(name, "onShow") == 0) {
         tarmol2CallMenuItem("previousMap", "setVisible", "false");
         if (stmp->profile) stmp->profile->setMapPage(1);
+        cTarmol2::submitLeaderboardScores();
         alignMouseToNextClassic(stmp);
         return 1;
     }

@@ -165,6 +165,7 @@ void cTarmol2MenuMapPageScript::onShow(tRecord* stmp)
     alignMouseToNextTerritory(stmp);
     stmp->active = 1;
     stmp->territoryFlashMask = 0;
+    cTarmol2::submitLeaderboardScores();
     KLOG_MSG(MODULE_GAME, "cTarmol2MenuMapPageScript::onShow", "Map: territory %u chosen", unsigned(stmp->territoryId));
 }
 

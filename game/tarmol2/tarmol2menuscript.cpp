@@ -180,6 +180,7 @@ int32_t cTarmol2MenuScript::callFunction(IScriptEnvironment* environment, const 
         IScriptEnvironment* game = stmp->gameScriptEnvironment;
         return optionalField<int8_t>(game, name);
     };
+    if (const int32_t answer = cTarmol2::zombieModeMenuCall(stmp, function)) return answer;
     if (std::strcmp(function, "initMenu") == 0) {
         KCHECK(MODULE_GAME, "cTarmol2MenuScript::initMenu", stmp->tarmol2 != NULL);
         cTarmol2::initMenuObjects(stmp->tarmol2);

@@ -138,6 +138,7 @@ void cTarmol2::initMenuPages()
         fonts->setFontLocked(TARMOL2_MENU_FONT, true);
     }
     menu->loadXml(TARMOL2_MENU_FILE);
+    registerZombieModeCheats(menu);
     menu->setMenuScriptComponent(menuScriptComponent);
     menu->setView(view);
     menu->setCamera(getCamera());

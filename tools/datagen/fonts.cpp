@@ -39,6 +39,8 @@ const tFontDesign FONTS[] = {
     {"dejavu_sans", "DejaVuSans.ttf", 40.0f, "menu and HUD texts"},
     {"dejavu_sans_bold", "DejaVuSans-Bold.ttf", 48.0f, "titles, positions and the countdown"},
     {"dejavu_mono", "DejaVuSansMono-Bold.ttf", 40.0f, "lap times and speeds, every character equally wide"},
+    {"Otari-Bold", "DejaVuSans-Bold.ttf", 40.0f, "the castle HUD's labels"},
+    {"Otari-Bold_yellow", "DejaVuSans-Bold.ttf", 40.0f, "the castle HUD's score, coloured by the text"},
 };
 
 constexpr int SHEET_WIDTH = 512;

@@ -40,6 +40,7 @@ int main(int argc, char** argv)
         {"shaders", datagen::generateShaders},
         {"racing menu screens", datagen::generateRacingMenu},
         {"minimap", datagen::generateMinimap},
+        {"castle graves", datagen::generateCastleGraves},
     };
     bool ok = true;
     for (const tPart& part : parts) {

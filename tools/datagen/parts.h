@@ -37,5 +37,7 @@ bool generateShaders(cOutput& out);
 bool generateRacingMenu(cOutput& out);
 // The racing game's minimap cursors, its HUD quad and their materials.
 bool generateMinimap(cOutput& out);
+// The zombie mode's graves.
+bool generateCastleGraves(cOutput& out);
 
 } // namespace datagen

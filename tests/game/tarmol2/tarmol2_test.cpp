@@ -11,6 +11,10 @@
 #include "game/tarmol2/tarmol2.h"
 #include "game/tarmol2/tarmol2backgroundgeometry.h"
 #include "game/tarmol2/tarmol2gamescript.h"
+#include "game/tarmol2/tarmol2gravescript.h"
+#include "game/tarmol2/tarmol2hudlabels.h"
+#include "base/text/text.h"
+#include "base/level/level.h"
 #include "game/tarmol2/tarmol2hudscript.h"
 #include "base/defaultmenuscripts/defaultmenuscripts.h"
 #include "base/menu/menu.h"
@@ -672,4 +676,104 @@ TEST_F(Tarmol2GameOnSampleData, ACompletedTerritoryOfTwoCastlesOffersItsCastlesO
     EXPECT_EQ(rules->currCastle, 1);
     game.shutdown();
     EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+}
+
+// The word typed on the main menu switches the zombie mode on; the first
+// level then loads its graves, which send out zombies, and a capture that
+// reaches a grave cleanses it. A letter key alone does nothing without the
+// achievement that unlocks the mode.
+TEST_F(Tarmol2GameOnSampleData, TheTypedWordStartsTheZombieModeAndItsGravesWakeAndAreCleansed)
+{
+    LogScope log;
+    cTarmol2 game;
+    game.init("korvane", application->getPerspective(), application->getView());
+    createProfileByKeys(game);
+    press(game, 28);
+    press(game, 28);
+    ASSERT_EQ(pageOf(game), "main_menu");
+    press(game, 44); // Z: not unlocked yet
+    run(2);
+    EXPECT_FALSE(cTarmol2::isZombieMode());
+    auto scanCode = [](char c) -> uint16_t {
+        static const char* const rows[3] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+        static const uint16_t starts[3] = {16, 30, 44};
+        for (int r = 0; r < 3; ++r)
+            if (const char* at = std::strchr(rows[r], c)) return uint16_t(starts[r] + (at - rows[r]));
+        return 0;
+    };
+    cMenu* menu = game.getMenuPages();
+    for (const char* c = "PURPLEOTTERSDANCING"; *c; ++c) {
+        menu->handleKeyevent(scanCode(*c), KEY_PRESSED);
+        menu->handleKeyevent(scanCode(*c), KEY_RELEASED);
+    }
+    run(2);
+    ASSERT_TRUE(cTarmol2::isZombieMode()) << log->all();
+    EXPECT_TRUE(log->contains("Screen /Windows/hud shows /Windows/hud_zombie"));
+
+    game.initGame("levels/green/12/green_level_12.klf");
+    ASSERT_NE(game.getLevel(), nullptr);
+    ILevel* level = game.getLevel();
+    auto* rules = static_cast<cTarmol2GameScriptNativeStruct*>(
+        game.getLevelScriptComponent()->getEnvironment()->getParameter(cTarmol2GameScript::RECORD_NAME));
+    ASSERT_NE(rules, nullptr);
+    rules->isGlobalFadeInFinished = 1;
+    auto* castle = dynamic_cast<cLevel*>(level);
+    ASSERT_NE(castle, nullptr);
+    ASSERT_EQ(castle->getNScriptComponent("tarmol2GraveScript"), 3u);
+    run(3);
+    auto graveOf = [&](uint32_t i) {
+        return static_cast<cTarmol2GraveScriptNativeStruct*>(
+            castle->getScriptComponent("tarmol2GraveScript", i)->getEnvironment()->getParameter(
+                cTarmol2GraveScript::RECORD_NAME));
+    };
+    // The grave on the left border has moved away from it.
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_FALSE(cTarmol2GraveScript::nearBorder(graveOf(i)->pos[0], graveOf(i)->pos[1], graveOf(i)->radius,
+                                                     rules->gameAreaMin, rules->gameAreaMax))
+            << i;
+    // The HUD counts time up in the zombie mode and shows no towers.
+    auto* hud = static_cast<cTarmol2HudScriptNativeStruct*>(
+        game.getHudScriptComponent()->getEnvironment()->getParameter(cTarmol2HudScript::RECORD_NAME));
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->hudTexts[tarmol2hud::TEXT_LEVEL], nullptr);
+    EXPECT_STREQ(hud->hudTexts[tarmol2hud::TEXT_LEVEL]->getText(), "1");
+    EXPECT_STREQ(hud->hudTexts[tarmol2hud::TEXT_TOWERS]->getText(), "");
+    EXPECT_STREQ(hud->hudTexts[tarmol2hud::TEXT_FLAGS]->getText(), "1");
+    EXPECT_STREQ(hud->hudTexts[tarmol2hud::TEXT_TIME]->getText(), "00:00");
+    // The grave near the start lies in the corner a short line takes, drawn
+    // before the first zombie is out.
+    auto* player = static_cast<cTarmol2PlayerControlScriptNativeStruct*>(
+        game.getPlayerControlScriptComponent()->getEnvironment()->getParameter(
+            cTarmol2PlayerControlScript::RECORD_NAME));
+    ASSERT_NE(player, nullptr);
+    auto hold = [&](float cTarmol2PlayerControlScriptNativeStruct::*key, uint32_t passes) {
+        for (uint32_t i = 0; i < passes; ++i) {
+            rules->paused = 0;
+            player->*key = 1.0f;
+            run(1);
+        }
+    };
+    hold(&cTarmol2PlayerControlScriptNativeStruct::keyUp, 40);
+    hold(&cTarmol2PlayerControlScriptNativeStruct::keyLeft, 70);
+    hold(&cTarmol2PlayerControlScriptNativeStruct::keyDown, 60);
+    run(5);
+    EXPECT_FALSE(graveOf(0)->tainted) << log->all();
+    EXPECT_TRUE(graveOf(1)->tainted);
+    EXPECT_TRUE(log->contains("Grave cleansed at 600, 115"));
+    EXPECT_STREQ(hud->hudTexts[tarmol2hud::TEXT_TIME]->getText(), "00:01");
+    EXPECT_NE(std::string(hud->hudTexts[tarmol2hud::TEXT_SCORE]->getText()), "0");
+    // The sample graves sleep 2 to 4 s and flash 1.5 s: a zombie is out within 6 s
+    // from each grave still tainted.
+    const uint32_t before = castle->getNScriptComponent("tarmol2ZombieScript");
+    for (uint32_t i = 0; i < 700 && castle->getNScriptComponent("tarmol2ZombieScript") == before; ++i) {
+        rules->paused = 0;
+        run(1);
+    }
+    EXPECT_GT(castle->getNScriptComponent("tarmol2ZombieScript"), before) << log->all();
+    EXPECT_TRUE(log->contains("A zombie leaves the grave"));
+    EXPECT_FALSE(log->contains("A zombie leaves the grave at 600, 115"));
+
+    game.killGame();
+    game.shutdown();
+    EXPECT_FALSE(log->contains("No free place")) << log->all();
 }
