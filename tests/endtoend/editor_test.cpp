@@ -268,3 +268,16 @@ TEST(EditorScreens, EditorShowsItsToolbarAndPanelAndAPanelEditReachesTheSavedFil
     const std::string saved = readText(run.folder().file("data/" + levelFile));
     EXPECT_NE(instanceOf(saved, "level_flag.0").find("x=\"800\""), std::string::npos) << saved;
 }
+
+// "-exportBackground" on a level without a rules script exports nothing and
+// says so, by the log and by the exit code.
+TEST(EditorScreens, ExportingTheBackgroundOfALevelWithoutScriptFails)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    run.start(display.environment(),
+              {"-loadLevel", "./levels/green/01/green_level_01.klf", "-exportBackground", "background.ktf", "1.0"});
+    EXPECT_EQ(run.wait(), 1) << run.log();
+    EXPECT_NE(run.log().find("The level has no script to export its background."), std::string::npos) << run.log();
+}
