@@ -26,6 +26,7 @@
 #include "implementation/script/iscriptsystem.h"
 #include "implementation/window/iview.h"
 #include "kernel/dependencygraph.h"
+#include "kernel/hotkeys.h"
 #include "kernel/kerneltimer.h"
 #include "kernel/scheduler.h"
 #include "kernel/win32/filedialog.h"
@@ -91,7 +92,8 @@ struct tHotkeyRow {
 
 const tHotkeyRow HOTKEYS[] = {
     {0, 59, 0, hotkeyPause},   {0, 60, 0, hotkeyReset},           {1, 59, 0, hotkeyUnpause},
-    {1, 60, 0, hotkeyReset},   {1, 24, MOD_CTRL, hotkeyOpen},
+    {1, 60, 0, hotkeyReset},   {1, 24, MOD_CTRL, hotkeyOpen},      {1, 67, 0, hotkeyReloadResources},
+    {1, 65, 0, hotkeyReloadConfiguration}, {1, 65, MOD_ALT, reloadTextures},
 };
 
 } // namespace
