@@ -145,6 +145,14 @@ private:
     bool undoObjectEdit();
     void addGraphNodeHelper(tInstance* record);
     void removeGraphNodeHelper(tInstance* record, bool reselect);
+    // Switches the record's node, added at its graph's end, into `place`;
+    // both boxes are named for their new indices.
+    void moveNodeInto(tInstance* record, uint32_t place);
+    void nameBox(IGraph* graph, const char* graphName, uint32_t nodeId);
+    // Moves every node of the other graphs the selection touches into the
+    // target graph (redo) or back into their own graphs (undo).
+    void mergeGraphs();
+    void unmergeGraphs();
     void linkFromRecords();
     bool undoGraphEdit();
     // Records the selected node boxes with their graph, index and links (as box IDs).

@@ -237,10 +237,13 @@ bool cAction::undoObjectEdit()
             tInstance& r = originalInstances[i];
             if (findInstance(r.instanceId)) continue;
             if (r.graphData) {
-                // The node comes back at the graph's end, its box named for that place.
+                // The node comes back at the graph's end and is switched into
+                // the index it was removed from.
+                const uint32_t place = r.graphData->nodeId;
                 std::free(r.instanceName);
                 r.instanceName = nullptr;
                 addGraphNodeHelper(&r);
+                moveNodeInto(&r, place);
                 continue;
             }
             if (IObject* object = insertObjectHelper(&r, false))
@@ -339,6 +342,31 @@ void cAction::addGraphNodeHelper(tInstance* record)
     }
 }
 
+void cAction::nameBox(IGraph* graph, const char* graphName, uint32_t nodeId)
+{
+    IObject* box = graph && nodeId < graph->getNNodes() ? findInstance(boxIdOf(graph->getNodes()[nodeId])) : nullptr;
+    if (!box) return;
+    char name[160];
+    std::snprintf(name, sizeof(name), "graphNode.%s.%04u(%s)", graphName, unsigned(nodeId), BOX_FILE_NAME);
+    box->setObjectName(name);
+}
+
+void cAction::moveNodeInto(tInstance* record, uint32_t place)
+{
+    if (!level || !record->graphData || !record->graphData->graphName) return;
+    const char* graphName = record->graphData->graphName;
+    IGraph* graph = level->getGraph(graphName);
+    const uint32_t at = record->graphData->nodeId;
+    if (!graph || place >= at || at >= graph->getNNodes()) return;
+    graph->switchNodes(place, at);
+    nameBox(graph, graphName, at);
+    nameBox(graph, graphName, place);
+    record->graphData->nodeId = place;
+    std::free(record->instanceName);
+    IObject* box = findInstance(record->instanceId);
+    record->instanceName = box ? getInstanceName(box->getObjectName()) : nullptr;
+}
+
 void cAction::removeGraphNodeHelper(tInstance* record, bool reselect)
 {
     if (!level || !record->graphData || !record->graphData->graphName) return;
@@ -434,8 +462,13 @@ void cAction::addGraphNode(cSelectionList* selection, ILevel* editedLevel, const
 
 bool cAction::undoGraphEdit()
 {
-    if (kind == KIND_ADD_LINK || kind == KIND_REMOVE_LINKS) {
-        setLinks(kind == KIND_REMOVE_LINKS);
+    if (kind == KIND_ADD_LINK) {
+        setLinks(false);
+        unmergeGraphs();
+        return true;
+    }
+    if (kind == KIND_REMOVE_LINKS) {
+        setLinks(true);
         return true;
     }
     if (kind != KIND_CREATE_GRAPH && kind != KIND_ADD_NODE) return false;
@@ -446,8 +479,13 @@ bool cAction::undoGraphEdit()
 
 bool cAction::redoGraphEdit()
 {
-    if (kind == KIND_ADD_LINK || kind == KIND_REMOVE_LINKS) {
-        setLinks(kind == KIND_ADD_LINK);
+    if (kind == KIND_ADD_LINK) {
+        mergeGraphs();
+        setLinks(true);
+        return true;
+    }
+    if (kind == KIND_REMOVE_LINKS) {
+        setLinks(false);
         return true;
     }
     if (kind != KIND_CREATE_GRAPH && kind != KIND_ADD_NODE) return false;
@@ -553,39 +591,133 @@ bool cAction::addGraphLink(cSelectionList* selection, ILevel* editedLevel, const
     KASSERT(MODULE_BASE, method, nodeIndex < graph->getNNodes());
     if (nodeIndex >= graph->getNNodes()) return false;
     recordNodes();
-    newInstances = new tInstance[1]();
-    nNewInstances = 1;
+    // The other graphs the selection touches are merged into the target's.
+    std::vector<std::string> others;
+    for (uint16_t i = 0; i < nOriginalInstances; ++i) {
+        const tGraphData* g = originalInstances[i].graphData;
+        if (!g || std::strcmp(g->graphName, graphName) == 0) continue;
+        bool known = false;
+        for (const std::string& o : others) known = known || o == g->graphName;
+        if (!known && level->getGraph(g->graphName)) others.emplace_back(g->graphName);
+    }
+    uint32_t nMoved = 0;
+    for (const std::string& o : others) nMoved += level->getGraph(o.c_str())->getNNodes();
+    if (1u + nMoved > 0xFFFFu) return false;
+    nNewInstances = uint16_t(1 + nMoved);
+    newInstances = new tInstance[nNewInstances]();
     tInstance& target = newInstances[0];
     target.instanceId = boxIdOf(graph->getNodes()[nodeIndex]);
     target.graphData = static_cast<tGraphData*>(std::calloc(1, sizeof(tGraphData)));
     if (!target.graphData) return false;
     target.graphData->graphName = copyText(graphName);
     target.graphData->nodeId = nodeIndex;
-    // Nodes of the same graph that do not link to the target yet (nodes of
-    // other graphs are left alone).
+    // A moved node's record keeps its own graph, index, place and links.
+    uint16_t k = 1;
+    for (const std::string& o : others) {
+        IGraph* other = level->getGraph(o.c_str());
+        for (uint32_t n = 0; n < other->getNNodes(); ++n, ++k) {
+            IGraphNode* node = other->getNodes()[n];
+            tInstance& m = newInstances[k];
+            m.instanceId = boxIdOf(node);
+            if (IObject* box = findInstance(m.instanceId)) m.instanceName = getInstanceName(box->getObjectName());
+            Vector4 p;
+            node->getPosition(p);
+            m.transform = boxAt(Vector3(p.x, p.y, p.z));
+            m.graphData = static_cast<tGraphData*>(std::calloc(1, sizeof(tGraphData)));
+            if (!m.graphData) return false;
+            m.graphData->graphName = copyText(o.c_str());
+            m.graphData->nodeId = n;
+            m.graphData->nLinkedTo = node->getNLinks();
+            if (m.graphData->nLinkedTo) {
+                m.graphData->linkedToIds = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * node->getNLinks()));
+                if (!m.graphData->linkedToIds) m.graphData->nLinkedTo = 0;
+                for (uint32_t l = 0; l < m.graphData->nLinkedTo; ++l)
+                    m.graphData->linkedToIds[l] = boxIdOf(node->getLinks()[l]);
+            }
+        }
+    }
+    // Selected nodes that do not link to the target yet.
     std::vector<uint32_t> from;
-    IGraphNode* to = graph->getNodes()[nodeIndex];
     for (uint16_t i = 0; i < nOriginalInstances; ++i) {
         const tGraphData* g = originalInstances[i].graphData;
-        if (!g || std::strcmp(g->graphName, graphName) != 0 || g->nodeId == nodeIndex) continue;
-        bool linked = false;
-        for (uint32_t k = 0; k < g->nLinkedTo; ++k) linked = linked || g->linkedToIds[k] == target.instanceId;
-        if (!linked) from.push_back(originalInstances[i].instanceId);
+        if (!g) continue;
+        if (std::strcmp(g->graphName, graphName) == 0) {
+            if (g->nodeId == nodeIndex) continue;
+            bool linked = false;
+            for (uint32_t l = 0; l < g->nLinkedTo; ++l) linked = linked || g->linkedToIds[l] == target.instanceId;
+            if (linked) continue;
+        }
+        from.push_back(originalInstances[i].instanceId);
     }
-    (void)to;
     if (from.empty()) return false;
     target.graphData->linkedFromIds = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * from.size()));
     if (!target.graphData->linkedFromIds) return false;
     std::memcpy(target.graphData->linkedFromIds, from.data(), sizeof(uint32_t) * from.size());
     target.graphData->nLinkedFrom = uint32_t(from.size());
-    linkFromRecords();
+    mergeGraphs();
+    setLinks(true);
     return true;
+}
+
+void cAction::mergeGraphs()
+{
+    if (nNewInstances <= 1 || !level || !newInstances[0].graphData) return;
+    const char* targetName = newInstances[0].graphData->graphName;
+    IGraph* target = level->getGraph(targetName);
+    if (!target) return;
+    std::vector<uint32_t> newIndex(nNewInstances, 0);
+    for (uint16_t i = 1; i < nNewInstances; ++i) {
+        const Vector4& p = newInstances[i].transform.col[3];
+        newIndex[i] = target->addNode(Vector4(p.x, p.y, p.z, 0.0f));
+        setBoxId(target->getNodes()[newIndex[i]], newInstances[i].instanceId);
+        nameBox(target, targetName, newIndex[i]);
+    }
+    for (uint16_t i = 1; i < nNewInstances; ++i) {
+        const tGraphData* g = newInstances[i].graphData;
+        for (uint32_t l = 0; g && l < g->nLinkedTo; ++l)
+            for (uint16_t j = 1; j < nNewInstances; ++j)
+                if (newInstances[j].instanceId == g->linkedToIds[l]) target->linkNodes(newIndex[i], newIndex[j]);
+    }
+    for (uint16_t i = 1; i < nNewInstances; ++i)
+        if (newInstances[i].graphData && level->getGraph(newInstances[i].graphData->graphName))
+            level->removeGraph(newInstances[i].graphData->graphName);
+}
+
+void cAction::unmergeGraphs()
+{
+    static const char* method = "cAction::undo";
+    if (nNewInstances <= 1 || !level || !newInstances[0].graphData) return;
+    IGraph* target = level->getGraph(newInstances[0].graphData->graphName);
+    for (uint16_t i = 1; i < nNewInstances; ++i) {
+        const tGraphData* g = newInstances[i].graphData;
+        if (!g) continue;
+        IGraph* own = level->getGraph(g->graphName);
+        if (!own) own = level->createGraph(g->graphName);
+        if (!own) continue;
+        const Vector4& p = newInstances[i].transform.col[3];
+        const uint32_t index = own->addNode(Vector4(p.x, p.y, p.z, 0.0f));
+        KASSERT(MODULE_BASE, method, index == g->nodeId);
+        setBoxId(own->getNodes()[index], newInstances[i].instanceId);
+        nameBox(own, g->graphName, index);
+    }
+    for (uint16_t i = 1; i < nNewInstances; ++i) {
+        const tGraphData* g = newInstances[i].graphData;
+        IGraph* own = g ? level->getGraph(g->graphName) : nullptr;
+        for (uint32_t l = 0; own && l < g->nLinkedTo; ++l)
+            for (uint16_t j = 1; j < nNewInstances; ++j)
+                if (newInstances[j].instanceId == g->linkedToIds[l] &&
+                    std::strcmp(newInstances[j].graphData->graphName, g->graphName) == 0)
+                    own->linkNodes(g->nodeId, newInstances[j].graphData->nodeId);
+    }
+    // The moved nodes were added at the target graph's end.
+    for (uint16_t i = 1; target && i < nNewInstances && target->getNNodes() > 0; ++i)
+        target->removeNode(target->getNNodes() - 1);
 }
 
 void cAction::setLinks(bool linked)
 {
     if (kind == KIND_ADD_LINK) {
-        if (nNewInstances != 1 || !newInstances[0].graphData) return;
+        if (nNewInstances < 1 || !newInstances[0].graphData) return;
         uint32_t to = 0;
         IGraph* graph = nodeOf(newInstances[0], &to);
         if (!graph) return;

@@ -85,10 +85,12 @@ bool cKernelTimerNode::resolve()
     return true;
 }
 
+// A disabled node reports no change, so what hangs on it is validated
+// without being resolved.
 bool cPausableKernelTimerNode::resolve()
 {
     valid = enabled;
-    return true;
+    return enabled != 0;
 }
 
 cBase* createKernelTimerNode()

@@ -26,6 +26,8 @@
 #include "implementation/script/iscriptsystem.h"
 #include "implementation/window/iview.h"
 #include "kernel/dependencygraph.h"
+#include "kernel/hotkeys.h"
+#include "kernel/kerneltimer.h"
 #include "kernel/scheduler.h"
 #include "kernel/win32/filedialog.h"
 #include "kernel/win32/filemanager.h"
@@ -90,7 +92,8 @@ struct tHotkeyRow {
 
 const tHotkeyRow HOTKEYS[] = {
     {0, 59, 0, hotkeyPause},   {0, 60, 0, hotkeyReset},           {1, 59, 0, hotkeyUnpause},
-    {1, 60, 0, hotkeyReset},   {1, 24, MOD_CTRL, hotkeyOpen},
+    {1, 60, 0, hotkeyReset},   {1, 24, MOD_CTRL, hotkeyOpen},      {1, 67, 0, hotkeyReloadResources},
+    {1, 65, 0, hotkeyReloadConfiguration}, {1, 65, MOD_ALT, reloadTextures},
 };
 
 } // namespace
@@ -124,10 +127,12 @@ cEditor::~cEditor()
     if (auto* selection = kernelService<cSelectionList>(ClassID::SELECTION_LIST)) selection->clearSelection();
     if (auto* queue = kernelService<cActionQueue>(ClassID::ACTION_QUEUE)) queue->clear();
     releaseLevel();
+    destroyUI();
     std::free(savedSelection);
     savedSelection = nullptr;
     if (editorLineMaterial && materials) materials->releaseMaterial(editorLineMaterial);
     editorLineMaterial = nullptr;
+    removeTimers();
     instance = nullptr;
 }
 
@@ -248,7 +253,10 @@ void cEditor::initCamera()
     camera = new cEditorCamera(w, h);
     camera->setZoomDepthFactor(0.0f);
     cDependencyGraph* g = graph();
-    if (g) camera->insert(g, 1);
+    if (g) {
+        camera->insert(g, 1);
+        if (editorTimerNode) g->addLink(editorTimerNode, camera, 1, 0);
+    }
     if (target) {
         target->setCamera(camera);
         if (g) g->addLink(camera, target, 1, 0);
@@ -263,7 +271,10 @@ void cEditor::destroyCamera()
         target->setCamera(nullptr);
         if (g) g->removeLink(camera, target);
     }
-    if (g) camera->remove(g);
+    if (g) {
+        if (editorTimerNode) g->removeLink(editorTimerNode, camera);
+        camera->remove(g);
+    }
     delete camera;
     camera = nullptr;
 }
@@ -282,7 +293,7 @@ void cEditor::createEditorScript()
     component->setResource(resource);
     if (cDependencyGraph* g = graph()) {
         component->insert(g, 1);
-        if (auto* timer = kernelService<IDependencyNode>(ClassID::TIMER)) g->addLink(timer, component, 1, 0);
+        if (auto* timer = kernelService<IDependencyNode>(ClassID::KERNEL_TIMER_NODE)) g->addLink(timer, component, 1, 0);
     }
     editorScriptComponent = component;
 }
@@ -311,7 +322,8 @@ void cEditor::destroyEditorScript()
     scriptInitialised = false;
     if (gameView3d && gameView3d->getScriptComponent() == editorScriptComponent) gameView3d->setScriptComponent(nullptr);
     if (cDependencyGraph* g = graph()) {
-        if (auto* timer = kernelService<IDependencyNode>(ClassID::TIMER)) g->removeLink(timer, editorScriptComponent);
+        if (auto* timer = kernelService<IDependencyNode>(ClassID::KERNEL_TIMER_NODE))
+            g->removeLink(timer, editorScriptComponent);
         editorScriptComponent->remove(g);
     }
     releaseKernelObject(editorScriptComponent);
@@ -351,6 +363,7 @@ void cEditor::init(const char* commandLine, cPerspective* i_perspective, IView* 
     editorLineMaterial = materials ? materials->getMaterial("editorLine", LOD_KEY_DEFAULT) : nullptr;
     if (editorLineMaterial) editorLineMaterial->preload();
 
+    installTimers();
     if (auto* scripts = kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
         scripts && !scripts->getScriptResource(cEditorScript::NAME))
         scripts->registerScriptResource(new cEditorScriptResource(), cEditorScript::NAME);
@@ -362,7 +375,7 @@ void cEditor::init(const char* commandLine, cPerspective* i_perspective, IView* 
                                     cEditorScript::PANEL_RECORD_NAME);
     }
     createEditorScript();
-    if (gameView3d && editorScriptComponent) gameView3d->setScriptComponent(editorScriptComponent);
+    initUI();
 
     char root[MAX_NAME], name[MAX_NAME];
     if (splitLevelPath(commandLine, root, sizeof(root), name, sizeof(name))) {
@@ -388,9 +401,13 @@ void cEditor::init(const char* commandLine, cPerspective* i_perspective, IView* 
     pauseGame();
 
     if (const char* exportSwitch = commandLine ? std::strstr(commandLine, "-exportBackground ") : nullptr) {
+        // A level without a rules script has no background to export: the
+        // process says so by its exit code.
+        auto* bare = dynamic_cast<cLevel*>(level);
+        const bool exported = bare && bare->getLevelScript();
         if (auto* scripts = kernelService<IScriptSystem>(ClassID::SCRIPT_SYSTEM); scripts && editorScriptComponent)
             scripts->callFunction(editorScriptComponent, "saveMap", exportSwitch + std::strlen("-exportBackground "));
-        endProcess(0);
+        endProcess(exported ? 0 : 1);
     }
 }
 
@@ -406,6 +423,7 @@ void cEditor::pauseGame()
         instance->cursor->setCursorState(1);
         if (instance->perspective) instance->perspective->setCursor(instance->cursor);
     }
+    setGameTimerEnabled(false);
     if (IRenderTarget* target = instance->renderTarget()) target->setCamera(instance->camera);
     instance->editorIsActive = true;
     cEditorScriptNativeStruct* stmp = editorRecordOf(instance->editorScriptComponent, "cEditor::pauseGame");

@@ -1,9 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "application/tool.h"
 
+class cButton;
+class cKernelTimerNode;
+class cPausableKernelTimerNode;
+class IDependencyNode;
 class cEditorCamera;
+class cInputField;
 class ICursor;
 class ILevel;
 class IMaterial;
@@ -35,6 +41,9 @@ public:
     static void scheduleOpenLevel();
     static void openLevel();
     static cEditor* getInstance() { return instance; }
+    // The game timer: disabled in edit mode, so the level's scripts,
+    // animations and cameras stand still.
+    static void setGameTimerEnabled(bool enabled);
 
     // The part of a "-loadLevel" value to load ("levels/..."), with the data
     // root before it; false when the value names no file under a levels folder.
@@ -57,6 +66,15 @@ private:
     void destroyEditorScript();
     void registerHotkeys(bool on);
     IRenderTarget* renderTarget() const;
+    // The toolbar and the right panel: two small levels whose objects are
+    // the buttons and input fields, each shown in its own 2D view.
+    // The game timer becomes a pausable node under an always-valid editor
+    // timer, the graph's new root; removal puts the tool's timer back.
+    void installTimers();
+    void removeTimers();
+    void initUI();
+    void destroyUI();
+    ILevel* loadPanelLevel(const char* fileName, IView* view);
 
     static cEditor* instance;
 
@@ -65,6 +83,15 @@ private:
     IMaterial* cursorMaterial = nullptr;
     IView* mainView = nullptr;
     IView* gameView3d = nullptr;
+    cKernelTimerNode* editorTimerNode = nullptr;
+    cPausableKernelTimerNode* gameTimerNode = nullptr;
+    IDependencyNode* toolTimer = nullptr;
+    IView* toolbarView = nullptr;
+    IView* rightPanelView = nullptr;
+    ILevel* toolbarLevel = nullptr;
+    ILevel* rightPanelLevel = nullptr;
+    std::vector<cButton*> buttons;
+    std::vector<cInputField*> inputFields;
     cPerspective* perspective = nullptr;
     IScriptComponent* editorScriptComponent = nullptr;
     IMaterial* editorLineMaterial = nullptr;

@@ -452,11 +452,16 @@ int32_t cEditorScript::handleMessage(cEditorScriptNativeStruct* stmp, const char
             !stmp->level->getInstanceByName(typed))
             if (IObject* object = selection->getSelected(0)) object->setObjectName(typed);
     } else if (is("objectGroupChanged")) {
-    } else if (is("objectPositionChanged") || is("objectRotationChanged") || is("objectScaleChanged")) {
-        // Without the right panel there is no field to read.
-        if (is("objectRotationChanged") && text && (strcasecmp(text, "x") == 0 || strcasecmp(text, "y") == 0))
-            return -1;
-    } else if (is("shapeDepthChanged") || is("shapeVertexWeightChanged")) {
+    } else if (is("objectPositionChanged")) {
+        return objectPositionChanged(stmp, text);
+    } else if (is("objectRotationChanged")) {
+        return objectRotationChanged(stmp, text);
+    } else if (is("objectScaleChanged")) {
+        return objectScaleChanged(stmp, text);
+    } else if (is("shapeDepthChanged")) {
+        shapeDepthChanged(stmp);
+    } else if (is("shapeVertexWeightChanged")) {
+        shapeVertexWeightChanged(stmp);
     } else if (is("onMouseClick") || is("onMouseMove")) {
         float x = 0.0f, y = 0.0f;
         int buttons = 0;
@@ -548,6 +553,7 @@ int32_t cEditorScript::handleMessage(cEditorScriptNativeStruct* stmp, const char
     } else if (is("unFreezeAll")) {
         unFreezeAll(stmp);
     } else if (is("updateUI")) {
+        updateUI(stmp);
     } else if (is("saveMap")) {
         saveMap(stmp, text);
         return 0;
@@ -663,6 +669,8 @@ void cEditorScript::handleKey(cEditorScriptNativeStruct* stmp, uint16_t code)
     case 87:
         if (!stmp->actionEnabled) handleMessage(stmp, "showHidePspResolutionPreview", nullptr);
         break;
+    case 74: stepVertexWeight(stmp, false); break;
+    case 78: stepVertexWeight(stmp, true); break;
     case 181: handleMessage(stmp, "resetTransform", nullptr); break;
     case 200: nudge(stmp, 0.0f, 1.0f); break;
     case 208: nudge(stmp, 0.0f, -1.0f); break;
@@ -1211,6 +1219,8 @@ void cEditorScript::redraw(cEditorScriptNativeStruct* stmp)
 
 void cEditorScript::updateBoundingBoxGeometry(cEditorScriptNativeStruct* stmp)
 {
+    // The right panel follows the selection as the box does.
+    updateUI(stmp);
     ILineGeometry* lines = stmp->boundingBoxLineGeometry;
     cSelectionList* selection = selectionList();
     if (!lines || !selection) return;
@@ -1623,13 +1633,18 @@ void cEditorScript::resetTransform(cEditorScriptNativeStruct* stmp)
     }
 }
 
-void cEditorScript::saveMap(cEditorScriptNativeStruct* stmp, const char* text)
+bool cEditorScript::saveMap(cEditorScriptNativeStruct* stmp, const char* text)
 {
-    handleMessage(stmp, "showGraphs", "false");
-    handleMessage(stmp, "showBoundingBox", "false");
     auto* level = dynamic_cast<cLevel*>(stmp->level);
     auto* scripts = kernelService<IScriptSystem>(ClassID::SCRIPT_SYSTEM);
-    if (level && level->getLevelScript() && scripts) {
+    if (!level || !level->getLevelScript() || !scripts) {
+        // Only a level's rules script draws its background into a file.
+        KLOG_ERR(MODULE_APPLICATION, "cEditorScript::saveMap", "The level has no script to export its background.");
+        return false;
+    }
+    handleMessage(stmp, "showGraphs", "false");
+    handleMessage(stmp, "showBoundingBox", "false");
+    {
         if (text && *text) {
             scripts->callFunction(level->getLevelScript(), "exportBackgroundToFile", text);
         } else {
@@ -1640,6 +1655,7 @@ void cEditorScript::saveMap(cEditorScriptNativeStruct* stmp, const char* text)
     }
     handleMessage(stmp, "showGraphs", "true");
     handleMessage(stmp, "showBoundingBox", "true");
+    return true;
 }
 
 void cEditorScript::flipObjects(cEditorScriptNativeStruct* stmp)

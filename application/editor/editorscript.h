@@ -202,10 +202,21 @@ public:
     void saveLevelAs(cEditorScriptNativeStruct* stmp);
     void saveRenderTarget(cEditorScriptNativeStruct* stmp);
     void resetTransform(cEditorScriptNativeStruct* stmp);
-    // The level script exports the level's background picture(s).
-    void saveMap(cEditorScriptNativeStruct* stmp, const char* text);
+    // The level script exports the level's background picture(s); false
+    // (logged) for a level without a script.
+    bool saveMap(cEditorScriptNativeStruct* stmp, const char* text);
     void flipObjects(cEditorScriptNativeStruct* stmp);
     void resetCamera(cEditorScriptNativeStruct* stmp);
+
+    // Right panel: the fields follow the selection, and edits typed into
+    // them move, rotate or scale it; the shape settings have no undo.
+    void updateUI(cEditorScriptNativeStruct* stmp);
+    int32_t objectPositionChanged(cEditorScriptNativeStruct* stmp, const char* text);
+    int32_t objectRotationChanged(cEditorScriptNativeStruct* stmp, const char* text);
+    int32_t objectScaleChanged(cEditorScriptNativeStruct* stmp, const char* text);
+    void shapeDepthChanged(cEditorScriptNativeStruct* stmp);
+    void shapeVertexWeightChanged(cEditorScriptNativeStruct* stmp);
+    void stepVertexWeight(cEditorScriptNativeStruct* stmp, bool up);
 
     // The new name for the second object of a link ("key.012(/key)" linked to
     // "gate.005(/gate)" becomes "key.005(/key)"); false when a part is missing.

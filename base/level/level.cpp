@@ -1636,6 +1636,22 @@ void writeFrame(IXmlProcessor::IXmlNode* instance, const Vector4& position, cons
 
 } // namespace
 
+// An instance whose object name carries no model key (one of a model of
+// several surfaces, or one renamed in the editor) is written with the model
+// the level loaded it from.
+bool cLevel::modelOfInstance(const tInstance& instance, std::string* name, std::string* set, std::string* file)
+{
+    const tLoadedObject* loaded = findLoadedObject(instance.pooledId);
+    if (!loaded || !loaded->model || !loaded->model->name) return false;
+    const std::string objectName = instance.object->getObjectName() ? instance.object->getObjectName() : "";
+    *name = objectName.substr(0, objectName.find_first_of("-("));
+    const std::string key = loaded->model->name;
+    const size_t slash = key.find_last_of("/\\");
+    *set = slash == std::string::npos ? std::string() : key.substr(0, slash);
+    *file = slash == std::string::npos ? key : key.substr(slash + 1);
+    return true;
+}
+
 bool cLevel::saveToKlf(const char* fileName, const char** excludedModelKeys)
 {
     static const char* method = "cLevel::saveToKlf";
@@ -1683,7 +1699,12 @@ bool cLevel::saveToKlf(const char* fileName, const char** excludedModelKeys)
 
     for (const tInstance& instance : instances) {
         std::string name, set, file;
-        if (!parseObjectName(instance.object->getObjectName(), &name, &set, &file)) continue;
+        if (!parseObjectName(instance.object->getObjectName(), &name, &set, &file) &&
+            !modelOfInstance(instance, &name, &set, &file)) {
+            KLOG_ERR(MODULE_BASE, method, "Instance without a model not saved: <%s>",
+                     instance.object->getObjectName() ? instance.object->getObjectName() : "");
+            continue;
+        }
         const std::string key = set + "/" + file;
         bool excluded = false;
         for (const char** e = excludedModelKeys; e && *e && !excluded; ++e) excluded = key == *e;
@@ -1692,6 +1713,16 @@ bool cLevel::saveToKlf(const char* fileName, const char** excludedModelKeys)
         Vector3 vectors[3] = {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
         auto* render = dynamic_cast<IRenderComponent*>(instance.object->getComponent(OBJECT_RENDER_COMPONENT));
         const float* m = render ? render->getWorldMatrix() : nullptr;
+        float world[16];
+        if (!m && instance.object->getTransform()) {
+            // A model of several surfaces draws through its children: the
+            // instance's own transform holds the placement.
+            ITransform* transform = instance.object->getTransform();
+            transform->registerUpdatePointer(world, UPDATE_WORLD_MATRIX_FLOATS);
+            transform->update();
+            transform->unRegisterUpdatePointer(world);
+            m = world;
+        }
         if (m) {
             for (int v = 0; v < 3; ++v) vectors[v] = Vector3(m[v * 4], m[v * 4 + 1], m[v * 4 + 2]);
             position = Vector4(m[12], m[13], m[14], 1.0f);

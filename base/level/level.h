@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/config/lodconfigresource.h"
@@ -231,6 +232,7 @@ private:
     void createObjectScript(IObject* instance, const char* scriptName);
     IScriptComponent* makeScriptComponent(const char* scriptName);
     tLoadedObject* findLoadedObject(uint32_t pooledId);
+    bool modelOfInstance(const tInstance& instance, std::string* name, std::string* set, std::string* file);
     const char* scriptNameOf(uint32_t pooledId);
     void markIdle(uint32_t pooledId);
     bool getNextUniqueInstanceName(const char* base, char* out, size_t outSize);

@@ -192,3 +192,92 @@ TEST(EditorScreens, GraphModeClicksMakeAGraphOfLinkedNodeBoxes)
     EXPECT_LT(spotOf(picture, LINE).n, 20) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
+
+// The toolbar along the top and the right panel beside the level: a flag
+// selected with the mouse, its x typed into the panel's position field, and
+// the level saved with the flag where the field put it.
+TEST(EditorScreens, EditorShowsItsToolbarAndPanelAndAPanelEditReachesTheSavedFile)
+{
+    cVirtualDisplay display("1600x1024x24");
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    const std::string levelFile = "levels/green/01/green_level_01.klf";
+    run.start(display.environment(), {"-loadLevel", "./" + levelFile});
+    ASSERT_TRUE(run.waitForLog("Stop")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    std::this_thread::sleep_for(800ms);
+
+    // Toolbar buttons: 27 slate-blue squares of 32 pixels in the top 40 rows;
+    // input fields: 13 grey 130 x 18 frames right of the level.
+    const uint32_t BUTTON = 0x5973A6, FIELD = 0x808080;
+    tPicture picture = captureWindow(display, window);
+    const tSpot buttons = spotOf(picture, BUTTON);
+    EXPECT_GT(buttons.n, 25 * 32 * 32) << run.log();
+    EXPECT_LT(buttons.y, 40.0);
+    const tSpot fields = spotOf(picture, FIELD);
+    EXPECT_GT(fields.n, 13 * 2 * 2 * 130) << run.log();
+    EXPECT_NEAR(fields.x, 1350.0, 3.0);
+
+    // Click the lower flag, then type 800 into the position field x.
+    const int fx = 718, fy = picture.height - 454;
+    display.mouseMove(window, fx, fy);
+    std::this_thread::sleep_for(200ms);
+    display.mouseDown(1);
+    std::this_thread::sleep_for(150ms);
+    display.mouseUp(1);
+    std::this_thread::sleep_for(400ms);
+    // The panel shows the selected flag's place: white text in the x field.
+    const int panelRowX = picture.height - (800 - 20 - 2 * 28);
+    picture = captureWindow(display, window);
+    int32_t text = 0;
+    for (int32_t y = panelRowX - 9; y < panelRowX + 9; ++y)
+        for (int32_t x = 1290; x < 1410; ++x) text += colourDistance(picture.at(x, y), 0xFFFFFF) < 120 ? 1 : 0;
+    EXPECT_GT(text, 20) << "the position field shows a number" << run.log();
+    display.mouseMove(window, 1350, panelRowX);
+    std::this_thread::sleep_for(200ms);
+    display.mouseDown(1);
+    std::this_thread::sleep_for(150ms);
+    display.mouseUp(1);
+    std::this_thread::sleep_for(300ms);
+    for (int i = 0; i < 9; ++i) {
+        display.key("BackSpace");
+        std::this_thread::sleep_for(60ms);
+    }
+    for (const char* digit : {"8", "0", "0"}) {
+        display.key(digit);
+        std::this_thread::sleep_for(150ms);
+    }
+    display.key("Return");
+    std::this_thread::sleep_for(400ms);
+    picture = captureWindow(display, window);
+    double sumX = 0.0;
+    int32_t n = 0;
+    for (int32_t y = 40; y < picture.height; ++y)
+        for (int32_t x = 0; x < 1280; ++x)
+            if (colourDistance(picture.at(x, y), 0x260000) < 20) sumX += x, ++n;
+    ASSERT_GT(n, 0) << run.log();
+    EXPECT_NEAR(sumX / n, 800.0, 1.0) << "the selected flag moved" << run.log();
+
+    display.keyDown("Control_L");
+    display.key("s");
+    display.keyUp("Control_L");
+    ASSERT_TRUE(run.waitForLog("Saving level file to: " + levelFile, 5s)) << run.log();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    const std::string saved = readText(run.folder().file("data/" + levelFile));
+    EXPECT_NE(instanceOf(saved, "level_flag.0").find("x=\"800\""), std::string::npos) << saved;
+}
+
+// "-exportBackground" on a level without a rules script exports nothing and
+// says so, by the log and by the exit code.
+TEST(EditorScreens, ExportingTheBackgroundOfALevelWithoutScriptFails)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    run.start(display.environment(),
+              {"-loadLevel", "./levels/green/01/green_level_01.klf", "-exportBackground", "background.ktf", "1.0"});
+    EXPECT_EQ(run.wait(), 1) << run.log();
+    EXPECT_NE(run.log().find("The level has no script to export its background."), std::string::npos) << run.log();
+}

@@ -87,7 +87,7 @@ TEST(KernelTimerNodes, ValidityFollowsTheEnabledFlag)
     EXPECT_TRUE(node.resolve());
     EXPECT_TRUE(node.isValid());
     node.disable();
-    EXPECT_TRUE(node.resolve());
+    EXPECT_FALSE(node.resolve()) << "no change: what hangs on it is not resolved";
     EXPECT_FALSE(node.isValid());
     node.enable();
     node.resolve();

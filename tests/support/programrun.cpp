@@ -165,7 +165,7 @@ double cProgramRun::ownCpuSeconds() const
     return seconds;
 }
 
-cVirtualDisplay::cVirtualDisplay()
+cVirtualDisplay::cVirtualDisplay(const char* screen)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return;
@@ -176,7 +176,7 @@ cVirtualDisplay::cVirtualDisplay()
         dup2(quiet, 1);
         dup2(quiet, 2);
         std::string fd = std::to_string(pipeFds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
                "-noreset", static_cast<char*>(nullptr));
         _exit(98);
     }

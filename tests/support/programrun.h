@@ -58,7 +58,8 @@ private:
 // SDL's X11 driver.
 class cVirtualDisplay {
 public:
-    cVirtualDisplay();
+    // The screen is 1280 x 1024 unless a wider one is asked for.
+    explicit cVirtualDisplay(const char* screen = "1280x1024x24");
     ~cVirtualDisplay();
     bool ok() const { return !name.empty(); }
     // The DISPLAY value, such as ":12".

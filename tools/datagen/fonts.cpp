@@ -33,14 +33,16 @@ struct tFontDesign {
     const char* file;  // in the DejaVu folder
     float pixelHeight; // of the rasterised line
     const char* description;
+    const char* shader; // of its material, or null for the default
 };
 
 const tFontDesign FONTS[] = {
-    {"dejavu_sans", "DejaVuSans.ttf", 40.0f, "menu and HUD texts"},
-    {"dejavu_sans_bold", "DejaVuSans-Bold.ttf", 48.0f, "titles, positions and the countdown"},
-    {"dejavu_mono", "DejaVuSansMono-Bold.ttf", 40.0f, "lap times and speeds, every character equally wide"},
-    {"Otari-Bold", "DejaVuSans-Bold.ttf", 40.0f, "the castle HUD's labels"},
-    {"Otari-Bold_yellow", "DejaVuSans-Bold.ttf", 40.0f, "the castle HUD's score, coloured by the text"},
+    {"dejavu_sans", "DejaVuSans.ttf", 40.0f, "menu and HUD texts", nullptr},
+    {"dejavu_sans_bold", "DejaVuSans-Bold.ttf", 48.0f, "titles, positions and the countdown", nullptr},
+    {"dejavu_mono", "DejaVuSansMono-Bold.ttf", 40.0f, "lap times and speeds, every character equally wide", nullptr},
+    {"Otari-Bold", "DejaVuSans-Bold.ttf", 40.0f, "the castle HUD's labels", nullptr},
+    {"Otari-Bold_yellow", "DejaVuSans-Bold.ttf", 40.0f, "the castle HUD's score, coloured by the text", nullptr},
+    {"EditorTahoma", "DejaVuSans.ttf", 40.0f, "the level editor's right-panel texts", "hud"},
 };
 
 constexpr int SHEET_WIDTH = 512;
@@ -131,7 +133,9 @@ bool makeFont(cOutput& out, const tFontDesign& font, const std::string& folder)
     ok &= out.write(std::string("textures/font/") + font.name + ".tga", tga(SHEET_WIDTH, height, alpha));
     ok &= out.write(std::string("ini/material/font/") + font.name + ".ini",
                     std::string("// The glyph sheet of the font ") + font.name + " (" + font.file +
-                        "), drawn as screen text.\n[material]\nrenderState = TEXT_2D\nnTexture = 1\n"
+                        "), drawn as screen text.\n[material]\n" +
+                        (font.shader ? std::string("shader = ") + font.shader + "\n" : std::string()) +
+                        "renderState = TEXT_2D\nnTexture = 1\n"
                         "texture_0_filename = /font/" +
                         font.name + ".tga\ntexture_0_addressmode = clamp\n");
     return ok;

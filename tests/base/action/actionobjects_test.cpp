@@ -10,6 +10,7 @@
 
 #include "../scene/scenetestsupport.h"
 #include "base/action.h"
+#include "base/actionqueue.h"
 #include "base/scene/graph.h"
 #include "implementation/base/ilevel.h"
 
@@ -134,6 +135,50 @@ protected:
         std::vector<std::string> names;
         for (IObject* o : level.objects) names.emplace_back(o->getObjectName());
         return names;
+    }
+
+    // A chain graph 0 -> 1 -> ... of `n` nodes along x, made through actions.
+    IGraph* chain(cActionQueue& queue, const char* name, uint32_t n, float y = 0.0f)
+    {
+        selection()->clearSelection();
+        auto* create = new cAction();
+        create->createGraph(selection(), &level, name, Vector3(0, y, 1));
+        queue.push(create);
+        for (uint32_t i = 1; i < n; ++i) {
+            auto* add = new cAction();
+            add->addGraphNode(selection(), &level, name, Vector3(10.0f * float(i), y, 1));
+            queue.push(add);
+        }
+        return level.getGraph(name);
+    }
+    IObject* box(const char* graph, uint32_t index)
+    {
+        char name[160];
+        std::snprintf(name, sizeof(name), "graphNode.%s.%04u(/editor/box)", graph, index);
+        return level.getInstanceByName(name);
+    }
+    // The graph as "x>x,x>x" of its nodes' x positions and links, in index order,
+    // with "!" after a node whose box is not named for its index.
+    std::string layout(const char* name)
+    {
+        IGraph* graph = level.getGraph(name);
+        if (!graph) return "-";
+        std::string out;
+        for (uint32_t i = 0; i < graph->getNNodes(); ++i) {
+            IGraphNode* node = graph->getNodes()[i];
+            Vector4 p;
+            node->getPosition(p);
+            if (i) out += ",";
+            out += std::to_string(int(p.x));
+            for (uint32_t k = 0; k < node->getNLinks(); ++k) {
+                Vector4 q;
+                node->getLinks()[k]->getPosition(q);
+                out += ">" + std::to_string(int(q.x));
+            }
+            IObject* b = box(name, i);
+            if (!b || std::abs(position(b).x - p.x) > 1e-3f) out += "!";
+        }
+        return out;
     }
 
     cModelLevel level;
@@ -387,4 +432,96 @@ TEST_F(ActionObjects, DuplicatingNodesCopiesTheirGraphUnderTheNextFreeName)
     links = level.getGraph("graph.wall.0001")->getNodes()[0]->getNLinks() +
             level.getGraph("graph.wall.0001")->getNodes()[1]->getNLinks();
     EXPECT_EQ(links, 1u);
+}
+
+// Deleting nodes of a four-node chain and undoing gives every node back at
+// its own index, with its box, its box's name and its links.
+TEST_F(ActionObjects, UndoOfANodeDeletionPutsEveryNodeBackInItsPlace)
+{
+    const std::string whole = "0>10,10>20,20>30,30";
+    const struct {
+        std::vector<uint32_t> deleted;
+        const char* left;
+    } cases[] = {
+        {{1, 3}, "0,20"},
+        {{0, 1}, "20>30,30"},
+        {{0}, "30,10>20,20>30"},
+        {{3}, "0>10,10>20,20"},
+        {{0, 1, 2, 3}, "-"},
+    };
+    for (const auto& c : cases) {
+        cActionQueue queue;
+        chain(queue, "graph.wall.0000", 4);
+        ASSERT_EQ(layout("graph.wall.0000"), whole);
+        std::vector<uint32_t> ids;
+        for (uint32_t i = 0; i < 4; ++i) ids.push_back(uint32_t(box("graph.wall.0000", i)->getUserValue()));
+        selection()->clearSelection();
+        for (uint32_t i : c.deleted) selection()->select(box("graph.wall.0000", i));
+        auto* remove = new cAction();
+        remove->deleteInstances(selection(), &level);
+        queue.push(remove);
+        EXPECT_EQ(layout("graph.wall.0000"), c.left) << c.left;
+        queue.undo();
+        EXPECT_EQ(layout("graph.wall.0000"), whole) << c.left;
+        for (uint32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(uint32_t(box("graph.wall.0000", i)->getUserValue()), ids[i]) << c.left << " node " << i;
+        EXPECT_EQ(selection()->getCount(), int(c.deleted.size()));
+        queue.redo();
+        EXPECT_EQ(layout("graph.wall.0000"), c.left) << c.left;
+        queue.undo();
+        EXPECT_EQ(layout("graph.wall.0000"), whole) << c.left;
+        queue.clear();
+        selection()->clearSelection();
+        level.clear();
+    }
+}
+
+// A right click on a node of one graph with nodes of others selected moves
+// those graphs into the clicked one and links the selected nodes to it; one
+// undo gives every graph back as it was.
+TEST_F(ActionObjects, LinkingAcrossGraphsMergesThemAndUndoSplitsThemAgain)
+{
+    const struct {
+        std::vector<std::pair<const char*, uint32_t>> selected;
+        const char* merged;
+        std::vector<const char*> gone;
+    } cases[] = {
+        // One node of B selected: B's nodes go to A's end, B's node 1 links to A's node 0.
+        {{{"graph.wall.0001", 1}}, "0>10,10,0>10,10>0", {"graph.wall.0001"}},
+        // A node of A and one of C: both link to A's node 0 (from A's node 1 and C's node 0).
+        {{{"graph.wall.0000", 1}, {"graph.wall.0002", 0}}, "0>10,10>0,0>10>0,10", {"graph.wall.0002"}},
+        // Nodes of B and C at once: both graphs move in.
+        {{{"graph.wall.0001", 0}, {"graph.wall.0002", 1}}, "0>10,10,0>10>0,10,0>10,10>0",
+         {"graph.wall.0001", "graph.wall.0002"}},
+    };
+    const char* names[] = {"graph.wall.0000", "graph.wall.0001", "graph.wall.0002"};
+    for (const auto& c : cases) {
+        cActionQueue queue;
+        for (uint32_t g = 0; g < 3; ++g) chain(queue, names[g], 2, 100.0f * float(g));
+        std::vector<std::string> before;
+        for (const char* n : names) before.push_back(layout(n));
+        std::vector<uint32_t> ids;
+        for (const char* n : names)
+            for (uint32_t i = 0; i < 2; ++i) ids.push_back(uint32_t(box(n, i)->getUserValue()));
+        selection()->clearSelection();
+        for (const auto& s : c.selected) selection()->select(box(s.first, s.second));
+        auto* link = new cAction();
+        ASSERT_TRUE(link->addGraphLink(selection(), &level, "graph.wall.0000", 0)) << c.merged;
+        queue.push(link);
+        EXPECT_EQ(layout("graph.wall.0000"), c.merged);
+        for (const char* g : c.gone) EXPECT_EQ(level.getGraph(g), nullptr) << c.merged << " " << g;
+        queue.undo();
+        for (uint32_t g = 0; g < 3; ++g) {
+            EXPECT_EQ(layout(names[g]), before[g]) << c.merged << " " << names[g];
+            for (uint32_t i = 0; i < 2; ++i)
+                EXPECT_EQ(uint32_t(box(names[g], i)->getUserValue()), ids[g * 2 + i]) << c.merged;
+        }
+        queue.redo();
+        EXPECT_EQ(layout("graph.wall.0000"), c.merged);
+        queue.undo();
+        EXPECT_EQ(layout("graph.wall.0001"), before[1]);
+        queue.clear();
+        selection()->clearSelection();
+        level.clear();
+    }
 }

@@ -289,6 +289,31 @@ TEST_F(Level, SavesPropertiesAndInstancesAndReadsThemBack)
     EXPECT_EQ(readWholeFile(folder.path() + "/levels/saved.klf").find("objectref"), std::string::npos);
 }
 
+// An instance whose object name has no model key in it (one renamed in the
+// editor) is still saved, with its model and where it stands.
+TEST_F(Level, SavesInstancesWhoseObjectNameCarriesNoModel)
+{
+    const std::string at7 = "<frame time=\"0\"><position x=\"7\" y=\"8\" z=\"9\"/></frame>\n";
+    cLevel* level = levelFrom(klf("<instances>\n" + model("box", "/set", "box.kmf", "", at7) +
+                                  model("other", "/set", "box.kmf") + "</instances>\n"));
+    level->loadAll();
+    ASSERT_EQ(level->getNInstance(), 2u);
+    level->getInstance(0)->setObjectName("renamed");
+    ASSERT_TRUE(level->saveToKlf("levels/saved.klf", nullptr));
+
+    write("levels/test.klf", readWholeFile(folder.path() + "/levels/saved.klf"));
+    auto* again = static_cast<cLevel*>(loader.loadKlf("levels/test.klf", nullptr, nullptr));
+    ASSERT_NE(again, nullptr);
+    levels.push_back(again);
+    again->loadAll();
+    ASSERT_EQ(again->getNInstance(), 2u);
+    EXPECT_STREQ(again->getInstance(0)->getObjectName(), "renamed(/set/box)");
+    EXPECT_STREQ(again->getInstance(1)->getObjectName(), "other(/set/box)");
+    const Vector4 p = positionOf(again->getInstance(0));
+    EXPECT_FLOAT_EQ(p.x, 7.0f);
+    EXPECT_FLOAT_EQ(p.z, 9.0f);
+}
+
 TEST_F(Level, DestroyedInstancesLeaveTheLevelAndUnusedModelsGo)
 {
     cLevel* level = levelFrom(klf("<instances>\n" + model("a", "/set", "box.kmf") + "</instances>\n"));
