@@ -183,6 +183,7 @@ void cBrevoldTrackMenuScript::step(IScriptEnvironment* environment)
     pages.setRecord(menu);
     const float frameTime = frameSeconds();
     pages.stepFadingPage(frameTime);
+    stepLobbyPages(environment, frameTime);
     if (menu->activeEventType != 0) {
         if (auto* input = kernelService<IInput>(ClassID::INPUT); input && inputComponentIndex != 0xFF)
             input->setActiveInputComponent(0, inputComponentIndex);

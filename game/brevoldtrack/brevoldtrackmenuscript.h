@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "game/brevoldtrack/brevoldtracklobby.h"
 #include "game/brevoldtrack/brevoldtrackmenudescription.h"
 #include "game/brevoldtrack/brevoldtrackmenupages.h"
 #include "game/brevoldtrack/brevoldtrackmenurules.h"
@@ -70,6 +72,7 @@ public:
     cBrevoldTrackMenuDescription& getDescription() { return description; }
     cBrevoldTrackMenuSequencer& getSequencer() { return sequencer; }
     cBrevoldTrackMenuRules& getPages() { return pages; }
+    cBrevoldTrackLobby& getLobby() { return lobby; }
     bool isMenuLoaded() const { return menuLoaded; }
     const std::vector<std::string>& getMenuGroupNames() const { return menuGroupNames; }
 
@@ -110,6 +113,9 @@ public:
     tMenuControlKeys getControlKeys() override;
 
 private:
+    void stepLobbyPages(IScriptEnvironment* environment, float frameTime);
+    static void runLobbyCommand(const tMenuAction& action, void* context);
+
     cBrevoldTrackMenuDescription description;
     cBrevoldTrackMenuSequencer sequencer{description, *this};
     cBrevoldTrackMenuRules pages{description, sequencer, *this};
@@ -123,6 +129,10 @@ private:
     std::vector<std::string> menuGroupNames;
     bool menuLoaded = false;
     bool levelMissingLogged = false;
+    cBrevoldTrackLobby lobby;
+    std::unique_ptr<IBrevoldTrackLobbyMenu> lobbyMenu;
+    std::string lastPage;
+    bool serverListShown = false;
 };
 
 class cBrevoldTrackMenuScriptResource : public tOwnedScriptResource<cBrevoldTrackMenuScript> {};
