@@ -15,7 +15,12 @@
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/script/iscriptenvironment.h"
+#include "kernel/dependencysolver.h"
 #include "network/gameserver.h"
+
+// What a player sees happen in the lobby goes to the trigger log, which the
+// game shows on its console.
+#define KLOG_TRG(module, method, ...) KLOG(trigger, module, method, __VA_ARGS__)
 
 namespace {
 
@@ -137,6 +142,20 @@ const char* const SHARED_SLOT_MEMBERS[] = {"lobbyPlayer%uHuman", "lobbyPlayer%uR
                                            "lobbyPlayer%uStartpoint"};
 const char* const OWNED_SLOT_MEMBERS[] = {"Car", "Ready", "PaintID", "Timeout", "Name", "ChatMessage"};
 
+// While the window is in the background the frame runs on without drawing,
+// so that a lobby or race in the background keeps its connections.
+void keepRunningInBackground(bool keep)
+{
+    auto* solver = kernelService<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
+    if (!solver) return;
+    if (keep) {
+        solver->addFilterClass(ClassID::RENDER_TARGET);
+        solver->addFilterClass(ClassID::PERSPECTIVE);
+    } else {
+        solver->clearFilterClasses();
+    }
+}
+
 void copyText(char* to, const char* from)
 {
     std::snprintf(to, TEXT_SIZE, "%s", from ? from : "");
@@ -253,6 +272,7 @@ void cBrevoldTrackLobby::hostGame()
 {
     cGameServer* s = gameServer();
     if (!record || !s) return;
+    keepRunningInBackground(true);
     s->disconnectByAddress(BROADCAST);
     s->hostLanGame(profileName());
     startOrganizer(true);
@@ -299,6 +319,7 @@ bool cBrevoldTrackLobby::connectToLobbyServer(const char* serverName)
         listenForServers();
         return false;
     }
+    keepRunningInBackground(true);
     for (uint32_t k = 0; k < NUM_SLOTS; ++k) slotReady(*record, k) = slotConfirmed(*record, k) = 0;
     clearChat();
     startOrganizer(false);
@@ -320,6 +341,7 @@ bool cBrevoldTrackLobby::connectToIp(uint32_t ip, uint32_t port)
         return false;
     }
     s->disconnectByAddress(BROADCAST);
+    keepRunningInBackground(true);
     tLanSettings settings = s->getSettings();
     settings.gamePort = uint16_t(port);
     settings.datagramPort = uint16_t(port + 1);
@@ -327,7 +349,7 @@ bool cBrevoldTrackLobby::connectToIp(uint32_t ip, uint32_t port)
     char address[16];
     std::snprintf(address, sizeof(address), "%u.%u.%u.%u", ip >> 24 & 0xFF, ip >> 16 & 0xFF, ip >> 8 & 0xFF,
                   ip & 0xFF);
-    KLOG_MSG(MODULE_GAME, method, "Joining the game at %s:%u", address, port);
+    KLOG_TRG(MODULE_GAME, method, "Joining the game at %s:%u", address, port);
     const bool connected = s->connectToHost(address);
     if (!connected) KLOG_ERR(MODULE_GAME, method, "No game answers at %s:%u", address, port);
     clearChat();
@@ -344,6 +366,7 @@ void cBrevoldTrackLobby::connectToLobby(uint64_t lobbyId)
     // There is no online platform: no lobby id names a game, and the keep-alive ends the wait.
     KLOG_WRN(MODULE_GAME, method, "Platform lobby %llu cannot be joined here", static_cast<unsigned long long>(lobbyId));
     if (cGameServer* s = gameServer()) s->disconnectByAddress(BROADCAST);
+    keepRunningInBackground(true);
     clearChat();
     startOrganizer(false);
     if (menu)
@@ -373,6 +396,7 @@ void cBrevoldTrackLobby::leaveLobby()
     record->nDisconnectedUsers = 0;
     clearChat();
     listenForServers();
+    keepRunningInBackground(false);
     record->lobbyState = 0;
 }
 
@@ -508,6 +532,10 @@ void cBrevoldTrackLobby::stepLobby(float frameTime)
     if (!record) return;
     checkReceivedValues();
     const uint8_t u = ownUserId();
+    if (u != loggedUserId) {
+        KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::stepLobby", "Lobby: this machine is user %u", unsigned(u));
+        loggedUserId = u;
+    }
     if (record->serverToConnectIP != 0xFFFFFFFFu) {
         const uint32_t ip = record->serverToConnectIP, port = record->serverToConnectPort;
         record->serverToConnectIP = record->serverToConnectPort = 0xFFFFFFFFu;
@@ -521,6 +549,8 @@ void cBrevoldTrackLobby::stepLobby(float frameTime)
     std::snprintf(record->lobbyUserName, TEXT_SIZE, "%s:", profileName());
 
     // The event lists come from our own game server; their counts still bound nothing beyond five.
+    // A list with an invalid entry ends the pass; it is dropped so that the next pass does not stop on it again.
+    auto endPass = [&] { record->nConnectedUsers = record->nDisconnectedUsers = record->nTimeoutUsers = 0; };
     bool disconnectSeen = false;
     auto dropUser = [&](int32_t id) {
         if (id >= 0 && id < int32_t(NUM_SLOTS)) {
@@ -532,14 +562,14 @@ void cBrevoldTrackLobby::stepLobby(float frameTime)
     const int32_t nDisconnected = record->nDisconnectedUsers < 0 ? 0 : record->nDisconnectedUsers;
     for (int32_t i = 0; i < nDisconnected && i < int32_t(NUM_SLOTS); ++i) {
         const int32_t id = record->*DISCONNECTED[i];
-        if (id == NO_USER) return;
+        if (id == NO_USER) return endPass();
         disconnectSeen = true;
         dropUser(id);
     }
     const int32_t nTimedOut = record->nTimeoutUsers < 0 ? 0 : record->nTimeoutUsers;
     for (int32_t i = 0; i < nTimedOut && i < int32_t(NUM_SLOTS); ++i) {
         const int32_t id = record->*TIMED_OUT[i];
-        if (id == NO_USER) return;
+        if (id == NO_USER) return endPass();
         dropUser(id);
     }
     const int32_t nConnected = record->nConnectedUsers < 0 ? 0 : record->nConnectedUsers;
@@ -596,6 +626,7 @@ void cBrevoldTrackLobby::stepLobby(float frameTime)
             else
                 menu->showMessage("multi_not_available_line1", "multi_not_available_line2");
         }
+        keepRunningInBackground(false);
         record->lobbyState = 4;
         record->playerRole = LOBBY_NONE;
         snapshotValues();
@@ -655,7 +686,7 @@ void cBrevoldTrackLobby::stepLobby(float frameTime)
         if (shown == loggedSlots[k]) continue;
         loggedSlots[k] = shown;
         if (!shown.empty())
-            KLOG_MSG(MODULE_GAME, "cBrevoldTrackMenuScript::stepLobby", "Lobby slot %u%s", k, shown.c_str());
+            KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::stepLobby", "Lobby slot %u%s", k, shown.c_str());
     }
 
     if (menu) {
@@ -743,7 +774,7 @@ void cBrevoldTrackLobby::stepLobbyStartRace()
     if (auto* options = kernelService<cOptions>(ClassID::OPTIONS))
         options->setRaceName(globalBrevoldTrackUnlockTables.races[record->lobbyLocation].name.c_str());
     for (int32_t k = 0; k < record->nLobbyPlayer && k < int32_t(NUM_SLOTS); ++k) slotReady(*record, uint32_t(k)) = 1;
-    KLOG_MSG(MODULE_GAME, method, "The LAN race starts with %d players", int(record->nLobbyPlayer));
+    KLOG_TRG(MODULE_GAME, method, "The LAN race starts with %d players", int(record->nLobbyPlayer));
     if (menu) menu->runLoadSequence("startRaceSeq");
 }
 
@@ -757,6 +788,7 @@ void cBrevoldTrackLobby::stepMultiplayerLobbyReturn(float frameTime)
     } else if (record->playerRole == LOBBY_PLAYER_CANDIDATE && record->lobbyState == 1) {
         if (menu) menu->setActivePage("MultiplayerLobby");
         listenForServers();
+        keepRunningInBackground(false);
         record->lobbyState = 2;
         record->timer = 0.0f;
         for (uint32_t k = 0; k < NUM_SLOTS; ++k)

@@ -109,6 +109,7 @@ private:
     bool haveAccepted = false;
     // What the log last said of each slot.
     std::array<std::string, NUM_SLOTS> loggedSlots;
+    uint8_t loggedUserId = 255;
 };
 
 // "-lanPort=N" on the command line: the game server hosts on the port N (and

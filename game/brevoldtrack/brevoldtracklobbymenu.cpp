@@ -14,6 +14,10 @@
 
 extern cBrevoldTrackProfile* globalBrevoldTrackProfile;
 
+// What a player sees happen in the lobby goes to the trigger log, which the
+// game shows on its console.
+#define KLOG_TRG(module, method, ...) KLOG(trigger, module, method, __VA_ARGS__)
+
 namespace {
 
 constexpr const char* LOBBY_PAGE = "MultiplayerLobby";
@@ -157,5 +161,5 @@ void applyLanPortSwitch(const char* commandLine)
     settings.gamePort = uint16_t(port);
     settings.datagramPort = uint16_t(port + 1);
     server->setSettings(settings);
-    KLOG_MSG(MODULE_GAME, method, "LAN games use the ports %ld and %ld", port, port + 1);
+    KLOG_TRG(MODULE_GAME, method, "LAN games use the ports %ld and %ld", port, port + 1);
 }

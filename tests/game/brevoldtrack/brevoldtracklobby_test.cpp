@@ -286,6 +286,31 @@ TEST_F(LobbyOverLan, LostHostEndsTheLobbyWithAMessage)
     ASSERT_FALSE(client->menu.messages.empty());
 }
 
+TEST_F(LobbyOverLan, PassRulesOnTheHost)
+{
+    hostAndJoin();
+    cBrevoldTrackMenuScriptNativeStruct& r = *host->record;
+    // A stall of seconds takes only a hundredth off the time-outs.
+    r.lobbyPlayer1Timeout = 6.0f;
+    host->lobby.stepLobby(5.0f);
+    EXPECT_FLOAT_EQ(r.lobbyPlayer1Timeout, 5.99f);
+    // An event list with an invalid user ends that pass, and only that one.
+    r.nDisconnectedUsers = 1;
+    r.disconnectedUser0 = 255;
+    host->lobby.stepLobby(1.0f);
+    EXPECT_FLOAT_EQ(r.lobbyPlayer1Timeout, 5.99f);
+    EXPECT_EQ(r.nDisconnectedUsers, 0);
+    host->lobby.stepLobby(1.0f);
+    EXPECT_FLOAT_EQ(r.lobbyPlayer1Timeout, 4.99f);
+    // Six chat lines full: the oldest goes, the new one is the last.
+    for (int i = 0; i < 7; ++i) {
+        std::snprintf(r.lobbyChatInputField, 64, "Ann: line %d", i);
+        host->lobby.sendChatMessage();
+    }
+    EXPECT_STREQ(r.chatLine0, "Ann: line 1");
+    EXPECT_STREQ(r.chatLine5, "Ann: line 6");
+}
+
 TEST_F(LobbyOverLan, JoinToAPortThatIsNoGamePortIsRefused)
 {
     LogScope quiet;
