@@ -1,7 +1,7 @@
 // Two racing-game programs on one machine meet in a LAN lobby: one hosts
 // from the multiplayer page by keys, the other joins by the address and
-// port on its command line; both see the other's car, and the race starts
-// on both once the joined player is ready and the host starts.
+// port on its command line; both see the other's car, and both run the
+// race start once the joined player is ready and the host starts.
 
 #include <signal.h>
 
@@ -43,7 +43,7 @@ uint16_t freeGamePort()
 
 } // namespace
 
-TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndStartTheRace)
+TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
 {
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
@@ -81,6 +81,8 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndStartTheRace)
     EXPECT_TRUE(host.waitForLog("The LAN race starts with 2 players", 10s)) << host.log() << client.log();
     EXPECT_TRUE(client.waitForLog("The LAN race starts with 2 players", 10s)) << client.log();
 
+    EXPECT_TRUE(host.waitForLog("Load finished: startRaceSeq", 60s)) << host.log();
+    EXPECT_TRUE(client.waitForLog("Load finished: startRaceSeq", 60s)) << client.log();
     EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
     EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
 }
