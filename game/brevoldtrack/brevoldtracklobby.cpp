@@ -148,11 +148,10 @@ void keepRunningInBackground(bool keep)
 {
     auto* solver = kernelService<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
     if (!solver) return;
+    solver->clearFilterClasses();
     if (keep) {
         solver->addFilterClass(ClassID::RENDER_TARGET);
         solver->addFilterClass(ClassID::PERSPECTIVE);
-    } else {
-        solver->clearFilterClasses();
     }
 }
 

@@ -139,7 +139,10 @@ void cBrevoldTrackMenuScript::stepLobbyPages(IScriptEnvironment* environment, fl
     }
     lastPage = page;
 
-    if (page == LOBBY_PAGE) lobby.stepLobby(frameTime);
+    // The car page opened from the lobby keeps the lobby alive: its time-outs
+    // are shorter than a player takes to choose.
+    const bool choosingLobbyCar = page == "CarSelect" && record->carSelectFromLobbyScreen && record->lobbyState == 3;
+    if (page == LOBBY_PAGE || choosingLobbyCar) lobby.stepLobby(frameTime);
     lobby.stepLobbyStartRace();
     if (!sequencer.getActiveLoadSequence()) lobby.stepMultiplayerLobbyReturn(frameTime);
 }
