@@ -255,6 +255,31 @@ void cBrevoldTrackLobby::stopOrganizer()
     organizerRunning = false;
 }
 
+void cBrevoldTrackLobby::releaseSharedMembers()
+{
+    if (cGameServer* s = gameServer(); s && menuEnvironment) {
+        s->setDisconnectedUsersEnvironment(nullptr);
+        s->setConnectedUsersEnvironment(nullptr);
+        s->setTimeoutUsersEnvironment(nullptr);
+    }
+    IOnlineGameOrganizer* o = organizer();
+    if (!membersRegistered || !o || !menuEnvironment) return;
+    stopOrganizer();
+    char name[64];
+    for (const char* member : SHARED_MEMBERS) o->unregisterScriptEnvironment(menuEnvironment, member);
+    for (uint32_t k = 0; k < NUM_SLOTS; ++k) {
+        for (const char* member : SHARED_SLOT_MEMBERS) {
+            std::snprintf(name, sizeof(name), member, k);
+            o->unregisterScriptEnvironment(menuEnvironment, name);
+        }
+        for (const char* member : OWNED_SLOT_MEMBERS) {
+            std::snprintf(name, sizeof(name), "lobbyPlayer<USERID>%u</>%s", k, member);
+            o->unregisterScriptEnvironment(menuEnvironment, name);
+        }
+    }
+    membersRegistered = false;
+}
+
 void cBrevoldTrackLobby::listenForServers()
 {
     if (cGameServer* s = gameServer()) s->connectToHost(BROADCAST);

@@ -61,6 +61,10 @@ public:
     void sendChatMessage();
     void setReady(bool ready);
 
+    // Stops the organizer and takes the menu's members back from it and from
+    // the game server, while the menu environment still lives.
+    void releaseSharedMembers();
+
     // Drops what another machine wrote out of range: the value of the last
     // pass stays, texts get their end. Runs before each pass of the lobby.
     void checkReceivedValues();

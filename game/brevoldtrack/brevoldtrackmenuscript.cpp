@@ -205,6 +205,8 @@ void cBrevoldTrackMenuScript::exit(IScriptEnvironment* environment)
         inputComponent = nullptr;
         inputComponentIndex = 0xFF;
     }
+    lobby.setEnvironment(environment);
+    lobby.releaseSharedMembers();
     if (cBrevoldTrackMenuScriptNativeStruct* menu = getRecord(environment)) {
         delete menu->applicationInitGameFunctor;
         delete menu->applicationKillGameFunctor;

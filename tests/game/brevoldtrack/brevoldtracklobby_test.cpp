@@ -109,7 +109,8 @@ struct tMachine {
     }
     ~tMachine()
     {
-        organizer.stop();
+        lobby.releaseSharedMembers();
+        EXPECT_EQ(organizer.getNEntry(), 0u);
         releaseKernelObject(environment);
     }
 };
