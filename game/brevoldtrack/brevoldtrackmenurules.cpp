@@ -210,6 +210,10 @@ void cBrevoldTrackMenuRules::runCommand(tMenuAction& action)
     case MENU_ACTION_DECREASE: stepValue(action); break;
     case MENU_ACTION_CHANGE_MAP: changeMap(action.argument.c_str()); break;
     case MENU_ACTION_CHANGE_RACE: changeRace(action.argument.c_str()); break;
+    case MENU_ACTION_SET_READY_FLAG:
+    case MENU_ACTION_SEND_CHAT_MESSAGE:
+        if (lobbyCommand) lobbyCommand(action, lobbyCommandContext);
+        break;
     default: cBrevoldTrackMenuPages::runCommand(action); break;
     }
 }

@@ -41,6 +41,13 @@ public:
         setRaceName = sink;
         raceNameContext = context;
     }
+    // The lobby's commands (ready, chat, kick) go to the lobby.
+    using tLobbyCommand = void (*)(const tMenuAction& action, void* context);
+    void setLobbyCommandSink(tLobbyCommand sink, void* context)
+    {
+        lobbyCommand = sink;
+        lobbyCommandContext = context;
+    }
 
     // The car of a type (0-2) and model (0-4) on the car page.
     static int32_t carOfGrid(int32_t type, int32_t model) { return type * 5 + model; }
@@ -67,4 +74,6 @@ private:
     IBrevoldTrackUnlockState* unlockState = nullptr;
     tSetRaceName setRaceName = nullptr;
     void* raceNameContext = nullptr;
+    tLobbyCommand lobbyCommand = nullptr;
+    void* lobbyCommandContext = nullptr;
 };

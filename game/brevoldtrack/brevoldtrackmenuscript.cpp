@@ -206,6 +206,7 @@ void cBrevoldTrackMenuScript::step(IScriptEnvironment* environment)
     pages.setRecord(menu);
     const float frameTime = frameSeconds();
     pages.stepFadingPage(frameTime);
+    stepLobbyPages(environment, frameTime);
     if (menu->activeEventType != 0) {
         if (auto* input = kernelService<IInput>(ClassID::INPUT); input && inputComponentIndex != 0xFF)
             input->setActiveInputComponent(0, inputComponentIndex);
@@ -267,6 +268,8 @@ void cBrevoldTrackMenuScript::exit(IScriptEnvironment* environment)
         inputComponent = nullptr;
         inputComponentIndex = 0xFF;
     }
+    lobby.setEnvironment(environment);
+    lobby.releaseSharedMembers();
     if (cBrevoldTrackMenuScriptNativeStruct* menu = getRecord(environment)) {
         releaseKernelObject(menu->configResource);
         menu->configResource = nullptr;

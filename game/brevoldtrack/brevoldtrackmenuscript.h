@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/brevoldtrack/brevoldtrackmenucredits.h"
+#include "game/brevoldtrack/brevoldtracklobby.h"
 #include "game/brevoldtrack/brevoldtrackmenudescription.h"
 #include "game/brevoldtrack/brevoldtrackmenuloading.h"
 #include "game/brevoldtrack/brevoldtrackmenuoptions.h"
@@ -76,6 +78,7 @@ public:
     cBrevoldTrackMenuDescription& getDescription() { return description; }
     cBrevoldTrackMenuSequencer& getSequencer() { return sequencer; }
     cBrevoldTrackMenuOptionPages& getPages() { return pages; }
+    cBrevoldTrackLobby& getLobby() { return lobby; }
     bool isMenuLoaded() const { return menuLoaded; }
     const cBrevoldTrackMenuScreens& getScreens() const { return screens; }
     const std::vector<std::string>& getMenuGroupNames() const { return menuGroupNames; }
@@ -124,6 +127,8 @@ private:
     // The credits start over each time their page opens and roll while it is shown.
     void stepCredits(tMenuPage* page, float frameTime);
     cBrevoldTrackMenuOptionPages::tMouseView mouseView();
+    void stepLobbyPages(IScriptEnvironment* environment, float frameTime);
+    static void runLobbyCommand(const tMenuAction& action, void* context);
 
     cBrevoldTrackMenuDescription description;
     cBrevoldTrackMenuSequencer sequencer{description, *this};
@@ -142,6 +147,10 @@ private:
     std::vector<std::string> menuGroupNames;
     bool menuLoaded = false;
     bool levelMissingLogged = false;
+    cBrevoldTrackLobby lobby;
+    std::unique_ptr<IBrevoldTrackLobbyMenu> lobbyMenu;
+    std::string lastPage;
+    bool serverListShown = false;
 };
 
 class cBrevoldTrackMenuScriptResource : public tOwnedScriptResource<cBrevoldTrackMenuScript> {};

@@ -3,6 +3,7 @@
 
 #include "base/config/options.h"
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/brevoldtracklobby.h"
 #include "game/brevoldtrack/brevoldtrackcampaignresult.h"
 #include "game/brevoldtrack/brevoldtrackcountdown.h"
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
@@ -120,6 +121,7 @@ void cBrevoldTrack::initMenu()
             optionsChanged = globalBrevoldTrackProfile->takeOptionsChanged() != 0;
             globalBrevoldTrackProfile->save();
         }
+        applyLanPortSwitch(commandLine);
         const tMenuStartChoice choice =
             chooseMenuStartSequence(optionsChanged, commandLine, options && options->getMenuSkip());
         if (cBrevoldTrackMenuScriptNativeStruct* record = cBrevoldTrackMenuScript::getRecord(menuEnvironment)) {

@@ -365,6 +365,9 @@ void cBrevoldTrack::killRace(int32_t)
         return;
     }
     tearDownRace();
+    // A lobby that started the race takes its players back.
+    if (auto* state = menuEnvironment ? static_cast<uint8_t*>(menuEnvironment->getParameter("lobbyState")) : nullptr)
+        *state = 1;
     if (options && !options->getMenu()) {
         quit();
         return;

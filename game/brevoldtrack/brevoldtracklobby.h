@@ -1,0 +1,121 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct cBrevoldTrackMenuScriptNativeStruct;
+class cGameServer;
+class IOnlineGameOrganizer;
+class IScriptEnvironment;
+
+// What the lobby needs of the menu around it; the menu script implements it,
+// tests put a recorder in its place.
+class IBrevoldTrackLobbyMenu {
+public:
+    virtual ~IBrevoldTrackLobbyMenu() = default;
+    virtual void setActivePage(const char* name) = 0;
+    virtual bool runLoadSequence(const char* name) = 0;
+    virtual bool isLoadSequenceRunning(const char* name) = 0;
+    virtual void showMessage(const char* line1Key, const char* line2Key) = 0;
+    virtual void setPointDisabled(const char* pointId, bool disabled) = 0;
+    virtual void setObjectVisible(const char* name, bool visible) = 0;
+    virtual void playSound(const char* cue) = 0;
+    virtual const char* getProfileName() = 0;
+};
+
+// The multiplayer lobby of the menu: hosting and joining a LAN game, the
+// player slots (slot k is the game server's user id k), chat, the start of
+// the race and the return after it. Every value another machine can write
+// is checked before the lobby uses it.
+class cBrevoldTrackLobby {
+public:
+    enum tRole : uint8_t {
+        LOBBY_NONE = 0,
+        LOBBY_HOST_CANDIDATE = 1,
+        LOBBY_HOST = 2,
+        LOBBY_PLAYER_CANDIDATE = 3,
+        LOBBY_PLAYER = 4,
+    };
+    static constexpr uint8_t NUM_SLOTS = 5;
+    static constexpr uint8_t NUM_CHAT_LINES = 6;
+    static constexpr float LOBBY_TIMEOUT = 8.0f;
+    static constexpr float AWAY_TIMEOUT = 20.0f;
+
+    void setRecord(cBrevoldTrackMenuScriptNativeStruct* newRecord) { record = newRecord; }
+    void setMenu(IBrevoldTrackLobbyMenu* newMenu) { menu = newMenu; }
+    // The machine's LAN services; by default the kernel context's.
+    void setServices(cGameServer* server, IOnlineGameOrganizer* organizer);
+    // The menu environment whose members travel and which the game server
+    // writes its connection events into.
+    void setEnvironment(IScriptEnvironment* environment) { menuEnvironment = environment; }
+
+    void hostGame();
+    bool connectToLobbyServer(const char* serverName);
+    bool connectToIp(uint32_t ip, uint32_t port);
+    void connectToLobby(uint64_t lobbyId);
+    void leaveLobby();
+    void fillLobbyAiPlayers();
+    void stepLobby(float frameTime);
+    void stepLobbyStartRace();
+    void stepMultiplayerLobbyReturn(float frameTime);
+    void sendChatMessage();
+    void setReady(bool ready);
+
+    // Stops the organizer and takes the menu's members back from it and from
+    // the game server, while the menu environment still lives.
+    void releaseSharedMembers();
+
+    // Drops what another machine wrote out of range: the value of the last
+    // pass stays, texts get their end. Runs before each pass of the lobby.
+    void checkReceivedValues();
+
+    // The slot's members by number.
+    static int32_t& slotCar(cBrevoldTrackMenuScriptNativeStruct& r, uint32_t k);
+    static int32_t& slotPaint(cBrevoldTrackMenuScriptNativeStruct& r, uint32_t k);
+    static int32_t& slotReady(cBrevoldTrackMenuScriptNativeStruct& r, uint32_t k);
+    static int32_t& slotConfirmed(cBrevoldTrackMenuScriptNativeStruct& r, uint32_t k);
+    static int32_t& slotStartpoint(cBrevoldTrackMenuScriptNativeStruct& r, uint32_t k);
+    static int32_t& slotHuman(cBrevoldTrackMenuScriptNativeStruct& r, uint32_t k);
+    static float& slotTimeout(cBrevoldTrackMenuScriptNativeStruct& r, uint32_t k);
+    static char* slotName(cBrevoldTrackMenuScriptNativeStruct& r, uint32_t k);
+    static char* slotNameText(cBrevoldTrackMenuScriptNativeStruct& r, uint32_t k);
+    static char* slotChatMessage(cBrevoldTrackMenuScriptNativeStruct& r, uint32_t k);
+    static char* chatLine(cBrevoldTrackMenuScriptNativeStruct& r, uint32_t i);
+    static char* recvChatLine(cBrevoldTrackMenuScriptNativeStruct& r, uint32_t i);
+
+private:
+    cGameServer* gameServer();
+    IOnlineGameOrganizer* organizer();
+    uint8_t ownUserId();
+    float keepAlive() const;
+    const char* profileName();
+    void startOrganizer(bool host);
+    void stopOrganizer();
+    void registerSharedMembers();
+    void listenForServers();
+    void clearChat();
+    void addChatLine(const char* text, const char* received);
+    void collectChat();
+    void drawStartPoints();
+    void snapshotValues();
+
+    cBrevoldTrackMenuScriptNativeStruct* record = nullptr;
+    IBrevoldTrackLobbyMenu* menu = nullptr;
+    IScriptEnvironment* menuEnvironment = nullptr;
+    cGameServer* server = nullptr;
+    IOnlineGameOrganizer* lobbyOrganizer = nullptr;
+    bool servicesGiven = false;
+    bool membersRegistered = false;
+    bool organizerRunning = false;
+    float chatClock = 0.0f;
+    // The last accepted value of every checked number, in the order of the check table.
+    std::array<int32_t, 64> accepted{};
+    bool haveAccepted = false;
+    // What the log last said of each slot.
+    std::array<std::string, NUM_SLOTS> loggedSlots;
+    uint8_t loggedUserId = 255;
+};
+
+// "-lanPort=N" on the command line: the game server hosts on the port N (and
+// N + 1 for datagrams) in place of the game's own ports.
+void applyLanPortSwitch(const char* commandLine);

@@ -1,0 +1,168 @@
+// The lobby inside the menu script: its view of the menu, the page changes
+// that host and join, and the lobby's commands.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/brevoldtrack/brevoldtracklobby.h"
+#include "game/brevoldtrack/brevoldtrackmenuscript.h"
+#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/log.h"
+#include "network/gameserver.h"
+
+extern cBrevoldTrackProfile* globalBrevoldTrackProfile;
+
+// What a player sees happen in the lobby goes to the trigger log, which the
+// game shows on its console.
+#define KLOG_TRG(module, method, ...) KLOG(trigger, module, method, __VA_ARGS__)
+
+namespace {
+
+constexpr const char* LOBBY_PAGE = "MultiplayerLobby";
+constexpr const char* SERVER_LIST_PAGE = "Multiplayer";
+constexpr uint8_t SERVER_LIST_ROWS = 6;
+
+class cLobbyMenu : public IBrevoldTrackLobbyMenu {
+public:
+    explicit cLobbyMenu(cBrevoldTrackMenuScript& script) : script(script) {}
+    void setActivePage(const char* name) override { script.getPages().setActivePage(name); }
+    bool runLoadSequence(const char* name) override { return script.runLoadSequence(name); }
+    bool isLoadSequenceRunning(const char* name) override
+    {
+        const tLoadSequence* running = script.getSequencer().getActiveLoadSequence();
+        return running && running->hasName && running->name == name;
+    }
+    void showMessage(const char* line1, const char* line2) override
+    {
+        KLOG_MSG(MODULE_GAME, "cBrevoldTrackMenuScript::stepLobby", "Lobby message <%s> <%s>", line1, line2);
+        if (!record) return;
+        std::snprintf(record->messageBoxLine0, sizeof(record->messageBoxLine0), "%s", line1);
+        std::snprintf(record->messageBoxLine1, sizeof(record->messageBoxLine1), "%s", line2);
+    }
+    void setPointDisabled(const char* id, bool disabled) override
+    {
+        if (tMenuPage* page = script.getDescription().findPage(LOBBY_PAGE))
+            if (tMenuPoint* point = page->findPoint(id)) point->disabled = disabled ? 1 : 0;
+    }
+    void setObjectVisible(const char* name, bool visible) override { script.setObjectVisible(name, visible); }
+    void playSound(const char* cue) override { script.playSound(cue); }
+    const char* getProfileName() override
+    {
+        const char* name = globalBrevoldTrackProfile
+                               ? globalBrevoldTrackProfile->getProfileName(cBrevoldTrackProfile::ACTIVE_PROFILE)
+                               : nullptr;
+        return name && name[0] ? name : "Player";
+    }
+
+    cBrevoldTrackMenuScript& script;
+    cBrevoldTrackMenuScriptNativeStruct* record = nullptr;
+};
+
+} // namespace
+
+void cBrevoldTrackMenuScript::runLobbyCommand(const tMenuAction& action, void* context)
+{
+    auto* script = static_cast<cBrevoldTrackMenuScript*>(context);
+    cBrevoldTrackMenuScriptNativeStruct* menu = script ? script->record : nullptr;
+    if (!menu) return;
+    cBrevoldTrackLobby& lobby = script->lobby;
+    if (action.command == MENU_ACTION_SEND_CHAT_MESSAGE) {
+        lobby.sendChatMessage();
+        return;
+    }
+    if (action.command != MENU_ACTION_SET_READY_FLAG) return;
+    auto* server = kernelService<cGameServer>(ClassID::GAME_SERVER);
+    if (!server || server->getUserId() == 255) return;
+    if (!server->isHosting()) {
+        const bool toggle = action.argument == "switch";
+        const int32_t& own = cBrevoldTrackLobby::slotReady(*menu, server->getUserId());
+        lobby.setReady(toggle ? own == 0 : std::atoi(action.argument.c_str()) != 0);
+        return;
+    }
+    // The host's point of the same place starts the race once another player is ready.
+    int32_t ready = 0;
+    for (uint32_t k = 0; k < cBrevoldTrackLobby::NUM_SLOTS; ++k) ready += cBrevoldTrackLobby::slotReady(*menu, k) ? 1 : 0;
+    if (menu->lobbyStartRace == 0 && ready > menu->lobbyAiNumber + 1) {
+        menu->lobbyStartRace = 1;
+        server->disconnectByAddress("255.255.255.255");
+    }
+}
+
+void cBrevoldTrackMenuScript::stepLobbyPages(IScriptEnvironment* environment, float frameTime)
+{
+    if (!record) return;
+    if (!lobbyMenu) {
+        lobbyMenu = std::make_unique<cLobbyMenu>(*this);
+        lobby.setMenu(lobbyMenu.get());
+        pages.setLobbyCommandSink(runLobbyCommand, this);
+    }
+    static_cast<cLobbyMenu*>(lobbyMenu.get())->record = record;
+    lobby.setRecord(record);
+    lobby.setEnvironment(environment);
+    auto* server = kernelService<cGameServer>(ClassID::GAME_SERVER);
+    const char* pageName = getActivePageName();
+    const std::string page = pageName ? pageName : "";
+
+    // The server list fills while its page shows.
+    if (server && page == SERVER_LIST_PAGE && !serverListShown) {
+        server->setServerListTable(environment, SERVER_LIST_ROWS);
+        server->connectToHost("255.255.255.255");
+        serverListShown = true;
+    } else if (page != SERVER_LIST_PAGE) {
+        serverListShown = false;
+    }
+
+    // Coming to the lobby from the server list hosts, or joins the server chosen.
+    if (page == LOBBY_PAGE && page != lastPage && record->lobbyState != 3 && record->playerRole == 0 &&
+        record->serverToConnectIP == 0xFFFFFFFFu && record->lobbyToConnect == 0) {
+        const tMenuPage* previous = pages.getPreviousPage();
+        const tMenuPoint* chosen = previous ? previous->activePoint : nullptr;
+        int server = -1;
+        if (chosen && std::sscanf(chosen->id.c_str(), "server%d", &server) == 1 && server >= 0 &&
+            server < SERVER_LIST_ROWS) {
+            char(*names[])[32] = {&record->server0_Name, &record->server1_Name, &record->server2_Name,
+                                  &record->server3_Name, &record->server4_Name, &record->server5_Name};
+            std::snprintf(record->lobbyServerName, sizeof(record->lobbyServerName), "%s", *names[server]);
+            if (!lobby.connectToLobbyServer(record->lobbyServerName)) {
+                lobbyMenu->showMessage("multi_failed_to_connect_line1", "multi_failed_to_connect_line2");
+                pages.setActivePage(SERVER_LIST_PAGE);
+            }
+        } else {
+            lobby.hostGame();
+        }
+    } else if ((page == SERVER_LIST_PAGE || page == "MainMenu") && lastPage == LOBBY_PAGE &&
+               record->lobbyState == 3 && record->lobbyStartRace == 0) {
+        lobby.leaveLobby();
+        record->playerRole = 0;
+    }
+    lastPage = page;
+
+    // The car page opened from the lobby keeps the lobby alive: its time-outs
+    // are shorter than a player takes to choose.
+    const bool choosingLobbyCar = page == "CarSelect" && record->carSelectFromLobbyScreen && record->lobbyState == 3;
+    if (page == LOBBY_PAGE || choosingLobbyCar) lobby.stepLobby(frameTime);
+    lobby.stepLobbyStartRace();
+    if (!sequencer.getActiveLoadSequence()) lobby.stepMultiplayerLobbyReturn(frameTime);
+}
+
+void applyLanPortSwitch(const char* commandLine)
+{
+    static const char* method = "cBrevoldTrack::initMenu";
+    const char* at = commandLine ? std::strstr(commandLine, "-lanPort=") : nullptr;
+    auto* server = kernelService<cGameServer>(ClassID::GAME_SERVER);
+    if (!at || !server) return;
+    char* end = nullptr;
+    const long port = std::strtol(at + 9, &end, 10);
+    // The datagrams go to the port after the stream port, as on the game's own ports.
+    if (end == at + 9 || port <= 0 || port >= 65535) {
+        KLOG_ERR(MODULE_GAME, method, "-lanPort needs a port of 1-65534; the game's own ports stay");
+        return;
+    }
+    tLanSettings settings = server->getSettings();
+    settings.gamePort = uint16_t(port);
+    settings.datagramPort = uint16_t(port + 1);
+    server->setSettings(settings);
+    KLOG_TRG(MODULE_GAME, method, "LAN games use the ports %ld and %ld", port, port + 1);
+}

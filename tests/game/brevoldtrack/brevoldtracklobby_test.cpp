@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/config/configreader.h"
+#include "base/onlinegameorganizer.h"
+#include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/brevoldtracklobby.h"
+#include "game/brevoldtrack/brevoldtrackmenuscript.h"
+#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "kernel/kerneltimer.h"
+#include "network/gameserver.h"
+#include "network/langameserverlink.h"
+#include "platform/net/sockets.h"
+#include "platform/os/clock.h"
+#include "script/nativestructcontainer.h"
+#include "script/scriptenvironment.h"
+#include "support/logcapture.h"
+
+namespace {
+
+uint64_t fakeNow = 0;
+uint64_t fakeClock()
+{
+    return fakeNow;
+}
+
+uint32_t dotted(const char* text)
+{
+    uint32_t address = 0;
+    platform::netParseDotted(text, address);
+    return address;
+}
+
+// A stream port whose next port is free for datagrams too, as a game's ports are laid out.
+uint16_t freeGamePort()
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        int32_t tcp = platform::netSocket(true);
+        if (tcp < 0 || !platform::netBind(tcp, 0, 0)) {
+            if (tcp >= 0) platform::netClose(tcp);
+            continue;
+        }
+        const uint16_t port = platform::netBoundPort(tcp);
+        platform::netClose(tcp);
+        if (port == 0 || port == 65535) continue;
+        int32_t udp = platform::netSocket(false);
+        const bool free = udp >= 0 && platform::netBind(udp, 0, uint16_t(port + 1));
+        if (udp >= 0) platform::netClose(udp);
+        if (free) return port;
+    }
+    return 0;
+}
+
+// What the lobby asked of its menu.
+struct cMenuRecorder : IBrevoldTrackLobbyMenu {
+    void setActivePage(const char* name) override { page = name; }
+    bool runLoadSequence(const char* name) override
+    {
+        sequences.push_back(name);
+        return true;
+    }
+    bool isLoadSequenceRunning(const char*) override { return false; }
+    void showMessage(const char* line1, const char*) override { messages.push_back(line1); }
+    void setPointDisabled(const char* point, bool disabled) override { disabledPoints[point] = disabled; }
+    void setObjectVisible(const char* name, bool visible) override { visibleObjects[name] = visible; }
+    void playSound(const char*) override {}
+    const char* getProfileName() override { return profile.c_str(); }
+
+    std::string profile, page;
+    std::vector<std::string> sequences, messages;
+    std::map<std::string, bool> disabledPoints, visibleObjects;
+};
+
+// One machine of a LAN lobby: its game server, its organizer and its menu record.
+struct tMachine {
+    cGameServer server;
+    cOnlineGameOrganizer organizer;
+    IScriptEnvironment* environment = nullptr;
+    cBrevoldTrackMenuScriptNativeStruct* record = nullptr;
+    cMenuRecorder menu;
+    cBrevoldTrackLobby lobby;
+
+    tMachine(const tLanSettings& settings, const char* profile)
+    {
+        server.setSettings(settings);
+        organizer.setLanGameServer(&server);
+        environment = createKernelObject<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
+        environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, cBrevoldTrackMenuScript::RECORD_NAME);
+        record = cBrevoldTrackMenuScript::getRecord(environment);
+        std::memset(static_cast<void*>(record), 0, sizeof(*record));
+        record->serverToConnectIP = record->serverToConnectPort = 0xFFFFFFFFu;
+        record->lobbyState = 4;
+        record->loadedCarID = -1;
+        record->lobbyPlayerNameVisibleTime = record->lobbyPlayerCarVisibleTime = 5.0f;
+        menu.profile = profile;
+        lobby.setRecord(record);
+        lobby.setMenu(&menu);
+        lobby.setServices(&server, &organizer);
+        lobby.setEnvironment(environment);
+    }
+    ~tMachine()
+    {
+        lobby.releaseSharedMembers();
+        EXPECT_EQ(organizer.getNEntry(), 0u);
+        releaseKernelObject(environment);
+    }
+};
+
+class LobbyOverLan : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fakeNow = 1000000;
+        platform::setClockSource(fakeClock);
+        createKernelContext();
+        using R = tRegistration;
+        static const tKernelClassRow rows[] = {
+            {ClassID::SCRIPT_ENVIRONMENT, R::FACTORY, createScriptEnvironment},
+            {ClassID::CONFIG_READER, R::FACTORY, createConfigReader},
+        };
+        registerKernelClasses(rows);
+        setKernelService(ClassID::NATIVE_STRUCT_CONTAINER, container);
+        registerBrevoldTrackScriptData();
+        timer = new cWin32KernelTimer();
+        setKernelService(ClassID::KERNEL_TIMER, timer);
+        installLanGameServerLink();
+        port = freeGamePort();
+        ASSERT_NE(port, 0);
+        tLanSettings settings;
+        settings.gamePort = port;
+        settings.datagramPort = uint16_t(port + 1);
+        settings.discoveryPort = 0;
+        settings.broadcastAddress = dotted("127.255.255.255");
+        settings.kickWaitMs = 10;
+        host = std::make_unique<tMachine>(settings, "Ann");
+        // The joining machine knows only what its player typed: address and port.
+        settings.gamePort = settings.datagramPort = 0;
+        settings.localAddress = dotted("127.0.0.2");
+        client = std::make_unique<tMachine>(settings, "Bob");
+    }
+    void TearDown() override
+    {
+        if (HasFailure()) std::printf("%s\n", log->all().c_str());
+        client.reset();
+        host.reset();
+        removeLanGameServerLink();
+        setKernelService(ClassID::KERNEL_TIMER, nullptr);
+        delete timer;
+        unregisterBrevoldTrackScriptData();
+        setKernelService(ClassID::NATIVE_STRUCT_CONTAINER, nullptr);
+        delete container;
+        using R = tRegistration;
+        static const tKernelShutdownRow rows[] = {{ClassID::CONFIG_READER, R::FACTORY},
+                                                  {ClassID::SCRIPT_ENVIRONMENT, R::FACTORY}};
+        unregisterKernelClasses(rows);
+        destroyKernelContext();
+        platform::setClockSource(nullptr);
+    }
+
+    // Passes of 20 ms in the game's order: servers, organizers, then the menus.
+    bool pumpUntil(const std::function<bool()>& done, int passes = 300)
+    {
+        for (int i = 0; i < passes; ++i) {
+            fakeNow += 20000;
+            timer->update();
+            for (tMachine* m : {host.get(), client.get()}) m->server.resolve();
+            for (tMachine* m : {host.get(), client.get()}) m->organizer.resolve();
+            for (tMachine* m : {host.get(), client.get()})
+                if (m->record->lobbyState == 3 || m->record->serverToConnectIP != 0xFFFFFFFFu)
+                    m->lobby.stepLobby(0.02f);
+            if (done()) return true;
+            platform::sleepMilliseconds(1);
+        }
+        return false;
+    }
+
+    // The host opens its lobby, the other machine joins by the address and port of its command line.
+    void hostAndJoin()
+    {
+        host->record->loadedCarID = 3;
+        host->record->currCarPaintID = 1;
+        host->lobby.hostGame();
+        client->record->currCarID = 7;
+        client->record->currCarPaintID = 2;
+        client->record->serverToConnectIP = 0x7F000001u;
+        client->record->serverToConnectPort = port;
+        client->record->lobbyState = 3;
+        ASSERT_TRUE(pumpUntil([&] {
+            return host->record->nLobbyPlayer == 2 && host->record->lobbyPlayer1Car == 7 &&
+                   std::strcmp(host->record->lobbyPlayer1Name, "Bob") == 0 && client->record->nLobbyPlayer == 2 &&
+                   std::strcmp(client->record->lobbyPlayer0Name, "Ann") == 0 && client->record->lobbyPlayer0Car == 3;
+        }));
+    }
+
+    LogScope log;
+    cNativeStructContainer* container = new cNativeStructContainer();
+    cWin32KernelTimer* timer = nullptr;
+    uint16_t port = 0;
+    std::unique_ptr<tMachine> host, client;
+};
+
+TEST_F(LobbyOverLan, JoinByAddressAndPortShowsBothCarsAndChat)
+{
+    hostAndJoin();
+    EXPECT_EQ(client->server.getUserId(), 1);
+    EXPECT_EQ(client->record->playerRole, cBrevoldTrackLobby::LOBBY_PLAYER);
+    EXPECT_EQ(host->record->playerRole, cBrevoldTrackLobby::LOBBY_HOST);
+    EXPECT_EQ(host->record->lobbyPlayer1PaintID, 2);
+    EXPECT_EQ(client->record->lobbyPlayer0PaintID, 1);
+    EXPECT_EQ(host->record->lobbyPlayer1Human, 1);
+    EXPECT_NE(log->all().find("Joining the game at 127.0.0.1:"), std::string::npos);
+
+    // Both lines reach both machines once, the client's through the host.
+    std::snprintf(client->record->lobbyChatInputField, 64, "Bob: hello");
+    client->lobby.sendChatMessage();
+    EXPECT_STREQ(client->record->lobbyChatInputField, "Bob: ");
+    ASSERT_TRUE(pumpUntil([&] { return std::strcmp(client->record->chatLine0, "Bob: hello") == 0; }));
+    std::snprintf(host->record->lobbyChatInputField, 64, "Ann: hi");
+    host->lobby.sendChatMessage();
+    ASSERT_TRUE(pumpUntil([&] { return std::strcmp(client->record->chatLine1, "Ann: hi") == 0; }));
+    pumpUntil([] { return false; }, 20);
+    EXPECT_STREQ(host->record->chatLine0, "Bob: hello");
+    EXPECT_STREQ(host->record->chatLine1, "Ann: hi");
+    EXPECT_STREQ(host->record->chatLine2, "");
+
+    // A blank line is not sent.
+    std::snprintf(client->record->lobbyChatInputField, 64, "Bob:    ");
+    client->lobby.sendChatMessage();
+    EXPECT_STREQ(client->record->lobbyPlayer1ChatMessage + std::strcspn(client->record->lobbyPlayer1ChatMessage, " ") + 1,
+                 "Bob: hello");
+}
+
+TEST_F(LobbyOverLan, StartWaitsForReadyPlayersThenBothMachinesStartTheRace)
+{
+    hostAndJoin();
+    pumpUntil([] { return false; }, 5);
+    EXPECT_TRUE(host->menu.disabledPoints["start"]);
+    EXPECT_FALSE(client->menu.disabledPoints["carselect"]);
+
+    client->lobby.setReady(true);
+    ASSERT_TRUE(pumpUntil([&] { return !host->menu.disabledPoints["start"]; }));
+    EXPECT_TRUE(client->menu.disabledPoints["carselect"]); // a ready player keeps his car
+
+    host->record->lobbyStartRace = 1;
+    ASSERT_TRUE(pumpUntil([&] { return client->record->lobbyStartRace == 1; }));
+    for (tMachine* m : {host.get(), client.get()}) m->lobby.stepLobbyStartRace();
+    for (tMachine* m : {host.get(), client.get()}) {
+        EXPECT_EQ(m->menu.sequences, std::vector<std::string>{"startRaceSeq"});
+        EXPECT_EQ(m->record->gameType, 2);
+    }
+    EXPECT_EQ(host->record->playerRole, cBrevoldTrackLobby::LOBBY_HOST_CANDIDATE);
+    EXPECT_EQ(client->record->playerRole, cBrevoldTrackLobby::LOBBY_PLAYER_CANDIDATE);
+    EXPECT_STREQ(client->record->playerCarName, cBrevoldTrack::getMenuCarName(7));
+    EXPECT_STREQ(client->record->playerMaterialName, "03");
+    EXPECT_STREQ(host->record->playerCarName, cBrevoldTrack::getMenuCarName(3));
+}
+
+TEST_F(LobbyOverLan, AClientCannotWriteTheHostsSettingsOrOtherSlots)
+{
+    hostAndJoin();
+    host->record->lobbyLocation = 2;
+    ASSERT_TRUE(pumpUntil([&] { return client->record->lobbyLocation == 2; }));
+    client->record->lobbyLocation = 5;
+    client->record->lobbyPlayer0Car = 9;
+    pumpUntil([] { return false; }, 30);
+    EXPECT_EQ(host->record->lobbyLocation, 2);
+    EXPECT_EQ(host->record->lobbyPlayer0Car, 3);
+}
+
+TEST_F(LobbyOverLan, LostHostEndsTheLobbyWithAMessage)
+{
+    hostAndJoin();
+    host->server.stopLanGame();
+    host->organizer.stop();
+    host->record->lobbyState = 0;
+    ASSERT_TRUE(pumpUntil([&] { return client->record->lobbyState == 4; }, 600));
+    EXPECT_EQ(client->menu.page, "Multiplayer");
+    ASSERT_FALSE(client->menu.messages.empty());
+}
+
+TEST_F(LobbyOverLan, PassRulesOnTheHost)
+{
+    hostAndJoin();
+    cBrevoldTrackMenuScriptNativeStruct& r = *host->record;
+    // A stall of seconds takes only a hundredth off the time-outs.
+    r.lobbyPlayer1Timeout = 6.0f;
+    host->lobby.stepLobby(5.0f);
+    EXPECT_FLOAT_EQ(r.lobbyPlayer1Timeout, 5.99f);
+    // An event list with an invalid user ends that pass, and only that one.
+    r.nDisconnectedUsers = 1;
+    r.disconnectedUser0 = 255;
+    host->lobby.stepLobby(1.0f);
+    EXPECT_FLOAT_EQ(r.lobbyPlayer1Timeout, 5.99f);
+    EXPECT_EQ(r.nDisconnectedUsers, 0);
+    host->lobby.stepLobby(1.0f);
+    EXPECT_FLOAT_EQ(r.lobbyPlayer1Timeout, 4.99f);
+    // Six chat lines full: the oldest goes, the new one is the last.
+    for (int i = 0; i < 7; ++i) {
+        std::snprintf(r.lobbyChatInputField, 64, "Ann: line %d", i);
+        host->lobby.sendChatMessage();
+    }
+    EXPECT_STREQ(r.chatLine0, "Ann: line 1");
+    EXPECT_STREQ(r.chatLine5, "Ann: line 6");
+}
+
+TEST_F(LobbyOverLan, JoinToAPortThatIsNoGamePortIsRefused)
+{
+    LogScope quiet;
+    for (uint32_t bad : {0u, 65535u, 70000u}) {
+        EXPECT_FALSE(client->lobby.connectToIp(0x7F000001u, bad)) << bad;
+        EXPECT_NE(quiet->all().find("is no game port"), std::string::npos) << bad;
+    }
+}
+
+// Values that arrive from another machine out of range are dropped before
+// anything uses them as an index: the value of the last pass stays.
+TEST_F(LobbyOverLan, BadReceivedValuesAreDropped)
+{
+    tMachine& m = *host;
+    m.record->lobbyLocation = 4;
+    m.record->lobbyPlayer2Car = 6;
+    m.record->lobbyPlayer3PaintID = 2;
+    m.record->nLobbyPlayer = 3;
+    m.record->lobbyPlayer1Startpoint = 1;
+    m.record->lobbyAiNumber = 1;
+    m.lobby.checkReceivedValues();
+
+    struct tCase {
+        const char* what;
+        std::function<void(cBrevoldTrackMenuScriptNativeStruct&)> receive;
+        std::function<bool(const cBrevoldTrackMenuScriptNativeStruct&)> kept;
+    };
+    using S = cBrevoldTrackMenuScriptNativeStruct;
+    const tCase cases[] = {
+        {"track past the campaign", [](S& r) { r.lobbyLocation = 38; }, [](const S& r) { return r.lobbyLocation == 4; }},
+        {"negative track", [](S& r) { r.lobbyLocation = -1; }, [](const S& r) { return r.lobbyLocation == 4; }},
+        {"car past the grid", [](S& r) { r.lobbyPlayer2Car = 15; }, [](const S& r) { return r.lobbyPlayer2Car == 6; }},
+        {"negative car", [](S& r) { r.lobbyPlayer2Car = -100000; }, [](const S& r) { return r.lobbyPlayer2Car == 6; }},
+        {"paint past five", [](S& r) { r.lobbyPlayer3PaintID = 5; },
+         [](const S& r) { return r.lobbyPlayer3PaintID == 2; }},
+        {"six players", [](S& r) { r.nLobbyPlayer = 6; }, [](const S& r) { return r.nLobbyPlayer == 3; }},
+        {"start point past the grid", [](S& r) { r.lobbyPlayer1Startpoint = 5; },
+         [](const S& r) { return r.lobbyPlayer1Startpoint == 1; }},
+        {"AI count past the slots", [](S& r) { r.lobbyAiNumber = 200; }, [](const S& r) { return r.lobbyAiNumber == 1; }},
+        {"environment past the table", [](S& r) { r.lobbyEnvironment = 26; },
+         [](const S& r) { return r.lobbyEnvironment == 0; }},
+        {"time-out that never ends", [](S& r) { r.lobbyPlayer1Timeout = INFINITY; },
+         [](const S& r) { return r.lobbyPlayer1Timeout == 0.0f; }},
+        {"time-out not a number", [](S& r) { r.lobbyPlayer2Timeout = NAN; },
+         [](const S& r) { return r.lobbyPlayer2Timeout == 0.0f; }},
+        {"name without an end", [](S& r) { std::memset(r.lobbyPlayer1Name, 'x', 64); },
+         [](const S& r) { return std::strlen(r.lobbyPlayer1Name) == 63; }},
+        {"chat message without an end", [](S& r) { std::memset(r.lobbyPlayer4ChatMessage, 'y', 64); },
+         [](const S& r) { return std::strlen(r.lobbyPlayer4ChatMessage) == 63; }},
+        {"chat line without an end", [](S& r) { std::memset(r.chatLine5, 'z', 64); },
+         [](const S& r) { return std::strlen(r.chatLine5) == 63; }},
+    };
+    for (const tCase& c : cases) {
+        LogScope quiet;
+        c.receive(*m.record);
+        m.lobby.checkReceivedValues();
+        EXPECT_TRUE(c.kept(*m.record)) << c.what;
+    }
+    // A good value is taken and becomes the one kept.
+    m.record->lobbyPlayer2Car = 14;
+    m.lobby.checkReceivedValues();
+    m.record->lobbyPlayer2Car = 99;
+    {
+        LogScope quiet;
+        m.lobby.checkReceivedValues();
+        EXPECT_NE(quiet->all().find("lobbyPlayer2Car"), std::string::npos);
+    }
+    EXPECT_EQ(m.record->lobbyPlayer2Car, 14);
+}
+
+} // namespace
