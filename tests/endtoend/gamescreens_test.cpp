@@ -200,6 +200,16 @@ TEST(GameScreens, RacingGameTakesItsScreenshotKey)
     tShownGame game("", "vyrant");
     ASSERT_TRUE(game.shown());
     EXPECT_EQ(game.display.windowName(game.window), "Vyrant");
+    // The logo goes before the main menu: wait until the picture stands still.
+    tPicture last;
+    game.pictureOnce([&](const tPicture& shot) {
+        const bool still = last.width == WIDTH && shot.width == WIDTH &&
+                           colourDistance(last.at(WIDTH / 2, HEIGHT / 2), shot.at(WIDTH / 2, HEIGHT / 2)) <= 8 &&
+                           colourDistance(last.at(10, 10), shot.at(10, 10)) <= 8;
+        last = shot;
+        if (!still) std::this_thread::sleep_for(300ms);
+        return still;
+    }, 30s);
     // F6 writes the back buffer into the working folder.
     game.display.key("F6");
     const std::string shot = game.run.workFile("screenshot.bmp");
@@ -212,7 +222,7 @@ TEST(GameScreens, RacingGameTakesItsScreenshotKey)
     tPicture shown = game.picture();
     ASSERT_EQ(shown.width, WIDTH);
     for (tScreenPoint p : {tScreenPoint{10, 10}, tScreenPoint{WIDTH / 2, HEIGHT / 2}, tScreenPoint{1000, 700}})
-        EXPECT_LE(colourDistance(written.at(p.x, p.y), shown.at(p.x, p.y)), 8) << p.x << ", " << p.y;
+        EXPECT_LE(colourDistance(written.at(p.x, p.y), shown.at(p.x, p.y)), 8) << p.x << ", " << p.y << std::hex << " " << written.at(p.x, p.y) << " " << shown.at(p.x, p.y);
     EXPECT_EQ(game.run.stop(SIGINT), 0) << game.run.log();
 }
 
