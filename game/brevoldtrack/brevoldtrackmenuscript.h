@@ -7,6 +7,7 @@
 #include "game/brevoldtrack/brevoldtrackmenudescription.h"
 #include "game/brevoldtrack/brevoldtrackmenuloading.h"
 #include "game/brevoldtrack/brevoldtrackmenupages.h"
+#include "game/brevoldtrack/brevoldtrackmenuscene.h"
 #include "game/brevoldtrack/brevoldtrackmenurules.h"
 #include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
 #include "game/brevoldtrack/brevoldtrackmenusequencer.h"
@@ -72,6 +73,7 @@ public:
     cBrevoldTrackMenuDescription& getDescription() { return description; }
     cBrevoldTrackMenuSequencer& getSequencer() { return sequencer; }
     cBrevoldTrackMenuRules& getPages() { return pages; }
+    cBrevoldTrackMenuTransforms& getTransforms() { return transforms; }
     bool isMenuLoaded() const { return menuLoaded; }
     const cBrevoldTrackMenuScreens& getScreens() const { return screens; }
     const std::vector<std::string>& getMenuGroupNames() const { return menuGroupNames; }
@@ -125,6 +127,7 @@ private:
     cBrevoldTrackMenuProfile menuProfile;
     cBrevoldTrackMenuScreens screens;
     cBrevoldTrackMenuCredits credits;
+    cBrevoldTrackMenuTransforms transforms;
     const tMenuPage* creditsPage = nullptr; // the credits page while it is shown
     cBrevoldTrackProfileUnlockState unlockState{nullptr};
     cBrevoldTrackMenuScriptNativeStruct* record = nullptr;
