@@ -10,6 +10,7 @@
 #include "game/brevoldtrack/brevoldtrackmenuloading.h"
 #include "game/brevoldtrack/brevoldtrackmenuoptions.h"
 #include "game/brevoldtrack/brevoldtrackmenupages.h"
+#include "game/brevoldtrack/brevoldtrackmenuscene.h"
 #include "game/brevoldtrack/brevoldtrackmenurules.h"
 #include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
 #include "game/brevoldtrack/brevoldtrackmenusequencer.h"
@@ -79,6 +80,7 @@ public:
     cBrevoldTrackMenuSequencer& getSequencer() { return sequencer; }
     cBrevoldTrackMenuOptionPages& getPages() { return pages; }
     cBrevoldTrackLobby& getLobby() { return lobby; }
+    cBrevoldTrackMenuTransforms& getTransforms() { return transforms; }
     bool isMenuLoaded() const { return menuLoaded; }
     const cBrevoldTrackMenuScreens& getScreens() const { return screens; }
     const std::vector<std::string>& getMenuGroupNames() const { return menuGroupNames; }
@@ -136,6 +138,7 @@ private:
     cBrevoldTrackMenuProfile menuProfile;
     cBrevoldTrackMenuScreens screens;
     cBrevoldTrackMenuCredits credits;
+    cBrevoldTrackMenuTransforms transforms;
     const tMenuPage* creditsPage = nullptr; // the credits page while it is shown
     cBrevoldTrackMenuProfilePlayers players;
     cBrevoldTrackProfileUnlockState unlockState{nullptr};

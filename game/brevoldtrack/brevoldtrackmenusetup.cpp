@@ -13,6 +13,7 @@
 #include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
 #include "game/brevoldtrack/brevoldtrackmenuscript.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackmenuupdaterscript.h"
 #include "game/brevoldtrack/brevoldtrackprofile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
@@ -27,6 +28,8 @@ cBrevoldTrackCountdown* raceCountdown = nullptr;
 
 // The menu's script component: made once at start-up and kept over every race.
 IScriptComponent* menuScriptComponent = nullptr;
+// Keeps the menu's page objects in front of its camera; made and destroyed with the menu script.
+IScriptComponent* menuUpdaterScriptComponent = nullptr;
 
 const char* const MENU_GROUP_NAMES[] = {
     "mainmenu", "options", "controls", "level",  "campaing_map_select", "multiplayer",   "freeplay", "credits",
@@ -83,10 +86,14 @@ void cBrevoldTrack::initMenuScript()
     }
     setMenuEnvironment(environment);
     menuScriptComponent = component;
+    menuUpdaterScriptComponent = createMenuUpdaterComponent(component, dependencyGraph, timerNode);
 }
 
 void cBrevoldTrack::killMenuScript()
 {
+    // The updater follows the menu script: it goes first.
+    destroyMenuUpdaterComponent(menuUpdaterScriptComponent, dependencyGraph, timerNode);
+    menuUpdaterScriptComponent = nullptr;
     IScriptComponent* component = menuScriptComponent;
     if (!component) return;
     IScriptResource* resource = component->getResource();

@@ -11,6 +11,7 @@
 #include "game/brevoldtrack/brevoldtrackhuddata.h"
 #include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackmenuupdaterscript.h"
 #include "game/brevoldtrack/brevoldtrackmessageboxscript.h"
 #include "game/brevoldtrack/brevoldtrackracecontrolscreens.h"
 #include "game/brevoldtrack/brevoldtrackscoringdata.h"
@@ -49,7 +50,8 @@ const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = 
     {"cBrevoldTrackLoopScriptKnockoutNativeStruct",
      makeDescription<cBrevoldTrackLoopScriptKnockoutNativeStructDescription>},
     {"cBrevoldTrackMenuScriptNativeStruct", makeDescription<cBrevoldTrackMenuScriptNativeStructDescription>},
-    {"cBrevoldTrackMenuUpdaterScriptNativeStruct", nullptr},
+    {"cBrevoldTrackMenuUpdaterScriptNativeStruct",
+     makeDescription<cBrevoldTrackMenuUpdaterScriptNativeStructDescription>},
     {"cBrevoldTrackAiControlScriptNativeStruct", makeDescription<cBrevoldTrackAiControlScriptNativeStruct>},
     {"cBrevoldTrackCarControlScriptNativeStruct", makeDescription<cBrevoldTrackCarControlScriptNativeStruct>},
     {"cBrevoldTrackCarEffectControlScriptNativeStruct", makeDescription<cBrevoldTrackCarEffectControlScriptNativeStruct>},
@@ -217,21 +219,13 @@ void registerBrevoldTrackScriptData()
     const char* method = "registerBrevoldTrackScriptData";
     cNativeStructContainer* structs = container();
     if (!structs) return;
-    uint32_t nNotBuilt = 0;
     for (const tBrevoldTrackScriptDataRow& row : scriptDataRows) {
-        if (!row.make) {
-            ++nNotBuilt;
-            continue;
-        }
         // A second registration would only be refused by the container and leak the copy.
         if (structs->getStruct(row.structName)) continue;
         INativeStruct* description = row.make();
         if (!KCHECK(MODULE_GAME, method, description != NULL)) continue;
         structs->registerStruct(description, row.structName);
     }
-    if (nNotBuilt)
-        KLOG_DBG(MODULE_GAME, method, DBG_1, "%u of %u script data descriptions are not built yet", nNotBuilt,
-                 NUM_BREVOLDTRACK_SCRIPT_DATA);
 }
 
 void unregisterBrevoldTrackScriptData()
@@ -239,7 +233,6 @@ void unregisterBrevoldTrackScriptData()
     cNativeStructContainer* structs = container();
     if (!structs) return;
     for (const tBrevoldTrackScriptDataRow& row : scriptDataRows) {
-        if (!row.make) continue;
         INativeStruct* description = structs->getStruct(row.structName);
         if (!description) continue;
         structs->unregisterStruct(description);

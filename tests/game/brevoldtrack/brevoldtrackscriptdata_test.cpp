@@ -53,20 +53,15 @@ TEST_F(BrevoldTrackScriptData, RegistersTheBuiltDescriptionsInTableOrderOnce)
 
     registerBrevoldTrackScriptData();
     registerBrevoldTrackScriptData(); // a second run keeps what is there
-    uint32_t nBuilt = 0;
-    for (uint32_t row = 0; row < NUM_BREVOLDTRACK_SCRIPT_DATA; ++row)
-        if (rows[row].make) ++nBuilt;
-    ASSERT_EQ(container->getCount(), nBuilt);
+    for (uint32_t row = 0; row < NUM_BREVOLDTRACK_SCRIPT_DATA; ++row) EXPECT_NE(rows[row].make, nullptr) << row;
+    ASSERT_EQ(container->getCount(), NUM_BREVOLDTRACK_SCRIPT_DATA);
     INativeStruct* loop = container->getStruct("cBrevoldTrackLoopScriptStruct");
     INativeStruct* camera = container->getStruct("cBrevoldTrackFollowCameraNativeStruct");
     ASSERT_NE(loop, nullptr);
     ASSERT_NE(camera, nullptr);
     EXPECT_FALSE(log->contains("ASSERT"));
     EXPECT_FALSE(log->contains("A different NativeStruct"));
-    if (nBuilt < NUM_BREVOLDTRACK_SCRIPT_DATA) {
-        EXPECT_TRUE(log->contains(std::to_string(NUM_BREVOLDTRACK_SCRIPT_DATA - nBuilt) +
-                                  " of 35 script data descriptions are not built yet"));
-    }
+    EXPECT_FALSE(log->contains("not built yet"));
 
     unregisterBrevoldTrackScriptData();
     EXPECT_EQ(container->getCount(), 0);

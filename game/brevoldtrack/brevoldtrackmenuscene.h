@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/math/vectormath.h"
+
+class cCameraContainer;
+class ILevel;
+class IObject;
+
+// The world matrix of an object as its transform holds it (identity without one).
+Matrix4 menuWorldMatrixOf(IObject* object);
+// Gives an object's transform the rotation and the position of a matrix.
+void menuPlaceObject(IObject* object, const Matrix4& placement);
+
+// The placement of the menu's page groups relative to its cameras: the groups
+// that follow the menu camera keep their objects' matrices in the frame of a
+// named camera, the others are moved once from one camera's frame to another's.
+class cBrevoldTrackMenuTransforms {
+public:
+    static constexpr uint8_t NO_GROUP = 255;
+
+    struct tInitialTransforms {
+        std::vector<Matrix4> matrices; // one per object of the group, in the level's group order
+        uint8_t groupId = NO_GROUP;
+    };
+
+    void setScene(ILevel* menuLevel, cCameraContainer* cameras)
+    {
+        level = menuLevel;
+        cameraContainer = cameras;
+    }
+
+    // Keeps the group's matrices relative to the camera; the new entry's index, -1 for no group.
+    int32_t saveInitialTransforms(uint8_t group, const char* cameraName);
+    // Moves the group's objects from the start camera's frame into the camera's frame.
+    void moveTransformGroupObjects(uint8_t group, const char* cameraName, const char* startCameraName);
+    // Places the saved group in front of a camera matrix; false when the group was never saved.
+    bool placeGroup(uint8_t group, const Matrix4& camera);
+
+    const tInitialTransforms* findEntry(uint8_t group) const;
+    uint32_t getNEntry() const { return uint32_t(initialTransforms.size()); }
+    int32_t getMapSelectorTransformID() const { return mapSelectorTransformID; }
+    const Matrix4& getMapSelectorCameraMatrix() const { return mapSelectorCameraMatrix; }
+    void clear();
+
+private:
+    ILevel* level = nullptr;
+    cCameraContainer* cameraContainer = nullptr;
+    std::vector<tInitialTransforms> initialTransforms;
+    int32_t mapSelectorTransformID = -1;
+    Matrix4 mapSelectorCameraMatrix = Matrix4::identity();
+};
+
+// The blink of a menu label: the alpha every letter gets, or a negative value
+// for a label that keeps its own.
+struct tMenuLabelBlinkInput {
+    const char* labelName = nullptr;
+    const char* refValueName = nullptr; // the label's value reference, when it has one
+    bool lobbyBlink = false;
+    float lobbyPlayerFlashTime = 0.0f;
+    float lobbyPlayerNameVisibleTime = 0.0f;
+    float lobbyPlayerCarVisibleTime = 0.0f;
+    float carLabelBlinkTimer = 0.0f;
+};
+float menuLabelBlinkAlpha(const tMenuLabelBlinkInput& label);

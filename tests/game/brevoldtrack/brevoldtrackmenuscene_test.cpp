@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/config/configreader.h"
+#include "base/object/object.h"
+#include "base/scene/cameracontainer.h"
+#include "base/scene/transform.h"
+#include "game/brevoldtrack/brevoldtrackmenuscene.h"
+#include "game/brevoldtrack/brevoldtrackmenuscript.h"
+#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackmenuupdaterscript.h"
+#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/racefakes.h"
+#include "implementation/base/ilevel.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/render/icamera.h"
+#include "kernel/filefixture.h"
+#include "script/nativestructcontainer.h"
+#include "script/scriptenvironment.h"
+#include "support/logcapture.h"
+#include "support/testfiles.h"
+
+namespace {
+
+// A menu camera that stands where the test puts it.
+class cPlacedCamera : public ICameraMenu {
+public:
+    void insert(cDependencyGraph*, int32_t) override {}
+    void remove(cDependencyGraph*) override {}
+    bool resolve() override { return true; }
+    tGraphNodeData* getGraphNodeData() override { return nullptr; }
+    void setGraphNodeData(tGraphNodeData*) override {}
+    bool isValid() override { return true; }
+    void invalidate() override {}
+    void validate() override {}
+    IInputComponent* getInputComponent() override { return nullptr; }
+    ITransform* getTransform() override { return nullptr; }
+    const float* getViewMatrix() override { return placement.data(); }
+    const float* getProjectionMatrix(float, float, float, float) override { return placement.data(); }
+    void setTimer(ITimer*) override {}
+    void setFov(float) override {}
+    float getFov() override { return 1.0f; }
+    float getAspectRatio() override { return 1.0f; }
+    void setNextCamera(ICamera*) override {}
+    void addCameraToQueue(ICamera*) override {}
+    void finishBlend() override {}
+    bool isBlendFinished() override { return true; }
+    void setIdleMovement(float, float, float) override {}
+    Matrix4 placement = Matrix4::identity();
+};
+
+// Objects with real transforms in named groups.
+class cGroupLevel : public ILevel {
+public:
+    ~cGroupLevel() override { clear(); }
+    void clear()
+    {
+        for (IObject* object : objects) delete object; // with its transform
+        objects.clear();
+        groups.clear();
+        groupNames.clear();
+    }
+    void print() override {}
+    void echo() override {}
+    void hideObject(IObject*, int32_t) override {}
+    void showObject(IObject*, int32_t) override {}
+    IObject* createInstance(int32_t, const char*, IObject*) override { return nullptr; }
+    void releaseInstance(IObject*) override {}
+    uint8_t getActiveGroupIndex(const char* name) override
+    {
+        for (size_t i = 0; i < groupNames.size(); ++i)
+            if (groupNames[i] == name) return uint8_t(i);
+        return NO_GROUP;
+    }
+    uint32_t getNObjectInGroup(uint8_t group) override
+    {
+        return group < groups.size() ? uint32_t(groups[group].size()) : 0;
+    }
+    IObject* getObjectFromGroup(uint8_t group, uint32_t i) override
+    {
+        return group < groups.size() && i < groups[group].size() ? groups[group][i] : nullptr;
+    }
+    IObject* add(const char* name, const char* group, const Vector4& position)
+    {
+        auto* object = new cObject(); // its transform comes from the kernel
+        ITransform* transform = object->getTransform();
+        object->setObjectName(name);
+        if (transform) transform->setPosition(position);
+        objects.push_back(object);
+        if (group) {
+            uint8_t index = getActiveGroupIndex(group);
+            if (index == NO_GROUP) {
+                groupNames.push_back(group);
+                groups.emplace_back();
+                index = uint8_t(groups.size() - 1);
+            }
+            groups[index].push_back(object);
+        }
+        return object;
+    }
+    std::vector<std::string> groupNames;
+    std::vector<std::vector<IObject*>> groups;
+    std::vector<IObject*> objects;
+};
+
+Vector4 positionOf(IObject* object) { return menuWorldMatrixOf(object).getTranslation(); }
+
+void expectAt(IObject* object, float x, float y, float z, const char* what)
+{
+    const Vector4 p = positionOf(object);
+    EXPECT_NEAR(p.x, x, 1e-4f) << what;
+    EXPECT_NEAR(p.y, y, 1e-4f) << what;
+    EXPECT_NEAR(p.z, z, 1e-4f) << what;
+}
+
+Matrix4 cameraAt(float x, float y, float z, float turnY = 0.0f)
+{
+    return Matrix4::fromRotation(Matrix3::rotationY(turnY), Vector3(x, y, z));
+}
+
+void registerTransforms()
+{
+    using R = tRegistration;
+    static const tKernelClassRow rows[] = {{ClassID::TRANSFORM, R::FACTORY, createTransform}};
+    registerKernelClasses(rows);
+}
+
+void unregisterTransforms()
+{
+    using R = tRegistration;
+    static const tKernelShutdownRow rows[] = {{ClassID::TRANSFORM, R::FACTORY}};
+    unregisterKernelClasses(rows);
+}
+
+struct MenuTransforms : testing::Test {
+    void SetUp() override
+    {
+        createKernelContext();
+        registerTransforms();
+        cameras.registerCamera(&start, 0, "menucam_mainmenu");
+        cameras.registerCamera(&target, 0, "ccam_mainmenu_t1");
+        transforms.setScene(&level, &cameras);
+    }
+    void TearDown() override
+    {
+        cameras.unregisterCamera(&start);
+        cameras.unregisterCamera(&target);
+        level.clear();
+        unregisterTransforms();
+        destroyKernelContext();
+    }
+    LogScope log;
+    cGroupLevel level;
+    cCameraContainer cameras;
+    cPlacedCamera start, target;
+    cBrevoldTrackMenuTransforms transforms;
+};
+
+TEST_F(MenuTransforms, SavedGroupFollowsTheCamera)
+{
+    IObject* a = level.add("campaign_back.1", "campaing_map_select", Vector4(1, 2, 3, 1));
+    IObject* frame = level.add("map_sideshot_frame.001", "campaing_map_select", Vector4(0, 0, 5, 1));
+    start.placement = cameraAt(0, 0, -10);
+    EXPECT_EQ(transforms.saveInitialTransforms(ILevel::NO_GROUP, "menucam_mainmenu"), -1);
+    ASSERT_EQ(transforms.saveInitialTransforms(0, "menucam_mainmenu"), 0);
+    EXPECT_EQ(transforms.getMapSelectorTransformID(), 1);
+    EXPECT_NEAR(transforms.getMapSelectorCameraMatrix().getTranslation().z, 10.0f, 1e-5f);
+
+    // The camera where it was saved: every object stays exactly where it was.
+    ASSERT_TRUE(transforms.placeGroup(0, start.placement));
+    expectAt(a, 1, 2, 3, "unchanged camera");
+    expectAt(frame, 0, 0, 5, "unchanged camera");
+    // A camera moved and turned half round: the group keeps its place in front of it.
+    ASSERT_TRUE(transforms.placeGroup(0, cameraAt(100, 0, 0, float(M_PI))));
+    expectAt(a, 99, 2, -13, "moved camera");
+    expectAt(frame, 100, 0, -15, "moved camera");
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+
+    // A group that was never saved is reported and left where it is.
+    level.add("other", "mainmenu", Vector4(7, 7, 7, 1));
+    EXPECT_FALSE(transforms.placeGroup(1, cameraAt(5, 5, 5)));
+    EXPECT_TRUE(log->contains("initTransforms != NULL"));
+    expectAt(level.groups[1][0], 7, 7, 7, "unsaved group");
+    transforms.clear();
+    EXPECT_EQ(transforms.getNEntry(), 0u);
+    EXPECT_EQ(transforms.getMapSelectorTransformID(), -1);
+}
+
+TEST_F(MenuTransforms, GroupMovesFromTheStartCameraToTheCamera)
+{
+    IObject* a = level.add("main_campaign", "mainmenu", Vector4(1, 2, 3, 1));
+    start.placement = cameraAt(0, 0, 0);
+    target.placement = cameraAt(10, 0, 0, float(M_PI) / 2);
+    transforms.moveTransformGroupObjects(0, "ccam_mainmenu_t1", "menucam_mainmenu");
+    // (1, 2, 3) turned a quarter round y is (3, 2, -1), then moved by 10 along x.
+    expectAt(a, 13, 2, -1, "moved group");
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+
+    // A missing camera is reported; the group moves by what is known.
+    transforms.moveTransformGroupObjects(0, "no_such_camera", "menucam_mainmenu");
+    EXPECT_TRUE(log->contains("cam != NULL"));
+    transforms.moveTransformGroupObjects(ILevel::NO_GROUP, "ccam_mainmenu_t1", "no_such_camera");
+    EXPECT_TRUE(log->contains("camStart != NULL"));
+}
+
+TEST(MenuLabelBlink, AlphaByLabel)
+{
+    struct tCase {
+        const char* what;
+        tMenuLabelBlinkInput label;
+        float alpha; // negative: the label keeps its own
+    };
+    auto lobby = [](float flash) {
+        tMenuLabelBlinkInput l;
+        l.labelName = "lobby_03";
+        l.refValueName = "lobbyPlayerName1";
+        l.lobbyBlink = true;
+        l.lobbyPlayerFlashTime = flash;
+        l.lobbyPlayerNameVisibleTime = 3.0f;
+        l.lobbyPlayerCarVisibleTime = 2.0f;
+        return l;
+    };
+    auto named = [](const char* name, float timer) {
+        tMenuLabelBlinkInput l;
+        l.labelName = name;
+        l.carLabelBlinkTimer = timer;
+        return l;
+    };
+    tMenuLabelBlinkInput otherLobby = lobby(1.0f);
+    otherLobby.refValueName = "lobbyChatLine1";
+    const tCase cases[] = {
+        {"name fades in", lobby(0.25f), 0.5f},
+        {"name fully shown", lobby(1.5f), 1.0f},
+        {"name fades out", lobby(2.75f), 0.5f},
+        {"car phase fades in", lobby(3.25f), 0.5f},
+        {"car phase fades out", lobby(4.75f), 0.5f},
+        {"past the car phase stays hidden", lobby(6.0f), 0.0f},
+        {"a lobby blink label of another value", otherLobby, -1.0f},
+        {"car label rising", named("carsel_13", 0.25f), 0.25f},
+        {"car label falling", named("freeplay_17", 1.5f), 0.5f},
+        {"any other label", named("carsel_14", 0.5f), -1.0f},
+    };
+    for (const tCase& c : cases) EXPECT_NEAR(menuLabelBlinkAlpha(c.label), c.alpha, 1e-5f) << c.what;
+}
+
+TEST(MenuUpdaterRecord, ThreeMembersInOrder)
+{
+    cBrevoldTrackMenuUpdaterScriptNativeStructDescription record;
+    EXPECT_EQ(record.getStructSize(), sizeof(cBrevoldTrackMenuUpdaterScriptNativeStruct));
+    ASSERT_GE(record.getNMember(), 3);
+    const struct {
+        const char* name;
+        size_t offset;
+        const char* type;
+    } members[] = {
+        {"menuScript", offsetof(cBrevoldTrackMenuUpdaterScriptNativeStruct, menuScript),
+         "class cBrevoldTrackMenuScript *"},
+        {"menuScriptEnvironment", offsetof(cBrevoldTrackMenuUpdaterScriptNativeStruct, menuScriptEnvironment),
+         "class IScriptEnvironment *"},
+        {"menuCamera", offsetof(cBrevoldTrackMenuUpdaterScriptNativeStruct, menuCamera), "class ICameraMenu *"},
+    };
+    for (uint32_t m = 0; m < 3; ++m) {
+        EXPECT_STREQ(record.getMemberName(m), members[m].name);
+        EXPECT_EQ(record.getMemberOffset(m), members[m].offset);
+        EXPECT_EQ(record.getMemberSize(m), sizeof(void*));
+        EXPECT_STREQ(record.getMemberType(m), members[m].type);
+    }
+}
+
+// The shipped menu description on a small level: the updater keeps the
+// following pages in front of the menu camera.
+struct MenuUpdater : FileServiceTest {
+    void SetUp() override
+    {
+        FileServiceTest::SetUp();
+        using R = tRegistration;
+        static const tKernelClassRow rows[] = {
+            {ClassID::SCRIPT_ENVIRONMENT, R::FACTORY, createScriptEnvironment},
+            {ClassID::CONFIG_READER, R::FACTORY, createConfigReader},
+        };
+        registerKernelClasses(rows);
+        registerTransforms();
+        setKernelService(ClassID::NATIVE_STRUCT_CONTAINER, container);
+        setKernelService(ClassID::KERNEL_TIMER, &timer);
+        registerBrevoldTrackScriptData();
+        files->setRootDirectory((sourceDir() + "/data").c_str());
+        menuEnvironment = menu.createEnvironment();
+        record = cBrevoldTrackMenuScript::getRecord(menuEnvironment);
+        menu.init(menuEnvironment);
+        record->level = &level;
+        record->menuCamera = &camera;
+        updaterEnvironment = updater.createEnvironment();
+        updaterRecord = cBrevoldTrackMenuUpdaterScript::getRecord(updaterEnvironment);
+    }
+    void TearDown() override
+    {
+        updater.exit(updaterEnvironment);
+        updater.destroyEnvironment(updaterEnvironment);
+        record->level = nullptr;
+        level.clear();
+        menu.exit(menuEnvironment);
+        menu.destroyEnvironment(menuEnvironment);
+        unregisterBrevoldTrackScriptData();
+        setKernelService(ClassID::NATIVE_STRUCT_CONTAINER, nullptr);
+        setKernelService(ClassID::KERNEL_TIMER, nullptr);
+        delete container;
+        using R = tRegistration;
+        static const tKernelShutdownRow rows[] = {{ClassID::CONFIG_READER, R::FACTORY},
+                                                  {ClassID::SCRIPT_ENVIRONMENT, R::FACTORY}};
+        unregisterKernelClasses(rows);
+        unregisterTransforms();
+        FileServiceTest::TearDown();
+    }
+
+    cNativeStructContainer* container = new cNativeStructContainer();
+    racetest::cStepTimer timer;
+    cGroupLevel level;
+    cCameraContainer cameras;
+    cPlacedCamera camera;
+    cBrevoldTrackMenuScript menu;
+    cBrevoldTrackMenuUpdaterScript updater;
+    IScriptEnvironment* menuEnvironment = nullptr;
+    IScriptEnvironment* updaterEnvironment = nullptr;
+    cBrevoldTrackMenuScriptNativeStruct* record = nullptr;
+    cBrevoldTrackMenuUpdaterScriptNativeStruct* updaterRecord = nullptr;
+};
+
+TEST_F(MenuUpdater, FollowingPagesStayInFrontOfTheMenuCamera)
+{
+    LogScope log;
+    ASSERT_NE(updaterRecord, nullptr);
+    EXPECT_EQ(updaterRecord->menuScript, nullptr);
+    EXPECT_EQ(updaterRecord->menuCamera, nullptr);
+    IObject* box = level.add("campaign_back.1", "campaing_map_select", Vector4(0, 0, 4, 1));
+    IObject* button = level.add("main_campaign", "mainmenu", Vector4(1, 0, 4, 1));
+    IObject* arrow = level.add("icon.001s", nullptr, Vector4(0, 0, 0, 1));
+    cameras.registerCamera(&camera, 0, "menucam_newcampaign");
+    menu.getTransforms().setScene(&level, &cameras);
+    ASSERT_EQ(menu.getTransforms().saveInitialTransforms(0, "menucam_newcampaign"), 0);
+    ASSERT_TRUE(menu.load(nullptr)) << log->all();
+
+    updaterRecord->menuScript = &menu;
+    updaterRecord->menuScriptEnvironment = menuEnvironment;
+    updater.init(updaterEnvironment);
+    EXPECT_EQ(updaterRecord->menuCamera, &camera);
+
+    // No page yet: nothing moves.
+    camera.placement = cameraAt(0, 0, 10);
+    updater.step(updaterEnvironment);
+    expectAt(box, 0, 0, 4, "no page");
+
+    ASSERT_TRUE(menu.getPages().setActivePage("MainMenu"));
+    updater.step(updaterEnvironment);
+    expectAt(box, 0, 0, 4, "the main menu stays where it is put");
+    expectAt(button, 1, 0, 4, "the main menu stays where it is put");
+
+    ASSERT_TRUE(menu.getPages().setActivePage("Campaign"));
+    record->activeEventType = EVENT_SLEEP;
+    updater.step(updaterEnvironment);
+    expectAt(box, 0, 0, 4, "asleep");
+    record->activeEventType = 0;
+    updater.step(updaterEnvironment);
+    expectAt(box, 0, 0, 14, "in front of the moved camera");
+
+    // An arrow follows its target; without one it keeps its last place.
+    record->arrowObjects[0] = arrow;
+    record->arrowObjectTargets[0] = box;
+    updater.step(updaterEnvironment);
+    expectAt(arrow, 0, 0, 14, "arrow on its target");
+    record->arrowObjectTargets[0] = nullptr;
+    camera.placement = cameraAt(0, 0, 20);
+    updater.step(updaterEnvironment);
+    expectAt(box, 0, 0, 24, "the camera moved on");
+    expectAt(arrow, 0, 0, 14, "arrow without a target");
+    record->arrowObjects[0] = nullptr;
+
+    updater.exit(updaterEnvironment);
+    EXPECT_EQ(updaterRecord->menuCamera, nullptr);
+    cameras.unregisterCamera(&camera);
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+}
+
+} // namespace
