@@ -197,33 +197,32 @@ TEST(GameScreens, SpaceGameShowsItsShipThroughTheFollowCamera)
 
 TEST(GameScreens, RacingGameTakesItsScreenshotKey)
 {
-    tShownGame game("", "vyrant");
-    ASSERT_TRUE(game.shown());
-    EXPECT_EQ(game.display.windowName(game.window), "Vyrant");
-    // The logo goes before the main menu: wait until the picture stands still.
-    tPicture last;
-    game.pictureOnce([&](const tPicture& shot) {
-        const bool still = last.width == WIDTH && shot.width == WIDTH &&
-                           colourDistance(last.at(WIDTH / 2, HEIGHT / 2), shot.at(WIDTH / 2, HEIGHT / 2)) <= 8 &&
-                           colourDistance(last.at(10, 10), shot.at(10, 10)) <= 8;
-        last = shot;
-        if (!still) std::this_thread::sleep_for(300ms);
-        return still;
-    }, 30s);
-    // F6 writes the back buffer into the working folder.
-    game.display.key("F6");
-    const std::string shot = game.run.workFile("screenshot.bmp");
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    run.start(display.environment(), {"-autousertest"});
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
+    EXPECT_EQ(display.windowName(window), "Vyrant");
+    // While the logo shows, F6 writes the back buffer into the working folder.
+    ASSERT_TRUE(run.waitForLog("Image loaded <logo>", 30s)) << run.log();
+    std::this_thread::sleep_for(300ms);
+    // (The logo shows for a moment only: the window is taken with the key.)
+    tPicture shown = captureWindow(display, window);
+    display.key("F6");
+    const std::string shot = run.workFile("screenshot.bmp");
     for (int i = 0; i < 100 && !std::filesystem::exists(shot); ++i) std::this_thread::sleep_for(50ms);
     std::this_thread::sleep_for(200ms);
     tPicture written = readBmp(shot);
     EXPECT_EQ(written.width, WIDTH);
     EXPECT_EQ(written.height, HEIGHT);
-    // What the file holds is what the window shows.
-    tPicture shown = game.picture();
+    // What the file holds is what the window shows: the logo's deep blue.
     ASSERT_EQ(shown.width, WIDTH);
     for (tScreenPoint p : {tScreenPoint{10, 10}, tScreenPoint{WIDTH / 2, HEIGHT / 2}, tScreenPoint{1000, 700}})
-        EXPECT_LE(colourDistance(written.at(p.x, p.y), shown.at(p.x, p.y)), 8) << p.x << ", " << p.y << std::hex << " " << written.at(p.x, p.y) << " " << shown.at(p.x, p.y);
-    EXPECT_EQ(game.run.stop(SIGINT), 0) << game.run.log();
+        EXPECT_LE(colourDistance(written.at(p.x, p.y), shown.at(p.x, p.y)), 8)
+            << p.x << ", " << p.y << std::hex << ": " << written.at(p.x, p.y) << " in the file, " << shown.at(p.x, p.y)
+            << " shown";
+    EXPECT_EQ(run.stop(SIGINT), 0) << run.log();
 }
 
 TEST(GameScreens, RacingGameSwitchesCamerasByPageKeysAndQuitsByEscape)
