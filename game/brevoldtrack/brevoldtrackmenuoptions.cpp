@@ -316,13 +316,14 @@ void cBrevoldTrackMenuOptionPages::registerTypedCommands()
 {
     struct tGrant {
         const char* word;
-        void (IBrevoldTrackMenuPlayers::*grant)();
+        void (*grant)(IBrevoldTrackMenuPlayers& players);
         const char* message;
     };
     static const tGrant GRANTS[] = {
-        {"FREEMOTORPOOL", &IBrevoldTrackMenuPlayers::grantEveryCar, "ALL CARS UNLOCKED!"},
-        {"OPENEVERYROADANDMOTORS", &IBrevoldTrackMenuPlayers::grantEveryTrack, "ALL TRACKS UNLOCKED!"},
-        {"OPENEVERYPAINTANDFINISH", &IBrevoldTrackMenuPlayers::grantEveryPaint, "ALL CONFIGURATIONS UNLOCKED!"},
+        {"FREEMOTORPOOL", [](IBrevoldTrackMenuPlayers& p) { p.grantEveryCar(); }, "ALL CARS UNLOCKED!"},
+        {"OPENEVERYROADANDMOTORS", [](IBrevoldTrackMenuPlayers& p) { p.grantEveryTrack(); }, "ALL TRACKS UNLOCKED!"},
+        {"OPENEVERYPAINTANDFINISH", [](IBrevoldTrackMenuPlayers& p) { p.grantEveryPaint(); },
+         "ALL CONFIGURATIONS UNLOCKED!"},
     };
     for (const tGrant& grant : GRANTS)
         typedCommands.addTypedCommand(
@@ -331,7 +332,7 @@ void cBrevoldTrackMenuOptionPages::registerTypedCommands()
                 auto* pages = static_cast<cBrevoldTrackMenuOptionPages*>(context);
                 const auto* chosen = static_cast<const tGrant*>(argument);
                 if (!pages->players) return;
-                (pages->players->*(chosen->grant))();
+                chosen->grant(*pages->players);
                 pages->showMessageBox(localised(chosen->message), "");
             },
             this, const_cast<tGrant*>(&grant));
