@@ -203,9 +203,10 @@ TEST(GameScreens, RacingGameTakesItsScreenshotKey)
     run.start(display.environment(), {"-autousertest"});
     const unsigned long window = display.focusWindowOf(run.pid());
     ASSERT_NE(window, 0ul) << run.log();
-    EXPECT_EQ(display.windowName(window), "Vyrant");
     // While the logo shows, F6 writes the back buffer into the working folder.
+    // (The window takes the game's title once the game has started.)
     ASSERT_TRUE(run.waitForLog("Image loaded <logo>", 30s)) << run.log();
+    EXPECT_EQ(display.windowName(window), "Vyrant");
     std::this_thread::sleep_for(300ms);
     // (The logo shows for a moment only: the window is taken with the key.)
     tPicture shown = captureWindow(display, window);
