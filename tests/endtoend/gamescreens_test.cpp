@@ -246,25 +246,24 @@ TEST(GameScreens, RacingGameSwitchesCamerasByPageKeysAndQuitsByEscape)
     // next one of the ring, PAGE DOWN goes back.
     ASSERT_TRUE(run.waitForLog("Player_followCamera0")) << run.log();
     std::this_thread::sleep_for(300ms);
-    display.keyDown("Prior");
-    std::this_thread::sleep_for(100ms);
-    display.keyUp("Prior");
-    EXPECT_TRUE(run.waitForLog("Player_followCamera1", 5s)) << run.log();
-    const size_t before = run.log().size();
-    display.keyDown("Next");
-    std::this_thread::sleep_for(100ms);
-    display.keyUp("Next");
-    std::this_thread::sleep_for(300ms);
-    EXPECT_NE(run.log().find("Player_followCamera0", before), std::string::npos) << run.log();
-    // O goes on to the first TV camera of "ini/replay.ini", I to the next free camera after it.
-    for (const char* key : {"o", "i"}) {
+    // A key is held until the game answers (a slow build may not read it
+    // within a tenth of a second), at most half a second: longer would let
+    // the display repeat it.
+    auto press = [&](const char* key, const char* answer) {
+        const size_t from = run.log().size();
         display.keyDown(key);
-        std::this_thread::sleep_for(100ms);
+        for (int i = 0; i < 25 && run.log().find(answer, from) == std::string::npos; ++i)
+            std::this_thread::sleep_for(20ms);
         display.keyUp(key);
-        std::this_thread::sleep_for(200ms);
-    }
-    EXPECT_TRUE(run.waitForLog("tvCam01", 5s)) << run.log();
-    EXPECT_TRUE(run.waitForLog("freeCamera_startline", 5s)) << run.log();
+        for (int i = 0; i < 250 && run.log().find(answer, from) == std::string::npos; ++i)
+            std::this_thread::sleep_for(20ms);
+        return run.log().find(answer, from) != std::string::npos;
+    };
+    EXPECT_TRUE(press("Prior", "Player_followCamera1")) << run.log();
+    EXPECT_TRUE(press("Next", "Player_followCamera0")) << run.log();
+    // O goes on to the first TV camera of "ini/replay.ini", I to the next free camera after it.
+    EXPECT_TRUE(press("o", "tvCam01")) << run.log();
+    EXPECT_TRUE(press("i", "freeCamera_startline")) << run.log();
     // Without a menu ESC is the way out.
     display.keyDown("Escape");
     std::this_thread::sleep_for(100ms);
