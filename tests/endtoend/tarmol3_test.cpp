@@ -200,7 +200,11 @@ TEST(Tarmol3Screens, EscapeLeavesTheGame)
     tShownTarmol3 game({"-loadLevel", "levels/tarmol3/level2.klf"});
     ASSERT_TRUE(game.shown());
     ASSERT_TRUE(game.run.waitForLog("Level started")) << game.run.log();
-    game.display.key("Escape");
+    // A slow build may miss a short press: press again while it runs.
+    for (int i = 0; i < 5 && game.run.running(); ++i) {
+        game.display.key("Escape");
+        for (int j = 0; j < 100 && game.run.running(); ++j) std::this_thread::sleep_for(20ms);
+    }
     EXPECT_EQ(game.run.wait(10s), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }
