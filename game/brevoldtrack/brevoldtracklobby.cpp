@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "base/config/configreader.h"
@@ -211,22 +212,29 @@ const char* cBrevoldTrackLobby::profileName()
     return name ? name : "";
 }
 
+// Every member the organizer shares: the lobby's own, then each slot's shared
+// and owned ones.
+static void forEachMemberName(const std::function<void(const char*)>& visit)
+{
+    char name[64];
+    for (const char* member : SHARED_MEMBERS) visit(member);
+    for (uint32_t k = 0; k < cBrevoldTrackLobby::NUM_SLOTS; ++k) {
+        for (const char* member : SHARED_SLOT_MEMBERS) {
+            std::snprintf(name, sizeof(name), member, k);
+            visit(name);
+        }
+        for (const char* member : OWNED_SLOT_MEMBERS) {
+            std::snprintf(name, sizeof(name), "lobbyPlayer<USERID>%u</>%s", k, member);
+            visit(name);
+        }
+    }
+}
+
 void cBrevoldTrackLobby::registerSharedMembers()
 {
     IOnlineGameOrganizer* o = organizer();
     if (membersRegistered || !o || !menuEnvironment) return;
-    char name[64];
-    for (const char* member : SHARED_MEMBERS) o->registerScriptEnvironment(menuEnvironment, member);
-    for (uint32_t k = 0; k < NUM_SLOTS; ++k) {
-        for (const char* member : SHARED_SLOT_MEMBERS) {
-            std::snprintf(name, sizeof(name), member, k);
-            o->registerScriptEnvironment(menuEnvironment, name);
-        }
-        for (const char* member : OWNED_SLOT_MEMBERS) {
-            std::snprintf(name, sizeof(name), "lobbyPlayer<USERID>%u</>%s", k, member);
-            o->registerScriptEnvironment(menuEnvironment, name);
-        }
-    }
+    forEachMemberName([&](const char* name) { o->registerScriptEnvironment(menuEnvironment, name); });
     membersRegistered = true;
 }
 
@@ -265,18 +273,7 @@ void cBrevoldTrackLobby::releaseSharedMembers()
     IOnlineGameOrganizer* o = organizer();
     if (!membersRegistered || !o || !menuEnvironment) return;
     stopOrganizer();
-    char name[64];
-    for (const char* member : SHARED_MEMBERS) o->unregisterScriptEnvironment(menuEnvironment, member);
-    for (uint32_t k = 0; k < NUM_SLOTS; ++k) {
-        for (const char* member : SHARED_SLOT_MEMBERS) {
-            std::snprintf(name, sizeof(name), member, k);
-            o->unregisterScriptEnvironment(menuEnvironment, name);
-        }
-        for (const char* member : OWNED_SLOT_MEMBERS) {
-            std::snprintf(name, sizeof(name), "lobbyPlayer<USERID>%u</>%s", k, member);
-            o->unregisterScriptEnvironment(menuEnvironment, name);
-        }
-    }
+    forEachMemberName([&](const char* name) { o->unregisterScriptEnvironment(menuEnvironment, name); });
     membersRegistered = false;
 }
 
