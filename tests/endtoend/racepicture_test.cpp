@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -125,6 +126,29 @@ std::vector<bool> textMask(const tPicture& picture, int32_t x0, int32_t y0, int3
 
 } // namespace
 
+namespace {
+
+bool isMarkerRed(uint32_t c)
+{
+    const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+    return r > 120 && g < 80 && b < 80;
+}
+
+bool isMarkerYellow(uint32_t c)
+{
+    const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+    return r > 150 && g > 110 && b < 70;
+}
+
+// The minimap's road: a light neutral grey.
+bool isMinimapRoad(uint32_t c)
+{
+    const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+    return r > 90 && r < 200 && std::abs(r - g) < 14 && std::abs(r - b) < 18;
+}
+
+} // namespace
+
 TEST(RacePicture, TheHudShowsTheRacesValuesAndFollowsThem)
 {
     tShownRace race("level_01_race", "");
@@ -168,10 +192,28 @@ TEST(RacePicture, TheHudShowsTheRacesValuesAndFollowsThem)
         }
     EXPECT_GT(minimapColours.size(), 8u);
     EXPECT_GT(moved, 30u) << "nothing moved on the minimap";
+    EXPECT_GT(countPixels(first, mx0, my0, mx1, my1, isMinimapRoad), 800u);
+    EXPECT_GT(countPixels(first, mx0, my0, mx1, my1, isMarkerYellow), 20u) << "no player marker";
+    EXPECT_GT(countPixels(first, mx0, my0, mx1, my1, isMarkerRed), 20u) << "no opponent markers";
     EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
     const std::string log = race.run.log();
     EXPECT_NE(log.find("Minimap set up: 3 cursors"), std::string::npos) << log;
     EXPECT_NE(log.find("HUD label <speed> shows <000>"), std::string::npos) << log;
     EXPECT_NE(log.find("HUD label <gear> shows <1>"), std::string::npos) << log;
     EXPECT_NE(log.find("HUD label <laps> shows <1/3>"), std::string::npos) << log;
+}
+
+
+TEST(RacePicture, TheMinimapShowsTheSecondTracksRoadAndTheCarsMarkers)
+{
+    tShownRace race("level_02_race", "");
+    ASSERT_TRUE(race.shown());
+    std::this_thread::sleep_for(2s);
+    const tPicture picture = captureWindow(race.display, race.window);
+    ASSERT_EQ(picture.width, WIDTH);
+    const int32_t mx0 = 50, my0 = 575, mx1 = 190, my1 = 712;
+    EXPECT_GT(countPixels(picture, mx0, my0, mx1, my1, isMinimapRoad), 800u);
+    EXPECT_GT(countPixels(picture, mx0, my0, mx1, my1, isMarkerYellow), 20u) << "no player marker";
+    EXPECT_GT(countPixels(picture, mx0, my0, mx1, my1, isMarkerRed), 20u) << "no opponent markers";
+    EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
 }
