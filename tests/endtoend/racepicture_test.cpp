@@ -217,3 +217,35 @@ TEST(RacePicture, TheMinimapShowsTheSecondTracksRoadAndTheCarsMarkers)
     EXPECT_GT(countPixels(picture, mx0, my0, mx1, my1, isMarkerRed), 20u) << "no opponent markers";
     EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
 }
+
+namespace {
+
+// Purple to pink: red and blue well above green. No surface of the sample
+// race has that colour; undefined glow shows as it.
+bool isMagenta(uint32_t c)
+{
+    const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+    return r > g + 30 && b > g + 12;
+}
+
+} // namespace
+
+TEST(RacePicture, SmokeAndSparksAtSpeedLeaveTheGlowClean)
+{
+    // The sample options: motion blur on. Full throttle into the first
+    // corner's wall: the tyres smoke at the start and the wall throws sparks.
+    tShownRace race("level_01_race", "");
+    ASSERT_TRUE(race.shown());
+    std::this_thread::sleep_for(2s);
+    race.display.keyDown("Up");
+    size_t magenta = 0;
+    for (int i = 0; i < 6; ++i) {
+        std::this_thread::sleep_for(2s);
+        const tPicture picture = captureWindow(race.display, race.window);
+        ASSERT_EQ(picture.width, WIDTH);
+        magenta += countPixels(picture, 0, 0, WIDTH, HEIGHT, isMagenta);
+    }
+    race.display.keyUp("Up");
+    EXPECT_LT(magenta, 2000u);
+    EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
+}
