@@ -82,6 +82,7 @@ TEST(RacePicture, TheRaceShowsTheTrackAndTheCarsAtEachGraphicsLevel)
         {"every detail on (the sample options)", ""},
         {"low", "shadow=0\nrealReflection=0\nmotionBlur=0\ndepthOfField=0\n"},
         {"medium", "shadow=2\nrealReflection=2\nmotionBlur=0\ndepthOfField=1\n"},
+        {"shadow 3, no particles, no lens flare", "shadow=3\nparticles=0\nlensFlare=0\n"},
     };
     for (const auto& level : levels) {
         SCOPED_TRACE(level.label);
