@@ -124,7 +124,8 @@ bool cBrevoldTrackMenuRules::pageChangeRules(tMenuAction& action)
             scene.playSound("menu_racestart");
             return false;
         }
-        if (record->gameType == 0) {
+        // A campaign or free-play race runs on the chosen track.
+        if (record->gameType == 0 || record->gameType == 1) {
             const bool open = !unlockTables || !unlockState || record->currRaceID < 0 ||
                               unlockTables->isRaceUnlocked(uint8_t(record->currRaceID), *unlockState);
             record->currRaceUnlocked = open ? 1 : 0;
@@ -217,6 +218,7 @@ bool cBrevoldTrackMenuRules::stepValue(const tMenuAction& action)
         else if (turnOver)
             *value = action.turnOverValue;
     }
+    KLOG(trigger, MODULE_GAME, method, "Value <%s> = %d", action.argument.c_str(), int(*value));
     if (action.argument == "freePlayRaceType") {
         if (*value == 1)
             record->freePlayLaps = record->freePlayAiPlayers;
