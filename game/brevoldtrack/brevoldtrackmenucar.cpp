@@ -365,7 +365,9 @@ void cBrevoldTrackMenuCarPage::applyPaint()
     record->currConfigDescription[0] = record->currConfigDescriptionLine0[0] = record->currConfigDescriptionLine1[0] =
         '\0';
     if (paint != 0 && world && validCar(car)) {
-        const std::string key = world->getPaintDescriptionKey(record->playerCarName + 4, uint8_t(paint));
+        // The car's ini is named without the "car_" of its asset name.
+        const char* file = std::strlen(record->playerCarName) > 4 ? record->playerCarName + 4 : record->playerCarName;
+        const std::string key = world->getPaintDescriptionKey(file, uint8_t(paint));
         if (key != "NULL" && !key.empty()) {
             const char* text = localised(key.c_str());
             if (std::strcmp(text, key.c_str()) != 0) {

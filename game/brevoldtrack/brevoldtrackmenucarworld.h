@@ -11,7 +11,6 @@ struct cBrevoldTrackMenuScriptNativeStruct;
 // game's car construction, its parts found in the level by name.
 class cBrevoldTrackMenuLevelCarWorld : public IBrevoldTrackMenuCarWorld {
 public:
-    ~cBrevoldTrackMenuLevelCarWorld() override { holdPaintMaterials(nullptr); }
     void setRecord(cBrevoldTrackMenuScriptNativeStruct* newRecord) { record = newRecord; }
     void setGraph(cDependencyGraph* newGraph) { graph = newGraph; }
 
