@@ -39,6 +39,7 @@ int main(int argc, char** argv)
         {"tarmol3", datagen::generateTarmol3},
         {"shaders", datagen::generateShaders},
         {"racing menu screens", datagen::generateRacingMenu},
+        {"racing tutorials", datagen::generateRacingTutorials},
         {"minimap", datagen::generateMinimap},
         {"castle graves", datagen::generateCastleGraves},
     };

@@ -35,6 +35,7 @@ bool generateTarmol3(cOutput& out);
 bool generateShaders(cOutput& out);
 // The racing menu's loading screens and pictures, with their shader.
 bool generateRacingMenu(cOutput& out);
+bool generateRacingTutorials(cOutput& out);
 // The racing game's minimap cursors, its HUD quad and their materials.
 bool generateMinimap(cOutput& out);
 // The zombie mode's graves.
