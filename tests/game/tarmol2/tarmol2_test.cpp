@@ -378,7 +378,9 @@ TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsI
         // The rest of the field was captured with the win: no land is left uncovered.
         EXPECT_EQ(rules->backgroundGeometries[0]->getNVertex(), 0u);
         run(2);
-        hud->keyReturn = 1.0f; // the dialog's own Enter
+        hud->keyReturn = 1.0f; // the dialog's own Enter: the whole count at once
+        run(2);
+        hud->keyReturn = 1.0f; // and on
         run(8);
         EXPECT_TRUE(game.isInMenu()) << log->all();
         EXPECT_EQ(game.getLevel(), nullptr);
@@ -574,6 +576,8 @@ TEST_F(Tarmol2GameOnSampleData, TheMenuLeadsANewPlayerToTheMapIntoALevelAndBack)
         hold(&cTarmol2PlayerControlScriptNativeStruct::keyDown, 60);
         for (uint32_t i = 0; i < 600 && hud->dialogType != cTarmol2HudScriptNativeStruct::DIALOG_WIN; ++i) run(1);
         ASSERT_EQ(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_WIN);
+        run(2);
+        hud->keyReturn = 1.0f; // the whole count at once
         run(2);
         hud->keyReturn = 1.0f;
         run(8);
