@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/object/objecttreecomponent.h"
+#include "base/scene/uvanim.h"
 #include "base/text/text.h"
 #include "game/common/optionalfield.h"
 #include "game/tarmol2/tarmol2.h"
 #include "game/tarmol2/tarmol2gamescript.h"
 #include "game/tarmol2/tarmol2hudlabels.h"
 #include "game/tarmol2/tarmol2hudscript.h"
+#include "game/tarmol2/tarmol2levelobject.h"
 #include "game/tarmol2/tarmol2menupage.h"
 #include "game/tarmol2/tarmol2playercontrolscript.h"
 #include "implementation/base/icursor.h"
@@ -482,7 +485,7 @@ const tMonsterRow MONSTERS[] = {
 };
 constexpr int32_t NUM_MONSTER_TYPES = int32_t(sizeof(MONSTERS) / sizeof(MONSTERS[0]));
 const char* const MONSTER_TITLES[3] = {"monsterDescription_newMonster", "monsterDescription_newBuilding", "padre_hint"};
-constexpr int32_t MONSTER_BLOOD_BAT = 3, MONSTER_BALLISTA = 8;
+constexpr int32_t MONSTER_BLOOD_BAT = 3, MONSTER_BALLISTA = 8, MONSTER_MAGIC_ORB = 11, MONSTER_BAT_CAVE = 12;
 
 bool iconPlacement(const tHud* hud, Vector4* at, Matrix3* rotation)
 {
@@ -539,14 +542,38 @@ void stepMonsterDescriptionDialog(tHud* hud, float dt)
         hud->lastVisible = hud->visible;
         return;
     }
-    if (hud->monster) {
+    if (IObject* monster = hud->monster) {
         Vector4 at(0, 0, 0, 0);
         Matrix3 rotation = Matrix3::identity();
-        if (iconPlacement(hud, &at, &rotation)) {
-            tarmol2MoveObject(hud->monster, at.x, at.y, at.z);
-            if (ITransform* transform = hud->monster->getTransform()) transform->setRotation(rotation);
+        const bool placed = iconPlacement(hud, &at, &rotation);
+        if (placed) tarmol2MoveObject(monster, at.x, at.y, at.z);
+        // Its parts stand in front of it, one after the other.
+        if (auto* tree = dynamic_cast<cObjectTreeComponent*>(monster->getComponent(OBJECT_TREE_COMPONENT)))
+            for (uint16_t i = 0; i < tree->getNChild(); ++i)
+                if (IObject* child = tree->getChild(i)) {
+                    float local[16] = {};
+                    if (ITransform* transform = child->getTransform()) {
+                        transform->registerUpdatePointer(local, UPDATE_LOCAL_MATRIX);
+                        transform->unRegisterUpdatePointer(local);
+                        transform->setPosition(Vector4(local[12], local[13], -0.1f * float(i + 1), 0.0f));
+                    }
+                }
+        // The orb and the cave keep still; the ballista shoots again every 1.5 s.
+        cUvAnimComponent* uv = tarmol2obj::uvOf(monster);
+        if (uv && hud->monsterType != MONSTER_MAGIC_ORB && hud->monsterType != MONSTER_BAT_CAVE &&
+            (uv->isFinished() || !uv->isPlaying())) {
+            if (hud->monsterType == MONSTER_BALLISTA) {
+                hud->monsterDescriptionBallistaAnimationRestartTimer += dt;
+                if (hud->monsterDescriptionBallistaAnimationRestartTimer >= 1.5f) {
+                    hud->monsterDescriptionBallistaAnimationRestartTimer = 0.0f;
+                    tarmol2obj::playOnce(monster);
+                }
+            } else {
+                tarmol2obj::playLoop(monster);
+            }
         }
-        if (hud->monsterType == MONSTER_BALLISTA) hud->monsterDescriptionBallistaAnimationRestartTimer += dt;
+        if (placed)
+            if (ITransform* transform = monster->getTransform()) transform->setRotation(rotation);
     }
     if (hud->keyReturn == 0.0f) return;
     hud->visible = hud->lastVisible = 0;

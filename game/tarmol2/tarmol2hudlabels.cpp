@@ -28,6 +28,8 @@ constexpr const char* SCORE_FONT = "Otari-Bold_yellow";
 constexpr const char* SIMPLE_FONT = "Otari-Bold_simple";
 const float DARK[4] = {0.2353f, 0.0941f, 0.0078f, 1.0f};
 const float RED[4] = {0.746f, 0.0f, 0.0f, 1.0f};
+// The sample data's score font is white: the score and the total take its yellow here.
+const float SCORE_YELLOW[4] = {1.0f, 0.85f, 0.2f, 1.0f};
 
 struct tTextDesign {
     const char* placement;
@@ -144,7 +146,7 @@ void createTexts(cTarmol2HudScriptNativeStruct* hud, bool zombieMode)
         text->setLevel(hud->hudLevel);
         text->setAlignment(d.alignment);
         if (i == TEXT_SCORE)
-            text->setColor(1.0f, 0.85f, 0.2f, 1.0f);
+            text->setColor(SCORE_YELLOW[0], SCORE_YELLOW[1], SCORE_YELLOW[2], SCORE_YELLOW[3]);
         else
             text->setColor(1.0f, 0.8f, 0.0f, 1.0f);
         const char* placement = i == TEXT_FLAGS && zombieMode ? "toDo_graves" : d.placement;
@@ -169,7 +171,7 @@ void createTexts(cTarmol2HudScriptNativeStruct* hud, bool zombieMode)
         const bool total = i == NUM_STAT_TYPES - 1;
         Matrix3 rotation = Matrix3::identity();
         hud->statTexts[i][1] = placedText(fonts, hud->hudLevel, total ? SCORE_FONT : SIMPLE_FONT, placement,
-                                          total ? nullptr : RED, total ? 0 : 2, statisticTextScale(i) / LINE_HEIGHT,
+                                          total ? SCORE_YELLOW : RED, total ? 0 : 2, statisticTextScale(i) / LINE_HEIGHT,
                                           &rotation);
         if (hud->statTextDefaultRotations) hud->statTextDefaultRotations[i] = rotation;
         hud->stats[i] = 0;
