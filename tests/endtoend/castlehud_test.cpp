@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -153,13 +154,28 @@ TEST(CastleHud, TheLabelsShowThePauseAnswersKeysAndMouseAndTheWinCounts)
     ASSERT_GT(occurrences(game.run.log(), "Dialog 1 closes"), closes) << game.run.log();
     game.display.mouseMove(game.window, 20, 20);
 
+    // The capture indicator, at (1250, 40): light added to the green bar while
+    // a line is drawn (red and blue rise with it), nothing before.
+    auto indicatorOf = [&](const tPicture& p) {
+        size_t n = 0;
+        for (int32_t y = layoutY(40) - 12; y < layoutY(40) + 12; ++y)
+            for (int32_t x = layoutX(1230); x < std::min(layoutX(1270), p.width); ++x) {
+                const uint32_t c = p.at(x, y);
+                n += ((c >> 16) & 0xFF) > 96 && (c & 0xFF) > 96;
+            }
+        return n;
+    };
+    EXPECT_LT(indicatorOf(start), 20u);
     // A line off the edge round the level's flag wins it.
     const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
+    size_t indicator = 0;
     for (const auto& [key, time] : LEGS) {
         game.display.keyDown(key);
         std::this_thread::sleep_for(time);
         game.display.keyUp(key);
+        if (indicator == 0) indicator = indicatorOf(game.picture());
     }
+    EXPECT_GT(indicator, 60u) << "the capture indicator while the line is drawn";
     ASSERT_TRUE(game.run.waitForLog("Dialog 2 opens", 20s)) << game.run.log();
     std::this_thread::sleep_for(300ms);
     const tPicture won = game.picture();
