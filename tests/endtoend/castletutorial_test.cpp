@@ -68,7 +68,8 @@ TEST(CastleTutorial, TheFirstMessageShowsOverTheFirstBoxAndEnterMovesToTheNext)
     for (int32_t y = 0; y < picture.height; ++y)
         for (int32_t x = 0; x < picture.width; ++x) {
             const uint32_t colour = picture.at(x, y);
-            const bool uncaptured = colourDistance(colour, UNCAPTURED) <= 16;
+            // Close: the edges of the HUD's yellow labels over the green bar come within 16.
+            const bool uncaptured = colourDistance(colour, UNCAPTURED) <= 6;
             if (uncaptured) grow(box, x, y);
             if (uncaptured || colourDistance(colour, BLACK) <= 8) grow(field, x, y);
         }

@@ -42,6 +42,7 @@ int main(int argc, char** argv)
         {"racing tutorials", datagen::generateRacingTutorials},
         {"minimap", datagen::generateMinimap},
         {"castle graves", datagen::generateCastleGraves},
+        {"castle hud", datagen::generateCastleHud},
     };
     bool ok = true;
     for (const tPart& part : parts) {

@@ -16,6 +16,7 @@ bool writeMaterial(cOutput& out, const std::string& name, const std::string& com
                    bool flat = false);
 
 bool generateTrack(cOutput& out);
+bool generateCastleHud(cOutput& out);
 bool generateCars(cOutput& out);
 bool generateCastleObjects(cOutput& out);
 // The TrueType files come from `fontFolder` (DejaVu).
