@@ -42,6 +42,7 @@ const tFontDesign FONTS[] = {
     {"dejavu_mono", "DejaVuSansMono-Bold.ttf", 40.0f, "lap times and speeds, every character equally wide", nullptr},
     {"Otari-Bold", "DejaVuSans-Bold.ttf", 40.0f, "the castle HUD's labels", nullptr},
     {"Otari-Bold_yellow", "DejaVuSans-Bold.ttf", 40.0f, "the castle HUD's score, coloured by the text", nullptr},
+    {"Otari-Bold_simple", "DejaVuSans-Bold.ttf", 40.0f, "the name line of the castle achievement banner", nullptr},
     {"EditorTahoma", "DejaVuSans.ttf", 40.0f, "the level editor's right-panel texts", "hud"},
 };
 
