@@ -41,6 +41,7 @@ int main(int argc, char** argv)
         {"racing menu screens", datagen::generateRacingMenu},
         {"minimap", datagen::generateMinimap},
         {"castle graves", datagen::generateCastleGraves},
+        {"castle score numbers", [&](datagen::cOutput& o) { return datagen::generateCastleScores(o, fontFolder); }},
     };
     bool ok = true;
     for (const tPart& part : parts) {
