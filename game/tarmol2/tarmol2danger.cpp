@@ -47,7 +47,8 @@ tTarmol2Indicator tarmol2PlaceIndicator(const float centre[2], const float half[
     tTarmol2Indicator out{};
     out.offScreen = std::fabs(dx) > half[0] || std::fabs(dy) > half[1];
     if (out.offScreen) {
-        const float s = std::min(dx != 0.0f ? half[0] / std::fabs(dx) : 1.0f, dy != 0.0f ? half[1] / std::fabs(dy) : 1.0f);
+        const float s =
+            std::min(dx != 0.0f ? half[0] / std::fabs(dx) : 1.0f, dy != 0.0f ? half[1] / std::fabs(dy) : 1.0f);
         dx *= s;
         dy *= s;
     }

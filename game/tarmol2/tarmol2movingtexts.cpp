@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "base/level/level.h"
 #include "base/scene/uvanim.h"
@@ -43,10 +44,19 @@ constexpr float SPEED = 110.0f;
 // Layout pixels of one text unit (the font's line) at scale 1.
 constexpr float TEXT_UNIT = 60.0f;
 
-bool isCombo(int32_t type) { return type >= 0 && type <= 3; }
-bool isLabel(int32_t type) { return type >= 4 && type <= 17; }
+bool isCombo(int32_t type)
+{
+    return type >= 0 && type <= 3;
+}
+bool isLabel(int32_t type)
+{
+    return type >= 4 && type <= 17;
+}
 
-float clampOr(float v, float lo, float hi, float nanValue) { return std::isnan(v) ? nanValue : std::clamp(v, lo, hi); }
+float clampOr(float v, float lo, float hi, float nanValue)
+{
+    return std::isnan(v) ? nanValue : std::clamp(v, lo, hi);
+}
 
 void place(IObject* object, float x, float y, float z)
 {
@@ -67,8 +77,9 @@ void placeText(tRecord* stmp, uint32_t slot, float x, float y, float z)
 
 void scaleText(cText* text, float scale)
 {
-    if (text) text->setRotation(Matrix3(Vector3(scale * TEXT_UNIT, 0.0f, 0.0f), Vector3(0.0f, scale * TEXT_UNIT, 0.0f),
-                                        Vector3(0.0f, 0.0f, 1.0f)));
+    if (text)
+        text->setRotation(Matrix3(Vector3(scale * TEXT_UNIT, 0.0f, 0.0f), Vector3(0.0f, scale * TEXT_UNIT, 0.0f),
+                                  Vector3(0.0f, 0.0f, 1.0f)));
 }
 
 // The five per-text arrays grown by one entry; false (nothing lost) when memory runs out.
@@ -88,7 +99,9 @@ bool growEntries(tRecord* stmp)
 void removeEntry(tRecord* stmp, int32_t index)
 {
     const size_t later = size_t(stmp->nMovingTexts - index - 1);
-    auto shift = [index, later](auto* array) { std::memmove(array + index, array + index + 1, later * sizeof(*array)); };
+    auto shift = [index, later](auto* array) {
+        std::memmove(array + index, array + index + 1, later * sizeof(*array));
+    };
     shift(stmp->movingTextCustomTextIndices);
     shift(stmp->movingTextTypes);
     shift(stmp->movingTextTimers);
@@ -133,8 +146,13 @@ uint16_t tarmol2ScoreFrame(int32_t type, uint8_t difficulty)
 {
     if (isCombo(type)) return uint16_t(2 * (difficulty + 4 * (type / 2)) + type % 2);
     switch (type) {
-    case 5: case 7: case 12: case 14: case 17: return uint16_t(difficulty + 4);
-    case 10: case 15: return uint16_t(difficulty + 8);
+    case 5:
+    case 7:
+    case 12:
+    case 14:
+    case 17: return uint16_t(difficulty + 4);
+    case 10:
+    case 15: return uint16_t(difficulty + 8);
     case 9: return uint16_t(difficulty + 20);
     default: return difficulty;
     }
@@ -161,7 +179,8 @@ void cTarmol2GameScript::createMovingTexts(tRecord* stmp)
 {
     static const char* method = "cTarmol2GameScript::createMovingTexts";
     for (uint32_t t = 0; t < NUM_TEXT_TYPES; ++t)
-        stmp->movingTextObjIds[t] = stmp->level && LABEL_MODELS[t] ? stmp->level->loadObject(LABEL_MODELS[t]) : ILevel::NO_OBJECT;
+        stmp->movingTextObjIds[t] =
+            stmp->level && LABEL_MODELS[t] ? stmp->level->loadObject(LABEL_MODELS[t]) : ILevel::NO_OBJECT;
     for (uint32_t t = 0; t < NUM_SCORE_TYPES; ++t)
         stmp->movingTextScoreObjIds[t] = stmp->level ? stmp->level->loadObject(SCORE_MODELS[t]) : ILevel::NO_OBJECT;
     stmp->nMovingTexts = 0;
@@ -272,8 +291,7 @@ void cTarmol2GameScript::startMovingText(tRecord* stmp, int32_t type, float x, f
     y = clampOr(y, 172.5f, 787.5f, 172.5f);
     const float z = isCombo(type) ? 18.0f : 18.5f;
     const float below = isCombo(type) ? 40.0f : 25.0f;
-    IObject* label = createInstance(stmp, stmp->movingTextObjIds[type < 18 ? type : 0], "mt%d_%d", type, index);
-    if (type == 17) label = nullptr;
+    IObject* label = createInstance(stmp, stmp->movingTextObjIds[type], "mt%d_%d", type, index);
     IObject* score = createInstance(stmp, stmp->movingTextScoreObjIds[isCombo(type) ? 0 : 1], "mts%d_%d", type, index);
     place(label, x, y, z);
     tarmol2Turn(label, 0.0f, 0.8f, 0.8f);

@@ -32,7 +32,7 @@ constexpr float PIXEL_HEIGHT = 28.0f;
 const double FACTORS[4] = {1.0, 1.5, 2.0, 3.0};
 
 struct tSheet {
-    const char* name;        // "Common/texts/<name>": model, material and texture
+    const char* name; // "Common/texts/<name>": model, material and texture
     const char* description;
     std::vector<int> points; // per frame; 0 leaves the frame empty
 };
@@ -67,7 +67,7 @@ std::string tga(int width, int height, const std::vector<uint8_t>& alpha)
     u8(0), u8(0), u8(2);   // no id, no colour map, uncompressed true colour
     u16(0), u16(0), u8(0); // colour map fields
     u16(0), u16(0), u16(uint16_t(width)), u16(uint16_t(height));
-    u8(32), u8(0x28); // BGRA, first row at the top
+    u8(32), u8(0x28);                                        // BGRA, first row at the top
     for (uint8_t a : alpha) u8(64), u8(215), u8(255), u8(a); // gold
     return out;
 }
@@ -129,7 +129,8 @@ std::string model(const tSheet& sheet, int sheetHeight)
     out += "\t\t</polygons>\n\t</mesh>\n\t<animations>\n\t\t<animation interpolation=\"step\" />\n";
     for (size_t f = 0; f < sheet.points.size(); ++f) {
         out += "\t\t\t<frame time=\"" + number(0.1 * double(f)) + "\">\n";
-        out += "\t\t\t\t<translate triangleId=\"0\" u=\"0\" v=\"" + number(cell * double(f)) + "\" />\n\t\t\t</frame>\n";
+        out +=
+            "\t\t\t\t<translate triangleId=\"0\" u=\"0\" v=\"" + number(cell * double(f)) + "\" />\n\t\t\t</frame>\n";
     }
     out += "\t\t</animation>\n\t</animations>\n</object>\n";
     return out;

@@ -26,7 +26,8 @@ protected:
     void SetUp() override
     {
         LevelObjects::SetUp();
-        for (const char* label : LABELS) write(std::string("objects/Common/texts/") + label + ".kmf", squareModel(nullptr));
+        for (const char* label : LABELS)
+            write(std::string("objects/Common/texts/") + label + ".kmf", squareModel(nullptr));
         for (const char* score : {"textComboScore", "textCaptureScore"})
             write(std::string("objects/Common/texts/") + score + ".kmf", animatedModel(nullptr, 32));
         ASSERT_NE(load(""), nullptr);
@@ -62,10 +63,11 @@ TEST(Tarmol2MovingTextFrames, EachTypeShowsItsPointsAtTheDifficulty)
         uint8_t difficulty;
         uint16_t frame;
     } cases[] = {
-        {4, 0, 0},  {4, 3, 3},   {5, 1, 5},  {7, 0, 4},   {12, 2, 6}, {14, 0, 4}, {17, 3, 7}, // 500 points
-        {10, 0, 8}, {15, 2, 10},                                                            // 1000 and 2000
-        {9, 1, 21},                                                                         // 4000
-        {0, 0, 0},  {1, 0, 1},   {2, 0, 8},  {3, 0, 9},   {0, 3, 6},  {3, 3, 15},            // combo levels
+        {4, 0, 0},  {4, 3, 3},                                                   // 1000 points
+        {5, 1, 5},  {7, 0, 4},   {12, 2, 6}, {14, 0, 4}, {17, 3, 7},             // 500
+        {10, 0, 8}, {15, 2, 10},                                                 // 1000 and 2000
+        {9, 1, 21},                                                              // 4000
+        {0, 0, 0},  {1, 0, 1},   {2, 0, 8},  {3, 0, 9},  {0, 3, 6},  {3, 3, 15}, // combo levels
     };
     for (const auto& c : cases)
         EXPECT_EQ(tarmol2ScoreFrame(c.type, c.difficulty), c.frame) << c.type << " at " << int(c.difficulty);
@@ -111,8 +113,8 @@ TEST_F(Tarmol2MovingTexts, LabelsAreKeptOnTheFieldAndFlyToTheScore)
         float x, y;
         float startX, startY, below;
     } cases[] = {
-        {7, 50.0f, 900.0f, 100.0f, 787.5f, 25.0f},   // clamped into the field
-        {16, NAN, NAN, 100.0f, 172.5f, 25.0f},       // no position at all
+        {7, 50.0f, 900.0f, 100.0f, 787.5f, 25.0f},    // clamped into the field
+        {16, NAN, NAN, 100.0f, 172.5f, 25.0f},        // no position at all
         {2, 1300.0f, 100.0f, 1180.0f, 172.5f, 40.0f}, // a combo text
     };
     for (const auto& c : cases) {
@@ -225,9 +227,9 @@ TEST(Tarmol2DangerIndicators, IndicatorsStandOnTheViewEdgeTowardsTheObject)
         bool offScreen;
         float atX, atY, angle;
     } cases[] = {
-        {700, 500, false, 700, 507, std::atan2(100.0f, 60.0f) - pi / 2}, // in sight: where it is, hidden
-        {2560, 400, true, 1280, 407, -pi / 2},                            // right: on the right edge
-        {640, -1600, true, 640, 7, -pi},                                  // far below
+        {700, 500, false, 700, 507, std::atan2(100.0f, 60.0f) - pi / 2},      // in sight: where it is, hidden
+        {2560, 400, true, 1280, 407, -pi / 2},                                // right: on the right edge
+        {640, -1600, true, 640, 7, -pi},                                      // far below
         {2560, 1600, true, 1280, 807, std::atan2(1200.0f, 1920.0f) - pi / 2}, // towards a corner
     };
     for (const auto& c : cases) {
