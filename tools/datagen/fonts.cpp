@@ -42,7 +42,7 @@ const tFontDesign FONTS[] = {
     {"dejavu_mono", "DejaVuSansMono-Bold.ttf", 40.0f, "lap times and speeds, every character equally wide", nullptr},
     {"Otari-Bold", "DejaVuSans-Bold.ttf", 40.0f, "the castle HUD's labels", "hud"},
     {"Otari-Bold_yellow", "DejaVuSans-Bold.ttf", 40.0f, "the castle HUD's score, coloured by the text", "hud"},
-    {"Otari-Bold_simple", "DejaVuSans-Bold.ttf", 40.0f, "the castle HUD's win statistics and questions", "hud"},
+    {"Otari-Bold_simple", "DejaVuSans-Bold.ttf", 40.0f, "the castle achievement banner's name line, the HUD's win statistics and questions", "hud"},
     {"EditorTahoma", "DejaVuSans.ttf", 40.0f, "the level editor's right-panel texts", "hud"},
 };
 

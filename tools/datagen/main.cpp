@@ -43,6 +43,7 @@ int main(int argc, char** argv)
         {"minimap", datagen::generateMinimap},
         {"castle graves", datagen::generateCastleGraves},
         {"castle hud", datagen::generateCastleHud},
+        {"castle score numbers", [&](datagen::cOutput& o) { return datagen::generateCastleScores(o, fontFolder); }},
     };
     bool ok = true;
     for (const tPart& part : parts) {

@@ -41,5 +41,7 @@ bool generateRacingTutorials(cOutput& out);
 bool generateMinimap(cOutput& out);
 // The zombie mode's graves.
 bool generateCastleGraves(cOutput& out);
+// The score numbers of the castle game's moving texts (DejaVu from `fontFolder`).
+bool generateCastleScores(cOutput& out, const std::string& fontFolder);
 
 } // namespace datagen
