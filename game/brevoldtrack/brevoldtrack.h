@@ -389,6 +389,17 @@ protected:
     virtual void killAiGraph();
     virtual void createPlayerCars();
     virtual void initAiCars();
+    // The LAN race (brevoldtracklanracesetup.cpp): the other machines' cars,
+    // the LAN race script and its shared fields, the cars on the transmitter.
+    bool isLobbyLanRace() const;
+    bool lobbyPlayerCar(char* car, char* wheel, char* paint, uint32_t size) const;
+    void registerCarWithTransmitter(tBrevoldTrackCarRecord* record, uint32_t k);
+    void initOnlineCars();
+    // AI car i on its start point; in a LAN race the lobby slot's, and on the transmitter.
+    void placeAiCarForLan(tBrevoldTrackCarRecord* record, uint8_t i);
+    void initLanGameScript();
+    void killLanGame();
+    IScriptComponent* lanGameScriptComponent = nullptr;
     virtual void initPlayerCarPosition();
     void placeCar(tBrevoldTrackCarRecord* record, uint8_t startPoint);
 

@@ -364,17 +364,22 @@ bool cBrevoldTrack::readPlayerAiControl(const char* raceIniName)
 void cBrevoldTrack::createPlayerCars()
 {
     if (!raceConfig) return;
-    withCarPaint(raceConfig->getPlayerCarName(), raceConfig->getPlayerCarMaterial(), [&] {
-        playerCarRecord = createCar(raceConfig->getPlayerCarName(), raceConfig->getPlayerWheelName(), false,
-                                    dependencyGraph, nullptr, false, globalLevel, true);
+    // A LAN race drives the car chosen in the lobby.
+    char lobbyCar[32], lobbyWheel[32], lobbyPaint[32];
+    const bool fromLobby = lobbyPlayerCar(lobbyCar, lobbyWheel, lobbyPaint, sizeof(lobbyCar));
+    const char* carName = fromLobby ? lobbyCar : raceConfig->getPlayerCarName();
+    const char* wheelName = fromLobby ? lobbyWheel : raceConfig->getPlayerWheelName();
+    const char* material = fromLobby ? lobbyPaint : raceConfig->getPlayerCarMaterial();
+    withCarPaint(carName, material, [&] {
+        playerCarRecord = createCar(carName, wheelName, false, dependencyGraph, nullptr, false, globalLevel, true);
     });
     if (!playerCarRecord) return;
+    registerCarWithTransmitter(playerCarRecord, lanUserId());
     setUpPlayerCarEffects(playerCarRecord);
     tBrevoldTrackCarRecordData* car =
         playerCarRecord->carComponent ? cBrevoldTrackCarControlScriptNativeStruct::of(playerCarRecord->carComponent->getEnvironment())
                                       : nullptr;
     if (car) {
-        const char* material = raceConfig->getPlayerCarMaterial();
         car->configurationID = material && std::strcmp(material, "NULL") != 0 ? int32_t(std::atoi(material)) - 1 : -1;
         // A race without a driver at the keys (demo and test races) hands the player's car to the AI.
         if (readPlayerAiControl(raceIniName)) car->aiControl = 1;
@@ -407,7 +412,7 @@ void cBrevoldTrack::initAiCars()
             std::snprintf(name, sizeof(name), "aiCar%uScriptEnvironment", unsigned(i));
             raceConfigResource->addBaseNamed(name, environment);
         }
-        placeCar(record, uint8_t(i + 1));
+        placeAiCarForLan(record, i);
     }
     // The behaviour values of the race go into the AI cars now that they exist.
     if (raceConfigResource && raceConfig->getNumAiOpponent() > 0) raceConfigResource->load();

@@ -289,12 +289,25 @@ void cBrevoldTrackLobby::clearChat()
     for (uint32_t i = 0; i < NUM_CHAT_LINES; ++i) chatLine(*record, i)[0] = recvChatLine(*record, i)[0] = 0;
 }
 
+void cBrevoldTrackLobby::showLobbyButtons(bool host)
+{
+    // The host's first button starts the race, a player's marks him ready.
+    if (!menu) return;
+    menu->renamePagePoint("lobby_14", host ? "start" : "ready");
+    menu->renamePagePoint("lobby_15", "back");
+    menu->renamePagePoint("lobby_16", host ? "ready" : "start");
+    menu->setLabelText("lobby_14", host ? "START" : "READY");
+    menu->setLabelText("lobby_15", "BACK");
+    menu->setLabelText("lobby_16", "");
+}
+
 void cBrevoldTrackLobby::hostGame()
 {
     cGameServer* s = gameServer();
     if (!record || !s) return;
     keepRunningInBackground(true);
     s->disconnectByAddress(BROADCAST);
+    showLobbyButtons(true);
     s->hostLanGame(profileName());
     startOrganizer(true);
     record->lobbyStartRace = record->nLobbyPlayer = record->prevNLobbyPlayer = 0;
@@ -344,6 +357,7 @@ bool cBrevoldTrackLobby::connectToLobbyServer(const char* serverName)
     for (uint32_t k = 0; k < NUM_SLOTS; ++k) slotReady(*record, k) = slotConfirmed(*record, k) = 0;
     clearChat();
     startOrganizer(false);
+    showLobbyButtons(false);
     record->lobbyPlayerFlashTime = 0.0f;
     record->lobbyPlayer0Timeout = keepAlive();
     record->lobbyState = 3;
@@ -375,6 +389,7 @@ bool cBrevoldTrackLobby::connectToIp(uint32_t ip, uint32_t port)
     if (!connected) KLOG_ERR(MODULE_GAME, method, "No game answers at %s:%u", address, port);
     clearChat();
     startOrganizer(false);
+    showLobbyButtons(false);
     record->lobbyPlayer0Timeout = keepAlive();
     record->playerRole = LOBBY_PLAYER;
     return connected;
@@ -550,7 +565,9 @@ void cBrevoldTrackLobby::drawStartPoints()
 
 void cBrevoldTrackLobby::stepLobby(float frameTime)
 {
-    if (!record) return;
+    // While its race runs the lobby waits: the race has the connection, and
+    // the lobby's keep-alive does not travel then.
+    if (!record || globalLoopScriptComponent) return;
     checkReceivedValues();
     const uint8_t u = ownUserId();
     if (u != loggedUserId) {
@@ -806,8 +823,11 @@ void cBrevoldTrackLobby::stepMultiplayerLobbyReturn(float frameTime)
         hostGame();
         if (menu) menu->setActivePage("MultiplayerLobby");
         KLOG_DBG(MODULE_GAME, "cBrevoldTrackMenuScript::stepMultiplayerLobbyReturn", DBG_1, "LOBBY HOST CONNECTED");
+        KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::stepMultiplayerLobbyReturn", "Back in the LAN lobby as its host");
     } else if (record->playerRole == LOBBY_PLAYER_CANDIDATE && record->lobbyState == 1) {
         if (menu) menu->setActivePage("MultiplayerLobby");
+        KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::stepMultiplayerLobbyReturn",
+                 "Back in the LAN lobby, waiting for its host");
         listenForServers();
         keepRunningInBackground(false);
         record->lobbyState = 2;

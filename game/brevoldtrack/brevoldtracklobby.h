@@ -21,6 +21,10 @@ public:
     virtual void setObjectVisible(const char* name, bool visible) = 0;
     virtual void playSound(const char* cue) = 0;
     virtual const char* getProfileName() = 0;
+    // Every point of the lobby page whose objectName is `objectName` gets `id`.
+    virtual void renamePagePoint(const char*, const char*) {}
+    // A label of the lobby page shows `text`.
+    virtual void setLabelText(const char*, const char*) {}
 };
 
 // The multiplayer lobby of the menu: hosting and joining a LAN game, the
@@ -50,6 +54,8 @@ public:
     void setEnvironment(IScriptEnvironment* environment) { menuEnvironment = environment; }
 
     void hostGame();
+    // The lobby page's buttons and their labels for the host or a player.
+    void showLobbyButtons(bool host);
     bool connectToLobbyServer(const char* serverName);
     bool connectToIp(uint32_t ip, uint32_t port);
     void connectToLobby(uint64_t lobbyId);

@@ -56,6 +56,23 @@ public:
         return name && name[0] ? name : "Player";
     }
 
+    void renamePagePoint(const char* objectName, const char* id) override
+    {
+        if (tMenuPage* page = script.getDescription().findPage(LOBBY_PAGE))
+            for (tMenuPoint& point : page->points)
+                if (point.objectName == objectName) point.id = id;
+    }
+    void setLabelText(const char* name, const char* text) override
+    {
+        tMenuPage* page = script.getDescription().findPage(LOBBY_PAGE);
+        tMenuLabel* label = page ? page->findLabel(name) : nullptr;
+        if (!label) return;
+        label->value = text ? text : "";
+        label->hasRefValue = 0;
+        label->hasFormat = false;
+        label->needsRefresh = 1;
+    }
+
     cBrevoldTrackMenuScript& script;
     cBrevoldTrackMenuScriptNativeStruct* record = nullptr;
 };

@@ -329,7 +329,10 @@ void cBrevoldTrack::initLanGameRaceConfigResource(const char* iniName)
         raceConfig->setNumAiOpponent(0);
     }
     releaseKernelObject(reader);
-    resource->setLaps(getMenuInt("lobbyLapNumber"));
+    // A race of no laps never ends: the lobby's count is one lap at least.
+    const int32_t laps = getMenuInt("lobbyLapNumber");
+    if (laps < 1) KLOG_WRN(MODULE_GAME, method, "The lobby asks for %d laps; the race has one", int(laps));
+    resource->setLaps(laps < 1 ? 1 : laps);
     resource->setInitialScore(MENU_INITIAL_SCORE);
     copyLobbyServerName();
 }

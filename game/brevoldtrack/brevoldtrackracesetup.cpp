@@ -206,6 +206,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     initAiGraph();
     createPlayerCars();
     initAiCars();
+    initOnlineCars();
     initMinimap();
     initRaceScreens();
     trace(method, __LINE__);
@@ -218,6 +219,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     switchCamera("Player_followCamera0");
     initAnimatedCameras();
     if (menuLoaded) initCutScene();
+    if (isLobbyLanRace() || networkRace) initLanGameScript();
     if (options && options->getAnimCurveEditorEnabled()) initAnimCurveEditor();
     if (raceStartedFromMenu) bindRaceCountdown();
     setupRaceMode(raceType);
@@ -379,6 +381,7 @@ void cBrevoldTrack::tearDownRace()
 {
     static const char* method = "cBrevoldTrack::tearDownRace";
     unbindRaceCountdown();
+    killLanGame();
     if (environmentConfigResource && globalLevel) environmentConfigResource->removeBase(globalLevel);
     releaseKernelObject(environmentConfigResource);
     environmentConfigResource = nullptr;

@@ -1,10 +1,15 @@
 // Two racing-game programs on one machine meet in a LAN lobby: one hosts
 // from the multiplayer page by keys, the other joins by the address and
 // port on its command line; both see the other's car, and both run the
-// race start once the joined player is ready and the host starts.
+// race start once the joined player is ready and the host starts. Then they
+// race one lap against each other (each car handed to the AI driver), both
+// end with the same standings and both go back to the lobby.
 
 #include <signal.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -41,6 +46,53 @@ uint16_t freeGamePort()
     return 0;
 }
 
+// Presses the key until the log shows the answer after the press.
+bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, const std::string& answer,
+                std::chrono::seconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    const size_t from = run.log().size();
+    while (std::chrono::steady_clock::now() < end && run.running()) {
+        if (display.focusWindowOf(run.pid()) == 0) return false;
+        display.keyDown(key);
+        for (int i = 0; i < 10 && run.log().find(answer, from) == std::string::npos; ++i)
+            std::this_thread::sleep_for(20ms);
+        display.keyUp(key);
+        for (int i = 0; i < 50 && run.log().find(answer, from) == std::string::npos; ++i)
+            std::this_thread::sleep_for(20ms);
+        if (run.log().find(answer, from) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// The text of the log line that starts with `prefix`, after it; empty when none.
+std::string lineAfter(const std::string& log, const std::string& prefix)
+{
+    const size_t at = log.find(prefix);
+    if (at == std::string::npos) return std::string();
+    const size_t end = log.find('\n', at);
+    return log.substr(at + prefix.size(), end == std::string::npos ? std::string::npos : end - at - prefix.size());
+}
+
+// A LAN race of one lap in the run's copy of the data, with the player's car
+// driven by the AI.
+void oneLapRaces(const cProgramRun& run)
+{
+    std::string menu;
+    {
+        std::ifstream in(run.workFile("ini/menu.ini"));
+        menu.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t laps = menu.find("lobbyLapNumber = ");
+    ASSERT_NE(laps, std::string::npos);
+    menu.replace(laps, menu.find('\n', laps) - laps, "lobbyLapNumber = 1");
+    std::ofstream(run.workFile("ini/menu.ini"), std::ios::trunc) << menu;
+    for (const auto& entry : std::filesystem::directory_iterator(run.workFile("ini/race"))) {
+        std::ofstream race(entry.path(), std::ios::app);
+        race << "\nplayerAiControl=1\n";
+    }
+}
+
 } // namespace
 
 TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
@@ -52,6 +104,7 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     const std::string portSwitch = "-lanPort=" + std::to_string(port);
 
     cProgramRun host("vyrant", "", true);
+    oneLapRaces(host);
     host.start(display.environment(), {"-autousertest", portSwitch});
     ASSERT_TRUE(host.waitForLog("Active page: MainMenu", 30s)) << host.log();
     ASSERT_TRUE(host.waitForLog("Load finished:", 20s)) << host.log();
@@ -65,6 +118,7 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     ASSERT_TRUE(host.waitForLog("Lobby slot 0 (ready): ", 5s)) << host.log();
 
     cProgramRun client("vyrant", "", true);
+    oneLapRaces(client);
     client.start(display.environment(), {"-autousertest", "+connect", "127.0.0.1:" + std::to_string(port)});
     ASSERT_TRUE(client.waitForLog("Joining the game at 127.0.0.1:" + std::to_string(port), 40s)) << client.log();
     // Each shows the other's slot with its car.
@@ -83,6 +137,25 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
 
     EXPECT_TRUE(host.waitForLog("Load finished: startRaceSeq", 60s)) << host.log();
     EXPECT_TRUE(client.waitForLog("Load finished: startRaceSeq", 60s)) << client.log();
+
+    // The race loads on both; a machine is ready once loaded (the race has no
+    // intro to press a key in), and the host starts when both are.
+    ASSERT_TRUE(host.waitForLog("LAN race of 2 cars (0 AI) as user 0", 60s)) << host.log();
+    ASSERT_TRUE(client.waitForLog("LAN race of 2 cars (0 AI) as user 1", 60s)) << client.log();
+    EXPECT_TRUE(host.waitForLog("Ready for the LAN race (user 0", 20s)) << host.log();
+    EXPECT_TRUE(client.waitForLog("Ready for the LAN race (user 1", 20s)) << client.log();
+    ASSERT_TRUE(host.waitForLog("The LAN race runs with 2 cars", 20s)) << host.log() << client.log();
+    ASSERT_TRUE(client.waitForLog("The LAN race runs with 2 cars", 20s)) << client.log();
+
+    // Each machine's AI-driven car laps; both end with one table.
+    const std::string standings = "LAN race standings of 2 players: ";
+    ASSERT_TRUE(host.waitForLog(standings, 60s)) << host.log() << "\n--- the joined program:\n" << client.log();
+    ASSERT_TRUE(client.waitForLog(standings, 30s)) << client.log();
+    EXPECT_EQ(lineAfter(client.log(), standings), lineAfter(host.log(), standings));
+
+    // Continue on the summary: both go back to the lobby.
+    EXPECT_TRUE(pressUntil(display, host, "Return", "Back in the LAN lobby", 40s)) << host.log();
+    EXPECT_TRUE(pressUntil(display, client, "Return", "Back in the LAN lobby", 40s)) << client.log();
     EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
     EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
 }

@@ -3,6 +3,7 @@
 // shares and the paint materials. A car's chassis frame has x forward (where
 // the physics car puts its front axle), y up and z across; the wheels are
 // placed by the physics car, so a wheel model is centred on its axle (z).
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -91,10 +92,10 @@ void prism(cMesh& mesh, const std::string& material, const std::vector<tVec3>& p
     for (size_t i = 0; i < n; ++i) mesh.quad(material, at(i, z1), at(i, z0), at(i + 1, z0), at(i + 1, z1));
 }
 
-cMesh carModel(const tCarShape& car)
+cMesh carModel(const tCarShape& car, const std::string& name)
 {
-    const std::string body = std::string("custom/car_") + car.number + "_body_01";
-    const std::string glass = std::string("custom/car_") + car.number + "_glass_01";
+    const std::string body = "custom/" + name + "_body_01";
+    const std::string glass = "custom/" + name + "_glass_01";
     const double front = car.length * 0.5, rear = -front, half = car.width * 0.5;
     cMesh mesh;
     // Lower body: flat floor, square tail, the bonnet falling to the nose.
@@ -187,28 +188,46 @@ cMesh nitroFlame()
     return mesh;
 }
 
+// One car of a shape under a name: its model in "objects/cars/<name without
+// "car_", lower case>/", its wheels as "<wheel>_left" and "_right", and its
+// five paints; the car file is the caller's.
+bool writeCar(cOutput& out, const tCarShape& car, const std::string& name, const std::string& wheelName,
+              bool withCollision)
+{
+    bool ok = true;
+    std::string folder = name.size() > 4 ? name.substr(4) : name;
+    for (char& c : folder) c = char(std::tolower(static_cast<unsigned char>(c)));
+    folder = "objects/cars/" + folder + "/";
+    ok &= out.write(folder + name + ".kmf", kmfText(carModel(car, name)));
+    if (withCollision) ok &= out.write(folder + name + "_coll.kmf", kmfText(collisionModel(car)));
+    const std::string wheel = kmfText(wheelModel(car));
+    ok &= out.write("objects/cars/wheels/" + wheelName + "_left.kmf", wheel);
+    ok &= out.write("objects/cars/wheels/" + wheelName + "_right.kmf", wheel);
+    for (int p = 0; p < 5; ++p) {
+        const std::string paint = "0" + std::to_string(p + 1);
+        ok &= writeMaterial(out, "custom/" + name + "_body_" + paint,
+                            name + " (" + car.description + "), paint " + paint + ".", car.paints[p]);
+        ok &= writeMaterial(out, "custom/" + name + "_glass_" + paint, name + "'s windows, paint " + paint + ".",
+                            car.glass);
+    }
+    return ok;
+}
+
 } // namespace
+
+bool writeSampleCarAs(cOutput& out, uint32_t shape, const std::string& name, const std::string& wheelName)
+{
+    return writeCar(out, CARS[shape % (sizeof CARS / sizeof CARS[0])], name, wheelName, true);
+}
 
 bool generateCars(cOutput& out)
 {
     bool ok = true;
     for (const tCarShape& car : CARS) {
         const std::string name = std::string("car_") + car.number;
-        const std::string folder = std::string("objects/cars/") + car.number + "/";
-        ok &= out.write(folder + name + ".kmf", kmfText(carModel(car)));
         // The first car keeps its hand-made collision box: the oval's races
         // are tuned to it.
-        if (std::string(car.number) != "01") ok &= out.write(folder + name + "_coll.kmf", kmfText(collisionModel(car)));
-        const std::string wheel = kmfText(wheelModel(car));
-        ok &= out.write(std::string("objects/cars/wheels/wheel_") + car.number + "_left.kmf", wheel);
-        ok &= out.write(std::string("objects/cars/wheels/wheel_") + car.number + "_right.kmf", wheel);
-        for (int p = 0; p < 5; ++p) {
-            const std::string paint = "0" + std::to_string(p + 1);
-            ok &= writeMaterial(out, "custom/" + name + "_body_" + paint,
-                                name + " (" + car.description + "), paint " + paint + ".", car.paints[p]);
-            ok &= writeMaterial(out, "custom/" + name + "_glass_" + paint, name + "'s windows, paint " + paint + ".",
-                                car.glass);
-        }
+        ok &= writeCar(out, car, name, std::string("wheel_") + car.number, std::string(car.number) != "01");
         ok &= writeMaterial(out, std::string("cars/tyre_") + car.number, name + "'s wheels: tyre and rim in one.",
                             {0.12, 0.12, 0.13});
     }

@@ -26,6 +26,7 @@ int main(int argc, char** argv)
     const tPart parts[] = {
         {"track level_02", datagen::generateTrack},
         {"cars", datagen::generateCars},
+        {"menu cars", datagen::generateMenuCars},
         {"castle objects", datagen::generateCastleObjects},
         {"fonts", [&](datagen::cOutput& o) { return datagen::generateFonts(o, fontFolder); }},
         {"sounds", datagen::generateSounds},

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "output.h"
@@ -18,6 +19,10 @@ bool writeMaterial(cOutput& out, const std::string& name, const std::string& com
 bool generateTrack(cOutput& out);
 bool generateCastleHud(cOutput& out);
 bool generateCars(cOutput& out);
+// Sample car shape `shape` (0-2, taken modulo 3) under another car and wheel name.
+bool writeSampleCarAs(cOutput& out, uint32_t shape, const std::string& name, const std::string& wheelName);
+// The cars of the racing menu's car table, each one of the sample shapes.
+bool generateMenuCars(cOutput& out);
 bool generateCastleObjects(cOutput& out);
 // The TrueType files come from `fontFolder` (DejaVu).
 bool generateFonts(cOutput& out, const std::string& fontFolder);
