@@ -7,6 +7,7 @@
 #include "game/brevoldtrack/brevoldtrackmenucredits.h"
 #include "game/brevoldtrack/brevoldtracklobby.h"
 #include "game/brevoldtrack/brevoldtrackmenudescription.h"
+#include "game/brevoldtrack/brevoldtrackmenulevel.h"
 #include "game/brevoldtrack/brevoldtrackmenuloading.h"
 #include "game/brevoldtrack/brevoldtrackmenuoptions.h"
 #include "game/brevoldtrack/brevoldtrackmenupages.h"
@@ -113,13 +114,14 @@ public:
     void setPerformanceTestDone() override;
 
     // The menu level.
-    void setGroupVisible(const char*, bool) override {}
-    void fadeGroup(const char*, float) override {}
-    void setObjectVisible(const char*, bool) override {}
-    void setObjectColour(const char*, const float*) override {}
-    void setCameraTarget(const char*) override {}
-    void placeArrow(int32_t, const char*) override {}
-    void buildLabel(tMenuLabel&, const char*) override {}
+    void setGroupVisible(const char* group, bool visible) override { menuLevel.setGroupVisible(group, visible); }
+    void fadeGroup(const char* group, float value) override { menuLevel.fadeGroup(group, value); }
+    void setObjectVisible(const char* name, bool visible) override { menuLevel.setObjectVisible(name, visible); }
+    void setObjectColour(const char* name, const float* colour) override { menuLevel.setObjectColour(name, colour); }
+    void setCameraTarget(const char* name) override { menuLevel.setCameraTarget(name); }
+    void placeArrow(int32_t arrow, const char* name) override { menuLevel.placeArrow(arrow, name); }
+    void buildLabel(tMenuLabel& label, const char* text) override { menuLevel.buildLabel(label, text); }
+    cBrevoldTrackMenuLevel& getMenuLevel() { return menuLevel; }
     void playSound(const char* cue) override;
     tMenuControlKeys getControlKeys() override;
 
@@ -139,6 +141,7 @@ private:
     cBrevoldTrackMenuScreens screens;
     cBrevoldTrackMenuCredits credits;
     cBrevoldTrackMenuTransforms transforms;
+    cBrevoldTrackMenuLevel menuLevel{description};
     const tMenuPage* creditsPage = nullptr; // the credits page while it is shown
     cBrevoldTrackMenuProfilePlayers players;
     cBrevoldTrackProfileUnlockState unlockState{nullptr};
@@ -149,7 +152,6 @@ private:
     std::vector<IRenderTarget*> renderTargetList;
     std::vector<std::string> menuGroupNames;
     bool menuLoaded = false;
-    bool levelMissingLogged = false;
     cBrevoldTrackLobby lobby;
     std::unique_ptr<IBrevoldTrackLobbyMenu> lobbyMenu;
     std::string lastPage;

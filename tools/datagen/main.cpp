@@ -39,6 +39,7 @@ int main(int argc, char** argv)
         {"tarmol3", datagen::generateTarmol3},
         {"shaders", datagen::generateShaders},
         {"racing menu screens", datagen::generateRacingMenu},
+        {"racing menu level", [](datagen::cOutput& o) { return datagen::generateRacingMenuLevel(o, DATAGEN_MENU_FILE); }},
         {"minimap", datagen::generateMinimap},
         {"castle graves", datagen::generateCastleGraves},
     };
