@@ -290,16 +290,36 @@ void cBrevoldTrackMenuLevel::releaseCharacterSets()
     }
 }
 
+void cBrevoldTrackMenuLevel::removeObjectFromSeparateRenderTarget(IObject* object)
+{
+    KASSERT(MODULE_GAME, "cBrevoldTrackMenuScript::removeObjectFromSeparateRenderTarget", object != NULL);
+    IRenderComponent* render = renderOf(object);
+    if (render && record && record->view3dRenderTarget) record->view3dRenderTarget->removeRenderComponent(render);
+}
+
+void cBrevoldTrackMenuLevel::removeGroupFromSeparateRenderTarget(uint8_t group)
+{
+    if (!level || group == ILevel::NO_GROUP) return;
+    const uint32_t n = level->getNObjectInGroup(group);
+    for (uint32_t i = 0; i < n; ++i)
+        if (IObject* object = level->getObjectFromGroup(group, i); renderOf(object))
+            removeObjectFromSeparateRenderTarget(object);
+}
+
 void cBrevoldTrackMenuLevel::unload(cBrevoldTrackMenuTransforms& transforms)
 {
     if (!level) return;
-    releaseCharacterSets();
+    releaseCharacterSetObjects();
+    static const char* const PAGE_GROUPS[] = {"mainmenu", "options", "controls", "campaing_map_select", "freeplay",
+                                              "credits",  "carsel",  "trophy",   "achi",                "profile",
+                                              "video",    "audio",   "multiplayer", "lobby",            "gamesettings",
+                                              "icons",    "unlock",  "yesno",    "message2"};
+    for (const char* group : PAGE_GROUPS) removeGroupFromSeparateRenderTarget(level->getActiveGroupIndex(group));
     IRenderTarget* view = record ? record->view3dRenderTarget : nullptr;
     if (record) {
-        // The arrow copies were made here; the level's own objects leave with it.
+        // The up and down arrows were made here; the level's own objects leave with it.
         for (uint32_t i = 3; i < NUM_ARROW_OBJECT; ++i)
-            if (IRenderComponent* render = renderOf(record->arrowObjects[i]))
-                if (view) view->removeRenderComponent(render);
+            if (record->arrowObjects[i]) removeObjectFromSeparateRenderTarget(record->arrowObjects[i]);
         for (uint32_t i = 0; i < NUM_ARROW_OBJECT; ++i) record->arrowObjects[i] = record->arrowObjectTargets[i] = nullptr;
         record->level = nullptr;
     }

@@ -46,6 +46,12 @@ public:
     void buildLabel(tMenuLabel& label, const char* text);
     bool computePointScreenAreas(tMenuPage& page) override;
 
+    // Take objects out of the view's target the menu draws its scene in (null: logged).
+    void removeObjectFromSeparateRenderTarget(IObject* object);
+    void removeGroupFromSeparateRenderTarget(uint8_t group);
+    // Unloads the character sets' levels; every letter id becomes all ones.
+    void releaseCharacterSetObjects() { releaseCharacterSets(); }
+
     // The width of a text in the label's letters (its fixed size per letter, else their advances).
     float textWidth(const tMenuLabel& label, const char* text) const;
     // An object of the menu level by its exact name: a model instance or an anchor.

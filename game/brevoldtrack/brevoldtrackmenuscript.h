@@ -122,6 +122,11 @@ public:
     void placeArrow(int32_t arrow, const char* name) override { menuLevel.placeArrow(arrow, name); }
     void buildLabel(tMenuLabel& label, const char* text) override { menuLevel.buildLabel(label, text); }
     cBrevoldTrackMenuLevel& getMenuLevel() { return menuLevel; }
+    // The first point with that id on every page of that name can be selected again, or no more.
+    void setPointEnabled(const char* page, const char* pointId, bool enabled)
+    {
+        setMenuPointEnabled(description.getPages(), page, pointId, enabled);
+    }
     void playSound(const char* cue) override;
     tMenuControlKeys getControlKeys() override;
 

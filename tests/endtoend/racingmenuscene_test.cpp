@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -92,6 +93,16 @@ TEST(RacingMenuScene, TheMainMenuShowsItsCaptionsAndAnotherPageReplacesThem)
     EXPECT_GT(colourDistance(main.at(main.width - 20, 20), 0x000000), 12);
     std::set<uint32_t> colours(main.pixels.begin(), main.pixels.end());
     EXPECT_GE(colours.size(), 4u);
+    // The developer's screenshot key saves this picture, not the logo shown before it.
+    const std::string shot = menu.run.workFile("screenshot.bmp");
+    tPicture saved;
+    for (int i = 0; i < 20 && saved.width == 0; ++i) {
+        menu.display.key("F6");
+        std::this_thread::sleep_for(300ms);
+        if (std::filesystem::exists(shot)) saved = readBmp(shot);
+    }
+    ASSERT_GT(saved.width, 0) << menu.run.log();
+    EXPECT_GT(countNear(saved, SELECTED), 200);
 
     // The free race page: its captions stand where the main menu's stood.
     ASSERT_TRUE(pressUntil(menu.display, menu.run, "Down", "Active page point: main_freeplay")) << menu.run.log();
