@@ -160,10 +160,7 @@ bool cBrevoldTrackMenuLevel::load(const std::vector<std::string>& groupNames, cB
         return false;
     }
     if (auto* full = dynamic_cast<cLevel*>(level)) full->setCameraContainer(record->cameraContainer);
-    groupNameTexts = groupNames;
-    activeGroups.clear();
-    for (const std::string& name : groupNameTexts) activeGroups.push_back(name.c_str());
-    activeGroups.push_back(nullptr);
+    setScene(level, groupNames);
     level->setActiveGroups(activeGroups.data());
     IRenderTarget* targets[] = {record->view3dRenderTarget, nullptr};
     level->setRenderTargets(targets);
@@ -209,6 +206,15 @@ bool cBrevoldTrackMenuLevel::load(const std::vector<std::string>& groupNames, cB
     }
     loadCharacterSets();
     return true;
+}
+
+void cBrevoldTrackMenuLevel::setScene(ILevel* menuLevel, const std::vector<std::string>& groupNames)
+{
+    level = menuLevel;
+    groupNameTexts = groupNames;
+    activeGroups.clear();
+    for (const std::string& name : groupNameTexts) activeGroups.push_back(name.c_str());
+    activeGroups.push_back(nullptr);
 }
 
 void cBrevoldTrackMenuLevel::loadCharacterSets()

@@ -35,6 +35,8 @@ public:
     // Takes everything the menu showed out of the view's target and unloads the levels.
     void unload(cBrevoldTrackMenuTransforms& transforms);
     bool isLoaded() const { return level != nullptr; }
+    // The level whose groups (named as the menu names them) hold the pages; load() sets it.
+    void setScene(ILevel* menuLevel, const std::vector<std::string>& groupNames);
     ILevel* getLevel() const { return level; }
 
     void setGroupVisible(const char* group, bool visible);
