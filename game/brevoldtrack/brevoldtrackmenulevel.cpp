@@ -10,9 +10,9 @@
 #include "game/brevoldtrack/brevoldtrackmenuscene.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "implementation/base/igeometry.h"
-#include "implementation/base/imaterial.h"
 #include "implementation/base/ilevelloader.h"
 #include "implementation/base/iloddata.h"
+#include "implementation/base/imaterial.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/irendercomponent.h"
 #include "implementation/base/ispacepartitioncomponent.h"
@@ -182,8 +182,7 @@ bool cBrevoldTrackMenuLevel::load(const std::vector<std::string>& groupNames, cB
 
     transforms.setScene(level, cameras);
     for (const tMovedGroup& moved : MOVED_GROUPS)
-        transforms.moveTransformGroupObjects(level->getActiveGroupIndex(moved.group), moved.camera,
-                                             moved.startCamera);
+        transforms.moveTransformGroupObjects(level->getActiveGroupIndex(moved.group), moved.camera, moved.startCamera);
     for (const tFollowingGroup& following : FOLLOWING_GROUPS) {
         const uint8_t group = level->getActiveGroupIndex(following.group);
         if (group != ILevel::NO_GROUP) transforms.saveInitialTransforms(group, following.camera);
@@ -222,7 +221,10 @@ void cBrevoldTrackMenuLevel::loadCharacterSets()
     static const char* method = "cBrevoldTrackMenuScript::initCharactersets";
     auto* loader = kernelService<ILevelLoader>(ClassID::LEVEL_LOADER);
     for (tMenuCharacterSet& set : description.getCharacterSets()) {
-        for (uint32_t code = 0; code < MENU_NUM_CODES; ++code) set.characterObjectIDs[code] = NO_CHARACTER;
+        for (uint32_t code = 0; code < MENU_NUM_CODES; ++code) {
+            set.characterObjectIDs[code] = NO_CHARACTER;
+            set.advances[code] = set.heights[code] = set.shifts[code] = 0.0f;
+        }
         char path[512];
         std::snprintf(path, sizeof(path), "levels/%s/%s.klf", set.objectDir.c_str(), set.objectDir.c_str());
         set.level = loader ? loader->loadLevel(path, 0, 0, 0) : nullptr;
@@ -284,7 +286,8 @@ void cBrevoldTrackMenuLevel::releaseCharacterSets()
             for (uint32_t code = 0; code < MENU_NUM_CODES; ++code) {
                 for (tMenuLetter& letter : label.letters[code])
                     if (IRenderComponent* render = renderOf(letter.object))
-                        if (record && record->view3dRenderTarget) record->view3dRenderTarget->removeRenderComponent(render);
+                        if (record && record->view3dRenderTarget)
+                            record->view3dRenderTarget->removeRenderComponent(render);
                 label.letters[code].clear();
             }
             label.shownText[0] = '\0';
@@ -316,17 +319,19 @@ void cBrevoldTrackMenuLevel::unload(cBrevoldTrackMenuTransforms& transforms)
 {
     if (!level) return;
     releaseCharacterSetObjects();
-    static const char* const PAGE_GROUPS[] = {"mainmenu", "options", "controls", "campaing_map_select", "freeplay",
-                                              "credits",  "carsel",  "trophy",   "achi",                "profile",
-                                              "video",    "audio",   "multiplayer", "lobby",            "gamesettings",
-                                              "icons",    "unlock",  "yesno",    "message2"};
+    static const char* const PAGE_GROUPS[] = {"mainmenu",    "options", "controls",     "campaing_map_select",
+                                              "freeplay",    "credits", "carsel",       "trophy",
+                                              "achi",        "profile", "video",        "audio",
+                                              "multiplayer", "lobby",   "gamesettings", "icons",
+                                              "unlock",      "yesno",   "message2"};
     for (const char* group : PAGE_GROUPS) removeGroupFromSeparateRenderTarget(level->getActiveGroupIndex(group));
     IRenderTarget* view = record ? record->view3dRenderTarget : nullptr;
     if (record) {
         // The up and down arrows were made here; the level's own objects leave with it.
         for (uint32_t i = 3; i < NUM_ARROW_OBJECT; ++i)
             if (record->arrowObjects[i]) removeObjectFromSeparateRenderTarget(record->arrowObjects[i]);
-        for (uint32_t i = 0; i < NUM_ARROW_OBJECT; ++i) record->arrowObjects[i] = record->arrowObjectTargets[i] = nullptr;
+        for (uint32_t i = 0; i < NUM_ARROW_OBJECT; ++i)
+            record->arrowObjects[i] = record->arrowObjectTargets[i] = nullptr;
         record->level = nullptr;
     }
     transforms.clear();
@@ -400,7 +405,10 @@ void cBrevoldTrackMenuLevel::fadeGroup(const char* group, float value)
     }
 }
 
-void cBrevoldTrackMenuLevel::setObjectVisible(const char* name, bool visible) { showRender(findObject(name), visible); }
+void cBrevoldTrackMenuLevel::setObjectVisible(const char* name, bool visible)
+{
+    showRender(findObject(name), visible);
+}
 
 void cBrevoldTrackMenuLevel::setObjectColour(const char* name, const float colour[4])
 {
@@ -547,7 +555,8 @@ bool cBrevoldTrackMenuLevel::computePointScreenAreas(tMenuPage& page)
             chosen = project(toScreen * world, corners);
         } else {
             Vector4 lo(0, 0, 0, 1), hi(0, 0, 0, 1);
-            if (auto* space = static_cast<ISpacePartitionComponent*>(object->getComponent(OBJECT_SPACE_PARTITION_COMPONENT)))
+            if (auto* space =
+                    static_cast<ISpacePartitionComponent*>(object->getComponent(OBJECT_SPACE_PARTITION_COMPONENT)))
                 space->getLocalBox(&lo, &hi);
             else if (IRenderComponent* render = renderOf(object))
                 if (ILodData* lod = render->getLodData())

@@ -26,15 +26,17 @@ ICamera* findCamera(cCameraContainer* cameras, const char* name)
     return cameras && name ? cameras->getCameraByName(name) : nullptr;
 }
 
-bool beginsWith(const char* name, const char* start) { return std::strncmp(name, start, std::strlen(start)) == 0; }
+bool beginsWith(const char* name, const char* start)
+{
+    return std::strncmp(name, start, std::strlen(start)) == 0;
+}
 
-const char* const CAMPAIGN_BOX_PREFIXES[] = {"campaign_back.",   "track_shot.",     "header.01.",      "header_n.01.",
-                                             "camp_lock_",       "camp_locktext_",  "levsel_done.",    "levsel_award_1.",
-                                             "levsel_award_2.",  "levsel_award_3.", "award."};
-const char* const RACE_INFO_BOX_NAMES[] = {"flippage_mesh",     "envent_type_text.01", "envent_type.01",
-                                           "laps_text.01",      "laps.01",             "best_time_text.01",
-                                           "best_time.01",      "opponents_text.01",   "opponents.01",
-                                           "difficulty_text.01", "difficulty.01"};
+const char* const CAMPAIGN_BOX_PREFIXES[] = {"campaign_back.",  "track_shot.",     "header.01.",   "header_n.01.",
+                                             "camp_lock_",      "camp_locktext_",  "levsel_done.", "levsel_award_1.",
+                                             "levsel_award_2.", "levsel_award_3.", "award."};
+const char* const RACE_INFO_BOX_NAMES[] = {
+    "flippage_mesh", "envent_type_text.01", "envent_type.01", "laps_text.01",       "laps.01",      "best_time_text.01",
+    "best_time.01",  "opponents_text.01",   "opponents.01",   "difficulty_text.01", "difficulty.01"};
 const char* const UNLOCK_CARS[] = {"unlocked_car_shot.001", "unlocked_car_shot.002", "unlocked_car_shot.003",
                                    "car_unlock_text.001",   "car_unlock_text.002",   "car_unlock_text.003"};
 const char* const UNLOCK_TRACKS[] = {"unlocked_shot_top.001", "unlocked_shot_top.002", "unlocked_shot_top.003",

@@ -26,10 +26,10 @@ const char* const FONT_SET = "/levels/menu_font";
 const char* const FONT_DIR = "menu_font";
 
 // The menu's object groups, as the game hands them to the level.
-const char* const GROUPS[] = {"mainmenu", "options", "controls",     "level",         "campaing_map_select",
-                              "multiplayer", "freeplay", "credits", "carsel",       "trophy",
-                              "achi",     "profile",  "video",        "audio",         "gamesettings",
-                              "lobby",    "icons",    "yesno",        "unlock",        "mapshot_names",
+const char* const GROUPS[] = {"mainmenu",    "options",  "controls", "level",  "campaing_map_select",
+                              "multiplayer", "freeplay", "credits",  "carsel", "trophy",
+                              "achi",        "profile",  "video",    "audio",  "gamesettings",
+                              "lobby",       "icons",    "yesno",    "unlock", "mapshot_names",
                               "message2"};
 // The cameras the menu moves between or places pages by, besides one pair per group.
 const char* const CAMERAS[] = {"menucam_gamesettings", "menucam_newcampaign", "menucam_freeplay", "menucam_lobby",
@@ -126,8 +126,10 @@ std::string position(double x, double y, double z)
 
 std::string levelHead(const std::string& comment, const std::string& name)
 {
-    return "<?xml version=\"1.0\"?>\n<!-- " + comment + " -->\n<level version=\"0.1\">\n\t<properties>\n"
-           "\t\t<property key=\"name\" value=\"" + name + "\" />\n\t</properties>\n";
+    return "<?xml version=\"1.0\"?>\n<!-- " + comment +
+           " -->\n<level version=\"0.1\">\n\t<properties>\n"
+           "\t\t<property key=\"name\" value=\"" +
+           name + "\" />\n\t</properties>\n";
 }
 
 // The value of attribute `key` in one line of the description, empty when absent.
@@ -223,7 +225,8 @@ std::string instances(const std::vector<tPlaced>& placed, uint32_t& iid)
 std::string camera(const std::string& name)
 {
     // A fixed camera tilted up by 90 degrees looks along +z with +y up.
-    return "\t\t<camera type=\"fixed\" name=\"" + name + "\" fov=\"60\">\n\t\t\t<frame time=\"0\">\n"
+    return "\t\t<camera type=\"fixed\" name=\"" + name +
+           "\" fov=\"60\">\n\t\t\t<frame time=\"0\">\n"
            "\t\t\t\t<position x=\"0\" y=\"0\" z=\"0\" />\n\t\t\t\t<rotation x=\"90\" y=\"0\" z=\"0\" />\n"
            "\t\t\t</frame>\n\t\t</camera>\n";
 }
@@ -240,9 +243,9 @@ bool writeFont(cOutput& out)
         const std::string file = "glyph_" + std::to_string(code) + ".kmf";
         ok &= out.write(std::string("objects") + FONT_SET + "/" + file, glyphModel(glyph, pixel));
         // The letter's model under its anchor's name; the anchor's x is the advance.
-        level += "\t\t<instance iid=\"" + std::to_string(iid++) + "\" name=\"" + FONT_DIR + "_" +
-                 std::to_string(code) + "(" + FONT_SET + "/" + file + ")\">\n\t\t\t<objectref set=\"" + FONT_SET +
-                 "\" filename=\"" + file + "\" />\n" + position(ADVANCE * pixel, 0, 0) + "\t\t</instance>\n";
+        level += "\t\t<instance iid=\"" + std::to_string(iid++) + "\" name=\"" + FONT_DIR + "_" + std::to_string(code) +
+                 "(" + FONT_SET + "/" + file + ")\">\n\t\t\t<objectref set=\"" + FONT_SET + "\" filename=\"" + file +
+                 "\" />\n" + position(ADVANCE * pixel, 0, 0) + "\t\t</instance>\n";
     };
     for (const tGlyph& glyph : GLYPHS) {
         add(int(glyph.code), glyph, PIXEL);
@@ -304,12 +307,12 @@ bool writeMenuLevel(cOutput& out, const std::string& menuFile)
     flat("menubackplane.065.kmf", "backdrop", {-40, -25, 0}, {40, -25, 0}, {40, 25, 0}, {-40, 25, 0});
     flat("menubackplane.066.kmf", "floor", {-40, -6, 0}, {40, -6, 0}, {40, 6, 0}, {-40, 6, 0});
     ok &= writeMaterial(out, material + "/panel", "racing menu: an item without a caption", {0.35, 0.4, 0.5}, true);
-    ok &= writeMaterial(out, material + "/arrow", "racing menu: the arrows beside the selected item",
-                        {1.0, 0.62, 0.1}, true);
+    ok &= writeMaterial(out, material + "/arrow", "racing menu: the arrows beside the selected item", {1.0, 0.62, 0.1},
+                        true);
     ok &= writeMaterial(out, material + "/backdrop", "racing menu: the night sky behind the pages", {0.07, 0.09, 0.18},
                         true);
-    ok &= writeMaterial(out, material + "/floor", "racing menu: the dark band under the pages", {0.12, 0.14, 0.24},
-                        true);
+    ok &=
+        writeMaterial(out, material + "/floor", "racing menu: the dark band under the pages", {0.12, 0.14, 0.24}, true);
     // The label colours the description names (a label's material "x" is "custom/x").
     ok &= writeMaterial(out, "custom/menu_text", "racing menu: a caption", {0.85, 0.87, 0.92});
     ok &= writeMaterial(out, "custom/menu_selected", "racing menu: the selected item's caption", {1.0, 0.62, 0.1});

@@ -87,7 +87,10 @@ public:
     std::vector<IObject*> objects, grouped, letters;
 };
 
-float xOf(IObject* object) { return menuWorldMatrixOf(object).getTranslation().x; }
+float xOf(IObject* object)
+{
+    return menuWorldMatrixOf(object).getTranslation().x;
+}
 
 struct MenuLevel : testing::Test {
     void SetUp() override
@@ -101,7 +104,10 @@ struct MenuLevel : testing::Test {
         tMenuCharacterSet set;
         set.name = "menu";
         set.level = &letters;
-        for (uint32_t code = 0; code < MENU_NUM_CODES; ++code) set.characterObjectIDs[code] = 0xFFFFFFFFu;
+        for (uint32_t code = 0; code < MENU_NUM_CODES; ++code) {
+            set.characterObjectIDs[code] = 0xFFFFFFFFu;
+            set.advances[code] = set.heights[code] = set.shifts[code] = 0.0f;
+        }
         for (char c : std::string("ABCDEW ")) {
             set.characterObjectIDs[uint8_t(c)] = 1;
             set.advances[uint8_t(c)] = c == 'W' ? 0.4f : 0.2f;
@@ -144,7 +150,7 @@ TEST_F(MenuLevel, LettersAreLaidOutAlongTheAnchorByAlignmentAndSize)
         float middles[5]; // of the letters, along the anchor's x from the anchor at x = 10
     };
     const tCase cases[] = {
-        {MENU_ALIGN_LEFT, 0.0f, "AW", {0.1f, 0.4f}},                          // advances 0.2 and 0.4
+        {MENU_ALIGN_LEFT, 0.0f, "AW", {0.1f, 0.4f}},                                 // advances 0.2 and 0.4
         {MENU_ALIGN_RIGHT, 0.5f, "ABCDE", {-2.25f, -1.75f, -1.25f, -0.75f, -0.25f}}, // starts 2.5 back
         {MENU_ALIGN_MIDDLE, 0.0f, "AW", {-0.2f, 0.1f}},
         {MENU_ALIGN_LEFT, 0.0f, "A?B", {0.1f, 0.3f}}, // a letter without a model leaves no gap

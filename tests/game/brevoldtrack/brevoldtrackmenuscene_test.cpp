@@ -395,9 +395,9 @@ TEST_F(MenuTransforms, CampaignAndUnlockPartsAreFoundByTheirNames)
     cameras.registerCamera(&unlocked, 0, "menucam_unlocked");
     level.add("track_shot.3(/levels/menu/shot)", "campaing_map_select", Vector4(3, 0, 0, 1));
     level.add("iii2_3", "campaing_map_select", Vector4(2, 3, 0, 1));
-    level.add("iii2_4", "campaing_map_select", Vector4(9, 9, 9, 1));           // past a box's fourteen parts
-    level.add("campaign_back.7", "campaing_map_select", Vector4(7, 0, 0, 1));  // past the fifth box
-    level.add("campaign_back.0", "campaing_map_select", Vector4(8, 0, 0, 1));  // no box
+    level.add("iii2_4", "campaing_map_select", Vector4(9, 9, 9, 1));          // past a box's fourteen parts
+    level.add("campaign_back.7", "campaing_map_select", Vector4(7, 0, 0, 1)); // past the fifth box
+    level.add("campaign_back.0", "campaing_map_select", Vector4(8, 0, 0, 1)); // no box
     level.add("laps.01", "campaing_map_select", Vector4(0, 4, 0, 1));
     level.add("unlock_background.002", "unlock", Vector4(0, 0, 2, 1));
     level.add("unlock_background(x)", "unlock", Vector4(0, 0, 3, 1));
