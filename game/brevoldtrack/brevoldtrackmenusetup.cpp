@@ -19,6 +19,7 @@
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/render/icamera.h"
+#include "implementation/render/irendertarget.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
@@ -101,6 +102,8 @@ void cBrevoldTrack::initMenuScript()
 
 void cBrevoldTrack::killMenuScript()
 {
+    // The view's target lets the menu camera go before the camera is released at shutdown.
+    if (view3dRenderTarget && menuCamera) view3dRenderTarget->setCamera(nullptr);
     // The updater follows the menu script: it goes first.
     if (menuUpdaterScriptComponent && menuCamera && dependencyGraph)
         dependencyGraph->removeLink(menuCamera, menuUpdaterScriptComponent);
