@@ -463,6 +463,7 @@ void cBrevoldTrackMenuDescription::readLabel(tMenuPage& page)
     }
     if (const char* width = std::strstr(element, "width=")) std::sscanf(width, "width=%f", &label.width);
     lookUpColour(stripQuotes(v.w[4]), label.colour);
+    std::memcpy(label.baseColour, label.colour, sizeof(label.colour));
     page.labels.push_back(std::move(label));
 }
 

@@ -140,6 +140,7 @@ struct tMenuLabel {
     int32_t align = MENU_ALIGN_LEFT;
     float fixSize = 0.0f;
     float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float baseColour[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // the colour of its own material
     float width = 0.0f;
     uint8_t characterSet = 0;
     uint8_t hasRefValue = 0;

@@ -229,6 +229,15 @@ void cBrevoldTrackMenuPages::selectPoint(tMenuPoint* point)
     if (point != activePage->activePoint) previousPoint = activePage->activePoint;
     KLOG_TRG(MODULE_GAME, method, "Active page point: %s", point->id.c_str());
     if (!point->moveCameraTarget.empty()) scene.setCameraTarget(point->moveCameraTarget.c_str());
+    // The captions the previous point coloured take their own colours again.
+    if (tMenuPoint* previous = activePage->activePoint; previous && previous != point)
+        for (const tMenuMaterialChange& change : previous->materialChanges)
+            if (change.kind == MENU_MATERIAL_LABEL)
+                for (tMenuLabel& label : activePage->labels)
+                    if (label.name == change.targetName) {
+                        std::memcpy(label.colour, label.baseColour, sizeof(label.colour));
+                        label.needsRefresh = 1;
+                    }
     for (const tMenuMaterialChange& change : point->materialChanges) {
         if (change.kind == MENU_MATERIAL_LABEL) {
             for (tMenuLabel& label : activePage->labels)

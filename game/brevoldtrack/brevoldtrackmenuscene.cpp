@@ -1,8 +1,10 @@
 #include "game/brevoldtrack/brevoldtrackmenuscene.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/scene/cameracontainer.h"
+#include "game/brevoldtrack/brevoldtrackmenudescription.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/itransform.h"
@@ -22,6 +24,41 @@ Matrix4 cameraMatrixOf(ICamera* camera)
 ICamera* findCamera(cCameraContainer* cameras, const char* name)
 {
     return cameras && name ? cameras->getCameraByName(name) : nullptr;
+}
+
+bool beginsWith(const char* name, const char* start)
+{
+    return std::strncmp(name, start, std::strlen(start)) == 0;
+}
+
+const char* const CAMPAIGN_BOX_PREFIXES[] = {"campaign_back.",  "track_shot.",     "header.01.",   "header_n.01.",
+                                             "camp_lock_",      "camp_locktext_",  "levsel_done.", "levsel_award_1.",
+                                             "levsel_award_2.", "levsel_award_3.", "award."};
+const char* const RACE_INFO_BOX_NAMES[] = {
+    "flippage_mesh", "envent_type_text.01", "envent_type.01", "laps_text.01",       "laps.01",      "best_time_text.01",
+    "best_time.01",  "opponents_text.01",   "opponents.01",   "difficulty_text.01", "difficulty.01"};
+const char* const UNLOCK_CARS[] = {"unlocked_car_shot.001", "unlocked_car_shot.002", "unlocked_car_shot.003",
+                                   "car_unlock_text.001",   "car_unlock_text.002",   "car_unlock_text.003"};
+const char* const UNLOCK_TRACKS[] = {"unlocked_shot_top.001", "unlocked_shot_top.002", "unlocked_shot_top.003",
+                                     "unlocked_shot_top.004", "track_utext_top.001",   "track_utext_top.002",
+                                     "track_utext_top.003",   "track_utext_top.004"};
+const char* const UNLOCK_BACKS[] = {"unlock_background.003", "unlock_header.003",     "unlock_background(",
+                                    "unlock_header.01",      "unlocked_back_top.001", "unlocked_back_top.002",
+                                    "unlocked_back_top.003", "unlocked_back_top.004"};
+
+// Keeps the matrix in the first free entry of the table that the name begins with; false when none does.
+template <size_t N>
+bool saveInTable(cBrevoldTrackMenuTransforms::tSavedElement (&table)[N], const char* const (&names)[N],
+                 const char* name, Matrix4* matrix)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (beginsWith(name, names[i])) {
+            if (table[i].matrix) continue;
+            table[i].matrix = matrix;
+            table[i].copy = *matrix;
+            return true;
+        }
+    return false;
 }
 
 } // namespace
@@ -66,9 +103,55 @@ int32_t cBrevoldTrackMenuTransforms::saveInitialTransforms(uint8_t group, const 
             mapSelectorCameraMatrix = toCamera;
         }
         entry.matrices[i] = toCamera * menuWorldMatrixOf(object);
+        if (!name) continue;
+        // The matrices stay where the entry's array holds them: the tables point into it.
+        if (std::strcmp(cameraName, "menucam_unlocked") == 0) saveUnlockElement(name, &entry.matrices[i]);
+        if (std::strcmp(cameraName, "menucam_newcampaign") == 0) saveCampaignElement(name, &entry.matrices[i]);
     }
     initialTransforms.push_back(std::move(entry));
     return int32_t(initialTransforms.size() - 1);
+}
+
+void cBrevoldTrackMenuTransforms::saveUnlockElement(const char* name, Matrix4* matrix)
+{
+    if (saveInTable(unlockCars, UNLOCK_CARS, name, matrix)) return;
+    if (saveInTable(unlockTracks, UNLOCK_TRACKS, name, matrix)) return;
+    if (beginsWith(name, "unlock_background.002")) {
+        unlockBackground.matrix = matrix;
+        unlockBackground.copy = *matrix;
+        return;
+    }
+    saveInTable(unlockBacks, UNLOCK_BACKS, name, matrix);
+}
+
+void cBrevoldTrackMenuTransforms::saveCampaignElement(const char* name, Matrix4* matrix)
+{
+    static const char* method = "cBrevoldTrackMenuScript::saveInitialTransforms";
+    int32_t box = 0, element = -1;
+    for (size_t p = 0; p < sizeof(CAMPAIGN_BOX_PREFIXES) / sizeof(CAMPAIGN_BOX_PREFIXES[0]); ++p)
+        if (beginsWith(name, CAMPAIGN_BOX_PREFIXES[p])) {
+            if (std::sscanf(name + std::strlen(CAMPAIGN_BOX_PREFIXES[p]), "%d", &box) != 1) return;
+            element = int32_t(p);
+            break;
+        }
+    int32_t icon = 0;
+    if (element < 0 && std::sscanf(name, "iii%d_%d", &box, &icon) == 2 && box >= 1 && icon >= 1) {
+        // The type icons follow the eleven parts; a box holds no more than fourteen.
+        if (10 + icon >= int32_t(NUM_CAMPAIGN_BOX_ELEMENT)) return;
+        element = 10 + icon;
+    }
+    if (element < 0) {
+        saveInTable(raceInfoBoxElements, RACE_INFO_BOX_NAMES, name, matrix);
+        return;
+    }
+    const uint32_t boxId = uint32_t(box);
+    if (box < 1) return;
+    KASSERT(MODULE_GAME, method, boxId <= NUM_CAMPAIGN_BOX);
+    // A box past the fifth is not kept: it would be written outside the table.
+    if (boxId > NUM_CAMPAIGN_BOX) return;
+    tSavedElement& saved = campaignBoxStartMatrices[boxId - 1][uint32_t(element)];
+    saved.matrix = matrix;
+    saved.copy = *matrix;
 }
 
 void cBrevoldTrackMenuTransforms::moveTransformGroupObjects(uint8_t group, const char* cameraName,
@@ -109,9 +192,29 @@ bool cBrevoldTrackMenuTransforms::placeGroup(uint8_t group, const Matrix4& camer
 
 void cBrevoldTrackMenuTransforms::clear()
 {
+    for (auto& box : campaignBoxStartMatrices)
+        for (tSavedElement& element : box) element = {};
+    for (tSavedElement& element : raceInfoBoxElements) element = {};
+    for (tSavedElement& element : unlockCars) element = {};
+    for (tSavedElement& element : unlockTracks) element = {};
+    for (tSavedElement& element : unlockBacks) element = {};
+    unlockBackground = {};
     initialTransforms.clear();
     mapSelectorTransformID = -1;
     mapSelectorCameraMatrix = Matrix4::identity();
+}
+
+void setMenuPointEnabled(std::vector<tMenuPage>& pages, const char* pageName, const char* pointId, bool enabled)
+{
+    if (!pageName || !pointId) return;
+    for (tMenuPage& page : pages) {
+        if (page.name != pageName) continue;
+        for (tMenuPoint& point : page.points)
+            if (point.id == pointId) {
+                point.disabled = enabled ? 0 : 1;
+                break;
+            }
+    }
 }
 
 float menuLabelBlinkAlpha(const tMenuLabelBlinkInput& label)

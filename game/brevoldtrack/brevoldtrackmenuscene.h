@@ -19,6 +19,16 @@ void menuPlaceObject(IObject* object, const Matrix4& placement);
 class cBrevoldTrackMenuTransforms {
 public:
     static constexpr uint8_t NO_GROUP = 255;
+    static constexpr uint32_t NUM_CAMPAIGN_BOX = 5;
+    static constexpr uint32_t NUM_CAMPAIGN_BOX_ELEMENT = 14;
+    static constexpr uint32_t NUM_RACE_INFO_BOX_ELEMENT = 11;
+    static constexpr uint32_t NUM_UNLOCK_CARS = 6, NUM_UNLOCK_TRACKS = 8, NUM_UNLOCK_BACKS = 8;
+
+    // An object's saved camera-relative matrix (null: no such object) and the copy taken at menu load.
+    struct tSavedElement {
+        Matrix4* matrix = nullptr;
+        Matrix4 copy = Matrix4::identity();
+    };
 
     struct tInitialTransforms {
         std::vector<Matrix4> matrices; // one per object of the group, in the level's group order
@@ -39,14 +49,36 @@ public:
     bool placeGroup(uint8_t group, const Matrix4& camera);
 
     const tInitialTransforms* findEntry(uint8_t group) const;
+    // The campaign map's race boxes (box 0-4, element 0-13), the race info box and the unlock pop-up's parts.
+    const tSavedElement& getCampaignBoxElement(uint32_t box, uint32_t element) const
+    {
+        return campaignBoxStartMatrices[box % NUM_CAMPAIGN_BOX][element % NUM_CAMPAIGN_BOX_ELEMENT];
+    }
+    const tSavedElement& getRaceInfoBoxElement(uint32_t element) const
+    {
+        return raceInfoBoxElements[element % NUM_RACE_INFO_BOX_ELEMENT];
+    }
+    const tSavedElement& getUnlockCarElement(uint32_t i) const { return unlockCars[i % NUM_UNLOCK_CARS]; }
+    const tSavedElement& getUnlockTrackElement(uint32_t i) const { return unlockTracks[i % NUM_UNLOCK_TRACKS]; }
+    const tSavedElement& getUnlockBackElement(uint32_t i) const { return unlockBacks[i % NUM_UNLOCK_BACKS]; }
+    const tSavedElement& getUnlockBackground() const { return unlockBackground; }
     uint32_t getNEntry() const { return uint32_t(initialTransforms.size()); }
     int32_t getMapSelectorTransformID() const { return mapSelectorTransformID; }
     const Matrix4& getMapSelectorCameraMatrix() const { return mapSelectorCameraMatrix; }
     void clear();
 
 private:
+    void saveUnlockElement(const char* name, Matrix4* matrix);
+    void saveCampaignElement(const char* name, Matrix4* matrix);
+
     ILevel* level = nullptr;
     cCameraContainer* cameraContainer = nullptr;
+    tSavedElement campaignBoxStartMatrices[NUM_CAMPAIGN_BOX][NUM_CAMPAIGN_BOX_ELEMENT];
+    tSavedElement raceInfoBoxElements[NUM_RACE_INFO_BOX_ELEMENT];
+    tSavedElement unlockCars[NUM_UNLOCK_CARS];
+    tSavedElement unlockTracks[NUM_UNLOCK_TRACKS];
+    tSavedElement unlockBacks[NUM_UNLOCK_BACKS];
+    tSavedElement unlockBackground;
     std::vector<tInitialTransforms> initialTransforms;
     int32_t mapSelectorTransformID = -1;
     Matrix4 mapSelectorCameraMatrix = Matrix4::identity();
@@ -64,3 +96,7 @@ struct tMenuLabelBlinkInput {
     float carLabelBlinkTimer = 0.0f;
 };
 float menuLabelBlinkAlpha(const tMenuLabelBlinkInput& label);
+
+struct tMenuPage;
+// Enables or disables the first point with that id on every page of that name.
+void setMenuPointEnabled(std::vector<tMenuPage>& pages, const char* pageName, const char* pointId, bool enabled);

@@ -181,6 +181,8 @@ void cBrevoldTrackMenuScript::init(IScriptEnvironment* environment)
     carPage.setRecord(record);
     carWorld.setRecord(record);
     raceBoxes.setRecord(record);
+    menuLevel.setRecord(record);
+    pages.setPointAreas(&menuLevel);
     record->campaignBoxAnimTimer = record->raceInfoBoxAnimTimer = MENU_LARGEST_FLOAT;
     record->freePlayLaps = record->freePlayAiPlayers = 1;
     record->loadedCarID = record->prevCurrCarID = -1;
@@ -228,6 +230,7 @@ void cBrevoldTrackMenuScript::step(IScriptEnvironment* environment)
     if (!menu) return;
     record = menu;
     pages.setRecord(menu);
+    menuLevel.setRecord(menu);
     const float frameTime = frameSeconds();
     pages.stepFadingPage(frameTime);
     stepLobbyPages(environment, frameTime);
@@ -308,8 +311,10 @@ void cBrevoldTrackMenuScript::exit(IScriptEnvironment* environment)
         delete menu->applicationKillGameFunctor;
         menu->applicationInitGameFunctor = menu->applicationKillGameFunctor = nullptr;
     }
+    menuLevel.unload(transforms);
     record = nullptr;
     pages.setRecord(nullptr);
+    menuLevel.setRecord(nullptr);
 }
 
 void cBrevoldTrackMenuScript::setRenderTargetList(IRenderTarget* const* list)
@@ -342,6 +347,7 @@ bool cBrevoldTrackMenuScript::load(cDependencyGraph* graph)
     KASSERT(MODULE_GAME, method, description.getLoadSequences().empty());
     dependencyGraph = graph;
     carWorld.setGraph(graph);
+    description.setColourLookup(menuMaterialColour);
     return description.load();
 }
 
@@ -351,6 +357,7 @@ void cBrevoldTrackMenuScript::unloadMenu(cBrevoldTrackMenuScriptNativeStruct* me
     carPage.removeCar();
     if (menu) std::snprintf(menu->playerMaterialName, sizeof(menu->playerMaterialName), "%02d",
                             int(menu->currCarPaintID + 1) % 100);
+    menuLevel.unload(transforms);
     menuLoaded = false;
 }
 
@@ -392,15 +399,10 @@ void cBrevoldTrackMenuScript::animateLoadingScreen(float frameTime)
 
 bool cBrevoldTrackMenuScript::loadPage(const char* page, float frameTime)
 {
-    static const char* method = "cBrevoldTrackMenuScript::stepLoadSequence";
-    const std::string& level = description.getLevelFileName();
-    if (!menuLoaded && !level.empty()) {
-        // The menu runs on without its level when the level is not there.
-        int64_t time = 0;
-        if (!configfile::getModificationTime(("levels/" + level).c_str(), &time) && !levelMissingLogged) {
-            KLOG_WRN(MODULE_GAME, method, "Menu level <levels/%s> not found; the menu runs without it", level.c_str());
-            levelMissingLogged = true;
-        }
+    if (!menuLoaded) {
+        // The menu runs on without its level when the level does not load (logged).
+        menuLevel.setRecord(record);
+        menuLevel.load(menuGroupNames, transforms);
         menuLoaded = true;
     }
     if (page) pages.setActivePage(page);

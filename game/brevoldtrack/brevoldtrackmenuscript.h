@@ -9,6 +9,7 @@
 #include "game/brevoldtrack/brevoldtrackmenucredits.h"
 #include "game/brevoldtrack/brevoldtracklobby.h"
 #include "game/brevoldtrack/brevoldtrackmenudescription.h"
+#include "game/brevoldtrack/brevoldtrackmenulevel.h"
 #include "game/brevoldtrack/brevoldtrackmenuloading.h"
 #include "game/brevoldtrack/brevoldtrackmenuoptions.h"
 #include "game/brevoldtrack/brevoldtrackmenuraceboxes.h"
@@ -121,13 +122,19 @@ public:
     void setPerformanceTestDone() override;
 
     // The menu level.
-    void setGroupVisible(const char*, bool) override {}
-    void fadeGroup(const char*, float) override {}
-    void setObjectVisible(const char*, bool) override {}
-    void setObjectColour(const char*, const float*) override {}
-    void setCameraTarget(const char*) override {}
-    void placeArrow(int32_t, const char*) override {}
-    void buildLabel(tMenuLabel&, const char*) override {}
+    void setGroupVisible(const char* group, bool visible) override { menuLevel.setGroupVisible(group, visible); }
+    void fadeGroup(const char* group, float value) override { menuLevel.fadeGroup(group, value); }
+    void setObjectVisible(const char* name, bool visible) override { menuLevel.setObjectVisible(name, visible); }
+    void setObjectColour(const char* name, const float* colour) override { menuLevel.setObjectColour(name, colour); }
+    void setCameraTarget(const char* name) override { menuLevel.setCameraTarget(name); }
+    void placeArrow(int32_t arrow, const char* name) override { menuLevel.placeArrow(arrow, name); }
+    void buildLabel(tMenuLabel& label, const char* text) override { menuLevel.buildLabel(label, text); }
+    cBrevoldTrackMenuLevel& getMenuLevel() { return menuLevel; }
+    // The first point with that id on every page of that name can be selected again, or no more.
+    void setPointEnabled(const char* page, const char* pointId, bool enabled)
+    {
+        setMenuPointEnabled(description.getPages(), page, pointId, enabled);
+    }
     void playSound(const char* cue) override;
     tMenuControlKeys getControlKeys() override;
 
@@ -152,6 +159,7 @@ private:
     cBrevoldTrackMenuScreens screens;
     cBrevoldTrackMenuCredits credits;
     cBrevoldTrackMenuTransforms transforms;
+    cBrevoldTrackMenuLevel menuLevel{description};
     const tMenuPage* creditsPage = nullptr; // the credits page while it is shown
     cBrevoldTrackMenuProfilePlayers players;
     cBrevoldTrackProfileUnlockState unlockState{nullptr};
@@ -163,7 +171,6 @@ private:
     std::vector<IRenderTarget*> renderTargetList;
     std::vector<std::string> menuGroupNames;
     bool menuLoaded = false;
-    bool levelMissingLogged = false;
     cBrevoldTrackLobby lobby;
     std::unique_ptr<IBrevoldTrackLobbyMenu> lobbyMenu;
     std::string lastPage;

@@ -15,8 +15,11 @@
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackmenuupdaterscript.h"
 #include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/render/icamera.h"
+#include "implementation/render/irendertarget.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
@@ -68,7 +71,13 @@ void cBrevoldTrack::initMenuScript()
     component->setName("menuScriptComponent");
     component->setResource(new cBrevoldTrackMenuScriptResource());
     IScriptEnvironment* environment = component->getEnvironment();
+    // The menu's own camera glides between the menu level's cameras and draws the view's target.
+    if (!menuCamera) {
+        menuCamera = createKernelObject<ICameraMenu>(ClassID::CAMERA_MENU);
+        if (menuCamera && dependencyGraph) menuCamera->insert(dependencyGraph, 1);
+    }
     if (cBrevoldTrackMenuScriptNativeStruct* menu = cBrevoldTrackMenuScript::getRecord(environment)) {
+        menu->menuCamera = dynamic_cast<ICameraMenu*>(menuCamera);
         menu->profile = globalBrevoldTrackProfile;
         menu->brevoldTrack = this;
         menu->cameraContainer = globalCameraContainer;
@@ -87,11 +96,17 @@ void cBrevoldTrack::initMenuScript()
     setMenuEnvironment(environment);
     menuScriptComponent = component;
     menuUpdaterScriptComponent = createMenuUpdaterComponent(component, dependencyGraph, timerNode);
+    if (menuUpdaterScriptComponent && menuCamera && dependencyGraph)
+        dependencyGraph->addLink(menuCamera, menuUpdaterScriptComponent, 1, 0);
 }
 
 void cBrevoldTrack::killMenuScript()
 {
+    // The view's target lets the menu camera go before the camera is released at shutdown.
+    if (view3dRenderTarget && menuCamera) view3dRenderTarget->setCamera(nullptr);
     // The updater follows the menu script: it goes first.
+    if (menuUpdaterScriptComponent && menuCamera && dependencyGraph)
+        dependencyGraph->removeLink(menuCamera, menuUpdaterScriptComponent);
     destroyMenuUpdaterComponent(menuUpdaterScriptComponent, dependencyGraph, timerNode);
     menuUpdaterScriptComponent = nullptr;
     IScriptComponent* component = menuScriptComponent;
@@ -146,9 +161,18 @@ void cBrevoldTrack::initMenu()
         menu->runLoadSequence(choice.sequence.empty() ? nullptr : choice.sequence.c_str());
     }
     if (!menu) KLOG_WRN(MODULE_GAME, method, "No menu script; the menu stays empty");
+    // The menu is picked with the cursor where the window shows it; the race takes the mouse again.
+    if (input) input->releaseMouse();
     inMenu = true;
     if (cBrevoldTrackMenuScriptNativeStruct* record = cBrevoldTrackMenuScript::getRecord(menuEnvironment))
         record->component = menuScriptComponent;
+}
+
+void cBrevoldTrack::killMenu()
+{
+    if (globalBrevoldTrackProfile) globalBrevoldTrackProfile->save();
+    inMenu = false;
+    if (input) input->captureMouse();
 }
 
 void cBrevoldTrack::runMenuLoadSequence(const char* name)

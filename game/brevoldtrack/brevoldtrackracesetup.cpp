@@ -339,8 +339,6 @@ void cBrevoldTrack::startRaceServices()
     }
 }
 
-void cBrevoldTrack::killMenu() { inMenu = false; }
-
 void cBrevoldTrack::killRaceCB(uint32_t, void*)
 {
     static const char* method = "cBrevoldTrack::killRaceCB";

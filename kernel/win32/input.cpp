@@ -288,6 +288,8 @@ void cWin32Input::captureMouse()
 void cWin32Input::releaseMouse()
 {
     if (capture == MOUSE_CAPTURED) capture = MOUSE_RELEASE_REQUESTED;
+    // A capture still waiting for the device is called off: the cursor stays free.
+    else if (capture == MOUSE_CAPTURE_REQUESTED) capture = MOUSE_FREE;
 }
 
 void cWin32Input::setWindow(cPerspective* newReceiver, platform::tWindow* newWindow)

@@ -41,6 +41,7 @@ int main(int argc, char** argv)
         {"shaders", datagen::generateShaders},
         {"racing menu screens", datagen::generateRacingMenu},
         {"racing tutorials", datagen::generateRacingTutorials},
+        {"racing menu level", [](datagen::cOutput& o) { return datagen::generateRacingMenuLevel(o, DATAGEN_MENU_FILE); }},
         {"minimap", datagen::generateMinimap},
         {"castle graves", datagen::generateCastleGraves},
         {"castle hud", datagen::generateCastleHud},

@@ -42,6 +42,9 @@ bool generateShaders(cOutput& out);
 // The racing menu's loading screens and pictures, with their shader.
 bool generateRacingMenu(cOutput& out);
 bool generateRacingTutorials(cOutput& out);
+// The racing menu's level, laid out from the menu description `menuFile`
+// (data/menu.xml), and the character set of its labels.
+bool generateRacingMenuLevel(cOutput& out, const std::string& menuFile);
 // The racing game's minimap cursors, its HUD quad and their materials.
 bool generateMinimap(cOutput& out);
 // The zombie mode's graves.

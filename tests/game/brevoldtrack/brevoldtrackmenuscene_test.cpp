@@ -387,3 +387,58 @@ TEST_F(MenuUpdater, FollowingPagesStayInFrontOfTheMenuCamera)
 }
 
 } // namespace
+
+TEST_F(MenuTransforms, CampaignAndUnlockPartsAreFoundByTheirNames)
+{
+    cPlacedCamera campaign, unlocked;
+    cameras.registerCamera(&campaign, 0, "menucam_newcampaign");
+    cameras.registerCamera(&unlocked, 0, "menucam_unlocked");
+    level.add("track_shot.3(/levels/menu/shot)", "campaing_map_select", Vector4(3, 0, 0, 1));
+    level.add("iii2_3", "campaing_map_select", Vector4(2, 3, 0, 1));
+    level.add("iii2_4", "campaing_map_select", Vector4(9, 9, 9, 1));          // past a box's fourteen parts
+    level.add("campaign_back.7", "campaing_map_select", Vector4(7, 0, 0, 1)); // past the fifth box
+    level.add("campaign_back.0", "campaing_map_select", Vector4(8, 0, 0, 1)); // no box
+    level.add("laps.01", "campaing_map_select", Vector4(0, 4, 0, 1));
+    level.add("unlock_background.002", "unlock", Vector4(0, 0, 2, 1));
+    level.add("unlock_background(x)", "unlock", Vector4(0, 0, 3, 1));
+    level.add("track_utext_top.002", "unlock", Vector4(0, 0, 4, 1));
+    ASSERT_EQ(transforms.saveInitialTransforms(0, "menucam_newcampaign"), 0);
+    ASSERT_EQ(transforms.saveInitialTransforms(1, "menucam_unlocked"), 1);
+
+    using T = cBrevoldTrackMenuTransforms;
+    ASSERT_NE(transforms.getCampaignBoxElement(2, 1).matrix, nullptr);
+    EXPECT_NEAR(transforms.getCampaignBoxElement(2, 1).copy.getTranslation().x, 3.0f, 1e-5f);
+    ASSERT_NE(transforms.getCampaignBoxElement(1, 13).matrix, nullptr);
+    EXPECT_NEAR(transforms.getCampaignBoxElement(1, 13).matrix->getTranslation().y, 3.0f, 1e-5f);
+    for (uint32_t box = 0; box < T::NUM_CAMPAIGN_BOX; ++box)
+        EXPECT_EQ(transforms.getCampaignBoxElement(box, 0).matrix, nullptr) << box;
+    EXPECT_TRUE(log->contains("boxId <= NUM_CAMPAIGN_BOX")) << log->all();
+    EXPECT_NEAR(transforms.getRaceInfoBoxElement(4).copy.getTranslation().y, 4.0f, 1e-5f);
+    EXPECT_EQ(transforms.getRaceInfoBoxElement(3).matrix, nullptr);
+    EXPECT_NEAR(transforms.getUnlockBackground().copy.getTranslation().z, 2.0f, 1e-5f);
+    EXPECT_NEAR(transforms.getUnlockBackElement(2).copy.getTranslation().z, 3.0f, 1e-5f);
+    EXPECT_NEAR(transforms.getUnlockTrackElement(5).copy.getTranslation().z, 4.0f, 1e-5f);
+    transforms.clear();
+    EXPECT_EQ(transforms.getCampaignBoxElement(2, 1).matrix, nullptr);
+    EXPECT_EQ(transforms.getUnlockBackground().matrix, nullptr);
+    cameras.unregisterCamera(&campaign);
+    cameras.unregisterCamera(&unlocked);
+}
+
+TEST(MenuPointEnabled, OnlyTheFirstPointWithTheIdOnEveryPageOfTheNameChanges)
+{
+    std::vector<tMenuPage> pages(3);
+    pages[0].name = pages[2].name = "MultiplayerLobby";
+    pages[1].name = "Other";
+    for (tMenuPage& page : pages) page.points.resize(2);
+    for (tMenuPage& page : pages) page.points[0].id = page.points[1].id = "start";
+    setMenuPointEnabled(pages, "MultiplayerLobby", "start", false);
+    EXPECT_EQ(pages[0].points[0].disabled, 1);
+    EXPECT_EQ(pages[0].points[1].disabled, 0);
+    EXPECT_EQ(pages[1].points[0].disabled, 0);
+    EXPECT_EQ(pages[2].points[0].disabled, 1);
+    setMenuPointEnabled(pages, "MultiplayerLobby", "start", true);
+    EXPECT_EQ(pages[2].points[0].disabled, 0);
+    setMenuPointEnabled(pages, nullptr, "start", false);
+    EXPECT_EQ(pages[0].points[0].disabled, 0);
+}

@@ -1,0 +1,146 @@
+// The racing game's menu scene as the player sees it: the real program runs
+// on the sample data on a virtual display; the main menu's 3D captions are
+// drawn over the menu level's backdrop, another page replaces them, and the
+// mouse picks a caption and clicks it.
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/programrun.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The captions' colours (ini/material/custom/menu_text.ini and menu_selected.ini).
+constexpr uint32_t CAPTION = 0xD9DEEB;
+constexpr uint32_t SELECTED = 0xFF9E1A;
+
+int32_t countNear(const tPicture& picture, uint32_t colour)
+{
+    int32_t n = 0;
+    for (uint32_t pixel : picture.pixels)
+        if (colourDistance(pixel, colour) <= 24) ++n;
+    return n;
+}
+
+int32_t differingPixels(const tPicture& a, const tPicture& b)
+{
+    if (a.pixels.size() != b.pixels.size()) return int32_t(a.pixels.size());
+    int32_t n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        if (colourDistance(a.pixels[i], b.pixels[i]) > 24) ++n;
+    return n;
+}
+
+// Presses a key until the log shows the answer; a loaded machine may miss a short press.
+bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, const std::string& answer)
+{
+    for (int i = 0; i < 20; ++i) {
+        display.keyDown(key);
+        std::this_thread::sleep_for(120ms);
+        display.keyUp(key);
+        if (run.waitForLog(answer, 1s)) return true;
+    }
+    return false;
+}
+
+struct tMenuRun {
+    cVirtualDisplay display;
+    cProgramRun run{"vyrant", "", true};
+    unsigned long window = 0;
+
+    ::testing::AssertionResult start()
+    {
+        if (!display.ok()) return ::testing::AssertionFailure() << "no virtual display (Xvfb)";
+        run.start(display.environment(), {"-autousertest"});
+        if (!run.waitForLog("Load finished:", 40s)) return ::testing::AssertionFailure() << run.log();
+        window = display.focusWindowOf(run.pid());
+        if (window == 0) return ::testing::AssertionFailure() << run.log();
+        return ::testing::AssertionSuccess();
+    }
+    // The window once the menu has drawn its captions, or the last picture taken.
+    tPicture captions()
+    {
+        tPicture picture;
+        for (int i = 0; i < 100; ++i) {
+            picture = captureWindow(display, window);
+            if (picture.width > 0 && countNear(picture, SELECTED) > 200) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        return picture;
+    }
+};
+
+} // namespace
+
+TEST(RacingMenuScene, TheMainMenuShowsItsCaptionsAndAnotherPageReplacesThem)
+{
+    tMenuRun menu;
+    ASSERT_TRUE(menu.start());
+    const tPicture main = menu.captions();
+    ASSERT_GT(main.width, 0);
+    // The selected caption in orange, the others in their light grey, over a backdrop that is not black.
+    EXPECT_GT(countNear(main, SELECTED), 200) << menu.run.log();
+    EXPECT_GT(countNear(main, CAPTION), 1000) << menu.run.log();
+    EXPECT_GT(colourDistance(main.at(main.width - 20, 20), 0x000000), 12);
+    std::set<uint32_t> colours(main.pixels.begin(), main.pixels.end());
+    EXPECT_GE(colours.size(), 4u);
+    // The developer's screenshot key saves this picture, not the logo shown before it.
+    const std::string shot = menu.run.workFile("screenshot.bmp");
+    tPicture saved;
+    for (int i = 0; i < 20 && saved.width == 0; ++i) {
+        menu.display.key("F6");
+        std::this_thread::sleep_for(300ms);
+        if (std::filesystem::exists(shot)) saved = readBmp(shot);
+    }
+    ASSERT_GT(saved.width, 0) << menu.run.log();
+    EXPECT_GT(countNear(saved, SELECTED), 200);
+
+    // The free race page: its captions stand where the main menu's stood.
+    ASSERT_TRUE(pressUntil(menu.display, menu.run, "Down", "Active page point: main_freeplay")) << menu.run.log();
+    ASSERT_TRUE(pressUntil(menu.display, menu.run, "Return", "Active page: FreePlay")) << menu.run.log();
+    tPicture freePlay;
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(100ms);
+        freePlay = captureWindow(menu.display, menu.window);
+        if (differingPixels(main, freePlay) > 2000) break;
+    }
+    EXPECT_GT(differingPixels(main, freePlay), 2000) << menu.run.log();
+    EXPECT_EQ(menu.run.stop(SIGTERM), 0) << menu.run.log();
+    EXPECT_EQ(menu.run.log().find("ASSERT"), std::string::npos) << menu.run.log();
+}
+
+TEST(RacingMenuScene, TheMouseSelectsACaptionAndAClickOpensItsPage)
+{
+    tMenuRun menu;
+    ASSERT_TRUE(menu.start());
+    const tPicture main = menu.captions();
+    ASSERT_GT(main.width, 0);
+    // "Profiles", the fourth caption of the main menu's column (levels/menu/menu.klf):
+    // a quarter of the way across and 37 hundredths down the window.
+    const int x = main.width * 23 / 100, y = main.height * 37 / 100;
+    bool hovered = false;
+    for (int i = 0; i < 20 && !hovered; ++i) {
+        menu.display.mouseMove(menu.window, x - 5 + i % 2 * 10, y);
+        hovered = menu.run.waitForLog("Active page point: main_profile", 500ms);
+    }
+    ASSERT_TRUE(hovered) << menu.run.log();
+    bool opened = false;
+    for (int i = 0; i < 20 && !opened; ++i) {
+        menu.display.mouseDown(1);
+        std::this_thread::sleep_for(150ms);
+        menu.display.mouseUp(1);
+        opened = menu.run.waitForLog("Active page: Profile", 1s);
+    }
+    EXPECT_TRUE(opened) << menu.run.log();
+    EXPECT_EQ(menu.run.stop(SIGTERM), 0) << menu.run.log();
+    EXPECT_EQ(menu.run.log().find("ASSERT"), std::string::npos) << menu.run.log();
+}

@@ -1,0 +1,331 @@
+// The racing menu's 3D scene: the menu level "levels/menu/menu.klf" and the
+// character set level "levels/menu_font/menu_font.klf" its labels are built
+// from. The level follows the menu description (data/menu.xml, written by
+// hand, read from the source tree): every page's group gets an anchor for each of its labels and a
+// small panel for each point that shows no label, laid out in columns in
+// front of the menu cameras. All menu cameras stand at the origin looking
+// along +z, so moving a page from one camera's frame to another's leaves it
+// where it is. Letters are blocks of a 5 x 7 pixel font.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mesh.h"
+#include "output.h"
+#include "parts.h"
+
+namespace datagen {
+namespace {
+
+const char* const MENU_SET = "/levels/menu";
+const char* const FONT_SET = "/levels/menu_font";
+const char* const FONT_DIR = "menu_font";
+
+// The menu's object groups, as the game hands them to the level.
+const char* const GROUPS[] = {"mainmenu",    "options",  "controls", "level",  "campaing_map_select",
+                              "multiplayer", "freeplay", "credits",  "carsel", "trophy",
+                              "achi",        "profile",  "video",    "audio",  "gamesettings",
+                              "lobby",       "icons",    "yesno",    "unlock", "mapshot_names",
+                              "message2"};
+// The cameras the menu moves between or places pages by, besides one pair per group.
+const char* const CAMERAS[] = {"menucam_gamesettings", "menucam_newcampaign", "menucam_freeplay", "menucam_lobby",
+                               "menucam_unlocked",     "menucam_yesno",       "menucam_message2", "menucam_campaign"};
+
+// Letters: rows from the top, '#' a lit pixel.
+struct tGlyph {
+    char code;
+    const char* rows[7];
+};
+const tGlyph GLYPHS[] = {
+    {'0', {" ### ", "#   #", "#  ##", "# # #", "##  #", "#   #", " ### "}},
+    {'1', {"  #  ", " ##  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
+    {'2', {" ### ", "#   #", "    #", "   # ", "  #  ", " #   ", "#####"}},
+    {'3', {"#####", "   # ", "  #  ", "   # ", "    #", "#   #", " ### "}},
+    {'4', {"   # ", "  ## ", " # # ", "#  # ", "#####", "   # ", "   # "}},
+    {'5', {"#####", "#    ", "#### ", "    #", "    #", "#   #", " ### "}},
+    {'6', {"  ## ", " #   ", "#    ", "#### ", "#   #", "#   #", " ### "}},
+    {'7', {"#####", "    #", "   # ", "  #  ", " #   ", " #   ", " #   "}},
+    {'8', {" ### ", "#   #", "#   #", " ### ", "#   #", "#   #", " ### "}},
+    {'9', {" ### ", "#   #", "#   #", " ####", "    #", "   # ", " ##  "}},
+    {'A', {" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
+    {'B', {"#### ", "#   #", "#   #", "#### ", "#   #", "#   #", "#### "}},
+    {'C', {" ### ", "#   #", "#    ", "#    ", "#    ", "#   #", " ### "}},
+    {'D', {"#### ", "#   #", "#   #", "#   #", "#   #", "#   #", "#### "}},
+    {'E', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"}},
+    {'F', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#    "}},
+    {'G', {" ### ", "#   #", "#    ", "# ###", "#   #", "#   #", " ####"}},
+    {'H', {"#   #", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
+    {'I', {" ### ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
+    {'J', {"  ###", "   # ", "   # ", "   # ", "   # ", "#  # ", " ##  "}},
+    {'K', {"#   #", "#  # ", "# #  ", "##   ", "# #  ", "#  # ", "#   #"}},
+    {'L', {"#    ", "#    ", "#    ", "#    ", "#    ", "#    ", "#####"}},
+    {'M', {"#   #", "## ##", "# # #", "# # #", "#   #", "#   #", "#   #"}},
+    {'N', {"#   #", "#   #", "##  #", "# # #", "#  ##", "#   #", "#   #"}},
+    {'O', {" ### ", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
+    {'P', {"#### ", "#   #", "#   #", "#### ", "#    ", "#    ", "#    "}},
+    {'Q', {" ### ", "#   #", "#   #", "#   #", "# # #", "#  # ", " ## #"}},
+    {'R', {"#### ", "#   #", "#   #", "#### ", "# #  ", "#  # ", "#   #"}},
+    {'S', {" ####", "#    ", "#    ", " ### ", "    #", "    #", "#### "}},
+    {'T', {"#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "}},
+    {'U', {"#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
+    {'V', {"#   #", "#   #", "#   #", "#   #", "#   #", " # # ", "  #  "}},
+    {'W', {"#   #", "#   #", "#   #", "# # #", "# # #", "# # #", " # # "}},
+    {'X', {"#   #", "#   #", " # # ", "  #  ", " # # ", "#   #", "#   #"}},
+    {'Y', {"#   #", "#   #", " # # ", "  #  ", "  #  ", "  #  ", "  #  "}},
+    {'Z', {"#####", "    #", "   # ", "  #  ", " #   ", "#    ", "#####"}},
+    {'%', {"##   ", "##  #", "   # ", "  #  ", " #   ", "#  ##", "   ##"}},
+    {'-', {"     ", "     ", "     ", "#####", "     ", "     ", "     "}},
+    {'.', {"     ", "     ", "     ", "     ", "     ", " ##  ", " ##  "}},
+    {'/', {"     ", "    #", "   # ", "  #  ", " #   ", "#    ", "     "}},
+    {':', {"     ", " ##  ", " ##  ", "     ", " ##  ", " ##  ", "     "}},
+    {' ', {"     ", "     ", "     ", "     ", "     ", "     ", "     "}},
+};
+
+constexpr double PIXEL = 0.045;     // a capital's pixel
+constexpr double SMALL = 0.036;     // a small letter's pixel: small capitals
+constexpr double ADVANCE = 6.0;     // pixels from one letter to the next
+constexpr double DEPTH = 0.02;      // the letters' thickness
+constexpr double PAGE_DEPTH = 10.0; // how far in front of the cameras the pages stand
+
+// The letter as blocks, one per run of lit pixels in a row, its middle at
+// the origin (the menu sets letters by their middles, on the label's line). A blank is one flat block so that
+// the letter has a model and an advance.
+std::string glyphModel(const tGlyph& glyph, double pixel)
+{
+    cMesh mesh;
+    const std::string material = std::string(FONT_SET).substr(1) + "/glyph";
+    bool any = false;
+    for (int row = 0; row < 7; ++row) {
+        const std::string line = glyph.rows[row];
+        for (int x = 0; x < 5;) {
+            if (line[size_t(x)] != '#') {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < 5 && line[size_t(end)] == '#') ++end;
+            const double top = (3.5 - row) * pixel, bottom = (2.5 - row) * pixel;
+            mesh.box("/" + material, {(x - 2.5) * pixel, bottom, 0.0}, {(end - 2.5) * pixel, top, DEPTH});
+            any = true;
+            x = end;
+        }
+    }
+    if (!any) mesh.box("/" + material, {-2.5 * pixel, 0.0, 0.0}, {2.5 * pixel, 0.002, 0.002});
+    return kmfText(mesh);
+}
+
+std::string position(double x, double y, double z)
+{
+    return "\t\t\t<frame time=\"0\">\n\t\t\t\t<position x=\"" + number(x) + "\" y=\"" + number(y) + "\" z=\"" +
+           number(z) + "\" />\n\t\t\t</frame>\n";
+}
+
+std::string levelHead(const std::string& comment, const std::string& name)
+{
+    return "<?xml version=\"1.0\"?>\n<!-- " + comment +
+           " -->\n<level version=\"0.1\">\n\t<properties>\n"
+           "\t\t<property key=\"name\" value=\"" +
+           name + "\" />\n\t</properties>\n";
+}
+
+// The value of attribute `key` in one line of the description, empty when absent.
+std::string attribute(const std::string& line, const std::string& key)
+{
+    const std::string wanted = key + "=\"";
+    size_t at = line.find(" " + wanted);
+    if (at == std::string::npos) at = line.find("\t" + wanted);
+    if (at == std::string::npos) return {};
+    at += wanted.size() + 1;
+    const size_t end = line.find('"', at);
+    return end == std::string::npos ? std::string() : line.substr(at, end - at);
+}
+
+struct tPageLayout {
+    std::string group;
+    std::vector<std::string> labels;
+    std::vector<std::string> panels; // point objects that show no label
+};
+
+// The pages' groups with their labels and point objects, in file order.
+std::vector<tPageLayout> readPages(const std::string& file)
+{
+    std::vector<tPageLayout> pages;
+    std::ifstream in(file);
+    std::string line;
+    std::vector<std::string> pointObjects;
+    auto finish = [&]() {
+        if (pages.empty()) return;
+        tPageLayout& page = pages.back();
+        for (const std::string& object : pointObjects)
+            if (std::find(page.labels.begin(), page.labels.end(), object) == page.labels.end() &&
+                std::find(page.panels.begin(), page.panels.end(), object) == page.panels.end())
+                page.panels.push_back(object);
+        pointObjects.clear();
+    };
+    while (std::getline(in, line)) {
+        if (line.find("<page ") != std::string::npos) {
+            finish();
+            pages.push_back({attribute(line, "groupName"), {}, {}});
+        } else if (pages.empty()) {
+            continue;
+        } else if (line.find("<label ") != std::string::npos) {
+            const std::string name = attribute(line, "name");
+            std::vector<std::string>& labels = pages.back().labels;
+            if (!name.empty() && std::find(labels.begin(), labels.end(), name) == labels.end()) labels.push_back(name);
+        } else if (line.find("<point ") != std::string::npos) {
+            const std::string object = attribute(line, "objectName");
+            if (!object.empty()) pointObjects.push_back(object);
+        }
+    }
+    finish();
+    return pages;
+}
+
+struct tPlaced {
+    std::string name, group, model; // model empty: an anchor without a model
+    double x, y, z;
+};
+
+// The page's items in columns of at most twelve rows, from the top left.
+void layOut(const tPageLayout& page, std::set<std::string>& taken, std::vector<tPlaced>& placed)
+{
+    std::vector<std::pair<std::string, bool>> items;
+    for (const std::string& label : page.labels) items.push_back({label, false});
+    for (const std::string& panel : page.panels) items.push_back({panel, true});
+    const size_t rows = 12;
+    const size_t columns = std::max<size_t>(1, (items.size() + rows - 1) / rows);
+    const double columnWidth = 10.5 / double(columns);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const auto& [name, panel] = items[i];
+        // A name shared by two pages keeps the first page's anchor.
+        if (!taken.insert(name).second) continue;
+        const double x = -5.0 + double(i / rows) * columnWidth;
+        const double y = 3.0 - double(i % rows) * 0.5;
+        placed.push_back({name, page.group, panel ? "panel.kmf" : "", panel ? x + 0.2 : x, y, PAGE_DEPTH});
+    }
+}
+
+std::string instances(const std::vector<tPlaced>& placed, uint32_t& iid)
+{
+    std::string text;
+    for (const tPlaced& p : placed) {
+        text += "\t\t<instance iid=\"" + std::to_string(iid++) + "\" name=\"" + p.name + "\"" +
+                (p.group.empty() ? std::string() : " group=\"" + p.group + "\"") + ">\n";
+        if (!p.model.empty())
+            text += "\t\t\t<objectref set=\"" + std::string(MENU_SET) + "\" filename=\"" + p.model + "\" />\n";
+        text += position(p.x, p.y, p.z) + "\t\t</instance>\n";
+    }
+    return text;
+}
+
+std::string camera(const std::string& name)
+{
+    // A fixed camera tilted up by 90 degrees looks along +z with +y up.
+    return "\t\t<camera type=\"fixed\" name=\"" + name +
+           "\" fov=\"60\">\n\t\t\t<frame time=\"0\">\n"
+           "\t\t\t\t<position x=\"0\" y=\"0\" z=\"0\" />\n\t\t\t\t<rotation x=\"90\" y=\"0\" z=\"0\" />\n"
+           "\t\t\t</frame>\n\t\t</camera>\n";
+}
+
+bool writeFont(cOutput& out)
+{
+    bool ok = true;
+    std::string level = levelHead("The racing menu's letters: one instance per character named as its anchor, whose "
+                                  "x is the letter's advance.",
+                                  "menu character set");
+    level += "\t<instances>\n";
+    uint32_t iid = 1;
+    auto add = [&](int code, const tGlyph& glyph, double pixel) {
+        const std::string file = "glyph_" + std::to_string(code) + ".kmf";
+        ok &= out.write(std::string("objects") + FONT_SET + "/" + file, glyphModel(glyph, pixel));
+        // The letter's model under its anchor's name; the anchor's x is the advance.
+        level += "\t\t<instance iid=\"" + std::to_string(iid++) + "\" name=\"" + FONT_DIR + "_" + std::to_string(code) +
+                 "(" + FONT_SET + "/" + file + ")\">\n\t\t\t<objectref set=\"" + FONT_SET + "\" filename=\"" + file +
+                 "\" />\n" + position(ADVANCE * pixel, 0, 0) + "\t\t</instance>\n";
+    };
+    for (const tGlyph& glyph : GLYPHS) {
+        add(int(glyph.code), glyph, PIXEL);
+        if (glyph.code >= 'A' && glyph.code <= 'Z') add(int(glyph.code - 'A' + 'a'), glyph, SMALL);
+    }
+    level += "\t</instances>\n</level>\n";
+    ok &= out.write(std::string("levels/") + FONT_DIR + "/" + FONT_DIR + ".klf", level);
+    ok &= writeMaterial(out, std::string(FONT_SET).substr(1) + "/glyph",
+                        "racing menu letters: white, coloured by each label", {1.0, 1.0, 1.0}, true);
+    return ok;
+}
+
+bool writeMenuLevel(cOutput& out, const std::string& menuFile)
+{
+    bool ok = true;
+    const std::vector<tPageLayout> pages = readPages(menuFile);
+    if (pages.empty()) {
+        std::fprintf(stderr, "datagen: the racing menu description <%s> names no pages\n", menuFile.c_str());
+        return false;
+    }
+    std::set<std::string> taken;
+    std::vector<tPlaced> placed;
+    for (const tPageLayout& page : pages) layOut(page, taken, placed);
+    // The arrows that mark the selected item, and the backdrop behind every page.
+    placed.push_back({"icon.001s", "icons", "icon.001s.kmf", -6.0, 0.0, PAGE_DEPTH});
+    placed.push_back({"icon.000s", "icons", "icon.000s.kmf", 6.0, 0.0, PAGE_DEPTH});
+    placed.push_back({"icon.002s", "icons", "icon.002s.kmf", 0.0, -3.5, PAGE_DEPTH});
+    placed.push_back({"menubackplane.065", "", "menubackplane.065.kmf", 0.0, 0.0, 3.0 * PAGE_DEPTH});
+    placed.push_back({"menubackplane.066", "", "menubackplane.066.kmf", 0.0, -7.0, 3.0 * PAGE_DEPTH - 0.5});
+    // Anchors sharing a beginning are looked up by it: the shorter names go first.
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const tPlaced& a, const tPlaced& b) { return a.name.size() < b.name.size(); });
+
+    std::string level = levelHead("The racing menu's scene: one group per page with the anchors of its labels and "
+                                  "the panels of its other items; written from menu.xml.",
+                                  "racing menu");
+    level += "\t<cameras>\n";
+    for (const char* group : GROUPS)
+        level += camera(std::string("menucam_") + group) + camera(std::string("ccam_") + group + "_t1");
+    for (const char* name : CAMERAS)
+        if (level.find("name=\"" + std::string(name) + "\"") == std::string::npos) level += camera(name);
+    level += "\t</cameras>\n\t<instances>\n";
+    uint32_t iid = 1;
+    level += instances(placed, iid);
+    level += "\t</instances>\n</level>\n";
+    ok &= out.write("levels/menu/menu.klf", level);
+
+    const std::string material = std::string(MENU_SET).substr(1);
+    auto flat = [&](const std::string& file, const std::string& colour, tVec3 a, tVec3 b, tVec3 c, tVec3 d) {
+        cMesh mesh;
+        mesh.quad("/" + material + "/" + colour, a, b, c, d);
+        mesh.quad("/" + material + "/" + colour, d, c, b, a);
+        ok &= out.write(std::string("objects") + MENU_SET + "/" + file, kmfText(mesh));
+    };
+    flat("panel.kmf", "panel", {0, -0.05, 0}, {0.6, -0.05, 0}, {0.6, 0.35, 0}, {0, 0.35, 0});
+    flat("icon.001s.kmf", "arrow", {-0.3, 0.15, 0}, {0.0, -0.05, 0}, {0.0, 0.35, 0}, {-0.3, 0.15, 0});
+    flat("icon.000s.kmf", "arrow", {0.3, 0.15, 0}, {0.0, 0.35, 0}, {0.0, -0.05, 0}, {0.3, 0.15, 0});
+    flat("icon.002s.kmf", "arrow", {-0.15, 0.0, 0}, {0.15, 0.0, 0}, {0.0, 0.3, 0}, {-0.15, 0.0, 0});
+    flat("menubackplane.065.kmf", "backdrop", {-40, -25, 0}, {40, -25, 0}, {40, 25, 0}, {-40, 25, 0});
+    flat("menubackplane.066.kmf", "floor", {-40, -6, 0}, {40, -6, 0}, {40, 6, 0}, {-40, 6, 0});
+    ok &= writeMaterial(out, material + "/panel", "racing menu: an item without a caption", {0.35, 0.4, 0.5}, true);
+    ok &= writeMaterial(out, material + "/arrow", "racing menu: the arrows beside the selected item", {1.0, 0.62, 0.1},
+                        true);
+    ok &= writeMaterial(out, material + "/backdrop", "racing menu: the night sky behind the pages", {0.07, 0.09, 0.18},
+                        true);
+    ok &=
+        writeMaterial(out, material + "/floor", "racing menu: the dark band under the pages", {0.12, 0.14, 0.24}, true);
+    // The label colours the description names (a label's material "x" is "custom/x").
+    ok &= writeMaterial(out, "custom/menu_text", "racing menu: a caption", {0.85, 0.87, 0.92});
+    ok &= writeMaterial(out, "custom/menu_selected", "racing menu: the selected item's caption", {1.0, 0.62, 0.1});
+    return ok;
+}
+
+} // namespace
+
+bool generateRacingMenuLevel(cOutput& out, const std::string& menuFile)
+{
+    bool ok = writeFont(out);
+    ok &= writeMenuLevel(out, menuFile);
+    return ok;
+}
+
+} // namespace datagen
