@@ -9,6 +9,7 @@
 #include "application/editor/editorscript.h"
 #include "base/level/level.h"
 #include "base/resource/materialmanager.h"
+#include "base/resource/shadermanager.h"
 #include "base/scene/selectionlist.h"
 #include "base/actionqueue.h"
 #include "base/config/xmlprocessor.h"
@@ -43,6 +44,7 @@ namespace {
 constexpr uint32_t MESSAGE_ONLY_FORMAT = 128;
 constexpr float CURSOR_SCALE = 0.8f;
 constexpr const char* LEVELS_FOLDER = "/levels/";
+constexpr uint32_t CASTLE_SHADER_KIND = 7;
 
 cEditorScriptNativeStruct* editorRecordOf(IScriptComponent* component, const char* method)
 {
@@ -192,6 +194,10 @@ bool cEditor::setRootDirectoryFromLevelFile(const char* path)
     char root[MAX_NAME];
     std::snprintf(root, sizeof(root), "%.*s", int(levels - path), path);
     if (auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER)) files->setRootDirectory(root);
+    // A castle game's data root has its own flat shader.
+    if (std::strstr(path, "Tarmol"))
+        if (auto* shaders = kernelService<cShaderManager>(ClassID::SHADER_MANAGER))
+            shaders->reloadShader("flat", "flat", CASTLE_SHADER_KIND);
     return true;
 }
 
