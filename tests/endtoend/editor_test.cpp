@@ -268,7 +268,11 @@ TEST(EditorScreens, EditorShowsItsToolbarAndPanelAndAPanelEditReachesTheSavedFil
     std::this_thread::sleep_for(150ms);
     display.mouseUp(1);
     std::this_thread::sleep_for(300ms);
-    for (int i = 0; i < 9; ++i) {
+    // Keys typed into the field are the field's: G (graph mode) and Backspace
+    // (cancel) do not reach the editor.
+    display.key("g");
+    std::this_thread::sleep_for(150ms);
+    for (int i = 0; i < 10; ++i) {
         display.key("BackSpace");
         std::this_thread::sleep_for(60ms);
     }
@@ -286,6 +290,7 @@ TEST(EditorScreens, EditorShowsItsToolbarAndPanelAndAPanelEditReachesTheSavedFil
             if (colourDistance(picture.at(x, y), 0x260000) < 20) sumX += x, ++n;
     ASSERT_GT(n, 0) << run.log();
     EXPECT_NEAR(sumX / n, 800.0, 1.0) << "the selected flag moved" << run.log();
+    EXPECT_EQ(run.log().find("Graph mode"), std::string::npos) << run.log();
 
     display.keyDown("Control_L");
     display.key("s");
