@@ -3,6 +3,7 @@
 
 #include "implementation/base/irendercomponent.h"
 #include "implementation/base/nodestate.h"
+#include "implementation/render/drawdata.h"
 #include "platform/math/vectormath.h"
 
 class IObject;
@@ -49,6 +50,9 @@ public:
     const Vector4* getColor() const { return &colour; }
     bool isHidden() const { return hidden != 0; }
     cNearData* getLightData() const { return lightData; }
+    // What a draw hands the renderer as its light set: the brightness
+    // record when the component has one, else its lights.
+    cNearData* getDrawLightData() const { return drawParameters ? static_cast<cNearData*>(drawParameters) : lightData; }
     ISkinData* getSkinData() const { return skinData; }
     IUvData* getUvData() const { return uvData; }
     IDamageData* getDamageData() const { return damageData; }

@@ -1060,7 +1060,7 @@ void cRenderTarget::drawRenderComponents()
             render->reserved0(0);
             [[fallthrough]];
         case 0:
-            render->drawMesh(component->getWorldMatrix4(), component->getColor(), component->getLightData(),
+            render->drawMesh(component->getWorldMatrix4(), component->getColor(), component->getDrawLightData(),
                              component->getSkinData(), component->getUvData(), component->getDamageData(),
                              component->getHistoryComponent(), geometry, material);
             break;

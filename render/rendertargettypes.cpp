@@ -140,7 +140,7 @@ bool cRenderTargetCascadedShadowMap_v2::resolve()
                 render->bindMaterial(material);
             }
             if (component->getDrawKind() != 0) continue;
-            render->drawMesh(component->getWorldMatrix4(), component->getColor(), component->getLightData(),
+            render->drawMesh(component->getWorldMatrix4(), component->getColor(), component->getDrawLightData(),
                              component->getSkinData(), component->getUvData(), component->getDamageData(),
                              component->getHistoryComponent(), geometry, material);
         }

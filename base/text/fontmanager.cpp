@@ -300,7 +300,13 @@ void cFontManager::setFontLocked(const char* fontName, bool locked)
         const tFontCharacter* ch = font->find(uint8_t(code));
         if (!ch) continue;
         for (uint32_t i = 0; i < objects.count; ++i)
-            if (objects.items[i].objectID == ch->objectID) objects.items[i].locked = locked ? 1 : 0;
+            if (objects.items[i].objectID == ch->objectID) {
+                uint8_t& count = objects.items[i].locked;
+                if (locked)
+                    count = count < UINT8_MAX ? uint8_t(count + 1) : count;
+                else
+                    count = count > 0 ? uint8_t(count - 1) : 0;
+            }
     }
 }
 

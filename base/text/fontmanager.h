@@ -54,6 +54,8 @@ public:
     void setKbfModelFolder(const char* folder);
     void loadFont(const char* fontName);
     void releaseUnlockedObjects();
+    // Locks are counted: a font's objects stay loaded until every user that
+    // locked it has unlocked it again.
     void setFontLocked(const char* fontName, bool locked);
     cText* createText(const char* fontName);
     void destroyText(cText* text);
@@ -68,7 +70,7 @@ private:
         int32_t objectID;
         char* key;
         IGeometry* geometry;
-        uint8_t locked;
+        uint8_t locked; // how many users hold it
     };
 
     int32_t findFontIndex(const char* fontName) const;

@@ -24,9 +24,19 @@ VS_OUTPUT main(float3 pos : POSITION, float3 centre : NORMAL, float2 uv : TEXCOO
 #endif
 #ifdef PIXEL_SHADER
 sampler2D tex0;
-float4 main(float2 uv : TEXCOORD0, float4 color : TEXCOORD1) : COLOR
+struct PS_OUTPUT
 {
+    float4 color : COLOR0;
+    float4 glow : COLOR1;
+};
+PS_OUTPUT main(float2 uv : TEXCOORD0, float4 color : TEXCOORD1)
+{
+    PS_OUTPUT o;
     float4 t = tex2D(tex0, uv);
-    return float4(color.rgb * t.rgb, color.a * t.a);
+    o.color = float4(color.rgb * t.rgb, color.a * t.a);
+    // Smoke does not glow: nothing is added to the glow target of a pass
+    // with two targets.
+    o.glow = float4(0, 0, 0, 0);
+    return o;
 }
 #endif

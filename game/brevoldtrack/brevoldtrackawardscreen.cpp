@@ -12,6 +12,7 @@
 #include "game/brevoldtrack/brevoldtrackhudscript.h"
 #include "game/brevoldtrack/brevoldtracklocformat.h"
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
 #include "implementation/base/ilevel.h"
@@ -21,6 +22,9 @@
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/kerneltimer.h"
+
+extern cBrevoldTrackProfile* globalBrevoldTrackProfile;
+static_assert(NUM_ACHIEVEMENT_SHOW_SLOTS == NUM_SHOWN_UNLOCKS, "the award screen shows four unlocks of each kind");
 
 namespace {
 
@@ -323,9 +327,16 @@ void cBrevoldTrackAwardScreen::openAwardsScreen(IScriptEnvironment* environment)
                 input->setActiveInputComponent(0, uint8_t(summary->inputComponentIndex));
         }
     } else {
-        // The menu's unlock rules fill these for a won campaign race.
+        // A won race shows the cars and races it opened.
         std::memset(s->carsToShow, NONE, sizeof(s->carsToShow));
         std::memset(s->tracksToShow, NONE, sizeof(s->tracksToShow));
+        if (summary && summary->nPlayerEntry > 0 && summary->playerIDs[0] == 0) {
+            cBrevoldTrackProfileUnlockState state(globalBrevoldTrackProfile);
+            cBrevoldTrackProfileUnlockMessages messages(globalBrevoldTrackProfile);
+            uint8_t nCars = 0, nTracks = 0;
+            collectNewUnlocks(globalBrevoldTrackUnlockTables, state, messages, s->carsToShow, s->tracksToShow, nCars,
+                              nTracks);
+        }
     }
     const bool medal = showsMedalSection(race->playerTime, s->raceBronzeTime, s->playerBestTime, s->gameType);
     const bool achievements = queueCount(s) > 0;

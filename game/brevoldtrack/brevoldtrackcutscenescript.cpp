@@ -171,8 +171,6 @@ void cBrevoldTrackCutSceneScript::init(IScriptEnvironment* environment)
     // The flash: a screen-filling quad whose material turns the draw record's
     // third value into white.
     stmp->planeNearData = new tDrawParameters();
-    stmp->planeNearData->reserved0 = 0.0f;
-    stmp->planeNearData->reserved1 = 0.0f;
     stmp->planeNearData->visibility = 0.0f;
     KCHECK(MODULE_GAME, method, stmp->renderTarget != NULL);
     stmp->planeObject = createKernelObject<IObject>(ClassID::OBJECT);

@@ -53,6 +53,11 @@ public:
     static constexpr uint32_t COLLISION_ARRAY_CAPACITY = 500;
     static constexpr float FADE_SECONDS = 2.0f;
     static constexpr float RACE_TYPE_BANNER_SECONDS = 8.0f;
+    static constexpr uint32_t NO_HIDDEN_CAR = UINT32_MAX;
+    // Reverb change per second, and the collision groups (bit g for group g)
+    // whose shapes above the listener count as cover.
+    static constexpr float REVERB_RATE = 3.3f;
+    static constexpr uint32_t REVERB_RAY_GROUPS = 16;
 
     cBrevoldTrackLoopScript();
     ~cBrevoldTrackLoopScript() override;
@@ -106,13 +111,26 @@ public:
 
     uint32_t getNumTvCameras() const { return nTvCamera; }
     uint16_t getReverbVariableIndex(uint32_t i) const { return reverbVariables[i]; }
+    float getReverbLevel() const { return reverbLevel; }
+
+    // Shows or hides car `index` (0-4): the render components of its body's
+    // and wheels' parts and, when asked, its minimap cursor. A hidden car that
+    // has finished stops its effects.
+    void setCarVisible(IScriptEnvironment* environment, uint32_t index, bool visible, bool withMinimapCursor);
+    // The car a bumper camera is mounted on: the number after "<" in its
+    // name, 0 without one.
+    static uint32_t bumperCameraCar(const char* cameraName);
+    // The reverb after one step: it climbs while the listener is under cover
+    // and falls in the open, within 0 and reverbMax; forceReverb 1 holds it
+    // at 1, any other non-zero value at 0.
+    static float nextReverbLevel(float level, float reverbMax, int32_t forceReverb, bool covered, float frameTime);
 
 protected:
     // Stages whose rules live with the race camera, sound, upkeep and minimap
     // code; they do nothing until that code joins the class.
     virtual void setHudVisible(IScriptEnvironment* environment, int32_t visible);
     virtual void updateCameraAndSound(IScriptEnvironment* environment);
-    virtual void updateFakePostEffect(IScriptEnvironment*) {}
+    virtual void updateFakePostEffect(IScriptEnvironment* environment);
     virtual void switchToProfileCamera(IScriptEnvironment* environment);
     virtual void stepMiniMap(IScriptEnvironment* environment);
     virtual void updateHints(IScriptEnvironment*) {}

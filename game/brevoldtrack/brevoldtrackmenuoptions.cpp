@@ -649,7 +649,10 @@ void cBrevoldTrackMenuOptionPages::showMessageBox(const char* line0, const char*
     static_assert(sizeof(record->messageBoxLine0) > MESSAGE_LENGTH, "message lines hold 63 characters");
     KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::showMessageBox", "Message box: %s %s", record->messageBoxLine0,
              record->messageBoxLine1);
+    scene.playSound("menu_unlockpopup");
     setActivePage("MessageBox2");
+    setLabelText("message2_03", "OK");
+    pointAreasValid = false;
 }
 
 void cBrevoldTrackMenuOptionPages::showAreYouSureBox(const char* question)
@@ -816,6 +819,10 @@ void cBrevoldTrackMenuOptionPages::runCommand(tMenuAction& action)
     }
     if (step && record && action.argument == "freePlayLaps" && record->freePlayRaceType == 1) {
         stepKnockoutLaps(action);
+        return;
+    }
+    if (step && record && action.argument == "freePlayAiPlayers" && record->freePlayRaceType == 1) {
+        stepKnockoutOpponents(action);
         return;
     }
     cBrevoldTrackMenuRules::runCommand(action);

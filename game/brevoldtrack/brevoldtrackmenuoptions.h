@@ -159,6 +159,10 @@ public:
     void clearRestartRequest() { restartRequested = false; }
     // The two lines of the message box page; each cut to 63 characters.
     void showMessageBox(const char* line0, const char* line1);
+    // The message box with CANCEL for its button; its lines stay.
+    void showCancelBox();
+    // Opens the box once and counts the 20 seconds of the wait for the host down from the lobby's timer.
+    void showWaitingForHostBox();
     // The yes/no box with the question (cut to 127 characters), and its yes.
     void showAreYouSureBox(const char* question);
     void confirmAreYouSure();
@@ -175,6 +179,7 @@ private:
     size_t fieldSize(const tMenuInputField& field);
     void confirmField(char* text);
     void stepKnockoutLaps(const tMenuAction& action);
+    void stepKnockoutOpponents(const tMenuAction& action);
     void rebindKey(uint32_t key);
     void takeProfileSelection();
     char* slotText(uint32_t slot);

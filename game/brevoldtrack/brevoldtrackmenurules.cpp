@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/brevoldtrack/brevoldtrackmenuraceboxes.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackmenusequencer.h"
 #include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
@@ -60,7 +61,7 @@ void cBrevoldTrackMenuRules::chooseRace()
     setRaceName(unlockTables->races[race].name.c_str(), raceNameContext);
 }
 
-bool cBrevoldTrackMenuRules::startRaceRules(tMenuAction&)
+bool cBrevoldTrackMenuRules::startRaceRules(tMenuAction& action)
 {
     if (!record) return false;
     const int32_t car = record->currCarID;
@@ -79,7 +80,27 @@ bool cBrevoldTrackMenuRules::startRaceRules(tMenuAction&)
         profile->markRaceAndCarUsed(uint8_t(record->currRaceID), uint8_t(car));
         profile->setSelection(uint8_t(car), uint8_t(record->currCarPaintID));
     }
-    return true;
+    return !runFirstRaceTutorial(action);
+}
+
+bool cBrevoldTrackMenuRules::runFirstRaceTutorial(const tMenuAction& action)
+{
+    const int32_t race = record->currRaceID;
+    if (record->gameType != 0 || !profile || !record->raceTypes || race < 0 || race >= record->nRaceProperty) return false;
+    static const struct {
+        int32_t type;
+        const char* sequence;
+    } TUTORIALS[] = {{11, "tutorSeq_SuddenDeath"}, {2, "tutorSeq_RunOut"}, {1, "tutorSeq_Knockout"}, {0, "tutorSeq_IntroRun"}};
+    const int32_t type = record->raceTypes[race];
+    for (const auto& tutorial : TUTORIALS) {
+        if (tutorial.type != type || profile->isRaceTypeTutorialShown(uint8_t(type))) continue;
+        // A description without the tutorial goes straight to the race.
+        if (!sequencer.runLoadSequence(tutorial.sequence)) return false;
+        profile->setRaceTypeTutorialShown(uint8_t(type));
+        if (!action.sound.empty()) scene.playSound(action.sound.c_str());
+        return true;
+    }
+    return false;
 }
 
 bool cBrevoldTrackMenuRules::pageChangeRules(tMenuAction& action)
@@ -103,7 +124,8 @@ bool cBrevoldTrackMenuRules::pageChangeRules(tMenuAction& action)
             scene.playSound("menu_racestart");
             return false;
         }
-        if (record->gameType == 0) {
+        // A campaign or free-play race runs on the chosen track.
+        if (record->gameType == 0 || record->gameType == 1) {
             const bool open = !unlockTables || !unlockState || record->currRaceID < 0 ||
                               unlockTables->isRaceUnlocked(uint8_t(record->currRaceID), *unlockState);
             record->currRaceUnlocked = open ? 1 : 0;
@@ -128,6 +150,16 @@ bool cBrevoldTrackMenuRules::runPageRules(tMenuAction& action, uint32_t)
         return startRaceRules(action);
     if (action.command == MENU_ACTION_NEXT_PAGE) return pageChangeRules(action);
     return true;
+}
+
+void cBrevoldTrackMenuRules::onPageShown(tMenuPage& page)
+{
+    cBrevoldTrackMenuPages::onPageShown(page);
+    if (page.name != "Campaign" || !raceBoxes || !record) return;
+    // Back from the car page the race stays; from anywhere else the map shows the next race to drive.
+    const tMenuPage* from = getPreviousPage();
+    if (!from || from->name != "CarSelect") raceBoxes->findNextCampaignRace();
+    changeMap("");
 }
 
 void cBrevoldTrackMenuRules::stepCar(const tMenuAction& action)
@@ -186,6 +218,7 @@ bool cBrevoldTrackMenuRules::stepValue(const tMenuAction& action)
         else if (turnOver)
             *value = action.turnOverValue;
     }
+    KLOG(trigger, MODULE_GAME, method, "Value <%s> = %d", action.argument.c_str(), int(*value));
     if (action.argument == "freePlayRaceType") {
         if (*value == 1)
             record->freePlayLaps = record->freePlayAiPlayers;
@@ -261,11 +294,26 @@ void cBrevoldTrackMenuRules::changeMap(const char* command)
         record->selectedRaceID = 0;
     }
     record->selectedLevelID = map;
+    const bool campaign = getActivePage() && getActivePage()->name == "Campaign";
+    if (campaign && record->lastRaceWon) {
+        // After a win the map shows its first open race still to win.
+        record->selectedRaceID = 0;
+        for (uint32_t slot = 0; slot < NUM_CAMPAIGN_SLOTS; ++slot) {
+            const int32_t race = campaignSlotRace(uint32_t(map), slot);
+            if (unlockTables && unlockState && !unlockState->isRaceCompleted(uint8_t(race)) &&
+                unlockTables->isRaceUnlocked(uint8_t(race), *unlockState)) {
+                record->selectedRaceID = int32_t(slot);
+                break;
+            }
+        }
+    }
     record->currRaceID = campaignSlotRace(uint32_t(map), uint32_t(record->selectedRaceID));
+    if (record->currRaceID < 0) record->currRaceID = campaignSlotRace(uint32_t(map), record->selectedRaceID = 0);
     char key[32];
     std::snprintf(key, sizeof(key), "LevelName_%02d", int(map));
     std::snprintf(record->currMapName, sizeof(record->currMapName), "%s", localisedText(key));
     KLOG_MSG(MODULE_GAME, method, "Select map: %s", record->currMapName);
+    if (campaign && raceBoxes) raceBoxes->refreshCampaignMap();
     changeRace("");
 }
 
@@ -287,8 +335,20 @@ void cBrevoldTrackMenuRules::changeRace(const char* command)
         slot = slot == 0 ? slots - 1 : slot - 1;
     else if (text == "next")
         slot = (slot + 1) % slots;
-    else if (text.size() == 6 && text.compare(0, 4, "race") == 0 && text[4] == '0' && text[5] >= '1' && text[5] <= '5')
-        slot = text[5] - '1' < slots ? text[5] - '1' : slot;
+    else if (text.size() == 6 && text.compare(0, 4, "race") == 0 && text[4] == '0' && text[5] >= '1' && text[5] <= '5') {
+        const int32_t chosen = text[5] - '1' < slots ? text[5] - '1' : slot;
+        if (chosen == slot && raceBoxes && campaign) {
+            // The selected box again: an open race turns its box to the race info.
+            if (record->currRaceUnlocked) {
+                record->isRaceInfoBoxShowing = 1;
+                record->raceInfoBoxAnimTimer = 0.0001f;
+            } else {
+                scene.playSound(REFUSED);
+            }
+            return;
+        }
+        slot = chosen;
+    }
     if (map == 0) slot = 0;
     if (page->name == "MultiplayerLobby" && unlockTables && unlockState) {
         const int32_t race = campaignSlotRace(uint32_t(map), uint32_t(slot));
@@ -304,4 +364,9 @@ void cBrevoldTrackMenuRules::changeRace(const char* command)
     const char* name = unlockTables ? unlockTables->races[record->currRaceID].name.c_str() : "";
     KLOG_MSG(MODULE_GAME, method, "Select race: %s", name);
     if (!campaign) std::snprintf(record->raceName1, sizeof(record->raceName1), "%s", localisedText(name));
+    if (campaign && raceBoxes) {
+        if (page->activePoint && page->activePoint->id == "back") setActivePagePoint("mapSelect");
+        raceBoxes->turnCarousel(slot);
+        raceBoxes->buildRacePrice(record->currRaceID, "Price: ");
+    }
 }

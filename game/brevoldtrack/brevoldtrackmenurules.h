@@ -4,6 +4,7 @@
 #include "game/brevoldtrack/brevoldtrackmenupages.h"
 
 class IBrevoldTrackUnlockState;
+class cBrevoldTrackMenuRaceBoxes;
 struct tBrevoldTrackUnlockTables;
 
 // What the page rules keep of the player: the selected car and paint, what
@@ -16,6 +17,13 @@ public:
     virtual void setSelection(uint8_t car, uint8_t paint) = 0;
     virtual uint8_t getSelectedCar() = 0;
     virtual void setVolumes(uint8_t sound, uint8_t music) = 0;
+    // A race type's first-race tutorial, shown once per player.
+    virtual bool isRaceTypeTutorialShown(uint8_t type)
+    {
+        (void)type;
+        return true;
+    }
+    virtual void setRaceTypeTutorialShown(uint8_t type) { (void)type; }
 };
 
 // The menu's rules by page on top of the key handling: starting a race,
@@ -36,6 +44,8 @@ public:
         unlockTables = tables;
         unlockState = state;
     }
+    // The campaign map's race boxes follow the map and race changes.
+    void setRaceBoxes(cBrevoldTrackMenuRaceBoxes* boxes) { raceBoxes = boxes; }
     void setRaceNameSink(tSetRaceName sink, void* context)
     {
         setRaceName = sink;
@@ -61,15 +71,18 @@ public:
 protected:
     bool runPageRules(tMenuAction& action, uint32_t key) override;
     void runCommand(tMenuAction& action) override;
+    void onPageShown(tMenuPage& page) override;
 
 private:
     bool startRaceRules(tMenuAction& action);
+    bool runFirstRaceTutorial(const tMenuAction& action);
     bool pageChangeRules(tMenuAction& action);
     void stepCar(const tMenuAction& action);
     void chooseRace();
     bool isCurrentCarUnlocked();
 
     IBrevoldTrackMenuProfile* profile = nullptr;
+    cBrevoldTrackMenuRaceBoxes* raceBoxes = nullptr;
     const tBrevoldTrackUnlockTables* unlockTables = nullptr;
     IBrevoldTrackUnlockState* unlockState = nullptr;
     tSetRaceName setRaceName = nullptr;

@@ -9,6 +9,7 @@
 #include "base/config/configloader.h"
 #include "base/config/options.h"
 #include "base/resource/materialmanager.h"
+#include "base/win32/win32videoplayer.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptinputcomponent.h"
 #include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
@@ -26,6 +27,8 @@
 #include "kernel/kerneltimer.h"
 #include "kernel/scheduler.h"
 #include "platform/os/process.h"
+
+#define KLOG_TRG(module, method, ...) KLOG(trigger, module, method, __VA_ARGS__)
 
 cBrevoldTrackMenuScript* currentMenuScript = nullptr;
 extern cBrevoldTrackProfile* globalBrevoldTrackProfile;
@@ -118,6 +121,17 @@ void cBrevoldTrackMenuProfile::setVolumes(uint8_t sound, uint8_t music)
     if (globalBrevoldTrackProfile) globalBrevoldTrackProfile->setVolumes(sound, music);
 }
 
+bool cBrevoldTrackMenuProfile::isRaceTypeTutorialShown(uint8_t type)
+{
+    // Without a profile nobody would remember it: no tutorial.
+    return !globalBrevoldTrackProfile || globalBrevoldTrackProfile->getRaceTypeTutorialShown(type);
+}
+
+void cBrevoldTrackMenuProfile::setRaceTypeTutorialShown(uint8_t type)
+{
+    if (globalBrevoldTrackProfile) globalBrevoldTrackProfile->setRaceTypeTutorialShown(type);
+}
+
 cBrevoldTrackMenuScript::cBrevoldTrackMenuScript()
     : cGameScript("cBrevoldTrackMenuScript", {SCRIPT_DEPENDENCY_TIMER}, {}), players(globalBrevoldTrackProfile)
 {
@@ -126,10 +140,17 @@ cBrevoldTrackMenuScript::cBrevoldTrackMenuScript()
     pages.setPlayers(&players);
     pages.setUnlocks(&globalBrevoldTrackUnlockTables, &unlockState);
     pages.setRaceNameSink(setOptionsRaceName, nullptr);
+    carPage.setWorld(&carWorld);
+    carPage.setProfile(&carProfile);
+    carPage.setUnlocks(&globalBrevoldTrackUnlockTables, &unlockState);
+    raceBoxes.setProfile(&raceProfile);
+    raceBoxes.setUnlocks(&globalBrevoldTrackUnlockTables, &unlockState);
+    pages.setRaceBoxes(&raceBoxes);
 }
 
 cBrevoldTrackMenuScript::~cBrevoldTrackMenuScript()
 {
+    releaseKernelObject(videoPlayer);
     if (currentMenuScript == this) currentMenuScript = nullptr;
 }
 
@@ -157,6 +178,9 @@ void cBrevoldTrackMenuScript::init(IScriptEnvironment* environment)
     record = getRecord(environment);
     if (!KCHECK(MODULE_GAME, method, record != NULL)) return;
     pages.setRecord(record);
+    carPage.setRecord(record);
+    carWorld.setRecord(record);
+    raceBoxes.setRecord(record);
     record->campaignBoxAnimTimer = record->raceInfoBoxAnimTimer = MENU_LARGEST_FLOAT;
     record->freePlayLaps = record->freePlayAiPlayers = 1;
     record->loadedCarID = record->prevCurrCarID = -1;
@@ -221,6 +245,8 @@ void cBrevoldTrackMenuScript::step(IScriptEnvironment* environment)
         pages.stepPageLabels(*page);
         pages.stepPointChangeDelay(frameTime);
     }
+    // The car stands in the menu level only while the menu is loaded.
+    if (menuLoaded) carPage.step(frameTime);
     // A changed video setting takes effect after the message box: the program starts again.
     if (pages.isRestartRequested() && pages.getPreviousPage() && pages.getPreviousPage()->name == "MessageBox2") {
         pages.clearRestartRequest();
@@ -268,6 +294,11 @@ void cBrevoldTrackMenuScript::exit(IScriptEnvironment* environment)
         inputComponent = nullptr;
         inputComponentIndex = 0xFF;
     }
+    carPage.removeCar();
+    carWorld.holdPaintMaterials(nullptr);
+    carPage.setRecord(nullptr);
+    carWorld.setRecord(nullptr);
+    raceBoxes.setRecord(nullptr);
     lobby.setEnvironment(environment);
     lobby.releaseSharedMembers();
     if (cBrevoldTrackMenuScriptNativeStruct* menu = getRecord(environment)) {
@@ -310,12 +341,14 @@ bool cBrevoldTrackMenuScript::load(cDependencyGraph* graph)
     KASSERT(MODULE_GAME, method, description.getPages().empty());
     KASSERT(MODULE_GAME, method, description.getLoadSequences().empty());
     dependencyGraph = graph;
+    carWorld.setGraph(graph);
     return description.load();
 }
 
 void cBrevoldTrackMenuScript::unloadMenu(cBrevoldTrackMenuScriptNativeStruct* menu)
 {
     if (!menuLoaded) return;
+    carPage.removeCar();
     if (menu) std::snprintf(menu->playerMaterialName, sizeof(menu->playerMaterialName), "%02d",
                             int(menu->currCarPaintID + 1) % 100);
     menuLoaded = false;
@@ -403,7 +436,26 @@ void cBrevoldTrackMenuScript::restartInLowGraphics()
                  "The program could not start itself again");
 }
 
-void cBrevoldTrackMenuScript::playVideo(const char*, bool) {}
+void cBrevoldTrackMenuScript::playVideo(const char* file, bool canSkip)
+{
+    static const char* method = "cBrevoldTrackMenuScript::stepLoadSequence";
+    if (!file || !file[0]) return;
+    // A video that is not there is left out; the sequence goes on.
+    int64_t time = 0;
+    if (!configfile::getModificationTime(file, &time)) {
+        KLOG_WRN(MODULE_GAME, method, "Video <%s> not found; it is skipped", file);
+        return;
+    }
+    if (!videoPlayer) videoPlayer = createKernelObject<cWin32VideoPlayer>(ClassID::VIDEO_PLAYER);
+    if (!videoPlayer) {
+        KLOG_WRN(MODULE_GAME, method, "No video player; <%s> is skipped", file);
+        return;
+    }
+    KLOG_TRG(MODULE_GAME, method, "Video <%s> playing", file);
+    videoPlayer->play(file, canSkip);
+    // The time the video took is not one long frame for the menu.
+    updateTimer();
+}
 
 void cBrevoldTrackMenuScript::playMusic(const char* name)
 {

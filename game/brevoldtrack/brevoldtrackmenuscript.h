@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "game/brevoldtrack/brevoldtrackmenucar.h"
+#include "game/brevoldtrack/brevoldtrackmenucarworld.h"
 #include "game/brevoldtrack/brevoldtrackmenucredits.h"
 #include "game/brevoldtrack/brevoldtracklobby.h"
 #include "game/brevoldtrack/brevoldtrackmenudescription.h"
 #include "game/brevoldtrack/brevoldtrackmenuloading.h"
 #include "game/brevoldtrack/brevoldtrackmenuoptions.h"
+#include "game/brevoldtrack/brevoldtrackmenuraceboxes.h"
 #include "game/brevoldtrack/brevoldtrackmenupages.h"
 #include "game/brevoldtrack/brevoldtrackmenuscene.h"
 #include "game/brevoldtrack/brevoldtrackmenurules.h"
@@ -20,6 +23,7 @@ class IRenderTarget;
 struct cBrevoldTrackMenuScriptNativeStruct;
 class cBrevoldTrackMenuScriptInputComponent;
 class cDependencyGraph;
+class cWin32VideoPlayer;
 
 // What the game's start-up hands the menu: the sequence to run first and,
 // for a join from the command line, the server or lobby.
@@ -44,6 +48,8 @@ public:
     void setSelection(uint8_t car, uint8_t paint) override;
     uint8_t getSelectedCar() override;
     void setVolumes(uint8_t sound, uint8_t music) override;
+    bool isRaceTypeTutorialShown(uint8_t type) override;
+    void setRaceTypeTutorialShown(uint8_t type) override;
 };
 
 // The racing game's front end: one script instance that keeps the whole
@@ -80,6 +86,8 @@ public:
     cBrevoldTrackMenuSequencer& getSequencer() { return sequencer; }
     cBrevoldTrackMenuOptionPages& getPages() { return pages; }
     cBrevoldTrackLobby& getLobby() { return lobby; }
+    cBrevoldTrackMenuCarPage& getCarPage() { return carPage; }
+    cBrevoldTrackMenuRaceBoxes& getRaceBoxes() { return raceBoxes; }
     cBrevoldTrackMenuTransforms& getTransforms() { return transforms; }
     bool isMenuLoaded() const { return menuLoaded; }
     const cBrevoldTrackMenuScreens& getScreens() const { return screens; }
@@ -136,6 +144,11 @@ private:
     cBrevoldTrackMenuSequencer sequencer{description, *this};
     cBrevoldTrackMenuOptionPages pages{description, sequencer, *this};
     cBrevoldTrackMenuProfile menuProfile;
+    cBrevoldTrackMenuCarPage carPage{description, pages, *this};
+    cBrevoldTrackMenuLevelCarWorld carWorld;
+    cBrevoldTrackMenuCarProfileFile carProfile;
+    cBrevoldTrackMenuRaceBoxes raceBoxes{pages, *this};
+    cBrevoldTrackMenuRaceProfileFile raceProfile;
     cBrevoldTrackMenuScreens screens;
     cBrevoldTrackMenuCredits credits;
     cBrevoldTrackMenuTransforms transforms;
@@ -146,6 +159,7 @@ private:
     cBrevoldTrackMenuScriptInputComponent* inputComponent = nullptr;
     uint8_t inputComponentIndex = 0xFF;
     cDependencyGraph* dependencyGraph = nullptr;
+    cWin32VideoPlayer* videoPlayer = nullptr; // made at the first video
     std::vector<IRenderTarget*> renderTargetList;
     std::vector<std::string> menuGroupNames;
     bool menuLoaded = false;

@@ -1,45 +1,31 @@
 #include "game/brevoldtrack/brevoldtrackmenuscriptinputcomponent.h"
 
-#include <algorithm>
-#include <vector>
+#include <cmath>
 
+#include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/brevoldtrackmenukeys.h"
 #include "game/brevoldtrack/brevoldtrackmenuscript.h"
+#include "game/brevoldtrack/brevoldtrackprofile.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/log.h"
 #include "kernel/dependencygraph.h"
-#include "platform/input/input.h"
+#include "kernel/kerneltimer.h"
 
 namespace {
 
 constexpr uint8_t STATE_PRESSED = 1;
-const uint16_t MENU_KEYS[] = {1, 28, 200, 203, 205, 208, 400, 401, 450, 451, 452, 453};
-constexpr uint16_t NUM_MENU_KEYS = uint16_t(sizeof(MENU_KEYS) / sizeof(MENU_KEYS[0]));
-constexpr int32_t SHIFT_BIT = 1 << 14;
+constexpr uint8_t STATE_HELD = 2;
+const uint16_t KEYMAP[cBrevoldTrackMenuScriptInputComponent::NUM_KEYMAP] = {
+    KeyCode::ANY_KEY, KeyCode::MOUSE_X, KeyCode::MOUSE_Y, KeyCode::MOUSE_LEFT, KeyCode::MOUSE_RIGHT,
+    KeyCode::ANY_JOYSTICK};
+// The profile's control key ids: left, right, accelerate, brake, nitro, look behind.
+const uint8_t PAD_KEY_IDS[] = {3, 4, 0, 1, 5, 6};
 
-// The menu keys first, then every other named key: input fields type them and
-// the controls page binds them. The mouse has its own events.
-const std::vector<uint16_t>& keymap()
+float now()
 {
-    static const std::vector<uint16_t> keys = [] {
-        std::vector<uint16_t> all(MENU_KEYS, MENU_KEYS + NUM_MENU_KEYS);
-        for (uint16_t code = 1; code < KeyCode::COUNT; ++code) {
-            if (code >= KeyCode::MOUSE_X && code <= KeyCode::MOUSE_FOURTH) continue;
-            if (!IInput::getKeyName(code) || std::find(all.begin(), all.end(), code) != all.end()) continue;
-            all.push_back(code);
-        }
-        for (uint16_t code : {KeyCode::MOUSE_X, KeyCode::MOUSE_Y, KeyCode::MOUSE_LEFT, KeyCode::MOUSE_RIGHT})
-            all.push_back(code);
-        return all;
-    }();
-    return keys;
-}
-
-bool shiftHeld()
-{
-    uint8_t keys[256] = {};
-    platform::getKeyboardState(keys);
-    return ((keys[42] | keys[54]) & 0x80) != 0;
+    auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
+    return timer ? timer->getTimeSeconds() : 0.0f;
 }
 
 } // namespace
@@ -56,37 +42,75 @@ void cBrevoldTrackMenuScriptInputComponent::remove(cDependencyGraph* graph)
     if (graph && input) graph->removeLink(input, this);
 }
 
-uint16_t cBrevoldTrackMenuScriptInputComponent::getNKeymap()
-{
-    return uint16_t(keymap().size());
-}
-
 uint16_t cBrevoldTrackMenuScriptInputComponent::getKeymapCode(uint16_t binding)
 {
-    return binding < keymap().size() ? keymap()[binding] : 0xFFFF;
+    const uint16_t index = binding, nKeymap = NUM_KEYMAP;
+    if (!KCHECK(MODULE_GAME, "cBrevoldTrackMenuScriptInputComponent::getKeymapCode", index < nKeymap)) return 0xFFFF;
+    return KEYMAP[binding];
 }
 
-void cBrevoldTrackMenuScriptInputComponent::handleKeyevent(uint16_t binding, uint8_t keyState)
+uint8_t cBrevoldTrackMenuScriptInputComponent::getControlState(uint16_t binding)
 {
-    if (binding >= keymap().size() || keyState != STATE_PRESSED || !menu) return;
-    const uint16_t code = keymap()[binding];
-    menu->handleKeyEvent(code < 256 && shiftHeld() ? code | SHIFT_BIT : code, MENU_KEY_PRESS, false);
+    const uint16_t index = binding, nKeymap = NUM_KEYMAP;
+    KCHECK(MODULE_GAME, "cBrevoldTrackMenuScriptInputComponent::getControlState", index < nKeymap);
+    return 0;
+}
+
+void cBrevoldTrackMenuScriptInputComponent::sendKey(int32_t code, float value)
+{
+    if (menu) menu->handleKeyEvent(code, value, false);
+}
+
+void cBrevoldTrackMenuScriptInputComponent::sendMouseMove(int32_t x, int32_t y)
+{
+    if (menu) menu->handleMouseMove(x, y);
+}
+
+void cBrevoldTrackMenuScriptInputComponent::sendMouseButton(int32_t x, int32_t y, uint32_t button)
+{
+    if (menu) menu->handleMouseButton(x, y, button);
+}
+
+void cBrevoldTrackMenuScriptInputComponent::handleKeyevent(uint16_t code, uint8_t keyState)
+{
+    const float t = now();
+    if (keyState == STATE_PRESSED) {
+        sendKey(code, MENU_KEY_PRESS);
+        repeatCode = code;
+        repeatTime = t + REPEAT_DELAY;
+    } else if (keyState == STATE_HELD && code == repeatCode && t - repeatTime > REPEAT_INTERVAL) {
+        sendKey(code, MENU_KEY_PRESS);
+        repeatTime = t;
+    }
 }
 
 void cBrevoldTrackMenuScriptInputComponent::handleMouseevent(uint16_t binding, float value)
 {
-    if (binding >= keymap().size() || !menu) return;
-    const uint16_t code = keymap()[binding];
+    if (binding >= NUM_KEYMAP) return;
+    const uint16_t code = KEYMAP[binding];
     if (code == KeyCode::MOUSE_X || code == KeyCode::MOUSE_Y) {
         const int32_t position = int32_t(value);
         int32_t& kept = code == KeyCode::MOUSE_X ? cursorX : cursorY;
         if (position == kept) return;
         kept = position;
-        menu->handleMouseMove(cursorX, cursorY);
+        sendMouseMove(cursorX, cursorY);
         return;
     }
-    const bool down = value > 0.5f;
+    if (code != KeyCode::MOUSE_LEFT && code != KeyCode::MOUSE_RIGHT) return;
+    const bool down = value != 0.0f;
     bool& held = code == KeyCode::MOUSE_LEFT ? leftHeld : rightHeld;
-    if (down && !held) menu->handleMouseButton(cursorX, cursorY, code);
+    if (down && !held) sendMouseButton(cursorX, cursorY, code);
     held = down;
+}
+
+void cBrevoldTrackMenuScriptInputComponent::handleAxisevent(uint16_t axisCode, float value)
+{
+    const float t = now();
+    for (uint8_t k = 0; k < NUM_PAD_KEYS; ++k) {
+        const uint16_t key = globalBrevoldTrackProfile ? globalBrevoldTrackProfile->getControlKey(PAD_KEY_IDS[k]) : 0;
+        if (key != axisCode) continue;
+        if (padKeyTimes[k] >= 0.0f && t - padKeyTimes[k] < AXIS_INTERVAL) return;
+        padKeyTimes[k] = t;
+    }
+    if (std::fabs(value - 0.5f) > 0.1f && value > 0.1f && value < 0.9f) sendKey(axisCode, value);
 }

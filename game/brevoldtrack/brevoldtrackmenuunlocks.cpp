@@ -128,3 +128,53 @@ int32_t campaignSlotRace(uint32_t map, uint32_t slot)
 {
     return map < NUM_CAMPAIGN_MAPS && slot < NUM_CAMPAIGN_SLOTS ? CAMPAIGN_SLOTS[map][slot] : -1;
 }
+
+bool cBrevoldTrackProfileUnlockMessages::isCarMessageShown(uint8_t car)
+{
+    return !profile || profile->getCarUnlockedMessageShown(car);
+}
+
+void cBrevoldTrackProfileUnlockMessages::setCarMessageShown(uint8_t car)
+{
+    if (profile) profile->setCarUnlockedMessageShown(car);
+}
+
+bool cBrevoldTrackProfileUnlockMessages::isRaceMessageShown(uint8_t race)
+{
+    return !profile || profile->getCampaignRaceUnlockedMessageShown(race);
+}
+
+void cBrevoldTrackProfileUnlockMessages::setRaceMessageShown(uint8_t race)
+{
+    if (!profile) return;
+    profile->setCampaignRaceUnlockedMessageShown(race);
+    profile->save();
+}
+
+void collectNewUnlocks(const tBrevoldTrackUnlockTables& tables, IBrevoldTrackUnlockState& state,
+                       IBrevoldTrackUnlockMessages& messages, uint8_t cars[NUM_SHOWN_UNLOCKS],
+                       uint8_t tracks[NUM_SHOWN_UNLOCKS], uint8_t& nCars, uint8_t& nTracks)
+{
+    for (uint8_t i = 0; i < NUM_SHOWN_UNLOCKS; ++i) cars[i] = tracks[i] = NO_UNLOCK;
+    auto done = [&](const std::vector<int32_t>& dependencies) {
+        for (int32_t dependency : dependencies)
+            if (!state.isRaceCompleted(uint8_t(dependency))) return false;
+        return true;
+    };
+    for (uint8_t c = 0; c < NUM_MENU_CARS; ++c) {
+        const std::vector<int32_t>& dependencies = tables.cars[c].dependencies;
+        if (messages.isCarMessageShown(c) || dependencies.empty() || !done(dependencies) ||
+            state.isCarUnlockedByProfile(c))
+            continue;
+        messages.setCarMessageShown(c);
+        if (nCars < NUM_SHOWN_UNLOCKS) cars[nCars++] = c;
+    }
+    for (uint8_t r = 0; r < NUM_CAMPAIGN_RACES; ++r) {
+        const std::vector<int32_t>& dependencies = tables.races[r].dependencies;
+        if (messages.isRaceMessageShown(r) || dependencies.empty() ||
+            !(done(dependencies) || state.isRaceUnlockedByProfile(r)))
+            continue;
+        messages.setRaceMessageShown(r);
+        if (nTracks < NUM_SHOWN_UNLOCKS) tracks[nTracks++] = r;
+    }
+}

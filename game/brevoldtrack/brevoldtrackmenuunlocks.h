@@ -65,5 +65,39 @@ struct tBrevoldTrackUnlockTables {
 
 extern tBrevoldTrackUnlockTables globalBrevoldTrackUnlockTables;
 
+// Which unlocks the player has been told about (the profile's message flags).
+class IBrevoldTrackUnlockMessages {
+public:
+    virtual ~IBrevoldTrackUnlockMessages() = default;
+    virtual bool isCarMessageShown(uint8_t car) = 0;
+    virtual void setCarMessageShown(uint8_t car) = 0;
+    virtual bool isRaceMessageShown(uint8_t race) = 0;
+    virtual void setRaceMessageShown(uint8_t race) = 0;
+};
+
+// The profile file's active player; nothing is shown or stored without one.
+class cBrevoldTrackProfileUnlockMessages : public IBrevoldTrackUnlockMessages {
+public:
+    explicit cBrevoldTrackProfileUnlockMessages(cBrevoldTrackProfile* profile) : profile(profile) {}
+    bool isCarMessageShown(uint8_t car) override;
+    void setCarMessageShown(uint8_t car) override;
+    bool isRaceMessageShown(uint8_t race) override;
+    void setRaceMessageShown(uint8_t race) override;
+
+private:
+    cBrevoldTrackProfile* profile;
+};
+
+constexpr uint8_t NUM_SHOWN_UNLOCKS = 4;
+constexpr uint8_t NO_UNLOCK = 255;
+
+// The cars and campaign races that became open since the player was last
+// told: each is marked as told, the first four of each kind are listed
+// (255 fills the rest). A car opened outright by the profile is never
+// announced; a race opened outright is. The counters go on from the values given.
+void collectNewUnlocks(const tBrevoldTrackUnlockTables& tables, IBrevoldTrackUnlockState& state,
+                       IBrevoldTrackUnlockMessages& messages, uint8_t cars[NUM_SHOWN_UNLOCKS],
+                       uint8_t tracks[NUM_SHOWN_UNLOCKS], uint8_t& nCars, uint8_t& nTracks);
+
 // The race of a campaign map's slot; -1 outside the table.
 int32_t campaignSlotRace(uint32_t map, uint32_t slot);

@@ -232,8 +232,9 @@ void hudAnswer(cTarmol2HudScript::eAnswer answer)
     if (!tarmol2) return;
     switch (answer) {
     case cTarmol2HudScript::ANSWER_CONTINUE: cTarmol2::gameContinueCB(); break;
-    case cTarmol2HudScript::ANSWER_RETRY: tarmol2->runMenuSequence("retryLevel"); break;
-    case cTarmol2HudScript::ANSWER_LEAVE: tarmol2->runMenuSequence("backToMainMenu"); break;
+    case cTarmol2HudScript::ANSWER_RETRY: tarmol2->runMenuSequence("retryAndContinue"); break;
+    case cTarmol2HudScript::ANSWER_BACK_TO_MAP: tarmol2->runMenuSequence("backToMapFromGame"); break;
+    case cTarmol2HudScript::ANSWER_BACK_TO_MENU: tarmol2->runMenuSequence("backToMenuFromGame"); break;
     }
 }
 
@@ -1019,7 +1020,7 @@ bool cTarmol2::runMenuSequence(const char* name)
 {
     static const char* const KNOWN[] = {"initMainMenu", "startChosenLevel", "retryAndContinue", "backToMapFromGame",
                                         "retryLevel",   "backToMainMenu",   "showFinalWin",     "showTeaserEnd",
-                                        "switchZombieMode"};
+                                        "switchZombieMode", "backToMenuFromGame"};
     // The menu pages run their own sequences; the native ones stand in without them.
     if (std::strcmp(name ? name : "", "startChosenLevel") != 0 && runMenuPageSequence(name)) return true;
     bool known = false;

@@ -529,6 +529,8 @@ void cTarmol2GameScript::init(IScriptEnvironment* environment)
         hide(hudLevel, stmp->achievementUnlockedObjects[1]);
     }
     stmp->showAchievementTimeLeft = 5.0f;
+    // 13-14, 17, 23. Moving-text labels, the free texts, the banner's name line, the score's place.
+    createMovingTexts(stmp);
 
     // 18. The extra-life banner: the gained line rests on its animation's last frame.
     static const char* const EXTRA_LIFE_NAMES[2] = {"extraLifeScoreText", "extraLifeGainedText"};
@@ -643,6 +645,7 @@ void cTarmol2GameScript::exit(IScriptEnvironment* environment)
     }
     for (ISoundInstance*& instance : stmp->powerupDissolveSounds) instance = nullptr;
     stmp->countdownSound = nullptr;
+    releaseMovingTexts(stmp);
     freeGraphPoints(&stmp->wallPoints, &stmp->nWallPoints, &stmp->nWalls);
     freeGraphPoints(&stmp->waterPoints, &stmp->nWaterPoints, &stmp->nWaters);
     freeGraphPoints(&stmp->swampPoints, &stmp->nSwampPoints, &stmp->nSwamps);

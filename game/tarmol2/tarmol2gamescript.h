@@ -14,7 +14,7 @@ class IObject;
 class IRenderTarget;
 class IScriptComponent;
 class ISoundInstance;
-class IText;
+class cText;
 class cTarmol2BackgroundGeometry;
 
 constexpr uint32_t NUM_SUNFLOWERS = 4;
@@ -77,7 +77,7 @@ struct cTarmol2GameScriptNativeStruct {
     int32_t powerupTypes[MAX_NUM_TARMOL2_POWERUPS];
     IObject* powerupObjs[MAX_NUM_TARMOL2_POWERUPS];
     float powerupTimeLeft[MAX_NUM_TARMOL2_POWERUPS];
-    IText* powerupTimeLeftText[MAX_NUM_TARMOL2_POWERUPS];
+    cText* powerupTimeLeftText[MAX_NUM_TARMOL2_POWERUPS];
     float powerupAnimationTimer[MAX_NUM_TARMOL2_POWERUPS];
     float powerupPopTime;
     float powerupRadius;
@@ -88,7 +88,7 @@ struct cTarmol2GameScriptNativeStruct {
     uint32_t movingTextScoreObjIds[NUM_SCORE_TYPES];
     IObject** movingTextScoreObjs;
     IObject** movingTextObjs;
-    IText* movingTextCustomTexts[NUM_MAX_CUSTOM_TEXTS];
+    cText* movingTextCustomTexts[NUM_MAX_CUSTOM_TEXTS];
     float movingTextCustomTextPositions[NUM_MAX_CUSTOM_TEXTS][3];
     int8_t* movingTextCustomTextIndices;
     uint32_t movingTextCustomTextsMask;
@@ -103,7 +103,7 @@ struct cTarmol2GameScriptNativeStruct {
     float showAchievementTimeLeft;
     IObject* achievementUnlockedObjects[2];
     IObject* achievementUnlockedIcons[NUM_TARMOL2_ACHIEVEMENTS];
-    IText* achievementUnlockedText;
+    cText* achievementUnlockedText;
     float originalMusicVolume;
     ISoundInstance* countdownSound;
     float scoreStampFlashTimer;
@@ -245,20 +245,21 @@ public:
                                          Vector4*** graphPoints, uint32_t** nGraphPoints, uint32_t* nGraph);
     static void freeGraphPoints(Vector4*** graphPoints, uint32_t** nGraphPoints, uint32_t* nGraph);
 
-protected:
-    // Work of the level's other rule sets (the capturable registry, moving
-    // texts and banners, the background fill); empty here, so the rules run
-    // without them until they are built.
-    virtual void collectCapturableEntities(cTarmol2GameScriptNativeStruct* stmp);
-    virtual void startMovingText(cTarmol2GameScriptNativeStruct*, int32_t type, float x, float y, const char* text)
-    {
-        (void)type, (void)x, (void)y, (void)text;
-    }
-    virtual void stepMovingTexts(cTarmol2GameScriptNativeStruct*) {}
-    virtual void stepExtraLifeText(cTarmol2GameScriptNativeStruct* stmp);
+    // Moving texts, combos and the achievement banner (tarmol2movingtexts.cpp,
+    // tarmol2banners.cpp); the off-screen danger indicators (tarmol2danger.cpp).
+    void createMovingTexts(cTarmol2GameScriptNativeStruct* stmp);
+    void releaseMovingTexts(cTarmol2GameScriptNativeStruct* stmp);
+    virtual void startMovingText(cTarmol2GameScriptNativeStruct* stmp, int32_t type, float x, float y, const char* text);
+    virtual void stepMovingTexts(cTarmol2GameScriptNativeStruct* stmp);
     virtual void stepAchivemetUnlocked(cTarmol2GameScriptNativeStruct* stmp);
-    virtual void stepDangerousObjectIndicators(cTarmol2GameScriptNativeStruct*) {}
-    virtual void clearDangerousObjects(cTarmol2GameScriptNativeStruct*) {}
+    virtual void stepDangerousObjectIndicators(cTarmol2GameScriptNativeStruct* stmp);
+    virtual void clearDangerousObjects(cTarmol2GameScriptNativeStruct* stmp);
+
+protected:
+    // Work of the level's other rule sets (the capturable registry, the
+    // background fill).
+    virtual void collectCapturableEntities(cTarmol2GameScriptNativeStruct* stmp);
+    virtual void stepExtraLifeText(cTarmol2GameScriptNativeStruct* stmp);
     virtual void checkCheats(cTarmol2GameScriptNativeStruct* stmp, IScriptEnvironment* environment);
     virtual void fillBackground(cTarmol2GameScriptNativeStruct* stmp, const Vector4* points, uint32_t count);
     virtual void fillWhiteFlash(cTarmol2GameScriptNativeStruct* stmp, const Vector4* points, uint32_t count);

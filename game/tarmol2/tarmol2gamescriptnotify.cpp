@@ -372,19 +372,3 @@ void cTarmol2GameScript::stepExtraLifeText(tRecord* stmp)
     for (IObject* banner : stmp->extraLifeTextObjs)
         if (banner && stmp->level) stmp->level->hideObject(banner, 1);
 }
-
-void cTarmol2GameScript::stepAchivemetUnlocked(tRecord* stmp)
-{
-    auto* queue = static_cast<uint8_t*>(stmp->unlockedAchievementQueue.data);
-    if (!queue || stmp->unlockedAchievementQueue.count == 0) return;
-    // An id past the table names no icon: it leaves the queue rather than stall it.
-    if (!KCHECK(MODULE_GAME, "cTarmol2GameScript::stepAchivemetUnlocked", queue[0] < NUM_TARMOL2_ACHIEVEMENTS)) {
-        std::memmove(queue, queue + 1, --stmp->unlockedAchievementQueue.count);
-        stmp->showAchievementTimeLeft = 5.0f;
-        return;
-    }
-    // The banner's name line needs a font, which the game does not make yet;
-    // without it the banner is not shown.
-    if (!stmp->achievementUnlockedObjects[0] || !stmp->achievementUnlockedObjects[1] || !stmp->achievementUnlockedText)
-        return;
-}

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "base/text/fontmanager.h"
 #include "base/text/text.h"
@@ -23,6 +24,12 @@ constexpr const char* FONT = "Otari-Bold";
 // A text unit is the font's line; the labels stand this many layout pixels high at scale 1.
 constexpr float LINE_HEIGHT = 30.0f;
 constexpr const char* SCORE_FONT = "Otari-Bold_yellow";
+// The win statistics and the confirm question.
+constexpr const char* SIMPLE_FONT = "Otari-Bold_simple";
+const float DARK[4] = {0.2353f, 0.0941f, 0.0078f, 1.0f};
+const float RED[4] = {0.746f, 0.0f, 0.0f, 1.0f};
+// The sample data's score font is white: the score and the total take its yellow here.
+const float SCORE_YELLOW[4] = {1.0f, 0.85f, 0.2f, 1.0f};
 
 struct tTextDesign {
     const char* placement;
@@ -60,6 +67,26 @@ Matrix3 scaled(const Matrix3& r, float s)
 {
     return Matrix3(Vector3(r.col[0].x * s, r.col[0].y * s, r.col[0].z), Vector3(r.col[1].x * s, r.col[1].y * s, r.col[1].z),
                    r.col[2]);
+}
+
+// A text of the HUD level at its placement; a null colour keeps the font's.
+cText* placedText(cFontManager* fonts, ILevel* level, const char* font, const char* placement, const float* colour,
+                  int32_t alignment, float scale, Matrix3* rotationOut)
+{
+    cText* text = fonts->createText(font);
+    if (!text) return nullptr;
+    text->setLevel(level);
+    text->setAlignment(alignment);
+    if (colour) text->setColor(colour[0], colour[1], colour[2], colour[3]);
+    Vector4 at;
+    Matrix3 rotation = Matrix3::identity();
+    if (level->getInstancePlacement(placement, &at, &rotation))
+        text->setPosition(Vector3(at.x, at.y, at.z));
+    else
+        KLOG_WRN(MODULE_GAME, "tarmol2hud::createTexts", "The HUD has no placement <%s>", placement);
+    text->setRotation(scaled(rotation, scale * LINE_HEIGHT));
+    if (rotationOut) *rotationOut = rotation;
+    return text;
 }
 
 } // namespace
@@ -107,7 +134,7 @@ void createTexts(cTarmol2HudScriptNativeStruct* hud, bool zombieMode)
     auto* fonts = kernelService<cFontManager>(ClassID::FONT_MANAGER);
     if (!hud || !fonts || !hud->hudLevel) return;
     // Loading a font again makes the character objects the last level released.
-    for (const char* font : {FONT, SCORE_FONT}) {
+    for (const char* font : {FONT, SCORE_FONT, SIMPLE_FONT}) {
         fonts->loadFont(font);
         fonts->setFontLocked(font, true);
     }
@@ -119,7 +146,7 @@ void createTexts(cTarmol2HudScriptNativeStruct* hud, bool zombieMode)
         text->setLevel(hud->hudLevel);
         text->setAlignment(d.alignment);
         if (i == TEXT_SCORE)
-            text->setColor(1.0f, 0.85f, 0.2f, 1.0f);
+            text->setColor(SCORE_YELLOW[0], SCORE_YELLOW[1], SCORE_YELLOW[2], SCORE_YELLOW[3]);
         else
             text->setColor(1.0f, 0.8f, 0.0f, 1.0f);
         const char* placement = i == TEXT_FLAGS && zombieMode ? "toDo_graves" : d.placement;
@@ -133,24 +160,55 @@ void createTexts(cTarmol2HudScriptNativeStruct* hud, bool zombieMode)
         text->setRotation(scaled(rotation, d.scale * LINE_HEIGHT));
         if (i == TEXT_SCORE) store(rotation, hud->scoreTextOriginalRotation);
     }
+
+    // The win statistics: a description and a value each, empty until the win.
+    hud->statTextDefaultRotations = new (std::nothrow) Matrix3[NUM_STAT_TYPES];
+    for (uint32_t i = 0; i < NUM_STAT_TYPES; ++i) {
+        char placement[40];
+        std::snprintf(placement, sizeof(placement), "win_stats_%u_%s", unsigned(i), "description");
+        hud->statTexts[i][0] = placedText(fonts, hud->hudLevel, SIMPLE_FONT, placement, DARK, 0, 0.9f, nullptr);
+        std::snprintf(placement, sizeof(placement), "win_stats_%u_%s", unsigned(i), "score");
+        const bool total = i == NUM_STAT_TYPES - 1;
+        Matrix3 rotation = Matrix3::identity();
+        hud->statTexts[i][1] = placedText(fonts, hud->hudLevel, total ? SCORE_FONT : SIMPLE_FONT, placement,
+                                          total ? SCORE_YELLOW : RED, total ? 0 : 2, statisticTextScale(i) / LINE_HEIGHT,
+                                          &rotation);
+        if (hud->statTextDefaultRotations) hud->statTextDefaultRotations[i] = rotation;
+        hud->stats[i] = 0;
+    }
+    for (uint32_t i = 0; i < NUM_CONFIRM_QUESTIONS; ++i) {
+        char placement[40];
+        std::snprintf(placement, sizeof(placement), "confirm.question_line%u", unsigned(i));
+        hud->confirmQuestion[i] = placedText(fonts, hud->hudLevel, SIMPLE_FONT, placement, DARK, 1, 1.0f, nullptr);
+    }
+}
+
+float statisticTextScale(uint32_t statistic)
+{
+    return (statistic == NUM_STAT_TYPES - 1 ? 1.1f : 0.9f) * LINE_HEIGHT;
 }
 
 void destroyTexts(cTarmol2HudScriptNativeStruct* hud)
 {
     auto* fonts = kernelService<cFontManager>(ClassID::FONT_MANAGER);
     if (!hud) return;
-    for (uint32_t i = 0; i < NUM_HUD_TEXTS; ++i) {
-        cText* text = textOf(hud, i);
-        if (!text) continue;
+    auto destroy = [fonts](cText*& text) {
+        if (!text) return;
         if (fonts)
             fonts->destroyText(text);
         else
             releaseKernelObject(text);
-        hud->hudTexts[i] = nullptr;
-    }
+        text = nullptr;
+    };
+    for (cText*& text : hud->hudTexts) destroy(text);
+    for (auto& pair : hud->statTexts)
+        for (cText*& text : pair) destroy(text);
+    for (cText*& text : hud->confirmQuestion) destroy(text);
+    delete[] hud->statTextDefaultRotations;
+    hud->statTextDefaultRotations = nullptr;
     if (!fonts) return;
     // The characters' objects go with the level; the next level loads them again.
-    for (const char* font : {FONT, SCORE_FONT}) fonts->setFontLocked(font, false);
+    for (const char* font : {FONT, SCORE_FONT, SIMPLE_FONT}) fonts->setFontLocked(font, false);
     fonts->releaseUnlockedObjects();
 }
 

@@ -19,8 +19,11 @@ uint8_t getLevelId(uint8_t castle, uint8_t territory);
 // Whole seconds as "%02d:%02d" (minutes, seconds); negative and NaN times show 00:00.
 void formatTime(float seconds, char* out, uint32_t outSize);
 
-// Makes the six texts (init) and takes them down again (exit).
+// Makes the six labels, the win statistics and the confirm lines (init) and
+// takes them down again (exit).
 void createTexts(cTarmol2HudScriptNativeStruct* hud, bool zombieMode);
+// A statistic value's size in layout pixels at rest.
+float statisticTextScale(uint32_t statistic);
 void destroyTexts(cTarmol2HudScriptNativeStruct* hud);
 // Writes this pass's values into the texts.
 void updateTexts(cTarmol2HudScriptNativeStruct* hud, const cTarmol2GameScriptNativeStruct* rules,

@@ -5,52 +5,33 @@
 #include "game/common/optionalfield.h"
 #include "game/tarmol2/tarmol2.h"
 #include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2hudlabels.h"
 #include "game/tarmol2/tarmol2gamewindowinputcomponent.h"
+#include "game/tarmol2/tarmol2huddialogs.h"
+#include "game/tarmol2/tarmol2hudlabels.h"
 #include "game/tarmol2/tarmol2playercontrolscript.h"
-#include "implementation/base/icursor.h"
+#include "game/tarmol2/tarmol2script.h"
+#include "implementation/base/igeometry.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"
+#include "implementation/base/irendercomponent.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/render/irender.h"
+#include "kernel/kerneltimer.h"
 
 namespace {
 using tRecord = cTarmol2HudScriptNativeStruct;
 
 void (*answerCallback)(cTarmol2HudScript::eAnswer) = nullptr;
 
-template <typename Record>
-Record* recordIn(IScriptEnvironment* environment, const char* name)
-{
-    return optionalField<Record>(environment, name);
-}
-
-void showDialog(tRecord* stmp, uint8_t dialog, bool shown)
-{
-    if (!stmp->hudLevel || dialog >= tRecord::NUM_DIALOGS || !cTarmol2HudScript::DIALOG_OBJECTS[dialog]) return;
-    IObject* object = stmp->hudLevel->getInstanceByName(cTarmol2HudScript::DIALOG_OBJECTS[dialog]);
-    if (!object) return;
-    if (shown)
-        stmp->hudLevel->showObject(object, 1);
-    else
-        stmp->hudLevel->hideObject(object, 1);
-}
-
 IInput* input() { return kernelService<IInput>(ClassID::INPUT); }
 
-void clearKeys(tRecord* stmp)
-{
-    for (float* key : {&stmp->keyUp, &stmp->keyDown, &stmp->keyLeft, &stmp->keyRight, &stmp->keyReturn,
-                       &stmp->keyEsc, &stmp->keyStart})
-        *key = 0.0f;
-}
-
-// The dialogs' keys, on the HUD's own input component.
+// The dialogs' keys, pad and mouse, on the HUD's own input component.
 void bindKeys(cTarmol2GameWindowInputComponent* component, tRecord* stmp)
 {
     const struct {
         float* field;
-        uint16_t codes[7];
+        std::initializer_list<uint16_t> codes;
     } binds[] = {
         {&stmp->keyUp, {200, 17, 450, 480, 457}},
         {&stmp->keyDown, {208, 31, 453, 482, 455}},
@@ -59,37 +40,38 @@ void bindKeys(cTarmol2GameWindowInputComponent* component, tRecord* stmp)
         {&stmp->keyReturn, {28, 156, 400, 488, 478, 463, 461}},
         {&stmp->keyEsc, {1, 401, 487, 464}},
         {&stmp->keyStart, {479, 458}},
+        {&stmp->mousePosX, {240}},
+        {&stmp->mousePosY, {241}},
+        {&stmp->mouseButton0, {243}},
     };
     for (const auto& b : binds)
-        for (uint16_t code : b.codes)
-            if (code) component->bindKeymapValue(code, b.field);
-    component->bindKeymapValue(240, &stmp->mousePosX);
-    component->bindKeymapValue(241, &stmp->mousePosY);
+        for (uint16_t code : b.codes) component->bindKeymapValue(code, b.field);
 }
 
-// While a dialog is up its keys go to the HUD, else to the player.
-void routeInput(tRecord* stmp, cTarmol2PlayerControlScriptNativeStruct* player, bool toDialog)
+void createDescriptionLine(tRecord* stmp)
 {
-    IInput* in = input();
-    if (!in) return;
-    if (toDialog) {
-        if (stmp->inputComponentIndex != 255) in->setActiveInputComponent(0, stmp->inputComponentIndex);
-    } else if (player && player->inputComponentIndex < 255) {
-        in->setActiveInputComponent(0, uint8_t(player->inputComponentIndex));
-    }
+    stmp->monstDescCapturingLineGeometry = static_cast<ILineGeometry*>(getKernelObject(ClassID::LINE_GEOMETRY));
+    if (!stmp->monstDescCapturingLineGeometry) return;
+    stmp->monstDescCapturingLineGeometry->setLineWidth(1.0f);
+    stmp->monstDescCapturingLineGeometry->setLineNormal(Vector4(0, 0, 1, 0));
+    stmp->monstDescCapturingLineObject =
+        createTarmol2DrawnObject(stmp->renderTarget, "line", stmp->monstDescCapturingLineGeometry, 2.5f);
 }
 
-void answer(cTarmol2HudScript::eAnswer choice)
+void setIndicatorColour(IObject* object, float b, float a)
 {
-    if (answerCallback) answerCallback(choice);
+    if (auto* render = object ? static_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT)) : nullptr)
+        render->setColor(b, b, b, a);
 }
 
 } // namespace
 
-const char* const cTarmol2HudScript::DIALOG_OBJECTS[cTarmol2HudScriptNativeStruct::NUM_DIALOGS] = {
-    nullptr, "pause.dialog", "player_win.dialog", "player_lose.dialog", "confirm.dialog", "monster_description.dialog"};
-
 void cTarmol2HudScript::setAnswerCallback(void (*callback)(eAnswer answer)) { answerCallback = callback; }
+
+void cTarmol2HudScript::answer(eAnswer choice)
+{
+    if (answerCallback) answerCallback(choice);
+}
 
 cTarmol2HudScriptNativeStructDescription::cTarmol2HudScriptNativeStructDescription()
 {
@@ -100,12 +82,31 @@ cTarmol2HudScriptNativeStructDescription::cTarmol2HudScriptNativeStructDescripti
     M(inputComponent, "IInputComponent*");
     M(cursor, "ICursor*");
     M(view, "IView *");
-    M(level, "ILevel*");
-    M(hudLevel, "ILevel*");
-    M(hudTexts, "IText*[NUM_HUD_TEXTS]");
+    M(inputComponentIndex, "uint8");
+    M(dialogType, "uint8");
+    M(visible, "int8");
+    M(lastVisible, "int8");
     M(scoreTextOriginalRotation, "float[9]");
+    M(confirmQuestion, "IText*[NUM_CONFIRM_QUESTIONS]");
+    M(hudTexts, "IText*[NUM_HUD_TEXTS]");
+    M(statTexts, "IText*[NUM_STAT_TYPES][2]");
+    M(statAnimTimers, "float[NUM_STAT_TYPES]");
+    M(starsAnimTimer, "float");
+    M(statTextDefaultRotations, "Matrix3 *");
+    M(buttons, "IObject*[MAX_TARMOL_DIALOG_BUTTONS]");
+    M(highlightedButtons, "IObject*[MAX_TARMOL_DIALOG_BUTTONS]");
+    M(monster, "IObject*");
+    M(buttonBoundingBoxes, "float[MAX_TARMOL_DIALOG_BUTTONS][4]");
+    M(nButtons, "uint8");
+    M(activeButtonIndex, "int8");
+    M(lastActiveButtonIndex, "int8");
+    M(lastActivePauseButtonIndex, "int8");
     M(stats, "uint32[NUM_STAT_TYPES]");
-    M(monsterType, "int32");
+    M(showNextStatTime, "float");
+    M(monsterType, "eTarmol2MonsterTypes");
+    M(monstDescCapturingLineObject, "IObject*");
+    M(monstDescCapturingLineGeometry, "ILineGeometry*");
+    M(monsterDescriptionBallistaAnimationRestartTimer, "float");
     M(keyUp, "float");
     M(keyDown, "float");
     M(keyLeft, "float");
@@ -115,15 +116,20 @@ cTarmol2HudScriptNativeStructDescription::cTarmol2HudScriptNativeStructDescripti
     M(keyStart, "float");
     M(mousePosX, "float");
     M(mousePosY, "float");
+    M(mouseButton0, "float");
     M(lastMousePosX, "float");
     M(lastMousePosY, "float");
-    M(inputComponentIndex, "uint8");
-    M(dialogType, "uint8");
-    M(visible, "int8");
-    M(lastVisible, "int8");
-    M(shownDialog, "uint8");
+    M(lastMouseButton0, "float");
+    M(level, "ILevel *");
+    M(hudLevel, "ILevel *");
+    M(captureIndicatorObj, "IObject*");
+    M(playerCaptureIndicatorTimer, "float");
+    M(blinkObject, "IObject*");
+    M(blinkTimer, "float");
+    M(isBlinking, "uint8");
+    M(winScreenDisplayState, "int8");
     M(allowStars, "bool");
-    M(dialogAnswered, "int8");
+    M(padding, "char[1]");
 #undef M
     addTailPadding(sizeof(cTarmol2HudScriptNativeStruct));
 }
@@ -134,93 +140,74 @@ void cTarmol2HudScript::init(IScriptEnvironment* environment)
     auto* stmp = static_cast<tRecord*>(getRecord(environment));
     if (!KCHECK(MODULE_GAME, method, stmp != NULL)) return;
     KASSERT(MODULE_GAME, method, stmp->renderTarget != NULL);
+    for (const char* group : {"pause", "player_win", "player_lose", "monster_description", "confirm"})
+        tarmol2hud::setGroupObjectsVisible(group, stmp, false);
     stmp->inputComponentIndex = 255;
-    clearKeys(stmp);
     auto* component = new cTarmol2GameWindowInputComponent();
     bindKeys(component, stmp);
     stmp->inputComponent = component;
     if (IInput* in = input()) stmp->inputComponentIndex = uint8_t(in->registerInputComponent(component, 0));
-    for (uint8_t d = 1; d < tRecord::NUM_DIALOGS; ++d) showDialog(stmp, d, false);
-    stmp->shownDialog = 0;
     tarmol2hud::createTexts(stmp, cTarmol2::isZombieMode());
+    createDescriptionLine(stmp);
+    stmp->activeButtonIndex = stmp->lastActiveButtonIndex = -1;
+    stmp->playerCaptureIndicatorTimer = -1.5f;
+    stmp->captureIndicatorObj = stmp->hudLevel ? stmp->hudLevel->getInstanceByName("captureIndicator") : nullptr;
+    setIndicatorColour(stmp->captureIndicatorObj, 0.0f, 0.0f);
 }
 
 void cTarmol2HudScript::exit(IScriptEnvironment* environment)
 {
     auto* stmp = static_cast<tRecord*>(getRecord(environment));
     if (!stmp) return;
+    // The renderer forgets the line's buffers before they go.
+    if (stmp->monstDescCapturingLineGeometry)
+        if (auto* render = kernelService<IRender>(ClassID::RENDER)) render->unbindGeometry(stmp->monstDescCapturingLineGeometry);
+    releaseTarmol2DrawnObject(stmp->renderTarget, stmp->monstDescCapturingLineObject);
+    stmp->monstDescCapturingLineObject = nullptr;
+    releaseKernelObject(stmp->monstDescCapturingLineGeometry);
+    stmp->monstDescCapturingLineGeometry = nullptr;
+    if (stmp->monster && stmp->level) stmp->level->releaseInstance(stmp->monster);
+    stmp->monster = nullptr;
+    tarmol2hud::destroyTexts(stmp);
     if (stmp->inputComponent) {
         if (IInput* in = input()) in->unregisterInputComponent(stmp->inputComponent, 0);
         delete stmp->inputComponent;
         stmp->inputComponent = nullptr;
     }
+    stmp->nButtons = 0;
     stmp->inputComponentIndex = 255;
-    stmp->shownDialog = 0;
-    tarmol2hud::destroyTexts(stmp);
 }
 
 void cTarmol2HudScript::step(IScriptEnvironment* environment)
 {
     auto* stmp = static_cast<tRecord*>(getRecord(environment));
     if (!KCHECK(MODULE_GAME, "cTarmol2HudScript::step", stmp != NULL)) return;
-    auto* rules = recordIn<cTarmol2GameScriptNativeStruct>(stmp->gameScriptEnvironment, cTarmol2GameScript::RECORD_NAME);
-    auto* player = recordIn<cTarmol2PlayerControlScriptNativeStruct>(stmp->playerControlScriptEnvironment,
-                                                                    cTarmol2PlayerControlScript::RECORD_NAME);
+    const float dt = cWin32KernelTimer::frameSeconds();
+    const float mouseButton = stmp->mouseButton0;
+    auto* rules = optionalField<cTarmol2GameScriptNativeStruct>(stmp->gameScriptEnvironment,
+                                                               cTarmol2GameScript::RECORD_NAME);
+    auto* player = optionalField<cTarmol2PlayerControlScriptNativeStruct>(stmp->playerControlScriptEnvironment,
+                                                                         cTarmol2PlayerControlScript::RECORD_NAME);
     tarmol2hud::updateTexts(stmp, rules, player, cTarmol2::isZombieMode());
-    const uint8_t wanted = stmp->visible && stmp->dialogType < tRecord::NUM_DIALOGS ? stmp->dialogType : 0;
-    if (wanted != stmp->shownDialog || stmp->lastVisible != stmp->visible) {
-        showDialog(stmp, stmp->shownDialog, false);
-        showDialog(stmp, wanted, true);
-        stmp->shownDialog = wanted;
-        stmp->lastVisible = stmp->visible;
-        stmp->dialogAnswered = 0;
-        if (wanted) KLOG_MSG(MODULE_GAME, "cTarmol2HudScript::step", "Dialog %u opens", unsigned(wanted));
-        if (stmp->cursor) stmp->cursor->setCursorState(wanted ? 1 : 0);
-        // The key that opened the dialog does not answer it.
-        clearKeys(stmp);
-        if (player) player->keyEnter = player->keyEsc = 0.0f;
-        routeInput(stmp, player, wanted != 0);
-        return;
-    }
-    if (!wanted || stmp->dialogAnswered) return;
-    const bool enter = stmp->keyReturn != 0.0f;
-    const bool escape = stmp->keyEsc != 0.0f;
-    clearKeys(stmp);
-    if (!enter && !escape) return;
 
-    auto close = [stmp, rules]() {
-        stmp->visible = 0;
-        stmp->dialogType = tRecord::DIALOG_NONE;
-        if (rules) rules->paused = 0;
-    };
-    switch (wanted) {
-    case tRecord::DIALOG_PAUSE:
-        if (enter) {
-            close();
-        } else {
-            stmp->dialogType = tRecord::DIALOG_CONFIRM;
-        }
-        break;
-    case tRecord::DIALOG_CONFIRM:
-        if (enter) {
-            stmp->dialogAnswered = 1;
-            answer(ANSWER_LEAVE);
-        } else {
-            stmp->dialogType = tRecord::DIALOG_PAUSE;
-        }
-        break;
-    case tRecord::DIALOG_WIN:
-        stmp->dialogAnswered = 1;
-        answer(ANSWER_CONTINUE);
-        break;
-    case tRecord::DIALOG_LOSE:
-        stmp->dialogAnswered = 1;
-        answer(enter ? ANSWER_RETRY : ANSWER_LEAVE);
-        break;
-    case tRecord::DIALOG_MONSTER_DESCRIPTION:
-        close();
-        break;
-    default:
-        break;
+    if (stmp->captureIndicatorObj) {
+        const bool pulsing = rules && !rules->paused && player && player->isCapturing && stmp->dialogType == 0;
+        stmp->playerCaptureIndicatorTimer = tarmol2hud::stepCaptureIndicatorTimer(stmp->playerCaptureIndicatorTimer,
+                                                                                  pulsing, dt);
+        setIndicatorColour(stmp->captureIndicatorObj,
+                           tarmol2hud::captureIndicatorBrightness(stmp->playerCaptureIndicatorTimer), 1.0f);
     }
+
+    bool setUp = false;
+    if (stmp->visible == 1) {
+        const uint8_t before = stmp->dialogType;
+        const bool wasSetUp = stmp->lastVisible == stmp->visible;
+        if (wasSetUp) tarmol2hud::stepDialogMouse(stmp);
+        tarmol2hud::stepDialog(stmp, dt);
+        setUp = stmp->visible == 1 && stmp->lastVisible == stmp->visible && (!wasSetUp || stmp->dialogType != before);
+        if (setUp) KLOG_MSG(MODULE_GAME, "cTarmol2HudScript::step", "Dialog %u opens", unsigned(stmp->dialogType));
+        if (stmp->visible != 1) KLOG_MSG(MODULE_GAME, "cTarmol2HudScript::step", "Dialog %u closes", unsigned(before));
+    }
+    // A dialog set up this pass counts a held button as pressed already.
+    if (!setUp) stmp->lastMouseButton0 = mouseButton;
 }

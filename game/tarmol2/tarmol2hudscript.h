@@ -6,12 +6,17 @@
 class ICursor;
 class IInputComponent;
 class ILevel;
+class ILineGeometry;
+class IObject;
 class IRenderTarget;
 class IView;
 class cText;
+struct Matrix3;
 
-constexpr uint32_t NUM_STAT_TYPES = 4;
+constexpr uint32_t NUM_CONFIRM_QUESTIONS = 2;
 constexpr uint32_t NUM_HUD_TEXTS = 6;
+constexpr uint32_t NUM_STAT_TYPES = 4;
+constexpr uint32_t MAX_TARMOL_DIALOG_BUTTONS = 3;
 
 // The in-game display of a castle level and its dialogs, shared by member
 // name with the level rules, the player control and the tutorial.
@@ -25,6 +30,9 @@ struct cTarmol2HudScriptNativeStruct {
         DIALOG_MONSTER_DESCRIPTION = 5,
         NUM_DIALOGS = 6
     };
+    static constexpr uint32_t NUM_STAT_TYPES = ::NUM_STAT_TYPES;
+    // A statistic the player forfeited by cheating.
+    static constexpr uint32_t STAT_FORFEITED = 0xFFFFFFFFu;
 
     IScriptEnvironment* gameScriptEnvironment;
     IScriptEnvironment* playerControlScriptEnvironment;
@@ -34,14 +42,37 @@ struct cTarmol2HudScriptNativeStruct {
     IInputComponent* inputComponent;
     ICursor* cursor;
     IView* view;
-    ILevel* level;
-    ILevel* hudLevel;
-    // Time, level, score, lives, flags left, towers left.
-    cText* hudTexts[NUM_HUD_TEXTS];
+    uint8_t inputComponentIndex;
+    uint8_t dialogType;
+    int8_t visible;
+    // Equals `visible` once the dialog is set up; 0 sets it up again.
+    int8_t lastVisible;
     // The score text's placement rotation, row by row; each gain swells it.
     float scoreTextOriginalRotation[9];
+    cText* confirmQuestion[NUM_CONFIRM_QUESTIONS];
+    // Time, level, score, lives, flags left, towers left.
+    cText* hudTexts[NUM_HUD_TEXTS];
+    // Per win statistic: its description and its value.
+    cText* statTexts[NUM_STAT_TYPES][2];
+    float statAnimTimers[NUM_STAT_TYPES];
+    float starsAnimTimer;
+    Matrix3* statTextDefaultRotations;
+    IObject* buttons[MAX_TARMOL_DIALOG_BUTTONS];
+    IObject* highlightedButtons[MAX_TARMOL_DIALOG_BUTTONS];
+    IObject* monster;
+    // x min, y min, x max, y max in layout pixels.
+    float buttonBoundingBoxes[MAX_TARMOL_DIALOG_BUTTONS][4];
+    uint8_t nButtons;
+    int8_t activeButtonIndex;
+    int8_t lastActiveButtonIndex;
+    int8_t lastActivePauseButtonIndex;
+    // Capture bonus, time bonus, perfect bonus, total; STAT_FORFEITED when cheated.
     uint32_t stats[NUM_STAT_TYPES];
+    float showNextStatTime;
     int32_t monsterType;
+    IObject* monstDescCapturingLineObject;
+    ILineGeometry* monstDescCapturingLineGeometry;
+    float monsterDescriptionBallistaAnimationRestartTimer;
     // Key states written by the input component: 1 in the pass of a press.
     float keyUp;
     float keyDown;
@@ -52,17 +83,20 @@ struct cTarmol2HudScriptNativeStruct {
     float keyStart;
     float mousePosX;
     float mousePosY;
+    float mouseButton0;
     float lastMousePosX;
     float lastMousePosY;
-    uint8_t inputComponentIndex;
-    uint8_t dialogType;
-    int8_t visible;
-    int8_t lastVisible;
-    // The dialog shown at present (its objects are up); 0 for none.
-    uint8_t shownDialog;
+    float lastMouseButton0;
+    ILevel* level;
+    ILevel* hudLevel;
+    IObject* captureIndicatorObj;
+    float playerCaptureIndicatorTimer;
+    IObject* blinkObject;
+    float blinkTimer;
+    uint8_t isBlinking;
+    // 0 revealing, 1 counting, 2 settling, 3 done.
+    int8_t winScreenDisplayState;
     bool allowStars;
-    // Set once the player has left the dialog; the game moves on.
-    int8_t dialogAnswered;
     char padding[1];
 };
 
@@ -74,19 +108,18 @@ public:
     uint32_t getStructSize() override { return sizeof(cTarmol2HudScriptNativeStruct); }
 };
 
-// "tarmol2HudScript": shows the dialog the rules ask for (pause, win, lose,
-// confirm, monster description) and answers it from its own Enter and Esc
-// keys: the game continues, restarts or leaves the level.
+// "tarmol2HudScript": the labels over the field, the capture indicator and
+// the dialogs the rules and the player ask for (pause, confirm, win, lose,
+// monster description) with their buttons, answered by keys, pad or mouse.
 class cTarmol2HudScript : public cTarmol2Script {
 public:
     static constexpr const char* SCRIPT_NAME = "tarmol2HudScript";
     static constexpr const char* RECORD_NAME = "cTarmol2HudScriptNativeStruct";
-    // The HUD level instance that stands for each dialog, by dialog type.
-    static const char* const DIALOG_OBJECTS[cTarmol2HudScriptNativeStruct::NUM_DIALOGS];
 
-    // What the player chose in a dialog; the game class acts on it.
-    enum eAnswer : uint8_t { ANSWER_CONTINUE, ANSWER_RETRY, ANSWER_LEAVE };
+    // Where a dialog sends the game; the game class acts on it between passes.
+    enum eAnswer : uint8_t { ANSWER_CONTINUE, ANSWER_RETRY, ANSWER_BACK_TO_MAP, ANSWER_BACK_TO_MENU };
     static void setAnswerCallback(void (*callback)(eAnswer answer));
+    static void answer(eAnswer choice);
 
     cTarmol2HudScript() : cTarmol2Script("cTarmol2HudScript", RECORD_NAME, 0) {}
 

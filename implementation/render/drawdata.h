@@ -34,12 +34,8 @@ public:
     uint8_t nWeight = 0;
 };
 
-// The brightness record of a fading billboard or flare: the renderer reads
-// `visibility` (0..1) when it draws; its owner fades it.
-struct tDrawParameters {
-    float reserved0 = 0.0f;
-    float reserved1 = 0.0f;
-    float visibility = 1.0f;
-    uint8_t flag0 = 0;
-    uint8_t flag1 = 0;
-};
+// The brightness record of a fading billboard or flare: a light set without
+// lights whose `visibility` (0..1) the renderer hands to the shader as the
+// drawn brightness ("visibility"); its owner fades it. A render component
+// given one draws with it in place of its lights.
+struct tDrawParameters : cNearData {};

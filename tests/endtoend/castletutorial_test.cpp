@@ -65,10 +65,17 @@ TEST(CastleTutorial, TheFirstMessageShowsOverTheFirstBoxAndEnterMovesToTheNext)
         b.left = std::min(b.left, x), b.right = std::max(b.right, x);
         ++b.n;
     };
+    // The field's rows are those with black in them: the HUD's labels below it
+    // blend their edges into colours near the land's.
+    tBox black = box;
     for (int32_t y = 0; y < picture.height; ++y)
+        for (int32_t x = 0; x < picture.width; ++x)
+            if (colourDistance(picture.at(x, y), BLACK) <= 8) grow(black, x, y);
+    for (int32_t y = std::max(black.top, 0); y <= black.bottom; ++y)
         for (int32_t x = 0; x < picture.width; ++x) {
             const uint32_t colour = picture.at(x, y);
-            const bool uncaptured = colourDistance(colour, UNCAPTURED) <= 16;
+            // Close: the edges of the HUD's yellow labels over the green bar come within 16.
+            const bool uncaptured = colourDistance(colour, UNCAPTURED) <= 6;
             if (uncaptured) grow(box, x, y);
             if (uncaptured || colourDistance(colour, BLACK) <= 8) grow(field, x, y);
         }

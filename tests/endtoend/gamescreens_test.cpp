@@ -377,7 +377,11 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
     }
     ASSERT_TRUE(game.run.waitForLog("Dialog 2 opens", 15s)) << game.run.log();
     std::this_thread::sleep_for(1s);
-    game.display.key("Return");
+    // The first Enter shows the whole count, the next goes on.
+    for (int i = 0; i < 8 && game.run.log().find("Dialog 2 closes") == std::string::npos; ++i) {
+        game.display.key("Return");
+        std::this_thread::sleep_for(700ms);
+    }
     // Back on the map, the cursor on the territory the win opened, and the
     // conquered territory shows once its animation has run.
     ASSERT_TRUE(game.run.waitForLog("Map: territory 1 chosen", 15s)) << game.run.log();

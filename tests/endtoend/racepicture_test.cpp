@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -81,6 +82,7 @@ TEST(RacePicture, TheRaceShowsTheTrackAndTheCarsAtEachGraphicsLevel)
         {"every detail on (the sample options)", ""},
         {"low", "shadow=0\nrealReflection=0\nmotionBlur=0\ndepthOfField=0\n"},
         {"medium", "shadow=2\nrealReflection=2\nmotionBlur=0\ndepthOfField=1\n"},
+        {"shadow 3, no particles, no lens flare", "shadow=3\nparticles=0\nlensFlare=0\n"},
     };
     for (const auto& level : levels) {
         SCOPED_TRACE(level.label);
@@ -121,6 +123,29 @@ std::vector<bool> textMask(const tPicture& picture, int32_t x0, int32_t y0, int3
     for (int32_t y = y0; y < y1; ++y)
         for (int32_t x = x0; x < x1; ++x) mask.push_back(isText(picture.at(x, y)));
     return mask;
+}
+
+} // namespace
+
+namespace {
+
+bool isMarkerRed(uint32_t c)
+{
+    const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+    return r > 120 && g < 80 && b < 80;
+}
+
+bool isMarkerYellow(uint32_t c)
+{
+    const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+    return r > 150 && g > 110 && b < 70;
+}
+
+// The minimap's road: a light neutral grey.
+bool isMinimapRoad(uint32_t c)
+{
+    const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+    return r > 90 && r < 200 && std::abs(r - g) < 14 && std::abs(r - b) < 18;
 }
 
 } // namespace
@@ -168,10 +193,60 @@ TEST(RacePicture, TheHudShowsTheRacesValuesAndFollowsThem)
         }
     EXPECT_GT(minimapColours.size(), 8u);
     EXPECT_GT(moved, 30u) << "nothing moved on the minimap";
+    EXPECT_GT(countPixels(first, mx0, my0, mx1, my1, isMinimapRoad), 800u);
+    EXPECT_GT(countPixels(first, mx0, my0, mx1, my1, isMarkerYellow), 20u) << "no player marker";
+    EXPECT_GT(countPixels(first, mx0, my0, mx1, my1, isMarkerRed), 20u) << "no opponent markers";
     EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
     const std::string log = race.run.log();
     EXPECT_NE(log.find("Minimap set up: 3 cursors"), std::string::npos) << log;
     EXPECT_NE(log.find("HUD label <speed> shows <000>"), std::string::npos) << log;
     EXPECT_NE(log.find("HUD label <gear> shows <1>"), std::string::npos) << log;
     EXPECT_NE(log.find("HUD label <laps> shows <1/3>"), std::string::npos) << log;
+}
+
+
+TEST(RacePicture, TheMinimapShowsTheSecondTracksRoadAndTheCarsMarkers)
+{
+    tShownRace race("level_02_race", "");
+    ASSERT_TRUE(race.shown());
+    std::this_thread::sleep_for(2s);
+    const tPicture picture = captureWindow(race.display, race.window);
+    ASSERT_EQ(picture.width, WIDTH);
+    const int32_t mx0 = 50, my0 = 575, mx1 = 190, my1 = 712;
+    EXPECT_GT(countPixels(picture, mx0, my0, mx1, my1, isMinimapRoad), 800u);
+    EXPECT_GT(countPixels(picture, mx0, my0, mx1, my1, isMarkerYellow), 20u) << "no player marker";
+    EXPECT_GT(countPixels(picture, mx0, my0, mx1, my1, isMarkerRed), 20u) << "no opponent markers";
+    EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
+}
+
+namespace {
+
+// Purple to pink: red and blue well above green. No surface of the sample
+// race has that colour; undefined glow shows as it.
+bool isMagenta(uint32_t c)
+{
+    const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+    return r > g + 30 && b > g + 12;
+}
+
+} // namespace
+
+TEST(RacePicture, SmokeAndSparksAtSpeedLeaveTheGlowClean)
+{
+    // The sample options: motion blur on. Full throttle into the first
+    // corner's wall: the tyres smoke at the start and the wall throws sparks.
+    tShownRace race("level_01_race", "");
+    ASSERT_TRUE(race.shown());
+    std::this_thread::sleep_for(2s);
+    race.display.keyDown("Up");
+    size_t magenta = 0;
+    for (int i = 0; i < 6; ++i) {
+        std::this_thread::sleep_for(2s);
+        const tPicture picture = captureWindow(race.display, race.window);
+        ASSERT_EQ(picture.width, WIDTH);
+        magenta += countPixels(picture, 0, 0, WIDTH, HEIGHT, isMagenta);
+    }
+    race.display.keyUp("Up");
+    EXPECT_LT(magenta, 2000u);
+    EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
 }

@@ -40,8 +40,9 @@ const tFontDesign FONTS[] = {
     {"dejavu_sans", "DejaVuSans.ttf", 40.0f, "menu and HUD texts", nullptr},
     {"dejavu_sans_bold", "DejaVuSans-Bold.ttf", 48.0f, "titles, positions and the countdown", nullptr},
     {"dejavu_mono", "DejaVuSansMono-Bold.ttf", 40.0f, "lap times and speeds, every character equally wide", nullptr},
-    {"Otari-Bold", "DejaVuSans-Bold.ttf", 40.0f, "the castle HUD's labels", nullptr},
-    {"Otari-Bold_yellow", "DejaVuSans-Bold.ttf", 40.0f, "the castle HUD's score, coloured by the text", nullptr},
+    {"Otari-Bold", "DejaVuSans-Bold.ttf", 40.0f, "the castle HUD's labels", "hud"},
+    {"Otari-Bold_yellow", "DejaVuSans-Bold.ttf", 40.0f, "the castle HUD's score, coloured by the text", "hud"},
+    {"Otari-Bold_simple", "DejaVuSans-Bold.ttf", 40.0f, "the castle achievement banner's name line, the HUD's win statistics and questions", "hud"},
     {"EditorTahoma", "DejaVuSans.ttf", 40.0f, "the level editor's right-panel texts", "hud"},
 };
 

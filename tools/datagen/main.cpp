@@ -39,8 +39,11 @@ int main(int argc, char** argv)
         {"tarmol3", datagen::generateTarmol3},
         {"shaders", datagen::generateShaders},
         {"racing menu screens", datagen::generateRacingMenu},
+        {"racing tutorials", datagen::generateRacingTutorials},
         {"minimap", datagen::generateMinimap},
         {"castle graves", datagen::generateCastleGraves},
+        {"castle hud", datagen::generateCastleHud},
+        {"castle score numbers", [&](datagen::cOutput& o) { return datagen::generateCastleScores(o, fontFolder); }},
     };
     bool ok = true;
     for (const tPart& part : parts) {

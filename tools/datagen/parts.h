@@ -16,6 +16,7 @@ bool writeMaterial(cOutput& out, const std::string& name, const std::string& com
                    bool flat = false);
 
 bool generateTrack(cOutput& out);
+bool generateCastleHud(cOutput& out);
 bool generateCars(cOutput& out);
 bool generateCastleObjects(cOutput& out);
 // The TrueType files come from `fontFolder` (DejaVu).
@@ -35,9 +36,12 @@ bool generateTarmol3(cOutput& out);
 bool generateShaders(cOutput& out);
 // The racing menu's loading screens and pictures, with their shader.
 bool generateRacingMenu(cOutput& out);
+bool generateRacingTutorials(cOutput& out);
 // The racing game's minimap cursors, its HUD quad and their materials.
 bool generateMinimap(cOutput& out);
 // The zombie mode's graves.
 bool generateCastleGraves(cOutput& out);
+// The score numbers of the castle game's moving texts (DejaVu from `fontFolder`).
+bool generateCastleScores(cOutput& out, const std::string& fontFolder);
 
 } // namespace datagen

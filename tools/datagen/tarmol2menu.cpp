@@ -519,6 +519,7 @@ bool generateTarmol2Menu(cOutput& out)
 		sequence retryLevel() { killGame(); initGame(); unpauseGame(); }
 		sequence backToMapFromGame() { killGame(); initMenu(); setPage('map'); startConqueringAnimation(); showNewLandTypeIfNeeded(); }
 		sequence backToMainMenu() { killGame(); initMenu(); setPage('main_menu'); }
+		sequence backToMenuFromGame() { killGame(); initMenu(); setPage('main_menu'); }
 		sequence showFinalWin() { killGame(); initMenu(); setPage('finalWin'); }
 		sequence showTeaserEnd() { killGame(); initMenu(); setPage('main_menu'); }
 		sequence switchZombieMode() { switchZombieMode(); }

@@ -128,6 +128,32 @@ void barrier(cMesh& mesh, const std::string& material, const tSample& a, const t
     facingQuad(mesh, material, ao + low, bo + low, bo + top, ao + top, towardsTrack * -1.0);
 }
 
+// The track drawn flat for the minimap, above the real road so that only the
+// minimap's camera sees it: the road a little wider than it is, and the
+// start line. Both windings, so the faces show from above whatever the
+// camera's roll.
+void minimapDrawing(const std::vector<tSample>& line, cMesh& road, cMesh& start)
+{
+    const size_t n = line.size();
+    const double half = HALF_ROAD + 1.5;
+    for (size_t i = 0; i < n; ++i) {
+        const tSample& a = line[i];
+        const tSample& b = line[(i + 1) % n];
+        const tVec3 up{0.0, 0.5, 0.0};
+        const tVec3 p0 = a.position + a.side * -half + up, p1 = a.position + a.side * half + up,
+                    p2 = b.position + b.side * half + up, p3 = b.position + b.side * -half + up;
+        road.quad("levels/hud/minimap_road", p0, p1, p2, p3);
+        road.quad("levels/hud/minimap_road", p3, p2, p1, p0);
+    }
+    // Three metres of white across the road at the line.
+    const tSample& s = line[0];
+    const tVec3 forwards{-s.side.z, 0.0, s.side.x}, up{0.0, 1.2, 0.0};
+    const tVec3 q0 = s.position + s.side * -half + forwards * -1.5 + up, q1 = s.position + s.side * half + forwards * -1.5 + up,
+                q2 = s.position + s.side * half + forwards * 1.5 + up, q3 = s.position + s.side * -half + forwards * 1.5 + up;
+    start.quad("levels/hud/minimap_start", q0, q1, q2, q3);
+    start.quad("levels/hud/minimap_start", q3, q2, q1, q0);
+}
+
 std::string frame(tVec3 p, const double* scale = nullptr)
 {
     std::string out = "\t\t\t<frame time=\"0\">\n\t\t\t\t<position x=\"" + number(p.x) + "\" y=\"" + number(p.y) +
@@ -249,9 +275,13 @@ bool generateTrack(cOutput& out)
                                                            {"ground", &ground},
                                                            {"coll_road", &collRoad},
                                                            {"coll_verge", &collVerge},
-                                                           {"coll_barrier", &collBarrier},
+                                                           {"coll_barrier_side", &collBarrier},
                                                            {"coll_ground", &collGround}};
     for (const auto& [name, mesh] : models) ok &= out.write(folder + name + ".kmf", kmfText(*mesh));
+    cMesh minimapRoad, minimapStart;
+    minimapDrawing(line, minimapRoad, minimapStart);
+    ok &= out.write(std::string("objects/levels/hud/minimap_") + LEVEL + ".kmf", kmfText(minimapRoad));
+    ok &= out.write(std::string("objects/levels/hud/minimap_") + LEVEL + "_start.kmf", kmfText(minimapStart));
     ok &= out.write(folder + "ai_path.kgf", aiRoute(line));
 
     ok &= writeMaterial(out, m + "road", "level_02's tarmac: a warm dark grey.", {0.27, 0.26, 0.26});
@@ -269,6 +299,8 @@ bool generateTrack(cOutput& out)
     for (const char* name : {"road", "verge", "barrier", "ground"})
         level.model(name, std::string(LEVEL) + "/" + name + ".kmf", {0.0, 0.0, 0.0});
     level.graph("ai_path", std::string(LEVEL) + "/ai_path.kgf");
+    level.model("minimap", std::string("levels/hud/minimap_") + LEVEL + ".kmf", {0.0, 0.0, 0.0});
+    level.model("minimap_start", std::string("levels/hud/minimap_") + LEVEL + "_start.kmf", {0.0, 0.0, 0.0});
     level.placeholder("startline", line[0].position);
     // Two columns behind the line, each car a length and a half behind the one before.
     for (uint32_t p = 0; p < 5; ++p) {
@@ -304,7 +336,9 @@ bool generateTrack(cOutput& out)
         level.model(name, "pole.kmf", s.position + s.side * (sign * (HALF_ROAD - 1.5)) + tVec3{0, 1.0, 0}, pole,
                     "hit_the_poles");
     }
-    for (const char* name : {"coll_road", "coll_verge", "coll_barrier", "coll_ground"})
+    // The barriers' "_side" puts them in the side-wall collision group the
+    // AI drivers' look-ahead rays see.
+    for (const char* name : {"coll_road", "coll_verge", "coll_barrier_side", "coll_ground"})
         level.model(name, std::string(LEVEL) + "/" + name + ".kmf", {0.0, 0.0, 0.0});
     ok &= out.write(std::string("levels/") + LEVEL + ".klf", level.finish("level 02: the chicane circuit"));
     return ok;

@@ -278,7 +278,10 @@ TEST_F(Fonts, SharedObjectsLockingAndReload)
     EXPECT_EQ(pool.keys.size(), 3u) << "equal material and object names share one object";
     EXPECT_EQ(fonts()->findFont("same")->find('A')->objectID, fonts()->findFont("quad")->find('A')->objectID);
 
+    // Two users lock the font; one letting go leaves the other's texts their objects.
     fonts()->setFontLocked("other", true);
+    fonts()->setFontLocked("other", true);
+    fonts()->setFontLocked("other", false);
     fonts()->releaseUnlockedObjects();
     EXPECT_EQ(pool.released, (std::vector<int32_t>{100, 101}));
     EXPECT_EQ(fonts()->getLoadedObjectCount(), 1u);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/scene/cameracontainer.h"
+#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackcountdown.h"
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/brevoldtrackpause.h"
@@ -39,6 +40,7 @@ public:
 // The hook calls, in order.
 class cCountingLoopScript : public cBrevoldTrackLoopScript {
 public:
+    using cBrevoldTrackLoopScript::updateCameraAndSound;
     static std::vector<std::string>* calls;
     void initGameMode(IScriptEnvironment*) override { calls->push_back("init"); }
     void startGameMode(IScriptEnvironment*) override { calls->push_back("start"); }
@@ -569,4 +571,128 @@ TEST_F(BrevoldTrackLoopScript, IntroCameraPlaysOnceThenHandsOver)
     EXPECT_EQ(pause.getRequest(), 0);
     EXPECT_EQ(race()->carCameraStarted, 2);
     EXPECT_EQ(intro.carrier, nullptr);
+}
+
+namespace {
+
+// A roof over the listener or open sky, as the upward ray finds it.
+class cCoverPhysics : public cCountingPhysics {
+public:
+    bool covered = false;
+    std::vector<uint32_t> rayGroups;
+    bool raycast(const Vector3&, const Vector3& direction, Vector4*, IPhysicsComponent**, uint32_t groups) override
+    {
+        EXPECT_EQ(direction.y, 1.0f);
+        rayGroups.push_back(groups);
+        return covered;
+    }
+};
+
+} // namespace
+
+TEST(BrevoldTrackLoopScriptReverb, LevelFollowsCoverWithinItsBounds)
+{
+    struct tCase {
+        float level, reverbMax;
+        int32_t forceReverb;
+        bool covered;
+        float frameTime, expected;
+    };
+    const tCase cases[] = {
+        {0.0f, 0.8f, 0, true, 0.1f, 0.33f},   // climbs 3.3 a second under a roof
+        {0.7f, 0.8f, 0, true, 0.1f, 0.8f},    // up to reverbMax, no further
+        {0.5f, 0.8f, 0, false, 0.1f, 0.17f},  // falls in the open
+        {0.1f, 0.8f, 0, false, 0.1f, 0.0f},   // not below 0
+        {0.3f, 0.8f, 1, false, 0.1f, 1.0f},   // forced full
+        {0.3f, 0.8f, 2, true, 0.1f, 0.0f},    // forced off
+        {0.3f, 0.0f, 0, true, 0.1f, 0.0f},    // no reverb configured
+    };
+    for (const tCase& c : cases)
+        EXPECT_NEAR(cBrevoldTrackLoopScript::nextReverbLevel(c.level, c.reverbMax, c.forceReverb, c.covered,
+                                                             c.frameTime),
+                    c.expected, 1e-5f)
+            << c.level << " " << c.forceReverb << " " << c.covered;
+}
+
+TEST(BrevoldTrackLoopScriptReverb, BumperCameraNamesItsCar)
+{
+    EXPECT_EQ(cBrevoldTrackLoopScript::bumperCameraCar("Player_BumperCam<3>"), 3u);
+    EXPECT_EQ(cBrevoldTrackLoopScript::bumperCameraCar("Player_BumperCam"), 0u);
+    EXPECT_EQ(cBrevoldTrackLoopScript::bumperCameraCar(nullptr), 0u);
+}
+
+TEST_F(BrevoldTrackLoopScript, BumperCameraHidesItsCarAndAnyOtherCameraShowsIt)
+{
+    cFakeIntroCamera bumper, follow, other;
+    cCameraContainer container;
+    container.registerCamera(&follow, cCameraContainer::DEFAULT_INPUT, "Player_followCamera0");
+    container.registerCamera(&bumper, cCameraContainer::DEFAULT_INPUT, "Player_BumperCam<3>");
+    container.registerCamera(&other, cCameraContainer::DEFAULT_INPUT, "Player_BumperCam<1>");
+    script->collectTvCameras(&container);
+    cBrevoldTrackCarControlScriptNativeStruct::tStruct cars[5] = {};
+    for (uint32_t i = 0; i < 5; ++i) {
+        cars[i].visible = 1;
+        race()->carControlScriptNativeStructs[i] = &cars[i];
+    }
+    auto* loop = static_cast<cCountingLoopScript*>(script);
+    auto activate = [&](const char* name) {
+        std::strcpy(race()->activeCameraName, name);
+        loop->updateCameraAndSound(environment);
+    };
+
+    activate("Player_BumperCam<3>");
+    EXPECT_EQ(race()->carVisible[3], 0);
+    EXPECT_EQ(cars[3].visible, 0);
+    EXPECT_EQ(race()->lastHiddenCar, 3u);
+    // From one bumper camera to another: the first car comes back.
+    activate("Player_BumperCam<1>");
+    EXPECT_EQ(race()->carVisible[3], 1);
+    EXPECT_EQ(race()->carVisible[1], 0);
+    activate("Player_followCamera0");
+    EXPECT_EQ(race()->carVisible[1], 1);
+    EXPECT_EQ(cars[1].visible, 1);
+    EXPECT_EQ(race()->lastHiddenCar, cBrevoldTrackLoopScript::NO_HIDDEN_CAR);
+    for (uint32_t i = 0; i < 5; ++i) race()->carControlScriptNativeStructs[i] = nullptr;
+}
+
+TEST_F(BrevoldTrackLoopScript, HiddenFinishedCarStopsItsEffectsAndBadIndicesAreRefused)
+{
+    cBrevoldTrackCarControlScriptNativeStruct::tStruct car = {};
+    car.visible = 1;
+    car.finished = 1;
+    std::unique_ptr<cScriptEnvironment> effect(intEnvironment({"paused"}));
+    car.effectScriptEnvironment = effect.get();
+    race()->carControlScriptNativeStructs[2] = &car;
+    script->setCarVisible(environment, 2, false, true);
+    EXPECT_EQ(readInt(effect.get(), "paused"), 1);
+    EXPECT_EQ(car.visible, 0);
+    script->setCarVisible(environment, 5, false, true);
+    EXPECT_TRUE(log->contains("idx < 5"));
+    race()->carControlScriptNativeStructs[2] = nullptr;
+}
+
+TEST_F(BrevoldTrackLoopScript, ReverbClimbsUnderARoofToItsMaximum)
+{
+    cCoverPhysics physics;
+    setKernelService(ClassID::PHYSICS, &physics);
+    cFakeIntroCamera camera;
+    cCameraContainer container;
+    container.registerCamera(&camera, cCameraContainer::DEFAULT_INPUT, "Player_followCamera0");
+    script->collectTvCameras(&container);
+    std::strcpy(race()->activeCameraName, "Player_followCamera0");
+    race()->reverbMax = 0.66f;
+    auto* loop = static_cast<cCountingLoopScript*>(script);
+    physics.covered = true;
+    timer.step = 0.05f;
+    // 0.66 / 3.3 = 0.2 s: four passes of 0.05 s.
+    for (int i = 0; i < 4; ++i) loop->updateCameraAndSound(environment);
+    EXPECT_NEAR(script->getReverbLevel(), 0.66f, 1e-5f);
+    ASSERT_GE(sound.variables.size(), 4u);
+    for (size_t i = sound.variables.size() - 4; i < sound.variables.size(); ++i)
+        EXPECT_NEAR(sound.variables[i].second, 0.66f, 1e-5f);
+    EXPECT_EQ(physics.rayGroups.back(), 16u);
+    physics.covered = false;
+    loop->updateCameraAndSound(environment);
+    EXPECT_NEAR(script->getReverbLevel(), 0.495f, 1e-5f);
+    setKernelService(ClassID::PHYSICS, nullptr);
 }

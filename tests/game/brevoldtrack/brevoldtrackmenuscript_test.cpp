@@ -214,6 +214,21 @@ TEST_F(MenuScript, FreeRaceGoesThroughTheCarPage)
     script.handleKeyEvent(28, MENU_KEY_PRESS, false);
     ASSERT_NE(script.getSequencer().getActiveLoadSequence(), nullptr) << log->all();
     EXPECT_EQ(script.getSequencer().getActiveLoadSequence()->name, "startRaceSeq");
+    // Without the menu level the car page goes on without its 3D car, said once.
+    passes(3);
+    EXPECT_EQ(log->count("No menu level; the car"), 1u) << log->all();
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+}
+
+TEST_F(MenuScript, AVideoThatCannotPlayIsSkipped)
+{
+    LogScope log;
+    script.init(environment);
+    script.playVideo("video/intro.ogv", true);
+    EXPECT_TRUE(log->contains("Video <video/intro.ogv> not found; it is skipped")) << log->all();
+    script.playVideo("menu.xml", false); // there, but this test has no video player
+    EXPECT_TRUE(log->contains("No video player; <menu.xml> is skipped")) << log->all();
+    script.playVideo(nullptr, true);
 }
 
 } // namespace

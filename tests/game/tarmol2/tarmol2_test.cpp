@@ -378,7 +378,9 @@ TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsI
         // The rest of the field was captured with the win: no land is left uncovered.
         EXPECT_EQ(rules->backgroundGeometries[0]->getNVertex(), 0u);
         run(2);
-        hud->keyReturn = 1.0f; // the dialog's own Enter
+        hud->keyReturn = 1.0f; // the dialog's own Enter: the whole count at once
+        run(2);
+        hud->keyReturn = 1.0f; // and on
         run(8);
         EXPECT_TRUE(game.isInMenu()) << log->all();
         EXPECT_EQ(game.getLevel(), nullptr);
@@ -461,6 +463,49 @@ TEST_F(Tarmol2GameOnSampleData, TheWinTheMapCheatWinsTheLevelAsACheater)
     EXPECT_NE(rules->playerWinPostCaptureState, cTarmol2GameScriptNativeStruct::POSTCAPTURE_PLAYING);
     cTarmol2::setInvulnerability();
     EXPECT_FLOAT_EQ(player->playerInvulnerableAfterDieTime, 2.0f);
+    game.shutdown();
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+}
+
+// The monster description shows its model in the level and takes it away
+// again; a cheater's win dialog shows "CHEATED" for the perfect bonus and the total.
+TEST_F(Tarmol2GameOnSampleData, TheHudDialogsShowAMonsterModelAndACheatersWin)
+{
+    LogScope log;
+    cTarmol2 game;
+    game.init("korvane -loadLevel levels/green/12/green_level_12.klf", application->getPerspective(),
+              application->getView());
+    ASSERT_NE(game.getLevel(), nullptr) << log->all();
+    run(2);
+    auto* rules = static_cast<cTarmol2GameScriptNativeStruct*>(
+        game.getLevelScriptComponent()->getEnvironment()->getParameter(cTarmol2GameScript::RECORD_NAME));
+    auto* hud = static_cast<cTarmol2HudScriptNativeStruct*>(
+        game.getHudScriptComponent()->getEnvironment()->getParameter(cTarmol2HudScript::RECORD_NAME));
+    ASSERT_TRUE(rules && hud);
+    hud->monsterType = 8; // the ballista
+    rules->paused = 1;
+    hud->visible = 1;
+    hud->dialogType = cTarmol2HudScriptNativeStruct::DIALOG_MONSTER_DESCRIPTION;
+    run(2);
+    ASSERT_NE(hud->monster, nullptr) << log->all();
+    EXPECT_EQ(hud->nButtons, 1);
+    hud->keyReturn = 1.0f;
+    run(2);
+    EXPECT_EQ(hud->monster, nullptr);
+    EXPECT_EQ(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_NONE);
+    EXPECT_EQ(rules->paused, 0);
+
+    cTarmol2::activateInGameCheat("cheatWinTheMap");
+    for (uint32_t i = 0; i < 600 && hud->dialogType != cTarmol2HudScriptNativeStruct::DIALOG_WIN; ++i) run(1);
+    ASSERT_EQ(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_WIN);
+    run(2);
+    hud->keyReturn = 1.0f;
+    run(1);
+    EXPECT_EQ(hud->winScreenDisplayState, 3);
+    ASSERT_TRUE(hud->statTexts[2][1] && hud->statTexts[3][1]);
+    EXPECT_STREQ(hud->statTexts[2][1]->getText(), "CHEATED");
+    EXPECT_STREQ(hud->statTexts[3][1]->getText(), "CHEATED");
+    EXPECT_STREQ(hud->statTexts[3][0]->getText(), "TOTAL SCORE:");
     game.shutdown();
     EXPECT_FALSE(log->contains("ASSERT")) << log->all();
 }
@@ -578,6 +623,8 @@ TEST_F(Tarmol2GameOnSampleData, TheMenuLeadsANewPlayerToTheMapIntoALevelAndBack)
         hold(&cTarmol2PlayerControlScriptNativeStruct::keyDown, 60);
         for (uint32_t i = 0; i < 600 && hud->dialogType != cTarmol2HudScriptNativeStruct::DIALOG_WIN; ++i) run(1);
         ASSERT_EQ(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_WIN);
+        run(2);
+        hud->keyReturn = 1.0f; // the whole count at once
         run(2);
         hud->keyReturn = 1.0f;
         run(8);

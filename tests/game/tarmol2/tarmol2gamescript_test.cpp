@@ -625,10 +625,10 @@ TEST_F(Tarmol2GameScript, PickUpEffectsAndTheEnemyRemoval)
     EXPECT_EQ(killable->active, 0);
     EXPECT_EQ(p->score, 1000u);
     EXPECT_EQ(sound.played.back(), "powerup_3");
-    // Nothing killable left: only score and sound.
+    // Nothing killable left: only score and sound, and the second gain in a row starts a combo.
     script.pickUpPowerup(r, env, 1);
     EXPECT_EQ(immune->active, 1);
-    EXPECT_EQ(p->score, 2000u);
+    EXPECT_EQ(p->score, 1000u + 1000u + 1000u);
 
     // Extra life and extra time.
     r->powerupMask = 1 << 1;
@@ -911,6 +911,7 @@ TEST_F(Tarmol2GameScript, LevelObjectNotificationsScoreOnceAndOnlyWhileTheLevelP
         {"graveCapturedAtPosition", nullptr, -1, 0, 0},
     };
     for (const tCase& c : cases) {
+        script.releaseMovingTexts(r); // each gain alone: no combo with the one before
         const uint32_t before = p->score;
         EXPECT_EQ(script.callFunction(env, c.function, c.text), c.result) << c.function;
         EXPECT_EQ(p->score - before, c.points) << c.function;

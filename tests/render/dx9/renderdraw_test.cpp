@@ -15,6 +15,7 @@
 #include "fakes.h"
 #include "fixture.h"
 #include "render/lightcomponent.h"
+#include "render/rendercomponent.h"
 #include "render/rendertarget.h"
 #include "render/win32/dx9/win32dx9renderresourcecontainer.h"
 #include "support/logcapture.h"
@@ -560,4 +561,57 @@ TEST_F(RenderDraw, AMeshSetsItsStreamsAgainAfterEveryOtherUseOfThem)
     for (IRenderTarget* t : targets) render()->destroyRenderTarget(t);
     quad->Release();
     texture->Release();
+}
+
+TEST_F(RenderDraw, ABrightnessRecordGivesTheDrawItsVisibility)
+{
+    cTestShader flare;
+    flare.source = R"(
+#ifdef VERTEX_SHADER
+float4 main(float4 p : POSITION) : POSITION { return p; }
+#endif
+#ifdef PIXEL_SHADER
+float visibility;
+float4 main() : COLOR { return float4(1, 1, 1, 1) * visibility; }
+#endif
+)";
+    render()->bindShader(&flare);
+    auto* data = static_cast<tShaderRenderData*>(flare.getRenderData());
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->handles[CONST_VISIBILITY], nullptr);
+    D3DXCONSTANT_DESC desc{};
+    UINT count = 1;
+    ASSERT_EQ(data->pixelTable->GetConstantDesc(data->handles[CONST_VISIBILITY], &desc, &count), D3D_OK);
+    auto drawnVisibility = [&] {
+        float v[4] = {};
+        fx.device()->GetPixelShaderConstantF(desc.RegisterIndex, v, 1);
+        return v[0];
+    };
+    render()->setShader(&flare);
+
+    // A flare's component: lights of its own, and the brightness record its
+    // owner fades as the sun is hidden. The record wins.
+    cTestLightSet lights;
+    lights.visibility = 1.0f;
+    tDrawParameters brightness;
+    cRenderComponent component;
+    component.setLightData(&lights);
+    EXPECT_EQ(component.getDrawLightData(), &lights);
+    component.setDrawParameters(&brightness);
+    for (float visibility : {1.0f, 0.5f, 0.0f}) {
+        brightness.visibility = visibility;
+        // Each pass starts without a light set (the target's set-up).
+        render()->setLightData(nullptr);
+        render()->commit();
+        render()->setLightData(component.getDrawLightData());
+        render()->commit();
+        EXPECT_FLOAT_EQ(drawnVisibility(), visibility);
+    }
+    // Without the record the lights' visibility holds again.
+    component.setDrawParameters(nullptr);
+    render()->setLightData(component.getDrawLightData());
+    render()->commit();
+    EXPECT_FLOAT_EQ(drawnVisibility(), 1.0f);
+    render()->setShader(nullptr);
+    render()->unbindShader(&flare);
 }

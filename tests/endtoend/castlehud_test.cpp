@@ -1,0 +1,192 @@
+// The castle game's HUD as the player sees it: the real program on the sample
+// data, its picture read off the virtual display, its keys and mouse sent there.
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/programrun.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The labels' yellow, the dialogs' parchment and the highlighted button's gold.
+constexpr uint32_t LABEL = 0xffcc00, PARCHMENT = 0xdec78c, GOLD = 0xebd640;
+
+size_t countIn(const tPicture& picture, uint32_t rgb, int32_t top, int32_t bottom, int32_t tolerance = 40)
+{
+    size_t n = 0;
+    for (int32_t y = std::max(top, 0); y < std::min(bottom, picture.height); ++y)
+        for (int32_t x = 0; x < picture.width; ++x) n += colourDistance(picture.at(x, y), rgb) <= tolerance;
+    return n;
+}
+
+size_t occurrences(const std::string& log, const std::string& text)
+{
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+}
+
+std::vector<std::string> errorLines(const std::string& log)
+{
+    std::vector<std::string> errors;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(start, end - start);
+        if (line.rfind("ERR", 0) == 0 || line.find("ASSERT") != std::string::npos) errors.push_back(line);
+        start = end + 1;
+    }
+    return errors;
+}
+
+struct tCastleRun {
+    tCastleRun(const char* levelPath) : run("korvane", "initTarmol2();", true)
+    {
+        if (!display.ok()) return;
+        run.start(display.environment(), {"-loadLevel", levelPath});
+        if (run.waitForLog("Main loop started")) window = display.focusWindowOf(run.pid());
+    }
+    tPicture picture() { return captureWindow(display, window); }
+    // Presses the key until the log shows the text once more than before; a
+    // loaded machine may miss a short press.
+    bool pressUntil(const char* key, const std::string& text, int tries = 6)
+    {
+        const size_t before = occurrences(run.log(), text);
+        for (int i = 0; i < tries; ++i) {
+            display.key(key);
+            const auto end = std::chrono::steady_clock::now() + 3s;
+            while (std::chrono::steady_clock::now() < end) {
+                if (occurrences(run.log(), text) > before) return true;
+                std::this_thread::sleep_for(50ms);
+            }
+        }
+        return false;
+    }
+    bool waitForMore(const std::string& text, size_t before, std::chrono::milliseconds timeout)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            if (occurrences(run.log(), text) > before) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    cVirtualDisplay display;
+    cProgramRun run;
+    unsigned long window = 0;
+};
+
+} // namespace
+
+// The labels over the field show and the score changes with a capture; Escape
+// opens the pause, whose buttons answer keys and the mouse; the win dialog
+// counts, Enter shows it all and a second Enter goes on.
+TEST(CastleHud, TheLabelsShowThePauseAnswersKeysAndMouseAndTheWinCounts)
+{
+    tCastleRun game("levels/green/12/green_level_12.klf");
+    if (!game.display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    ASSERT_NE(game.window, 0ul) << game.run.log();
+    // The first territory opens with the description of its monster.
+    if (game.run.waitForLog("Dialog 5 opens", 10s)) {
+        std::this_thread::sleep_for(300ms);
+        EXPECT_GT(countIn(game.picture(), PARCHMENT, 0, 1 << 20), 20000u) << "the description's parchment";
+        ASSERT_TRUE(game.pressUntil("Return", "Dialog 5 closes")) << game.run.log();
+    }
+
+    // The labels stand in the bar outside the field: at the top, or at the
+    // bottom when the window shows the layout's rows bottom up.
+    tPicture start;
+    size_t top = 0, bottom = 0;
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    do {
+        std::this_thread::sleep_for(200ms);
+        start = game.picture();
+        const int32_t band = start.height * 90 / 800;
+        top = countIn(start, LABEL, 0, band);
+        bottom = countIn(start, LABEL, start.height - band, start.height);
+    } while (top + bottom < 300 && std::chrono::steady_clock::now() < until);
+    ASSERT_GT(start.width, 0);
+    EXPECT_GT(top + bottom, 300u) << "the labels' glyphs";
+    const bool flipped = bottom > top;
+    auto layoutY = [&](float y) { return int((flipped ? 800.0f - y : y) * float(start.height) / 800.0f); };
+    auto layoutX = [&](float x) { return int(x * float(start.width) / 1280.0f); };
+    // The score label, round (640, 40).
+    auto scoreOf = [&](const tPicture& p) {
+        std::vector<uint32_t> region;
+        for (int32_t y = layoutY(40) - 20; y < layoutY(40) + 20; ++y)
+            for (int32_t x = layoutX(540); x < layoutX(740); ++x) region.push_back(p.at(x, y));
+        return region;
+    };
+    const std::vector<uint32_t> scoreBefore = scoreOf(start);
+
+    // Escape pauses: the parchment with one gold button.
+    ASSERT_TRUE(game.pressUntil("Escape", "Dialog 1 opens")) << game.run.log();
+    std::this_thread::sleep_for(300ms);
+    const tPicture paused = game.picture();
+    EXPECT_GT(countIn(paused, PARCHMENT, 0, 1 << 20), 20000u);
+    EXPECT_GT(countIn(paused, GOLD, 0, 1 << 20, 24), 2000u) << "the highlighted button";
+    // Retry asks first; Escape in the question returns to the pause.
+    game.display.key("Down");
+    ASSERT_TRUE(game.pressUntil("Return", "Dialog 4 opens")) << game.run.log();
+    ASSERT_TRUE(game.pressUntil("Escape", "Dialog 1 opens")) << game.run.log();
+    // A click on "return to game" (at (640, 330)) goes back to the game.
+    const size_t closes = occurrences(game.run.log(), "Dialog 1 closes");
+    for (int i = 0; i < 6 && occurrences(game.run.log(), "Dialog 1 closes") == closes; ++i) {
+        game.display.mouseMove(game.window, layoutX(640) + i, layoutY(330));
+        std::this_thread::sleep_for(200ms);
+        game.display.mouseDown(1);
+        std::this_thread::sleep_for(150ms);
+        game.display.mouseUp(1);
+        game.waitForMore("Dialog 1 closes", closes, 1s);
+    }
+    ASSERT_GT(occurrences(game.run.log(), "Dialog 1 closes"), closes) << game.run.log();
+    game.display.mouseMove(game.window, 20, 20);
+
+    // The capture indicator, at (1250, 40): light added to the green bar while
+    // a line is drawn (red and blue rise with it), nothing before.
+    auto indicatorOf = [&](const tPicture& p) {
+        size_t n = 0;
+        for (int32_t y = layoutY(40) - 12; y < layoutY(40) + 12; ++y)
+            for (int32_t x = layoutX(1230); x < std::min(layoutX(1270), p.width); ++x) {
+                const uint32_t c = p.at(x, y);
+                n += ((c >> 16) & 0xFF) > 96 && (c & 0xFF) > 96;
+            }
+        return n;
+    };
+    EXPECT_LT(indicatorOf(start), 20u);
+    // A line off the edge round the level's flag wins it.
+    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
+    size_t indicator = 0;
+    for (const auto& [key, time] : LEGS) {
+        game.display.keyDown(key);
+        std::this_thread::sleep_for(time);
+        game.display.keyUp(key);
+        if (indicator == 0) indicator = indicatorOf(game.picture());
+    }
+    EXPECT_GT(indicator, 60u) << "the capture indicator while the line is drawn";
+    ASSERT_TRUE(game.run.waitForLog("Dialog 2 opens", 20s)) << game.run.log();
+    std::this_thread::sleep_for(300ms);
+    const tPicture won = game.picture();
+    EXPECT_NE(scoreOf(won), scoreBefore) << "the score label after the capture";
+    EXPECT_GT(countIn(won, PARCHMENT, 0, 1 << 20), 20000u);
+    // Enter shows every value at once, the second goes on.
+    game.display.key("Return");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(occurrences(game.run.log(), "Dialog 2 closes"), 0u);
+    EXPECT_GT(countIn(game.picture(), GOLD, 0, 1 << 20, 24), 2000u) << "the continue button, highlighted";
+    ASSERT_TRUE(game.pressUntil("Return", "Dialog 2 closes")) << game.run.log();
+    EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
+    EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{}) << game.run.log();
+}

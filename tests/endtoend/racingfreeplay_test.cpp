@@ -1,0 +1,112 @@
+// The racing menu's free races: one program runs a short AI-driven free race
+// of every race type the free-play page offers, one after another, by keys
+// alone, and comes back to the free-play page after each.
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/programrun.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+// Presses the key until the log shows the answer one time more than before
+// (a loaded machine may miss a short press).
+bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, const std::string& answer,
+                std::chrono::seconds timeout = 10s)
+{
+    const size_t before = occurrences(run.log(), answer);
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end && run.running()) {
+        display.key(key);
+        for (int i = 0; i < 30; ++i) {
+            if (occurrences(run.log(), answer) > before) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    return false;
+}
+
+bool waitForCount(cProgramRun& run, const std::string& text, size_t count, std::chrono::seconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end && run.running()) {
+        if (occurrences(run.log(), text) >= count) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return occurrences(run.log(), text) >= count;
+}
+
+void replaceInFile(const std::string& name, const std::string& from, const std::string& to)
+{
+    std::ifstream in(name);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string content = text.str();
+    ASSERT_NE(content.find(from), std::string::npos) << name;
+    content.replace(content.find(from), from.size(), to);
+    std::ofstream(name, std::ios::trunc) << content;
+}
+
+} // namespace
+
+// Waits for the sample data's menu cars (the fifteen cars the free-play page
+// races with and its "ini/freePlay.ini"): until then a free race has no cars.
+TEST(RacingFreePlay, DISABLED_EveryRaceTypeOfThePageStartsAndEnds)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    // The free races run on the first track with the AI driving for the player.
+    replaceInFile(run.workFile("ini/unlock.ini"), "race0_Name=level_01_tutorial", "race0_Name=level_01_ai_sprint");
+    run.start(display.environment(), {"-autousertest"});
+    ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
+    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
+    ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: main_freeplay")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: FreePlay")) << run.log();
+
+    constexpr int NUM_TYPES = 10; // the page steps the race type from 0 to 9
+    for (int type = 0; type < NUM_TYPES; ++type) {
+        SCOPED_TRACE("race type " + std::to_string(type));
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
+        ASSERT_TRUE(run.log().rfind("Active page point: raceType") > run.log().rfind("Active page point: aiDifficulty"));
+        // Each race after the first steps the type on by one.
+        if (type > 0) {
+            const std::string stepped = "Value <freePlayRaceType> = " + std::to_string(type);
+            ASSERT_TRUE(pressUntil(display, run, "Right", stepped)) << run.log();
+        }
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: CarSelect")) << run.log();
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Return", "Event <EVENT_FADEOUT> finished", 20s)) << run.log();
+        ASSERT_TRUE(waitForCount(run, "Load finished: startRaceSeq", size_t(type + 1), 60s)) << run.log();
+        const std::string started = "set up: race type " + std::to_string(type) + ",";
+        EXPECT_EQ(occurrences(run.log(), started), 1u) << run.log();
+
+        // The race ends by itself; its summary waits for Enter, pressed now and then.
+        bool back = false;
+        for (int i = 0; i < 100 && !back && run.running(); ++i) {
+            back = waitForCount(run, "Load finished: returnAfterFreePlaySeq", size_t(type + 1), 1s);
+            if (!back && i >= 20 && i % 3 == 0) display.key("Return");
+        }
+        ASSERT_TRUE(back) << run.log();
+    }
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
+}

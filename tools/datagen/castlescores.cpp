@@ -1,0 +1,180 @@
+// The castle game's score numbers of its moving texts: one model each for the
+// capture points and the combo bonus, whose frame animation steps through a
+// sheet of the numbers "+<points>" at every difficulty (DejaVu Sans Bold).
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#include <stb/stb_truetype.h>
+#pragma GCC diagnostic pop
+
+#include "output.h"
+#include "parts.h"
+
+namespace datagen {
+namespace {
+
+constexpr int CELL_WIDTH = 128, CELL_HEIGHT = 32;
+constexpr float PIXEL_HEIGHT = 28.0f;
+// Points of each difficulty against the plain points.
+const double FACTORS[4] = {1.0, 1.5, 2.0, 3.0};
+
+struct tSheet {
+    const char* name; // "Common/texts/<name>": model, material and texture
+    const char* description;
+    std::vector<int> points; // per frame; 0 leaves the frame empty
+};
+
+// Capture numbers: frame difficulty + 0 for the 1000-point gains, + 4 for
+// 500, + 8 for 2000, + 20 for 4000 (12-19 are not shown by any gain).
+std::vector<int> capturePoints()
+{
+    std::vector<int> points(24, 0);
+    const int families[][2] = {{0, 1000}, {4, 500}, {8, 2000}, {20, 4000}};
+    for (const auto& f : families)
+        for (int d = 0; d < 4; ++d) points[size_t(f[0] + d)] = int(std::lround(f[1] * FACTORS[d]));
+    return points;
+}
+
+// Combo numbers: frame 2 x (difficulty + 4 x (level / 2)) + level % 2 for the
+// bonuses 1000, 1500, 2000 and 2500 of levels 0-3.
+std::vector<int> comboPoints()
+{
+    std::vector<int> points(16, 0);
+    for (int level = 0; level < 4; ++level)
+        for (int d = 0; d < 4; ++d)
+            points[size_t(2 * (d + 4 * (level / 2)) + level % 2)] = int(std::lround((1000 + 500 * level) * FACTORS[d]));
+    return points;
+}
+
+std::string tga(int width, int height, const std::vector<uint8_t>& alpha)
+{
+    std::string out;
+    auto u8 = [&](uint8_t v) { out.push_back(char(v)); };
+    auto u16 = [&](uint16_t v) { u8(uint8_t(v & 0xFF)), u8(uint8_t(v >> 8)); };
+    u8(0), u8(0), u8(2);   // no id, no colour map, uncompressed true colour
+    u16(0), u16(0), u8(0); // colour map fields
+    u16(0), u16(0), u16(uint16_t(width)), u16(uint16_t(height));
+    u8(32), u8(0x28);                                        // BGRA, first row at the top
+    for (uint8_t a : alpha) u8(64), u8(215), u8(255), u8(a); // gold
+    return out;
+}
+
+// The text centred in its cell of the sheet.
+void drawText(const stbtt_fontinfo& info, float scale, int baseline, const std::string& text, int cellTop,
+              std::vector<uint8_t>& alpha)
+{
+    int width = 0;
+    for (char c : text) {
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&info, c, &advance, &bearing);
+        width += int(std::lround(advance * scale));
+    }
+    int x = (CELL_WIDTH - width) / 2;
+    for (char c : text) {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetCodepointBitmapBox(&info, c, scale, scale, &x0, &y0, &x1, &y1);
+        const int w = x1 - x0, h = y1 - y0;
+        if (w > 0 && h > 0) {
+            std::vector<uint8_t> bitmap(size_t(w) * h);
+            stbtt_MakeCodepointBitmap(&info, bitmap.data(), w, h, w, scale, scale, c);
+            for (int row = 0; row < h; ++row)
+                for (int column = 0; column < w; ++column) {
+                    const int px = x + x0 + column, py = baseline + y0 + row;
+                    if (px < 0 || px >= CELL_WIDTH || py < 0 || py >= CELL_HEIGHT) continue;
+                    alpha[size_t(cellTop + py) * CELL_WIDTH + px] = bitmap[size_t(row) * w + column];
+                }
+        }
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&info, c, &advance, &bearing);
+        x += int(std::lround(advance * scale));
+    }
+}
+
+// A quad of one cell, its texture offset stepped a cell down each frame.
+std::string model(const tSheet& sheet, int sheetHeight)
+{
+    const double w = CELL_WIDTH * 0.375, h = CELL_HEIGHT * 0.375, cell = double(CELL_HEIGHT) / sheetHeight;
+    const double corners[4][2] = {{-w, -h}, {w, -h}, {-w, h}, {w, h}};
+    // The sheet's first row is at the top of the quad.
+    const double uv[4][2] = {{0, cell}, {1, cell}, {0, 0}, {1, 0}};
+    std::string out = "<?xml version=\"1.0\"?>\n<object version=\"1.0\">\n";
+    out += std::string("\t<material id=\"0\" name=\"/Common/texts/") + sheet.name + "\" />\n\t<mesh>\n\t\t<vertices>\n";
+    for (int i = 0; i < 4; ++i) {
+        out += "\t\t\t<vertex id=\"" + std::to_string(i) + "\">\n";
+        out += "\t\t\t\t<position x=\"" + number(corners[i][0]) + "\" y=\"" + number(corners[i][1]) + "\" z=\"0\" />\n";
+        out += "\t\t\t\t<normal x=\"0\" y=\"0\" z=\"-1\" />\n\t\t\t</vertex>\n";
+    }
+    out += "\t\t</vertices>\n\t\t<polygons>\n";
+    const int triangles[2][3] = {{0, 1, 2}, {2, 1, 3}};
+    for (const auto& t : triangles) {
+        out += "\t\t\t<triangle materialid=\"0\">\n";
+        for (int k : t)
+            out += "\t\t\t\t<index id=\"" + std::to_string(k) + "\">\n\t\t\t\t\t<uv id=\"1\" u=\"" + number(uv[k][0]) +
+                   "\" v=\"" + number(uv[k][1]) + "\" />\n\t\t\t\t</index>\n";
+        out += "\t\t\t</triangle>\n";
+    }
+    out += "\t\t</polygons>\n\t</mesh>\n\t<animations>\n\t\t<animation interpolation=\"step\" />\n";
+    for (size_t f = 0; f < sheet.points.size(); ++f) {
+        out += "\t\t\t<frame time=\"" + number(0.1 * double(f)) + "\">\n";
+        out +=
+            "\t\t\t\t<translate triangleId=\"0\" u=\"0\" v=\"" + number(cell * double(f)) + "\" />\n\t\t\t</frame>\n";
+    }
+    out += "\t\t</animation>\n\t</animations>\n</object>\n";
+    return out;
+}
+
+} // namespace
+
+bool generateCastleScores(cOutput& out, const std::string& fontFolder)
+{
+    const std::string path = fontFolder + "/DejaVuSans-Bold.ttf";
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    stbtt_fontinfo info;
+    if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+        std::fprintf(stderr, "datagen: cannot read the font %s (fonts-dejavu-core)\n", path.c_str());
+        return false;
+    }
+    const float scale = stbtt_ScaleForPixelHeight(&info, PIXEL_HEIGHT);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    const int baseline = (CELL_HEIGHT + int(std::lround((ascent + descent) * scale))) / 2;
+
+    const tSheet sheets[] = {
+        {"textCaptureScore", "the points of a captured or destroyed object", capturePoints()},
+        {"textComboScore", "the bonus of a combo", comboPoints()},
+    };
+    bool ok = true;
+    for (const tSheet& sheet : sheets) {
+        int height = 1;
+        while (height < CELL_HEIGHT * int(sheet.points.size())) height *= 2;
+        std::vector<uint8_t> alpha(size_t(CELL_WIDTH) * height, 0);
+        for (size_t f = 0; f < sheet.points.size(); ++f)
+            if (sheet.points[f] > 0)
+                drawText(info, scale, baseline, "+" + std::to_string(sheet.points[f]), CELL_HEIGHT * int(f), alpha);
+        const std::string name = std::string("Common/texts/") + sheet.name;
+        ok &= out.write("textures/" + name + ".tga", tga(CELL_WIDTH, height, alpha));
+        ok &= out.write("ini/material/" + name + ".ini",
+                        std::string("// The castle moving texts' numbers: ") + sheet.description +
+                            ", a frame a difficulty.\n[material]\nshader = hud\nrenderState = TEXT_2D\nnTexture = 1\n"
+                            "texture_0_filename = /" +
+                            name + ".tga\ntexture_0_addressmode = clamp\n");
+        ok &= out.write("objects/" + name + ".kmf", model(sheet, height));
+    }
+    return ok;
+}
+
+} // namespace datagen
