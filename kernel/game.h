@@ -6,6 +6,9 @@
 class cPerspective;
 class IView;
 class ICamera;
+class ICursor;
+class ILevel;
+class IRenderTarget;
 
 // Base of every game: the application hands it the perspective and the view,
 // then calls init with the command line; quit ends the main loop.
@@ -17,9 +20,11 @@ public:
     virtual void quit();
     virtual void switchToFullscreen();
     virtual void switchToWindowed(uint16_t width, uint16_t height);
-    virtual int32_t reservedA() { return 0; }
-    virtual int32_t reservedB() { return 0; }
-    virtual int32_t reservedC() { return 0; }
+    // What the level editor borrows of a game it plays: its cursor, the
+    // level in play, the render target the level draws into and its camera.
+    virtual ICursor* getCursor() const { return nullptr; }
+    virtual ILevel* getLevel() const { return nullptr; }
+    virtual IRenderTarget* getRenderTarget() const { return nullptr; }
     virtual ICamera* getCamera() = 0;
 
     cPerspective* perspective = nullptr;

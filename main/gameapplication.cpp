@@ -107,7 +107,8 @@ int cGameApplication::run()
     initScript();
     initBase();
     initWindow();
-    if (descriptor && descriptor->networkOn()) initNetwork();
+    // The castle game posts its leaderboards through the online service.
+    if ((descriptor && descriptor->networkOn()) || gameNumber == CASTLE_GAME) initNetwork();
     initRender();
     // The car and character games have no descriptor but drive on physics.
     const bool physicsGame = gameNumber == CAR_GAME || gameNumber == CHARACTER_GAME;

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "application/editor/editor.h"
 #include "application/toolapplication.h"
+#include "game/tarmol2/tarmol2.h"
+#include "game/tarmol3/tarmol3.h"
 #include "implementation/kernel/helpers.h"
 #include "main/gameapplication.h"
 #include "platform/os/bytecodec.h"
@@ -39,6 +42,14 @@ const tCommand toolCommands[] = {
     {"initGeomOpt", 11, 4},     {"initObjectViewer();", 19, 5}, {"profilerTool();", 15, 7},
     {"memoryTool();", 13, 8},
 };
+
+// The games the level editor plays a level in, by the level's rules script.
+cGame* makeEditorGame(const char* levelScript)
+{
+    if (std::strcmp(levelScript, "tarmol2LevelScript") == 0) return new cTarmol2();
+    if (std::strcmp(levelScript, "tarmol3GameScript") == 0) return new cTarmol3();
+    return nullptr;
+}
 
 } // namespace
 
@@ -213,6 +224,7 @@ int initMain(const char* initCommand, const char* commandLine)
         break;
     }
     case tApplicationChoice::TOOL: {
+        cEditor::setGameMaker(makeEditorGame);
         cToolApplication application(uint32_t(choice.number));
         application.setCommandLine(commandLineCopy);
         exitCode = application.run();

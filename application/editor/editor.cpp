@@ -9,13 +9,16 @@
 #include "application/editor/editorscript.h"
 #include "base/level/level.h"
 #include "base/resource/materialmanager.h"
+#include "base/resource/shadermanager.h"
 #include "base/scene/selectionlist.h"
 #include "base/actionqueue.h"
+#include "base/config/xmlprocessor.h"
 #include "implementation/base/icursor.h"
 #include "implementation/base/iloddata.h"
 #include "implementation/base/ilevelloader.h"
 #include "implementation/base/imaterial.h"
 #include "implementation/base/iobject.h"
+#include "implementation/base/itransform.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -26,6 +29,7 @@
 #include "implementation/script/iscriptsystem.h"
 #include "implementation/window/iview.h"
 #include "kernel/dependencygraph.h"
+#include "kernel/game.h"
 #include "kernel/hotkeys.h"
 #include "kernel/kerneltimer.h"
 #include "kernel/scheduler.h"
@@ -40,6 +44,7 @@ namespace {
 constexpr uint32_t MESSAGE_ONLY_FORMAT = 128;
 constexpr float CURSOR_SCALE = 0.8f;
 constexpr const char* LEVELS_FOLDER = "/levels/";
+constexpr uint32_t CASTLE_SHADER_KIND = 7;
 
 cEditorScriptNativeStruct* editorRecordOf(IScriptComponent* component, const char* method)
 {
@@ -99,6 +104,7 @@ const tHotkeyRow HOTKEYS[] = {
 } // namespace
 
 cEditor* cEditor::instance = nullptr;
+cEditor::tGameMaker cEditor::gameMaker = nullptr;
 
 cEditor::cEditor()
 {
@@ -126,7 +132,13 @@ cEditor::~cEditor()
     destroyCamera();
     if (auto* selection = kernelService<cSelectionList>(ClassID::SELECTION_LIST)) selection->clearSelection();
     if (auto* queue = kernelService<cActionQueue>(ClassID::ACTION_QUEUE)) queue->clear();
+    dropPlacements();
     releaseLevel();
+    if (game) {
+        game->shutdown();
+        delete game;
+        game = nullptr;
+    }
     destroyUI();
     std::free(savedSelection);
     savedSelection = nullptr;
@@ -138,6 +150,8 @@ cEditor::~cEditor()
 
 IRenderTarget* cEditor::renderTarget() const
 {
+    // A game draws its level into its own target, which its display shows.
+    if (game && game->getRenderTarget()) return game->getRenderTarget();
     return gameView3d ? gameView3d->getRenderTarget() : nullptr;
 }
 
@@ -180,6 +194,10 @@ bool cEditor::setRootDirectoryFromLevelFile(const char* path)
     char root[MAX_NAME];
     std::snprintf(root, sizeof(root), "%.*s", int(levels - path), path);
     if (auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER)) files->setRootDirectory(root);
+    // A castle game's data root has its own flat shader.
+    if (std::strstr(path, "Tarmol"))
+        if (auto* shaders = kernelService<cShaderManager>(ClassID::SHADER_MANAGER))
+            shaders->reloadShader("flat", "flat", CASTLE_SHADER_KIND);
     return true;
 }
 
@@ -208,28 +226,62 @@ bool cEditor::getLevelFileName(char* out)
 void cEditor::releaseLevel()
 {
     if (!level) return;
-    if (auto* loader = kernelService<ILevelLoader>(ClassID::LEVEL_LOADER)) loader->releaseLevel(level);
+    // A game's level is the game's to release.
+    if (!game)
+        if (auto* loader = kernelService<ILevelLoader>(ClassID::LEVEL_LOADER)) loader->releaseLevel(level);
     level = nullptr;
+}
+
+bool cEditor::readLevelScript(const char* levelFile, char* out, uint32_t outSize)
+{
+    if (!out || outSize == 0) return false;
+    out[0] = '\0';
+    auto* xml = levelFile ? createKernelObject<IXmlProcessor>(ClassID::XML_PROCESSOR) : nullptr;
+    if (!xml) return false;
+    bool found = false;
+    IXmlProcessor::IXmlNode* root = xml->parseFromFile(levelFile) ? xml->getRootNode() : nullptr;
+    IXmlProcessor::IXmlNode* properties = root ? root->getChild("properties") : nullptr;
+    for (uint32_t i = 0; properties && !found && i < properties->getNChilds(); ++i) {
+        IXmlProcessor::IXmlNode* property = properties->getChild(i);
+        const char* name = property ? property->getName() : nullptr;
+        if (!name || std::strcmp(name, "property") != 0 || !property->isProperty("key")) continue;
+        const char* key = property->getPropertyString("key");
+        if (!key || std::strcmp(key, "script") != 0) continue;
+        found = true;
+        if (property->isProperty("value"))
+            if (const char* value = property->getPropertyString("value")) std::snprintf(out, outSize, "%s", value);
+    }
+    releaseKernelObject(xml);
+    return found;
 }
 
 void cEditor::loadLevelAndInitGame(const char* name)
 {
     static const char* method = "cEditor::loadLevelAndInitGame";
-    releaseLevel();
+    if (!game) {
+        releaseLevel();
+        char script[MAX_NAME];
+        if (readLevelScript(name, script, sizeof(script)) && script[0]) {
+            game = gameMaker ? gameMaker(script) : nullptr;
+            if (!game) KLOG_WRN(MODULE_APPLICATION, method, "Not supported level script <%s>", script);
+        }
+    }
+    if (game) {
+        // A game keeps its class for every level opened after the first.
+        level = nullptr;
+        game->shutdown();
+        char commandLine[MAX_NAME + 16];
+        std::snprintf(commandLine, sizeof(commandLine), "-loadLevel %s", name);
+        game->perspective = perspective;
+        game->view = gameView3d;
+        game->init(commandLine, perspective, gameView3d);
+        level = game->getLevel();
+        return;
+    }
     auto* loader = kernelService<ILevelLoader>(ClassID::LEVEL_LOADER);
     ILevel* loaded = loader ? loader->loadKlf(name, nullptr, nullptr) : nullptr;
     if (!loaded) return;
     level = loaded;
-    if (auto* bare = dynamic_cast<cLevel*>(level)) {
-        for (uint32_t i = 0; i < bare->getNProperty(); ++i) {
-            const char* key = bare->getPropertyKey(i);
-            if (!key || std::strcmp(key, "script") != 0) continue;
-            // The castle games are not started from here: the level opens bare.
-            if (const char* value = bare->getPropertyValue(i))
-                KLOG_WRN(MODULE_APPLICATION, method, "Not supported level script <%s>", value);
-            break;
-        }
-    }
     static const char* GROUPS[] = {"__JOKER__", nullptr};
     IRenderTarget* targets[] = {renderTarget(), nullptr};
     level->setObjectFolder("objects");
@@ -237,6 +289,39 @@ void cEditor::loadLevelAndInitGame(const char* name)
     level->setRenderTargets(targets);
     level->loadAll();
     if (auto* lods = kernelService<ILodDataContainer>(ClassID::LOD_DATA_CONTAINER)) lods->preload();
+}
+
+void cEditor::keepPlacements()
+{
+    dropPlacements();
+    auto* full = dynamic_cast<cLevel*>(level);
+    for (uint32_t i = 0; full && i < full->getNInstance(); ++i) {
+        IObject* object = full->getInstance(i);
+        ITransform* transform = object ? object->getTransform() : nullptr;
+        auto* copy = transform ? createKernelObject<ITransform>(ClassID::TRANSFORM) : nullptr;
+        if (!copy) continue;
+        transform->copyLocalMatrixTo(copy);
+        placements.push_back({uint32_t(object->getUserValue()), copy});
+    }
+}
+
+void cEditor::restorePlacements()
+{
+    for (const tPlacement& placement : placements) {
+        // An instance the game took away during play has nothing to restore.
+        IObject* object = level ? level->getInstanceById(placement.instanceId) : nullptr;
+        ITransform* transform = object ? object->getTransform() : nullptr;
+        if (!transform) continue;
+        placement.local->copyLocalMatrixTo(transform);
+        transform->update();
+    }
+    dropPlacements();
+}
+
+void cEditor::dropPlacements()
+{
+    for (const tPlacement& placement : placements) releaseKernelObject(placement.local);
+    placements.clear();
 }
 
 void cEditor::initCamera()
@@ -414,6 +499,7 @@ void cEditor::init(const char* commandLine, cPerspective* i_perspective, IView* 
 void cEditor::pauseGame()
 {
     if (!instance || !instance->editorScriptComponent) return;
+    instance->restorePlacements();
     resetGame();
     if (auto* input = kernelService<IInput>(ClassID::INPUT)) {
         input->releaseMouse();
@@ -441,9 +527,38 @@ void cEditor::pauseGame()
 
 void cEditor::unpauseGame()
 {
+    static const char* method = "cEditor::unpauseGame";
     if (!instance || !instance->editorScriptComponent) return;
-    // Only a level opened through its game can be played.
-    KLOG_MSG(MODULE_APPLICATION, "cEditor::unpauseGame", "Play is disabled when there is no game initialized.");
+    cGame* game = instance->game;
+    if (!game) {
+        KLOG_MSG(MODULE_APPLICATION, method, "Play is disabled when there is no game initialized.");
+        return;
+    }
+    if (auto* input = kernelService<IInput>(ClassID::INPUT)) input->setActiveScope(0);
+    setGameTimerEnabled(true);
+    if (instance->perspective) instance->perspective->setCursor(game->getCursor());
+    if (IRenderTarget* target = game->getRenderTarget()) target->setCamera(game->getCamera());
+    instance->editorIsActive = false;
+    if (cEditorScriptNativeStruct* stmp = editorRecordOf(instance->editorScriptComponent, method))
+        stmp->editorIsActive = false;
+    // The selection comes back after play by the objects' instance ids.
+    auto* selection = kernelService<cSelectionList>(ClassID::SELECTION_LIST);
+    const uint16_t count = selection ? selection->getCount() : 0;
+    std::free(instance->savedSelection);
+    instance->savedSelection = count ? static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t))) : nullptr;
+    instance->nSavedSelection = instance->savedSelection ? count : 0;
+    for (uint16_t i = 0; i < instance->nSavedSelection; ++i) {
+        IObject* object = selection->getSelected(i);
+        instance->savedSelection[i] = object ? uint32_t(object->getUserValue()) : 0;
+    }
+    if (selection) selection->clearSelection();
+    instance->keepPlacements();
+    if (auto* scripts = kernelService<IScriptSystem>(ClassID::SCRIPT_SYSTEM)) {
+        scripts->callFunction(instance->editorScriptComponent, "showGraphs", "false");
+        scripts->callFunction(instance->editorScriptComponent, "showBoundingBox", "false");
+    }
+    resetGame();
+    KLOG_DBG(MODULE_APPLICATION, method, DBG_0, "Start");
 }
 
 void cEditor::resetGame()
@@ -467,12 +582,15 @@ void cEditor::openLevel()
     instance->savedSelection = nullptr;
     instance->nSavedSelection = 0;
     if (auto* selection = kernelService<cSelectionList>(ClassID::SELECTION_LIST)) selection->clearSelection();
-    if (auto* queue = kernelService<cActionQueue>(ClassID::ACTION_QUEUE)) queue->clear();
+    // The script lets go of its edit in progress before the queue, which may
+    // hold that edit, is emptied.
     if (instance->scriptInitialised)
         if (auto* scripts = kernelService<IScriptSystem>(ClassID::SCRIPT_SYSTEM))
             scripts->exitScript(instance->editorScriptComponent);
     instance->scriptInitialised = false;
+    if (auto* queue = kernelService<cActionQueue>(ClassID::ACTION_QUEUE)) queue->clear();
     instance->destroyCamera();
+    instance->dropPlacements();
     instance->loadLevelAndInitGame(name);
     instance->initCamera();
     instance->initEditorScript(name);

@@ -5,6 +5,7 @@
 #include "application/tool.h"
 
 class cButton;
+class cGame;
 class cKernelTimerNode;
 class cPausableKernelTimerNode;
 class IDependencyNode;
@@ -12,6 +13,7 @@ class cEditorCamera;
 class cInputField;
 class ICursor;
 class ILevel;
+class ITransform;
 class IMaterial;
 class IRenderTarget;
 class IScriptComponent;
@@ -41,9 +43,19 @@ public:
     static void scheduleOpenLevel();
     static void openLevel();
     static cEditor* getInstance() { return instance; }
+    // Makes the game class whose rules script a level's "script" property
+    // names, or null for a script no game plays. The program installs it;
+    // without one every level opens bare.
+    using tGameMaker = cGame* (*)(const char* levelScript);
+    static void setGameMaker(tGameMaker maker) { gameMaker = maker; }
+    // The level's "script" property (the first one), or "" when it has none.
+    static bool readLevelScript(const char* levelFile, char* out, uint32_t outSize);
     // The game timer: disabled in edit mode, so the level's scripts,
     // animations and cameras stand still.
     static void setGameTimerEnabled(bool enabled);
+    // Whether one of the right panel's fields takes the typed keys: they are
+    // the field's then, not the editor's.
+    static bool isTypingInField();
 
     // The part of a "-loadLevel" value to load ("levels/..."), with the data
     // root before it; false when the value names no file under a levels folder.
@@ -53,6 +65,7 @@ public:
     IScriptComponent* getEditorScriptComponent() const { return editorScriptComponent; }
     cEditorCamera* getCamera() const { return camera; }
     bool isEditorActive() const { return editorIsActive; }
+    cGame* getGame() const { return game; }
 
 private:
     bool setRootDirectoryFromLevelFile(const char* path);
@@ -75,8 +88,14 @@ private:
     void initUI();
     void destroyUI();
     ILevel* loadPanelLevel(const char* fileName, IView* view);
+    // What play moves of the level is put back for editing: the placement of
+    // every instance as it was when play began.
+    void keepPlacements();
+    void restorePlacements();
+    void dropPlacements();
 
     static cEditor* instance;
+    static tGameMaker gameMaker;
 
     cEditorCamera* camera = nullptr;
     ICursor* cursor = nullptr;
@@ -93,11 +112,17 @@ private:
     std::vector<cButton*> buttons;
     std::vector<cInputField*> inputFields;
     cPerspective* perspective = nullptr;
+    cGame* game = nullptr;
     IScriptComponent* editorScriptComponent = nullptr;
     IMaterial* editorLineMaterial = nullptr;
     ILevel* level = nullptr;
     uint32_t* savedSelection = nullptr;
     uint16_t nSavedSelection = 0;
+    struct tPlacement {
+        uint32_t instanceId;
+        ITransform* local;
+    };
+    std::vector<tPlacement> placements;
     bool editorIsActive = false;
     bool scriptInitialised = false;
 };

@@ -10,6 +10,7 @@
 #include "application/editor/editorscript.h"
 #include "base/action.h"
 #include "base/actionqueue.h"
+#include "base/level/level.h"
 #include "base/scene/selectionlist.h"
 #include "implementation/base/iaction.h"
 #include "implementation/base/igraph.h"
@@ -92,6 +93,23 @@ IGraph* shapedGraphOf(ILevel* level, IObject* object, uint32_t* nodeId)
     return graph && graph->getShape() && *nodeId < graph->getNNodes() ? graph : nullptr;
 }
 
+// The name of the group every selected object belongs to; "" when they differ
+// or the group is not one of the level's.
+const char* commonGroupName(ILevel* level, cSelectionList* selection, uint16_t count)
+{
+    auto* full = dynamic_cast<cLevel*>(level);
+    if (!full || count == 0) return "";
+    IObject* first = selection->getSelected(0);
+    const uint8_t group = first ? full->getInstanceGroupID(first) : 0;
+    if (!first || group >= full->getNActiveGroup()) return "";
+    for (uint16_t i = 1; i < count; ++i) {
+        IObject* object = selection->getSelected(i);
+        if (!object || full->getInstanceGroupID(object) != group) return "";
+    }
+    const char* name = full->getActiveGroupName(group);
+    return name ? name : "";
+}
+
 } // namespace
 
 void cEditorScript::updateUI(cEditorScriptNativeStruct* stmp)
@@ -117,7 +135,7 @@ void cEditorScript::updateUI(cEditorScriptNativeStruct* stmp)
     }
     IObject* first = selection->getSelected(0);
     setField(stmp->inputFieldInstanceName, count == 1 && first ? first->getObjectName() : "");
-    setField(stmp->inputFieldGroupName, "");
+    setField(stmp->inputFieldGroupName, commonGroupName(stmp->level, selection, count));
     float firstScale[3] = {0, 0, 0};
     const bool scaled = first && scaleOf(first, firstScale);
     for (int a = 0; a < 3; ++a) {

@@ -80,6 +80,16 @@ void dropAction(IAction*& action)
     action = nullptr;
 }
 
+// An edit in progress that is on the undo queue already (a nudge's move)
+// belongs to the queue: it is only forgotten here.
+void dropEdit(IAction*& action)
+{
+    cActionQueue* queue = kernelService<cActionQueue>(ClassID::ACTION_QUEUE);
+    for (int32_t i = 0; queue && action && i < queue->getNActions(); ++i)
+        if (queue->getAction(i) == action) action = nullptr;
+    dropAction(action);
+}
+
 void push(IAction*& action)
 {
     if (!action) return;
@@ -357,10 +367,10 @@ void cEditorScript::exit(IScriptEnvironment* environment)
     stmp->nSelectedObjectsBackup = 0;
     std::free(stmp->lastKmfPath);
     stmp->lastKmfPath = nullptr;
-    dropAction(stmp->selectAction);
-    dropAction(stmp->moveAction);
-    dropAction(stmp->rotateAction);
-    dropAction(stmp->scaleAction);
+    dropEdit(stmp->selectAction);
+    dropEdit(stmp->moveAction);
+    dropEdit(stmp->rotateAction);
+    dropEdit(stmp->scaleAction);
     releaseLineObject(stmp, &stmp->boundingBoxLineObject, &stmp->boundingBoxLineGeometry);
     releaseLineObject(stmp, &stmp->selectorRectangleLineObject, &stmp->selectorRectangleLineGeometry);
     while (stmp->nGraphs) removeGraphGeometry(stmp, 0);

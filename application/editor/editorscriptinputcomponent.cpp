@@ -1,5 +1,7 @@
 #include "application/editor/editorscriptinputcomponent.h"
 
+#include "application/editor/editor.h"
+
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
@@ -62,6 +64,9 @@ void cEditorScriptInputComponent::handleKeyevent(uint16_t event, uint8_t type)
         return;
     }
     if (type != KEY_PRESSED && !(type == KEY_HELD && isModifierKey(code))) return;
+    // A key typed into a panel field edits the field only (Backspace there
+    // deletes a letter; it does not cancel the edit in the level).
+    if (cEditor::isTypingInField()) return;
     if (keyCodes->count >= keyCodes->capacity || !keyCodes->data) {
         KASSERT_FAILED(MODULE_APPLICATION, method);
         return;

@@ -328,3 +328,11 @@ void cEditor::setGameTimerEnabled(bool enabled)
     else
         instance->gameTimerNode->disable();
 }
+
+bool cEditor::isTypingInField()
+{
+    if (!instance) return false;
+    for (const cInputField* field : instance->inputFields)
+        if (field && field->isEditing()) return true;
+    return false;
+}

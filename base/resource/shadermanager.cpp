@@ -130,6 +130,20 @@ IShader* cShaderManager::createShader(const char* name, const char* fileName, co
     return shader;
 }
 
+IShader* cShaderManager::reloadShader(const char* name, const char* fileName, uint32_t renderState)
+{
+    if (!KCHECK(MODULE_BASE, "cShaderManager::reloadShader", name != NULL && fileName != NULL)) return nullptr;
+    for (uint32_t i = 0; i < entries.count; ++i)
+        if (std::strcmp(entries[i].name, name) == 0) {
+            IShader* shader = entries[i].shader;
+            if (auto* file = dynamic_cast<cFileShader*>(shader); file && renderState != 255)
+                file->setRenderState(renderState);
+            reloadShaderResource(shader);
+            return shader;
+        }
+    return createShader(name, fileName, nullptr, renderState);
+}
+
 void cShaderManager::setShaderDirectory(const char* text)
 {
     delete[] folder;

@@ -23,6 +23,10 @@ public:
     // defines: ended by a null entry, or null. renderState 255 keeps the shader's.
     virtual IShader* createShader(const char* name, const char* fileName, const char* const* defines,
                                   uint32_t renderState);
+    // Reads the shader of that name again where it stands, so the materials
+    // that hold it keep a live shader; made as createShader makes it when
+    // there is none yet. renderState 255 keeps the shader's.
+    IShader* reloadShader(const char* name, const char* fileName, uint32_t renderState);
     virtual void setShaderDirectory(const char* folder);
     virtual void addGlobalShaderDefine(const char* define);
 

@@ -45,9 +45,9 @@ public:
     void shutdown() override;
     ICamera* getCamera() override;
 
-    ICursor* getCursor() { return nullptr; }
-    ILevel* getLevel() { return level; }
-    IRenderTarget* getRenderTarget() { return mainRenderTarget; }
+    ICursor* getCursor() const override { return nullptr; }
+    ILevel* getLevel() const override { return level; }
+    IRenderTarget* getRenderTarget() const override { return mainRenderTarget; }
 
     void initGame(const char* levelPath);
     void killGame();

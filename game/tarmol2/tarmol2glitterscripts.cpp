@@ -12,6 +12,7 @@
 #include "implementation/base/iparticleemitter.h"
 #include "implementation/base/itransform.h"
 #include "implementation/kernel/helpers.h"
+#include "implementation/kernel/log.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "kernel/kerneltimer.h"
 #include "platform/math/vectormath.h"
@@ -317,5 +318,6 @@ IParticleEmitter* tarmol2BurstCastleGlitter(ILevel* level, IObject* at)
         stmp->emitterPosition[1] = from.y;
         stmp->emitterPosition[2] = 1.0f;
     }
+    KLOG_MSG(MODULE_GAME, "tarmol2BurstCastleGlitter", "Glitter bursts at %.0f, %.0f", double(from.x), double(from.y));
     return emitter;
 }

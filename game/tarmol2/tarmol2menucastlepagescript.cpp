@@ -123,8 +123,10 @@ int32_t cTarmol2MenuCastlePageScript::callFunction(IScriptEnvironment* environme
         uint32_t key = 0, state = 0;
         if (!tarmol2ReadKey(text, &key, &state, "cTarmol2MenuCastlePageScript::handleKeyEvent")) return -1;
         if (state != 1) return -1;
-        // Parts 01 to 08 come one a key; the ninth press finds them all there.
-        if (stmp->fadeIndex >= 1 && stmp->fadeIndex < ALL_REVEALED) {
+        // Parts 01 to 08 come one a key. Once all are there the keys are the
+        // menu's again, so the page can be left without a mouse.
+        if (stmp->fadeIndex >= ALL_REVEALED) return 0;
+        if (stmp->fadeIndex >= 1) {
             tarmol2CallMenuItem(PARTS[stmp->fadeIndex], "fadeIn", "");
             ++stmp->fadeIndex;
         }

@@ -25,9 +25,12 @@
 #include "game/tarmol2/tarmol2menuprofilesettingspagescript.h"
 #include "game/tarmol2/tarmol2menuscript.h"
 #include "game/tarmol2/tarmol2menuterritorybuttonscript.h"
+#include "implementation/base/iloddata.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
+#include "sound/filewave.h"
+#include "sound/wavebank.h"
 #include "kernel/dependencygraph.h"
 #include "script/nativestructcontainer.h"
 #include "script/registeronce.h"
@@ -172,6 +175,28 @@ bool cTarmol2::runMenuPageSequence(const char* name)
     return menuPages->runCommand("runSequence", quoted) > 0;
 }
 
+namespace {
+
+// The menu's sounds, loaded with the menu so that none loads while it plays.
+const char* const MENU_WAVES[] = {"sound/magicPowder.wav", "sound/menu_move.wav", "sound/menu_select.wav",
+                                  "sound/bird.wav",        "sound/bird_zombie.wav", "sound/gopher.wav",
+                                  "sound/Zombie.wav"};
+
+void preloadMenuWaves()
+{
+    auto* bank = kernelService<cWaveBank>(ClassID::WAVE_BANK);
+    uint32_t loaded = 0;
+    for (const char* name : MENU_WAVES)
+        if (cFileWave* wave = bank ? bank->getWave(name) : nullptr) {
+            wave->load();
+            if (wave->getData(0)) ++loaded;
+        }
+    KLOG_MSG(MODULE_GAME, "cTarmol2::initMenuObjects", "Menu sounds preloaded: %u of %u", unsigned(loaded),
+             unsigned(sizeof(MENU_WAVES) / sizeof(MENU_WAVES[0])));
+}
+
+} // namespace
+
 void cTarmol2::initMenuObjects(cTarmol2* game)
 {
     if (!game || !game->menuPages) return;
@@ -210,6 +235,8 @@ void cTarmol2::initMenuObjects(cTarmol2* game)
     if (IScriptEnvironment* map = tarmol2MenuEnvironment("map"); map && map->hasParameter("menuScriptEnvironment"))
         map->setPointer("menuScriptEnvironment",
                         game->menuScriptComponent ? game->menuScriptComponent->getEnvironment() : nullptr);
+    preloadMenuWaves();
+    if (auto* lods = kernelService<ILodDataContainer>(ClassID::LOD_DATA_CONTAINER)) lods->preload();
     // Every page and item starts now, with what was bound above, before the
     // first page is shown and sends them its events.
     auto* scripts = kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
@@ -226,6 +253,8 @@ void cTarmol2::unloadMenuPages()
 {
     if (!tarmol2 || !tarmol2->menuPages) return;
     tarmol2->menuPages->unload();
+    // The menu's sounds go with it.
+    if (auto* bank = kernelService<cWaveBank>(ClassID::WAVE_BANK)) bank->unloadAll();
     tarmol2->inMenu = false;
 }
 

@@ -154,10 +154,9 @@ void cTarmol3::init(const char* commandLine, cPerspective* newPerspective, IView
 
     if (auto* shaders = kernelService<cShaderManager>(ClassID::SHADER_MANAGER)) {
         shaders->setShaderDirectory("shaders");
-        for (const char* name : {"flat", "simple"}) {
-            shaders->releaseShader(name);
-            shaders->createShader(name, name, nullptr, SHADER_KIND);
-        }
+        // Read again in place: the materials made before (the level editor's
+        // when it plays the game) keep their shader.
+        for (const char* name : {"flat", "simple"}) shaders->reloadShader(name, name, SHADER_KIND);
     }
 
     cMaterialManager* manager = materials();

@@ -33,9 +33,9 @@ public:
     void shutdown() override;
     ICamera* getCamera() override;
 
-    ICursor* getCursor() const { return cursor; }
-    ILevel* getLevel() const { return level; }
-    IRenderTarget* getRenderTarget() const { return renderTarget; }
+    ICursor* getCursor() const override { return cursor; }
+    ILevel* getLevel() const override { return level; }
+    IRenderTarget* getRenderTarget() const override { return renderTarget; }
 
     void initGame(const char* levelPath);
     void killGame();

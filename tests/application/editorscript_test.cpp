@@ -13,6 +13,7 @@
 #include "application/editor/editorscriptinputcomponent.h"
 #include "implementation/kernel/iinput.h"
 #include "support/logcapture.h"
+#include "toolfixture.h"
 
 namespace {
 
@@ -155,4 +156,39 @@ TEST(Editor, LoadLevelValueSplitsIntoRootAndLevelName)
         EXPECT_STREQ(root, c.root) << c.commandLine;
         EXPECT_STREQ(name, c.name) << c.commandLine;
     }
+}
+
+// The "script" property picks the game a level is played in: the first one
+// counts, one without a value and a file without properties name none.
+class EditorLevelScript : public ToolFixture {};
+
+TEST_F(EditorLevelScript, TheFirstScriptPropertyNamesTheGame)
+{
+    auto level = [](const std::string& properties) {
+        return "<?xml version=\"1.0\"?>\n<level version=\"0.1\">\n\t<properties>\n" + properties +
+               "\t</properties>\n\t<instances>\n\t</instances>\n</level>\n";
+    };
+    const struct {
+        const char* file;
+        std::string text;
+        bool found;
+        const char* script;
+    } cases[] = {
+        {"levels/a.klf",
+         level("\t\t<property key=\"name\" value=\"a\" />\n\t\t<property key=\"script\" value=\"tarmol2LevelScript\" />\n"
+               "\t\t<property key=\"script\" value=\"tarmol3GameScript\" />\n"),
+         true, "tarmol2LevelScript"},
+        {"levels/b.klf", level("\t\t<property key=\"script\" />\n"), true, ""},
+        {"levels/c.klf", level("\t\t<property key=\"name\" value=\"c\" />\n"), false, ""},
+        {"levels/d.klf", "<level", false, ""},
+    };
+    for (const auto& c : cases) {
+        folder.write(c.file, c.text);
+        char script[64] = "x";
+        EXPECT_EQ(cEditor::readLevelScript(c.file, script, sizeof(script)), c.found) << c.file;
+        EXPECT_STREQ(script, c.script) << c.file;
+    }
+    char script[64] = "x";
+    EXPECT_FALSE(cEditor::readLevelScript("levels/missing.klf", script, sizeof(script)));
+    EXPECT_STREQ(script, "");
 }

@@ -40,6 +40,33 @@ tSpot spotOf(const tPicture& picture, uint32_t colour)
     return s;
 }
 
+// A castle level is drawn into its game's 1280 x 800 target, which the game's
+// display puts on the window half a pixel off: a 12 x 12 square shows 11 x 11
+// pixels of its own colour, and a one-pixel line two rows of half its colour.
+constexpr int32_t FLAG_PIXELS = 11 * 11;
+
+// Pixels whose colour is mostly yellow (a line blended half into the field),
+// counted between two columns.
+tSpot yellowishOf(const tPicture& picture, int32_t x0, int32_t x1)
+{
+    tSpot s;
+    for (int32_t y = 0; y < picture.height; ++y)
+        for (int32_t x = x0; x < x1 && x < picture.width; ++x) {
+            const uint32_t c = picture.at(x, y);
+            const int32_t r = int32_t(c >> 16) & 255, g = int32_t(c >> 8) & 255, b = int32_t(c) & 255;
+            if (r > 150 && g > 120 && b < 90) {
+                ++s.n;
+                s.x += x;
+                s.y += y;
+            }
+        }
+    if (s.n) {
+        s.x /= s.n;
+        s.y /= s.n;
+    }
+    return s;
+}
+
 std::string readText(const std::string& path)
 {
     std::ifstream in(path);
@@ -76,7 +103,7 @@ TEST(EditorScreens, EditorOpensACastleLevelDragsAFlagAndSavesIt)
     const uint32_t FLAG = 0x2659FF, SELECTED_FLAG = 0x260000;
     tPicture picture = captureWindow(display, window);
     const tSpot flags = spotOf(picture, FLAG);
-    EXPECT_EQ(flags.n, 2 * 144) << run.log();
+    EXPECT_EQ(flags.n, 2 * FLAG_PIXELS) << run.log();
     EXPECT_NEAR(flags.x, 718.0, 1.0);
     EXPECT_NEAR(flags.y, picture.height - 478.0, 1.0);
 
@@ -95,13 +122,14 @@ TEST(EditorScreens, EditorOpensACastleLevelDragsAFlagAndSavesIt)
     std::this_thread::sleep_for(500ms);
     picture = captureWindow(display, window);
     const tSpot still = spotOf(picture, FLAG), moved = spotOf(picture, SELECTED_FLAG);
-    EXPECT_EQ(still.n, 144) << run.log();
+    EXPECT_EQ(still.n, FLAG_PIXELS) << run.log();
     EXPECT_NEAR(still.y, picture.height - 502.0, 1.0);
-    EXPECT_EQ(moved.n, 144) << "the selection is tinted red" << run.log();
+    EXPECT_EQ(moved.n, FLAG_PIXELS) << "the selection is tinted red" << run.log();
     EXPECT_NEAR(moved.x, 808.0, 1.0);
     EXPECT_NEAR(moved.y, picture.height - 454.0, 1.0);
-    // The selection's bounding box: yellow lines around the flag.
-    const tSpot box = spotOf(picture, 0xFFCC00);
+    // The selection's bounding box: yellow lines around the flag (the
+    // player's yellow square stands at x 640).
+    const tSpot box = yellowishOf(picture, 760, 860);
     EXPECT_GT(box.n, 10) << run.log();
     EXPECT_NEAR(box.x, 808.0, 6.0);
 
@@ -143,7 +171,7 @@ TEST(EditorScreens, EditorOpensACastleLevelDragsAFlagAndSavesIt)
     std::this_thread::sleep_for(800ms);
     picture = captureWindow(display, window2);
     const tSpot reopened = spotOf(picture, FLAG);
-    EXPECT_EQ(reopened.n, 2 * 144) << again.log();
+    EXPECT_EQ(reopened.n, 2 * FLAG_PIXELS) << again.log();
     EXPECT_NEAR(reopened.x, (718.0 + 808.0) / 2.0, 1.0);
     EXPECT_EQ(again.stop(SIGTERM), 0) << again.log();
 }
@@ -173,12 +201,12 @@ TEST(EditorScreens, GraphModeClicksMakeAGraphOfLinkedNodeBoxes)
         std::this_thread::sleep_for(300ms);
     }
     picture = captureWindow(display, window);
-    const uint32_t BOX = 0xFFE64C, SELECTED_BOX = 0xFF0000, LINE = 0xFFFF00;
+    const uint32_t BOX = 0xFFE64C, SELECTED_BOX = 0xFF0000;
     const tSpot box = spotOf(picture, BOX), selected = spotOf(picture, SELECTED_BOX);
     EXPECT_NEAR(box.n, 49, 15) << "the first node's 7 x 7 box" << run.log();
     EXPECT_NEAR(box.x, 300.0, 2.0);
     EXPECT_NEAR(selected.x, 500.0, 2.0) << "the new node is the selection";
-    const tSpot line = spotOf(picture, LINE);
+    const tSpot line = yellowishOf(picture, 320, 480);
     EXPECT_GT(line.n, 150) << "the link is drawn from one box to the other";
     EXPECT_NEAR(line.x, 400.0, 20.0);
 
@@ -189,7 +217,7 @@ TEST(EditorScreens, GraphModeClicksMakeAGraphOfLinkedNodeBoxes)
     ASSERT_TRUE(run.waitForLog("Undo", 5s)) << run.log();
     std::this_thread::sleep_for(400ms);
     picture = captureWindow(display, window);
-    EXPECT_LT(spotOf(picture, LINE).n, 20) << run.log();
+    EXPECT_LT(yellowishOf(picture, 320, 480).n, 20) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
 
@@ -240,7 +268,11 @@ TEST(EditorScreens, EditorShowsItsToolbarAndPanelAndAPanelEditReachesTheSavedFil
     std::this_thread::sleep_for(150ms);
     display.mouseUp(1);
     std::this_thread::sleep_for(300ms);
-    for (int i = 0; i < 9; ++i) {
+    // Keys typed into the field are the field's: G (graph mode) and Backspace
+    // (cancel) do not reach the editor.
+    display.key("g");
+    std::this_thread::sleep_for(150ms);
+    for (int i = 0; i < 10; ++i) {
         display.key("BackSpace");
         std::this_thread::sleep_for(60ms);
     }
@@ -258,6 +290,7 @@ TEST(EditorScreens, EditorShowsItsToolbarAndPanelAndAPanelEditReachesTheSavedFil
             if (colourDistance(picture.at(x, y), 0x260000) < 20) sumX += x, ++n;
     ASSERT_GT(n, 0) << run.log();
     EXPECT_NEAR(sumX / n, 800.0, 1.0) << "the selected flag moved" << run.log();
+    EXPECT_EQ(run.log().find("Graph mode"), std::string::npos) << run.log();
 
     display.keyDown("Control_L");
     display.key("s");
@@ -269,15 +302,87 @@ TEST(EditorScreens, EditorShowsItsToolbarAndPanelAndAPanelEditReachesTheSavedFil
     EXPECT_NE(instanceOf(saved, "level_flag.0").find("x=\"800\""), std::string::npos) << saved;
 }
 
-// "-exportBackground" on a level without a rules script exports nothing and
-// says so, by the log and by the exit code.
+// "-exportBackground" on a level without a rules script (the editor's own
+// toolbar level) exports nothing and says so, by the log and by the exit code.
 TEST(EditorScreens, ExportingTheBackgroundOfALevelWithoutScriptFails)
 {
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initEditor", true);
     run.start(display.environment(),
-              {"-loadLevel", "./levels/green/01/green_level_01.klf", "-exportBackground", "background.ktf", "1.0"});
+              {"-loadLevel", "./levels/toolbar.klf", "-exportBackground", "background.ktf", "1.0"});
     EXPECT_EQ(run.wait(), 1) << run.log();
     EXPECT_NE(run.log().find("The level has no script to export its background."), std::string::npos) << run.log();
+}
+
+// A castle level opens through its game: F1 plays it (the game's rules run,
+// its player walks with the arrow keys), F1 again stops and puts the level
+// back as it was, so a save after play writes what a save before it wrote.
+TEST(EditorScreens, EditorPlaysACastleLevelAndPlayLeavesTheSavedFileAlone)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    const std::string levelFile = "levels/green/01/green_level_01.klf";
+    run.start(display.environment(), {"-loadLevel", "./" + levelFile});
+    ASSERT_TRUE(run.waitForLog("Stop")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    std::this_thread::sleep_for(800ms);
+    auto count = [&](const std::string& line) {
+        const std::string log = run.log();
+        size_t n = 0;
+        for (size_t at = log.find("\n" + line + "\n"); at != std::string::npos; at = log.find("\n" + line + "\n", at + 1)) ++n;
+        return n;
+    };
+    auto waitForCount = [&](const std::string& line, size_t n) {
+        for (int i = 0; i < 100 && count(line) < n; ++i) std::this_thread::sleep_for(100ms);
+        return count(line) >= n;
+    };
+    auto save = [&](size_t n) {
+        display.keyDown("Control_L");
+        display.key("s");
+        display.keyUp("Control_L");
+        EXPECT_TRUE(waitForCount("Saving level file to: " + levelFile, n)) << run.log();
+        std::this_thread::sleep_for(300ms);
+        return readText(run.workFile(levelFile));
+    };
+    const std::string before = save(1);
+    ASSERT_FALSE(before.empty());
+
+    // The player: a 15 x 15 yellow square on the lower edge of the field.
+    const uint32_t PLAYER = 0xFFD91A;
+    const tSpot start = spotOf(captureWindow(display, window), PLAYER);
+    ASSERT_EQ(start.n, 225) << run.log();
+    // In edit mode the game stands still: the arrow key moves nothing.
+    display.keyDown("Up");
+    std::this_thread::sleep_for(400ms);
+    display.keyUp("Up");
+    EXPECT_NEAR(spotOf(captureWindow(display, window), PLAYER).y, start.y, 0.5) << run.log();
+
+    display.key("F1");
+    ASSERT_TRUE(waitForCount("Start", 1)) << run.log();
+    display.keyDown("Up");
+    tSpot walked = start;
+    for (int i = 0; i < 50 && walked.y > start.y - 20.0; ++i) {
+        std::this_thread::sleep_for(100ms);
+        walked = spotOf(captureWindow(display, window), PLAYER);
+    }
+    display.keyUp("Up");
+    EXPECT_LT(walked.y, start.y - 20.0) << "the player walks up off the edge" << run.log();
+    EXPECT_NEAR(walked.x, start.x, 1.0);
+
+    // Back in edit mode the level is started again: the player is where it began.
+    display.key("F1");
+    ASSERT_TRUE(waitForCount("Stop", 2)) << run.log();
+    std::this_thread::sleep_for(500ms);
+    const tSpot back = spotOf(captureWindow(display, window), PLAYER);
+    EXPECT_EQ(back.n, 225) << run.log();
+    EXPECT_NEAR(back.y, start.y, 0.5) << run.log();
+    EXPECT_EQ(save(2), before);
+    // What the game adds to the level it plays is not written into the file.
+    EXPECT_EQ(before.find("magicPowder"), std::string::npos);
+    EXPECT_EQ(before.find("player_ring"), std::string::npos);
+    EXPECT_NE(instanceOf(before, "level_flag.0"), "");
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }

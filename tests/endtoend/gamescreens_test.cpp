@@ -7,6 +7,8 @@
 #include <cmath>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -337,8 +339,24 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
     press("Return"); // back to the main menu
     press("Return"); // play: the tutorial question
     press("Return"); // no tutorial: the story, as nothing is conquered yet
-    press("Return"); // on to the map
-    ASSERT_TRUE(game.run.waitForLog("Map: territory 0 chosen")) << game.run.log();
+    press("Return"); // the ruined castle
+    ASSERT_TRUE(game.run.waitForLog("Menu sounds preloaded: 7 of 7")) << game.run.log();
+    // A key brings back the first castle part with a burst of sparks over it.
+    const uint32_t PART = 0xdbc794;
+    const int64_t partBefore = countOf(game.picture(), PART);
+    game.display.key("space");
+    ASSERT_TRUE(game.run.waitForLog("Glitter bursts at 400, 440", 5s)) << game.run.log();
+    const tPicture rebuilt = game.pictureOnce([&](const tPicture& p) { return countOf(p, PART) > partBefore + 3000; });
+    EXPECT_GT(countOf(rebuilt, PART), partBefore + 3000) << "the first part fades in" << game.run.log();
+    // Seven more keys bring back the rest; then Enter goes on to the map.
+    for (int i = 0; i < 7; ++i) press("space");
+    ASSERT_TRUE(game.run.waitForLog("Glitter bursts at 520, 280", 5s)) << game.run.log();
+    const size_t mapShown = game.run.log().find("Map: territory 0 chosen");
+    press("Return");
+    for (int i = 0; i < 50 && game.run.log().find("Map: territory 0 chosen", mapShown + 1) == std::string::npos; ++i)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_NE(game.run.log().find("Map: territory 0 chosen", mapShown + 1), std::string::npos) << game.run.log();
+
     std::this_thread::sleep_for(500ms);
     const tPicture map = game.picture();
     EXPECT_GT(countOf(map, LAND), 5000) << "the map's territories";
@@ -369,7 +387,22 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
     ASSERT_TRUE(game.run.waitForLog("Map: territory 1 chosen", 15s)) << game.run.log();
     std::this_thread::sleep_for(2500ms);
     EXPECT_GT(countOf(game.picture(), CONQUERED), 500) << "the conquered territory";
+    // The map posts the score sums to the twenty boards of the normal mode;
+    // after the win the first land's boards hold a score.
+    const std::string log = game.run.log();
+    EXPECT_NE(log.find("Leaderboard Classics_Impossible: 0"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Leaderboard Survivor_"), std::string::npos) << log;
+    const size_t lastGreemland = log.rfind("Leaderboard Greemland_Easy: ");
+    ASSERT_NE(lastGreemland, std::string::npos) << log;
+    EXPECT_GT(std::atoi(log.c_str() + lastGreemland + std::strlen("Leaderboard Greemland_Easy: ")), 0) << log;
     press("Escape"); // the main menu
+    // The typed word on the main menu switches the zombie mode on.
+    for (const char* letter : {"p", "u", "r", "p", "l", "e", "o", "t", "t", "e", "r", "s", "d", "a", "n", "c", "i",
+                               "n", "g"}) {
+        game.display.key(letter);
+        std::this_thread::sleep_for(80ms);
+    }
+    EXPECT_TRUE(game.run.waitForLog("Zombie mode on", 5s)) << game.run.log();
     press("Escape"); // leave
     EXPECT_EQ(game.run.wait(), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});

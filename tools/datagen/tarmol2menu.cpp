@@ -365,7 +365,42 @@ bool generateTarmol2Menu(cOutput& out)
             b.locator(line, p.id, 640, 736, 22);
             p.label(line, "STORY_" + std::to_string(i));
         }
-        button(b, p, "story_continue", 1080, 720, " initItem backItem onClick=\"setPage('map')\"", "MENU_OK", 160);
+        button(b, p, "story_continue", 1080, 720, " initItem backItem onClick=\"setPage('castle')\"", "MENU_OK", 160);
+    }
+    // The ruined castle after the story: each key brings back the next part
+    // with a burst of sparks; the button goes on to the map.
+    {
+        tPage& p = addPage("castle", "tarmol2MenuCastlePageScript");
+        struct tPart {
+            std::string name, colour;
+            double x, y, w, h;
+        };
+        std::vector<tPart> parts = {{"bg_stormy", "grey", 640, 330, 760, 460}, {"bg_sunny", "sea", 640, 330, 760, 460},
+                                    {"ruin", "halberd", 640, 470, 420, 120}};
+        for (int i = 1; i <= 9; ++i)
+            parts.push_back({"castlepart_0" + std::to_string(i), "parchment", 400 + 60.0 * ((i - 1) % 3) * 2,
+                             440 - 80.0 * ((i - 1) / 3), 100, 70});
+        for (const char* side : {"L", "R"}) {
+            const double x = side[0] == 'L' ? 320 : 960;
+            parts.push_back({std::string("tree_") + side + "_dead", "halberd", x, 420, 50, 160});
+            parts.push_back({std::string("tree_") + side + "_live", "leaf", x, 420, 60, 170});
+            parts.push_back({std::string("grass_") + side, "leaf", x, 530, 120, 20});
+            parts.push_back({std::string("mud_") + side, "button", x, 545, 130, 16});
+        }
+        for (const char* name : {"treetrunks", "greenery", "animals_birdy", "animals_rabbit", "animals_birds", "cloud"})
+            parts.push_back({name, name == std::string("cloud") ? "cloud" : "leaf", 640, 560, 60, 20});
+        for (int i = 0; i < 9; ++i)
+            parts.push_back({"smallflag_" + std::to_string(i), "conquered", 380 + 65.0 * i, 170, 14, 10});
+        for (int i = 0; i < 3; ++i)
+            parts.push_back({"water_glitter_" + std::to_string(i), "glow", 520 + 120.0 * i, 585, 40, 6});
+        double z = 140;
+        for (const tPart& part : parts) {
+            b.panel(part.name, p.id, part.colour, part.x, part.y, part.w, part.h, part.name.rfind("bg_", 0) == 0 ? 145 : z);
+            z -= 1;
+            p.item(part.name, part.name, " script=\"tarmol2MenuCastleItemScript\"");
+        }
+        button(b, p, "castle_continue", 1080, 720,
+               " initItem backItem onKey=\"handleKeyEvent()\" onClick=\"setPage('map')\"", "MENU_OK", 160);
     }
     // High scores.
     {

@@ -579,6 +579,10 @@ TEST_F(Tarmol2GameOnSampleData, TheMenuLeadsANewPlayerToTheMapIntoALevelAndBack)
         EXPECT_EQ(game.getProfile()->getTutorialState(), 1);
         ASSERT_EQ(pageOf(game), "story"); // nothing conquered yet: the story first
         press(game, 28);
+        ASSERT_EQ(pageOf(game), "castle"); // then the ruined castle, rebuilt part by part
+        for (int i = 0; i < 8; ++i) press(game, 57);
+        EXPECT_EQ(pageOf(game), "castle");
+        press(game, 28);
         ASSERT_EQ(pageOf(game), "map");
         auto* map = static_cast<cTarmol2MenuMapPageScriptNativeStruct*>(
             recordOf(game, "map", cTarmol2MenuMapPageScript::RECORD_NAME));

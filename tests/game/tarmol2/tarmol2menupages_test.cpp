@@ -473,7 +473,9 @@ TEST(Tarmol2MenuCastlePage, EachKeyRevealsTheNextOfEightCastlePartsAndReleasesAr
         EXPECT_EQ(record->fadeIndex, 1);
         for (int i = 0; i < 8; ++i) EXPECT_EQ(page.callFunction(env, "handleKeyEvent", "57, 1"), 1);
         EXPECT_EQ(record->fadeIndex, 9);
-        EXPECT_EQ(page.callFunction(env, "handleKeyEvent", "57, 1"), 1); // the ninth press changes nothing
+        // The ninth press changes nothing and is left to the menu (Enter
+        // then clicks the page's button).
+        EXPECT_EQ(page.callFunction(env, "handleKeyEvent", "28, 1"), 0);
         EXPECT_EQ(record->fadeIndex, 9);
         EXPECT_STREQ(cTarmol2MenuCastlePageScript::PARTS[8], "castlepart_08");
         page.destroyEnvironment(env);
