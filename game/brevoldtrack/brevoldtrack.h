@@ -392,7 +392,9 @@ protected:
     // The LAN race (brevoldtracklanracesetup.cpp): the other machines' cars,
     // the LAN race script and its shared fields, the cars on the transmitter.
     bool isLobbyLanRace() const;
-    bool lobbyPlayerCar(char* car, char* wheel, char* paint, uint32_t size) const;
+    // The car, wheels and paint chosen in the menu, for every race the menu
+    // starts but the tutorial; false when the menu names none.
+    bool menuPlayerCar(char* car, char* wheel, char* paint, uint32_t size) const;
     void registerCarWithTransmitter(tBrevoldTrackCarRecord* record, uint32_t k);
     void initOnlineCars();
     // AI car i on its start point; in a LAN race the lobby slot's, and on the transmitter.

@@ -364,12 +364,12 @@ bool cBrevoldTrack::readPlayerAiControl(const char* raceIniName)
 void cBrevoldTrack::createPlayerCars()
 {
     if (!raceConfig) return;
-    // A LAN race drives the car chosen in the lobby.
-    char lobbyCar[32], lobbyWheel[32], lobbyPaint[32];
-    const bool fromLobby = lobbyPlayerCar(lobbyCar, lobbyWheel, lobbyPaint, sizeof(lobbyCar));
-    const char* carName = fromLobby ? lobbyCar : raceConfig->getPlayerCarName();
-    const char* wheelName = fromLobby ? lobbyWheel : raceConfig->getPlayerWheelName();
-    const char* material = fromLobby ? lobbyPaint : raceConfig->getPlayerCarMaterial();
+    // A race started from the menu drives the car chosen there.
+    char menuCar[32], menuWheel[32], menuPaint[32];
+    const bool fromMenu = menuPlayerCar(menuCar, menuWheel, menuPaint, sizeof(menuCar));
+    const char* carName = fromMenu ? menuCar : raceConfig->getPlayerCarName();
+    const char* wheelName = fromMenu ? menuWheel : raceConfig->getPlayerWheelName();
+    const char* material = fromMenu ? menuPaint : raceConfig->getPlayerCarMaterial();
     withCarPaint(carName, material, [&] {
         playerCarRecord = createCar(carName, wheelName, false, dependencyGraph, nullptr, false, globalLevel, true);
     });

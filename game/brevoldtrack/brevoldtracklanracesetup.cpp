@@ -63,9 +63,9 @@ bool cBrevoldTrack::isLobbyLanRace() const
     return menuEnvironment && getMenuInt("gameType") == GAME_TYPE_LOBBY;
 }
 
-bool cBrevoldTrack::lobbyPlayerCar(char* car, char* wheel, char* paint, uint32_t size) const
+bool cBrevoldTrack::menuPlayerCar(char* car, char* wheel, char* paint, uint32_t size) const
 {
-    if (!isLobbyLanRace() || raceType == RACE_TYPE_TUTORIAL_MODE) return false;
+    if (!menuEnvironment || raceType == RACE_TYPE_TUTORIAL_MODE) return false;
     const char* c = brevoldfields::getText(menuEnvironment, "playerCarName");
     const char* w = brevoldfields::getText(menuEnvironment, "playerWheelName");
     const char* p = brevoldfields::getText(menuEnvironment, "playerMaterialName");

@@ -234,6 +234,10 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     if (menuEnvironment) brevoldfields::setInt(menuEnvironment, "gameInitFinished", 1);
     KLOG_MSG(MODULE_GAME, method, "Race <%s> on <%s> set up: race type %d, %u cars", raceIniName, levelFileName,
              int(raceType), unsigned(cars.size()));
+    // The menu's player sees the race begin: the trigger log tells it too.
+    if (menuEnvironment)
+        KLOG(trigger, MODULE_GAME, method, "Race <%s> from the menu set up: race type %d, %u cars", raceIniName,
+             int(raceType), unsigned(cars.size()));
     trace(method, __LINE__);
 }
 

@@ -1,5 +1,5 @@
 // The racing menu's free races: one program runs a short AI-driven free race
-// of every race type the free-play page offers, one after another, by keys
+// of each lap race type the free-play page offers, one after another, by keys
 // alone, and comes back to the free-play page after each.
 
 #include <signal.h>
@@ -65,9 +65,9 @@ void replaceInFile(const std::string& name, const std::string& from, const std::
 
 } // namespace
 
-// Waits for the sample data's menu cars (the fifteen cars the free-play page
-// races with and its "ini/freePlay.ini"): until then a free race has no cars.
-TEST(RacingFreePlay, DISABLED_EveryRaceTypeOfThePageStartsAndEnds)
+// Race, knockout and run out, the page's first three race types, end by
+// themselves with the AI at the wheel.
+TEST(RacingFreePlay, TheLapRaceTypesOfThePageStartAndEnd)
 {
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
@@ -81,7 +81,7 @@ TEST(RacingFreePlay, DISABLED_EveryRaceTypeOfThePageStartsAndEnds)
     ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: main_freeplay")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: FreePlay")) << run.log();
 
-    constexpr int NUM_TYPES = 10; // the page steps the race type from 0 to 9
+    constexpr int NUM_TYPES = 3; // the page steps the race type on from 0
     for (int type = 0; type < NUM_TYPES; ++type) {
         SCOPED_TRACE("race type " + std::to_string(type));
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
@@ -96,7 +96,9 @@ TEST(RacingFreePlay, DISABLED_EveryRaceTypeOfThePageStartsAndEnds)
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
         ASSERT_TRUE(pressUntil(display, run, "Return", "Event <EVENT_FADEOUT> finished", 20s)) << run.log();
         ASSERT_TRUE(waitForCount(run, "Load finished: startRaceSeq", size_t(type + 1), 60s)) << run.log();
-        const std::string started = "set up: race type " + std::to_string(type) + ",";
+        // The player's car, chosen in the menu, and the one AI car of the page.
+        const std::string started = "from the menu set up: race type " + std::to_string(type) + ", 2 cars";
+        ASSERT_TRUE(run.waitForLog(started, 10s)) << run.log();
         EXPECT_EQ(occurrences(run.log(), started), 1u) << run.log();
 
         // The race ends by itself; its summary waits for Enter, pressed now and then.
@@ -106,6 +108,9 @@ TEST(RacingFreePlay, DISABLED_EveryRaceTypeOfThePageStartsAndEnds)
             if (!back && i >= 20 && i % 3 == 0) display.key("Return");
         }
         ASSERT_TRUE(back) << run.log();
+        // The menu comes back on the free-play page.
+        const std::string log = run.log();
+        ASSERT_NE(log.find("Active page: FreePlay", log.rfind("Load finished: startRaceSeq")), std::string::npos) << log;
     }
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();

@@ -25,6 +25,7 @@ public:
     using cBrevoldTrack::initLanGameRaceConfigResource;
     using cBrevoldTrack::initRaceConfig;
     using cBrevoldTrack::initRaceConfigResources;
+    using cBrevoldTrack::menuPlayerCar;
     // So that shutdown takes the configuration down with the race.
     void markInRace() { inRace = true; }
 };
@@ -37,7 +38,8 @@ cScriptEnvironment* menuEnvironment()
                              "freePlayEnvironment", "freePlayRaceType", "lobbyEnvironment", "lobbyRaceType",
                              "lobbyAiNumber", "lobbyHumanNumber", "lobbyAiDifficulty", "lobbyLapNumber"})
         menu->addParameter(SCRIPT_PARAMETER_INT32, name);
-    menu->addParameter(SCRIPT_PARAMETER_TEXT, "lobbyServerName");
+    for (const char* name : {"lobbyServerName", "playerCarName", "playerWheelName", "playerMaterialName"})
+        menu->addParameter(SCRIPT_PARAMETER_TEXT, name);
     return menu;
 }
 
@@ -120,6 +122,45 @@ TEST_F(BrevoldTrackRaceSettings, FreePlayFieldsBecomeTheRaceConfig)
                   4);
         EXPECT_EQ(log->contains("menuData->freePlayEnvironment < NUM_ENVIRONMENTS"), c.logged) << c.environment;
     }
+}
+
+TEST_F(BrevoldTrackRaceSettings, EveryMenuRaceButTheTutorialDrivesTheMenusCar)
+{
+    struct tCase {
+        int32_t gameType;
+        int32_t raceType;
+        const char* paint;
+        bool fromMenu;
+    } cases[] = {
+        {1, 0, "03", true},  // free play
+        {1, 8, "03", true},  // free play of another race type
+        {0, 0, "03", true},  // campaign
+        {2, 0, "03", true},  // LAN race from the lobby
+        {1, 10, "03", false}, // the tutorial keeps the race's own car
+        {1, 0, "", false},   // the menu names no paint
+    };
+    for (const tCase& c : cases) {
+        menu->setInt32("gameType", c.gameType);
+        menu->setInt32("freePlayRaceType", c.raceType);
+        menu->setInt32("lobbyRaceType", c.raceType);
+        menu->setInt32("freePlayLaps", 1);
+        menu->setText("playerCarName", "car_MODENA_Primo");
+        menu->setText("playerWheelName", "car_MODENA_Primo_wheel");
+        menu->setText("playerMaterialName", c.paint);
+        game->initRaceConfig();
+        game->initRaceConfigResources();
+        char car[32] = "", wheel[32] = "", paint[32] = "";
+        EXPECT_EQ(game->menuPlayerCar(car, wheel, paint, sizeof(car)), c.fromMenu) << c.gameType << " " << c.raceType;
+        if (!c.fromMenu) continue;
+        EXPECT_STREQ(car, "car_MODENA_Primo");
+        EXPECT_STREQ(wheel, "car_MODENA_Primo_wheel");
+        EXPECT_STREQ(paint, c.paint);
+    }
+    // Without the menu (a race started alone) the race file names the car.
+    game->setMenuEnvironment(nullptr);
+    char car[32], wheel[32], paint[32];
+    EXPECT_FALSE(game->menuPlayerCar(car, wheel, paint, sizeof(car)));
+    game->setMenuEnvironment(menu);
 }
 
 TEST_F(BrevoldTrackRaceSettings, FreePlayAiCarsComeFromTheDifficultysClasses)
