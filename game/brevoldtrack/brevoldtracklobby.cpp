@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "base/config/configreader.h"
 #include "base/config/options.h"
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/brevoldtrackfields.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
 #include "implementation/base/ionlinegameorganizer.h"
@@ -534,6 +536,7 @@ void cBrevoldTrackLobby::addChatLine(const char* text, const char* received)
     }
     copyText(chatLine(*record, i), text);
     copyText(recvChatLine(*record, i), received);
+    KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::stepLobby", "Lobby chat line %u: %s", i, chatLine(*record, i));
 }
 
 void cBrevoldTrackLobby::collectChat()
@@ -712,7 +715,7 @@ void cBrevoldTrackLobby::stepLobby(float frameTime)
         drawStartPoints();
     }
     record->prevNLobbyPlayer = record->nLobbyPlayer;
-    record->prevLobbyLocation = record->lobbyLocation;
+    showTrackChange();
 
     for (uint32_t k = 0; k < NUM_SLOTS; ++k) {
         std::string shown;
@@ -776,6 +779,56 @@ void cBrevoldTrackLobby::sendChatMessage()
     }
     copyText(record->lobbyChatInputField, prefix);
     if (menu) menu->playSound("menu_select");
+}
+
+void cBrevoldTrackLobby::showTrackChange()
+{
+    if (record->lobbyLocation == record->prevLobbyLocation) return;
+    bool raceFound = false;
+    for (uint32_t map = 0; map < NUM_CAMPAIGN_MAPS && !raceFound; ++map)
+        for (uint32_t slot = 0; slot < NUM_CAMPAIGN_SLOTS && !raceFound; ++slot)
+            if (campaignSlotRace(map, slot) == record->lobbyLocation) {
+                raceFound = true;
+                if (menu) menu->showLobbyTrack(map, slot);
+            }
+    if (!raceFound)
+        KLOG_ERR(MODULE_GAME, "cBrevoldTrackMenuScript::stepLobby", "ASSERT %s %s:%d", "raceFound", __FILE__, __LINE__);
+    record->prevLobbyLocation = record->lobbyLocation;
+}
+
+bool cBrevoldTrackLobby::askKick(const char* argument)
+{
+    static const char* method = "cBrevoldTrackMenuScript::askKick";
+    if (!record || !argument) return false;
+    const char* digits = std::strncmp(argument, "kick.", 5) == 0 ? argument + 5 : argument;
+    char* end = nullptr;
+    long number = std::strtol(digits, &end, 10);
+    // The points count the slots from 1, a plain number is the slot itself.
+    if (digits != argument) --number;
+    if (end == digits || *end != 0 || number < 1 || number >= long(NUM_SLOTS) || ownUserId() != 0 ||
+        !slotHuman(*record, uint32_t(number))) {
+        KLOG_WRN(MODULE_GAME, method, "No joined player to kick in <%s>", argument);
+        return false;
+    }
+    const uint32_t slot = uint32_t(number);
+    const char* format = brevoldfields::localisedFormat("Do you really want to kick %s?", "s");
+    char question[128];
+    std::snprintf(question, sizeof(question), format, slotName(*record, slot));
+    record->playerToKick = int32_t(slot);
+    if (menu) menu->askYesNo(question);
+    return true;
+}
+
+void cBrevoldTrackLobby::kickAskedPlayer()
+{
+    static const char* method = "cBrevoldTrackMenuScript::confirmAreYouSure";
+    if (!record) return;
+    const int32_t slot = record->playerToKick;
+    record->playerToKick = -1;
+    cGameServer* s = gameServer();
+    if (!s || ownUserId() != 0 || slot < 1 || slot >= int32_t(NUM_SLOTS) || !slotHuman(*record, uint32_t(slot))) return;
+    KLOG_TRG(MODULE_GAME, method, "Kicking lobby slot %d <%s>", int(slot), slotName(*record, uint32_t(slot)));
+    s->kickUser(uint8_t(slot));
 }
 
 void cBrevoldTrackLobby::stepLobbyStartRace()

@@ -25,6 +25,10 @@ public:
     virtual void renamePagePoint(const char*, const char*) {}
     // A label of the lobby page shows `text`.
     virtual void setLabelText(const char*, const char*) {}
+    // The yes/no box asks `question`; its yes comes back as kickAskedPlayer.
+    virtual void askYesNo(const char*) {}
+    // The lobby's track is the campaign race in `slot` of `map`.
+    virtual void showLobbyTrack(uint32_t, uint32_t) {}
 };
 
 // The multiplayer lobby of the menu: hosting and joining a LAN game, the
@@ -65,6 +69,12 @@ public:
     void stepLobbyStartRace();
     void stepMultiplayerLobbyReturn(float frameTime);
     void sendChatMessage();
+    // The host asks whether to kick the player of the slot named by the
+    // argument (1-4, or "kick.002" ... "kick.005"); false when the slot holds
+    // no joined player.
+    bool askKick(const char* argument);
+    // The yes of the kick question: the game server drops that player.
+    void kickAskedPlayer();
     void setReady(bool ready);
 
     // Stops the organizer and takes the menu's members back from it and from
@@ -104,6 +114,7 @@ private:
     void collectChat();
     void drawStartPoints();
     void snapshotValues();
+    void showTrackChange();
 
     cBrevoldTrackMenuScriptNativeStruct* record = nullptr;
     IBrevoldTrackLobbyMenu* menu = nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/brevoldtrack/brevoldtracklobby.h"
+#include "game/brevoldtrack/brevoldtrackfields.h"
 #include "game/brevoldtrack/brevoldtrackmenuscript.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackprofile.h"
@@ -73,6 +74,21 @@ public:
         label->needsRefresh = 1;
     }
 
+    void askYesNo(const char* question) override { script.getPages().showAreYouSureBox(question); }
+    void showLobbyTrack(uint32_t map, uint32_t slot) override
+    {
+        if (!record) return;
+        record->selectedLevelID = int32_t(map);
+        record->selectedRaceID = int32_t(slot);
+        record->currRaceID = record->lobbyLocation;
+        char key[32];
+        std::snprintf(key, sizeof(key), "LevelName_%02d", int(map));
+        std::snprintf(record->currMapName, sizeof(record->currMapName), "%s", brevoldfields::localised(key));
+        const char* race = globalBrevoldTrackUnlockTables.races[record->lobbyLocation].name.c_str();
+        std::snprintf(record->raceName1, sizeof(record->raceName1), "%s", brevoldfields::localised(race));
+        KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::changeMap", "Lobby track: %s", race);
+    }
+
     cBrevoldTrackMenuScript& script;
     cBrevoldTrackMenuScriptNativeStruct* record = nullptr;
 };
@@ -85,9 +101,26 @@ void cBrevoldTrackMenuScript::runLobbyCommand(const tMenuAction& action, void* c
     cBrevoldTrackMenuScriptNativeStruct* menu = script ? script->record : nullptr;
     if (!menu) return;
     cBrevoldTrackLobby& lobby = script->lobby;
-    if (action.command == MENU_ACTION_SEND_CHAT_MESSAGE) {
-        lobby.sendChatMessage();
+    auto& pages = script->getPages();
+    switch (action.command) {
+    case MENU_ACTION_SEND_CHAT_MESSAGE: lobby.sendChatMessage(); return;
+    case MENU_ACTION_ENTER_CHAT_MESSAGE:
+        if (pages.setActiveInputField("lobbychat_07")) pages.setActivePagePoint("chat");
         return;
+    case MENU_ACTION_CANCEL_CHAT_MESSAGE: {
+        tMenuPage* page = pages.getActivePage();
+        const char* point = pages.getActiveInputField() ? "chat" : "back";
+        if (page && page->findPoint(point)) pages.setActivePagePoint(point);
+        pages.closeInputField();
+        return;
+    }
+    case MENU_ACTION_KICK:
+        if (action.argument == KICK_ANSWER_YES)
+            lobby.kickAskedPlayer();
+        else
+            lobby.askKick(action.argument.c_str());
+        return;
+    default: break;
     }
     if (action.command != MENU_ACTION_SET_READY_FLAG) return;
     auto* server = kernelService<cGameServer>(ClassID::GAME_SERVER);
