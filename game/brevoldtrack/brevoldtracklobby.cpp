@@ -303,6 +303,26 @@ void cBrevoldTrackLobby::showLobbyButtons(bool host)
     menu->setLabelText("lobby_16", "");
 }
 
+void cBrevoldTrackLobby::resetLobbyState()
+{
+    if (!record) return;
+    record->lobbyLocation = record->prevLobbyLocation = 0;
+    record->lobbyAiNumber = record->lobbyAiDifficulty = record->lobbyEnvironment = record->lobbyRaceType = 0;
+    record->carSelectFromLobbyScreen = 0;
+    record->lobbyStartRace = record->nLobbyPlayer = record->prevNLobbyPlayer = 0;
+    record->lobbyLapNumber = 1;
+    record->lobbyPlayerFlashTime = 0.0f;
+    for (uint32_t k = 0; k < NUM_SLOTS; ++k) {
+        slotName(*record, k)[0] = slotNameText(*record, k)[0] = 0;
+        slotCar(*record, k) = slotPaint(*record, k) = slotReady(*record, k) = slotStartpoint(*record, k) = 0;
+        slotTimeout(*record, k) = 0.0f;
+    }
+    record->lobbyServerName[0] = 0;
+    record->nDisconnectedUsers = 0;
+    record->disconnectedUser0 = record->disconnectedUser1 = record->disconnectedUser2 = 0;
+    record->disconnectedUser3 = record->disconnectedUser4 = 0;
+}
+
 void cBrevoldTrackLobby::hostGame()
 {
     cGameServer* s = gameServer();
@@ -779,6 +799,47 @@ void cBrevoldTrackLobby::sendChatMessage()
     }
     copyText(record->lobbyChatInputField, prefix);
     if (menu) menu->playSound("menu_select");
+}
+
+cBrevoldTrackLobby::tHostStart cBrevoldTrackLobby::hostStart()
+{
+    cGameServer* s = gameServer();
+    if (!record || !s || !s->isHosting() || record->lobbyStartRace != 0) return START_NOTHING;
+    int32_t humans = 0, ready = 0;
+    for (uint32_t k = 0; k < NUM_SLOTS; ++k) {
+        humans += slotHuman(*record, k) ? 1 : 0;
+        ready += slotReady(*record, k) ? 1 : 0;
+    }
+    if (ready > record->lobbyAiNumber + 1) {
+        record->lobbyStartRace = 1;
+        s->disconnectByAddress(BROADCAST);
+        return START_LAN_RACE;
+    }
+    if (humans > 0 || ready == 1) return START_NOTHING;
+    // Alone with AI players: a free race on the lobby's settings.
+    record->freePlayEnvironment = record->lobbyEnvironment;
+    record->freePlayAiDifficulty = record->lobbyAiDifficulty;
+    record->freePlayAiPlayers = record->lobbyAiNumber;
+    record->freePlayLaps = record->lobbyLapNumber;
+    record->freePlayRaceType = record->lobbyRaceType;
+    record->gameType = 1;
+    const uint32_t map = record->selectedLevelID >= 0 && record->selectedLevelID < int32_t(NUM_CAMPAIGN_MAPS)
+                             ? uint32_t(record->selectedLevelID)
+                             : 0;
+    const uint32_t slot = record->selectedRaceID >= 0 && record->selectedRaceID < int32_t(NUM_CAMPAIGN_SLOTS)
+                              ? uint32_t(record->selectedRaceID)
+                              : 0;
+    const int32_t race = campaignSlotRace(map, slot);
+    if (race >= 0 && race < int32_t(NUM_CAMPAIGN_RACES)) record->lobbyLocation = race;
+    if (auto* options = kernelService<cOptions>(ClassID::OPTIONS))
+        options->setRaceName(globalBrevoldTrackUnlockTables.races[record->lobbyLocation].name.c_str());
+    KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::pageChange", "A free race from the lobby against %d AI players",
+             int(record->lobbyAiNumber));
+    if (menu) menu->runLoadSequence("startRaceSeq");
+    leaveLobby();
+    // The race runs outside the lobby: nothing brings it back there.
+    record->playerRole = LOBBY_NONE;
+    return START_FREE_RACE;
 }
 
 void cBrevoldTrackLobby::showTrackChange()

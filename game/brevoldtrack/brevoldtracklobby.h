@@ -57,6 +57,9 @@ public:
     // writes its connection events into.
     void setEnvironment(IScriptEnvironment* environment) { menuEnvironment = environment; }
 
+    // A new visit of the lobby starts from empty settings and slots; the
+    // human and confirmed flags stay.
+    void resetLobbyState();
     void hostGame();
     // The lobby page's buttons and their labels for the host or a player.
     void showLobbyButtons(bool host);
@@ -76,6 +79,11 @@ public:
     // The yes of the kick question: the game server drops that player.
     void kickAskedPlayer();
     void setReady(bool ready);
+    // The host's start: the LAN race once every other player is ready, or,
+    // with no one joined, a free race on the lobby's settings against its AI
+    // players. Returns what it started.
+    enum tHostStart { START_NOTHING, START_LAN_RACE, START_FREE_RACE };
+    tHostStart hostStart();
 
     // Stops the organizer and takes the menu's members back from it and from
     // the game server, while the menu environment still lives.

@@ -104,9 +104,16 @@ void cBrevoldTrackMenuScript::runLobbyCommand(const tMenuAction& action, void* c
     auto& pages = script->getPages();
     switch (action.command) {
     case MENU_ACTION_SEND_CHAT_MESSAGE: lobby.sendChatMessage(); return;
-    case MENU_ACTION_ENTER_CHAT_MESSAGE:
+    case MENU_ACTION_ENTER_CHAT_MESSAGE: {
+        // A line starts with the player's name, however the lobby was reached.
+        if (!script->lobbyMenu) return;
+        char prefix[sizeof(menu->lobbyChatInputField)];
+        std::snprintf(prefix, sizeof(prefix), "%s: ", script->lobbyMenu->getProfileName());
+        if (std::strncmp(menu->lobbyChatInputField, prefix, std::strlen(prefix)) != 0)
+            std::snprintf(menu->lobbyChatInputField, sizeof(menu->lobbyChatInputField), "%s", prefix);
         if (pages.setActiveInputField("lobbychat_07")) pages.setActivePagePoint("chat");
         return;
+    }
     case MENU_ACTION_CANCEL_CHAT_MESSAGE: {
         tMenuPage* page = pages.getActivePage();
         const char* point = pages.getActiveInputField() ? "chat" : "back";
@@ -131,13 +138,8 @@ void cBrevoldTrackMenuScript::runLobbyCommand(const tMenuAction& action, void* c
         lobby.setReady(toggle ? own == 0 : std::atoi(action.argument.c_str()) != 0);
         return;
     }
-    // The host's point of the same place starts the race once another player is ready.
-    int32_t ready = 0;
-    for (uint32_t k = 0; k < cBrevoldTrackLobby::NUM_SLOTS; ++k) ready += cBrevoldTrackLobby::slotReady(*menu, k) ? 1 : 0;
-    if (menu->lobbyStartRace == 0 && ready > menu->lobbyAiNumber + 1) {
-        menu->lobbyStartRace = 1;
-        server->disconnectByAddress("255.255.255.255");
-    }
+    // The host's point of the same place starts the race.
+    lobby.hostStart();
 }
 
 void cBrevoldTrackMenuScript::stepLobbyPages(IScriptEnvironment* environment, float frameTime)
@@ -167,6 +169,7 @@ void cBrevoldTrackMenuScript::stepLobbyPages(IScriptEnvironment* environment, fl
     // Coming to the lobby from the server list hosts, or joins the server chosen.
     if (page == LOBBY_PAGE && page != lastPage && record->lobbyState != 3 && record->playerRole == 0 &&
         record->serverToConnectIP == 0xFFFFFFFFu && record->lobbyToConnect == 0) {
+        lobby.resetLobbyState();
         const tMenuPage* previous = pages.getPreviousPage();
         const tMenuPoint* chosen = previous ? previous->activePoint : nullptr;
         int server = -1;

@@ -325,6 +325,46 @@ TEST_F(LobbyOverLan, TheHostsTrackChangeShowsOnTheClient)
     EXPECT_EQ(client->record->prevLobbyLocation, host->record->lobbyLocation);
 }
 
+TEST_F(LobbyOverLan, TheHostsStartByWhoIsInTheLobby)
+{
+    // Alone, the host starts a free race only against AI players.
+    struct tCase {
+        int32_t aiPlayers;
+        cBrevoldTrackLobby::tHostStart started;
+    } cases[] = {{0, cBrevoldTrackLobby::START_NOTHING}, {2, cBrevoldTrackLobby::START_FREE_RACE}};
+    for (const tCase& c : cases) {
+        host->record->lobbyAiNumber = c.aiPlayers;
+        host->record->lobbyEnvironment = 1;
+        host->record->selectedLevelID = 2;
+        host->record->selectedRaceID = 1;
+        host->menu.sequences.clear();
+        host->lobby.hostGame();
+        host->lobby.stepLobby(0.02f);
+        EXPECT_EQ(host->lobby.hostStart(), c.started) << c.aiPlayers;
+        const bool free = c.started == cBrevoldTrackLobby::START_FREE_RACE;
+        EXPECT_EQ(host->menu.sequences.size(), free ? 1u : 0u) << c.aiPlayers;
+        EXPECT_EQ(host->record->lobbyState, free ? 0 : 3) << c.aiPlayers;
+        if (free) {
+            EXPECT_EQ(host->record->gameType, 1);
+            EXPECT_EQ(host->record->freePlayAiPlayers, 2);
+            EXPECT_EQ(host->record->freePlayEnvironment, 1);
+            EXPECT_EQ(host->record->lobbyLocation, campaignSlotRace(2, 1));
+            EXPECT_EQ(host->record->playerRole, cBrevoldTrackLobby::LOBBY_NONE);
+        }
+    }
+
+    // With a joined player, the start waits for him to be ready.
+    host->record->lobbyAiNumber = 0;
+    hostAndJoin();
+    EXPECT_EQ(host->lobby.hostStart(), cBrevoldTrackLobby::START_NOTHING);
+    EXPECT_EQ(host->record->lobbyStartRace, 0);
+    client->lobby.setReady(true);
+    ASSERT_TRUE(pumpUntil([&] { return host->record->lobbyPlayer1Ready == 1; }));
+    EXPECT_EQ(host->lobby.hostStart(), cBrevoldTrackLobby::START_LAN_RACE);
+    EXPECT_EQ(host->record->lobbyStartRace, 1);
+    EXPECT_EQ(client->lobby.hostStart(), cBrevoldTrackLobby::START_NOTHING);
+}
+
 TEST_F(LobbyOverLan, LostHostEndsTheLobbyWithAMessage)
 {
     hostAndJoin();
