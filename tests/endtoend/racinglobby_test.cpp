@@ -1,8 +1,8 @@
 // Two racing-game programs on one machine meet in a LAN lobby: one hosts
 // from the multiplayer page by keys, the other joins by the address and
-// port on its command line; both see the other's car and the joined
-// player's typed chat line, and both run the
-// race start once the joined player is ready and the host starts. Then they
+// port on its command line; both see the other's car, the host shows the
+// chat line the joined player types, and both run the race start once the
+// joined player is ready and the host starts. Then they
 // race one lap against each other (each car handed to the AI driver), both
 // end with the same standings and both go back to the lobby.
 
