@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "base/config/configreader.h"
 #include "base/config/options.h"
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/brevoldtrackfields.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
 #include "implementation/base/ionlinegameorganizer.h"
@@ -301,6 +303,26 @@ void cBrevoldTrackLobby::showLobbyButtons(bool host)
     menu->setLabelText("lobby_16", "");
 }
 
+void cBrevoldTrackLobby::resetLobbyState()
+{
+    if (!record) return;
+    record->lobbyLocation = record->prevLobbyLocation = 0;
+    record->lobbyAiNumber = record->lobbyAiDifficulty = record->lobbyEnvironment = record->lobbyRaceType = 0;
+    record->carSelectFromLobbyScreen = 0;
+    record->lobbyStartRace = record->nLobbyPlayer = record->prevNLobbyPlayer = 0;
+    record->lobbyLapNumber = 1;
+    record->lobbyPlayerFlashTime = 0.0f;
+    for (uint32_t k = 0; k < NUM_SLOTS; ++k) {
+        slotName(*record, k)[0] = slotNameText(*record, k)[0] = 0;
+        slotCar(*record, k) = slotPaint(*record, k) = slotReady(*record, k) = slotStartpoint(*record, k) = 0;
+        slotTimeout(*record, k) = 0.0f;
+    }
+    record->lobbyServerName[0] = 0;
+    record->nDisconnectedUsers = 0;
+    record->disconnectedUser0 = record->disconnectedUser1 = record->disconnectedUser2 = 0;
+    record->disconnectedUser3 = record->disconnectedUser4 = 0;
+}
+
 void cBrevoldTrackLobby::hostGame()
 {
     cGameServer* s = gameServer();
@@ -534,6 +556,7 @@ void cBrevoldTrackLobby::addChatLine(const char* text, const char* received)
     }
     copyText(chatLine(*record, i), text);
     copyText(recvChatLine(*record, i), received);
+    KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::stepLobby", "Lobby chat line %u: %s", i, chatLine(*record, i));
 }
 
 void cBrevoldTrackLobby::collectChat()
@@ -712,7 +735,7 @@ void cBrevoldTrackLobby::stepLobby(float frameTime)
         drawStartPoints();
     }
     record->prevNLobbyPlayer = record->nLobbyPlayer;
-    record->prevLobbyLocation = record->lobbyLocation;
+    showTrackChange();
 
     for (uint32_t k = 0; k < NUM_SLOTS; ++k) {
         std::string shown;
@@ -776,6 +799,97 @@ void cBrevoldTrackLobby::sendChatMessage()
     }
     copyText(record->lobbyChatInputField, prefix);
     if (menu) menu->playSound("menu_select");
+}
+
+cBrevoldTrackLobby::tHostStart cBrevoldTrackLobby::hostStart()
+{
+    cGameServer* s = gameServer();
+    if (!record || !s || !s->isHosting() || record->lobbyStartRace != 0) return START_NOTHING;
+    int32_t humans = 0, ready = 0;
+    for (uint32_t k = 0; k < NUM_SLOTS; ++k) {
+        humans += slotHuman(*record, k) ? 1 : 0;
+        ready += slotReady(*record, k) ? 1 : 0;
+    }
+    if (ready > record->lobbyAiNumber + 1) {
+        record->lobbyStartRace = 1;
+        s->disconnectByAddress(BROADCAST);
+        return START_LAN_RACE;
+    }
+    if (humans > 0 || ready == 1) return START_NOTHING;
+    // Alone with AI players: a free race on the lobby's settings.
+    record->freePlayEnvironment = record->lobbyEnvironment;
+    record->freePlayAiDifficulty = record->lobbyAiDifficulty;
+    record->freePlayAiPlayers = record->lobbyAiNumber;
+    record->freePlayLaps = record->lobbyLapNumber;
+    record->freePlayRaceType = record->lobbyRaceType;
+    record->gameType = 1;
+    const uint32_t map = record->selectedLevelID >= 0 && record->selectedLevelID < int32_t(NUM_CAMPAIGN_MAPS)
+                             ? uint32_t(record->selectedLevelID)
+                             : 0;
+    const uint32_t slot = record->selectedRaceID >= 0 && record->selectedRaceID < int32_t(NUM_CAMPAIGN_SLOTS)
+                              ? uint32_t(record->selectedRaceID)
+                              : 0;
+    const int32_t race = campaignSlotRace(map, slot);
+    if (race >= 0 && race < int32_t(NUM_CAMPAIGN_RACES)) record->lobbyLocation = race;
+    if (auto* options = kernelService<cOptions>(ClassID::OPTIONS))
+        options->setRaceName(globalBrevoldTrackUnlockTables.races[record->lobbyLocation].name.c_str());
+    KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::pageChange", "A free race from the lobby against %d AI players",
+             int(record->lobbyAiNumber));
+    if (menu) menu->runLoadSequence("startRaceSeq");
+    leaveLobby();
+    // The race runs outside the lobby: nothing brings it back there.
+    record->playerRole = LOBBY_NONE;
+    return START_FREE_RACE;
+}
+
+void cBrevoldTrackLobby::showTrackChange()
+{
+    if (record->lobbyLocation == record->prevLobbyLocation) return;
+    bool raceFound = false;
+    for (uint32_t map = 0; map < NUM_CAMPAIGN_MAPS && !raceFound; ++map)
+        for (uint32_t slot = 0; slot < NUM_CAMPAIGN_SLOTS && !raceFound; ++slot)
+            if (campaignSlotRace(map, slot) == record->lobbyLocation) {
+                raceFound = true;
+                if (menu) menu->showLobbyTrack(map, slot);
+            }
+    if (!raceFound)
+        KLOG_ERR(MODULE_GAME, "cBrevoldTrackMenuScript::stepLobby", "ASSERT %s %s:%d", "raceFound", __FILE__, __LINE__);
+    record->prevLobbyLocation = record->lobbyLocation;
+}
+
+bool cBrevoldTrackLobby::askKick(const char* argument)
+{
+    static const char* method = "cBrevoldTrackMenuScript::askKick";
+    if (!record || !argument) return false;
+    const char* digits = std::strncmp(argument, "kick.", 5) == 0 ? argument + 5 : argument;
+    char* end = nullptr;
+    long number = std::strtol(digits, &end, 10);
+    // The points count the slots from 1, a plain number is the slot itself.
+    if (digits != argument) --number;
+    if (end == digits || *end != 0 || number < 1 || number >= long(NUM_SLOTS) || ownUserId() != 0 ||
+        !slotHuman(*record, uint32_t(number))) {
+        KLOG_WRN(MODULE_GAME, method, "No joined player to kick in <%s>", argument);
+        return false;
+    }
+    const uint32_t slot = uint32_t(number);
+    const char* format = brevoldfields::localisedFormat("Do you really want to kick %s?", "s");
+    char question[128];
+    std::snprintf(question, sizeof(question), format, slotName(*record, slot));
+    record->playerToKick = int32_t(slot);
+    if (menu) menu->askYesNo(question);
+    return true;
+}
+
+void cBrevoldTrackLobby::kickAskedPlayer()
+{
+    static const char* method = "cBrevoldTrackMenuScript::confirmAreYouSure";
+    if (!record) return;
+    const int32_t slot = record->playerToKick;
+    record->playerToKick = -1;
+    cGameServer* s = gameServer();
+    if (!s || ownUserId() != 0 || slot < 1 || slot >= int32_t(NUM_SLOTS) || !slotHuman(*record, uint32_t(slot))) return;
+    KLOG_TRG(MODULE_GAME, method, "Kicking lobby slot %d <%s>", int(slot), slotName(*record, uint32_t(slot)));
+    s->kickUser(uint8_t(slot));
 }
 
 void cBrevoldTrackLobby::stepLobbyStartRace()

@@ -25,6 +25,10 @@ public:
     virtual void renamePagePoint(const char*, const char*) {}
     // A label of the lobby page shows `text`.
     virtual void setLabelText(const char*, const char*) {}
+    // The yes/no box asks `question`; its yes comes back as kickAskedPlayer.
+    virtual void askYesNo(const char*) {}
+    // The lobby's track is the campaign race in `slot` of `map`.
+    virtual void showLobbyTrack(uint32_t, uint32_t) {}
 };
 
 // The multiplayer lobby of the menu: hosting and joining a LAN game, the
@@ -53,6 +57,9 @@ public:
     // writes its connection events into.
     void setEnvironment(IScriptEnvironment* environment) { menuEnvironment = environment; }
 
+    // A new visit of the lobby starts from empty settings and slots; the
+    // human and confirmed flags stay.
+    void resetLobbyState();
     void hostGame();
     // The lobby page's buttons and their labels for the host or a player.
     void showLobbyButtons(bool host);
@@ -65,7 +72,18 @@ public:
     void stepLobbyStartRace();
     void stepMultiplayerLobbyReturn(float frameTime);
     void sendChatMessage();
+    // The host asks whether to kick the player of the slot named by the
+    // argument (1-4, or "kick.002" ... "kick.005"); false when the slot holds
+    // no joined player.
+    bool askKick(const char* argument);
+    // The yes of the kick question: the game server drops that player.
+    void kickAskedPlayer();
     void setReady(bool ready);
+    // The host's start: the LAN race once every other player is ready, or,
+    // with no one joined, a free race on the lobby's settings against its AI
+    // players. Returns what it started.
+    enum tHostStart { START_NOTHING, START_LAN_RACE, START_FREE_RACE };
+    tHostStart hostStart();
 
     // Stops the organizer and takes the menu's members back from it and from
     // the game server, while the menu environment still lives.
@@ -104,6 +122,7 @@ private:
     void collectChat();
     void drawStartPoints();
     void snapshotValues();
+    void showTrackChange();
 
     cBrevoldTrackMenuScriptNativeStruct* record = nullptr;
     IBrevoldTrackLobbyMenu* menu = nullptr;

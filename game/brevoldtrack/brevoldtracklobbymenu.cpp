@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/brevoldtrack/brevoldtracklobby.h"
+#include "game/brevoldtrack/brevoldtrackfields.h"
 #include "game/brevoldtrack/brevoldtrackmenuscript.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackprofile.h"
@@ -73,6 +74,21 @@ public:
         label->needsRefresh = 1;
     }
 
+    void askYesNo(const char* question) override { script.getPages().showAreYouSureBox(question); }
+    void showLobbyTrack(uint32_t map, uint32_t slot) override
+    {
+        if (!record) return;
+        record->selectedLevelID = int32_t(map);
+        record->selectedRaceID = int32_t(slot);
+        record->currRaceID = record->lobbyLocation;
+        char key[32];
+        std::snprintf(key, sizeof(key), "LevelName_%02d", int(map));
+        std::snprintf(record->currMapName, sizeof(record->currMapName), "%s", brevoldfields::localised(key));
+        const char* race = globalBrevoldTrackUnlockTables.races[record->lobbyLocation].name.c_str();
+        std::snprintf(record->raceName1, sizeof(record->raceName1), "%s", brevoldfields::localised(race));
+        KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::changeMap", "Lobby track: %s", race);
+    }
+
     cBrevoldTrackMenuScript& script;
     cBrevoldTrackMenuScriptNativeStruct* record = nullptr;
 };
@@ -85,9 +101,33 @@ void cBrevoldTrackMenuScript::runLobbyCommand(const tMenuAction& action, void* c
     cBrevoldTrackMenuScriptNativeStruct* menu = script ? script->record : nullptr;
     if (!menu) return;
     cBrevoldTrackLobby& lobby = script->lobby;
-    if (action.command == MENU_ACTION_SEND_CHAT_MESSAGE) {
-        lobby.sendChatMessage();
+    auto& pages = script->getPages();
+    switch (action.command) {
+    case MENU_ACTION_SEND_CHAT_MESSAGE: lobby.sendChatMessage(); return;
+    case MENU_ACTION_ENTER_CHAT_MESSAGE: {
+        // A line starts with the player's name, however the lobby was reached.
+        if (!script->lobbyMenu) return;
+        char prefix[sizeof(menu->lobbyChatInputField)];
+        std::snprintf(prefix, sizeof(prefix), "%s: ", script->lobbyMenu->getProfileName());
+        if (std::strncmp(menu->lobbyChatInputField, prefix, std::strlen(prefix)) != 0)
+            std::snprintf(menu->lobbyChatInputField, sizeof(menu->lobbyChatInputField), "%s", prefix);
+        if (pages.setActiveInputField("lobbychat_07")) pages.setActivePagePoint("chat");
         return;
+    }
+    case MENU_ACTION_CANCEL_CHAT_MESSAGE: {
+        tMenuPage* page = pages.getActivePage();
+        const char* point = pages.getActiveInputField() ? "chat" : "back";
+        if (page && page->findPoint(point)) pages.setActivePagePoint(point);
+        pages.closeInputField();
+        return;
+    }
+    case MENU_ACTION_KICK:
+        if (action.argument == KICK_ANSWER_YES)
+            lobby.kickAskedPlayer();
+        else
+            lobby.askKick(action.argument.c_str());
+        return;
+    default: break;
     }
     if (action.command != MENU_ACTION_SET_READY_FLAG) return;
     auto* server = kernelService<cGameServer>(ClassID::GAME_SERVER);
@@ -98,13 +138,8 @@ void cBrevoldTrackMenuScript::runLobbyCommand(const tMenuAction& action, void* c
         lobby.setReady(toggle ? own == 0 : std::atoi(action.argument.c_str()) != 0);
         return;
     }
-    // The host's point of the same place starts the race once another player is ready.
-    int32_t ready = 0;
-    for (uint32_t k = 0; k < cBrevoldTrackLobby::NUM_SLOTS; ++k) ready += cBrevoldTrackLobby::slotReady(*menu, k) ? 1 : 0;
-    if (menu->lobbyStartRace == 0 && ready > menu->lobbyAiNumber + 1) {
-        menu->lobbyStartRace = 1;
-        server->disconnectByAddress("255.255.255.255");
-    }
+    // The host's point of the same place starts the race.
+    lobby.hostStart();
 }
 
 void cBrevoldTrackMenuScript::stepLobbyPages(IScriptEnvironment* environment, float frameTime)
@@ -134,6 +169,7 @@ void cBrevoldTrackMenuScript::stepLobbyPages(IScriptEnvironment* environment, fl
     // Coming to the lobby from the server list hosts, or joins the server chosen.
     if (page == LOBBY_PAGE && page != lastPage && record->lobbyState != 3 && record->playerRole == 0 &&
         record->serverToConnectIP == 0xFFFFFFFFu && record->lobbyToConnect == 0) {
+        lobby.resetLobbyState();
         const tMenuPage* previous = pages.getPreviousPage();
         const tMenuPoint* chosen = previous ? previous->activePoint : nullptr;
         int server = -1;

@@ -175,6 +175,9 @@ struct tMenuPoint {
     uint8_t disabled = 0;
 };
 
+// The argument of the kick command that carries the yes of its question.
+constexpr const char* KICK_ANSWER_YES = "yes";
+
 struct tMenuAction {
     std::string pointId;
     uint16_t key = 0;

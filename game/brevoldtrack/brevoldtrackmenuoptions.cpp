@@ -280,6 +280,24 @@ bool cBrevoldTrackMenuOptionPages::setActiveInputField(const char* id)
     return true;
 }
 
+void cBrevoldTrackMenuOptionPages::closeInputField()
+{
+    if (activeInputField)
+        if (char* text = fieldText(*activeInputField)) hideCursor(text);
+    activeInputField = nullptr;
+}
+
+void cBrevoldTrackMenuOptionPages::updateChatSendLabel()
+{
+    tMenuPage* page = getActivePage();
+    tMenuLabel* label = page && record ? page->findLabel("lobbychat_09") : nullptr;
+    if (!label) return;
+    const size_t length = strnlen(record->lobbyChatInputField, sizeof(record->lobbyChatInputField));
+    if (length > 1) return;
+    label->skipOnNavigation = length == 0 ? 1 : 0;
+    label->needsRefresh = 1;
+}
+
 void cBrevoldTrackMenuOptionPages::hideCursor(char* text)
 {
     if (!inputCursorShown || !text) return;
@@ -379,6 +397,7 @@ void cBrevoldTrackMenuOptionPages::inputFieldHandleKeyEvent(int32_t code)
             return;
         }
         hideCursor(text);
+        if (lobby) sendLobbyCommand(MENU_ACTION_CANCEL_CHAT_MESSAGE);
         if (lobby) activeInputField = nullptr;
     } else if (key == KEY_ENTER || key == KEY_PAD_ENTER || key == KEY_PAD_CONFIRM) {
         hideCursor(text);
@@ -394,6 +413,7 @@ void cBrevoldTrackMenuOptionPages::inputFieldHandleKeyEvent(int32_t code)
     } else if (key == KEY_BACKSPACE) {
         hideCursor(text);
         if (length > activeInputField->cursor) text[length - 1] = '\0';
+        if (lobby) updateChatSendLabel();
     } else {
         char typed = menuInputCharacter(key, shift);
         if (key == PAD_STEP_FORWARD || key == PAD_STEP_BACK) {
@@ -424,6 +444,7 @@ void cBrevoldTrackMenuOptionPages::inputFieldHandleKeyEvent(int32_t code)
             text[at] = typed;
             text[at + 1] = '\0';
         }
+        if (lobby) updateChatSendLabel();
     }
     inputCursorShown = 0;
     inputCursorTimer = 0.0f;
@@ -468,9 +489,11 @@ void cBrevoldTrackMenuOptionPages::confirmField(char* text)
         }
         showMessageBox(localised("New profile created:"), name);
     } else if (page->name == "MultiplayerLobby") {
-        // The lobby sends the line; the field starts again with the player's name.
-        const char* own = players ? players->getProfileName(cBrevoldTrackProfile::ACTIVE_PROFILE) : "";
-        std::snprintf(record->lobbyChatInputField, sizeof(record->lobbyChatInputField), "%s: ", own ? own : "");
+        // The lobby sends the line and starts the field again with the
+        // player's name; the field stays open for the next line.
+        sendLobbyCommand(MENU_ACTION_SEND_CHAT_MESSAGE);
+        if (activeInputField)
+            activeInputField->cursor = uint32_t(strnlen(record->lobbyChatInputField, sizeof(record->lobbyChatInputField)));
     }
 }
 
@@ -676,6 +699,9 @@ void cBrevoldTrackMenuOptionPages::confirmAreYouSure()
         profileAction("delete");
     else if ((asked->name == "Controls" || asked->name == "Audio") && std::strcmp(point, "defaults") == 0)
         resetOptionsPage(asked->name.c_str());
+    else if (asked->name == "MultiplayerLobby" && std::strncmp(point, "kick.", 5) == 0)
+        // Only the kick question of the lobby kicks; its other questions do not.
+        sendLobbyCommand(MENU_ACTION_KICK, KICK_ANSWER_YES);
 }
 
 // ---- Options ----

@@ -138,6 +138,10 @@ public:
     void hideCursor(char* text);
     void inputFieldHandleKeyEvent(int32_t code);
     const tMenuInputField* getActiveInputField() const { return activeInputField; }
+    // The active field closes, its cursor mark removed.
+    void closeInputField();
+    // The lobby's send label can be reached only while the chat line holds text.
+    void updateChatSendLabel();
     bool isCursorShown() const { return inputCursorShown != 0; }
 
     void refreshProfilePage();

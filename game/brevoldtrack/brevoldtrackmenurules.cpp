@@ -244,11 +244,23 @@ void cBrevoldTrackMenuRules::runCommand(tMenuAction& action)
     case MENU_ACTION_CHANGE_MAP: changeMap(action.argument.c_str()); break;
     case MENU_ACTION_CHANGE_RACE: changeRace(action.argument.c_str()); break;
     case MENU_ACTION_SET_READY_FLAG:
+    case MENU_ACTION_KICK:
+    case MENU_ACTION_ENTER_CHAT_MESSAGE:
+    case MENU_ACTION_CANCEL_CHAT_MESSAGE:
     case MENU_ACTION_SEND_CHAT_MESSAGE:
         if (lobbyCommand) lobbyCommand(action, lobbyCommandContext);
         break;
     default: cBrevoldTrackMenuPages::runCommand(action); break;
     }
+}
+
+void cBrevoldTrackMenuRules::sendLobbyCommand(int32_t command, const char* argument)
+{
+    tMenuAction action;
+    action.command = command;
+    action.hasArgument = argument != nullptr;
+    if (argument) action.argument = argument;
+    if (lobbyCommand) lobbyCommand(action, lobbyCommandContext);
 }
 
 void cBrevoldTrackMenuRules::changeMap(const char* command)

@@ -72,6 +72,8 @@ protected:
     bool runPageRules(tMenuAction& action, uint32_t key) override;
     void runCommand(tMenuAction& action) override;
     void onPageShown(tMenuPage& page) override;
+    // Hands a lobby command to the lobby, as a page action would.
+    void sendLobbyCommand(int32_t command, const char* argument = nullptr);
 
 private:
     bool startRaceRules(tMenuAction& action);

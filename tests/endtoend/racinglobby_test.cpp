@@ -1,7 +1,8 @@
 // Two racing-game programs on one machine meet in a LAN lobby: one hosts
 // from the multiplayer page by keys, the other joins by the address and
-// port on its command line; both see the other's car, and both run the
-// race start once the joined player is ready and the host starts. Then they
+// port on its command line; both see the other's car, the host shows the
+// chat line the joined player types, and both run the race start once the
+// joined player is ready and the host starts. Then they
 // race one lap against each other (each car handed to the AI driver), both
 // end with the same standings and both go back to the lobby.
 
@@ -125,9 +126,19 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     ASSERT_TRUE(host.waitForLog("Lobby slot 1:", 20s)) << host.log() << client.log();
     ASSERT_TRUE(client.waitForLog("Lobby slot 0 (ready): ", 20s)) << client.log();
 
-    // The joined player marks himself ready, then the host starts.
+    // The joined player types a chat line, which the host shows; then he
+    // closes the chat field, marks himself ready, and the host starts.
     ASSERT_TRUE(client.waitForLog("Load finished: joinToServerFromSteamStartMenu", 10s)) << client.log();
     ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
+    press(display, "Down");
+    ASSERT_TRUE(pressUntil(display, client, "Return", "Active input field: lobbychat_07", 10s)) << client.log();
+    press(display, "h");
+    press(display, "i");
+    press(display, "Return");
+    ASSERT_TRUE(host.waitForLog("Lobby chat line 0: ", 10s)) << host.log() << client.log();
+    EXPECT_NE(lineAfter(host.log(), "Lobby chat line 0: ").find(": HI"), std::string::npos) << host.log();
+    press(display, "Escape");
+    press(display, "Up");
     press(display, "Return");
     ASSERT_TRUE(host.waitForLog("Lobby slot 1 (ready): ", 10s)) << host.log() << client.log();
     ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();

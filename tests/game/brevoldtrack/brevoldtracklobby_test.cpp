@@ -14,6 +14,7 @@
 #include "game/brevoldtrack/brevoldtracklobby.h"
 #include "game/brevoldtrack/brevoldtrackmenuscript.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "kernel/kerneltimer.h"
@@ -74,10 +75,13 @@ struct cMenuRecorder : IBrevoldTrackLobbyMenu {
     void setObjectVisible(const char* name, bool visible) override { visibleObjects[name] = visible; }
     void playSound(const char*) override {}
     const char* getProfileName() override { return profile.c_str(); }
+    void askYesNo(const char* text) override { question = text; }
+    void showLobbyTrack(uint32_t map, uint32_t slot) override { tracks.emplace_back(map, slot); }
 
-    std::string profile, page;
+    std::string profile, page, question;
     std::vector<std::string> sequences, messages;
     std::map<std::string, bool> disabledPoints, visibleObjects;
+    std::vector<std::pair<uint32_t, uint32_t>> tracks;
 };
 
 // One machine of a LAN lobby: its game server, its organizer and its menu record.
@@ -274,6 +278,91 @@ TEST_F(LobbyOverLan, AClientCannotWriteTheHostsSettingsOrOtherSlots)
     pumpUntil([] { return false; }, 30);
     EXPECT_EQ(host->record->lobbyLocation, 2);
     EXPECT_EQ(host->record->lobbyPlayer0Car, 3);
+}
+
+TEST_F(LobbyOverLan, TheHostKicksAJoinedPlayerAfterTheQuestion)
+{
+    hostAndJoin();
+    // Only a slot holding a joined player can be asked about, and only by the host.
+    struct tCase {
+        const char* argument;
+        bool asked;
+    } cases[] = {{"0", false}, {"kick.001", false}, {"2", false}, {"5", false}, {"x", false}, {"1z", false},
+                 {"1", true},  {"kick.002", true}};
+    for (const tCase& c : cases) {
+        host->menu.question.clear();
+        EXPECT_EQ(host->lobby.askKick(c.argument), c.asked) << c.argument;
+        EXPECT_EQ(!host->menu.question.empty(), c.asked) << c.argument;
+    }
+    EXPECT_EQ(host->menu.question, "Do you really want to kick Bob?");
+    EXPECT_EQ(host->record->playerToKick, 1);
+    EXPECT_FALSE(client->lobby.askKick("1"));
+
+    // The answer yes drops the player: the host's lobby loses him, and he is
+    // told why he left.
+    host->lobby.kickAskedPlayer();
+    EXPECT_EQ(host->record->playerToKick, -1);
+    ASSERT_TRUE(pumpUntil([&] { return client->record->lobbyState == 4; }, 600));
+    EXPECT_EQ(client->menu.page, "Multiplayer");
+    EXPECT_EQ(client->menu.messages, std::vector<std::string>{"multi_kicked_line1"});
+    ASSERT_TRUE(pumpUntil([&] { return host->record->nLobbyPlayer == 1; }));
+    EXPECT_EQ(host->record->lobbyPlayer1Human, 0);
+    // A second yes without a question kicks nobody.
+    host->lobby.kickAskedPlayer();
+}
+
+TEST_F(LobbyOverLan, TheHostsTrackChangeShowsOnTheClient)
+{
+    hostAndJoin();
+    client->menu.tracks.clear();
+    host->record->lobbyLocation = campaignSlotRace(2, 3);
+    ASSERT_TRUE(pumpUntil([&] { return !client->menu.tracks.empty(); }));
+    pumpUntil([] { return false; }, 10);
+    // Shown once on each machine, on the map and in the slot that hold the race.
+    const std::vector<std::pair<uint32_t, uint32_t>> shown{{2, 3}};
+    EXPECT_EQ(client->menu.tracks, shown);
+    EXPECT_EQ(host->menu.tracks.back(), shown.back());
+    EXPECT_EQ(client->record->prevLobbyLocation, host->record->lobbyLocation);
+}
+
+TEST_F(LobbyOverLan, TheHostsStartByWhoIsInTheLobby)
+{
+    // Alone, the host starts a free race only against AI players.
+    struct tCase {
+        int32_t aiPlayers;
+        cBrevoldTrackLobby::tHostStart started;
+    } cases[] = {{0, cBrevoldTrackLobby::START_NOTHING}, {2, cBrevoldTrackLobby::START_FREE_RACE}};
+    for (const tCase& c : cases) {
+        host->record->lobbyAiNumber = c.aiPlayers;
+        host->record->lobbyEnvironment = 1;
+        host->record->selectedLevelID = 2;
+        host->record->selectedRaceID = 1;
+        host->menu.sequences.clear();
+        host->lobby.hostGame();
+        host->lobby.stepLobby(0.02f);
+        EXPECT_EQ(host->lobby.hostStart(), c.started) << c.aiPlayers;
+        const bool free = c.started == cBrevoldTrackLobby::START_FREE_RACE;
+        EXPECT_EQ(host->menu.sequences.size(), free ? 1u : 0u) << c.aiPlayers;
+        EXPECT_EQ(host->record->lobbyState, free ? 0 : 3) << c.aiPlayers;
+        if (free) {
+            EXPECT_EQ(host->record->gameType, 1);
+            EXPECT_EQ(host->record->freePlayAiPlayers, 2);
+            EXPECT_EQ(host->record->freePlayEnvironment, 1);
+            EXPECT_EQ(host->record->lobbyLocation, campaignSlotRace(2, 1));
+            EXPECT_EQ(host->record->playerRole, cBrevoldTrackLobby::LOBBY_NONE);
+        }
+    }
+
+    // With a joined player, the start waits for him to be ready.
+    host->record->lobbyAiNumber = 0;
+    hostAndJoin();
+    EXPECT_EQ(host->lobby.hostStart(), cBrevoldTrackLobby::START_NOTHING);
+    EXPECT_EQ(host->record->lobbyStartRace, 0);
+    client->lobby.setReady(true);
+    ASSERT_TRUE(pumpUntil([&] { return host->record->lobbyPlayer1Ready == 1; }));
+    EXPECT_EQ(host->lobby.hostStart(), cBrevoldTrackLobby::START_LAN_RACE);
+    EXPECT_EQ(host->record->lobbyStartRace, 1);
+    EXPECT_EQ(client->lobby.hostStart(), cBrevoldTrackLobby::START_NOTHING);
 }
 
 TEST_F(LobbyOverLan, LostHostEndsTheLobbyWithAMessage)
