@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
-#include <algorithm>
 #include <vector>
 
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackcarcontrolscript.h"
 #include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
 #include "game/brevoldtrack/racegamefixture.h"
@@ -94,7 +93,7 @@ TEST_F(BrevoldTrackAiDriving, EveryCarFinishesThreeLapsOfEveryTrack)
         {"level_02_ai_race", "car_02 car_03 car_01 car_02 car_03"},
     };
     for (const auto& race : races) {
-        const std::vector<tCarRecord> cars = runRace(race.race, 60000);
+        const std::vector<tCarRecord> cars = runRace(race.race, 20000);
         ASSERT_EQ(cars.size(), 5u) << race.race;
         for (size_t i = 0; i < cars.size(); ++i) {
             const tCarRecord& r = cars[i];
@@ -104,9 +103,10 @@ TEST_F(BrevoldTrackAiDriving, EveryCarFinishesThreeLapsOfEveryTrack)
             // by then every other car has at least two behind it.
             EXPECT_GE(r.laps, i == 0 ? 4 : 3); // the start line, then the laps
             EXPECT_GT(r.slowestLapSeconds, 0.0f);
-            EXPECT_LT(r.slowestLapSeconds, 60.0f);
-            EXPECT_LE(r.resets, 4);
-            EXPECT_LE(r.maxStandingSeconds, 5.1f);
+            EXPECT_LT(r.slowestLapSeconds, 45.0f);
+            EXPECT_LE(r.resets, 2); // a brush with a wall now and then, no more
+            // A car held against a wall is put back on the route after a second.
+            EXPECT_LE(r.maxStandingSeconds, 2.5f);
         }
     }
 }
