@@ -455,6 +455,7 @@ void cTarmol2::init(const char* commandLine, cPerspective* newPerspective, IView
         if (mainRenderTarget) mainRenderTarget->setSortMode(IRenderTarget::SORT_BY_Z);
     }
     createTopDisplay();
+    initCursor();
 
     tarmolStartSound(g);
     if (profile) {
@@ -905,6 +906,7 @@ void cTarmol2::shutdown()
         delete camera;
         camera = nullptr;
     }
+    killCursor();
     destroyTopDisplay();
     if (mainRenderTarget) {
         if (IRender* render = getRender()) render->destroyRenderTarget(mainRenderTarget);

@@ -8,6 +8,7 @@ class cMenu;
 class cTarmolCamera;
 class ICursor;
 class IDisplay;
+class IMaterial;
 class ILevel;
 class IObject;
 class IRenderTarget;
@@ -45,7 +46,7 @@ public:
     void shutdown() override;
     ICamera* getCamera() override;
 
-    ICursor* getCursor() const override { return nullptr; }
+    ICursor* getCursor() const override { return cursor; }
     ILevel* getLevel() const override { return level; }
     IRenderTarget* getRenderTarget() const override { return mainRenderTarget; }
 
@@ -129,6 +130,8 @@ private:
     void registerNativeStructs();
     void initProfiles(bool loadLevel);
     void initLocalization();
+    void initCursor();
+    void killCursor();
     void createTopDisplay();
     void destroyTopDisplay();
     void registerHotkeys();
@@ -155,6 +158,8 @@ private:
     IRenderTarget* windowRenderTarget = nullptr;
     IRenderTarget* mainRenderTarget = nullptr;
     IDisplay* topDisplay = nullptr;
+    ICursor* cursor = nullptr;
+    IMaterial* cursorMaterial = nullptr;
     IScriptComponent* levelScriptComponent = nullptr;
     IScriptComponent* playerControlScriptComponent = nullptr;
     IScriptComponent* hudScriptComponent = nullptr;

@@ -13,6 +13,7 @@
 #include "base/scene/uvanim.h"
 #include "game/common/optionalfield.h"
 #include "game/common/tarmolcapturearea.h"
+#include "game/tarmol2/tarmol2powerupcountdown.h"
 #include "implementation/base/icursor.h"
 #include "implementation/base/igeometry.h"
 #include "implementation/base/igraph.h"
@@ -498,6 +499,7 @@ void cTarmol2GameScript::init(IScriptEnvironment* environment)
         if (sounds) stmp->powerupDissolveSounds[i] = sounds->createSoundInstance("powerup_dissolve");
         stmp->powerupTimeLeft[i] = 0.0f;
     }
+    tarmol2CreatePowerupCountdowns(stmp);
 
     // 16. Power-up settings, then what this level may offer.
     stmp->powerupFrames = 31;
@@ -645,6 +647,7 @@ void cTarmol2GameScript::exit(IScriptEnvironment* environment)
     }
     for (ISoundInstance*& instance : stmp->powerupDissolveSounds) instance = nullptr;
     stmp->countdownSound = nullptr;
+    tarmol2ReleasePowerupCountdowns(stmp);
     releaseMovingTexts(stmp);
     freeGraphPoints(&stmp->wallPoints, &stmp->nWallPoints, &stmp->nWalls);
     freeGraphPoints(&stmp->waterPoints, &stmp->nWaterPoints, &stmp->nWaters);
@@ -1336,10 +1339,15 @@ void cTarmol2GameScript::stepPowerups(tRecord* stmp)
         if (!(tutorial && type == 0)) stmp->powerupTimeLeft[slot] -= dt;
         if (stmp->powerupTimeLeft[slot] <= 0.0f) {
             hide(stmp->level, stmp->powerupObjs[slot]);
+            tarmol2ClearPowerupCountdown(stmp, slot);
             continue;
         }
         const bool timed = type == 1 || type == 4 || type == 5 || type == 6 || type == 8 || type == 9;
-        if (timed && stmp->powerupTimeLeft[slot] <= 3.0f) {
+        const bool expiring = timed && stmp->powerupTimeLeft[slot] <= 3.0f;
+        // A slot that took a new effect drops the digits of the one before.
+        if (!expiring) tarmol2ClearPowerupCountdown(stmp, slot);
+        if (expiring) {
+            tarmol2ShowPowerupCountdown(stmp, slot, stmp->powerupTimeLeft[slot]);
             if (ISoundInstance* dissolve = stmp->powerupDissolveSounds[slot]) {
                 const int32_t state = dissolve->getState();
                 if (state == ISoundInstance::STATE_NOT_PLAYING) dissolve->play();

@@ -684,6 +684,7 @@ void cTarmol2PlayerControlScript::stepMoving(tRecord* stmp, float dt)
     move.speed = stmp->speed * factor;
     const uint32_t crossingsBefore = move.lineCrossings;
     const bool wasCapturing = stmp->isCapturing;
+    const uint8_t directionBefore = stmp->prevMovingDir;
     move.step(dt);
 
     stmp->capturingLinePointArray.count = move.lineCount;
@@ -727,6 +728,7 @@ void cTarmol2PlayerControlScript::stepMoving(tRecord* stmp, float dt)
 
     ISound* sounds = sound();
     if (!sounds) return;
+    playTurningSound(stmp, directionBefore, wasCapturing);
     if (stmp->lastMovedDir == M::NONE) {
         pauseWalkingSound(stmp);
         return;
@@ -740,6 +742,19 @@ void cTarmol2PlayerControlScript::stepMoving(tRecord* stmp, float dt)
             walking->setPitch(stmp->movementSpeed / BASE_SPEED - 1.0f);
         }
     }
+}
+
+void cTarmol2PlayerControlScript::playTurningSound(tRecord* stmp, uint8_t directionBefore, bool wasCapturing)
+{
+    if (stmp->avatarId != 3 && stmp->avatarId != 4) return;
+    // A step that moved on the line in a new direction made a corner of it.
+    if (!wasCapturing || !stmp->isCapturing || stmp->prevMovingDir == M::NONE || stmp->prevMovingDir == directionBefore)
+        return;
+    ISound* sounds = sound();
+    if (!sounds) return;
+    char cue[32];
+    std::snprintf(cue, sizeof(cue), "turningSound%u", unsigned(krvRand() % 3));
+    sounds->playSound(cue);
 }
 
 void cTarmol2PlayerControlScript::stepAnimations(tRecord* stmp, float dt)

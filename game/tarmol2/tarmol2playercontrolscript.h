@@ -162,6 +162,10 @@ public:
     static void stepMoving(cTarmol2PlayerControlScriptNativeStruct* stmp, float dt);
     static void stepAnimations(cTarmol2PlayerControlScriptNativeStruct* stmp, float dt);
     static void stepCamera(cTarmol2PlayerControlScriptNativeStruct* stmp, float dt);
+    // Avatars 3 and 4 make one of their turning sounds at each corner of their line;
+    // `directionBefore` is the direction of the pass before this one.
+    static void playTurningSound(cTarmol2PlayerControlScriptNativeStruct* stmp, uint8_t directionBefore,
+                                 bool wasCapturing);
     static void stepStartRing(cTarmol2PlayerControlScriptNativeStruct* stmp, float dt);
     static void setPlayerPosition(cTarmol2PlayerControlScriptNativeStruct* stmp, float x, float y);
     static void resetCapturingLine(cTarmol2PlayerControlScriptNativeStruct* stmp);

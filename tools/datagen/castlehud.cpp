@@ -1,7 +1,7 @@
 // The castle HUD's dialog pieces as flat coloured quads: the parchment
 // panels, the buttons in their normal and highlighted colours, the stars, the
-// perfect badge, the lose reasons, the monster descriptions and the capture
-// indicator. The HUD level "levels/hud/hud.klf" places them.
+// perfect badge, the lose reasons, the monster descriptions, the capture
+// indicator and the banner of an unlocked achievement with its icon. The HUD level "levels/hud/hud.klf" places them.
 #include <string>
 
 #include "output.h"
@@ -54,6 +54,9 @@ const tHudPiece PIECES[] = {
     {"title", "title", 150, 18},
     {"hint_background", "parchment_dark", 320, 120},
     {"capture_indicator", "indicator", 10, 10},
+    {"achievement_banner", "parchment", 220, 44},
+    {"achievement_title", "title", 120, 8},
+    {"achievement_icon", "star", 30, 30},
 };
 
 } // namespace

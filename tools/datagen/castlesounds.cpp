@@ -73,6 +73,11 @@ std::vector<tCue> castleCues()
     add("bird", melody({{2637, 0.04}, {0, 0.02}, {3136, 0.05}}, false), false, -8.0f);
     add("bird_zombie", melody({{3136, 0.05}, {2093, 0.05}, {1047, 0.12}}, true), false, -6.0f);
     add("gopher", burst(0.2, 0.04, 1200, 200, 0.9, seed++), false, -4.0f);
+    // Three short grunts, one of which two of the avatars make at each corner of their line.
+    for (int i = 0; i < 3; ++i) {
+        const tSamples grunt = burst(0.18 + 0.04 * i, 0.04, 900 + 200 * i, 120, 0.8, 9001u + uint32_t(i));
+        add("turningSound" + std::to_string(i), grunt, false, -6.0f);
+    }
     return list;
 }
 

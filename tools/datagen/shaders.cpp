@@ -27,26 +27,27 @@ struct tSource {
     bool damage;      // darkens with the car's damage unless NO_DAMAGE
     bool additive;    // the texture's brightness is the colour (flames, lines)
     bool fades;       // drawn as bright as the draw's "visibility" (an occluded flare fades)
+    bool scrolls;     // the texture moves by the material's animated UV offset
 };
 
 const tSource SOURCES[] = {
-    {"car", "A car's painted body: lit, glossy with REFLECTION.", LIT, 1.0f, 0.0f, true, false, false},
-    {"glass", "A car's windows: dark, see-through and glossy.", LIT, 0.45f, 0.0f, true, false, false},
-    {"wheel", "A car's wheels and tyres: lit, matt.", LIT, 1.0f, 0.0f, true, false, false},
-    {"inner", "A car's inside seen through the windows: lit, dim.", LIT, 1.0f, 0.0f, true, false, false},
-    {"sky", "The sky dome: unlit, from the horizon's haze to the zenith's blue.", SKY, 1.0f, 0.0f, false, false, false},
-    {"flare", "Lens-flare sprites: the texture added on top.", UNLIT_TEXTURED, 1.0f, 0.5f, false, true, true},
-    {"menu", "The menu scene's surfaces and the start lights: lit.", LIT, 1.0f, 0.0f, false, false, false},
-    {"hud", "HUD objects and text: the texture in the material's colour, unlit.", UNLIT_TEXTURED, 1.0f, 0.0f, false, false, false},
-    {"menu_grayscale", "Grey HUD backgrounds: the texture's brightness in the material's colour.", UNLIT_TEXTURED, 1.0f, 0.0f, false, false, false},
-    {"animflame", "The nitro flame strip: the texture added on top, glowing.", UNLIT_TEXTURED, 1.0f, 1.0f, false, true, false},
-    {"additive", "Air lines and other added light: the texture added on top.", UNLIT_TEXTURED, 1.0f, 0.3f, false, true, true},
-    {"minimap", "The minimap's track seen from above: the texture in the material's colour.", UNLIT_TEXTURED, 1.0f, 0.0f, false, false, false},
-    {"minimapDisplay", "The minimap on the HUD: the minimap target's picture, a little see-through.", UNLIT_TEXTURED, 0.85f, 0.0f, false, false, false},
-    {"loading", "The loading screen: the texture as it is.", UNLIT_TEXTURED, 1.0f, 0.0f, false, false, false},
-    {"spotShadow", "The soft dark patch under a car: black, half see-through.", SHADOWED_SPOT, 0.5f, 0.0f, false, false, false},
-    {"draftlines", "The drafting lines behind a car: the texture added on top, glowing.", UNLIT_TEXTURED, 1.0f, 0.8f, false, true, false},
-    {"polygonemitter", "Skid marks and other strips of polygons: the texture darkening the road.", UNLIT_TEXTURED, 0.8f, 0.0f, false, false, false},
+    {"car", "A car's painted body: lit, glossy with REFLECTION.", LIT, 1.0f, 0.0f, true, false, false, false},
+    {"glass", "A car's windows: dark, see-through and glossy.", LIT, 0.45f, 0.0f, true, false, false, false},
+    {"wheel", "A car's wheels and tyres: lit, matt.", LIT, 1.0f, 0.0f, true, false, false, false},
+    {"inner", "A car's inside seen through the windows: lit, dim.", LIT, 1.0f, 0.0f, true, false, false, false},
+    {"sky", "The sky dome: unlit, from the horizon's haze to the zenith's blue.", SKY, 1.0f, 0.0f, false, false, false, false},
+    {"flare", "Lens-flare sprites: the texture added on top.", UNLIT_TEXTURED, 1.0f, 0.5f, false, true, true, false},
+    {"menu", "The menu scene's surfaces and the start lights: lit.", LIT, 1.0f, 0.0f, false, false, false, false},
+    {"hud", "HUD objects and text: the texture in the material's colour, unlit, moved by its UV animation.", UNLIT_TEXTURED, 1.0f, 0.0f, false, false, false, true},
+    {"menu_grayscale", "Grey HUD backgrounds: the texture's brightness in the material's colour.", UNLIT_TEXTURED, 1.0f, 0.0f, false, false, false, false},
+    {"animflame", "The nitro flame strip: the texture added on top, glowing.", UNLIT_TEXTURED, 1.0f, 1.0f, false, true, false, false},
+    {"additive", "Air lines and other added light: the texture added on top.", UNLIT_TEXTURED, 1.0f, 0.3f, false, true, true, false},
+    {"minimap", "The minimap's track seen from above: the texture in the material's colour.", UNLIT_TEXTURED, 1.0f, 0.0f, false, false, false, false},
+    {"minimapDisplay", "The minimap on the HUD: the minimap target's picture, a little see-through.", UNLIT_TEXTURED, 0.85f, 0.0f, false, false, false, false},
+    {"loading", "The loading screen: the texture as it is.", UNLIT_TEXTURED, 1.0f, 0.0f, false, false, false, false},
+    {"spotShadow", "The soft dark patch under a car: black, half see-through.", SHADOWED_SPOT, 0.5f, 0.0f, false, false, false, false},
+    {"draftlines", "The drafting lines behind a car: the texture added on top, glowing.", UNLIT_TEXTURED, 1.0f, 0.8f, false, true, false, false},
+    {"polygonemitter", "Skid marks and other strips of polygons: the texture darkening the road.", UNLIT_TEXTURED, 0.8f, 0.0f, false, false, false, false},
 };
 
 std::string num(float v) { return number(double(v)); }
@@ -95,6 +96,8 @@ std::string shaderText(const tSource& s)
     t += "#ifdef PIXEL_SHADER\n";
     if (s.look == UNLIT_TEXTURED) t += "sampler2D tex0 : register(s0);\n";
     if (s.fades) t += "float visibility;\n";
+    // A frame animation steps through a sheet by this offset; without one it is 0.
+    if (s.scrolls) t += "float4 uvOffset;\n";
     t += "struct PS_OUTPUT\n{\n"
          "    float4 color : COLOR0;\n"
          "    float4 glow : COLOR1;\n"
@@ -102,6 +105,7 @@ std::string shaderText(const tSource& s)
          "PS_OUTPUT main(float4 color : COLOR0, float2 uv : TEXCOORD0, float4 extra : TEXCOORD1)\n{\n"
          "    PS_OUTPUT o;\n"
          "    float4 c = color;\n";
+    if (s.scrolls) t += "    uv += uvOffset.xy;\n";
     switch (s.look) {
     case SKY:
         t += "    c.rgb = lerp(float3(0.75, 0.82, 0.9), float3(0.3, 0.5, 0.85), saturate(extra.y / 300.0));\n";

@@ -14,6 +14,8 @@
 #include "game/tarmol2/tarmol2gravescript.h"
 #include "game/tarmol2/tarmol2hudlabels.h"
 #include "base/text/text.h"
+#include "implementation/base/icursor.h"
+#include "implementation/base/iobject.h"
 #include "base/level/level.h"
 #include "game/tarmol2/tarmol2hudscript.h"
 #include "base/defaultmenuscripts/defaultmenuscripts.h"
@@ -276,6 +278,9 @@ TEST_F(Tarmol2GameOnSampleData, ALevelStartsRunsAndTearsDownToTheBaseline)
         EXPECT_EQ(rules->hudLevel, game.getHudLevel());
         EXPECT_EQ(rules->playerControlScriptEnvironment, game.getPlayerControlScriptComponent()->getEnvironment());
         EXPECT_EQ(player->gameScriptEnvironment, game.getLevelScriptComponent()->getEnvironment());
+        // The pointer, with its material.
+        ASSERT_NE(game.getCursor(), nullptr);
+        EXPECT_NE(game.getCursor()->getMaterial(), nullptr);
         EXPECT_FLOAT_EQ(player->initPosition[0], 640.0f);
         EXPECT_FLOAT_EQ(player->initPosition[1], 96.0f);
         EXPECT_FLOAT_EQ(player->initPosition[2], 60.0f);
@@ -285,6 +290,12 @@ TEST_F(Tarmol2GameOnSampleData, ALevelStartsRunsAndTearsDownToTheBaseline)
         // The rules took the field as the level edge once they ran.
         EXPECT_NE(rules->captureArea, nullptr);
         EXPECT_GT(rules->totalLevelAreaSize, 1224.0f * 676.0f - 1.0f);
+        // The HUD level's achievement banner; a countdown text a power-up slot.
+        EXPECT_NE(rules->achievementUnlockedObjects[0], nullptr);
+        EXPECT_NE(rules->achievementUnlockedObjects[1], nullptr);
+        EXPECT_NE(rules->achievementUnlockedText, nullptr);
+        for (IObject* icon : rules->achievementUnlockedIcons) EXPECT_NE(icon, nullptr);
+        for (cText* countdown : rules->powerupTimeLeftText) EXPECT_NE(countdown, nullptr);
 
         game.killGame();
         EXPECT_EQ(game.getLevel(), nullptr);
@@ -295,6 +306,7 @@ TEST_F(Tarmol2GameOnSampleData, ALevelStartsRunsAndTearsDownToTheBaseline)
         run(5);
         game.shutdown();
         EXPECT_EQ(getKernelFactory(ClassID::CAPTURE_AREA), nullptr);
+        EXPECT_EQ(game.getCursor(), nullptr);
         EXPECT_EQ(liveObjectsButShaders(), baseline);
     }
     EXPECT_EQ(tarmol2, nullptr);

@@ -244,3 +244,43 @@ TEST(Tarmol2DangerIndicators, IndicatorsStandOnTheViewEdgeTowardsTheObject)
     EXPECT_FALSE(tarmol2VisibleRectangle(view, flat, centre, half));
     EXPECT_FALSE(tarmol2VisibleRectangle(nullptr, projection, centre, half));
 }
+
+// A timed effect shows its last three seconds beside its slot, one digit a
+// second; a waiting power-up and a fresh effect show none.
+TEST_F(Tarmol2MovingTexts, AnExpiringEffectCountsItsLastSecondsDown)
+{
+    cText digits;
+    rules->paused = 0;
+    rules->powerupTimeLeftText[1] = &digits;
+    rules->powerupTypes[1] = 4; // a time stop
+    rules->powerupTimeLeft[1] = 3.5f;
+    rules->powerupPos[1][0] = 300.0f, rules->powerupPos[1][1] = 200.0f;
+    const struct {
+        int passes;
+        const char* shown;
+    } timeline[] = {
+        {10, ""},  // 3.3 s left
+        {16, "3"}, // 2.98 s
+        {25, "3"}, // 2.48 s
+        {26, "2"}, // 1.96 s
+        {50, "1"}, // 0.96 s
+        {49, ""},  // run out
+    };
+    for (const auto& t : timeline) {
+        for (int i = 0; i < t.passes; ++i) script.stepPowerups(rules);
+        EXPECT_STREQ(digits.getText(), t.shown) << rules->powerupTimeLeft[1];
+    }
+    // A new effect in the slot drops the old digits at once.
+    rules->powerupTimeLeft[1] = 1.5f;
+    script.stepPowerups(rules);
+    EXPECT_STREQ(digits.getText(), "2");
+    rules->powerupTimeLeft[1] = 10.0f;
+    script.stepPowerups(rules);
+    EXPECT_STREQ(digits.getText(), "");
+    // An extra life (type 2) is no timed effect.
+    rules->powerupTypes[1] = 2;
+    rules->powerupTimeLeft[1] = 2.0f;
+    script.stepPowerups(rules);
+    EXPECT_STREQ(digits.getText(), "");
+    rules->powerupTimeLeftText[1] = nullptr;
+}

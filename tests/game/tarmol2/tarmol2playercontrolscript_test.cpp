@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "game/tarmol2/tarmol2levelobjectfixture.h"
 #include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "game/tarmol2/tarmol2playermovement.h"
 #include "platform/math/vectormath.h"
 
 namespace {
@@ -108,4 +110,45 @@ TEST(Tarmol2PlayerControl, ADeathTakesALifeAndPutsThePlayerBackOnTheLineStart)
     // The protection runs out.
     for (int i = 0; i < 30; ++i) cTarmol2PlayerControlScript::stepAnimations(&p.r, 0.1f);
     EXPECT_FLOAT_EQ(p.r.playerInvulnerableAfterDieTime, 0.0f);
+}
+
+// Avatars 3 and 4 sound one of their three turning cues at each corner of a
+// line; going straight, walking the edge and the other avatars stay quiet.
+TEST(Tarmol2PlayerControl, OnlyTwoAvatarsSoundTheCornersOfTheirLine)
+{
+    createKernelContext();
+    levelobjecttest::cCountingSound sound;
+    setKernelService(ClassID::SOUND, &sound);
+    using M = tTarmol2PlayerMovement;
+    const struct {
+        uint8_t avatar;
+        bool wasCapturing, isCapturing;
+        uint8_t before, now;
+        bool sounds;
+    } cases[] = {
+        {3, true, true, M::UP, M::LEFT, true},       // a corner
+        {4, true, true, M::LEFT, M::DOWN, true},     // a corner
+        {3, true, true, M::UP, M::UP, false},        // straight on
+        {3, false, true, M::NONE, M::UP, false},     // the line's first step
+        {3, false, false, M::UP, M::LEFT, false},    // along the edge
+        {3, true, true, M::UP, M::NONE, false},      // no step this pass
+        {1, true, true, M::UP, M::LEFT, false},      // another avatar
+        {2, true, true, M::UP, M::LEFT, false},
+    };
+    for (const auto& c : cases) {
+        tPlayer p;
+        p.r.avatarId = c.avatar;
+        p.r.isCapturing = c.isCapturing;
+        p.r.prevMovingDir = c.now;
+        sound.played.clear();
+        cTarmol2PlayerControlScript::playTurningSound(&p.r, c.before, c.wasCapturing);
+        ASSERT_EQ(sound.played.size(), c.sounds ? 1u : 0u) << int(c.avatar) << " " << int(c.before) << int(c.now);
+        if (c.sounds) {
+            EXPECT_TRUE(sound.played[0] == "turningSound0" || sound.played[0] == "turningSound1" ||
+                        sound.played[0] == "turningSound2")
+                << sound.played[0];
+        }
+    }
+    setKernelService(ClassID::SOUND, nullptr);
+    destroyKernelContext();
 }
