@@ -10,6 +10,12 @@
 #include "application/editor/editorcamera.h"
 #include "application/profilertool/profilertoolscript.h"
 #include "base/config/configfile.h"
+#include "base/resource/materialmanager.h"
+#include "base/text/fontmanager.h"
+#include "implementation/base/icursor.h"
+#include "implementation/base/ilevel.h"
+#include "implementation/base/iloddata.h"
+#include "implementation/base/imaterial.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/itextfile.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -29,6 +35,10 @@ constexpr uint32_t MESSAGE_ONLY_FORMAT = 128;
 constexpr const char* PROFILER_MARK = " DBG_PROFILER ";
 constexpr uint32_t LINE_SIZE = 1024;
 constexpr double MICROSECONDS = 1e-6;
+constexpr const char* TIMELINE_FONT = "Tahoma";
+constexpr float CURSOR_SCALE = 0.8f;
+constexpr uint8_t TIMELINE_VIEW_SLOT = 1;
+constexpr uint16_t TIMELINE_VIEW_HEIGHT = 60;
 
 // Copies [text, text + length) into a field; false when it had to be cut.
 bool copyField(char* field, size_t fieldSize, const char* text, size_t length)
@@ -201,11 +211,66 @@ bool cProfilerTool::createTimeline()
     target->setCamera(camera);
     if (graph) graph->addLink(camera, target, 1, 0);
 
+    createCursor();
     timeline = new cProfilerTimeline(entries.data(), uint32_t(entries.size()), camera, width, height);
     if (!timeline->createLines(target)) return false;
+    createTimelineView(width);
+    timeline->createTexts(timelineLevel, float(width));
     createProfileToolScript();
     KLOG_MSG(MODULE_APPLICATION, method, "Profiler timeline of %u entries", unsigned(entries.size()));
     return true;
+}
+
+// The level editor's cursor.
+void cProfilerTool::createCursor()
+{
+    auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    cursor = createKernelObject<ICursor>(ClassID::CURSOR);
+    if (!cursor) return;
+    cursorMaterial = materials ? materials->getMaterial("cursor", LOD_KEY_DEFAULT) : nullptr;
+    if (cursorMaterial) cursorMaterial->preload();
+    cursor->setMaterial(cursorMaterial);
+    cursor->setScale(CURSOR_SCALE);
+    cursor->setCursorState(1);
+    if (perspective) perspective->setCursor(cursor);
+}
+
+// The strip along the main view that holds the timeline's texts, on a level of its own.
+void cProfilerTool::createTimelineView(uint16_t width)
+{
+    static const char* method = "cProfilerTool::createTimelineView";
+    if (auto* fonts = kernelService<cFontManager>(ClassID::FONT_MANAGER)) {
+        fonts->setKmfModelFolder("objects");
+        fonts->setKbfModelFolder("objects");
+        fonts->setFontFolder("fonts");
+        fonts->loadFont(TIMELINE_FONT);
+        fonts->setFontLocked(TIMELINE_FONT, true);
+        fontLocked = true;
+    }
+    timelineView = toView(createKernelObject<cBase>(ClassID::VIEW2D));
+    if (!timelineView) {
+        KLOG_ERR(MODULE_APPLICATION, method, "Cannot make the timeline strip");
+        return;
+    }
+    // The view makes its render target once it has its size and its place.
+    timelineView->setSize(width, TIMELINE_VIEW_HEIGHT);
+    timelineView->setPosition(0, 0);
+    if (perspective) perspective->setView(TIMELINE_VIEW_SLOT, timelineView);
+    IRenderTarget* target = timelineView->getRenderTarget();
+    timelineLevel = target ? dynamic_cast<ILevel*>(createKernelObject<cBase>(ClassID::LEVEL)) : nullptr;
+    if (!timelineLevel) {
+        KLOG_ERR(MODULE_APPLICATION, method, "Cannot make the timeline strip's level");
+        return;
+    }
+    if (view)
+        for (uint8_t edge : {IWindowComponent::EDGE_LEFT, IWindowComponent::EDGE_RIGHT, IWindowComponent::EDGE_BOTTOM})
+            timelineView->setHook(view, edge);
+    IRenderTarget* targets[] = {target, nullptr};
+    timelineLevel->setRenderTargets(targets);
+    if (auto* graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH)) {
+        target->insert(graph, 1);
+        if (auto* timer = kernelService<IDependencyNode>(ClassID::TIMER)) graph->addLink(timer, target, 1, 0);
+    }
 }
 
 void cProfilerTool::createProfileToolScript()
@@ -252,6 +317,31 @@ void cProfilerTool::destroyTimeline()
     }
     delete timeline;
     timeline = nullptr;
+    if (timelineView) {
+        IRenderTarget* target = timelineView->getRenderTarget();
+        if (graph && target) {
+            if (auto* timer = kernelService<IDependencyNode>(ClassID::TIMER)) graph->removeLink(timer, target);
+            target->remove(graph);
+        }
+        if (perspective) perspective->setView(TIMELINE_VIEW_SLOT, nullptr);
+    }
+    releaseKernelObject(timelineLevel);
+    timelineLevel = nullptr;
+    releaseKernelObject(dynamic_cast<cBase*>(timelineView));
+    timelineView = nullptr;
+    if (auto* fonts = kernelService<cFontManager>(ClassID::FONT_MANAGER); fonts && fontLocked) {
+        fonts->setFontLocked(TIMELINE_FONT, false);
+        fonts->releaseUnlockedObjects();
+    }
+    fontLocked = false;
+    if (cursor) {
+        if (perspective) perspective->setCursor(nullptr);
+        releaseKernelObject(cursor);
+        cursor = nullptr;
+    }
+    if (auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER); materials && cursorMaterial)
+        materials->releaseMaterial(cursorMaterial);
+    cursorMaterial = nullptr;
     if (camera) {
         IRenderTarget* target = view ? view->getRenderTarget() : nullptr;
         if (target) {

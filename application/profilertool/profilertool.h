@@ -8,6 +8,10 @@
 class cEditorCamera;
 class cProfilerTimeline;
 class IScriptComponent;
+class ICursor;
+class IMaterial;
+class IView;
+class ILevel;
 
 // Reads the profiling lines of an engine log (debug kind DBG_PROFILER: a
 // measured function with its start time and duration in microseconds), sorts
@@ -49,6 +53,8 @@ private:
     bool createTimeline();
     void createProfileToolScript();
     void destroyTimeline();
+    void createCursor();
+    void createTimelineView(uint16_t width);
 
     std::vector<tProfilerEntry> entries;
     cPerspective* perspective = nullptr;
@@ -56,6 +62,11 @@ private:
     cEditorCamera* camera = nullptr;
     cProfilerTimeline* timeline = nullptr;
     IScriptComponent* profileToolScriptComponent = nullptr;
+    ICursor* cursor = nullptr;
+    IMaterial* cursorMaterial = nullptr;
+    IView* timelineView = nullptr;
+    ILevel* timelineLevel = nullptr;
+    bool fontLocked = false;
 
     static cProfilerTool* instance;
 };

@@ -88,6 +88,7 @@ cProfilerTimeline::cProfilerTimeline(const cProfilerTool::tProfilerEntry* e, uin
 
 cProfilerTimeline::~cProfilerTimeline()
 {
+    releaseTexts();
     releaseLines();
 }
 
@@ -175,6 +176,7 @@ int32_t cProfilerTimeline::pickAt(float x, float y) const
 void cProfilerTimeline::onMouseOver(float x, float y)
 {
     hovered = pickAt(x, y);
+    showEntry(0, hovered);
 }
 
 void cProfilerTimeline::onMouseClick(float x, float y, uint8_t buttons)
@@ -192,6 +194,7 @@ void cProfilerTimeline::onMouseClick(float x, float y, uint8_t buttons)
     }
     if (pressed & BUTTON_PICK) {
         picked = pickAt(x, y);
+        showEntry(1, picked);
         if (picked >= 0) {
             const cProfilerTool::tProfilerEntry& e = entries[picked];
             KLOG_MSG(MODULE_APPLICATION, "cProfilerTimeline::onMouseClick", "%s %s start %llu duration %llu", e.module,

@@ -9,6 +9,8 @@ class cEditorCamera;
 class IRenderTarget;
 class IObject;
 class ILineGeometry;
+class ILevel;
+class cText;
 
 // One measurement's bar on the timeline: from x1 to x2 at height y.
 struct tProfilerBar {
@@ -48,6 +50,11 @@ public:
     // The line objects, drawn by the target; false when none could be made.
     bool createLines(IRenderTarget* target);
     void releaseLines();
+    // Two rows of three texts on the timeline strip's level: the entry under
+    // the mouse (row 0) and the one picked with the right button (row 1).
+    void createTexts(ILevel* level, float viewWidth);
+    void releaseTexts();
+    cText* getText(uint32_t row, uint32_t column) const { return row < 2 && column < 3 ? texts[row][column] : nullptr; }
 
     // The mouse calls of a view ("onMouseOver" ...); 1 when handled.
     int32_t callFunction(const char* function, const char* text);
@@ -65,6 +72,8 @@ public:
 private:
     void buildLines();
     int32_t pickAt(float x, float y) const;
+    // The entry's function, start and duration in its colour; none empties the row.
+    void showEntry(uint32_t row, int32_t entry);
 
     const cProfilerTool::tProfilerEntry* entries;
     uint32_t nEntries;
@@ -75,6 +84,7 @@ private:
     IRenderTarget* renderTarget = nullptr;
     IObject* objects[NUM_LINE_COLORS] = {};
     ILineGeometry* geometries[NUM_LINE_COLORS] = {};
+    cText* texts[2][3] = {};
     int32_t hovered = -1;
     int32_t picked = -1;
     float actionStartX = 0.0f;

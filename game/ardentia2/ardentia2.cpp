@@ -37,6 +37,7 @@
 #include "platform/os/paths.h"
 #include "render/camera/wheelcamera.h"
 #include "render/rendercomponent.h"
+#include "sound/isoundinstance.h"
 
 namespace {
 
@@ -259,6 +260,7 @@ void cArdentia2::init(const char*, cPerspective* newPerspective, IView* newView)
     IRenderTarget* viewTarget = view ? view->getRenderTarget() : nullptr;
     const tGlowPasses glow =
         buildGlowPostEffect(ledger, tGlowTargets{mainTarget, glowDownsample, glowGaussian1, glowGaussian2}, viewTarget);
+    createCubeMap();
 
     auto* configLoader = kernelService<cConfigLoader>(ClassID::CONFIG_LOADER);
     KASSERT(MODULE_GAME, METHOD, configLoader != NULL);
@@ -273,13 +275,15 @@ void cArdentia2::init(const char*, cPerspective* newPerspective, IView* newView)
     hotkeyToggleMouseCapture(nullptr);
     if (in) ledger.onUndo([in] { in->releaseMouse(); });
 
-    // The sample data has no sound banks: without its bank the game stays silent.
+    // Without its bank the game stays silent.
     auto* sound = kernelService<ISound>(ClassID::SOUND);
     if (sound && fileExists("Sound/qv2.xgs")) {
         sound->setSoundDirectory("Sound");
         sound->setSoundBank("qv2");
         sound->initialise();
         soundStarted = true;
+    } else if (sound) {
+        KLOG_WRN(MODULE_GAME, METHOD, "No sound bank <%s>: the game plays silent", "Sound/qv2.xgs");
     }
 
     // The level and the car come before the lights: the space partition
@@ -295,6 +299,7 @@ void cArdentia2::init(const char*, cPerspective* newPerspective, IView* newView)
         releaseKernelObject(wheelCamera);
         followCamera = nullptr;
         wheelCamera = nullptr;
+        releaseCubeCamera();
     });
     createLights();
     ledger.addCamera(space, freeCamera, mainTarget);
@@ -330,6 +335,7 @@ void cArdentia2::init(const char*, cPerspective* newPerspective, IView* newView)
     carScript->setObject(chassis);
     ledger.link(timerNode, carScript);
     ledger.link(carScript, car);
+    createWheelEffects();
 
     if (shadowTarget && sunCamera) shadowTarget->setCamera(sunCamera);
     ledger.link(chassis, depthTarget);
@@ -340,6 +346,7 @@ void cArdentia2::init(const char*, cPerspective* newPerspective, IView* newView)
     ledger.link(chassis, followCamera);
     ledger.insert(followCamera);
     ledger.insert(wheelCamera);
+    attachCubeMap();
 
     cameraContainer = ledger.make<cCameraContainer>(ClassID::CAMERA_CONTAINER);
     if (cameraContainer) {
@@ -376,8 +383,22 @@ void cArdentia2::init(const char*, cPerspective* newPerspective, IView* newView)
         wheelView->setLocalPosition(&offset);
         wheelView->setLocalDirection(&direction);
     }
+    // No replay system is built: the named transforms have nowhere to go.
+    if (!getKernelService(ClassID::REPLAY_SYSTEM))
+        KLOG_MSG(MODULE_GAME, METHOD, "No replay system: the car's transforms are not recorded");
     insertGlowPostEffect(ledger, glow);
+    startEngineSound();
     KLOG_MSG(MODULE_GAME, METHOD, "The car stands on <%s>", START_POINT);
+}
+
+// The engine hum loops from the start while the game runs.
+void cArdentia2::startEngineSound()
+{
+    auto* sound = kernelService<ISound>(ClassID::SOUND);
+    if (!sound || !soundStarted) return;
+    engineSound = sound->createSoundInstance(ENGINE_CUE);
+    if (engineSound) engineSound->play();
+    else KLOG_WRN(MODULE_GAME, METHOD, "The sound bank has no cue <%s>", ENGINE_CUE);
 }
 
 void cArdentia2::shutdown()
@@ -388,7 +409,13 @@ void cArdentia2::shutdown()
         KLOG_MSG(MODULE_GAME, "cArdentia2::shutdown", "Car position %.3f %.3f %.3f", double(at.x), double(at.y),
                  double(at.z));
     }
-    if (auto* sound = kernelService<ISound>(ClassID::SOUND); sound && soundStarted) sound->shutdown();
+    auto* sound = kernelService<ISound>(ClassID::SOUND);
+    if (sound && engineSound) {
+        engineSound->stop();
+        sound->releaseSoundInstance(engineSound);
+    }
+    engineSound = nullptr;
+    if (sound && soundStarted) sound->shutdown();
     soundStarted = false;
     if (shadowTarget) shadowTarget->setCamera(nullptr);
     if (carScript) carScript->setCar(nullptr);

@@ -6,6 +6,11 @@
 
 class cCameraContainer;
 class cCarControlScriptComponent;
+class cCubemapCamera;
+class cParticleEmitterOld;
+class IPolygonEmitter;
+class IScriptComponent;
+class ISoundInstance;
 class ICameraFixed;
 class ICameraFollow;
 class ICameraFree;
@@ -25,6 +30,7 @@ public:
     static constexpr const char* CAR_NAME = "car_01";
     static constexpr const char* WHEEL_NAME = "wheel_01";
     static constexpr const char* START_POINT = "startpoint";
+    static constexpr const char* ENGINE_CUE = "engine";
 
     cArdentia2();
     ~cArdentia2() override;
@@ -41,12 +47,21 @@ public:
     cCarControlScriptComponent* getCarScript() const { return carScript; }
     cCameraContainer* getCameraContainer() const { return cameraContainer; }
     IRenderTarget* getMainTarget() const { return mainTarget; }
+    IRenderTarget* getCubeTarget() const { return cubeTarget; }
+    cParticleEmitterOld* getSmokeEmitter(uint32_t wheel) const { return wheel < 4 ? wheelEffects[wheel].smoke : nullptr; }
+    IPolygonEmitter* getSkidEmitter(uint32_t wheel) const { return wheel < 4 ? wheelEffects[wheel].skid : nullptr; }
 
 private:
     void registerHotkeys();
     void createLights();
     bool loadLevelAndCar();
     void releaseCar();
+    void createCubeMap();
+    void attachCubeMap();
+    void releaseCubeCamera();
+    void createWheelEffects();
+    void releaseWheelEffects();
+    void startEngineSound();
 
     cSetupLedger ledger;
     cCameraContainer* cameraContainer = nullptr;
@@ -70,4 +85,15 @@ private:
     IObject* wheels[4] = {nullptr, nullptr, nullptr, nullptr};
     IObject* chassis = nullptr;
     bool soundStarted = false;
+    ISoundInstance* engineSound = nullptr;
+    cCubemapCamera* cubeCamera = nullptr;
+    IRenderTarget* cubeTarget = nullptr;
+    // Smoke and skid marks of one wheel, each emitter with its control script.
+    struct tWheelEffects {
+        cParticleEmitterOld* smoke = nullptr;
+        IScriptComponent* smokeScript = nullptr;
+        IPolygonEmitter* skid = nullptr;
+        IScriptComponent* skidScript = nullptr;
+    };
+    tWheelEffects wheelEffects[4];
 };

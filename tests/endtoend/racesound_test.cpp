@@ -58,3 +58,24 @@ TEST(RaceSound, TheCarsAreHeardWhileTheyDrive)
     EXPECT_GT(loudness, 0.005) << "mix of " << seconds << " s";
     EXPECT_EQ(run.log().find("Failed to open file"), std::string::npos) << run.log();
 }
+
+// The small car game: its engine hum from the "qv2" bank, while its car sets
+// up its wheel smoke and skid marks.
+TEST(RaceSound, TheCarGameIsHeardWhileItsCarDrives)
+{
+    cProgramRun run("korvane", "initArdentia2", true);
+    const std::string mixFile = run.workFile("mix.raw");
+    run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + mixFile});
+    ASSERT_TRUE(run.waitForLog("The car stands on <startpoint>", 60s)) << run.log();
+    EXPECT_NE(run.log().find("Wheel smoke and skid marks on wheels 0 and 2"), std::string::npos) << run.log();
+    EXPECT_NE(run.log().find("No replay system"), std::string::npos) << run.log();
+    std::this_thread::sleep_for(4s);
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    std::ifstream in(mixFile, std::ios::binary);
+    const std::string mix((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const double seconds = double(mix.size()) / double(FRAME_BYTES * RATE);
+    ASSERT_GT(seconds, 2.0) << run.log();
+    EXPECT_GT(rms(mix, seconds - 2.0, seconds - 0.5), 0.005) << "mix of " << seconds << " s";
+    EXPECT_EQ(run.log().find("No sound bank"), std::string::npos) << run.log();
+    EXPECT_EQ(run.log().find("ERR"), std::string::npos) << run.log();
+}

@@ -146,13 +146,27 @@ TEST(ToolScreens, ProfilerToolShowsTheTimelineOfALogAndNavigatesIt)
     EXPECT_LT(secondRow, TIMELINE_WIDTH);
     EXPECT_EQ(drawnColumns(picture, 300, background), 0);
 
-    // The right button on the first row picks its measurement.
+    // The right button on the first row picks its measurement, and the
+    // timeline strip's second row of texts shows it: only those texts change.
     display.mouseMove(window, 300, 10);
-    std::this_thread::sleep_for(150ms);
+    std::this_thread::sleep_for(400ms);
+    const tPicture hovered = captureWindow(display, window);
     display.mouseDown(3);
     std::this_thread::sleep_for(150ms);
     display.mouseUp(3);
     EXPECT_TRUE(run.waitForLog("cLevel::loadAll() start 1000 duration 9000", 5s)) << run.log();
+    std::this_thread::sleep_for(400ms);
+    const tPicture picked = captureWindow(display, window);
+    ASSERT_EQ(picked.width, hovered.width);
+    int32_t changed = 0, changedOutsideStrips = 0;
+    for (int32_t y = 0; y < picked.height; ++y)
+        for (int32_t x = 0; x < picked.width; ++x) {
+            if (colourDistance(picked.at(x, y), hovered.at(x, y)) <= 20) continue;
+            ++changed;
+            if (y >= 60 && y < picked.height - 60) ++changedOutsideStrips;
+        }
+    EXPECT_GT(changed, 40) << run.log();
+    EXPECT_EQ(changedOutsideStrips, 0);
 
     // Dragging with the left button takes the timeline along, 200 pixels down.
     display.mouseMove(window, 600, 300);

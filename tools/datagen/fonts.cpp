@@ -44,6 +44,7 @@ const tFontDesign FONTS[] = {
     {"Otari-Bold_yellow", "DejaVuSans-Bold.ttf", 40.0f, "the castle HUD's score, coloured by the text", "hud"},
     {"Otari-Bold_simple", "DejaVuSans-Bold.ttf", 40.0f, "the castle achievement banner's name line, the HUD's win statistics and questions", "hud"},
     {"EditorTahoma", "DejaVuSans.ttf", 40.0f, "the level editor's right-panel texts", "hud"},
+    {"Tahoma", "DejaVuSans.ttf", 40.0f, "the profiler timeline's texts", "hud"},
 };
 
 constexpr int SHEET_WIDTH = 512;

@@ -32,6 +32,7 @@ int main(int argc, char** argv)
         {"sounds", datagen::generateSounds},
         {"music", datagen::generateMusic},
         {"castle sounds", datagen::generateCastleSounds},
+        {"car sounds", datagen::generateCarSounds},
         {"textures", datagen::generateTextures},
         {"object viewer sprites", datagen::generateSprites},
         {"castle defenders", datagen::generateCastleDefenders},

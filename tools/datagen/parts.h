@@ -30,6 +30,8 @@ bool generateSounds(cOutput& out);
 bool generateMusic(cOutput& out);
 // The castle games' sound bank "tarmol2".
 bool generateCastleSounds(cOutput& out);
+// The car game's sound bank "qv2".
+bool generateCarSounds(cOutput& out);
 bool generateTextures(cOutput& out);
 bool generateSprites(cOutput& out);
 // The castle game's defended levels with their towers, gates and creatures.

@@ -12,6 +12,7 @@
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/objecttracking.h"
 #include "implementation/physics/icarphysicscomponent.h"
+#include "implementation/render/irendertarget.h"
 #include "kernel/kernelinit.h"
 #include "kernel/kerneltimer.h"
 #include "kernel/scheduler.h"
@@ -49,6 +50,14 @@ TEST_F(CarGame, BuildsTheCarWithItsKeymapActiveAndKeepsItsFactories)
         auto* in = kernelService<IInput>(ClassID::INPUT);
         auto* script = static_cast<cArdentia2CarControlScript*>(game.getCarScript()->getResource()->getScript());
         EXPECT_EQ(in->getActiveComponent(in->getScope(0)), script->getInputComponent());
+        // Smoke and skid marks on the driven wheels only; the reflection cube follows the car.
+        for (uint32_t w = 0; w < 4; ++w) {
+            EXPECT_EQ(game.getSmokeEmitter(w) != nullptr, w % 2 == 0) << "wheel " << w;
+            EXPECT_EQ(game.getSkidEmitter(w) != nullptr, w % 2 == 0) << "wheel " << w;
+        }
+        ASSERT_NE(game.getCubeTarget(), nullptr);
+        EXPECT_EQ(game.getCubeTarget()->getType(), int32_t(RENDER_TARGET_CUBE));
+        EXPECT_FALSE(log->contains("No sound bank")) << log->all();
         EXPECT_EQ(getKernelFactory(ClassID::CAR_SCRIPT_COMPONENT), createArdentiaCarControlScriptComponent);
         run(20);
         // Standing still, the car stays on its start point, on the road.
