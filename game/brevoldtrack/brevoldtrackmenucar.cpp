@@ -243,7 +243,7 @@ void cBrevoldTrackMenuCarPage::changeCar()
                 record->currTypeID = r;
                 record->currModelID = c;
             }
-    KLOG_MSG(MODULE_GAME, method, "Select car: %s", record->currCarName);
+    KLOG(trigger, MODULE_GAME, method, "Select car: %s", record->currCarName);
     if (onPage("Campaign") || onPage("FreePlay")) setMenuCarVisible(false);
     for (uint32_t i = 0; i < NUM_MENU_CARS; ++i) {
         char object[24];

@@ -1,5 +1,6 @@
 #include "game/brevoldtrack/brevoldtrackmenuscene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -168,6 +169,31 @@ void cBrevoldTrackMenuTransforms::moveTransformGroupObjects(uint8_t group, const
     for (uint32_t i = 0; i < n; ++i) {
         IObject* object = level->getObjectFromGroup(group, i);
         menuPlaceObject(object, move * menuWorldMatrixOf(object));
+    }
+}
+
+void cBrevoldTrackMenuTransforms::stepCampaignCarousel(float& timer, const uint8_t order[NUM_CAMPAIGN_BOX],
+                                                       float frameTime)
+{
+    if (!order || !(timer < 1.0f)) return;
+    if (timer <= 0.0f)
+        for (uint32_t b = 0; b < NUM_CAMPAIGN_BOX; ++b)
+            for (uint32_t e = 0; e < NUM_CAMPAIGN_BOX_ELEMENT; ++e)
+                if (const Matrix4* matrix = campaignBoxStartMatrices[b][e].matrix) campaignBoxMatrices[b][e] = *matrix;
+    timer = std::min(1.0f, timer + 2.0f * frameTime);
+    const float t = timer * timer;
+    for (uint32_t b = 0; b < NUM_CAMPAIGN_BOX; ++b) {
+        const uint32_t position = order[b] % NUM_CAMPAIGN_BOX;
+        for (uint32_t e = 0; e < NUM_CAMPAIGN_BOX_ELEMENT; ++e) {
+            Matrix4* matrix = campaignBoxStartMatrices[b][e].matrix;
+            if (!matrix) continue;
+            // A part the box at that position lacks stays where it is.
+            if (!campaignBoxStartMatrices[position][e].matrix) continue;
+            const float* start = campaignBoxMatrices[b][e].data();
+            const float* target = campaignBoxStartMatrices[position][e].copy.data();
+            float* out = matrix->data();
+            for (int i = 0; i < 16; ++i) out[i] = start[i] + (target[i] - start[i]) * t;
+        }
     }
 }
 

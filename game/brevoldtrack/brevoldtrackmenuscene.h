@@ -49,6 +49,10 @@ public:
     bool placeGroup(uint8_t group, const Matrix4& camera);
 
     const tInitialTransforms* findEntry(uint8_t group) const;
+    // One pass of the race boxes' carousel: while `timer` is below 1 it grows by twice the
+    // frame time and every saved part of box b moves from where it stood when the carousel
+    // turned (timer 0) towards the copy saved for the same part of the box at position order[b].
+    void stepCampaignCarousel(float& timer, const uint8_t order[NUM_CAMPAIGN_BOX], float frameTime);
     // The campaign map's race boxes (box 0-4, element 0-13), the race info box and the unlock pop-up's parts.
     const tSavedElement& getCampaignBoxElement(uint32_t box, uint32_t element) const
     {
@@ -74,6 +78,7 @@ private:
     ILevel* level = nullptr;
     cCameraContainer* cameraContainer = nullptr;
     tSavedElement campaignBoxStartMatrices[NUM_CAMPAIGN_BOX][NUM_CAMPAIGN_BOX_ELEMENT];
+    Matrix4 campaignBoxMatrices[NUM_CAMPAIGN_BOX][NUM_CAMPAIGN_BOX_ELEMENT]; // where the turn began
     tSavedElement raceInfoBoxElements[NUM_RACE_INFO_BOX_ELEMENT];
     tSavedElement unlockCars[NUM_UNLOCK_CARS];
     tSavedElement unlockTracks[NUM_UNLOCK_TRACKS];

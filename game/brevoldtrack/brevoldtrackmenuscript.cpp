@@ -250,6 +250,12 @@ void cBrevoldTrackMenuScript::step(IScriptEnvironment* environment)
     }
     // The car stands in the menu level only while the menu is loaded.
     if (menuLoaded) carPage.step(frameTime);
+    if (menuLoaded && page && page->name == "Campaign" && record) {
+        uint8_t order[cBrevoldTrackMenuTransforms::NUM_CAMPAIGN_BOX];
+        for (uint32_t b = 0; b < cBrevoldTrackMenuTransforms::NUM_CAMPAIGN_BOX; ++b)
+            order[b] = raceBoxes.getCarouselPosition(b);
+        transforms.stepCampaignCarousel(record->campaignBoxAnimTimer, order, frameTime);
+    }
     // A changed video setting takes effect after the message box: the program starts again.
     if (pages.isRestartRequested() && pages.getPreviousPage() && pages.getPreviousPage()->name == "MessageBox2") {
         pages.clearRestartRequest();

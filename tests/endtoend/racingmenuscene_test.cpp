@@ -1,7 +1,8 @@
 // The racing game's menu scene as the player sees it: the real program runs
 // on the sample data on a virtual display; the main menu's 3D captions are
-// drawn over the menu level's backdrop, another page replaces them, and the
-// mouse picks a caption and clicks it.
+// drawn over the menu level's backdrop, another page replaces them, the car
+// page shows the chosen car in its paint and another car when the player
+// steps it, and the mouse picks a caption and clicks it.
 
 #include <signal.h>
 
@@ -37,6 +38,27 @@ int32_t differingPixels(const tPicture& a, const tPicture& b)
     int32_t n = 0;
     for (size_t i = 0; i < a.pixels.size(); ++i)
         if (colourDistance(a.pixels[i], b.pixels[i]) > 24) ++n;
+    return n;
+}
+
+// Pixels in the middle third of the picture whose red stands well above their green and blue:
+// the first car's first paint (ini/material/custom/car_DETROIT_Raptor_body_01.ini) as lit.
+int32_t redInMiddle(const tPicture& picture)
+{
+    int32_t n = 0;
+    for (int32_t y = picture.height / 3; y < picture.height * 2 / 3; ++y)
+        for (int32_t x = picture.width / 3; x < picture.width * 2 / 3; ++x) {
+            const uint32_t pixel = picture.at(x, y);
+            const int32_t r = int32_t(pixel >> 16 & 0xFF), g = int32_t(pixel >> 8 & 0xFF), b = int32_t(pixel & 0xFF);
+            if (r > 60 && r > 2 * g && r > 2 * b) ++n;
+        }
+    return n;
+}
+
+size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
     return n;
 }
 
@@ -114,6 +136,37 @@ TEST(RacingMenuScene, TheMainMenuShowsItsCaptionsAndAnotherPageReplacesThem)
         if (differingPixels(main, freePlay) > 2000) break;
     }
     EXPECT_GT(differingPixels(main, freePlay), 2000) << menu.run.log();
+
+    // The car page: the chosen car stands in the middle of the picture in its paint.
+    ASSERT_TRUE(pressUntil(menu.display, menu.run, "Down", "Active page point: freeplay_start")) << menu.run.log();
+    ASSERT_TRUE(pressUntil(menu.display, menu.run, "Return", "Active page: CarSelect")) << menu.run.log();
+    tPicture car;
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(100ms);
+        car = captureWindow(menu.display, menu.window);
+        if (redInMiddle(car) > 300) break;
+    }
+    EXPECT_GT(redInMiddle(car), 300) << menu.run.log();
+    // Stepping the car type puts another car there: the keys still reach the menu.
+    const size_t chosen = countOf(menu.run.log(), "Select car: ");
+    bool stepped = false;
+    for (int i = 0; i < 20 && !stepped; ++i) {
+        menu.display.keyDown("Right");
+        std::this_thread::sleep_for(120ms);
+        menu.display.keyUp("Right");
+        for (int w = 0; w < 10 && !stepped; ++w) {
+            std::this_thread::sleep_for(100ms);
+            stepped = countOf(menu.run.log(), "Select car: ") > chosen;
+        }
+    }
+    ASSERT_TRUE(stepped) << menu.run.log();
+    tPicture other;
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(100ms);
+        other = captureWindow(menu.display, menu.window);
+        if (differingPixels(car, other) > 1000) break;
+    }
+    EXPECT_GT(differingPixels(car, other), 1000) << menu.run.log();
     EXPECT_EQ(menu.run.stop(SIGTERM), 0) << menu.run.log();
     EXPECT_EQ(menu.run.log().find("ASSERT"), std::string::npos) << menu.run.log();
 }

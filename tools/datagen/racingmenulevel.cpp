@@ -258,6 +258,77 @@ bool writeFont(cOutput& out)
     return ok;
 }
 
+// The car page's and the campaign map's own objects, which the pages name in
+// code rather than in the description: the road the chosen car stands on, the
+// small car pictures with their lock marks and selection frames, the paint
+// swatches, the class marks and value bars, and the five race boxes with their
+// shots, locks, medals and type icons.
+void addCarAndRaceObjects(std::vector<tPlaced>& placed)
+{
+    const double z = PAGE_DEPTH, front = PAGE_DEPTH - 0.05;
+    auto put = [&](const std::string& name, const std::string& group, const std::string& model, double x, double y,
+                   double depth) { placed.push_back({name, group, model, x, y, depth}); };
+    char name[32];
+    // The car stands in the middle of the picture, in front of the page's captions.
+    put("car_on_road", "carsel", "", 0.0, -1.0, 8.0);
+    // The road it stands on: the collision model the car rests on, a dark patch under it.
+    put("coll_road", "", "coll_road.kmf", 0.0, -1.0, 8.0);
+    for (int r = 0; r < 3; ++r) {
+        std::snprintf(name, sizeof(name), "carsel_02.%03d", r + 2);
+        put(name, "carsel", "", 1.0, -3.0 - 0.5 * r, z);
+        for (int c = 0; c < 5; ++c) {
+            const int k = r * 5 + c;
+            std::snprintf(name, sizeof(name), "minicars.%03d", k);
+            put(name, "carsel", "panel.kmf", 1.5 + 0.7 * c, -3.0 - 0.5 * r, z);
+            std::snprintf(name, sizeof(name), "minicarslock.%03d", k);
+            put(name, "carsel", "marker.kmf", 1.7 + 0.7 * c, -3.0 - 0.5 * r, front);
+        }
+    }
+    for (int c = 0; c < 5; ++c) {
+        std::snprintf(name, sizeof(name), "minicarpos.%03d", c);
+        put(name, "carsel", "", 1.7 + 0.7 * c, -4.5, z);
+    }
+    put("minicars_sel", "carsel", "marker.kmf", 1.0, -3.0, front);
+    put("minicars_sel.002", "carsel", "marker.kmf", 1.7, -4.5, front);
+    for (int i = 1; i <= 5; ++i)
+        for (char look : {'a', 'b', 'c'}) {
+            std::snprintf(name, sizeof(name), "carsel_10_%d%c", i, look);
+            put(name, "carsel", look == 'c' ? "bar.kmf" : "panel.kmf", -5.0 + 0.7 * (i - 1), -4.5, z);
+        }
+    put("paintsel", "carsel", "marker.kmf", -5.0, -4.5, front);
+    for (int i = 1; i <= 3; ++i) {
+        std::snprintf(name, sizeof(name), "carsel_04a.%03d", i);
+        put(name, "carsel", "marker.kmf", -5.0 + 0.3 * (i - 1), -3.0, z);
+    }
+    const char* const bars[] = {"carsel_04", "carsel_06", "carsel_08"};
+    for (int b = 0; b < 3; ++b)
+        for (int i = 0; i < 5; ++i)
+            put(std::string(bars[b]) + char('a' + i), "carsel", "bar.kmf", -3.5 + 0.3 * i, -3.0 - 0.5 * b, z);
+
+    const char* const group = "campaing_map_select";
+    for (int k = 1; k <= 5; ++k) {
+        const double x = -5.0 + 2.2 * (k - 1), y = -3.4;
+        std::snprintf(name, sizeof(name), "campaign_back.%03d", k);
+        put(name, group, "racebox.kmf", x, y, z);
+        std::snprintf(name, sizeof(name), "track_shot.%03d", k);
+        put(name, group, "panel.kmf", x + 0.1, y + 0.5, front);
+        std::snprintf(name, sizeof(name), "camp_lock_%d", k);
+        put(name, group, "marker.kmf", x + 0.3, y + 0.6, front - 0.05);
+        std::snprintf(name, sizeof(name), "levsel_done.%02d", k);
+        put(name, group, "marker.kmf", x + 1.0, y + 0.1, front);
+        for (int m = 1; m <= 3; ++m) {
+            std::snprintf(name, sizeof(name), "levsel_award_%d.%d", m, k);
+            put(name, group, "marker.kmf", x + 1.0, y + 0.1, front);
+            std::snprintf(name, sizeof(name), "iii%d_%d", k, m);
+            put(name, group, "bar.kmf", x + 1.0, y + 0.6, front);
+        }
+    }
+    put("flippage_mesh", group, "racebox.kmf", 3.0, 0.5, z);
+    for (const char* shot : {"levelshot_02", "levelshot_10", "levelshot_09", "levelshot_08", "levelshot_05",
+                             "levelshot_06", "levelshot_07", "levelshot_03"})
+        put(shot, group, "panel.kmf", 5.5, 3.0, z);
+}
+
 bool writeMenuLevel(cOutput& out, const std::string& menuFile)
 {
     bool ok = true;
@@ -269,6 +340,7 @@ bool writeMenuLevel(cOutput& out, const std::string& menuFile)
     std::set<std::string> taken;
     std::vector<tPlaced> placed;
     for (const tPageLayout& page : pages) layOut(page, taken, placed);
+    addCarAndRaceObjects(placed);
     // The arrows that mark the selected item, and the backdrop behind every page.
     placed.push_back({"icon.001s", "icons", "icon.001s.kmf", -6.0, 0.0, PAGE_DEPTH});
     placed.push_back({"icon.000s", "icons", "icon.000s.kmf", 6.0, 0.0, PAGE_DEPTH});
@@ -304,9 +376,15 @@ bool writeMenuLevel(cOutput& out, const std::string& menuFile)
     flat("icon.001s.kmf", "arrow", {-0.3, 0.15, 0}, {0.0, -0.05, 0}, {0.0, 0.35, 0}, {-0.3, 0.15, 0});
     flat("icon.000s.kmf", "arrow", {0.3, 0.15, 0}, {0.0, 0.35, 0}, {0.0, -0.05, 0}, {0.3, 0.15, 0});
     flat("icon.002s.kmf", "arrow", {-0.15, 0.0, 0}, {0.15, 0.0, 0}, {0.0, 0.3, 0}, {-0.15, 0.0, 0});
+    flat("coll_road.kmf", "coll_road", {-3, 0, -4}, {3, 0, -4}, {3, 0, 4}, {-3, 0, 4});
+    flat("marker.kmf", "arrow", {-0.1, -0.1, 0}, {0.1, -0.1, 0}, {0.1, 0.1, 0}, {-0.1, 0.1, 0});
+    flat("bar.kmf", "panel", {-0.1, -0.1, 0}, {0.1, -0.1, 0}, {0.1, 0.1, 0}, {-0.1, 0.1, 0});
+    flat("racebox.kmf", "panel", {0, -0.2, 0}, {1.9, -0.2, 0}, {1.9, 1.0, 0}, {0, 1.0, 0});
     flat("menubackplane.065.kmf", "backdrop", {-40, -25, 0}, {40, -25, 0}, {40, 25, 0}, {-40, 25, 0});
     flat("menubackplane.066.kmf", "floor", {-40, -6, 0}, {40, -6, 0}, {40, 6, 0}, {-40, 6, 0});
     ok &= writeMaterial(out, material + "/panel", "racing menu: an item without a caption", {0.35, 0.4, 0.5}, true);
+    ok &= writeMaterial(out, material + "/coll_road", "racing menu: the road under the menu car",
+                        {0.5, 0.5, 0.5});
     ok &= writeMaterial(out, material + "/arrow", "racing menu: the arrows beside the selected item", {1.0, 0.62, 0.1},
                         true);
     ok &= writeMaterial(out, material + "/backdrop", "racing menu: the night sky behind the pages", {0.07, 0.09, 0.18},

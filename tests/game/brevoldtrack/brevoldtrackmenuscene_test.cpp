@@ -442,3 +442,32 @@ TEST(MenuPointEnabled, OnlyTheFirstPointWithTheIdOnEveryPageOfTheNameChanges)
     setMenuPointEnabled(pages, nullptr, "start", false);
     EXPECT_EQ(pages[0].points[0].disabled, 0);
 }
+
+TEST_F(MenuTransforms, TheCarouselMovesEachBoxToItsPositionOnASquaredCurve)
+{
+    cPlacedCamera campaign;
+    cameras.registerCamera(&campaign, 0, "menucam_newcampaign");
+    for (int k = 1; k <= 5; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "campaign_back.%03d", k);
+        level.add(name, "campaing_map_select", Vector4(float(k), 0, 0, 1));
+    }
+    ASSERT_EQ(transforms.saveInitialTransforms(0, "menucam_newcampaign"), 0);
+    auto x = [&](uint32_t box) { return transforms.getCampaignBoxElement(box, 0).matrix->getTranslation().x; };
+    // Box 0 goes to position 2 (x 3), box 4 to position 0 (x 1); the others stay.
+    const uint8_t order[5] = {2, 1, 2, 3, 0};
+    float timer = 0.0f;
+    transforms.stepCampaignCarousel(timer, order, 0.25f);
+    EXPECT_FLOAT_EQ(timer, 0.5f);
+    EXPECT_NEAR(x(0), 1.0f + 2.0f * 0.25f, 1e-5f);
+    EXPECT_NEAR(x(4), 5.0f - 4.0f * 0.25f, 1e-5f);
+    EXPECT_NEAR(x(1), 2.0f, 1e-5f);
+    transforms.stepCampaignCarousel(timer, order, 1.0f);
+    EXPECT_FLOAT_EQ(timer, 1.0f);
+    EXPECT_NEAR(x(0), 3.0f, 1e-5f);
+    EXPECT_NEAR(x(4), 1.0f, 1e-5f);
+    // A finished turn leaves the boxes alone.
+    transforms.stepCampaignCarousel(timer, order, 0.1f);
+    EXPECT_NEAR(x(0), 3.0f, 1e-5f);
+    cameras.unregisterCamera(&campaign);
+}
