@@ -225,21 +225,28 @@ void cTarmol2GameScript::releaseMovingTexts(tRecord* stmp)
     stmp->nMovingTexts = 0;
     stmp->movingTextCustomTextsMask = 0;
     auto* fonts = kernelService<cFontManager>(ClassID::FONT_MANAGER);
-    bool made = false;
-    for (cText*& text : stmp->movingTextCustomTexts) {
-        if (!text) continue;
-        if (fonts)
-            fonts->destroyText(text);
-        else
-            releaseKernelObject(text);
-        text = nullptr;
-        made = true;
-    }
+    const bool made = tarmol2DestroyTexts(stmp->movingTextCustomTexts, NUM_MAX_CUSTOM_TEXTS);
     tarmol2ReleaseAchievementBanner(stmp);
     if (!fonts || !made) return;
     // The characters' objects go with the level; the next level loads them again.
     fonts->setFontLocked(CUSTOM_FONT, false);
     fonts->releaseUnlockedObjects();
+}
+
+bool tarmol2DestroyTexts(cText** texts, size_t count)
+{
+    auto* fonts = kernelService<cFontManager>(ClassID::FONT_MANAGER);
+    bool made = false;
+    for (size_t i = 0; i < count; ++i) {
+        if (!texts[i]) continue;
+        if (fonts)
+            fonts->destroyText(texts[i]);
+        else
+            releaseKernelObject(texts[i]);
+        texts[i] = nullptr;
+        made = true;
+    }
+    return made;
 }
 
 void cTarmol2GameScript::startMovingText(tRecord* stmp, int32_t type, float x, float y, const char* customText)

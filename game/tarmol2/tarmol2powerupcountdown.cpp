@@ -9,6 +9,7 @@
 #include "base/text/fontmanager.h"
 #include "base/text/text.h"
 #include "game/tarmol2/tarmol2gamescript.h"
+#include "game/tarmol2/tarmol2movingtexts.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 
@@ -41,16 +42,7 @@ void tarmol2CreatePowerupCountdowns(tRecord* stmp)
 void tarmol2ReleasePowerupCountdowns(tRecord* stmp)
 {
     auto* fonts = kernelService<cFontManager>(ClassID::FONT_MANAGER);
-    bool made = false;
-    for (cText*& text : stmp->powerupTimeLeftText) {
-        if (!text) continue;
-        if (fonts)
-            fonts->destroyText(text);
-        else
-            releaseKernelObject(text);
-        text = nullptr;
-        made = true;
-    }
+    const bool made = tarmol2DestroyTexts(stmp->powerupTimeLeftText, MAX_NUM_TARMOL2_POWERUPS);
     if (fonts && made) fonts->setFontLocked(COUNTDOWN_FONT, false);
 }
 

@@ -12,48 +12,18 @@
 #include "game/brevoldtrack/brevoldtrackmenusequencer.h"
 #include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
 #include "support/logcapture.h"
+#include "game/brevoldtrack/menufakes.h"
 
 namespace {
 
-struct tFakeScene : IBrevoldTrackMenuScene {
+struct tFakeScene : menufakes::tQuietScene {
     std::map<std::string, bool> visible;
     std::map<std::string, std::vector<float>> colours;
-    void setGroupVisible(const char*, bool) override {}
-    void fadeGroup(const char*, float) override {}
     void setObjectVisible(const char* name, bool shown) override { visible[name] = shown; }
     void setObjectColour(const char* name, const float* c) override { colours[name] = {c[0], c[1], c[2], c[3]}; }
-    void setCameraTarget(const char*) override {}
-    void placeArrow(int32_t, const char*) override {}
-    void buildLabel(tMenuLabel&, const char*) override {}
-    void playSound(const char*) override {}
-    tMenuControlKeys getControlKeys() override { return {}; }
 };
 
-struct tNoHost : IBrevoldTrackMenuSequenceHost {
-    void loadImage(const char*) override {}
-    void deleteImage() override {}
-    bool loadPage(const char*, float) override { return true; }
-    void killMenu() override {}
-    void exitProgram() override {}
-    void restartProgram() override {}
-    void restartInLowGraphics() override {}
-    void playVideo(const char*, bool) override {}
-    void playMusic(const char*) override {}
-    void playRaceMusic() override {}
-    void pauseRace(bool) override {}
-    void setRace(const char*) override {}
-    void loadingScreen(int32_t, const char*) override {}
-    void animateLoadingScreen(float) override {}
-    void fadeLoadingScreen(float) override {}
-    void setFadeFactor(float) override {}
-    bool setGlobalVolume(float) override { return true; }
-    void fadeMainMenuBackplanes(float) override {}
-    void updateTimer() override {}
-    void returnToPreviousPage() override {}
-    const char* getActivePageName() override { return nullptr; }
-    bool getPerformanceTestDone() override { return true; }
-    void setPerformanceTestDone() override {}
-};
+using menufakes::tNoHost;
 
 // The level as the car page uses it: every call is written down.
 struct tFakeWorld : IBrevoldTrackMenuCarWorld {

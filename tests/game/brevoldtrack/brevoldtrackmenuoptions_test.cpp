@@ -9,51 +9,21 @@
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackmenusequencer.h"
 #include "support/logcapture.h"
+#include "game/brevoldtrack/menufakes.h"
 
 namespace {
 
-struct tFakeScene : IBrevoldTrackMenuScene {
+struct tFakeScene : menufakes::tQuietScene {
     std::vector<std::string> built;
     std::vector<std::string> shown;
-    void setGroupVisible(const char*, bool) override {}
-    void fadeGroup(const char*, float) override {}
     void setObjectVisible(const char* name, bool visible) override
     {
         if (visible) shown.push_back(name);
     }
-    void setObjectColour(const char*, const float*) override {}
-    void setCameraTarget(const char*) override {}
-    void placeArrow(int32_t, const char*) override {}
     void buildLabel(tMenuLabel& label, const char* text) override { built.push_back(label.name + "=" + text); }
-    void playSound(const char*) override {}
-    tMenuControlKeys getControlKeys() override { return {}; }
 };
 
-struct tNoHost : IBrevoldTrackMenuSequenceHost {
-    void loadImage(const char*) override {}
-    void deleteImage() override {}
-    bool loadPage(const char*, float) override { return true; }
-    void killMenu() override {}
-    void exitProgram() override {}
-    void restartProgram() override {}
-    void restartInLowGraphics() override {}
-    void playVideo(const char*, bool) override {}
-    void playMusic(const char*) override {}
-    void playRaceMusic() override {}
-    void pauseRace(bool) override {}
-    void setRace(const char*) override {}
-    void loadingScreen(int32_t, const char*) override {}
-    void animateLoadingScreen(float) override {}
-    void fadeLoadingScreen(float) override {}
-    void setFadeFactor(float) override {}
-    bool setGlobalVolume(float) override { return true; }
-    void fadeMainMenuBackplanes(float) override {}
-    void updateTimer() override {}
-    void returnToPreviousPage() override {}
-    const char* getActivePageName() override { return nullptr; }
-    bool getPerformanceTestDone() override { return true; }
-    void setPerformanceTestDone() override {}
-};
+using menufakes::tNoHost;
 
 // Five slots and one active player, as the profile file keeps them.
 struct tFakePlayers : IBrevoldTrackMenuPlayers {

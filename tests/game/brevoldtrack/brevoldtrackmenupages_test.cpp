@@ -12,10 +12,11 @@
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackmenusequencer.h"
 #include "support/logcapture.h"
+#include "game/brevoldtrack/menufakes.h"
 
 namespace {
 
-struct tFakeScene : IBrevoldTrackMenuScene {
+struct tFakeScene : menufakes::tQuietScene {
     std::vector<std::string> calls;
     std::vector<std::string> built;
     void setGroupVisible(const char* group, bool visible) override
@@ -35,7 +36,6 @@ struct tFakeScene : IBrevoldTrackMenuScene {
     void placeArrow(int32_t arrow, const char*) override { calls.push_back("arrow " + std::to_string(arrow)); }
     void buildLabel(tMenuLabel& label, const char* text) override { built.push_back(label.name + "=" + text); }
     void playSound(const char* cue) override { calls.push_back(std::string("sound ") + cue); }
-    tMenuControlKeys getControlKeys() override { return {}; }
     bool has(const std::string& call) const
     {
         for (const std::string& c : calls)
@@ -44,31 +44,7 @@ struct tFakeScene : IBrevoldTrackMenuScene {
     }
 };
 
-struct tNoHost : IBrevoldTrackMenuSequenceHost {
-    void loadImage(const char*) override {}
-    void deleteImage() override {}
-    bool loadPage(const char*, float) override { return true; }
-    void killMenu() override {}
-    void exitProgram() override {}
-    void restartProgram() override {}
-    void restartInLowGraphics() override {}
-    void playVideo(const char*, bool) override {}
-    void playMusic(const char*) override {}
-    void playRaceMusic() override {}
-    void pauseRace(bool) override {}
-    void setRace(const char*) override {}
-    void loadingScreen(int32_t, const char*) override {}
-    void animateLoadingScreen(float) override {}
-    void fadeLoadingScreen(float) override {}
-    void setFadeFactor(float) override {}
-    bool setGlobalVolume(float) override { return true; }
-    void fadeMainMenuBackplanes(float) override {}
-    void updateTimer() override {}
-    void returnToPreviousPage() override {}
-    const char* getActivePageName() override { return nullptr; }
-    bool getPerformanceTestDone() override { return true; }
-    void setPerformanceTestDone() override {}
-};
+using menufakes::tNoHost;
 
 const char* const kMenu = R"(<?xml version="1.0"?>
 <menu version="1">
