@@ -11,6 +11,7 @@
 #include "game/brevoldtrack/brevoldtrackmenulevel.h"
 #include "game/brevoldtrack/brevoldtrackmenuscene.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/menufakes.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/itransform.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -21,31 +22,7 @@ namespace {
 
 // A menu camera at the origin whose projection leaves points as they are:
 // a point (x, y) lands on the screen at (x / 2 + 0.5, 0.5 - y / 2).
-class cOriginCamera : public ICameraMenu {
-public:
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    tGraphNodeData* getGraphNodeData() override { return nullptr; }
-    void setGraphNodeData(tGraphNodeData*) override {}
-    bool isValid() override { return true; }
-    void invalidate() override {}
-    void validate() override {}
-    IInputComponent* getInputComponent() override { return nullptr; }
-    ITransform* getTransform() override { return nullptr; }
-    const float* getViewMatrix() override { return identity.data(); }
-    const float* getProjectionMatrix(float, float, float, float) override { return identity.data(); }
-    void setTimer(ITimer*) override {}
-    void setFov(float) override {}
-    float getFov() override { return 1.0f; }
-    float getAspectRatio() override { return 1.0f; }
-    void setNextCamera(ICamera*) override {}
-    void addCameraToQueue(ICamera*) override {}
-    void finishBlend() override {}
-    bool isBlendFinished() override { return true; }
-    void setIdleMovement(float, float, float) override {}
-    Matrix4 identity = Matrix4::identity();
-};
+using cOriginCamera = menufakes::cPlacedCamera;
 
 // Named anchors in one group, and letters made on request.
 class cAnchorLevel : public ILevel {

@@ -16,6 +16,7 @@
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackmenuupdaterscript.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/menufakes.h"
 #include "game/brevoldtrack/racefakes.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -28,32 +29,7 @@
 
 namespace {
 
-// A menu camera that stands where the test puts it.
-class cPlacedCamera : public ICameraMenu {
-public:
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    tGraphNodeData* getGraphNodeData() override { return nullptr; }
-    void setGraphNodeData(tGraphNodeData*) override {}
-    bool isValid() override { return true; }
-    void invalidate() override {}
-    void validate() override {}
-    IInputComponent* getInputComponent() override { return nullptr; }
-    ITransform* getTransform() override { return nullptr; }
-    const float* getViewMatrix() override { return placement.data(); }
-    const float* getProjectionMatrix(float, float, float, float) override { return placement.data(); }
-    void setTimer(ITimer*) override {}
-    void setFov(float) override {}
-    float getFov() override { return 1.0f; }
-    float getAspectRatio() override { return 1.0f; }
-    void setNextCamera(ICamera*) override {}
-    void addCameraToQueue(ICamera*) override {}
-    void finishBlend() override {}
-    bool isBlendFinished() override { return true; }
-    void setIdleMovement(float, float, float) override {}
-    Matrix4 placement = Matrix4::identity();
-};
+using menufakes::cPlacedCamera;
 
 // Objects with real transforms in named groups.
 class cGroupLevel : public ILevel {

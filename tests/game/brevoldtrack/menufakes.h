@@ -1,10 +1,12 @@
 #pragma once
-// The menu's scene and sequence host with nothing behind them: tests derive
+// The menu's scene, sequence host and camera with nothing behind them: tests derive
 // from the scene to record what they look at.
 #include <cstdint>
 
 #include "game/brevoldtrack/brevoldtrackmenupages.h"
 #include "game/brevoldtrack/brevoldtrackmenusequencer.h"
+#include "implementation/render/icamera.h"
+#include "platform/math/vectormath.h"
 
 namespace menufakes {
 
@@ -44,6 +46,34 @@ struct tNoHost : IBrevoldTrackMenuSequenceHost {
     const char* getActivePageName() override { return nullptr; }
     bool getPerformanceTestDone() override { return true; }
     void setPerformanceTestDone() override {}
+};
+
+// A menu camera that stands where the test puts it (by default its view and
+// projection leave points as they are).
+class cPlacedCamera : public ICameraMenu {
+public:
+    void insert(cDependencyGraph*, int32_t) override {}
+    void remove(cDependencyGraph*) override {}
+    bool resolve() override { return true; }
+    tGraphNodeData* getGraphNodeData() override { return nullptr; }
+    void setGraphNodeData(tGraphNodeData*) override {}
+    bool isValid() override { return true; }
+    void invalidate() override {}
+    void validate() override {}
+    IInputComponent* getInputComponent() override { return nullptr; }
+    ITransform* getTransform() override { return nullptr; }
+    const float* getViewMatrix() override { return placement.data(); }
+    const float* getProjectionMatrix(float, float, float, float) override { return placement.data(); }
+    void setTimer(ITimer*) override {}
+    void setFov(float) override {}
+    float getFov() override { return 1.0f; }
+    float getAspectRatio() override { return 1.0f; }
+    void setNextCamera(ICamera*) override {}
+    void addCameraToQueue(ICamera*) override {}
+    void finishBlend() override {}
+    bool isBlendFinished() override { return true; }
+    void setIdleMovement(float, float, float) override {}
+    Matrix4 placement = Matrix4::identity();
 };
 
 } // namespace menufakes
