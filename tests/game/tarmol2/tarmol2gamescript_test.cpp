@@ -272,7 +272,10 @@ protected:
     ~Tarmol2GameScript() override
     {
         detachEntities();
-        if (initialised) script.exit(env);
+        if (initialised)
+            script.exit(env);
+        else
+            script.releaseMovingTexts(r); // the gains a test scores start moving texts
         script.destroyEnvironment(env);
         for (cScriptComponent* c : entities) delete c;
         std::free(p->capturingLinePointArray.data);
