@@ -171,15 +171,7 @@ void cBrevoldTrackMenuCarPage::changeCar()
     }
     const int32_t car = record->currCarID;
     updateCarLockLabels();
-    if (car == NO_CAR || record->currCarUnlocked) {
-        setLabel("CarSelect", "carsel_13", "");
-        setLabelSkipped("carsel_11", false);
-        setLabelSkipped("carsel_12", false);
-    } else {
-        setLabel("CarSelect", "carsel_13", localised("LOCKED"));
-        setLabelSkipped("carsel_11", true);
-        setLabelSkipped("carsel_12", record->carSelectFromLobbyScreen != 0);
-    }
+    showLockMark(!(car == NO_CAR || record->currCarUnlocked));
 
     if (car != record->prevCurrCarID) {
         if (car != NO_CAR && car == record->loadedCarID) {
@@ -415,19 +407,18 @@ void cBrevoldTrackMenuCarPage::refreshPaintSelector()
     carLabelBlinkTimer = 0.0f;
 }
 
+void cBrevoldTrackMenuCarPage::showLockMark(bool locked)
+{
+    setLabel("CarSelect", "carsel_13", locked ? localised("LOCKED") : "");
+    setLabelSkipped("carsel_11", locked);
+    setLabelSkipped("carsel_12", locked && record->carSelectFromLobbyScreen != 0);
+}
+
 void cBrevoldTrackMenuCarPage::updatePaintLockLabels()
 {
     if (!record || !validCar(record->currCarID)) return;
     const int32_t open = profile ? profile->getNumUnlockedPaints(uint8_t(record->currCarID)) : 1;
-    if (record->currCarPaintID < open) {
-        setLabel("CarSelect", "carsel_13", "");
-        setLabelSkipped("carsel_11", false);
-        setLabelSkipped("carsel_12", false);
-    } else {
-        setLabel("CarSelect", "carsel_13", localised("LOCKED"));
-        setLabelSkipped("carsel_11", true);
-        setLabelSkipped("carsel_12", record->carSelectFromLobbyScreen != 0);
-    }
+    showLockMark(record->currCarPaintID >= open);
 }
 
 void cBrevoldTrackMenuCarPage::stepCarPagePulses(float frameTime)

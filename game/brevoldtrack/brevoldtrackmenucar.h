@@ -108,6 +108,8 @@ private:
     bool onPage(const char* name) const;
     void setLabel(const char* page, const char* label, const char* text);
     void setLabelSkipped(const char* label, bool skipped);
+    // The car page's LOCKED mark, and its start points skipped while it shows.
+    void showLockMark(bool locked);
     const char* carName(int32_t car) const;
 
     cBrevoldTrackMenuDescription& description;

@@ -278,15 +278,9 @@ void cBrevoldTrackMenuRaceBoxes::showRaceBox()
         pages.setLabelText(label, "");
     record->currRaceType[0] = record->currRaceLaps[0] = record->currRaceBestTime[0] = '\0';
     record->currRaceOpponents[0] = record->currRaceDifficulty[0] = '\0';
-    const uint32_t box = record->selectedRaceID >= 0 && record->selectedRaceID < int32_t(NUM_BOXES)
-                             ? uint32_t(record->selectedRaceID)
-                             : 0;
+    const uint32_t box = showSelectedBoxParts(true);
     const uint32_t k = box + 1;
     char name[32];
-    for (const char* format : {"campaign_back.%03u", "track_shot.%03u", "award.%03u"}) {
-        std::snprintf(name, sizeof(name), format, unsigned(k));
-        scene.setObjectVisible(name, true);
-    }
     showTypeIcon(box, record->currRaceID);
     std::snprintf(boxName(box), sizeof(record->raceName1), "%s", raceName(record->currRaceID));
     if (validRace(record->currRaceID) && profile && !profile->isRaceUsed(uint8_t(record->currRaceID))) {
@@ -294,6 +288,19 @@ void cBrevoldTrackMenuRaceBoxes::showRaceBox()
         pages.setLabelText(name, "NEW");
     }
     record->isRaceInfoBoxVisible = 0;
+}
+
+uint32_t cBrevoldTrackMenuRaceBoxes::showSelectedBoxParts(bool shown)
+{
+    const uint32_t box = record->selectedRaceID >= 0 && record->selectedRaceID < int32_t(NUM_BOXES)
+                             ? uint32_t(record->selectedRaceID)
+                             : 0;
+    char name[32];
+    for (const char* format : {"campaign_back.%03u", "track_shot.%03u", "award.%03u"}) {
+        std::snprintf(name, sizeof(name), format, unsigned(box + 1));
+        scene.setObjectVisible(name, shown);
+    }
+    return box;
 }
 
 void cBrevoldTrackMenuRaceBoxes::showRaceInfoBox()
@@ -306,15 +313,9 @@ void cBrevoldTrackMenuRaceBoxes::showRaceInfoBox()
     pages.setLabelText("best_time_text.01", "BEST_TIME");
     pages.setLabelText("opponents_text.01", "OPPONENTS");
     pages.setLabelText("difficulty_text.01", "DIFFICULTY");
-    const uint32_t box = record->selectedRaceID >= 0 && record->selectedRaceID < int32_t(NUM_BOXES)
-                             ? uint32_t(record->selectedRaceID)
-                             : 0;
+    const uint32_t box = showSelectedBoxParts(false);
     const uint32_t k = box + 1;
     char name[32];
-    for (const char* format : {"campaign_back.%03u", "track_shot.%03u", "award.%03u"}) {
-        std::snprintf(name, sizeof(name), format, unsigned(k));
-        scene.setObjectVisible(name, false);
-    }
     for (int32_t icon = 1; icon <= 5; ++icon) {
         std::snprintf(name, sizeof(name), "iii%u_%d", unsigned(k), int(icon));
         scene.setObjectVisible(name, false);

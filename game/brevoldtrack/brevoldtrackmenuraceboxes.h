@@ -63,6 +63,9 @@ private:
     char* boxName(uint32_t box);
     char* boxAward(uint32_t box);
     void showTypeIcon(uint32_t box, int32_t race);
+    // The selected race's box (the first when none is), with its back, shot
+    // and award shown or hidden.
+    uint32_t showSelectedBoxParts(bool shown);
 
     cBrevoldTrackMenuOptionPages& pages;
     IBrevoldTrackMenuScene& scene;

@@ -215,7 +215,7 @@ TEST_F(BrevoldTrack, OptionsFileWinsOverTheProfile)
     delete game;
 }
 
-TEST_F(BrevoldTrack, StagesNotBuiltSayItOnce)
+TEST_F(BrevoldTrack, TwoStartsLogNoSeamAndNoAssertion)
 {
     for (int run = 0; run < 2; ++run) {
         auto* game = new cBrevoldTrack();
@@ -224,10 +224,8 @@ TEST_F(BrevoldTrack, StagesNotBuiltSayItOnce)
         game->shutdown();
         delete game;
     }
-    // Static across the process: earlier tests of this runner may have logged it already.
-    EXPECT_LE(log->count("cBrevoldTrack::initMenu: not built yet (the menu scene)"), 1u);
-    EXPECT_LE(log->count("cBrevoldTrack::initProfile: not built yet (the player profile)"), 1u);
-    EXPECT_LE(log->count("cBrevoldTrack::freeProfile: not built yet (the player profile)"), 1u);
+    // Every stage of the game is built: none logs a seam.
+    EXPECT_FALSE(log->contains("not built yet"));
     EXPECT_FALSE(log->contains("ASSERT"));
 }
 
