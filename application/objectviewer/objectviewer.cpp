@@ -23,6 +23,7 @@
 #include "script/nativestructcontainer.h"
 #include "script/scriptsystem.h"
 #include "window/perspective.h"
+#include "script/scriptcomponentmaker.h"
 
 namespace {
 
@@ -110,19 +111,10 @@ void cObjectViewer::init(const char* commandLine, cPerspective* i_perspective, I
 void cObjectViewer::initObjectViewerScript(const char* assetName)
 {
     static const char* method = "cObjectViewer::initObjectViewerScript";
-    auto* scripts = kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
-    IScriptResource* resource = scripts ? scripts->getScriptResource(cObjectViewerScript::NAME) : nullptr;
-    auto* component = resource ? createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT) : nullptr;
-    if (!component) {
-        KLOG_ERR(MODULE_APPLICATION, method, "Cannot make the viewer's script component");
-        return;
-    }
-    component->setResource(resource);
-    auto* graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-    if (graph) {
-        component->insert(graph, 1);
-        if (auto* timer = kernelService<IDependencyNode>(ClassID::TIMER)) graph->addLink(timer, component, 1, 0);
-    }
+    IScriptComponent* component = makeRegisteredScriptComponent(cObjectViewerScript::NAME, method);
+    if (!component) return;
+    insertScriptComponent(component, kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH),
+                          kernelService<IDependencyNode>(ClassID::TIMER));
     scriptComponent = component;
     IScriptEnvironment* environment = component->getEnvironment();
     auto* stmp = environment ? environment->fieldAddress<cObjectViewerScriptNativeStruct>(
@@ -137,7 +129,7 @@ void cObjectViewer::initObjectViewerScript(const char* assetName)
         stmp->assetName = assetName ? duplicateString(assetName) : nullptr;
     }
     if (view) view->setScriptComponent(component);
-    scripts->initScript(component);
+    if (auto* scripts = kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM)) scripts->initScript(component);
 }
 
 void cObjectViewer::killObjectViewerScript()

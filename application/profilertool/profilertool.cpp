@@ -28,6 +28,7 @@
 #include "kernel/win32/filemanager.h"
 #include "script/scriptsystem.h"
 #include "window/perspective.h"
+#include "script/scriptcomponentmaker.h"
 
 namespace {
 
@@ -283,18 +284,11 @@ void cProfilerTool::createProfileToolScript()
         // The script system owns what is registered with it.
         scripts->registerScriptResource(new cProfilerToolScriptResource(), cProfilerToolScript::NAME);
     }
-    IScriptResource* resource = scripts->getScriptResource(cProfilerToolScript::NAME);
-    auto* component = resource ? createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT) : nullptr;
-    if (!component) {
-        KLOG_ERR(MODULE_APPLICATION, method, "Cannot make the timeline's script component");
-        return;
-    }
-    component->setResource(resource);
+    IScriptComponent* component = makeRegisteredScriptComponent(cProfilerToolScript::NAME, method);
+    if (!component) return;
     if (IScriptEnvironment* env = component->getEnvironment()) env->setPointer(cProfilerToolScript::NAME, timeline);
-    if (auto* graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH)) {
-        if (auto* timer = kernelService<IDependencyNode>(ClassID::TIMER)) graph->addLink(timer, component, 1, 0);
-        component->insert(graph, 1);
-    }
+    insertScriptComponent(component, kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH),
+                          kernelService<IDependencyNode>(ClassID::TIMER));
     profileToolScriptComponent = component;
     if (view) view->setScriptComponent(component);
     // The input service hands the window's mouse to the perspective only

@@ -41,6 +41,7 @@
 #include "base/resource/materialmanager.h"
 #include "kernel/win32/filemanager.h"
 #include "script/scriptsystem.h"
+#include "script/scriptcomponentmaker.h"
 
 namespace {
 
@@ -296,15 +297,8 @@ void cLevel::setLevelPointer(IScriptComponent* component)
 
 IScriptComponent* cLevel::makeScriptComponent(const char* scriptName)
 {
-    cScriptSystem* system = scriptSystem();
-    IScriptResource* resource = system ? system->getScriptResource(scriptName) : nullptr;
-    if (!resource) {
-        KLOG_ERR(MODULE_BASE, "cLevel::makeScriptComponent", "Script not found with name <%s>", scriptName);
-        return nullptr;
-    }
-    auto* component = createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
-    if (!KCHECK(MODULE_BASE, "cLevel::makeScriptComponent", component != NULL)) return nullptr;
-    component->setResource(resource);
+    IScriptComponent* component = makeRegisteredScriptComponent(scriptName, "cLevel::makeScriptComponent");
+    if (!component) return nullptr;
     setLevelPointer(component);
     return component;
 }

@@ -24,6 +24,7 @@
 #include "kernel/dependencygraph.h"
 #include "render/camera/cubemapcamera.h"
 #include "script/nativestructcontainer.h"
+#include "script/scriptcomponentmaker.h"
 
 namespace {
 
@@ -65,25 +66,12 @@ IRenderComponent* renderOf(IObject* object)
     return object ? dynamic_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT)) : nullptr;
 }
 
-IScriptComponent* makeScript(IScriptResource* resource)
-{
-    auto* component = createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
-    if (!component) {
-        delete resource;
-        return nullptr;
-    }
-    component->setResource(resource);
-    return component;
-}
-
 void releaseScript(IObject* holder, IScriptComponent* component)
 {
     if (!component) return;
     // The emitter's object holds the component; it must not point at it once it is gone.
     if (holder) holder->detachComponent(OBJECT_SCRIPT_COMPONENT);
-    IScriptResource* resource = component->getResource();
-    releaseKernelObject(component);
-    releaseKernelObject(resource);
+    releaseOwnedScriptComponent(component);
 }
 
 } // namespace
@@ -140,7 +128,7 @@ void cArdentia2::createWheelEffects()
     for (uint32_t w : EFFECT_WHEELS) {
         tWheelEffects& effects = wheelEffects[w];
         // Smoke puffs from the wheel's contact point, softened against the depth target.
-        effects.smokeScript = makeScript(new cBrevoldTrackSmokeParticleScriptResource());
+        effects.smokeScript = makeScriptComponent(new cBrevoldTrackSmokeParticleScriptResource(), nullptr, "cArdentia2::createWheelEffects");
         effects.smoke = dynamic_cast<cParticleEmitterOld*>(getKernelObject(ClassID::PARTICLE_EMITTER_OLD));
         IObject* smokeObject = effects.smoke ? effects.smoke->getObject() : nullptr;
         if (effects.smokeScript && smokeObject) {
@@ -154,7 +142,7 @@ void cArdentia2::createWheelEffects()
             carScript->setWheelParticleEmitterEnvironment(effects.smokeScript->getEnvironment(), w);
         }
         // Skid marks: the skid-mark emitter fed by the wheel's trail.
-        effects.skidScript = makeScript(new cBrevoldTrackSkidmarkScriptResource());
+        effects.skidScript = makeScriptComponent(new cBrevoldTrackSkidmarkScriptResource(), nullptr, "cArdentia2::createWheelEffects");
         effects.skid = dynamic_cast<IPolygonEmitter*>(getKernelObject(ClassID::POLYGON_EMITTER));
         IObject* skidObject = effects.skid ? effects.skid->getObject() : nullptr;
         if (effects.skidScript && skidObject) {

@@ -36,6 +36,7 @@
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
 #include "sound/isoundinstance.h"
+#include "script/scriptcomponentmaker.h"
 
 namespace {
 
@@ -83,27 +84,6 @@ IObject* findPart(IObject* chassis, const char* part)
     return found;
 }
 
-IScriptComponent* makeComponent(IScriptResource* resource, const char* name)
-{
-    auto* component = createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
-    if (!component) {
-        delete resource;
-        return nullptr;
-    }
-    if (name) component->setName(name);
-    component->setResource(resource);
-    return component;
-}
-
-void releaseComponent(IScriptComponent*& component)
-{
-    if (!component) return;
-    IScriptResource* resource = component->getResource();
-    releaseKernelObject(component);
-    releaseKernelObject(resource);
-    component = nullptr;
-}
-
 tEffectScript* effectScriptOf(IScriptComponent* component)
 {
     IScriptResource* resource = component ? component->getResource() : nullptr;
@@ -140,7 +120,7 @@ void cBrevoldTrack::createCarEffects(tBrevoldTrackCarRecord* record, uint32_t n,
     } else {
         resource->setCarEngineSoundCueNames(DEFAULT_ENGINE_ON_CUE, DEFAULT_ENGINE_OFF_CUE);
     }
-    record->effectComponent = makeComponent(resource, "carEffectControlScriptComponent");
+    record->effectComponent = makeScriptComponent(resource, "carEffectControlScriptComponent", method);
     IScriptComponent* effectComponent = record->effectComponent;
     if (!effectComponent) return;
     IScriptEnvironment* effectEnvironment = effectComponent->getEnvironment();
@@ -214,7 +194,7 @@ void cBrevoldTrack::createCarEffects(tBrevoldTrackCarRecord* record, uint32_t n,
     for (uint32_t w = 0; w < 4; ++w) {
         IObject* wheel = carPhysics->getWheelObject(w);
         // Sparks: one script per contact slot, drawn through the car's target.
-        if (IScriptComponent* spark = makeComponent(new cBrevoldTrackSparkEmitterScriptResource(), nullptr)) {
+        if (IScriptComponent* spark = makeScriptComponent(new cBrevoldTrackSparkEmitterScriptResource(), nullptr, method)) {
             record->sparkComponents[w] = spark;
             auto* emitter = dynamic_cast<cSparkEmitter*>(getKernelObject(ClassID::SPARK_EMITTER));
             record->sparkEmitters[w] = emitter;
@@ -230,7 +210,7 @@ void cBrevoldTrack::createCarEffects(tBrevoldTrackCarRecord* record, uint32_t n,
             if (pauseNode) cBrevoldTrackPause::registerBase(spark->getEnvironment(), pauseNode);
         }
         // Smoke: puffs from the wheel's contact point.
-        if (IScriptComponent* smoke = makeComponent(new cBrevoldTrackSmokeParticleScriptResource(), nullptr)) {
+        if (IScriptComponent* smoke = makeScriptComponent(new cBrevoldTrackSmokeParticleScriptResource(), nullptr, method)) {
             record->smokeComponents[w] = smoke;
             auto* emitter = dynamic_cast<cParticleEmitterOld*>(getKernelObject(ClassID::PARTICLE_EMITTER_OLD));
             record->smokeEmitters[w] = emitter;
@@ -253,7 +233,7 @@ void cBrevoldTrack::createCarEffects(tBrevoldTrackCarRecord* record, uint32_t n,
             if (pauseNode) cBrevoldTrackPause::registerBase(smoke->getEnvironment(), pauseNode);
         }
         // Skid marks: the game's skid-mark emitter, fed by the wheel's trail.
-        if (IScriptComponent* skid = makeComponent(new cBrevoldTrackSkidmarkScriptResource(), "Skidmark ScriptComponent")) {
+        if (IScriptComponent* skid = makeScriptComponent(new cBrevoldTrackSkidmarkScriptResource(), "Skidmark ScriptComponent", method)) {
             record->skidmarkComponents[w] = skid;
             auto* emitter = dynamic_cast<IPolygonEmitter*>(getKernelObject(ClassID::POLYGON_EMITTER));
             record->skidmarkEmitters[w] = emitter;
@@ -318,7 +298,7 @@ void cBrevoldTrack::destroyCarEffects(tBrevoldTrackCarRecord* record)
     for (uint32_t w = 0; w < 4; ++w) {
         if (IScriptComponent*& spark = record->sparkComponents[w]) {
             if (dependencyGraph && carPhysics) dependencyGraph->removeLink(carPhysics, spark);
-            releaseComponent(spark);
+            releaseOwnedScriptComponent(spark);
         }
         if (auto* emitter = dynamic_cast<cSparkEmitter*>(record->sparkEmitters[w])) {
             if (multiRenderTarget && emitter->getRenderComponent())
@@ -332,7 +312,7 @@ void cBrevoldTrack::destroyCarEffects(tBrevoldTrackCarRecord* record)
             if (dependencyGraph) smoke->remove(dependencyGraph);
             // The emitter's object holds the component; it must not point at it once it is gone.
             if (smokeEmitter && smokeEmitter->getObject()) smokeEmitter->getObject()->detachComponent(OBJECT_SCRIPT_COMPONENT);
-            releaseComponent(smoke);
+            releaseOwnedScriptComponent(smoke);
         }
         if (smokeEmitter) {
             if (IObject* object = smokeEmitter->getObject()) {
@@ -353,7 +333,7 @@ void cBrevoldTrack::destroyCarEffects(tBrevoldTrackCarRecord* record)
                 if (carPhysics && carPhysics->getWheelObject(w)) dependencyGraph->removeLink(carPhysics->getWheelObject(w), skid);
             }
             if (skidEmitter && skidEmitter->getObject()) skidEmitter->getObject()->detachComponent(OBJECT_SCRIPT_COMPONENT);
-            releaseComponent(skid);
+            releaseOwnedScriptComponent(skid);
         }
         if (skidEmitter) {
             if (IObject* object = skidEmitter->getObject()) {
@@ -372,7 +352,7 @@ void cBrevoldTrack::destroyCarEffects(tBrevoldTrackCarRecord* record)
     }
     if (IScriptEnvironment* carEnvironment = record->carComponent ? record->carComponent->getEnvironment() : nullptr)
         carEnvironment->setPointer("effectScriptEnvironment", nullptr);
-    releaseComponent(record->effectComponent);
+    releaseOwnedScriptComponent(record->effectComponent);
 }
 
 void cBrevoldTrack::setUpPlayerCarEffects(tBrevoldTrackCarRecord* record)

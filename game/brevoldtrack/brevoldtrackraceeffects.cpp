@@ -29,37 +29,18 @@
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
+#include "script/scriptcomponentmaker.h"
 
 namespace {
 
 constexpr const char* BLOCKER_LIGHT_MODEL = "/sets/misc_a_lightobjs/blockerlight.kmf";
 constexpr uint32_t CONTACT_GROUP_MASK = 128;
 
-IScriptComponent* makeComponent(IScriptResource* resource)
-{
-    auto* component = createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
-    if (!component) {
-        delete resource;
-        return nullptr;
-    }
-    component->setResource(resource);
-    return component;
-}
-
-void releaseComponent(IScriptComponent*& component)
-{
-    if (!component) return;
-    IScriptResource* resource = component->getResource();
-    releaseKernelObject(component);
-    releaseKernelObject(resource);
-    component = nullptr;
-}
-
 } // namespace
 
 void cBrevoldTrack::initDynamicObjects()
 {
-    dynamicObjectScriptComponent = makeComponent(new cBrevoldTrackDynamicObjectControlScriptResource());
+    dynamicObjectScriptComponent = makeScriptComponent(new cBrevoldTrackDynamicObjectControlScriptResource(), nullptr, "cBrevoldTrack::initDynamicObjects");
     if (!dynamicObjectScriptComponent) return;
     IScriptEnvironment* environment = dynamicObjectScriptComponent->getEnvironment();
     if (globalLoopScriptStruct)
@@ -91,12 +72,12 @@ void cBrevoldTrack::killDynamicObjects()
     releaseKernelObject(physicsConfigResource);
     physicsConfigResource = nullptr;
     if (globalLoopScriptStruct) globalLoopScriptStruct->dynamicObjectNativeStruct = nullptr;
-    releaseComponent(dynamicObjectScriptComponent);
+    releaseOwnedScriptComponent(dynamicObjectScriptComponent);
 }
 
 void cBrevoldTrack::initSimblockLights()
 {
-    simblockLightScriptComponent = makeComponent(new cBrevoldTrackSimblockLightScriptResource());
+    simblockLightScriptComponent = makeScriptComponent(new cBrevoldTrackSimblockLightScriptResource(), nullptr, "cBrevoldTrack::initSimblockLights");
     if (!simblockLightScriptComponent) return;
     if (dependencyGraph) {
         if (globalLoopScriptComponent) dependencyGraph->addLink(globalLoopScriptComponent, simblockLightScriptComponent, 1, 0);
@@ -157,7 +138,7 @@ void cBrevoldTrack::killSimblockLights()
         simblockLightScriptComponent->remove(dependencyGraph);
     }
     if (globalLoopScriptStruct) globalLoopScriptStruct->simblockLightScriptData = nullptr;
-    releaseComponent(simblockLightScriptComponent);
+    releaseOwnedScriptComponent(simblockLightScriptComponent);
 }
 
 void cBrevoldTrack::initFakePostEffectScript()
@@ -171,7 +152,7 @@ void cBrevoldTrack::initFakePostEffectScript()
     const uint32_t nAirLineObjects = group != 255 ? hudLevel->getNObjectInGroup(group) : 0;
     if (nAirLineObjects == 0) return;
     KCHECK(MODULE_GAME, method, nAirLineObjects == 1);
-    fakePostEffectScriptComponent = makeComponent(new cBrevoldTrackFakePostEffectResource());
+    fakePostEffectScriptComponent = makeScriptComponent(new cBrevoldTrackFakePostEffectResource(), nullptr, "cBrevoldTrack::initFakePostEffectScript");
     if (!fakePostEffectScriptComponent) return;
     IScriptEnvironment* environment = fakePostEffectScriptComponent->getEnvironment();
     if (tBrevoldTrackFakePostEffectRecord* s = cBrevoldTrackFakePostEffectNativeStruct::of(environment)) {
@@ -187,7 +168,7 @@ void cBrevoldTrack::killFakePostEffectScript()
     if (!fakePostEffectScriptComponent) return;
     if (dependencyGraph && timerNode) dependencyGraph->removeLink(timerNode, fakePostEffectScriptComponent);
     if (globalLoopScriptStruct) globalLoopScriptStruct->fakePostEffectScriptEnvironemt = nullptr;
-    releaseComponent(fakePostEffectScriptComponent);
+    releaseOwnedScriptComponent(fakePostEffectScriptComponent);
 }
 
 void cBrevoldTrackLoopScript::updateDynamicObjects(IScriptEnvironment* environment)
@@ -209,7 +190,7 @@ void cBrevoldTrackLoopScript::updateDynamicObjects(IScriptEnvironment* environme
 
 void cBrevoldTrack::initCutScene()
 {
-    cutSceneScriptComponent = makeComponent(new cBrevoldTrackCutSceneScriptResource());
+    cutSceneScriptComponent = makeScriptComponent(new cBrevoldTrackCutSceneScriptResource(), nullptr, "cBrevoldTrack::initCutScene");
     if (!cutSceneScriptComponent) return;
     if (dependencyGraph) {
         if (globalLoopScriptComponent) dependencyGraph->addLink(globalLoopScriptComponent, cutSceneScriptComponent, 1, 0);
@@ -259,5 +240,5 @@ void cBrevoldTrack::killCutScene()
         cutSceneScriptComponent->remove(dependencyGraph);
     }
     if (globalLoopScriptStruct) globalLoopScriptStruct->cutSceneData = nullptr;
-    releaseComponent(cutSceneScriptComponent);
+    releaseOwnedScriptComponent(cutSceneScriptComponent);
 }

@@ -16,6 +16,7 @@
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
 #include "script/scriptsystem.h"
+#include "script/scriptcomponentmaker.h"
 
 namespace {
 
@@ -96,17 +97,10 @@ void cTarmol2::popTutorialCatapult()
 void cTarmol2::initTutorialScript()
 {
     static const char* method = "cTarmol2::initTutorialScript";
-    cScriptSystem* scripts = scriptSystem();
-    IScriptResource* resource = scripts ? scripts->getScriptResource(cTarmol2TutorialScript::SCRIPT_NAME) : nullptr;
-    if (!KCHECK(MODULE_GAME, method, resource != NULL)) return;
-    tutorialScriptComponent = createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
+    tutorialScriptComponent = makeRegisteredScriptComponent(cTarmol2TutorialScript::SCRIPT_NAME, method);
     if (!tutorialScriptComponent) return;
-    tutorialScriptComponent->setResource(resource);
-    if (cDependencyGraph* g = graph()) {
-        if (auto* timer = kernelService<IDependencyNode>(ClassID::TIMER)) g->addLink(timer, tutorialScriptComponent, 1, 0);
-        if (levelScriptComponent) g->addLink(levelScriptComponent, tutorialScriptComponent, 1, 0);
-        tutorialScriptComponent->insert(g, 1);
-    }
+    insertScriptComponent(tutorialScriptComponent, graph(), kernelService<IDependencyNode>(ClassID::TIMER),
+                          levelScriptComponent);
     IScriptEnvironment* environment = tutorialScriptComponent->getEnvironment();
     auto* tutorial =
         optionalField<cTarmol2TutorialScriptNativeStruct>(environment, cTarmol2TutorialScript::RECORD_NAME, method);
