@@ -22,6 +22,7 @@
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/kerneltimer.h"
 #include "script/nativestructcontainer.h"
+#include "script/scriptcomponentmaker.h"
 #include "script/scriptresource.h"
 
 namespace {
@@ -236,11 +237,9 @@ cLensFlareParticleEmitter::cLensFlareParticleEmitter()
         if (render->getLodData()) render->getLodData()->setLevel(LOD_KEY_DEFAULT, geometry, material);
     }
 
-    scriptComponent = createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
+    scriptComponent =
+        makeScriptComponent(new cScriptResource(new cLensFlareScript(geometry)), "LensFlare ScriptComponent", method);
     if (scriptComponent) {
-        scriptComponent->setName("LensFlare ScriptComponent");
-        scriptResource = new cScriptResource(new cLensFlareScript(geometry));
-        scriptComponent->setResource(scriptResource);
         setEmitterPointerField(scriptComponent->getEnvironment(), "visibility", &drawRecord->visibility, method);
     }
     if (object) {
@@ -255,8 +254,7 @@ cLensFlareParticleEmitter::~cLensFlareParticleEmitter()
 {
     // The script component is not the object's to release; it goes before its resource.
     if (object && scriptComponent) object->detachComponent(OBJECT_SCRIPT_COMPONENT);
-    releaseKernelObject(scriptComponent);
-    delete scriptResource;
+    releaseOwnedScriptComponent(scriptComponent);
     destroyEmitterGeometry(geometry);
     destroyEmitterMaterial(material);
     delete texture;

@@ -10,7 +10,6 @@ class IMaterial;
 class IObject;
 class IRenderTarget;
 class IScriptComponent;
-class IScriptResource;
 class ITexture;
 struct tDrawParameters;
 
@@ -91,7 +90,6 @@ private:
     ITexture* texture = nullptr;
     tDrawParameters* drawRecord = nullptr;
     IScriptComponent* scriptComponent = nullptr;
-    IScriptResource* scriptResource = nullptr;
 };
 
 // Registers the lens-flare struct description once per process.
