@@ -208,9 +208,7 @@ TEST(CastleHud, TheLabelsShowThePauseAnswersKeysAndMouseAndTheWinCounts)
     EXPECT_LT(indicatorOf(start), 20u);
     // The player starts on the field's bottom edge (row 96); above row 120
     // nothing of it shows.
-    auto playerAbove = [&](const tPicture& p) {
-        return countIn(p, PLAYER, 0, layoutY(120), 0, p.width, 12);
-    };
+    auto playerAbove = [&](const tPicture& p) { return countIn(p, PLAYER, 0, layoutY(120), 0, p.width, 12); };
     EXPECT_LT(playerAbove(start), 20u);
     // A line off the edge round the level's flag wins it; the first leg, Up,
     // walks the player up the window.

@@ -13,7 +13,10 @@ namespace {
 // Keeps the material changes it is given.
 class cRecordingMaterials : public cMaterialManager {
 public:
-    void setMaterialChange(const char* name, const char* replacement) override { changes.emplace_back(name, replacement); }
+    void setMaterialChange(const char* name, const char* replacement) override
+    {
+        changes.emplace_back(name, replacement);
+    }
     std::vector<std::pair<std::string, std::string>> changes;
 };
 
