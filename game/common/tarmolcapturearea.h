@@ -7,7 +7,7 @@
 
 // The territory the castle games capture: the closed edge around what is not
 // captured yet, cut along the player's closed path into two pieces. Points are
-// in pixels of the 1280 x 800 layout (y downwards); z and w travel along.
+// in pixels of the 1280 x 800 layout (y upwards); z and w travel along.
 class ICaptureArea : public cBase {
 public:
     ICaptureArea() { classId = ClassID::CAPTURE_AREA; }

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 
-#include "base/config/lockit.h"
 #include "base/level/level.h"
 #include "base/resource/shadermanager.h"
 #include "game/common/optionalfield.h"
@@ -504,21 +503,6 @@ void cTarmol2::initProfiles(bool loadLevel)
     created->setZombieModeQuery(zombieModeQuery);
     profile = created;
     if (!loadLevel) profile->load("profiles.dat");
-}
-
-void cTarmol2::initLocalization()
-{
-    static const char* method = "cTarmol2::initLocalization";
-    auto* kit = kernelService<cLocKit>(ClassID::LOC_KIT);
-    if (!kit) return;
-    kit->loadLanguageFile("language.lang");
-    const char* language = kit->getLocText("__LANG__");
-    if (!language || std::strcmp(language, "__LANG__") == 0) {
-        KASSERT_FAILED(MODULE_GAME, method);
-        return;
-    }
-    if (std::strcmp(language, "eng") != 0)
-        KLOG_WRN(MODULE_GAME, method, "Language <%s> has no localised objects in this data", language);
 }
 
 void cTarmol2::createTopDisplay()

@@ -4,6 +4,7 @@
 #include "kernel/game.h"
 
 class cCursor;
+class cMaterialManager;
 class cMenu;
 class cTarmolCamera;
 class ICursor;
@@ -73,6 +74,10 @@ public:
     // The menu flow script's "switchZombieMode" (2 while the switch is
     // pending, then 1) and "showZombieModeUnlocked"; 0 for other names.
     static int32_t zombieModeMenuCall(struct cTarmol2MenuScriptNativeStruct* menu, const char* function);
+    // The pictures with text that are drawn in the game's language, and the
+    // material changes that draw them so in a language other than "eng".
+    static bool isLocalisedObject(const char* name);
+    static void localiseObjects(cMaterialManager* materials, const char* language);
     // What a zombie screen's pictures are named in that mode and language; false when it does not fit.
     static bool zombieScreenAlias(const char* screen, const char* language, bool zombieOn, char* out,
                                   uint32_t outSize);

@@ -5,6 +5,7 @@
 
 #include "base/config/lockit.h"
 #include "base/menu/menu.h"
+#include "base/resource/materialmanager.h"
 #include "game/tarmol2/itarmol2profile.h"
 #include "game/tarmol2/tarmol2.h"
 #include "game/tarmol2/tarmol2menuscript.h"
@@ -23,8 +24,6 @@ constexpr const char* ZOMBIE_WORD_ARGUMENT = "LJNPWRY";
 
 const char* const ZOMBIE_SCREENS[] = {"/Screens/mainmenu/main_menu_text", "/Screens/mainmenu/menu",
                                       "/Windows/picture_parts", "/Windows/hud"};
-// Of the zombie screens only this one has pictures in other languages.
-constexpr const char* LOCALISED_ZOMBIE_SCREEN = "/Screens/mainmenu/main_menu_text";
 
 struct tBoardGroup {
     const char* name;
@@ -96,15 +95,14 @@ void cTarmol2::activateZombieMode(const char* argument)
 bool cTarmol2::zombieScreenAlias(const char* screen, const char* language, bool zombieOn, char* out, uint32_t outSize)
 {
     if (!screen || !out || outSize == 0) return false;
-    const bool localised =
-        language && std::strcmp(language, "eng") != 0 && std::strcmp(screen, LOCALISED_ZOMBIE_SCREEN) == 0;
+    // A localised screen keeps its language whether the mode goes on or off.
+    const bool localised = language && std::strcmp(language, "eng") != 0 && isLocalisedObject(screen);
+    const char* mode = zombieOn ? "_zombie" : "";
     int n;
-    if (!zombieOn)
-        n = std::snprintf(out, outSize, "%s", screen);
-    else if (localised)
-        n = std::snprintf(out, outSize, "%s_zombie_%s", screen, language);
+    if (localised)
+        n = std::snprintf(out, outSize, "%s%s_%s", screen, mode, language);
     else
-        n = std::snprintf(out, outSize, "%s_zombie", screen);
+        n = std::snprintf(out, outSize, "%s%s", screen, mode);
     return n >= 0 && uint32_t(n) < outSize;
 }
 
@@ -124,12 +122,12 @@ void cTarmol2::switchZombieModeCB()
     }
     auto* kit = kernelService<cLocKit>(ClassID::LOC_KIT);
     const char* language = kit ? kit->getLocText("__LANG__") : "eng";
-    // The engine has no material aliases yet: the zombie screens' names are
-    // worked out and logged, and the pictures stay the normal ones.
+    auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER);
     for (const char* screen : ZOMBIE_SCREENS) {
         char alias[160];
-        if (zombieScreenAlias(screen, language, on, alias, sizeof(alias)))
-            KLOG_MSG(MODULE_GAME, method, "Screen %s shows %s", screen, alias);
+        if (!zombieScreenAlias(screen, language, on, alias, sizeof(alias))) continue;
+        if (materials) materials->setMaterialChange(screen, alias);
+        KLOG_MSG(MODULE_GAME, method, "Screen %s shows %s", screen, alias);
     }
     game->destroyTopDisplay();
     game->createTopDisplay();

@@ -18,8 +18,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The labels' yellow, the dialogs' parchment and the highlighted button's gold.
-constexpr uint32_t LABEL = 0xffcc00, PARCHMENT = 0xdec78c, GOLD = 0xebd640;
+// The labels' yellow, the dialogs' parchment, the highlighted button's gold,
+// the dialog texts' dark ink and the player's yellow.
+constexpr uint32_t LABEL = 0xffcc00, PARCHMENT = 0xdec78c, GOLD = 0xebd640, INK = 0x3c1802, PLAYER = 0xffd919;
 
 size_t countIn(const tPicture& picture, uint32_t rgb, int32_t top, int32_t bottom, int32_t tolerance = 40)
 {
@@ -27,6 +28,26 @@ size_t countIn(const tPicture& picture, uint32_t rgb, int32_t top, int32_t botto
     for (int32_t y = std::max(top, 0); y < std::min(bottom, picture.height); ++y)
         for (int32_t x = 0; x < picture.width; ++x) n += colourDistance(picture.at(x, y), rgb) <= tolerance;
     return n;
+}
+
+size_t countIn(const tPicture& picture, uint32_t rgb, int32_t top, int32_t bottom, int32_t left, int32_t right,
+               int32_t tolerance)
+{
+    size_t n = 0;
+    for (int32_t y = std::max(top, 0); y < std::min(bottom, picture.height); ++y)
+        for (int32_t x = std::max(left, 0); x < std::min(right, picture.width); ++x)
+            n += colourDistance(picture.at(x, y), rgb) <= tolerance;
+    return n;
+}
+
+// The mean row of the pixels of a colour, -1 without any.
+double meanRow(const tPicture& picture, uint32_t rgb, int32_t tolerance)
+{
+    double sum = 0, n = 0;
+    for (int32_t y = 0; y < picture.height; ++y)
+        for (int32_t x = 0; x < picture.width; ++x)
+            if (colourDistance(picture.at(x, y), rgb) <= tolerance) sum += y, ++n;
+    return n > 0 ? sum / n : -1.0;
 }
 
 size_t occurrences(const std::string& log, const std::string& text)
@@ -90,9 +111,11 @@ struct tCastleRun {
 
 } // namespace
 
-// The labels over the field show and the score changes with a capture; Escape
-// opens the pause, whose buttons answer keys and the mouse; the win dialog
-// counts, Enter shows it all and a second Enter goes on.
+// The labels below the field show and the score changes with a capture; Escape
+// opens the pause, whose buttons read from the top down and answer keys and
+// the mouse; Up walks the player up the window; the win dialog counts, Enter
+// shows it all and a second Enter goes on. The layout's y grows upwards: its
+// row y shows at the window's row 800 - y.
 TEST(CastleHud, TheLabelsShowThePauseAnswersKeysAndMouseAndTheWinCounts)
 {
     tCastleRun game("levels/green/12/green_level_12.klf");
@@ -105,8 +128,7 @@ TEST(CastleHud, TheLabelsShowThePauseAnswersKeysAndMouseAndTheWinCounts)
         ASSERT_TRUE(game.pressUntil("Return", "Dialog 5 closes")) << game.run.log();
     }
 
-    // The labels stand in the bar outside the field: at the top, or at the
-    // bottom when the window shows the layout's rows bottom up.
+    // The labels stand in the bar below the field, the layout's rows 0-96.
     tPicture start;
     size_t top = 0, bottom = 0;
     const auto until = std::chrono::steady_clock::now() + 10s;
@@ -116,11 +138,11 @@ TEST(CastleHud, TheLabelsShowThePauseAnswersKeysAndMouseAndTheWinCounts)
         const int32_t band = start.height * 90 / 800;
         top = countIn(start, LABEL, 0, band);
         bottom = countIn(start, LABEL, start.height - band, start.height);
-    } while (top + bottom < 300 && std::chrono::steady_clock::now() < until);
+    } while (bottom < 300 && std::chrono::steady_clock::now() < until);
     ASSERT_GT(start.width, 0);
-    EXPECT_GT(top + bottom, 300u) << "the labels' glyphs";
-    const bool flipped = bottom > top;
-    auto layoutY = [&](float y) { return int((flipped ? 800.0f - y : y) * float(start.height) / 800.0f); };
+    EXPECT_GT(bottom, 300u) << "the labels' glyphs, at the window's bottom";
+    EXPECT_LT(top, 30u) << "nothing of the labels at the window's top";
+    auto layoutY = [&](float y) { return int((800.0f - y) * float(start.height) / 800.0f); };
     auto layoutX = [&](float x) { return int(x * float(start.width) / 1280.0f); };
     // The score label, round (640, 40).
     auto scoreOf = [&](const tPicture& p) {
@@ -131,20 +153,38 @@ TEST(CastleHud, TheLabelsShowThePauseAnswersKeysAndMouseAndTheWinCounts)
     };
     const std::vector<uint32_t> scoreBefore = scoreOf(start);
 
-    // Escape pauses: the parchment with one gold button.
+    // Escape pauses: the parchment with one gold button, the first one ("return
+    // to game", at (640, 470)) in the window's upper half; Down moves the gold
+    // down the window to "retry" (at (640, 400)).
     ASSERT_TRUE(game.pressUntil("Escape", "Dialog 1 opens")) << game.run.log();
     std::this_thread::sleep_for(300ms);
     const tPicture paused = game.picture();
     EXPECT_GT(countIn(paused, PARCHMENT, 0, 1 << 20), 20000u);
     EXPECT_GT(countIn(paused, GOLD, 0, 1 << 20, 24), 2000u) << "the highlighted button";
-    // Retry asks first; Escape in the question returns to the pause.
+    const double firstRow = meanRow(paused, GOLD, 24);
+    EXPECT_NEAR(firstRow, layoutY(470), paused.height * 0.03) << "the first button, in the upper half";
+    EXPECT_LT(firstRow, paused.height / 2);
     game.display.key("Down");
+    double secondRow = firstRow;
+    for (int i = 0; i < 20 && std::abs(secondRow - firstRow) < 5; ++i) {
+        std::this_thread::sleep_for(150ms);
+        secondRow = meanRow(game.picture(), GOLD, 24);
+    }
+    EXPECT_NEAR(secondRow, layoutY(400), paused.height * 0.03) << "Down highlights the button below";
+    // Retry asks first: its question's text lines (at (640, 470) and (640, 430))
+    // over its buttons (at 330); Escape in the question returns to the pause.
     ASSERT_TRUE(game.pressUntil("Return", "Dialog 4 opens")) << game.run.log();
+    std::this_thread::sleep_for(300ms);
+    const tPicture asked = game.picture();
+    const size_t question = countIn(asked, INK, layoutY(490), layoutY(410), layoutX(400), layoutX(880), 16);
+    const size_t belowQuestion = countIn(asked, INK, layoutY(390), layoutY(310), layoutX(400), layoutX(880), 16);
+    EXPECT_GT(question, 300u) << "the question's glyphs, in the panel's upper half";
+    EXPECT_LT(belowQuestion, question / 4);
     ASSERT_TRUE(game.pressUntil("Escape", "Dialog 1 opens")) << game.run.log();
-    // A click on "return to game" (at (640, 330)) goes back to the game.
+    // A click where "return to game" shows goes back to the game.
     const size_t closes = occurrences(game.run.log(), "Dialog 1 closes");
     for (int i = 0; i < 6 && occurrences(game.run.log(), "Dialog 1 closes") == closes; ++i) {
-        game.display.mouseMove(game.window, layoutX(640) + i, layoutY(330));
+        game.display.mouseMove(game.window, layoutX(640) + i, layoutY(470));
         std::this_thread::sleep_for(200ms);
         game.display.mouseDown(1);
         std::this_thread::sleep_for(150ms);
@@ -166,16 +206,26 @@ TEST(CastleHud, TheLabelsShowThePauseAnswersKeysAndMouseAndTheWinCounts)
         return n;
     };
     EXPECT_LT(indicatorOf(start), 20u);
-    // A line off the edge round the level's flag wins it.
+    // The player starts on the field's bottom edge (row 96); above row 120
+    // nothing of it shows.
+    auto playerAbove = [&](const tPicture& p) { return countIn(p, PLAYER, 0, layoutY(120), 0, p.width, 12); };
+    EXPECT_LT(playerAbove(start), 20u);
+    // A line off the edge round the level's flag wins it; the first leg, Up,
+    // walks the player up the window.
     const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
-    size_t indicator = 0;
+    size_t indicator = 0, walkedUp = 0;
     for (const auto& [key, time] : LEGS) {
         game.display.keyDown(key);
         std::this_thread::sleep_for(time);
         game.display.keyUp(key);
-        if (indicator == 0) indicator = indicatorOf(game.picture());
+        if (indicator == 0) {
+            const tPicture up = game.picture();
+            indicator = indicatorOf(up);
+            walkedUp = playerAbove(up);
+        }
     }
     EXPECT_GT(indicator, 60u) << "the capture indicator while the line is drawn";
+    EXPECT_GT(walkedUp, 50u) << "Up moves the player towards the window's top";
     ASSERT_TRUE(game.run.waitForLog("Dialog 2 opens", 20s)) << game.run.log();
     std::this_thread::sleep_for(300ms);
     const tPicture won = game.picture();

@@ -83,11 +83,11 @@ TEST(CastleTutorial, TheFirstMessageShowsOverTheFirstBoxAndEnterMovesToTheNext)
     const double fieldWidth = field.right - field.left + 1, fieldHeight = field.bottom - field.top + 1;
     EXPECT_NEAR((box.right - box.left + 1) / fieldWidth, 772.0 / 1224.0, 0.02);
     EXPECT_NEAR((box.bottom - box.top + 1) / fieldHeight, 180.0 / 676.0, 0.02);
-    // 152 rows of the field on one side of the box, 344 on the other (the
-    // window may show the layout's rows bottom up).
+    // 152 rows of the field below the box (the layout's y grows upwards), 344
+    // above it.
     const double above = (box.top - field.top) / fieldHeight, below = (field.bottom - box.bottom) / fieldHeight;
-    EXPECT_NEAR(std::min(above, below), 152.0 / 676.0, 0.02);
-    EXPECT_NEAR(std::max(above, below), 344.0 / 676.0, 0.02);
+    EXPECT_NEAR(below, 152.0 / 676.0, 0.02);
+    EXPECT_NEAR(above, 344.0 / 676.0, 0.02);
     EXPECT_NEAR(box.left, field.left, fieldWidth * 0.01);
     // The rest of the field is black: not a gap in the covering.
     EXPECT_GT(double(field.n - box.n), fieldWidth * fieldHeight * 0.9 - double(box.n));

@@ -108,9 +108,6 @@ std::vector<tModel> models()
         {"characters/black_dragon/fireball/fireball.kmf", "tarmol2FireballScript", "/castle/fireball", 5, 5, 4, 0.05},
         {"characters/bone_dragon/dragon_bone.kmf", "tarmol2DragonBoneScript", "/castle/dragon_bone", 18, 18, 4, 0.1},
     };
-    // The moving texts of their captures.
-    for (const char* text : {"textBloodbatCaptured", "textGateKeyCaptured", "textOgreCaptured"})
-        list.push_back({std::string("Common/texts/") + text + ".kmf", "", "/Common/castle_marker", 24, 6, 0, 0});
     // An orc gate's two flags in the key's colour, upright or flipped for the bottom row.
     for (const char* colour : {"Yellow", "Green", "Blue", "Orange", "Red", "Pink", "Black", "White"})
         for (const char* flipped : {"", "Flipped"})

@@ -49,11 +49,6 @@ const tModel MODELS[] = {
 // The wave's material draws with the wave shader, not in a flat colour.
 const char* const WAVE_MODEL = "Common/magic_orb/magicOrb_magic";
 
-// The score texts the game loads with these objects.
-// (The key's and the blood bat's come with the creatures'.)
-const char* const TEXTS[] = {"textBallistaCaptured", "textBallistaDestroyed", "textMagicOrbDestroyed",
-                             "textLomratCaptured", "textBatcaveCaptured"};
-
 std::string squareKmf(const std::string& material, const char* script, double w, double h)
 {
     std::string s = "<?xml version=\"1.0\"?>\n<object version=\"1.0\">\n";
@@ -167,9 +162,6 @@ bool generateCastleObjects(cOutput& out)
         ok &= out.write(std::string("objects/") + m.path + ".kmf",
                         squareKmf("/" + material, m.script, m.halfWidth, m.halfHeight));
     }
-    for (const char* text : TEXTS)
-        ok &= out.write(std::string("objects/Common/texts/") + text + ".kmf",
-                        squareKmf("/Common/castle_marker", nullptr, 20, 6));
     for (const tSettings& s : SETTINGS) ok &= out.write(std::string("ini/config/") + s.file, s.text);
     ok &= out.write("levels/sample/castle_objects.klf", level());
     return ok;

@@ -1,6 +1,7 @@
-// The castle game's score numbers of its moving texts: one model each for the
-// capture points and the combo bonus, whose frame animation steps through a
-// sheet of the numbers "+<points>" at every difficulty (DejaVu Sans Bold).
+// The castle game's moving texts: one model each for the capture points and
+// the combo bonus, whose frame animation steps through a sheet of the numbers
+// "+<points>" at every difficulty, and the label of each kind of gain, its
+// words on one quad (DejaVu Sans Bold).
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -28,6 +29,37 @@ namespace {
 
 constexpr int CELL_WIDTH = 128, CELL_HEIGHT = 32;
 constexpr float PIXEL_HEIGHT = 28.0f;
+// A label's texture and its letters' height; it is drawn, as the numbers are,
+// at 0.75 level units a pixel.
+constexpr int LABEL_WIDTH = 256, LABEL_HEIGHT = 32;
+constexpr float LABEL_PIXEL_HEIGHT = 20.0f;
+constexpr double HALF_UNITS = 0.375;
+
+struct tLabel {
+    const char* name; // "Common/texts/<name>": model, material and texture
+    const char* words;
+};
+
+// The labels of the gains, by the moving-text type that loads them.
+const tLabel LABELS[] = {
+    {"textComboBonus2x", "Combo x2"},
+    {"textComboBonus3x", "Combo x3"},
+    {"textComboBonus4x", "Combo x4"},
+    {"textComboBonus5x", "Combo x5"},
+    {"textPowerupCaptured", "Power-up!"},
+    {"textCatapultCaptured", "Catapult!"},
+    {"textDragonCaptured", "Dragon captured!"},
+    {"textTurretDestroyed", "Tower destroyed!"},
+    {"textTurretCaptured", "Tower captured!"},
+    {"textLomratCaptured", "Lomrat captured!"},
+    {"textBloodbatCaptured", "Blood bat captured!"},
+    {"textBallistaCaptured", "Ballista captured!"},
+    {"textBallistaDestroyed", "Ballista destroyed!"},
+    {"textBatcaveCaptured", "Bat cave captured!"},
+    {"textGateKeyCaptured", "Key captured!"},
+    {"textMagicOrbDestroyed", "Magic orb destroyed!"},
+    {"textOgreCaptured", "Ogre captured!"},
+};
 // Points of each difficulty against the plain points.
 const double FACTORS[4] = {1.0, 1.5, 2.0, 3.0};
 
@@ -74,7 +106,7 @@ std::string tga(int width, int height, const std::vector<uint8_t>& alpha)
 
 // The text centred in its cell of the sheet.
 void drawText(const stbtt_fontinfo& info, float scale, int baseline, const std::string& text, int cellTop,
-              std::vector<uint8_t>& alpha)
+              std::vector<uint8_t>& alpha, int cellWidth = CELL_WIDTH, int cellHeight = CELL_HEIGHT)
 {
     int width = 0;
     for (char c : text) {
@@ -82,7 +114,7 @@ void drawText(const stbtt_fontinfo& info, float scale, int baseline, const std::
         stbtt_GetCodepointHMetrics(&info, c, &advance, &bearing);
         width += int(std::lround(advance * scale));
     }
-    int x = (CELL_WIDTH - width) / 2;
+    int x = (cellWidth - width) / 2;
     for (char c : text) {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         stbtt_GetCodepointBitmapBox(&info, c, scale, scale, &x0, &y0, &x1, &y1);
@@ -93,8 +125,8 @@ void drawText(const stbtt_fontinfo& info, float scale, int baseline, const std::
             for (int row = 0; row < h; ++row)
                 for (int column = 0; column < w; ++column) {
                     const int px = x + x0 + column, py = baseline + y0 + row;
-                    if (px < 0 || px >= CELL_WIDTH || py < 0 || py >= CELL_HEIGHT) continue;
-                    alpha[size_t(cellTop + py) * CELL_WIDTH + px] = bitmap[size_t(row) * w + column];
+                    if (px < 0 || px >= cellWidth || py < 0 || py >= cellHeight) continue;
+                    alpha[size_t(cellTop + py) * cellWidth + px] = bitmap[size_t(row) * w + column];
                 }
         }
         int advance = 0, bearing = 0;
@@ -103,15 +135,14 @@ void drawText(const stbtt_fontinfo& info, float scale, int baseline, const std::
     }
 }
 
-// A quad of one cell, its texture offset stepped a cell down each frame.
-std::string model(const tSheet& sheet, int sheetHeight)
+// A quad of half size w x h showing the texture's rows 0 to cell (of 1), its
+// first row at the top.
+std::string quad(const char* name, double w, double h, double cell)
 {
-    const double w = CELL_WIDTH * 0.375, h = CELL_HEIGHT * 0.375, cell = double(CELL_HEIGHT) / sheetHeight;
     const double corners[4][2] = {{-w, -h}, {w, -h}, {-w, h}, {w, h}};
-    // The sheet's first row is at the top of the quad.
     const double uv[4][2] = {{0, cell}, {1, cell}, {0, 0}, {1, 0}};
     std::string out = "<?xml version=\"1.0\"?>\n<object version=\"1.0\">\n";
-    out += std::string("\t<material id=\"0\" name=\"/Common/texts/") + sheet.name + "\" />\n\t<mesh>\n\t\t<vertices>\n";
+    out += std::string("\t<material id=\"0\" name=\"/Common/texts/") + name + "\" />\n\t<mesh>\n\t\t<vertices>\n";
     for (int i = 0; i < 4; ++i) {
         out += "\t\t\t<vertex id=\"" + std::to_string(i) + "\">\n";
         out += "\t\t\t\t<position x=\"" + number(corners[i][0]) + "\" y=\"" + number(corners[i][1]) + "\" z=\"0\" />\n";
@@ -126,7 +157,15 @@ std::string model(const tSheet& sheet, int sheetHeight)
                    "\" v=\"" + number(uv[k][1]) + "\" />\n\t\t\t\t</index>\n";
         out += "\t\t\t</triangle>\n";
     }
-    out += "\t\t</polygons>\n\t</mesh>\n\t<animations>\n\t\t<animation interpolation=\"step\" />\n";
+    return out + "\t\t</polygons>\n\t</mesh>\n";
+}
+
+// A quad of one cell, its texture offset stepped a cell down each frame.
+std::string model(const tSheet& sheet, int sheetHeight)
+{
+    const double cell = double(CELL_HEIGHT) / sheetHeight;
+    std::string out = quad(sheet.name, CELL_WIDTH * HALF_UNITS, CELL_HEIGHT * HALF_UNITS, cell);
+    out += "\t<animations>\n\t\t<animation interpolation=\"step\" />\n";
     for (size_t f = 0; f < sheet.points.size(); ++f) {
         out += "\t\t\t<frame time=\"" + number(0.1 * double(f)) + "\">\n";
         out +=
@@ -173,6 +212,21 @@ bool generateCastleScores(cOutput& out, const std::string& fontFolder)
                             "texture_0_filename = /" +
                             name + ".tga\ntexture_0_addressmode = clamp\n");
         ok &= out.write("objects/" + name + ".kmf", model(sheet, height));
+    }
+    const float labelScale = stbtt_ScaleForPixelHeight(&info, LABEL_PIXEL_HEIGHT);
+    const int labelBaseline = (LABEL_HEIGHT + int(std::lround((ascent + descent) * labelScale))) / 2;
+    for (const tLabel& label : LABELS) {
+        std::vector<uint8_t> alpha(size_t(LABEL_WIDTH) * LABEL_HEIGHT, 0);
+        drawText(info, labelScale, labelBaseline, label.words, 0, alpha, LABEL_WIDTH, LABEL_HEIGHT);
+        const std::string name = std::string("Common/texts/") + label.name;
+        ok &= out.write("textures/" + name + ".tga", tga(LABEL_WIDTH, LABEL_HEIGHT, alpha));
+        ok &=
+            out.write("ini/material/" + name + ".ini",
+                      std::string("// A castle moving text's label: \"") + label.words +
+                          "\".\n[material]\nshader = hud\nrenderState = TEXT_2D\nnTexture = 1\ntexture_0_filename = /" +
+                          name + ".tga\ntexture_0_addressmode = clamp\n");
+        ok &= out.write("objects/" + name + ".kmf",
+                        quad(label.name, LABEL_WIDTH * HALF_UNITS, LABEL_HEIGHT * HALF_UNITS, 1.0) + "</object>\n");
     }
     return ok;
 }

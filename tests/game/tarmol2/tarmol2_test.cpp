@@ -120,10 +120,10 @@ TEST(Tarmol2PlayerStart, MarkersMoveOntoTheEdgeOfTheGameArea)
         bool onEdge;
     };
     const tCase cases[] = {
-        {600.4f, 772.0f, 600.0f, 96.0f, true},  // inside the x range: always the top edge
+        {600.4f, 772.0f, 600.0f, 96.0f, true},  // inside the x range: always the bottom edge (y up)
         {28.0f, 500.0f, 28.0f, 500.0f, true},   // already on the left edge
         {500.5f, 300.5f, 501.0f, 96.0f, true},  // rounded, halves away from zero
-        {1100.0f, 50.0f, 1100.0f, 96.0f, true}, // above the field
+        {1100.0f, 50.0f, 1100.0f, 96.0f, true}, // below the field
         {10.0f, 500.0f, 28.0f, 500.0f, true},   // left of the field: onto the left edge
         {10.0f, 10.0f, 10.0f, 10.0f, false},    // outside both ranges: refused
     };

@@ -73,7 +73,7 @@ TEST(Tarmol2ZombieMode, ZombieScreensTakeTheirZombiePicturesInTheirLanguage)
         {"/Windows/hud", "ger", false, "/Windows/hud"},
         {"/Screens/mainmenu/main_menu_text", "eng", true, "/Screens/mainmenu/main_menu_text_zombie"},
         {"/Screens/mainmenu/main_menu_text", "ger", true, "/Screens/mainmenu/main_menu_text_zombie_ger"},
-        {"/Screens/mainmenu/main_menu_text", "ger", false, "/Screens/mainmenu/main_menu_text"},
+        {"/Screens/mainmenu/main_menu_text", "ger", false, "/Screens/mainmenu/main_menu_text_ger"},
     };
     for (const auto& c : cases) {
         char alias[64];

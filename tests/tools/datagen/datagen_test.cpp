@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -326,4 +327,32 @@ TEST_F(SampleData, TheCastleBankHoldsEveryCueTheCastleGamesPlay)
     shutdownSound();
     EXPECT_FALSE(log->contains("XACT:")) << log->all();
     EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+}
+
+// Each label of the castle moving texts holds its words: ink across a good part
+// of its one line, with an empty margin on both sides (nothing cut off).
+TEST(SampleDataFiles, TheCastleMovingTextLabelsHoldTheirWordsWhole)
+{
+    const char* const labels[] = {"textComboBonus2x",     "textComboBonus5x",      "textPowerupCaptured",
+                                  "textCatapultCaptured", "textDragonCaptured",    "textTurretDestroyed",
+                                  "textTurretCaptured",   "textLomratCaptured",    "textBloodbatCaptured",
+                                  "textBallistaCaptured", "textBallistaDestroyed", "textBatcaveCaptured",
+                                  "textGateKeyCaptured",  "textMagicOrbDestroyed", "textOgreCaptured"};
+    for (const char* label : labels) {
+        SCOPED_TRACE(label);
+        const std::string tga = readWholeFile(sourceDir() + "/data/textures/Common/texts/" + label + ".tga");
+        ASSERT_GT(tga.size(), 18u);
+        auto u16 = [&](size_t at) { return int(uint8_t(tga[at])) | int(uint8_t(tga[at + 1])) << 8; };
+        const int width = u16(12), height = u16(14);
+        ASSERT_EQ(uint8_t(tga[16]), 32);
+        ASSERT_EQ(tga.size(), 18u + size_t(width) * size_t(height) * 4u);
+        int left = width, right = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (uint8_t(tga[18 + (size_t(y) * width + x) * 4 + 3]) > 128)
+                    left = std::min(left, x), right = std::max(right, x);
+        EXPECT_GT(right - left, width / 5) << left << " - " << right;
+        EXPECT_GT(left, 0);
+        EXPECT_LT(right, width - 1);
+    }
 }
