@@ -85,6 +85,12 @@ public:
     enum tHostStart { START_NOTHING, START_LAN_RACE, START_FREE_RACE };
     tHostStart hostStart();
 
+    // The server list marks the row of `currMultiplayerServerID` (-1: none).
+    void refreshServerChoiceBox();
+    // The car page opened from the lobby goes back to it with the chosen car
+    // and paint in this machine's slot; a locked car keeps the page.
+    bool returnFromCarPage(bool carUnlocked, const char* sound);
+
     // Stops the organizer and takes the menu's members back from it and from
     // the game server, while the menu environment still lives.
     void releaseSharedMembers();

@@ -121,6 +121,9 @@ void cBrevoldTrackMenuScript::runLobbyCommand(const tMenuAction& action, void* c
         pages.closeInputField();
         return;
     }
+    // Only the car page opened from the lobby hands these on: it returns to the lobby.
+    case MENU_ACTION_NEXT_PAGE:
+    case MENU_ACTION_NEXT_LOAD_SEQUENCE: lobby.returnFromCarPage(true, action.sound.c_str()); return;
     case MENU_ACTION_KICK:
         if (action.argument == KICK_ANSWER_YES)
             lobby.kickAskedPlayer();
@@ -164,6 +167,20 @@ void cBrevoldTrackMenuScript::stepLobbyPages(IScriptEnvironment* environment, fl
         serverListShown = true;
     } else if (page != SERVER_LIST_PAGE) {
         serverListShown = false;
+    }
+    // The server row the player stands on is the one chosen, and marked.
+    if (page == SERVER_LIST_PAGE) {
+        const tMenuPage* list = pages.getActivePage();
+        int chosen = -1;
+        if (list && list->activePoint && std::sscanf(list->activePoint->id.c_str(), "server%d", &chosen) != 1) chosen = -1;
+        if (chosen < -1 || chosen >= SERVER_LIST_ROWS) chosen = -1;
+        if (chosen != record->currMultiplayerServerID || !serverMarksShown) {
+            record->currMultiplayerServerID = chosen;
+            lobby.refreshServerChoiceBox();
+            serverMarksShown = true;
+        }
+    } else {
+        serverMarksShown = false;
     }
 
     // Coming to the lobby from the server list hosts, or joins the server chosen.

@@ -472,3 +472,41 @@ TEST_F(LobbyOverLan, BadReceivedValuesAreDropped)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LobbyOverLan, TheLobbysCarPageGoesBackWithTheCarInTheOwnSlot)
+{
+    hostAndJoin();
+    client->menu.page = "CarSelect";
+    client->record->currCarID = 11;
+    client->record->currCarPaintID = 4;
+    EXPECT_FALSE(client->lobby.returnFromCarPage(false, "menu_select")) << "a locked car keeps the page";
+    EXPECT_EQ(client->menu.page, "CarSelect");
+    EXPECT_NE(cBrevoldTrackLobby::slotCar(*client->record, 1), 11);
+    EXPECT_TRUE(client->lobby.returnFromCarPage(true, "menu_select"));
+    EXPECT_EQ(client->menu.page, "MultiplayerLobby");
+    EXPECT_EQ(cBrevoldTrackLobby::slotCar(*client->record, 1), 11);
+    EXPECT_EQ(cBrevoldTrackLobby::slotPaint(*client->record, 1), 4);
+    ASSERT_TRUE(pumpUntil([&] { return cBrevoldTrackLobby::slotCar(*host->record, 1) == 11; }))
+        << "the host sees the car chosen";
+
+    host->record->currCarID = 6;
+    EXPECT_TRUE(host->lobby.returnFromCarPage(true, nullptr));
+    EXPECT_EQ(cBrevoldTrackLobby::slotCar(*host->record, 0), 6);
+}
+
+TEST_F(LobbyOverLan, TheServerListMarksOnlyTheChosenRow)
+{
+    for (int32_t chosen : {2, -1, 5}) {
+        host->record->currMultiplayerServerID = chosen;
+        host->lobby.refreshServerChoiceBox();
+        for (int i = 0; i < 6; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "multichbox.%03d", i);
+            EXPECT_EQ(host->menu.visibleObjects[name], i == chosen) << name << " with row " << chosen;
+        }
+    }
+}
+
+} // namespace
