@@ -25,6 +25,8 @@ public:
     virtual void renamePagePoint(const char*, const char*) {}
     // A label of the lobby page shows `text`.
     virtual void setLabelText(const char*, const char*) {}
+    // A label of the lobby page is passed by (or no longer) when the keys move between its points.
+    virtual void setLabelSkipped(const char*, bool) {}
     // The yes/no box asks `question`; its yes comes back as kickAskedPlayer.
     virtual void askYesNo(const char*) {}
     // The lobby's track is the campaign race in `slot` of `map`.

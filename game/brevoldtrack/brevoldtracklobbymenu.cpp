@@ -74,6 +74,15 @@ public:
         label->needsRefresh = 1;
     }
 
+    void setLabelSkipped(const char* name, bool skipped) override
+    {
+        tMenuPage* page = script.getDescription().findPage(LOBBY_PAGE);
+        tMenuLabel* label = page ? page->findLabel(name) : nullptr;
+        if (!label || (label->skipOnNavigation != 0) == skipped) return;
+        label->skipOnNavigation = skipped ? 1 : 0;
+        label->needsRefresh = 1;
+    }
+
     void askYesNo(const char* question) override { script.getPages().showAreYouSureBox(question); }
     void showLobbyTrack(uint32_t map, uint32_t slot) override
     {

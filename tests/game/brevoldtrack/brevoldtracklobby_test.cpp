@@ -76,11 +76,12 @@ struct cMenuRecorder : IBrevoldTrackLobbyMenu {
     void playSound(const char*) override {}
     const char* getProfileName() override { return profile.c_str(); }
     void askYesNo(const char* text) override { question = text; }
+    void setLabelSkipped(const char* name, bool skipped) override { skippedLabels[name] = skipped; }
     void showLobbyTrack(uint32_t map, uint32_t slot) override { tracks.emplace_back(map, slot); }
 
     std::string profile, page, question;
     std::vector<std::string> sequences, messages;
-    std::map<std::string, bool> disabledPoints, visibleObjects;
+    std::map<std::string, bool> disabledPoints, visibleObjects, skippedLabels;
     std::vector<std::pair<uint32_t, uint32_t>> tracks;
 };
 
@@ -506,6 +507,22 @@ TEST_F(LobbyOverLan, TheServerListMarksOnlyTheChosenRow)
             std::snprintf(name, sizeof(name), "multichbox.%03d", i);
             EXPECT_EQ(host->menu.visibleObjects[name], i == chosen) << name << " with row " << chosen;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LobbyOverLan, OnlyTheHostReachesTheRaceSettingsAndEveryMachineShowsTheTrackAtOnce)
+{
+    host->record->currRaceID = 7;
+    hostAndJoin();
+    ASSERT_TRUE(pumpUntil([&] { return !client->menu.tracks.empty() && client->record->lobbyLocation == 7; }));
+    EXPECT_FALSE(host->menu.tracks.empty()) << "the host's own lobby shows its track";
+    for (const char* label : {"lobby_01b", "lobby_04b", "lobby_07b"}) {
+        EXPECT_FALSE(host->menu.skippedLabels[label]) << label;
+        EXPECT_TRUE(client->menu.skippedLabels[label]) << label;
     }
 }
 

@@ -10,11 +10,14 @@
 #include "game/brevoldtrack/brevoldtrackmenusequencer.h"
 #include "game/brevoldtrack/menufakes.h"
 #include "support/logcapture.h"
+#include "support/testfiles.h"
 
 namespace {
 
 constexpr int32_t KEY_ENTER = 28;
 constexpr int32_t KEY_BACK = 1;
+constexpr int32_t KEY_UP = 200;
+constexpr int32_t KEY_RIGHT = 205;
 
 const char* const kMenu = R"(<?xml version="1.0"?>
 <menu version="1">
@@ -98,6 +101,41 @@ TEST_F(LobbyCarPage, StartAndBackOfTheLobbysCarPageGoBackToTheLobby)
     pages.handleKeyEvent(KEY_ENTER, MENU_KEY_PRESS, false);
     EXPECT_NE(sequencer.getActiveLoadSequence(), nullptr);
     EXPECT_TRUE(sink.actions.empty());
+}
+
+// The sample menu's lobby page: the host's keys reach the track, a player's pass it by.
+TEST(LobbyPage, TheHostsKeysReachTheTrackAndAPlayersPassItBy)
+{
+    LogScope log;
+    const std::string text = readWholeFile(sourceDir() + "/data/menu.xml");
+    cBrevoldTrackMenuDescription description;
+    ASSERT_TRUE(description.parse(text.data(), text.size()));
+    menufakes::tNoHost host;
+    cBrevoldTrackMenuSequencer sequencer{description, host};
+    menufakes::tQuietScene scene;
+    cBrevoldTrackMenuOptionPages pages{description, sequencer, scene};
+    std::unique_ptr<cBrevoldTrackMenuScriptNativeStruct> record{new cBrevoldTrackMenuScriptNativeStruct()};
+    pages.setRecord(record.get());
+    std::snprintf(record->currMapName, sizeof(record->currMapName), "%s", "Harbour");
+    std::snprintf(record->raceName1, sizeof(record->raceName1), "%s", "Dockside");
+    record->raceInfoBoxAnimTimer = 1.0f;
+    ASSERT_TRUE(pages.setActivePage("MultiplayerLobby"));
+    auto point = [&] { return pages.getActivePage()->activePoint->id; };
+    ASSERT_EQ(point(), "ready");
+    for (const char* expected : {"lobbyCar", "raceSelect", "mapSelect"}) {
+        pages.handleKeyEvent(KEY_UP, MENU_KEY_PRESS, false);
+        EXPECT_EQ(point(), expected);
+    }
+    pages.handleKeyEvent(KEY_RIGHT, MENU_KEY_PRESS, false);
+    EXPECT_EQ(record->selectedLevelID, 1) << "the next map";
+    pages.handleKeyEvent(KEY_UP, MENU_KEY_PRESS, false);
+    EXPECT_EQ(point(), "ready");
+
+    tMenuPage* lobby = description.findPage("MultiplayerLobby");
+    for (const char* label : {"lobby_01b", "lobby_02b"}) lobby->findLabel(label)->skipOnNavigation = 1;
+    pages.handleKeyEvent(KEY_UP, MENU_KEY_PRESS, false);
+    pages.handleKeyEvent(KEY_UP, MENU_KEY_PRESS, false);
+    EXPECT_EQ(point(), "ready") << "a player's keys go from the car straight round to ready";
 }
 
 } // namespace
