@@ -33,6 +33,7 @@
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/kerneltimer.h"
 #include "network/gameserver.h"
+#include "network/vyrantremoteclient.h"
 #include "platform/os/process.h"
 #include "implementation/kernel/helpers.h"
 
@@ -311,7 +312,7 @@ void handleLostUsers(tRecord& s, int32_t& count, int32_t tRecord::*const (&users
 void askPlayersLeft(tRecord& s, uint8_t me)
 {
     cBrevoldTrackLoopScriptStruct* race = raceOf(s);
-    if (s.continueRaceAsked || (race && race->quitRace)) return;
+    if (s.continueRaceAsked || (race && race->quitRace) || raceControlMode(s)) return;
     s.continueRaceAsked = 1;
     tWindow* window = gameWindowOf(s);
     tSummary* summary = summaryOf(s);
@@ -384,6 +385,8 @@ void waitingPass(tRecord& s, uint8_t me, float dt, cGameServer* server)
         KLOG_TRG(MODULE_GAME, method, "Ready for the LAN race (user %d, %s)", int(me),
                  confirmed ? "confirmed" : !cut || cut->nCamera == 0 ? "no intro" : "key pressed");
     if (ready) s.readyPressed = 1;
+    if (s.readyPressed && raceControlMode(s))
+        if (auto* station = kernelService<cVyrantRemoteClient>(ClassIDs::REMOTE_CLIENT)) station->sendReady();
     if (s.startRace) {
         if (tWindow* window = gameWindowOf(s)) window->visible = 0;
         if (auto* organizer = kernelService<IOnlineGameOrganizer>(ClassID::ONLINE_GAME_ORGANIZER)) organizer->stop();
@@ -417,6 +420,8 @@ void waitingPass(tRecord& s, uint8_t me, float dt, cGameServer* server)
         if (s.*CONFIRMED[n]) ++nConfirmed;
     if (nConfirmed >= s.nPlayer - s.nAiPlayer && !gameWindowVisible(s) && me != tScript::NO_USER)
         s.startRace = 1;
+    // Under a race-control station the HUD names this machine's player.
+    if (raceControlMode(s) && (me == 0 || me == 1)) brevoldfields::setText(hud, "playerName", s.*NAME[me]);
 }
 
 void startRestart(tRecord& s)
@@ -663,6 +668,17 @@ void summaryLines(tRecord& s, uint8_t me)
             }
             summary->nPlayerEntry = s.numSummaryLines;
         }
+    } else if (raceControlMode(s) && summary->nPlayerEntry != s.numSummaryLines) {
+        // Under a race-control station every machine shows the lines the host shares.
+        summary->nPlayerEntry = s.numSummaryLines;
+        for (int32_t i = 0; i < s.numSummaryLines; ++i) {
+            summary->scores[i] = 0.0f;
+            summary->playerNames[i] = s.*SUMMARY_NAME[i];
+            summary->times[i] = s.*SUMMARY_TIME[i];
+            summary->playerIDs[i] = tScript::NO_USER;
+            summary->carControlScripts[i] = nullptr;
+        }
+        summary->lastNPlayerEntry = 0;
     }
     if (summary->nPlayerEntry == s.nPlayer && s.nPlayer > 0) {
         if (s.summaryCanCountdown) {
@@ -735,8 +751,16 @@ void racePass(tRecord& s, uint8_t me, float dt)
         }
         s.numSummaryLines = 0;
     }
-    if (me == 0) {
+    if (me == 0 && raceControlMode(s)) {
+        // The station's restart request starts one restart on the host, once
+        // the loop is not restarting already; the flag then follows the
+        // loop's restart, so a finished restart does not start another.
+        if (s.restartRace && race && race->restartRace == 0) startRestart(s);
         s.restartRace = race && race->restartRace == 1 ? 1 : 0;
+    } else if (me == 0) {
+        s.restartRace = race && race->restartRace == 1 ? 1 : 0;
+    }
+    if (me == 0) {
         if (s.restartRace) {
             for (uint32_t n = 0; n < N; ++n)
                 s.*POSITION[n] = s.*FINISHED[n] == tScript::LEFT_THE_RACE ? 0 : s.*START_POINT[n];
@@ -886,8 +910,12 @@ void cBrevoldTrackLanGameScript::stepRecord(tRecord& s, uint8_t me, float dt, cG
     if (s.userID == NO_USER) s.userID = me;
     if (me == NO_USER) s.serverLost = 1;
 
+    const bool anyLost = s.nTimeoutUsers > 0 || s.nDisconnectedUsers > 0;
     handleLostUsers(s, s.nTimeoutUsers, TIMEOUT_USER, true);
     handleLostUsers(s, s.nDisconnectedUsers, DISCONNECTED_USER, false);
+    // A race-control station's race does not go on short of a player: the
+    // program starts again at once for the next race.
+    if (anyLost && raceControlMode(s)) restartProgram(server);
     s.nTimeoutUsers = 0;
     s.nDisconnectedUsers = 0;
 

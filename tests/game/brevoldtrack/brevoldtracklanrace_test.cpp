@@ -480,3 +480,44 @@ TEST_F(LanRaceCars, CommonStartShowsTheStandingsRowsAndRestartsTheContactClocks)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LanRaceCars, UnderARaceControlStationTheHostsLinesShowAndARestartRunsOnce)
+{
+    int leaderboard = 0;
+    summary.leaderboardData = &leaderboard;
+    cars[0].finished = 1;
+    s->numSummaryLines = 2;
+    std::strcpy(s->summaryName0, "ANNA");
+    std::strcpy(s->summaryName1, "BOB");
+    s->summaryTime1 = 61.5f;
+    s->summaryCanCountdown = 1;
+    tScript::stepRecord(*s, 1, 0.25f, nullptr);
+    ASSERT_EQ(summary.nPlayerEntry, 2);
+    EXPECT_STREQ(summary.playerNames[1], "BOB");
+    EXPECT_EQ(summary.times[1], 61.5f);
+    EXPECT_EQ(summary.playerIDs[0], tScript::NO_USER);
+
+    // The station's restart: one restart, and none again once it has run.
+    s->restartRace = 1;
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    EXPECT_EQ(race.restartRace, 1);
+    EXPECT_EQ(s->restartRace, 1) << "the players follow the host's restart";
+    race.restartRace = 2; // the loop has put the cars back and fades in
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    race.restartRace = 0;
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    EXPECT_EQ(race.restartRace, 0);
+    EXPECT_EQ(s->restartRace, 0);
+
+    // Nobody is asked whether to go on alone: the station decides.
+    s->player1Finished = s->player2Finished = s->player3Finished = tScript::LEFT_THE_RACE;
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    EXPECT_EQ(s->continueRaceAsked, 0);
+    summary.leaderboardData = nullptr;
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    EXPECT_EQ(s->continueRaceAsked, 1) << "without the station the host is asked";
+}
+
+} // namespace
