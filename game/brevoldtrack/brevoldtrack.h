@@ -400,6 +400,8 @@ protected:
     // AI car i on its start point; in a LAN race the lobby slot's, and on the transmitter.
     void placeAiCarForLan(tBrevoldTrackCarRecord* record, uint8_t i);
     void initLanGameScript();
+    // "createServer" hosts a network race, "connectToHost" joins one.
+    void initNetworkRaceFromOptions();
     void killLanGame();
     IScriptComponent* lanGameScriptComponent = nullptr;
     virtual void initPlayerCarPosition();

@@ -8,26 +8,34 @@
 #include <cstring>
 #include <string>
 
+#include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackcutscenescript.h"
 #include "game/brevoldtrack/brevoldtrackfields.h"
+#include "game/brevoldtrack/brevoldtrackfollowcamera.h"
 #include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
 #include "game/brevoldtrack/brevoldtrackhudloader.h"
+#include "game/brevoldtrack/brevoldtrackhudscript.h"
 #include "game/brevoldtrack/brevoldtrackloctext.h"
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
 #include "game/common/optionalfield.h"
+#include "implementation/base/iobject.h"
 #include "implementation/base/ionlinegameorganizer.h"
+#include "implementation/base/irendercomponent.h"
 #include "implementation/base/itransmitter.h"
+#include "implementation/kernel/helpers.h"
+#include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/physics/icarphysicscomponent.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/kerneltimer.h"
 #include "network/gameserver.h"
+#include "network/vyrantremoteclient.h"
 #include "platform/os/process.h"
-#include "implementation/kernel/helpers.h"
 
 // What a player sees happen in the race goes to the trigger log, which the
 // game shows on its console.
@@ -209,6 +217,32 @@ void appendSummaryLine(tSummary* summary, float score, float time, const char* n
     summary->carControlScripts[i] = car;
 }
 
+// Races run by a race-control station are the ones whose summary has a leaderboard.
+bool raceControlMode(const tRecord& s)
+{
+    const tSummary* summary = summaryOf(s);
+    return summary && summary->leaderboardData;
+}
+
+ICamera* firstFollowCamera(const tCar* car) { return car ? car->followCameras[0] : nullptr; }
+
+// The view follows the camera: the game records it as the race's active camera.
+void showCamera(tRecord& s, ICamera* camera)
+{
+    if (!camera) return;
+    if (globalBrevoldTrack) globalBrevoldTrack->switchToCamera(camera);
+    s.currentCamera = camera;
+}
+
+// The car (0-4) whose first follow camera is the one shown, -1 when none is.
+int32_t watchedCar(const tRecord& s)
+{
+    if (!s.currentCamera) return -1;
+    for (uint32_t k = 0; k < N; ++k)
+        if (const tCar* car = carAt(s, k); car && firstFollowCamera(car) == s.currentCamera) return int32_t(k);
+    return -1;
+}
+
 void restartProgram(cGameServer* server)
 {
     static const char* method = "cBrevoldTrackLanGameScript::step";
@@ -223,7 +257,7 @@ void restartProgram(cGameServer* server)
 
 // A player who timed out or disconnected: marked as left, announced, given a
 // summary line without a time; the host's loss brings in its online cars.
-void handleLostUsers(tRecord& s, int32_t& count, int32_t tRecord::*const (&users)[N])
+void handleLostUsers(tRecord& s, int32_t& count, int32_t tRecord::*const (&users)[N], bool timeout)
 {
     tSummary* summary = summaryOf(s);
     for (int32_t i = 0; i < count && i < int32_t(N); ++i) {
@@ -256,6 +290,21 @@ void handleLostUsers(tRecord& s, int32_t& count, int32_t tRecord::*const (&users
             }
             appendSummaryLine(summary, 0.0f, tScript::NOT_SET, s.*NAME[u], id, nullptr);
         }
+        // A view that follows the car of the player who left goes back to the own car.
+        if (timeout || !summary || summary->calculateFinalTimeState != 2)
+            for (uint32_t k = 0; k < N; ++k) {
+                const tCar* car = carAt(s, k);
+                if (s.playerUserIDs[k] != u || !car || !s.currentCamera || firstFollowCamera(car) != s.currentCamera)
+                    continue;
+                showCamera(s, firstFollowCamera(carAt(s, 0)));
+                if (!timeout) break;
+                if (cBrevoldTrackLoopScriptStruct* race = raceOf(s))
+                    race->prevActiveCamera = static_cast<ICamera*>(s.currentCamera);
+                if (summary && summary->calculateFinalTimeState == 2)
+                    if (auto* input = kernelService<IInput>(ClassID::INPUT))
+                        input->setActiveInputComponent(0, uint8_t(summary->inputComponentIndex));
+                break;
+            }
         if (u == 0) s.startRace = 1;
     }
 }
@@ -263,7 +312,7 @@ void handleLostUsers(tRecord& s, int32_t& count, int32_t tRecord::*const (&users
 void askPlayersLeft(tRecord& s, uint8_t me)
 {
     cBrevoldTrackLoopScriptStruct* race = raceOf(s);
-    if (s.continueRaceAsked || (race && race->quitRace)) return;
+    if (s.continueRaceAsked || (race && race->quitRace) || raceControlMode(s)) return;
     s.continueRaceAsked = 1;
     tWindow* window = gameWindowOf(s);
     tSummary* summary = summaryOf(s);
@@ -336,6 +385,8 @@ void waitingPass(tRecord& s, uint8_t me, float dt, cGameServer* server)
         KLOG_TRG(MODULE_GAME, method, "Ready for the LAN race (user %d, %s)", int(me),
                  confirmed ? "confirmed" : !cut || cut->nCamera == 0 ? "no intro" : "key pressed");
     if (ready) s.readyPressed = 1;
+    if (s.readyPressed && raceControlMode(s))
+        if (auto* station = kernelService<cVyrantRemoteClient>(ClassIDs::REMOTE_CLIENT)) station->sendReady();
     if (s.startRace) {
         if (tWindow* window = gameWindowOf(s)) window->visible = 0;
         if (auto* organizer = kernelService<IOnlineGameOrganizer>(ClassID::ONLINE_GAME_ORGANIZER)) organizer->stop();
@@ -348,6 +399,16 @@ void waitingPass(tRecord& s, uint8_t me, float dt, cGameServer* server)
         }
         if (race) race->carCameraStarted = 0;
         s.running = 1;
+        if (raceControlMode(s) && server) server->setMaxNumPlayers(LAN_CLOSE_LOBBY);
+        // The standings rows show from the start, and contacts count from now on.
+        for (uint32_t n = 0; race && n < N && int32_t(n) < s.nPlayer; ++n) {
+            for (void* item : race->statusLabels[n])
+                if (auto* label = static_cast<cBrevoldTrackHudLoader::tLabel*>(item)) label->visible = 1;
+            if (IObject* background = race->statusLabelsBckObj[n])
+                if (auto* render = dynamic_cast<IRenderComponent*>(background->getComponent(OBJECT_RENDER_COMPONENT)))
+                    render->setHidden(false);
+            if (const tCar* car = carAt(s, n); car && car->car) car->car->resetContactClock();
+        }
         KLOG_TRG(MODULE_GAME, method, "The LAN race runs with %d cars", int(s.nPlayer));
     } else {
         if (cut) cut->keyPressed = 0;
@@ -359,6 +420,8 @@ void waitingPass(tRecord& s, uint8_t me, float dt, cGameServer* server)
         if (s.*CONFIRMED[n]) ++nConfirmed;
     if (nConfirmed >= s.nPlayer - s.nAiPlayer && !gameWindowVisible(s) && me != tScript::NO_USER)
         s.startRace = 1;
+    // Under a race-control station the HUD names this machine's player.
+    if (raceControlMode(s) && (me == 0 || me == 1)) brevoldfields::setText(hud, "playerName", s.*NAME[me]);
 }
 
 void startRestart(tRecord& s)
@@ -493,10 +556,25 @@ void clientSync(tRecord& s, uint8_t me)
     }
 }
 
+// A status label takes a colour only when it shows another one, and is then
+// drawn again.
+void setRowColor(cBrevoldTrackLoopScriptStruct* race, int32_t row, const float* color)
+{
+    if (!race || !color) return;
+    for (uint32_t j = 0; j < NUM_STATUS_LABEL_PER_LINE; ++j) {
+        auto* label = static_cast<cBrevoldTrackHudLoader::tLabel*>(race->statusLabels[row][j]);
+        if (!label || std::memcmp(label->color, color, sizeof(label->color)) == 0) continue;
+        std::memcpy(label->color, color, sizeof(label->color));
+        label->dirty = 1;
+    }
+}
+
 void updateStandings(tRecord& s, uint8_t me)
 {
     IScriptEnvironment* hud = hudOf(s);
     if (!hud) return;
+    cBrevoldTrackLoopScriptStruct* race = raceOf(s);
+    const cBrevoldTrackHudScriptNativeStruct* colors = cBrevoldTrackHudScript::getRecord(hud);
     for (int32_t r = 0; r < s.nPlayer && r < int32_t(N); ++r) {
         char name[32];
         std::snprintf(name, sizeof(name), "player%dName", int(r));
@@ -504,6 +582,12 @@ void updateStandings(tRecord& s, uint8_t me)
         std::snprintf(name, sizeof(name), "player%dScore", int(r));
         brevoldfields::setText(hud, name, "-");
     }
+    // Each row's colour is settled first and written once, so a row keeps its
+    // colour, unchanged, from pass to pass.
+    const float* rowColor[N] = {};
+    if (colors)
+        for (const float*& color : rowColor) color = colors->defaultColor;
+    const int32_t ownPosition = me < N ? s.*POSITION[me] : 0;
     for (int32_t n = 0; n < s.nPlayer && n < int32_t(N); ++n) {
         const int32_t p = s.*POSITION[n];
         if (p < 1 || p > int32_t(N)) continue;
@@ -511,13 +595,23 @@ void updateStandings(tRecord& s, uint8_t me)
         std::snprintf(field, sizeof(field), "player%dName", int(p - 1));
         brevoldfields::setText(hud, field, s.*NAME[n]);
         std::snprintf(field, sizeof(field), "player%dScore", int(p - 1));
-        if (s.*FINISHED[n] == tScript::LEFT_THE_RACE)
+        const bool left = s.*FINISHED[n] == tScript::LEFT_THE_RACE;
+        if (left)
             std::snprintf(text, sizeof(text), "-");
         else
             std::snprintf(text, sizeof(text), "%d", int(s.*SCORE[n]));
         brevoldfields::setText(hud, field, text);
+        if (!colors) continue;
+        // Grey: gone, or run out of time with nothing scored; yellow: this machine's player.
+        const bool ranOut = race && race->raceMode == RACE_MODE_RUN_OUT && s.*SCORE[n] == 0 && s.*FINISHED[n] == 1;
+        if (left || ranOut)
+            rowColor[p - 1] = colors->greyColor;
+        else if (me == tScript::NO_USER || p == ownPosition)
+            rowColor[p - 1] = colors->yellowColor;
+        else
+            rowColor[p - 1] = colors->defaultColor;
     }
-    (void)me;
+    for (int32_t r = 0; r < s.nPlayer && r < int32_t(N); ++r) setRowColor(race, r, rowColor[r]);
     if (s.countdown != tScript::NOT_SET) {
         char text[256];
         formatLocalisedText(text, sizeof(text), "You have %d seconds to finish the race!", "d",
@@ -574,6 +668,17 @@ void summaryLines(tRecord& s, uint8_t me)
             }
             summary->nPlayerEntry = s.numSummaryLines;
         }
+    } else if (raceControlMode(s) && summary->nPlayerEntry != s.numSummaryLines) {
+        // Under a race-control station every machine shows the lines the host shares.
+        summary->nPlayerEntry = s.numSummaryLines;
+        for (int32_t i = 0; i < s.numSummaryLines; ++i) {
+            summary->scores[i] = 0.0f;
+            summary->playerNames[i] = s.*SUMMARY_NAME[i];
+            summary->times[i] = s.*SUMMARY_TIME[i];
+            summary->playerIDs[i] = tScript::NO_USER;
+            summary->carControlScripts[i] = nullptr;
+        }
+        summary->lastNPlayerEntry = 0;
     }
     if (summary->nPlayerEntry == s.nPlayer && s.nPlayer > 0) {
         if (s.summaryCanCountdown) {
@@ -584,6 +689,45 @@ void summaryLines(tRecord& s, uint8_t me)
         s.summaryCanCountdown = 1;
     }
     if (summary->calculateFinalTimeState == 1) s.summaryTimeFinished = 1;
+}
+
+// After the local car has finished, the view moves on its own, five seconds
+// at a time, to the best placed player still racing; once the player has
+// pressed the change-camera key (and always under a race-control station)
+// only the key moves it, one car on at a time.
+void spectatorCamera(tRecord& s, float dt)
+{
+    const tCar* own = carAt(s, 0);
+    if (!own || !own->finished) {
+        s.timeToSwitchCamera = 0.0f;
+        return;
+    }
+    tSummary* summary = summaryOf(s);
+    if (summary && summary->changeCameraKeyPressed) s.cameraChangedByUser = 1;
+    s.timeToSwitchCamera += dt;
+    if (s.timeToSwitchCamera < tScript::SPECTATOR_SWITCH_SECONDS && !s.cameraChangedByUser) return;
+    if (s.cameraChangedByUser || raceControlMode(s)) {
+        if (!summary || !summary->changeCameraKeyPressed) return;
+        const int32_t next = tScript::nextCarToWatch(s);
+        if (next >= 0) showCamera(s, firstFollowCamera(carAt(s, uint32_t(next))));
+        summary->changeCameraKeyPressed = 0;
+        return;
+    }
+    s.timeToSwitchCamera = 0.0f;
+    int32_t best = 10;
+    for (uint32_t k = 1; k < N; ++k) {
+        tCar* car = carAt(s, k);
+        if (!car) continue;
+        if (carScore(car) < 0.0f) car->hideCar = 1;
+        if (car->playerPos < best && !car->finished && int32_t(k) < s.nPlayer - s.nAiPlayer) {
+            if (cBrevoldTrackFollowCamera* camera = car->followCameras[0]) {
+                camera->setCollisionShake(0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+                camera->setShakeFactor(0.0f, 0.0f);
+                showCamera(s, camera);
+            }
+            best = car->playerPos;
+        }
+    }
 }
 
 void racePass(tRecord& s, uint8_t me, float dt)
@@ -607,8 +751,16 @@ void racePass(tRecord& s, uint8_t me, float dt)
         }
         s.numSummaryLines = 0;
     }
-    if (me == 0) {
+    if (me == 0 && raceControlMode(s)) {
+        // The station's restart request starts one restart on the host, once
+        // the loop is not restarting already; the flag then follows the
+        // loop's restart, so a finished restart does not start another.
+        if (s.restartRace && race && race->restartRace == 0) startRestart(s);
         s.restartRace = race && race->restartRace == 1 ? 1 : 0;
+    } else if (me == 0) {
+        s.restartRace = race && race->restartRace == 1 ? 1 : 0;
+    }
+    if (me == 0) {
         if (s.restartRace) {
             for (uint32_t n = 0; n < N; ++n)
                 s.*POSITION[n] = s.*FINISHED[n] == tScript::LEFT_THE_RACE ? 0 : s.*START_POINT[n];
@@ -636,6 +788,7 @@ void racePass(tRecord& s, uint8_t me, float dt)
     }
     updateStandings(s, me);
     summaryLines(s, me);
+    spectatorCamera(s, dt);
 }
 
 } // namespace
@@ -703,6 +856,21 @@ void cBrevoldTrackLanGameScript::forEachTransmitterName(bool networkRace, const 
     visit("restartApp");
 }
 
+int32_t cBrevoldTrackLanGameScript::nextCarToWatch(const tRecord& s)
+{
+    // Before the view has left the player's own car no car is recorded as
+    // watched: the search starts from car 0.
+    int32_t start = watchedCar(s);
+    if (start < 0) start = 0;
+    for (uint32_t step = 1; step < N; ++step) {
+        const uint32_t k = (uint32_t(start) + step) % N;
+        const tCar* car = carAt(s, k);
+        if (!car || !car->followCameras[0]) return 0;
+        if (!car->finished && firstFollowCamera(car) != s.currentCamera) return int32_t(k);
+    }
+    return -1;
+}
+
 void cBrevoldTrackLanGameScript::checkReceived(tRecord& s)
 {
     for (uint32_t n = 0; n < N; ++n) {
@@ -742,8 +910,12 @@ void cBrevoldTrackLanGameScript::stepRecord(tRecord& s, uint8_t me, float dt, cG
     if (s.userID == NO_USER) s.userID = me;
     if (me == NO_USER) s.serverLost = 1;
 
-    handleLostUsers(s, s.nTimeoutUsers, TIMEOUT_USER);
-    handleLostUsers(s, s.nDisconnectedUsers, DISCONNECTED_USER);
+    const bool anyLost = s.nTimeoutUsers > 0 || s.nDisconnectedUsers > 0;
+    handleLostUsers(s, s.nTimeoutUsers, TIMEOUT_USER, true);
+    handleLostUsers(s, s.nDisconnectedUsers, DISCONNECTED_USER, false);
+    // A race-control station's race does not go on short of a player: the
+    // program starts again at once for the next race.
+    if (anyLost && raceControlMode(s)) restartProgram(server);
     s.nTimeoutUsers = 0;
     s.nDisconnectedUsers = 0;
 

@@ -25,6 +25,7 @@ public:
     static constexpr float START_WAIT_SECONDS = 40.0f;
     static constexpr float FROZEN_START_SECONDS = 11.0f;
     static constexpr int32_t RESTART_PASSES = 50;
+    static constexpr float SPECTATOR_SWITCH_SECONDS = 5.0f;
 
     cBrevoldTrackLanGameScript();
     IScriptEnvironment* createEnvironment() override;
@@ -34,6 +35,11 @@ public:
 
     // One pass with this machine's user id and the frame time; `server` may be null.
     static void stepRecord(tBrevoldTrackLanGameRecord& s, uint8_t me, float dt, cGameServer* server);
+
+    // The car (0-4) the change-camera key moves a finished player's view to:
+    // the next car after the watched one that is still racing, car 0 at an
+    // empty slot; -1 when every other car has finished.
+    static int32_t nextCarToWatch(const tBrevoldTrackLanGameRecord& s);
 
     // What other machines wrote is made safe to use: names and summary texts
     // end within their fields, the summary count lies in 0-5, the summary's

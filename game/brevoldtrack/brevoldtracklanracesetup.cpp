@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/config/options.h"
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackfields.h"
 #include "game/brevoldtrack/brevoldtracklanrace.h"
+#include "game/brevoldtrack/brevoldtracklobby.h"
 #include "game/brevoldtrack/brevoldtrackpause.h"
 #include "game/brevoldtrack/brevoldtrackprofile.h"
 #include "game/brevoldtrack/brevoldtrackraceconfig.h"
@@ -74,6 +76,30 @@ bool cBrevoldTrack::menuPlayerCar(char* car, char* wheel, char* paint, uint32_t 
     std::snprintf(wheel, size, "%.31s", w);
     std::snprintf(paint, size, "%.31s", p);
     return true;
+}
+
+void cBrevoldTrack::initNetworkRaceFromOptions()
+{
+    static const char* method = "cBrevoldTrack::initRaceNew";
+    // No host named (the text "NULL", or nothing at all) is no network race.
+    const char* host = options ? options->getConnectToHost() : nullptr;
+    networkRace = host && host[0] && std::strcmp(host, "NULL") != 0;
+    cGameServer* server = kernelService<cGameServer>(ClassID::GAME_SERVER);
+    const bool hosts = options && options->getCreateServer();
+    if ((hosts || networkRace) && server && !server->isHosting() && server->getUserId() == cBrevoldTrackLanGameScript::NO_USER)
+        applyLanPortSwitch(commandLine);
+    if (hosts) {
+        if (IOnlineGameOrganizer* o = organizer()) o->enableRelay();
+        if (server && !server->isHosting()) {
+            server->hostLanGame("Server");
+            KLOG_TRG(MODULE_GAME, method, "The network race is hosted as <Server>");
+        }
+        networkRace = true;
+    } else if (networkRace && server && server->getUserId() == cBrevoldTrackLanGameScript::NO_USER) {
+        // The machine that does not host joins the host the options name.
+        const bool joined = server->connectToHost(host);
+        KLOG_TRG(MODULE_GAME, method, "Joining the network race at <%s>%s", host, joined ? "" : " failed");
+    }
 }
 
 void cBrevoldTrack::registerCarWithTransmitter(tBrevoldTrackCarRecord* record, uint32_t k)

@@ -293,6 +293,8 @@ void cBrevoldTrackLobby::clearChat()
 
 void cBrevoldTrackLobby::showLobbyButtons(bool host)
 {
+    // The lobby's track shows from its first pass on, on every machine.
+    if (record) record->prevLobbyLocation = -1;
     // The host's first button starts the race, a player's marks him ready.
     if (!menu) return;
     menu->renamePagePoint("lobby_14", host ? "start" : "ready");
@@ -755,6 +757,12 @@ void cBrevoldTrackLobby::stepLobby(float frameTime)
             char object[16];
             std::snprintf(object, sizeof(object), "lobby_%02ua", k + 8);
             menu->setObjectVisible(object, int32_t(k) < record->nLobbyPlayer && slotReady(*record, k) != 0);
+        }
+        // Only the host sets the race: a player's keys pass its settings by.
+        for (uint32_t i = 1; i <= 7; ++i) {
+            char label[16];
+            std::snprintf(label, sizeof(label), "lobby_%02ub", i);
+            menu->setLabelSkipped(label, u != 0);
         }
     }
     if (record->lobbyRaceType == 1) record->lobbyLapNumber = record->nLobbyPlayer - 1;

@@ -25,6 +25,8 @@ public:
     virtual void renamePagePoint(const char*, const char*) {}
     // A label of the lobby page shows `text`.
     virtual void setLabelText(const char*, const char*) {}
+    // A label of the lobby page is passed by (or no longer) when the keys move between its points.
+    virtual void setLabelSkipped(const char*, bool) {}
     // The yes/no box asks `question`; its yes comes back as kickAskedPlayer.
     virtual void askYesNo(const char*) {}
     // The lobby's track is the campaign race in `slot` of `map`.
@@ -84,6 +86,12 @@ public:
     // players. Returns what it started.
     enum tHostStart { START_NOTHING, START_LAN_RACE, START_FREE_RACE };
     tHostStart hostStart();
+
+    // The server list marks the row of `currMultiplayerServerID` (-1: none).
+    void refreshServerChoiceBox();
+    // The car page opened from the lobby goes back to it with the chosen car
+    // and paint in this machine's slot; a locked car keeps the page.
+    bool returnFromCarPage(bool carUnlocked, const char* sound);
 
     // Stops the organizer and takes the menu's members back from it and from
     // the game server, while the menu environment still lives.

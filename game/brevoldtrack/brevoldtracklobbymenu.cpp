@@ -74,6 +74,15 @@ public:
         label->needsRefresh = 1;
     }
 
+    void setLabelSkipped(const char* name, bool skipped) override
+    {
+        tMenuPage* page = script.getDescription().findPage(LOBBY_PAGE);
+        tMenuLabel* label = page ? page->findLabel(name) : nullptr;
+        if (!label || (label->skipOnNavigation != 0) == skipped) return;
+        label->skipOnNavigation = skipped ? 1 : 0;
+        label->needsRefresh = 1;
+    }
+
     void askYesNo(const char* question) override { script.getPages().showAreYouSureBox(question); }
     void showLobbyTrack(uint32_t map, uint32_t slot) override
     {
@@ -121,6 +130,9 @@ void cBrevoldTrackMenuScript::runLobbyCommand(const tMenuAction& action, void* c
         pages.closeInputField();
         return;
     }
+    // Only the car page opened from the lobby hands these on: it returns to the lobby.
+    case MENU_ACTION_NEXT_PAGE:
+    case MENU_ACTION_NEXT_LOAD_SEQUENCE: lobby.returnFromCarPage(true, action.sound.c_str()); return;
     case MENU_ACTION_KICK:
         if (action.argument == KICK_ANSWER_YES)
             lobby.kickAskedPlayer();
@@ -164,6 +176,20 @@ void cBrevoldTrackMenuScript::stepLobbyPages(IScriptEnvironment* environment, fl
         serverListShown = true;
     } else if (page != SERVER_LIST_PAGE) {
         serverListShown = false;
+    }
+    // The server row the player stands on is the one chosen, and marked.
+    if (page == SERVER_LIST_PAGE) {
+        const tMenuPage* list = pages.getActivePage();
+        int chosen = -1;
+        if (list && list->activePoint && std::sscanf(list->activePoint->id.c_str(), "server%d", &chosen) != 1) chosen = -1;
+        if (chosen < -1 || chosen >= SERVER_LIST_ROWS) chosen = -1;
+        if (chosen != record->currMultiplayerServerID || !serverMarksShown) {
+            record->currMultiplayerServerID = chosen;
+            lobby.refreshServerChoiceBox();
+            serverMarksShown = true;
+        }
+    } else {
+        serverMarksShown = false;
     }
 
     // Coming to the lobby from the server list hosts, or joins the server chosen.

@@ -70,6 +70,7 @@ bool cBrevoldTrackMenuRules::startRaceRules(tMenuAction& action)
         scene.playSound(REFUSED);
         return false;
     }
+    if (returnToLobbyFromCarPage(action)) return false;
     record->playerRole = 0;
     record->currCarUnlocked = isCurrentCarUnlocked() ? 1 : 0;
     if (!record->currCarUnlocked) {
@@ -108,6 +109,7 @@ bool cBrevoldTrackMenuRules::pageChangeRules(tMenuAction& action)
     tMenuPage* page = getActivePage();
     if (!record || !page) return true;
     const std::string& target = action.argument;
+    if (target != "CarSelect" && returnToLobbyFromCarPage(action)) return false;
     if (target == "CarSelect") {
         record->carSelectFromFreePlay = page->name == "FreePlay" ? 1 : 0;
         record->carSelectFromLobbyScreen = page->name == "MultiplayerLobby" ? 1 : 0;

@@ -79,6 +79,9 @@ private:
     bool startRaceRules(tMenuAction& action);
     bool runFirstRaceTutorial(const tMenuAction& action);
     bool pageChangeRules(tMenuAction& action);
+    // The car page opened from the lobby starts no race and leaves to no other
+    // page: its start and its way back return to the lobby. True when it did.
+    bool returnToLobbyFromCarPage(const tMenuAction& action);
     void stepCar(const tMenuAction& action);
     void chooseRace();
     bool isCurrentCarUnlocked();

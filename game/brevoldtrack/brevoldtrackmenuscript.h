@@ -175,6 +175,7 @@ private:
     std::unique_ptr<IBrevoldTrackLobbyMenu> lobbyMenu;
     std::string lastPage;
     bool serverListShown = false;
+    bool serverMarksShown = false;
 };
 
 class cBrevoldTrackMenuScriptResource : public tOwnedScriptResource<cBrevoldTrackMenuScript> {};

@@ -114,8 +114,7 @@ void cBrevoldTrack::initRaceNew()
     inRace = true;
     initCarShaderVariants();
     raceSceneBuilt = false;
-    const char* host = options ? options->getConnectToHost() : nullptr;
-    networkRace = host && std::strcmp(host, "NULL") != 0;
+    initNetworkRaceFromOptions();
 
     initRaceConfig();
     initRaceConfigResources();

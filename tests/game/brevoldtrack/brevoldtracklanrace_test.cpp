@@ -7,11 +7,17 @@
 #include "base/carracinggametransmitter.h"
 #include "base/net/netfixture.h"
 #include "base/onlinegameorganizer.h"
+#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackfields.h"
+#include "game/brevoldtrack/brevoldtrackfollowcamera.h"
+#include "game/brevoldtrack/brevoldtrackhudloader.h"
+#include "game/brevoldtrack/brevoldtrackhudscript.h"
 #include "game/brevoldtrack/brevoldtracklanrace.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptenvironment.h"
+#include "support/nullcarphysics.h"
 
 namespace {
 
@@ -304,6 +310,214 @@ TEST_F(LanRace, HostCopiesAtMostFiveSummaryLines)
     tScript::stepRecord(*s, 0, 0.1f, nullptr);
     EXPECT_EQ(s->numSummaryLines, 5);
     EXPECT_STREQ(s->summaryName4, "e");
+}
+
+} // namespace
+
+namespace {
+
+// A running race on the host with four human cars, each with its follow
+// cameras, and the HUD's standings rows.
+class LanRaceCars : public LanRace {
+protected:
+    void SetUp() override
+    {
+        LanRace::SetUp();
+        hudEnvironment = hudScript.createEnvironment();
+        hud = cBrevoldTrackHudScript::getRecord(hudEnvironment);
+        ASSERT_NE(hud, nullptr);
+        const float yellow[3] = {1.0f, 0.8f, 0.0f}, grey[3] = {0.5f, 0.5f, 0.5f}, plain[3] = {0.9f, 0.9f, 0.9f};
+        std::memcpy(hud->yellowColor, yellow, sizeof(yellow));
+        std::memcpy(hud->greyColor, grey, sizeof(grey));
+        std::memcpy(hud->defaultColor, plain, sizeof(plain));
+        race.hudEnvironment = hudEnvironment;
+        race.summaryScreenData = &summary;
+        for (uint32_t r = 0; r < 5; ++r)
+            for (uint32_t j = 0; j < NUM_STATUS_LABEL_PER_LINE; ++j) race.statusLabels[r][j] = &labels[r][j];
+        s->loopData = &race;
+        s->nPlayer = 4;
+        s->running = 1;
+        s->userID = 0;
+        for (uint32_t k = 0; k < 4; ++k) {
+            cars[k].playerPos = int32_t(k) + 1;
+            for (auto*& camera : cars[k].followCameras) camera = new cBrevoldTrackFollowCamera();
+            race.carControlScriptNativeStructs[k] = &cars[k];
+            s->playerUserIDs[k] = uint8_t(k);
+            *tScript::positionOf(*s, k) = int32_t(k) + 1;
+        }
+        s->player1Human = s->player2Human = s->player3Human = 1;
+    }
+    void TearDown() override
+    {
+        for (auto& car : cars)
+            for (auto* camera : car.followCameras) delete camera;
+        hudScript.destroyEnvironment(hudEnvironment);
+        LanRace::TearDown();
+    }
+    ICamera* cameraOf(uint32_t k) { return cars[k].followCameras[0]; }
+    void passes(float seconds)
+    {
+        for (float t = 0.0f; t < seconds; t += 0.25f) tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    }
+
+    cBrevoldTrackHudScript hudScript;
+    IScriptEnvironment* hudEnvironment = nullptr;
+    cBrevoldTrackHudScriptNativeStruct* hud = nullptr;
+    cBrevoldTrackHudLoader::tLabel labels[5][NUM_STATUS_LABEL_PER_LINE];
+    cBrevoldTrackLoopScriptStruct race{};
+    cBrevoldTrackSummaryScreenScriptNativeStruct summary{};
+    tBrevoldTrackCarRecordData cars[5]{};
+};
+
+TEST_F(LanRaceCars, FinishedPlayerWatchesTheBestPlacedPlayerStillRacingThenMovesOnByKey)
+{
+    passes(6.0f);
+    EXPECT_EQ(s->currentCamera, nullptr) << "the view stays while the own car races";
+    EXPECT_EQ(s->timeToSwitchCamera, 0.0f);
+
+    cars[0].finished = 1;
+    cars[3].finished = 1; // first over the line, as the host's own car
+    cars[3].playerPos = 1;
+    cars[2].playerPos = 2;
+    cars[1].playerPos = 3;
+    passes(4.5f);
+    EXPECT_EQ(s->currentCamera, nullptr) << "five seconds pass before the view moves";
+    passes(1.0f);
+    EXPECT_EQ(s->currentCamera, cameraOf(2)) << "the best placed car still racing";
+    EXPECT_LT(s->timeToSwitchCamera, 1.0f) << "the next look round is five seconds on";
+
+    // The key moves on past finished cars, to car 0 at an empty slot.
+    struct tCase {
+        ICamera* watched;
+        int32_t expected;
+    } const cases[] = {{cameraOf(2), 0}, {nullptr, 1}, {cameraOf(0), 1}, {cameraOf(1), 2}};
+    for (const tCase& c : cases) {
+        s->currentCamera = c.watched;
+        EXPECT_EQ(tScript::nextCarToWatch(*s), c.expected) << "watching " << c.watched;
+    }
+    cars[4].followCameras[0] = cars[3].followCameras[1]; // a fifth car, finished
+    cars[4].finished = 1;
+    race.carControlScriptNativeStructs[4] = &cars[4];
+    cars[1].finished = cars[2].finished = 1;
+    s->currentCamera = cameraOf(0);
+    EXPECT_EQ(tScript::nextCarToWatch(*s), -1) << "every other car has finished";
+    cars[4].followCameras[0] = nullptr;
+    race.carControlScriptNativeStructs[4] = nullptr;
+    cars[1].finished = cars[2].finished = 0;
+
+    s->currentCamera = cameraOf(2);
+    summary.changeCameraKeyPressed = 1;
+    passes(0.25f);
+    EXPECT_EQ(s->currentCamera, cameraOf(0));
+    EXPECT_EQ(summary.changeCameraKeyPressed, 0);
+    EXPECT_EQ(s->cameraChangedByUser, 1);
+    passes(6.0f);
+    EXPECT_EQ(s->currentCamera, cameraOf(0)) << "once the player chose, only the key moves the view";
+    summary.changeCameraKeyPressed = 1;
+    passes(0.25f);
+    EXPECT_EQ(s->currentCamera, cameraOf(1));
+}
+
+TEST_F(LanRaceCars, WatchedPlayerWhoLeavesGivesTheViewBackToTheOwnCar)
+{
+    s->currentCamera = cameraOf(2);
+    s->nTimeoutUsers = 1;
+    s->timeoutUser0 = 2;
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    EXPECT_EQ(s->currentCamera, cameraOf(0));
+    EXPECT_EQ(race.prevActiveCamera, cameraOf(0));
+}
+
+TEST_F(LanRaceCars, StandingsRowsShowTheOwnPlayerInYellowAndPlayersWhoLeftInGrey)
+{
+    std::strcpy(s->player1Name, "Ann");
+    s->player1Score = 120;
+    s->player3Finished = tScript::LEFT_THE_RACE;
+    cars[3].finished = tScript::LEFT_THE_RACE;
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    // The host's car leads, user 1 second; the one who left is put last.
+    EXPECT_EQ(0, std::memcmp(labels[0][2].color, hud->yellowColor, sizeof(hud->yellowColor)));
+    EXPECT_EQ(0, std::memcmp(labels[1][0].color, hud->defaultColor, sizeof(hud->defaultColor)));
+    EXPECT_EQ(0, std::memcmp(labels[3][3].color, hud->greyColor, sizeof(hud->greyColor)));
+    EXPECT_STREQ(brevoldfields::getText(hudEnvironment, "player1Name"), "Ann");
+    EXPECT_STREQ(brevoldfields::getText(hudEnvironment, "player1Score"), "120");
+    EXPECT_STREQ(brevoldfields::getText(hudEnvironment, "player3Score"), "-");
+
+    // A row whose colour stays is not drawn again.
+    for (auto& row : labels)
+        for (auto& label : row) label.dirty = 0;
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    EXPECT_EQ(labels[0][0].dirty, 0);
+    EXPECT_EQ(labels[1][0].dirty, 0);
+
+    // In a run-out race a car that ran out with nothing scored is grey too.
+    race.raceMode = 2;
+    cars[1].finished = 1;
+    s->player1Score = 0;
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    EXPECT_EQ(0, std::memcmp(labels[1][1].color, hud->greyColor, sizeof(hud->greyColor)));
+    EXPECT_EQ(labels[1][1].dirty, 1);
+}
+
+TEST_F(LanRaceCars, CommonStartShowsTheStandingsRowsAndRestartsTheContactClocks)
+{
+    s->running = 0;
+    s->startRace = 1;
+    struct cClockCar : cNullCarPhysics {
+        int contactClockResets = 0;
+        void resetContactClock() override { ++contactClockResets; }
+    } physics[4];
+    for (uint32_t k = 0; k < 4; ++k) {
+        cars[k].car = &physics[k];
+        for (auto& label : labels[k]) label.visible = 0;
+    }
+    labels[4][0].visible = 0;
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    EXPECT_EQ(s->running, 1);
+    EXPECT_EQ(labels[3][3].visible, 1);
+    EXPECT_EQ(labels[4][0].visible, 0) << "a row past the players stays hidden";
+    for (const auto& p : physics) EXPECT_EQ(p.contactClockResets, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LanRaceCars, UnderARaceControlStationTheHostsLinesShowAndARestartRunsOnce)
+{
+    int leaderboard = 0;
+    summary.leaderboardData = &leaderboard;
+    cars[0].finished = 1;
+    s->numSummaryLines = 2;
+    std::strcpy(s->summaryName0, "ANNA");
+    std::strcpy(s->summaryName1, "BOB");
+    s->summaryTime1 = 61.5f;
+    s->summaryCanCountdown = 1;
+    tScript::stepRecord(*s, 1, 0.25f, nullptr);
+    ASSERT_EQ(summary.nPlayerEntry, 2);
+    EXPECT_STREQ(summary.playerNames[1], "BOB");
+    EXPECT_EQ(summary.times[1], 61.5f);
+    EXPECT_EQ(summary.playerIDs[0], tScript::NO_USER);
+
+    // The station's restart: one restart, and none again once it has run.
+    s->restartRace = 1;
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    EXPECT_EQ(race.restartRace, 1);
+    EXPECT_EQ(s->restartRace, 1) << "the players follow the host's restart";
+    race.restartRace = 2; // the loop has put the cars back and fades in
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    race.restartRace = 0;
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    EXPECT_EQ(race.restartRace, 0);
+    EXPECT_EQ(s->restartRace, 0);
+
+    // Nobody is asked whether to go on alone: the station decides.
+    s->player1Finished = s->player2Finished = s->player3Finished = tScript::LEFT_THE_RACE;
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    EXPECT_EQ(s->continueRaceAsked, 0);
+    summary.leaderboardData = nullptr;
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    EXPECT_EQ(s->continueRaceAsked, 1) << "without the station the host is asked";
 }
 
 } // namespace

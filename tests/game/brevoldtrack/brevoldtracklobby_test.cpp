@@ -76,11 +76,12 @@ struct cMenuRecorder : IBrevoldTrackLobbyMenu {
     void playSound(const char*) override {}
     const char* getProfileName() override { return profile.c_str(); }
     void askYesNo(const char* text) override { question = text; }
+    void setLabelSkipped(const char* name, bool skipped) override { skippedLabels[name] = skipped; }
     void showLobbyTrack(uint32_t map, uint32_t slot) override { tracks.emplace_back(map, slot); }
 
     std::string profile, page, question;
     std::vector<std::string> sequences, messages;
-    std::map<std::string, bool> disabledPoints, visibleObjects;
+    std::map<std::string, bool> disabledPoints, visibleObjects, skippedLabels;
     std::vector<std::pair<uint32_t, uint32_t>> tracks;
 };
 
@@ -469,6 +470,60 @@ TEST_F(LobbyOverLan, BadReceivedValuesAreDropped)
         EXPECT_NE(quiet->all().find("lobbyPlayer2Car"), std::string::npos);
     }
     EXPECT_EQ(m.record->lobbyPlayer2Car, 14);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LobbyOverLan, TheLobbysCarPageGoesBackWithTheCarInTheOwnSlot)
+{
+    hostAndJoin();
+    client->menu.page = "CarSelect";
+    client->record->currCarID = 11;
+    client->record->currCarPaintID = 4;
+    EXPECT_FALSE(client->lobby.returnFromCarPage(false, "menu_select")) << "a locked car keeps the page";
+    EXPECT_EQ(client->menu.page, "CarSelect");
+    EXPECT_NE(cBrevoldTrackLobby::slotCar(*client->record, 1), 11);
+    EXPECT_TRUE(client->lobby.returnFromCarPage(true, "menu_select"));
+    EXPECT_EQ(client->menu.page, "MultiplayerLobby");
+    EXPECT_EQ(cBrevoldTrackLobby::slotCar(*client->record, 1), 11);
+    EXPECT_EQ(cBrevoldTrackLobby::slotPaint(*client->record, 1), 4);
+    ASSERT_TRUE(pumpUntil([&] { return cBrevoldTrackLobby::slotCar(*host->record, 1) == 11; }))
+        << "the host sees the car chosen";
+
+    host->record->currCarID = 6;
+    EXPECT_TRUE(host->lobby.returnFromCarPage(true, nullptr));
+    EXPECT_EQ(cBrevoldTrackLobby::slotCar(*host->record, 0), 6);
+}
+
+TEST_F(LobbyOverLan, TheServerListMarksOnlyTheChosenRow)
+{
+    for (int32_t chosen : {2, -1, 5}) {
+        host->record->currMultiplayerServerID = chosen;
+        host->lobby.refreshServerChoiceBox();
+        for (int i = 0; i < 6; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "multichbox.%03d", i);
+            EXPECT_EQ(host->menu.visibleObjects[name], i == chosen) << name << " with row " << chosen;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LobbyOverLan, OnlyTheHostReachesTheRaceSettingsAndEveryMachineShowsTheTrackAtOnce)
+{
+    host->record->currRaceID = 7;
+    hostAndJoin();
+    ASSERT_TRUE(pumpUntil([&] { return !client->menu.tracks.empty() && client->record->lobbyLocation == 7; }));
+    EXPECT_FALSE(host->menu.tracks.empty()) << "the host's own lobby shows its track";
+    for (const char* label : {"lobby_01b", "lobby_04b", "lobby_07b"}) {
+        EXPECT_FALSE(host->menu.skippedLabels[label]) << label;
+        EXPECT_TRUE(client->menu.skippedLabels[label]) << label;
+    }
 }
 
 } // namespace

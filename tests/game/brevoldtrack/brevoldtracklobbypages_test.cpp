@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/brevoldtrack/brevoldtrackmenukeys.h"
+#include "game/brevoldtrack/brevoldtrackmenuoptions.h"
+#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackmenusequencer.h"
+#include "game/brevoldtrack/menufakes.h"
+#include "support/logcapture.h"
+#include "support/testfiles.h"
+
+namespace {
+
+constexpr int32_t KEY_ENTER = 28;
+constexpr int32_t KEY_BACK = 1;
+constexpr int32_t KEY_UP = 200;
+constexpr int32_t KEY_RIGHT = 205;
+
+const char* const kMenu = R"(<?xml version="1.0"?>
+<menu version="1">
+<characterSet name="f" objectDir="font">
+</characterSet>
+<page name="CarSelect" groupName="carsel">
+  <init>
+    <setPoint>car_start</setPoint>
+  </init>
+  <label name="car_start_text" dynamic="false" align="left" fixSize=0 charset="f" material="w" value="Race" />
+  <point id="car_start" objectName="car_start_text">
+  </point>
+  <action key="enter" pointId="car_start">
+    <playSound>menu_racestart</playSound>
+    <nextLoadSequence>startRaceSeq</nextLoadSequence>
+  </action>
+  <action key="esc" pointId="car_start">
+    <playSound>menu_back</playSound>
+    <nextPage>MainMenu</nextPage>
+  </action>
+</page>
+<page name="MainMenu" groupName="mainmenu">
+</page>
+<page name="MultiplayerLobby" groupName="lobby">
+</page>
+<loadSequence name="startRaceSeq">
+<sleep time=1 canSkip="false" />
+</loadSequence>
+</menu>
+)";
+
+struct tLobbySink {
+    std::vector<std::string> actions;
+    static void take(const tMenuAction& action, void* context)
+    {
+        static_cast<tLobbySink*>(context)->actions.push_back(std::to_string(action.command) + " " + action.argument);
+    }
+};
+
+class LobbyCarPage : public ::testing::Test {
+protected:
+    LobbyCarPage()
+    {
+        const std::string text = kMenu;
+        description.parse(text.data(), text.size());
+        pages.setRecord(record.get());
+        pages.setLobbyCommandSink(tLobbySink::take, &sink);
+        record->currCarID = 5;
+    }
+    LogScope log;
+    cBrevoldTrackMenuDescription description;
+    menufakes::tNoHost host;
+    cBrevoldTrackMenuSequencer sequencer{description, host};
+    menufakes::tQuietScene scene;
+    cBrevoldTrackMenuOptionPages pages{description, sequencer, scene};
+    std::unique_ptr<cBrevoldTrackMenuScriptNativeStruct> record{new cBrevoldTrackMenuScriptNativeStruct()};
+    tLobbySink sink;
+};
+
+TEST_F(LobbyCarPage, StartAndBackOfTheLobbysCarPageGoBackToTheLobby)
+{
+    ASSERT_TRUE(pages.setActivePage("CarSelect"));
+    record->carSelectFromLobbyScreen = 1;
+    pages.handleKeyEvent(KEY_ENTER, MENU_KEY_PRESS, false);
+    EXPECT_EQ(sequencer.getActiveLoadSequence(), nullptr) << "no race starts from the lobby's car page";
+    pages.handleKeyEvent(KEY_BACK, MENU_KEY_PRESS, false);
+    EXPECT_STREQ(pages.getActivePage()->name.c_str(), "CarSelect") << "the lobby shows its own page";
+    const std::vector<std::string> expected = {std::to_string(MENU_ACTION_NEXT_LOAD_SEQUENCE) + " startRaceSeq",
+                                               std::to_string(MENU_ACTION_NEXT_PAGE) + " MainMenu"};
+    EXPECT_EQ(sink.actions, expected);
+
+    // A locked car goes nowhere.
+    sink.actions.clear();
+    record->currCarID = -1;
+    pages.handleKeyEvent(KEY_ENTER, MENU_KEY_PRESS, false);
+    EXPECT_TRUE(sink.actions.empty());
+
+    // Opened from anywhere else, the page starts the race and goes back as it says.
+    record->currCarID = 5;
+    record->carSelectFromLobbyScreen = 0;
+    pages.handleKeyEvent(KEY_ENTER, MENU_KEY_PRESS, false);
+    EXPECT_NE(sequencer.getActiveLoadSequence(), nullptr);
+    EXPECT_TRUE(sink.actions.empty());
+}
+
+// The sample menu's lobby page: the host's keys reach the track, a player's pass it by.
+TEST(LobbyPage, TheHostsKeysReachTheTrackAndAPlayersPassItBy)
+{
+    LogScope log;
+    const std::string text = readWholeFile(sourceDir() + "/data/menu.xml");
+    cBrevoldTrackMenuDescription description;
+    ASSERT_TRUE(description.parse(text.data(), text.size()));
+    menufakes::tNoHost host;
+    cBrevoldTrackMenuSequencer sequencer{description, host};
+    menufakes::tQuietScene scene;
+    cBrevoldTrackMenuOptionPages pages{description, sequencer, scene};
+    std::unique_ptr<cBrevoldTrackMenuScriptNativeStruct> record{new cBrevoldTrackMenuScriptNativeStruct()};
+    pages.setRecord(record.get());
+    std::snprintf(record->currMapName, sizeof(record->currMapName), "%s", "Harbour");
+    std::snprintf(record->raceName1, sizeof(record->raceName1), "%s", "Dockside");
+    record->raceInfoBoxAnimTimer = 1.0f;
+    ASSERT_TRUE(pages.setActivePage("MultiplayerLobby"));
+    auto point = [&] { return pages.getActivePage()->activePoint->id; };
+    ASSERT_EQ(point(), "ready");
+    for (const char* expected : {"lobbyCar", "raceSelect", "mapSelect"}) {
+        pages.handleKeyEvent(KEY_UP, MENU_KEY_PRESS, false);
+        EXPECT_EQ(point(), expected);
+    }
+    pages.handleKeyEvent(KEY_RIGHT, MENU_KEY_PRESS, false);
+    EXPECT_EQ(record->selectedLevelID, 1) << "the next map";
+    pages.handleKeyEvent(KEY_UP, MENU_KEY_PRESS, false);
+    EXPECT_EQ(point(), "ready");
+
+    tMenuPage* lobby = description.findPage("MultiplayerLobby");
+    for (const char* label : {"lobby_01b", "lobby_02b"}) lobby->findLabel(label)->skipOnNavigation = 1;
+    pages.handleKeyEvent(KEY_UP, MENU_KEY_PRESS, false);
+    pages.handleKeyEvent(KEY_UP, MENU_KEY_PRESS, false);
+    EXPECT_EQ(point(), "ready") << "a player's keys go from the car straight round to ready";
+}
+
+} // namespace
