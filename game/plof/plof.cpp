@@ -41,7 +41,7 @@ namespace {
 const char* const METHOD = "cPlof::init";
 constexpr uint8_t NO_INPUT = 255;
 constexpr uint16_t GLOW_SIZE = 512;
-constexpr uint16_t SHADOW_SIZE = 1024;
+constexpr uint16_t SHADOW_SIZE = 4096;
 const Vector3 CHARACTER_START(6.205f, 12.57f, -66.0f);
 // Over the character's shoulder; the camera orbits it at 4 units.
 const Vector4 CAMERA_OFFSET(0.0f, 1.5f, 0.0f, 0.0f);
@@ -97,6 +97,8 @@ bool cPlof::attachWeapon(cSkinAnimComponent* skin, IObject* weapon)
             bone->setComponent(OBJECT_TREE_COMPONENT, tree);
         }
         tree->addChild(weapon);
+        // The level placed the weapon in the yard; in the hand it sits at the hand.
+        if (ITransform* t = weapon->getTransform()) t->setPosition(Vector4(0.0f, 0.0f, 0.0f, 0.0f));
         return true;
     }
     return false;

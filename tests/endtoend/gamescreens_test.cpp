@@ -11,7 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -476,6 +478,31 @@ TEST(GameScreens, LoadingTestLoadsItsLevelInStepsAndShowsIt)
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }
 
+namespace {
+
+// The character's blue pixels in the middle of the picture, as positions
+// from the top left corner of their bounds (y << 32 | x), sorted.
+std::vector<uint64_t> figureOf(const tPicture& picture)
+{
+    std::vector<std::pair<int32_t, int32_t>> at;
+    int32_t left = WIDTH, top = HEIGHT;
+    for (int32_t y = HEIGHT / 4; y < 3 * HEIGHT / 4 && y < picture.height; ++y)
+        for (int32_t x = WIDTH / 4; x < 3 * WIDTH / 4 && x < picture.width; ++x) {
+            const uint32_t c = picture.at(x, y);
+            if ((c & 0xFF) > 2 * ((c >> 16) & 0xFF) + 20 && (c & 0xFF) > 60) {
+                at.emplace_back(x, y);
+                left = std::min(left, x);
+                top = std::min(top, y);
+            }
+        }
+    std::vector<uint64_t> figure;
+    for (const auto& [x, y] : at) figure.push_back(uint64_t(y - top) << 32 | uint64_t(x - left));
+    std::sort(figure.begin(), figure.end());
+    return figure;
+}
+
+} // namespace
+
 TEST(GameScreens, CharacterGameWalksItsCharacterAndJumpsTheStep)
 {
     tShownGame game("initPlof");
@@ -483,19 +510,29 @@ TEST(GameScreens, CharacterGameWalksItsCharacterAndJumpsTheStep)
     tPicture picture = game.picture();
     ASSERT_EQ(picture.width, WIDTH);
     // The third-person camera shows the character (blue) in the middle.
-    size_t blue = 0;
-    for (int32_t y = HEIGHT / 4; y < 3 * HEIGHT / 4; ++y)
-        for (int32_t x = WIDTH / 4; x < 3 * WIDTH / 4; ++x) {
-            const uint32_t c = picture.at(x, y);
-            if ((c & 0xFF) > 2 * ((c >> 16) & 0xFF) + 20 && (c & 0xFF) > 60) ++blue;
-        }
-    EXPECT_GT(blue, 500u);
+    EXPECT_GT(figureOf(picture).size(), 500u);
 
     // W walks along the camera's view (+z); the low step 10 units ahead is
-    // too high to walk over and is crossed by the jump it starts.
+    // too high to walk over and is crossed by the jump it starts. The figure
+    // swings its legs and arms on the way: its outline, taken from its own
+    // top left corner so that the camera's following does not count, changes
+    // from picture to picture.
     game.display.keyDown("w");
-    std::this_thread::sleep_for(5000ms);
+    const auto walkEnd = std::chrono::steady_clock::now() + 5000ms;
+    std::vector<std::vector<uint64_t>> figures;
+    while (std::chrono::steady_clock::now() < walkEnd) {
+        std::this_thread::sleep_for(250ms);
+        figures.push_back(figureOf(game.picture()));
+    }
     game.display.keyUp("w");
+    size_t mostChanged = 0;
+    for (size_t i = 1; i < figures.size(); ++i) {
+        std::vector<uint64_t> changed;
+        std::set_symmetric_difference(figures[i - 1].begin(), figures[i - 1].end(), figures[i].begin(),
+                                      figures[i].end(), std::back_inserter(changed));
+        mostChanged = std::max(mostChanged, changed.size());
+    }
+    EXPECT_GT(mostChanged, 150u) << "the walking figure moves its limbs";
     EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
     float at[3];
     ASSERT_TRUE(loggedVector(game.run.log(), "Character position", at)) << game.run.log();
