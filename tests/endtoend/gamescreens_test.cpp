@@ -480,25 +480,32 @@ TEST(GameScreens, LoadingTestLoadsItsLevelInStepsAndShowsIt)
 
 namespace {
 
-// The character's blue pixels in the middle of the picture, as positions
-// from the top left corner of their bounds (y << 32 | x), sorted.
-std::vector<uint64_t> figureOf(const tPicture& picture)
+// The character's blue pixels in the middle columns of the picture, from a
+// quarter of its height down.
+std::vector<std::pair<int32_t, int32_t>> figureOf(const tPicture& picture)
 {
     std::vector<std::pair<int32_t, int32_t>> at;
-    int32_t left = WIDTH, top = HEIGHT;
-    for (int32_t y = HEIGHT / 4; y < 3 * HEIGHT / 4 && y < picture.height; ++y)
+    for (int32_t y = HEIGHT / 4; y < picture.height; ++y)
         for (int32_t x = WIDTH / 4; x < 3 * WIDTH / 4 && x < picture.width; ++x) {
             const uint32_t c = picture.at(x, y);
-            if ((c & 0xFF) > 2 * ((c >> 16) & 0xFF) + 20 && (c & 0xFF) > 60) {
-                at.emplace_back(x, y);
-                left = std::min(left, x);
-                top = std::min(top, y);
-            }
+            if ((c & 0xFF) > 2 * ((c >> 16) & 0xFF) + 20 && (c & 0xFF) > 60) at.emplace_back(x, y);
         }
-    std::vector<uint64_t> figure;
-    for (const auto& [x, y] : at) figure.push_back(uint64_t(y - top) << 32 | uint64_t(x - left));
-    std::sort(figure.begin(), figure.end());
-    return figure;
+    return at;
+}
+
+// Seen from behind, how much lower one foot reaches than the other: the
+// lowest pixel of the figure's left half against that of its right half. A
+// figure standing straight has both feet on one row; a stride swings one leg
+// towards the camera and the other away, and their ends part.
+int32_t footGapOf(const std::vector<std::pair<int32_t, int32_t>>& figure)
+{
+    if (figure.empty()) return 0;
+    int32_t left = WIDTH, right = 0;
+    for (const auto& p : figure) left = std::min(left, p.first), right = std::max(right, p.first);
+    const int32_t middle = (left + right) / 2;
+    int32_t lowLeft = 0, lowRight = 0;
+    for (const auto& [x, y] : figure) (x < middle ? lowLeft : lowRight) = std::max(x < middle ? lowLeft : lowRight, y);
+    return std::abs(lowLeft - lowRight);
 }
 
 } // namespace
@@ -514,25 +521,16 @@ TEST(GameScreens, CharacterGameWalksItsCharacterAndJumpsTheStep)
 
     // W walks along the camera's view (+z); the low step 10 units ahead is
     // too high to walk over and is crossed by the jump it starts. The figure
-    // swings its legs and arms on the way: its outline, taken from its own
-    // top left corner so that the camera's following does not count, changes
-    // from picture to picture.
+    // swings its legs on the way: its feet part.
     game.display.keyDown("w");
     const auto walkEnd = std::chrono::steady_clock::now() + 5000ms;
-    std::vector<std::vector<uint64_t>> figures;
+    int32_t widestStride = 0;
     while (std::chrono::steady_clock::now() < walkEnd) {
-        std::this_thread::sleep_for(250ms);
-        figures.push_back(figureOf(game.picture()));
+        std::this_thread::sleep_for(200ms);
+        widestStride = std::max(widestStride, footGapOf(figureOf(game.picture())));
     }
     game.display.keyUp("w");
-    size_t mostChanged = 0;
-    for (size_t i = 1; i < figures.size(); ++i) {
-        std::vector<uint64_t> changed;
-        std::set_symmetric_difference(figures[i - 1].begin(), figures[i - 1].end(), figures[i].begin(),
-                                      figures[i].end(), std::back_inserter(changed));
-        mostChanged = std::max(mostChanged, changed.size());
-    }
-    EXPECT_GT(mostChanged, 150u) << "the walking figure moves its limbs";
+    EXPECT_GT(widestStride, 8) << "the walking figure swings its legs";
     EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
     float at[3];
     ASSERT_TRUE(loggedVector(game.run.log(), "Character position", at)) << game.run.log();
