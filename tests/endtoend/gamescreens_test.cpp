@@ -525,12 +525,24 @@ TEST(GameScreens, CharacterGameWalksItsCharacterAndJumpsTheStep)
     game.display.keyDown("w");
     const auto walkEnd = std::chrono::steady_clock::now() + 5000ms;
     int32_t widestStride = 0;
+    size_t mostSteel = 0;
     while (std::chrono::steady_clock::now() < walkEnd) {
         std::this_thread::sleep_for(200ms);
-        widestStride = std::max(widestStride, footGapOf(figureOf(game.picture())));
+        const tPicture shot = game.picture();
+        widestStride = std::max(widestStride, footGapOf(figureOf(shot)));
+        // The weapon in the figure's hand: steel grey, lighter than the floor.
+        size_t steel = 0;
+        for (int32_t y = HEIGHT / 4; y < shot.height; ++y)
+            for (int32_t x = WIDTH / 4; x < 3 * WIDTH / 4 && x < shot.width; ++x) {
+                const uint32_t c = shot.at(x, y);
+                const int32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                steel += r > 165 && std::abs(r - g) < 20 && std::abs(g - b) < 20;
+            }
+        mostSteel = std::max(mostSteel, steel);
     }
     game.display.keyUp("w");
     EXPECT_GT(widestStride, 8) << "the walking figure swings its legs";
+    EXPECT_GT(mostSteel, 100u) << "the weapon is drawn in the figure's hand";
     EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
     float at[3];
     ASSERT_TRUE(loggedVector(game.run.log(), "Character position", at)) << game.run.log();
