@@ -191,6 +191,11 @@ void cSkinAnimComponent::insert(cDependencyGraph* target, int32_t)
     timerNode = kernelService<IDependencyNode>(ClassID::TIMER);
     if (timerNode) graph->addLink(timerNode, this, 1, 0);
     if (rootBone) graph->addLink(this, rootBone, 1, 0);
+    // Each bone poses after its parent: without these links only the root
+    // would ever be resolved and the rest of the skeleton would stand still.
+    for (uint32_t i = 0; i < bones.count; ++i)
+        for (uint16_t c = 0; c < bones[i]->getNChildBone(); ++c)
+            if (cBone* child = bones[i]->getChildBone(c)) graph->addLink(bones[i], child, 1, 0);
     for (uint32_t i = 0; i < bones.count; ++i) bones[i]->insert(graph, 1);
 }
 
@@ -204,6 +209,9 @@ void cSkinAnimComponent::remove(cDependencyGraph* target)
     if (!inserted || !target) return;
     if (timerNode) target->removeLink(timerNode, this);
     if (rootBone) target->removeLink(this, rootBone);
+    for (uint32_t i = 0; i < bones.count; ++i)
+        for (uint16_t c = 0; c < bones[i]->getNChildBone(); ++c)
+            if (cBone* child = bones[i]->getChildBone(c)) target->removeLink(bones[i], child);
     inserted = 0;
     graph = nullptr;
     timerNode = nullptr;

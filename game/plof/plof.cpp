@@ -41,7 +41,7 @@ namespace {
 const char* const METHOD = "cPlof::init";
 constexpr uint8_t NO_INPUT = 255;
 constexpr uint16_t GLOW_SIZE = 512;
-constexpr uint16_t SHADOW_SIZE = 1024;
+constexpr uint16_t SHADOW_SIZE = 4096;
 const Vector3 CHARACTER_START(6.205f, 12.57f, -66.0f);
 // Over the character's shoulder; the camera orbits it at 4 units.
 const Vector4 CAMERA_OFFSET(0.0f, 1.5f, 0.0f, 0.0f);
@@ -83,23 +83,30 @@ cSkinAnimComponent* cPlof::findSkinAnim(IObject* character)
     return skinAnim;
 }
 
-bool cPlof::attachWeapon(cSkinAnimComponent* skin, IObject* weapon)
+cBone* cPlof::findHand(cSkinAnimComponent* skin)
 {
-    if (!skin || !weapon) return false;
-    for (uint32_t i = 0; i < skin->getNumBones(); ++i) {
+    for (uint32_t i = 0; skin && i < skin->getNumBones(); ++i) {
         cBone* bone = skin->getBone(i);
         const char* name = bone ? bone->getObjectName() : nullptr;
-        if (!name || std::strcmp(name, "rhd") != 0) continue;
-        auto* tree = dynamic_cast<cObjectTreeComponent*>(bone->getComponent(OBJECT_TREE_COMPONENT));
-        if (!tree) {
-            tree = createKernelObject<cObjectTreeComponent>(ClassID::OBJECT_TREE_COMPONENT);
-            if (!tree) return false;
-            bone->setComponent(OBJECT_TREE_COMPONENT, tree);
-        }
-        tree->addChild(weapon);
-        return true;
+        if (name && std::strcmp(name, "rhd") == 0) return bone;
     }
-    return false;
+    return nullptr;
+}
+
+bool cPlof::attachWeapon(cSkinAnimComponent* skin, IObject* weapon)
+{
+    cBone* bone = weapon ? findHand(skin) : nullptr;
+    if (!bone) return false;
+    auto* tree = dynamic_cast<cObjectTreeComponent*>(bone->getComponent(OBJECT_TREE_COMPONENT));
+    if (!tree) {
+        tree = createKernelObject<cObjectTreeComponent>(ClassID::OBJECT_TREE_COMPONENT);
+        if (!tree) return false;
+        bone->setComponent(OBJECT_TREE_COMPONENT, tree);
+    }
+    tree->addChild(weapon);
+    // The level placed the weapon in the yard; in the hand it sits at the hand.
+    if (ITransform* t = weapon->getTransform()) t->setPosition(Vector4(0.0f, 0.0f, 0.0f, 0.0f));
+    return true;
 }
 
 void cPlof::registerHotkeys()
@@ -169,6 +176,8 @@ bool cPlof::setUpCharacter()
                         if (auto* tree = dynamic_cast<cObjectTreeComponent*>(bone->getComponent(OBJECT_TREE_COMPONENT)))
                             tree->removeChild(weapon);
             });
+            // The weapon takes up the hand's place each pass, after the hand has moved.
+            ledger.link(findHand(skinAnim), weapon);
         }
     }
 

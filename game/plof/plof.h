@@ -8,6 +8,7 @@ class c3rdCamera;
 class cCameraContainer;
 class cCharacterControlScriptComponent;
 class cNCharacterPhysicsComponent;
+class cBone;
 class cSkinAnimComponent;
 class ICameraFree;
 class IConfigResource;
@@ -44,6 +45,8 @@ public:
     // The skin animation of a character: its own, else that of the second of
     // exactly two children; null (with the assertion logged) otherwise.
     static cSkinAnimComponent* findSkinAnim(IObject* character);
+    // The skeleton's first bone named "rhd", the hand that holds the weapon.
+    static cBone* findHand(cSkinAnimComponent* skin);
     // Hangs the weapon on the skeleton's bone "rhd"; false when there is none.
     static bool attachWeapon(cSkinAnimComponent* skin, IObject* weapon);
 

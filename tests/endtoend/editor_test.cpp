@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -384,5 +385,69 @@ TEST(EditorScreens, EditorPlaysACastleLevelAndPlayLeavesTheSavedFileAlone)
     EXPECT_EQ(before.find("magicPowder"), std::string::npos);
     EXPECT_EQ(before.find("player_ring"), std::string::npos);
     EXPECT_NE(instanceOf(before, "level_flag.0"), "");
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
+
+// The third castle game's level opens through its game as well: F1 plays it
+// (the player walks up from the lower edge with the arrow key), F1 again stops
+// and starts the level over, the player back where it began.
+TEST(EditorScreens, EditorPlaysATarmol3LevelAndStopPutsThePlayerBack)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    run.start(display.environment(), {"-loadLevel", "./levels/tarmol3/level2.klf"});
+    ASSERT_TRUE(run.waitForLog("Stop")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    auto waitForCount = [&](const std::string& line, size_t n, int tries = 100) {
+        for (int i = 0; i < tries; ++i) {
+            const std::string log = run.log();
+            size_t count = 0;
+            for (size_t at = log.find("\n" + line + "\n"); at != std::string::npos; at = log.find("\n" + line + "\n", at + 1))
+                ++count;
+            if (count >= n) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    // F1 until the editor answers with the line: a key sent while the window
+    // is still settling may be lost.
+    auto pressF1Until = [&](const std::string& line, size_t n) {
+        for (int i = 0; i < 10; ++i) {
+            display.key("F1");
+            if (waitForCount(line, n, 20)) return true;
+        }
+        return false;
+    };
+    // The player: a yellow sprite with a darker frame on the field's lower edge.
+    const uint32_t PLAYER = 0xFADC1E;
+    auto player = [&] { return spotOf(captureWindow(display, window), PLAYER); };
+    tSpot start;
+    for (int i = 0; i < 50 && start.n < 20; ++i) {
+        std::this_thread::sleep_for(100ms);
+        start = player();
+    }
+    ASSERT_GE(start.n, 20) << run.log();
+
+    ASSERT_TRUE(pressF1Until("Start", 1)) << run.log();
+    display.keyDown("Up");
+    tSpot walked = start;
+    for (int i = 0; i < 50 && (walked.n < 20 || walked.y > start.y - 20.0); ++i) {
+        std::this_thread::sleep_for(100ms);
+        walked = player();
+    }
+    display.keyUp("Up");
+    EXPECT_LT(walked.y, start.y - 20.0) << "the player walks up off the edge" << run.log();
+    EXPECT_NEAR(walked.x, start.x, 3.0);
+
+    ASSERT_TRUE(pressF1Until("Stop", 2)) << run.log();
+    tSpot back = walked;
+    for (int i = 0; i < 50 && (back.n < 20 || std::abs(back.y - start.y) > 1.0); ++i) {
+        std::this_thread::sleep_for(100ms);
+        back = player();
+    }
+    EXPECT_NEAR(back.y, start.y, 1.0) << run.log();
+    EXPECT_NEAR(back.x, start.x, 1.0);
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -476,6 +478,38 @@ TEST(GameScreens, LoadingTestLoadsItsLevelInStepsAndShowsIt)
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }
 
+namespace {
+
+// The character's blue pixels in the middle columns of the picture, from a
+// quarter of its height down.
+std::vector<std::pair<int32_t, int32_t>> figureOf(const tPicture& picture)
+{
+    std::vector<std::pair<int32_t, int32_t>> at;
+    for (int32_t y = HEIGHT / 4; y < picture.height; ++y)
+        for (int32_t x = WIDTH / 4; x < 3 * WIDTH / 4 && x < picture.width; ++x) {
+            const uint32_t c = picture.at(x, y);
+            if ((c & 0xFF) > 2 * ((c >> 16) & 0xFF) + 20 && (c & 0xFF) > 60) at.emplace_back(x, y);
+        }
+    return at;
+}
+
+// Seen from behind, how much lower one foot reaches than the other: the
+// lowest pixel of the figure's left half against that of its right half. A
+// figure standing straight has both feet on one row; a stride swings one leg
+// towards the camera and the other away, and their ends part.
+int32_t footGapOf(const std::vector<std::pair<int32_t, int32_t>>& figure)
+{
+    if (figure.empty()) return 0;
+    int32_t left = WIDTH, right = 0;
+    for (const auto& p : figure) left = std::min(left, p.first), right = std::max(right, p.first);
+    const int32_t middle = (left + right) / 2;
+    int32_t lowLeft = 0, lowRight = 0;
+    for (const auto& [x, y] : figure) (x < middle ? lowLeft : lowRight) = std::max(x < middle ? lowLeft : lowRight, y);
+    return std::abs(lowLeft - lowRight);
+}
+
+} // namespace
+
 TEST(GameScreens, CharacterGameWalksItsCharacterAndJumpsTheStep)
 {
     tShownGame game("initPlof");
@@ -483,19 +517,32 @@ TEST(GameScreens, CharacterGameWalksItsCharacterAndJumpsTheStep)
     tPicture picture = game.picture();
     ASSERT_EQ(picture.width, WIDTH);
     // The third-person camera shows the character (blue) in the middle.
-    size_t blue = 0;
-    for (int32_t y = HEIGHT / 4; y < 3 * HEIGHT / 4; ++y)
-        for (int32_t x = WIDTH / 4; x < 3 * WIDTH / 4; ++x) {
-            const uint32_t c = picture.at(x, y);
-            if ((c & 0xFF) > 2 * ((c >> 16) & 0xFF) + 20 && (c & 0xFF) > 60) ++blue;
-        }
-    EXPECT_GT(blue, 500u);
+    EXPECT_GT(figureOf(picture).size(), 500u);
 
     // W walks along the camera's view (+z); the low step 10 units ahead is
-    // too high to walk over and is crossed by the jump it starts.
+    // too high to walk over and is crossed by the jump it starts. The figure
+    // swings its legs on the way: its feet part.
     game.display.keyDown("w");
-    std::this_thread::sleep_for(5000ms);
+    const auto walkEnd = std::chrono::steady_clock::now() + 5000ms;
+    int32_t widestStride = 0;
+    size_t mostSteel = 0;
+    while (std::chrono::steady_clock::now() < walkEnd) {
+        std::this_thread::sleep_for(200ms);
+        const tPicture shot = game.picture();
+        widestStride = std::max(widestStride, footGapOf(figureOf(shot)));
+        // The weapon in the figure's hand: steel grey, lighter than the floor.
+        size_t steel = 0;
+        for (int32_t y = HEIGHT / 4; y < shot.height; ++y)
+            for (int32_t x = WIDTH / 4; x < 3 * WIDTH / 4 && x < shot.width; ++x) {
+                const uint32_t c = shot.at(x, y);
+                const int32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                steel += r > 165 && std::abs(r - g) < 20 && std::abs(g - b) < 20;
+            }
+        mostSteel = std::max(mostSteel, steel);
+    }
     game.display.keyUp("w");
+    EXPECT_GT(widestStride, 8) << "the walking figure swings its legs";
+    EXPECT_GT(mostSteel, 100u) << "the weapon is drawn in the figure's hand";
     EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
     float at[3];
     ASSERT_TRUE(loggedVector(game.run.log(), "Character position", at)) << game.run.log();

@@ -47,6 +47,7 @@ int main(int argc, char** argv)
         {"castle graves", datagen::generateCastleGraves},
         {"castle hud", datagen::generateCastleHud},
         {"castle score numbers", [&](datagen::cOutput& o) { return datagen::generateCastleScores(o, fontFolder); }},
+        {"character game walker", datagen::generatePlofCharacter},
     };
     bool ok = true;
     for (const tPart& part : parts) {

@@ -53,5 +53,7 @@ bool generateMinimap(cOutput& out);
 bool generateCastleGraves(cOutput& out);
 // The score numbers of the castle game's moving texts (DejaVu from `fontFolder`).
 bool generateCastleScores(cOutput& out, const std::string& fontFolder);
+// The character game's skinned walker with its clips.
+bool generatePlofCharacter(cOutput& out);
 
 } // namespace datagen

@@ -320,7 +320,9 @@ TEST_F(Bones, AnimationListHoldsAtMost255)
     EXPECT_TRUE(log->contains("Animation a255 not added"));
 }
 
-TEST_F(Bones, InsertLinksTimerComponentAndRootOnceAndRemoveUndoesIt)
+// Every bone is linked before its child bones, so the whole skeleton poses
+// each pass, parents first.
+TEST_F(Bones, InsertLinksTimerComponentRootAndChildBonesOnceAndRemoveUndoesIt)
 {
     cBone* root = newBone(0);
     cBone* child = newBone(1);
@@ -332,10 +334,11 @@ TEST_F(Bones, InsertLinksTimerComponentAndRootOnceAndRemoveUndoesIt)
     cRecordingGraph graph;
     anim->insert(&graph, 1);
     anim->insert(&graph, 1);
-    EXPECT_EQ(graph.links.size(), 2u);
+    EXPECT_EQ(graph.links.size(), 3u);
     EXPECT_TRUE(graph.has(timerNode(), anim));
     EXPECT_TRUE(graph.has(anim, root));
-    EXPECT_EQ(graph.flags, (std::vector<uint8_t>{1, 1}));
+    EXPECT_TRUE(graph.has(root, child));
+    EXPECT_EQ(graph.flags, (std::vector<uint8_t>{1, 1, 1}));
     EXPECT_TRUE(root->isInserted());
     EXPECT_TRUE(child->isInserted());
 

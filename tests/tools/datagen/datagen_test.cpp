@@ -17,6 +17,8 @@
 #include "base/config/configloader.h"
 #include "base/level/kmfloader.h"
 #include "base/resource/filetexture.h"
+#include "base/resource/tightpackedgeometry.h"
+#include "base/scene/bone.h"
 #include "base/resource/materialconfigresource.h"
 #include "base/text/fontmanager.h"
 #include "implementation/base/igraph.h"
@@ -149,6 +151,69 @@ TEST_F(SampleData, EveryModelLoadsWithAMaterialFileForEachSurface)
     }
     EXPECT_GE(nModel, 15u);
     EXPECT_FALSE(log->contains("Failed")) << log->all();
+}
+
+// The character game's walker: every vertex follows one bone of the
+// skeleton, the weapon hand is there, and the limbs move within the clip the
+// walk plays while frame 0 is the rest pose.
+TEST_F(SampleData, TheCharacterIsASkinnedFigureWhoseLimbsSwingWhileItWalks)
+{
+    cKmfLoader loader;
+    cKmfLoader::tObject* model = loader.load("objects/plof/character.kmf");
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->rootBone, nullptr);
+    std::vector<cBone*> bones;
+    std::vector<cBone*> open{dynamic_cast<cBone*>(model->rootBone)};
+    while (!open.empty()) {
+        cBone* bone = open.back();
+        open.pop_back();
+        ASSERT_NE(bone, nullptr);
+        bones.push_back(bone);
+        for (uint16_t i = 0; i < bone->getNChildBone(); ++i) open.push_back(bone->getChildBone(i));
+    }
+    std::set<std::string> names;
+    std::set<int32_t> indices;
+    for (cBone* bone : bones) {
+        names.insert(bone->getObjectName());
+        indices.insert(bone->getBoneIndex());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"root", "spine", "lleg", "rleg", "larm", "rarm", "rhd"}));
+    EXPECT_EQ(indices.size(), bones.size());
+    EXPECT_EQ(*indices.rbegin(), int32_t(bones.size()) - 1);
+
+    ASSERT_EQ(model->nSurface, 1);
+    auto* geometry = dynamic_cast<cKmfGeometryTightPacked*>(model->surfaces[0].geometry);
+    ASSERT_NE(geometry, nullptr);
+    const float* ids = geometry->getAttribute(ATTRIBUTE_BONE_IDS);
+    const float* weights = geometry->getAttribute(ATTRIBUTE_BONE_WEIGHTS);
+    ASSERT_NE(ids, nullptr);
+    ASSERT_NE(weights, nullptr);
+    const uint32_t nVertex = geometry->getBufferLength(IGeometry::POSITION_BUFFER);
+    std::set<float> used;
+    for (uint32_t v = 0; v < nVertex; ++v) {
+        EXPECT_EQ(weights[4 * v], 1.0f) << v;
+        used.insert(ids[4 * v]);
+    }
+    // Every bone but the root carries a box of its own.
+    EXPECT_EQ(used.size(), bones.size() - 1);
+    EXPECT_EQ(used.count(0.0f), 0u);
+
+    // The walk ("move-forward", frames 45-170 at 25 a second) swings the legs.
+    for (cBone* bone : bones) {
+        if (std::strcmp(bone->getObjectName(), "lleg") != 0) continue;
+        constexpr uint8_t ROTATION_X = 3;
+        const cBone::tKey* keys = bone->getKeys(ROTATION_X);
+        const uint32_t n = bone->getKeyCount(ROTATION_X);
+        ASSERT_GT(n, 0u);
+        EXPECT_EQ(keys[0].value, 0.0f);
+        float low = 0.0f, high = 0.0f;
+        for (uint32_t k = 0; k < n; ++k)
+            if (keys[k].time >= 45 / 25.0f && keys[k].time <= 170 / 25.0f)
+                low = std::min(low, keys[k].value), high = std::max(high, keys[k].value);
+        EXPECT_GT(high - low, 1.0f);
+    }
+    destroyKmfObject(model);
+    delete model;
 }
 
 TEST_F(SampleData, RouteGraphFontsAndGlyphSheetsLoad)
