@@ -9,6 +9,7 @@
 #include "game/brevoldtrack/brevoldtrackmenusequencer.h"
 #include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
 #include "base/config/lockit.h"
+#include "base/config/options.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 
@@ -23,6 +24,10 @@ int32_t stepped(const std::string& argument, int32_t value, int32_t count)
     if (argument == "next") return (value + 1) % count;
     return std::atoi(argument.c_str());
 }
+
+// The fixed camera above each campaign map.
+const char* const MAP_CAMERA_NAMES[NUM_CAMPAIGN_MAPS] = {"mapcam.002", "mapcam.010", "mapcam.009", "mapcam.008",
+                                                         "mapcam.005", "mapcam.006", "mapcam.007", "mapcam.003"};
 
 // The map a map number picks.
 const int32_t MAP_NUMBER_ORDER[NUM_CAMPAIGN_MAPS] = {0, 7, 4, 5, 6, 3, 2, 1};
@@ -108,6 +113,11 @@ bool cBrevoldTrackMenuRules::pageChangeRules(tMenuAction& action)
     tMenuPage* page = getActivePage();
     if (!record || !page) return true;
     const std::string& target = action.argument;
+    if (isMapFadeChange(page->name.c_str(), target.c_str())) {
+        if (!mapFade(*page, target)) return false;
+    } else if (getPreviousPage() || page->name != "Profile" || target != "Options") {
+        scene.playSound("fomenusuhog");
+    }
     if (target == "CarSelect") {
         record->carSelectFromFreePlay = page->name == "FreePlay" ? 1 : 0;
         record->carSelectFromLobbyScreen = page->name == "MultiplayerLobby" ? 1 : 0;
@@ -141,6 +151,27 @@ bool cBrevoldTrackMenuRules::pageChangeRules(tMenuAction& action)
         record->currTypeID = record->currCarID / 5;
         record->currModelID = record->currCarID % 5;
     }
+    if (page->name == "Achivements") scene.hideAchievementIcons();
+    return true;
+}
+
+bool cBrevoldTrackMenuRules::mapFade(const tMenuPage& page, const std::string& target)
+{
+    const int32_t car = record->currCarID;
+    if (profile && car >= 0 && car < int32_t(NUM_MENU_CARS)) {
+        const int32_t paints = profile->getNumUnlockedPaints(uint8_t(car));
+        if (record->currCarPaintID >= paints) {
+            // The lobby keeps a paint it cannot show; elsewhere the last open paint is taken.
+            if ((page.name == "CarSelect" || target == "Campaign") && record->carSelectFromLobbyScreen) return false;
+            record->currCarPaintID = paints > 0 ? paints - 1 : 0;
+        }
+    }
+    // The map then shows its first race still to win.
+    record->lastRaceWon = 1;
+    sequencer.runLoadSequence("mapFadeSeq");
+    const bool mapPage = target == "Campaign" || target == "MultiplayerLobby" || target == "FreePlay" ||
+                         target == "MultiplayerCreateGame";
+    if (auto* options = kernelService<cOptions>(ClassID::OPTIONS)) options->setActivateDepthOfFieldSetting(mapPage ? 1 : 0);
     return true;
 }
 
@@ -148,14 +179,48 @@ bool cBrevoldTrackMenuRules::runPageRules(tMenuAction& action, uint32_t)
 {
     if (action.command == MENU_ACTION_NEXT_LOAD_SEQUENCE && action.argument == "startRaceSeq")
         return startRaceRules(action);
+    tMenuPage* page = getActivePage();
+    const bool campaign = page && page->name == "Campaign" && record;
+    if (campaign && record->isRaceInfoBoxVisible) {
+        // Any action on the open race info turns the box back.
+        record->isRaceInfoBoxShowing = 0;
+        record->raceInfoBoxAnimTimer = 0.0f;
+        scene.playSound("menu_atfordul");
+        setActivePagePoint("mapSelect");
+    }
     if (action.command == MENU_ACTION_NEXT_PAGE) return pageChangeRules(action);
+    if (campaign && action.command == MENU_ACTION_NEXT_POINT) return campaignPointRules(action);
+    return true;
+}
+
+bool cBrevoldTrackMenuRules::campaignPointRules(const tMenuAction& action)
+{
+    // The box is still turning.
+    if (record->raceInfoBoxAnimTimer < 0.5f) return false;
+    if (action.argument == "raceInfo") {
+        if (!record->currRaceUnlocked) {
+            scene.playSound(REFUSED);
+            return false;
+        }
+        record->isRaceInfoBoxShowing = 1;
+        record->raceInfoBoxAnimTimer = 0.0001f;
+    } else if (action.argument == "mapSelect") {
+        record->isRaceInfoBoxShowing = 0;
+        record->raceInfoBoxAnimTimer = 0.0f;
+    }
     return true;
 }
 
 void cBrevoldTrackMenuRules::onPageShown(tMenuPage& page)
 {
     cBrevoldTrackMenuPages::onPageShown(page);
-    if (page.name != "Campaign" || !raceBoxes || !record) return;
+    if (!record) return;
+    // The race pages show the map they stand on: the camera comes to it.
+    if (page.name == "FreePlay" || page.name == "MultiplayerCreateGame") {
+        changeMap("");
+        return;
+    }
+    if (page.name != "Campaign" || !raceBoxes) return;
     // Back from the car page the race stays; from anywhere else the map shows the next race to drive.
     const tMenuPage* from = getPreviousPage();
     if (!from || from->name != "CarSelect") raceBoxes->findNextCampaignRace();
@@ -267,8 +332,12 @@ void cBrevoldTrackMenuRules::changeMap(const char* command)
 {
     static const char* method = "cBrevoldTrackMenuScript::changeMap";
     if (!record || !command) return;
-    // While the race box turns the map stays.
-    if (record->raceInfoBoxAnimTimer < 1.0f) return;
+    // While the race box turns the change waits; the menu step replays it when the box is at rest.
+    if (record->raceInfoBoxAnimTimer < 1.0f) {
+        deferredMap = command;
+        record->mapAfterRaceSelectAnim = deferredMap.c_str();
+        return;
+    }
     int32_t map = record->selectedLevelID;
     if (map < 0 || map >= int32_t(NUM_CAMPAIGN_MAPS)) map = 0;
     const std::string text = command;
@@ -305,8 +374,25 @@ void cBrevoldTrackMenuRules::changeMap(const char* command)
         map = candidate;
         record->selectedRaceID = 0;
     }
+    const int32_t oldMap = record->selectedLevelID >= 0 && record->selectedLevelID < int32_t(NUM_CAMPAIGN_MAPS)
+                               ? record->selectedLevelID
+                               : 0;
     record->selectedLevelID = map;
     const bool campaign = getActivePage() && getActivePage()->name == "Campaign";
+    const tMenuPage* previous = getPreviousPage();
+    const bool lobbyBack = getActivePage() && getActivePage()->name == "MultiplayerLobby" && previous &&
+                           previous->name == "MessageBox2";
+    if (!lobbyBack) {
+        // The camera rises from the old map, crosses above it to the new one and comes down.
+        char names[3][32];
+        const char* prefix = campaign ? "c_" : "";
+        std::snprintf(names[0], sizeof(names[0]), "%s%s_hi", prefix, MAP_CAMERA_NAMES[oldMap]);
+        std::snprintf(names[1], sizeof(names[1]), "%s%s_hi", prefix, MAP_CAMERA_NAMES[map]);
+        std::snprintf(names[2], sizeof(names[2]), "%s%s", prefix, MAP_CAMERA_NAMES[map]);
+        const char* const queue[3] = {names[0], names[1], names[2]};
+        scene.queueCameras(queue, 3);
+        invalidatePointAreas();
+    }
     if (campaign && record->lastRaceWon) {
         // After a win the map shows its first open race still to win.
         record->selectedRaceID = 0;
@@ -319,6 +405,7 @@ void cBrevoldTrackMenuRules::changeMap(const char* command)
             }
         }
     }
+    if (map != oldMap && !getFadingPage()) scene.playSound("terkepsuhog");
     record->currRaceID = campaignSlotRace(uint32_t(map), uint32_t(record->selectedRaceID));
     if (record->currRaceID < 0) record->currRaceID = campaignSlotRace(uint32_t(map), record->selectedRaceID = 0);
     char key[32];
@@ -329,11 +416,42 @@ void cBrevoldTrackMenuRules::changeMap(const char* command)
     changeRace("");
 }
 
+void cBrevoldTrackMenuRules::replayDeferredSelection()
+{
+    if (!record || record->raceInfoBoxAnimTimer != 1.0f) return;
+    if (record->raceAfterRaceSelectAnim) {
+        // The change may store a new command: replay a copy.
+        const std::string race = deferredRace;
+        record->raceAfterRaceSelectAnim = nullptr;
+        changeRace(race.c_str());
+        if (getActivePage()) setActivePagePoint("mapSelect");
+    }
+    if (record->mapAfterRaceSelectAnim) {
+        const std::string map = deferredMap;
+        record->mapAfterRaceSelectAnim = nullptr;
+        changeMap(map.c_str());
+    }
+}
+
+bool cBrevoldTrackMenuRules::isMapFadeChange(const char* from, const char* to)
+{
+    const std::string p = from ? from : "", t = to ? to : "";
+    return p == "Campaign" || t == "Campaign" || p == "FreePlay" || t == "FreePlay" ||
+           (p == "Multiplayer" && t != "MainMenu") || (p == "MultiplayerCreateGame" && t != "MultiplayerLobby") ||
+           p == "MultiplayerLobby";
+}
+
 void cBrevoldTrackMenuRules::changeRace(const char* command)
 {
     static const char* method = "cBrevoldTrackMenuScript::changeRace";
     tMenuPage* page = getActivePage();
     if (!record || !page || !command) return;
+    // Asked as the box starts to close, the change waits for it; while it turns otherwise it is dropped.
+    if (record->raceInfoBoxAnimTimer == 0.0f) {
+        deferredRace = command;
+        record->raceAfterRaceSelectAnim = deferredRace.c_str();
+        return;
+    }
     if (record->raceInfoBoxAnimTimer > 0.0f && record->raceInfoBoxAnimTimer < 1.0f) return;
     const bool campaign = page->name == "Campaign";
     const int32_t slots = campaign ? int32_t(NUM_CAMPAIGN_SLOTS) : 3;

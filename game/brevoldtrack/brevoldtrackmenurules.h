@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "game/brevoldtrack/brevoldtrackmenupages.h"
 
@@ -67,11 +68,18 @@ public:
     // ("prev", "next", "race01" ... "race05").
     void changeMap(const char* command);
     void changeRace(const char* command);
+    // Once the race info box has come to rest: the race change, then the map
+    // change, that came while it turned.
+    void replayDeferredSelection();
+    // Whether a change from page `from` (none: null) to page `to` runs the map fade.
+    static bool isMapFadeChange(const char* from, const char* to);
 
 protected:
     bool runPageRules(tMenuAction& action, uint32_t key) override;
     void runCommand(tMenuAction& action) override;
     void onPageShown(tMenuPage& page) override;
+    // The points' screen areas are measured again before the mouse next picks one.
+    virtual void invalidatePointAreas() {}
     // Hands a lobby command to the lobby, as a page action would.
     void sendLobbyCommand(int32_t command, const char* argument = nullptr);
 
@@ -79,6 +87,10 @@ private:
     bool startRaceRules(tMenuAction& action);
     bool runFirstRaceTutorial(const tMenuAction& action);
     bool pageChangeRules(tMenuAction& action);
+    // The fade between two map pages; false when the change stops there.
+    bool mapFade(const tMenuPage& page, const std::string& target);
+    // The race info box opens on "raceInfo" and closes on "mapSelect"; false while it turns.
+    bool campaignPointRules(const tMenuAction& action);
     void stepCar(const tMenuAction& action);
     void chooseRace();
     bool isCurrentCarUnlocked();
@@ -91,4 +103,6 @@ private:
     void* raceNameContext = nullptr;
     tLobbyCommand lobbyCommand = nullptr;
     void* lobbyCommandContext = nullptr;
+    // The commands the record's deferred map and race point to.
+    std::string deferredMap, deferredRace;
 };

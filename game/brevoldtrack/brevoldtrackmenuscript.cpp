@@ -241,11 +241,13 @@ void cBrevoldTrackMenuScript::step(IScriptEnvironment* environment)
         return;
     }
     if (sequencer.getActiveLoadSequence()) sequencer.stepLoadSequence(menu, frameTime);
+    if (menu->raceInfoBoxAnimTimer == 1.0f) pages.replayDeferredSelection();
     tMenuPage* page = pages.getActivePage();
     stepCredits(page, frameTime);
     if (page) {
         pages.stepActiveInputField(frameTime);
         pages.stepPageLabels(*page);
+        blinkPageLabels(*page);
         pages.stepPointChangeDelay(frameTime);
     }
     // The car stands in the menu level only while the menu is loaded.
@@ -255,7 +257,9 @@ void cBrevoldTrackMenuScript::step(IScriptEnvironment* environment)
         for (uint32_t b = 0; b < cBrevoldTrackMenuTransforms::NUM_CAMPAIGN_BOX; ++b)
             order[b] = raceBoxes.getCarouselPosition(b);
         transforms.stepCampaignCarousel(record->campaignBoxAnimTimer, order, frameTime);
+        stepRaceInfoFlip(frameTime);
     }
+    if (page) carPage.advanceCarLabelBlinkTimer(frameTime);
     // A changed video setting takes effect after the message box: the program starts again.
     if (pages.isRestartRequested() && pages.getPreviousPage() && pages.getPreviousPage()->name == "MessageBox2") {
         pages.clearRestartRequest();
@@ -263,6 +267,32 @@ void cBrevoldTrackMenuScript::step(IScriptEnvironment* environment)
         players.save();
         restartProgram();
     }
+}
+
+void cBrevoldTrackMenuScript::blinkPageLabels(tMenuPage& page)
+{
+    for (tMenuLabel& label : page.labels) {
+        tMenuLabelBlinkInput blink;
+        blink.labelName = label.name.c_str();
+        blink.carLabelBlinkTimer = carPage.getCarLabelBlinkTimer();
+        const float alpha = menuLabelBlinkAlpha(blink);
+        if (alpha >= 0.0f) menuLevel.setLabelAlpha(label, alpha);
+    }
+}
+
+void cBrevoldTrackMenuScript::stepRaceInfoFlip(float frameTime)
+{
+    const bool showing = record->isRaceInfoBoxShowing != 0;
+    const uint32_t box = record->selectedRaceID >= 0 ? uint32_t(record->selectedRaceID) : 0;
+    const auto flip = transforms.stepRaceInfoFlip(record->raceInfoBoxAnimTimer, showing, box, frameTime);
+    // The content changes while the box stands edge-on.
+    if (flip.passedEdge) {
+        if (showing)
+            raceBoxes.showRaceInfoBox();
+        else
+            raceBoxes.showRaceBox();
+    }
+    if (flip.arrived) pages.setActivePagePoint(showing ? "raceInfo" : "mapSelect");
 }
 
 void cBrevoldTrackMenuScript::stepCredits(tMenuPage* page, float frameTime)

@@ -36,6 +36,16 @@ struct tFakeScene : menufakes::tQuietScene {
     void placeArrow(int32_t arrow, const char*) override { calls.push_back("arrow " + std::to_string(arrow)); }
     void buildLabel(tMenuLabel& label, const char* text) override { built.push_back(label.name + "=" + text); }
     void playSound(const char* cue) override { calls.push_back(std::string("sound ") + cue); }
+    void queueCameras(const char* const* names, uint32_t count) override
+    {
+        std::string call = "queue";
+        for (uint32_t i = 0; i < count; ++i) call += std::string(" ") + names[i];
+        calls.push_back(call);
+    }
+    void setPictureOffset(const char* name, float u, float v) override
+    {
+        calls.push_back(std::string("offset ") + name + " " + std::to_string(u) + " " + std::to_string(v));
+    }
     bool has(const std::string& call) const
     {
         for (const std::string& c : calls)
@@ -380,6 +390,109 @@ TEST_F(MenuPages, CampaignMapAndRaceSteps)
     rules.changeRace("next");
     EXPECT_EQ(record->selectedRaceID, 0);
     EXPECT_EQ(record->currRaceID, 0);
+}
+
+TEST_F(MenuPages, ChangesWhileTheRaceInfoBoxTurnsWaitForItAndAMapChangeMovesTheCamera)
+{
+    tBrevoldTrackUnlockTables tables;
+    tOpenMaps state;
+    cBrevoldTrackMenuRules rules{description, sequencer, scene};
+    rules.setRecord(record.get());
+    rules.setUnlocks(&tables, &state);
+    rules.setActivePage("Campaign");
+    record->raceInfoBoxAnimTimer = 1.0f;
+    scene.calls.clear();
+    rules.changeMap("next");
+    // Up from map 0's camera, across above map 1 and down to it; the campaign's own row of cameras.
+    EXPECT_TRUE(scene.has("queue c_mapcam.002_hi c_mapcam.010_hi c_mapcam.010")) << ::testing::PrintToString(scene.calls);
+    EXPECT_TRUE(scene.has("sound terkepsuhog"));
+    ASSERT_EQ(record->selectedLevelID, 1);
+
+    struct tCase {
+        const char* what;
+        float timer;
+        const char* map;
+        const char* race;
+        int32_t levelAfterReplay, slotAfterReplay;
+    };
+    const tCase cases[] = {
+        // Closing (timer exactly 0): both wait; the race first, then the map from where it stands.
+        {"the box starts to close", 0.0f, "next", "race03", 2, 0},
+        // Turning: the map waits, a race change is dropped.
+        {"the box turns", 0.3f, "prev", "race03", 0, 0},
+        {"at rest nothing waits", 1.0f, nullptr, nullptr, -1, -1},
+    };
+    for (const tCase& c : cases) {
+        record->selectedLevelID = 1;
+        record->selectedRaceID = 0;
+        record->raceInfoBoxAnimTimer = c.timer;
+        if (c.race) rules.changeRace(c.race);
+        if (c.map) rules.changeMap(c.map);
+        if (c.timer < 1.0f) {
+            EXPECT_EQ(record->selectedLevelID, 1) << c.what;
+            EXPECT_EQ(record->selectedRaceID, 0) << c.what;
+            EXPECT_EQ(record->raceAfterRaceSelectAnim != nullptr, c.timer == 0.0f) << c.what;
+            ASSERT_NE(record->mapAfterRaceSelectAnim, nullptr) << c.what;
+        }
+        // Nothing is replayed before the box rests.
+        rules.replayDeferredSelection();
+        if (c.timer < 1.0f) {
+            EXPECT_EQ(record->selectedLevelID, 1) << c.what;
+        }
+        record->raceInfoBoxAnimTimer = 1.0f;
+        if (c.race && c.timer == 0.0f) {
+            // The race replayed alone would pick slot 2 on map 1 before the map moves on.
+            rules.replayDeferredSelection();
+            EXPECT_EQ(record->selectedLevelID, c.levelAfterReplay) << c.what;
+            EXPECT_EQ(record->selectedRaceID, c.slotAfterReplay) << c.what;
+        } else if (c.map) {
+            rules.replayDeferredSelection();
+            EXPECT_EQ(record->selectedLevelID, c.levelAfterReplay) << c.what;
+        }
+        EXPECT_EQ(record->raceAfterRaceSelectAnim, nullptr) << c.what;
+        EXPECT_EQ(record->mapAfterRaceSelectAnim, nullptr) << c.what;
+    }
+}
+
+TEST_F(MenuPages, PageChangesBetweenMapPagesRunTheMapFade)
+{
+    struct tCase {
+        const char* from;
+        const char* to;
+        bool fade;
+    };
+    const tCase cases[] = {
+        {"MainMenu", "Campaign", true},        {"Campaign", "MainMenu", true},
+        {"MainMenu", "FreePlay", true},        {"CarSelect", "FreePlay", true},
+        {"Multiplayer", "MultiplayerLobby", true}, {"Multiplayer", "MainMenu", false},
+        {"MultiplayerCreateGame", "MultiplayerLobby", false}, {"MultiplayerCreateGame", "MainMenu", true},
+        {"MultiplayerLobby", "Multiplayer", true}, {"MainMenu", "Options", false},
+        {nullptr, "Options", false},           {"Options", "Video", false},
+    };
+    for (const tCase& c : cases)
+        EXPECT_EQ(cBrevoldTrackMenuRules::isMapFadeChange(c.from, c.to), c.fade)
+            << (c.from ? c.from : "(none)") << " -> " << c.to;
+
+    // The fade marks the race as won for the map (it then shows the next race to win) and runs its sequence.
+    const std::string text = std::string(kMenu).insert(std::string(kMenu).find("</menu>"),
+                                                       "<loadSequence name=\"mapFadeSeq\">\n"
+                                                       "  <sleep time=0.3 canSkip=\"false\" />\n"
+                                                       "</loadSequence>\n");
+    cBrevoldTrackMenuDescription fadeDescription;
+    fadeDescription.parse(text.data(), text.size());
+    cBrevoldTrackMenuSequencer fadeSequencer{fadeDescription, host};
+    cBrevoldTrackMenuRules rules{fadeDescription, fadeSequencer, scene};
+    rules.setRecord(record.get());
+    rules.setActivePage("MainMenu");
+    record->lastRaceWon = false;
+    rules.handleKeyEvent(28, MENU_KEY_PRESS, false); // enter on main_a: to the campaign
+    EXPECT_TRUE(record->lastRaceWon);
+    ASSERT_NE(fadeSequencer.getActiveLoadSequence(), nullptr);
+    EXPECT_EQ(fadeSequencer.getActiveLoadSequence()->name, "mapFadeSeq");
+    // The page waits under the fade and comes back after its sleep.
+    EXPECT_EQ(rules.getActivePage(), nullptr);
+    ASSERT_NE(rules.getPreviousPage(), nullptr);
+    EXPECT_EQ(rules.getPreviousPage()->name, "Campaign");
 }
 
 } // namespace
