@@ -106,6 +106,9 @@ const char* const kMenu = R"(<?xml version="1.0"?>
   <action key="esc" pointId="raceInfo">
     <nextPoint>mapSelect</nextPoint>
   </action>
+  <action key="right" pointId="mapSelect">
+    <nextPoint>raceInfo</nextPoint>
+  </action>
   <action key="esc" pointId="mapSelect">
     <nextPage>MainMenu</nextPage>
   </action>
@@ -493,6 +496,44 @@ TEST_F(MenuPages, PageChangesBetweenMapPagesRunTheMapFade)
     EXPECT_EQ(rules.getActivePage(), nullptr);
     ASSERT_NE(rules.getPreviousPage(), nullptr);
     EXPECT_EQ(rules.getPreviousPage()->name, "Campaign");
+}
+
+TEST_F(MenuPages, TheRaceInfoBoxOpensForAnOpenRaceAndAnyKeyTurnsItBack)
+{
+    cBrevoldTrackMenuRules rules{description, sequencer, scene};
+    rules.setRecord(record.get());
+    rules.setActivePage("Campaign");
+    auto point = [&]() { return rules.getActivePage()->activePoint->id; };
+    struct tCase {
+        const char* what;
+        uint32_t key;
+        int32_t unlocked;
+        float timer;
+        uint8_t visible;
+        const char* pointAfter;
+        uint8_t showingAfter;
+        float timerAfter;
+        const char* sound;
+    };
+    const tCase cases[] = {
+        {"a locked race keeps its box", 205, 0, MENU_LARGEST_FLOAT, 0, "mapSelect", 0, MENU_LARGEST_FLOAT, "sound menutilt"},
+        {"an open race turns its box", 205, 1, MENU_LARGEST_FLOAT, 0, "raceInfo", 1, 0.0001f, nullptr},
+        {"the open box turns back", 1, 1, 1.0f, 1, "mapSelect", 0, 0.0f, "sound menu_atfordul"},
+        {"while it turns it does not open again", 205, 1, 0.0f, 0, "mapSelect", 0, 0.0f, nullptr},
+    };
+    for (const tCase& c : cases) {
+        scene.calls.clear();
+        record->currRaceUnlocked = c.unlocked;
+        record->raceInfoBoxAnimTimer = c.timer;
+        record->isRaceInfoBoxVisible = c.visible;
+        rules.handleKeyEvent(int32_t(c.key), MENU_KEY_PRESS, false);
+        EXPECT_EQ(point(), c.pointAfter) << c.what;
+        EXPECT_EQ(record->isRaceInfoBoxShowing, c.showingAfter) << c.what;
+        EXPECT_EQ(record->raceInfoBoxAnimTimer, c.timerAfter) << c.what;
+        if (c.sound) {
+            EXPECT_TRUE(scene.has(c.sound)) << c.what;
+        }
+    }
 }
 
 } // namespace
