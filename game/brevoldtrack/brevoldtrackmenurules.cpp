@@ -29,6 +29,16 @@ int32_t stepped(const std::string& argument, int32_t value, int32_t count)
 const char* const MAP_CAMERA_NAMES[NUM_CAMPAIGN_MAPS] = {"mapcam.002", "mapcam.010", "mapcam.009", "mapcam.008",
                                                          "mapcam.005", "mapcam.006", "mapcam.007", "mapcam.003"};
 
+// The objects that mark each race slot on the campaign world, by map and slot.
+const char* const RACE_MARKER_NAMES[NUM_CAMPAIGN_MAPS][NUM_CAMPAIGN_SLOTS] = {
+    {"l02p01", "l02p01", "l02p01", "l02p01", "l02p01"}, {"l10p01", "l10p02", "l10p03", "l10p02", "l10p03"},
+    {"l09p02", "l09p01", "l09p02", "l09p03", "l09p03"}, {"l08p01", "l08p02", "l08p03", "l08p01", "l08p03"},
+    {"l05p01", "l05p02", "l05p03", "l05p01", "l05p02"}, {"l06p01", "l06p02", "l06p02", "l06p02", "l06p01"},
+    {"l07p01", "l07p02", "l07p03", "l07p02", "l07p03"}, {"l03p01", "l03p02", "l03p03", "l03p01", "l03p03"}};
+const char* const MAP_SHOT_NAMES[NUM_CAMPAIGN_MAPS] = {"levelshot_02", "levelshot_10", "levelshot_09",
+                                                       "levelshot_08", "levelshot_05", "levelshot_06",
+                                                       "levelshot_07", "levelshot_03"};
+
 // The map a map number picks.
 const int32_t MAP_NUMBER_ORDER[NUM_CAMPAIGN_MAPS] = {0, 7, 4, 5, 6, 3, 2, 1};
 
@@ -405,6 +415,11 @@ void cBrevoldTrackMenuRules::changeMap(const char* command)
             }
         }
     }
+    for (uint32_t m = 0; m < NUM_CAMPAIGN_MAPS; ++m) {
+        scene.setObjectVisible(MAP_SHOT_NAMES[m], false);
+        for (uint32_t slot = 0; slot < NUM_CAMPAIGN_SLOTS; ++slot) scene.setObjectVisible(RACE_MARKER_NAMES[m][slot], false);
+    }
+    markerBlinkTimer = 0.0f;
     if (map != oldMap && !getFadingPage()) scene.playSound("terkepsuhog");
     record->currRaceID = campaignSlotRace(uint32_t(map), uint32_t(record->selectedRaceID));
     if (record->currRaceID < 0) record->currRaceID = campaignSlotRace(uint32_t(map), record->selectedRaceID = 0);
@@ -433,6 +448,39 @@ void cBrevoldTrackMenuRules::replayDeferredSelection()
     }
 }
 
+const char* cBrevoldTrackMenuRules::raceMarkerName(int32_t map, int32_t slot)
+{
+    if (map < 0 || map >= int32_t(NUM_CAMPAIGN_MAPS) || slot < 0 || slot >= int32_t(NUM_CAMPAIGN_SLOTS)) return nullptr;
+    return RACE_MARKER_NAMES[map][slot];
+}
+
+void cBrevoldTrackMenuRules::setMarkerColours(const float marker[4], const float blink[4])
+{
+    std::memcpy(markerColour, marker, sizeof(markerColour));
+    std::memcpy(markerBlinkColour, blink, sizeof(markerBlinkColour));
+}
+
+void cBrevoldTrackMenuRules::showSlotMarker(bool shown)
+{
+    const char* marker = record ? raceMarkerName(record->selectedLevelID, record->selectedRaceID) : nullptr;
+    if (!marker) return;
+    if (shown) scene.setObjectColour(marker, markerColour);
+    scene.setObjectVisible(marker, shown);
+}
+
+void cBrevoldTrackMenuRules::stepMarkerBlink(float frameTime)
+{
+    const char* marker = record ? raceMarkerName(record->selectedLevelID, record->selectedRaceID) : nullptr;
+    if (!marker) return;
+    markerBlinkTimer += frameTime;
+    if (markerBlinkTimer > 2.0f) markerBlinkTimer = 0.0f;
+    const float n = markerBlinkTimer <= 1.0f ? markerBlinkTimer : 2.0f - markerBlinkTimer;
+    float colour[4];
+    for (int i = 0; i < 3; ++i) colour[i] = (1.0f - n) * markerColour[i] + n * markerBlinkColour[i];
+    colour[3] = 1.0f;
+    scene.setObjectColour(marker, colour);
+}
+
 bool cBrevoldTrackMenuRules::isMapFadeChange(const char* from, const char* to)
 {
     const std::string p = from ? from : "", t = to ? to : "";
@@ -453,6 +501,7 @@ void cBrevoldTrackMenuRules::changeRace(const char* command)
         return;
     }
     if (record->raceInfoBoxAnimTimer > 0.0f && record->raceInfoBoxAnimTimer < 1.0f) return;
+    showSlotMarker(false);
     const bool campaign = page->name == "Campaign";
     const int32_t slots = campaign ? int32_t(NUM_CAMPAIGN_SLOTS) : 3;
     int32_t map = record->selectedLevelID;
@@ -475,6 +524,8 @@ void cBrevoldTrackMenuRules::changeRace(const char* command)
             } else {
                 scene.playSound(REFUSED);
             }
+            // The race stays selected: so does its marker.
+            showSlotMarker(true);
             return;
         }
         slot = chosen;
@@ -486,6 +537,8 @@ void cBrevoldTrackMenuRules::changeRace(const char* command)
             if (!unlockState->isRaceCompleted(uint8_t(dependency))) slot = previous;
     }
     record->selectedRaceID = slot;
+    markerBlinkTimer = 0.0f;
+    showSlotMarker(true);
     record->currRaceID = campaignSlotRace(uint32_t(map), uint32_t(slot));
     record->lobbyLocation = record->currRaceID;
     const bool open = !unlockTables || !unlockState ||

@@ -71,6 +71,11 @@ public:
     // Once the race info box has come to rest: the race change, then the map
     // change, that came while it turned.
     void replayDeferredSelection();
+    // The selected race's marker on the campaign world blinks from the marker colour to the
+    // blink colour and back over two seconds.
+    void stepMarkerBlink(float frameTime);
+    void setMarkerColours(const float marker[4], const float blink[4]);
+    static const char* raceMarkerName(int32_t map, int32_t slot);
     // Whether a change from page `from` (none: null) to page `to` runs the map fade.
     static bool isMapFadeChange(const char* from, const char* to);
 
@@ -103,6 +108,10 @@ private:
     void* raceNameContext = nullptr;
     tLobbyCommand lobbyCommand = nullptr;
     void* lobbyCommandContext = nullptr;
+    void showSlotMarker(bool shown);
+    float markerBlinkTimer = 0.0f;
+    float markerColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float markerBlinkColour[4] = {1.0f, 0.62f, 0.1f, 1.0f};
     // The commands the record's deferred map and race point to.
     std::string deferredMap, deferredRace;
 };

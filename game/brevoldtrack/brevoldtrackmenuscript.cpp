@@ -259,7 +259,11 @@ void cBrevoldTrackMenuScript::step(IScriptEnvironment* environment)
         transforms.stepCampaignCarousel(record->campaignBoxAnimTimer, order, frameTime);
         stepRaceInfoFlip(frameTime);
     }
-    if (page) carPage.advanceCarLabelBlinkTimer(frameTime);
+    if (page) {
+        // The selected race's marker on the campaign world blinks on every page.
+        if (record->selectedLevelID < 8 && record->selectedRaceID < 5) pages.stepMarkerBlink(frameTime);
+        carPage.advanceCarLabelBlinkTimer(frameTime);
+    }
     // A changed video setting takes effect after the message box: the program starts again.
     if (pages.isRestartRequested() && pages.getPreviousPage() && pages.getPreviousPage()->name == "MessageBox2") {
         pages.clearRestartRequest();
@@ -439,6 +443,10 @@ bool cBrevoldTrackMenuScript::loadPage(const char* page, float frameTime)
         // The menu runs on without its level when the level does not load (logged).
         menuLevel.setRecord(record);
         menuLevel.load(menuGroupNames, transforms);
+        // The campaign marker blinks between the minimap's two colours.
+        float marker[4], blink[4];
+        if (menuMaterialColour("custom/minimap", marker) && menuMaterialColour("custom/minimap_selected", blink))
+            pages.setMarkerColours(marker, blink);
         menuLoaded = true;
     }
     if (page) pages.setActivePage(page);

@@ -382,6 +382,12 @@ void addCarAndRaceObjects(std::vector<tPlaced>& placed)
         }
     }
     put("flippage_mesh", group, "racebox.kmf", 3.0, 0.5, z);
+    // The race markers on the campaign world, in a row above the race boxes.
+    const char* const markers[] = {"l02p01", "l10p01", "l10p02", "l10p03", "l09p01", "l09p02", "l09p03",
+                                   "l08p01", "l08p02", "l08p03", "l05p01", "l05p02", "l05p03", "l06p01",
+                                   "l06p02", "l07p01", "l07p02", "l07p03", "l03p01", "l03p02", "l03p03"};
+    for (size_t i = 0; i < sizeof(markers) / sizeof(markers[0]); ++i)
+        put(markers[i], group, "marker.kmf", -5.0 + 0.5 * double(i), -1.2, front);
     // The trophy rows' medals and the achievement rows' anchors with their earned marks.
     for (int r = 1; r <= 6; ++r)
         for (char medal : {'a', 'b', 'c'}) {
@@ -491,6 +497,9 @@ bool writeMenuLevel(cOutput& out, const std::string& menuFile)
         writeMaterial(out, material + "/floor", "racing menu: the dark band under the pages", {0.12, 0.14, 0.24}, true);
     // The label colours the description names (a label's material "x" is "custom/x").
     ok &= writeMaterial(out, "custom/menu_text", "racing menu: a caption", {0.85, 0.87, 0.92});
+    ok &= writeMaterial(out, "custom/minimap", "racing menu: a race marker on the campaign world", {0.2, 0.6, 1.0});
+    ok &= writeMaterial(out, "custom/minimap_selected", "racing menu: the selected race marker's blink",
+                        {1.0, 0.9, 0.2});
     ok &= writeMaterial(out, "custom/menu_selected", "racing menu: the selected item's caption", {1.0, 0.62, 0.1});
     return ok;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,7 +32,12 @@ struct tFakeScene : menufakes::tQuietScene {
     {
         calls.push_back(std::string(visible ? "showObject " : "hideObject ") + name);
     }
-    void setObjectColour(const char* name, const float*) override { calls.push_back(std::string("colour ") + name); }
+    std::map<std::string, std::vector<float>> colours;
+    void setObjectColour(const char* name, const float* colour) override
+    {
+        calls.push_back(std::string("colour ") + name);
+        colours[name].assign(colour, colour + 4);
+    }
     void setCameraTarget(const char* name) override { calls.push_back(std::string("camera ") + name); }
     void placeArrow(int32_t arrow, const char*) override { calls.push_back("arrow " + std::to_string(arrow)); }
     void buildLabel(tMenuLabel& label, const char* text) override { built.push_back(label.name + "=" + text); }
@@ -534,6 +540,39 @@ TEST_F(MenuPages, TheRaceInfoBoxOpensForAnOpenRaceAndAnyKeyTurnsItBack)
             EXPECT_TRUE(scene.has(c.sound)) << c.what;
         }
     }
+}
+
+TEST_F(MenuPages, TheSelectedRacesMarkerBlinksBetweenItsTwoColours)
+{
+    cBrevoldTrackMenuRules rules{description, sequencer, scene};
+    rules.setRecord(record.get());
+    rules.setActivePage("Campaign");
+    record->raceInfoBoxAnimTimer = 1.0f;
+    const float marker[4] = {0.0f, 0.0f, 1.0f, 1.0f}, blink[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+    rules.setMarkerColours(marker, blink);
+    record->selectedLevelID = 1;
+    record->selectedRaceID = 0;
+    scene.calls.clear();
+    rules.changeRace("race03"); // map 1, slot 2
+    EXPECT_TRUE(scene.has("hideObject l10p01"));
+    EXPECT_TRUE(scene.has("showObject l10p03"));
+    EXPECT_EQ(scene.colours["l10p03"], (std::vector<float>{0, 0, 1, 1}));
+    struct tCase {
+        float step, blue;
+    };
+    // Half way, all the way, half way back, then round again past two seconds.
+    const tCase cases[] = {{0.5f, 0.5f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {0.6f, 1.0f}};
+    for (const tCase& c : cases) {
+        rules.stepMarkerBlink(c.step);
+        EXPECT_NEAR(scene.colours["l10p03"][2], c.blue, 1e-5f);
+        EXPECT_EQ(scene.colours["l10p03"][3], 1.0f);
+    }
+    // A map change hides every marker and the maps' pictures.
+    scene.calls.clear();
+    rules.changeMap("next");
+    EXPECT_TRUE(scene.has("hideObject l03p03"));
+    EXPECT_TRUE(scene.has("hideObject levelshot_03"));
+    EXPECT_EQ(cBrevoldTrackMenuRules::raceMarkerName(8, 0), nullptr);
 }
 
 } // namespace
