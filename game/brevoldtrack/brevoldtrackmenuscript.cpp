@@ -350,6 +350,8 @@ void cBrevoldTrackMenuScript::exit(IScriptEnvironment* environment)
         delete menu->applicationInitGameFunctor;
         delete menu->applicationKillGameFunctor;
         menu->applicationInitGameFunctor = menu->applicationKillGameFunctor = nullptr;
+        // They point into the menu's own copies of the waiting commands.
+        menu->mapAfterRaceSelectAnim = menu->raceAfterRaceSelectAnim = nullptr;
     }
     menuLevel.unload(transforms);
     record = nullptr;
