@@ -102,7 +102,12 @@ public:
     void* getMenuCar() const { return menuCar; }
     // Restarted whenever the car page's lock and new marks change (their labels blink from it).
     float getCarLabelBlinkTimer() const { return carLabelBlinkTimer; }
-    void advanceCarLabelBlinkTimer(float frameTime) { carLabelBlinkTimer += frameTime; }
+    // The blink runs over two seconds and starts again.
+    void advanceCarLabelBlinkTimer(float frameTime)
+    {
+        carLabelBlinkTimer += frameTime;
+        if (carLabelBlinkTimer > 2.0f) carLabelBlinkTimer = 0.0f;
+    }
 
 private:
     bool onPage(const char* name) const;

@@ -19,6 +19,7 @@
 #include "implementation/base/itransform.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/render/drawdata.h"
 #include "implementation/render/icamera.h"
 #include "implementation/render/irendertarget.h"
 
@@ -187,6 +188,7 @@ bool cBrevoldTrackMenuLevel::load(const std::vector<std::string>& groupNames, cB
         const uint8_t group = level->getActiveGroupIndex(following.group);
         if (group != ILevel::NO_GROUP) transforms.saveInitialTransforms(group, following.camera);
     }
+    transforms.alignRaceInfoBox();
     for (const tMenuPage& page : description.getPages())
         if (!page.groupName.empty()) setGroupVisible(page.groupName.c_str(), false);
 
@@ -203,8 +205,97 @@ bool cBrevoldTrackMenuLevel::load(const std::vector<std::string>& groupNames, cB
         record->arrowObjectTargets[i] = nullptr;
         showRender(arrow, false);
     }
+    makePictureOffsets();
     loadCharacterSets();
+    loadAchievementIcons();
     return true;
+}
+
+void cBrevoldTrackMenuLevel::loadAchievementIcons()
+{
+    static const char* method = "cBrevoldTrackMenuScript::initAchievementIcons";
+    for (uint32_t i = 0; i < NUM_ACHIEVEMENT_ICONS; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof(name), "/sets/misc_c_achi/achi_icon.%03u.kmf", unsigned(i + 1));
+        const uint32_t id = level ? level->loadObject(name) : ILevel::NO_OBJECT;
+        IObject* icon = id != ILevel::NO_OBJECT ? level->createObjectInstance(id, name, false, nullptr) : nullptr;
+        achievementIcons[i] = icon;
+        if (!icon) {
+            KLOG_WRN(MODULE_GAME, method, "ASSERT achievementIcons[i] != NULL (<%s> did not load)", name);
+            continue;
+        }
+        if (IRenderComponent* render = renderOf(icon))
+            if (record && record->view3dRenderTarget) record->view3dRenderTarget->addRenderComponent(render);
+        showRender(icon, false);
+    }
+}
+
+void cBrevoldTrackMenuLevel::removeAchievementIcons()
+{
+    IRenderTarget* view = record ? record->view3dRenderTarget : nullptr;
+    for (IObject*& icon : achievementIcons) {
+        if (IRenderComponent* render = renderOf(icon))
+            if (view) view->removeRenderComponent(render);
+        icon = nullptr;
+    }
+}
+
+void cBrevoldTrackMenuLevel::hideAchievementIcons()
+{
+    for (IObject* icon : achievementIcons) showRender(icon, false);
+}
+
+void cBrevoldTrackMenuLevel::showAchievementIcon(uint32_t id, const char* anchorName)
+{
+    IObject* icon = getAchievementIcon(id);
+    IObject* anchor = findObject(anchorName);
+    if (!icon || !anchor) return;
+    menuPlaceObject(icon, menuWorldMatrixOf(anchor));
+    if (ITransform* transform = icon->getTransform()) transform->update();
+    showRender(icon, true);
+}
+
+void cBrevoldTrackMenuLevel::makePictureOffsets()
+{
+    static const char* method = "cBrevoldTrackMenuScript::animatedLevelLoadFinished";
+    releasePictureOffsets();
+    std::vector<std::string> names;
+    char name[32];
+    for (int k = 1; k <= 5; ++k) names.push_back((std::snprintf(name, sizeof(name), "track_shot.%03d", k), name));
+    for (int k = 1; k <= 3; ++k)
+        names.push_back((std::snprintf(name, sizeof(name), "unlocked_car_shot.%03d", k), name));
+    for (const char* part : {"top", "bot"})
+        for (int k = 1; k <= 4; ++k)
+            names.push_back((std::snprintf(name, sizeof(name), "unlocked_shot_%s.%03d", part, k), name));
+    for (const std::string& picture : names) {
+        IObject* object = findObject(picture.c_str());
+        if (!object) {
+            KLOG_WRN(MODULE_GAME, method, "ASSERT otmp != NULL (no picture <%s> in the menu level)", picture.c_str());
+            continue;
+        }
+        tPictureOffset entry{picture, renderOf(object), std::make_unique<IUvData>()};
+        if (entry.render) entry.render->setUvData(entry.offset.get());
+        pictureOffsets.push_back(std::move(entry));
+    }
+}
+
+void cBrevoldTrackMenuLevel::releasePictureOffsets()
+{
+    // The components must not draw with a record that is gone.
+    for (tPictureOffset& entry : pictureOffsets)
+        if (entry.render) entry.render->setUvData(nullptr);
+    pictureOffsets.clear();
+}
+
+bool cBrevoldTrackMenuLevel::setPictureOffset(const char* name, float u, float v)
+{
+    for (tPictureOffset& entry : pictureOffsets)
+        if (name && entry.name == name) {
+            entry.offset->offset[0] = u;
+            entry.offset->offset[1] = v;
+            return true;
+        }
+    return false;
 }
 
 void cBrevoldTrackMenuLevel::setScene(ILevel* menuLevel, const std::vector<std::string>& groupNames)
@@ -318,6 +409,8 @@ void cBrevoldTrackMenuLevel::removeGroupFromSeparateRenderTarget(uint8_t group)
 void cBrevoldTrackMenuLevel::unload(cBrevoldTrackMenuTransforms& transforms)
 {
     if (!level) return;
+    releasePictureOffsets();
+    removeAchievementIcons();
     releaseCharacterSetObjects();
     static const char* const PAGE_GROUPS[] = {"mainmenu",    "options", "controls",     "campaing_map_select",
                                               "freeplay",    "credits", "carsel",       "trophy",
@@ -405,6 +498,18 @@ void cBrevoldTrackMenuLevel::fadeGroup(const char* group, float value)
     }
 }
 
+void cBrevoldTrackMenuLevel::setLabelAlpha(tMenuLabel& label, float alpha)
+{
+    const float a = alpha < 0.0f ? 0.0f : alpha > 1.0f ? 1.0f : alpha;
+    const float grey[4] = {0.5f, 0.5f, 0.5f, label.colour[3]};
+    const float* colour = label.skipOnNavigation ? grey : label.colour;
+    // Scaled as well as given as alpha: the letters fade on any backdrop, blended or not.
+    for (uint32_t code = 0; code < MENU_NUM_CODES; ++code)
+        for (tMenuLetter& letter : label.letters[code])
+            if (IRenderComponent* render = letter.inUse ? renderOf(letter.object) : nullptr)
+                render->setColor(colour[0] * a, colour[1] * a, colour[2] * a, colour[3] * a);
+}
+
 void cBrevoldTrackMenuLevel::setObjectVisible(const char* name, bool visible)
 {
     showRender(findObject(name), visible);
@@ -422,6 +527,20 @@ void cBrevoldTrackMenuLevel::setCameraTarget(const char* cameraName)
     cCameraContainer* cameras = record ? record->cameraContainer : nullptr;
     if (!camera || !cameras || !cameraName) return;
     if (ICamera* target = cameras->getCameraByName(cameraName)) camera->setNextCamera(target);
+}
+
+void cBrevoldTrackMenuLevel::queueCameras(const char* const* names, uint32_t count)
+{
+    ICameraMenu* camera = record ? record->menuCamera : nullptr;
+    cCameraContainer* cameras = record ? record->cameraContainer : nullptr;
+    if (!camera || !cameras || !names) return;
+    camera->finishBlend();
+    for (uint32_t i = 0; i < count; ++i)
+        if (ICamera* target = names[i] ? cameras->getCameraByName(names[i]) : nullptr)
+            camera->addCameraToQueue(target);
+        else
+            KLOG_WRN(MODULE_GAME, "cBrevoldTrackMenuScript::changeMap", "The menu level has no camera <%s>",
+                     names[i] ? names[i] : "");
 }
 
 void cBrevoldTrackMenuLevel::placeArrow(int32_t arrow, const char* objectName)

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/brevoldtrack/brevoldtrackmenudescription.h"
 #include "game/brevoldtrack/brevoldtrackmenuoptions.h"
+#include "implementation/render/drawdata.h"
 #include "platform/math/vectormath.h"
 
 struct cBrevoldTrackMenuScriptNativeStruct;
@@ -44,9 +46,18 @@ public:
     void setObjectVisible(const char* name, bool visible);
     void setObjectColour(const char* name, const float colour[4]);
     void setCameraTarget(const char* cameraName);
+    void queueCameras(const char* const* names, uint32_t count);
     void placeArrow(int32_t arrow, const char* objectName);
     void buildLabel(tMenuLabel& label, const char* text);
+    // Every letter the label shows in its colour scaled by `alpha` (0 gone, 1 full).
+    void setLabelAlpha(tMenuLabel& label, float alpha);
     bool computePointScreenAreas(tMenuPage& page) override;
+    static constexpr uint32_t NUM_ACHIEVEMENT_ICONS = 30;
+    void hideAchievementIcons();
+    void showAchievementIcon(uint32_t id, const char* anchorName);
+    IObject* getAchievementIcon(uint32_t id) const { return id < NUM_ACHIEVEMENT_ICONS ? achievementIcons[id] : nullptr; }
+    // The texture offset of one of the track and car pictures (false: no such picture).
+    bool setPictureOffset(const char* name, float u, float v);
 
     // Take objects out of the view's target the menu draws its scene in (null: logged).
     void removeObjectFromSeparateRenderTarget(IObject* object);
@@ -65,10 +76,23 @@ private:
     void freeLetters(tMenuLabel& label);
     IObject* takeLetter(tMenuLabel& label, uint8_t code);
     void showRender(IObject* object, bool visible);
+    // The track and car pictures show one cell of their atlas each: a texture offset record per picture.
+    void makePictureOffsets();
+    // Loads the thirty icons into the menu level, hidden, drawn in the view's target.
+    void loadAchievementIcons();
+    void removeAchievementIcons();
+    void releasePictureOffsets();
 
     cBrevoldTrackMenuDescription& description;
     cBrevoldTrackMenuScriptNativeStruct* record = nullptr;
     ILevel* level = nullptr;
     std::vector<const char*> activeGroups; // the level keeps no copy of the names
+    struct tPictureOffset {
+        std::string name;
+        IRenderComponent* render = nullptr;
+        std::unique_ptr<IUvData> offset;
+    };
+    std::vector<tPictureOffset> pictureOffsets;
+    IObject* achievementIcons[NUM_ACHIEVEMENT_ICONS] = {};
     std::vector<std::string> groupNameTexts;
 };

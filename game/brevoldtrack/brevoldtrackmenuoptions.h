@@ -174,6 +174,7 @@ public:
     void setLabelText(const char* labelName, const char* text);
 
 protected:
+    void invalidatePointAreas() override { pointAreasValid = false; }
     bool runPageRules(tMenuAction& action, uint32_t key) override;
     void runCommand(tMenuAction& action) override;
     void onPageShown(tMenuPage& page) override;

@@ -24,6 +24,26 @@ public:
     // Lays the label's letters out for the text (empty: none shown).
     virtual void buildLabel(tMenuLabel& label, const char* text) = 0;
     virtual void playSound(const char* cue) = 0;
+    // The menu camera stops where it is and travels through the named fixed cameras in turn.
+    virtual void queueCameras(const char* const* names, uint32_t count)
+    {
+        (void)names;
+        (void)count;
+    }
+    // The thirty achievement icons: all hidden, or one (0-29) shown on an anchor object.
+    virtual void hideAchievementIcons() {}
+    virtual void showAchievementIcon(uint32_t id, const char* anchorName)
+    {
+        (void)id;
+        (void)anchorName;
+    }
+    // The texture offset of a picture that shows one cell of an atlas (a track shot).
+    virtual void setPictureOffset(const char* name, float u, float v)
+    {
+        (void)name;
+        (void)u;
+        (void)v;
+    }
     // The player's control keys of the current set.
     virtual tMenuControlKeys getControlKeys() = 0;
 };

@@ -225,9 +225,13 @@ void cBrevoldTrackMenuRaceBoxes::refreshCampaignMap()
             continue;
         }
         std::snprintf(boxName(w), sizeof(record->raceName1), "%s", raceName(race));
-        const int32_t shot = record->raceShotIds && race < record->nRaceProperty ? record->raceShotIds[race] : 0;
+        int32_t shot = record->raceShotIds && race < record->nRaceProperty ? record->raceShotIds[race] : 0;
+        // A negative picture number from the race file would reach outside the atlas.
+        if (shot < 0) shot = 0;
         trackShotOffsets[w][0] = float(shot % 4) * SHOT_CELL_U;
         trackShotOffsets[w][1] = float(shot / 4) * SHOT_CELL_V;
+        std::snprintf(name, sizeof(name), "track_shot.%03u", unsigned(k));
+        scene.setPictureOffset(name, trackShotOffsets[w][0], trackShotOffsets[w][1]);
         showTypeIcon(w, race);
 
         const bool completed = unlockState && unlockState->isRaceCompleted(uint8_t(race));

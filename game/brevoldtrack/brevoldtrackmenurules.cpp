@@ -9,6 +9,7 @@
 #include "game/brevoldtrack/brevoldtrackmenusequencer.h"
 #include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
 #include "base/config/lockit.h"
+#include "base/config/options.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 
@@ -23,6 +24,20 @@ int32_t stepped(const std::string& argument, int32_t value, int32_t count)
     if (argument == "next") return (value + 1) % count;
     return std::atoi(argument.c_str());
 }
+
+// The fixed camera above each campaign map.
+const char* const MAP_CAMERA_NAMES[NUM_CAMPAIGN_MAPS] = {"mapcam.002", "mapcam.010", "mapcam.009", "mapcam.008",
+                                                         "mapcam.005", "mapcam.006", "mapcam.007", "mapcam.003"};
+
+// The objects that mark each race slot on the campaign world, by map and slot.
+const char* const RACE_MARKER_NAMES[NUM_CAMPAIGN_MAPS][NUM_CAMPAIGN_SLOTS] = {
+    {"l02p01", "l02p01", "l02p01", "l02p01", "l02p01"}, {"l10p01", "l10p02", "l10p03", "l10p02", "l10p03"},
+    {"l09p02", "l09p01", "l09p02", "l09p03", "l09p03"}, {"l08p01", "l08p02", "l08p03", "l08p01", "l08p03"},
+    {"l05p01", "l05p02", "l05p03", "l05p01", "l05p02"}, {"l06p01", "l06p02", "l06p02", "l06p02", "l06p01"},
+    {"l07p01", "l07p02", "l07p03", "l07p02", "l07p03"}, {"l03p01", "l03p02", "l03p03", "l03p01", "l03p03"}};
+const char* const MAP_SHOT_NAMES[NUM_CAMPAIGN_MAPS] = {"levelshot_02", "levelshot_10", "levelshot_09",
+                                                       "levelshot_08", "levelshot_05", "levelshot_06",
+                                                       "levelshot_07", "levelshot_03"};
 
 // The map a map number picks.
 const int32_t MAP_NUMBER_ORDER[NUM_CAMPAIGN_MAPS] = {0, 7, 4, 5, 6, 3, 2, 1};
@@ -110,6 +125,11 @@ bool cBrevoldTrackMenuRules::pageChangeRules(tMenuAction& action)
     if (!record || !page) return true;
     const std::string& target = action.argument;
     if (target != "CarSelect" && returnToLobbyFromCarPage(action)) return false;
+    if (isMapFadeChange(page->name.c_str(), target.c_str())) {
+        if (!mapFade(*page, target)) return false;
+    } else if (getPreviousPage() || page->name != "Profile" || target != "Options") {
+        scene.playSound("fomenusuhog");
+    }
     if (target == "CarSelect") {
         record->carSelectFromFreePlay = page->name == "FreePlay" ? 1 : 0;
         record->carSelectFromLobbyScreen = page->name == "MultiplayerLobby" ? 1 : 0;
@@ -143,6 +163,27 @@ bool cBrevoldTrackMenuRules::pageChangeRules(tMenuAction& action)
         record->currTypeID = record->currCarID / 5;
         record->currModelID = record->currCarID % 5;
     }
+    if (page->name == "Achivements") scene.hideAchievementIcons();
+    return true;
+}
+
+bool cBrevoldTrackMenuRules::mapFade(const tMenuPage& page, const std::string& target)
+{
+    const int32_t car = record->currCarID;
+    if (profile && car >= 0 && car < int32_t(NUM_MENU_CARS)) {
+        const int32_t paints = profile->getNumUnlockedPaints(uint8_t(car));
+        if (record->currCarPaintID >= paints) {
+            // The lobby keeps a paint it cannot show; elsewhere the last open paint is taken.
+            if ((page.name == "CarSelect" || target == "Campaign") && record->carSelectFromLobbyScreen) return false;
+            record->currCarPaintID = paints > 0 ? paints - 1 : 0;
+        }
+    }
+    // The map then shows its first race still to win.
+    record->lastRaceWon = 1;
+    sequencer.runLoadSequence("mapFadeSeq");
+    const bool mapPage = target == "Campaign" || target == "MultiplayerLobby" || target == "FreePlay" ||
+                         target == "MultiplayerCreateGame";
+    if (auto* options = kernelService<cOptions>(ClassID::OPTIONS)) options->setActivateDepthOfFieldSetting(mapPage ? 1 : 0);
     return true;
 }
 
@@ -150,14 +191,48 @@ bool cBrevoldTrackMenuRules::runPageRules(tMenuAction& action, uint32_t)
 {
     if (action.command == MENU_ACTION_NEXT_LOAD_SEQUENCE && action.argument == "startRaceSeq")
         return startRaceRules(action);
+    tMenuPage* page = getActivePage();
+    const bool campaign = page && page->name == "Campaign" && record;
+    if (campaign && record->isRaceInfoBoxVisible) {
+        // Any action on the open race info turns the box back.
+        record->isRaceInfoBoxShowing = 0;
+        record->raceInfoBoxAnimTimer = 0.0f;
+        scene.playSound("menu_atfordul");
+        setActivePagePoint("mapSelect");
+    }
     if (action.command == MENU_ACTION_NEXT_PAGE) return pageChangeRules(action);
+    if (campaign && action.command == MENU_ACTION_NEXT_POINT) return campaignPointRules(action);
+    return true;
+}
+
+bool cBrevoldTrackMenuRules::campaignPointRules(const tMenuAction& action)
+{
+    // The box is still turning.
+    if (record->raceInfoBoxAnimTimer < 0.5f) return false;
+    if (action.argument == "raceInfo") {
+        if (!record->currRaceUnlocked) {
+            scene.playSound(REFUSED);
+            return false;
+        }
+        record->isRaceInfoBoxShowing = 1;
+        record->raceInfoBoxAnimTimer = 0.0001f;
+    } else if (action.argument == "mapSelect") {
+        record->isRaceInfoBoxShowing = 0;
+        record->raceInfoBoxAnimTimer = 0.0f;
+    }
     return true;
 }
 
 void cBrevoldTrackMenuRules::onPageShown(tMenuPage& page)
 {
     cBrevoldTrackMenuPages::onPageShown(page);
-    if (page.name != "Campaign" || !raceBoxes || !record) return;
+    if (!record) return;
+    // The race pages show the map they stand on: the camera comes to it.
+    if (page.name == "FreePlay" || page.name == "MultiplayerCreateGame") {
+        changeMap("");
+        return;
+    }
+    if (page.name != "Campaign" || !raceBoxes) return;
     // Back from the car page the race stays; from anywhere else the map shows the next race to drive.
     const tMenuPage* from = getPreviousPage();
     if (!from || from->name != "CarSelect") raceBoxes->findNextCampaignRace();
@@ -269,8 +344,12 @@ void cBrevoldTrackMenuRules::changeMap(const char* command)
 {
     static const char* method = "cBrevoldTrackMenuScript::changeMap";
     if (!record || !command) return;
-    // While the race box turns the map stays.
-    if (record->raceInfoBoxAnimTimer < 1.0f) return;
+    // While the race box turns the change waits; the menu step replays it when the box is at rest.
+    if (record->raceInfoBoxAnimTimer < 1.0f) {
+        deferredMap = command;
+        record->mapAfterRaceSelectAnim = deferredMap.c_str();
+        return;
+    }
     int32_t map = record->selectedLevelID;
     if (map < 0 || map >= int32_t(NUM_CAMPAIGN_MAPS)) map = 0;
     const std::string text = command;
@@ -307,8 +386,25 @@ void cBrevoldTrackMenuRules::changeMap(const char* command)
         map = candidate;
         record->selectedRaceID = 0;
     }
+    const int32_t oldMap = record->selectedLevelID >= 0 && record->selectedLevelID < int32_t(NUM_CAMPAIGN_MAPS)
+                               ? record->selectedLevelID
+                               : 0;
     record->selectedLevelID = map;
     const bool campaign = getActivePage() && getActivePage()->name == "Campaign";
+    const tMenuPage* previous = getPreviousPage();
+    const bool lobbyBack = getActivePage() && getActivePage()->name == "MultiplayerLobby" && previous &&
+                           previous->name == "MessageBox2";
+    if (!lobbyBack) {
+        // The camera rises from the old map, crosses above it to the new one and comes down.
+        char names[3][32];
+        const char* prefix = campaign ? "c_" : "";
+        std::snprintf(names[0], sizeof(names[0]), "%s%s_hi", prefix, MAP_CAMERA_NAMES[oldMap]);
+        std::snprintf(names[1], sizeof(names[1]), "%s%s_hi", prefix, MAP_CAMERA_NAMES[map]);
+        std::snprintf(names[2], sizeof(names[2]), "%s%s", prefix, MAP_CAMERA_NAMES[map]);
+        const char* const queue[3] = {names[0], names[1], names[2]};
+        scene.queueCameras(queue, 3);
+        invalidatePointAreas();
+    }
     if (campaign && record->lastRaceWon) {
         // After a win the map shows its first open race still to win.
         record->selectedRaceID = 0;
@@ -321,6 +417,12 @@ void cBrevoldTrackMenuRules::changeMap(const char* command)
             }
         }
     }
+    for (uint32_t m = 0; m < NUM_CAMPAIGN_MAPS; ++m) {
+        scene.setObjectVisible(MAP_SHOT_NAMES[m], false);
+        for (uint32_t slot = 0; slot < NUM_CAMPAIGN_SLOTS; ++slot) scene.setObjectVisible(RACE_MARKER_NAMES[m][slot], false);
+    }
+    markerBlinkTimer = 0.0f;
+    if (map != oldMap && !getFadingPage()) scene.playSound("terkepsuhog");
     record->currRaceID = campaignSlotRace(uint32_t(map), uint32_t(record->selectedRaceID));
     if (record->currRaceID < 0) record->currRaceID = campaignSlotRace(uint32_t(map), record->selectedRaceID = 0);
     char key[32];
@@ -331,12 +433,77 @@ void cBrevoldTrackMenuRules::changeMap(const char* command)
     changeRace("");
 }
 
+void cBrevoldTrackMenuRules::replayDeferredSelection()
+{
+    if (!record || record->raceInfoBoxAnimTimer != 1.0f) return;
+    if (record->raceAfterRaceSelectAnim) {
+        // The change may store a new command: replay a copy.
+        const std::string race = deferredRace;
+        record->raceAfterRaceSelectAnim = nullptr;
+        changeRace(race.c_str());
+        if (getActivePage()) setActivePagePoint("mapSelect");
+    }
+    if (record->mapAfterRaceSelectAnim) {
+        const std::string map = deferredMap;
+        record->mapAfterRaceSelectAnim = nullptr;
+        changeMap(map.c_str());
+    }
+}
+
+const char* cBrevoldTrackMenuRules::raceMarkerName(int32_t map, int32_t slot)
+{
+    if (map < 0 || map >= int32_t(NUM_CAMPAIGN_MAPS) || slot < 0 || slot >= int32_t(NUM_CAMPAIGN_SLOTS)) return nullptr;
+    return RACE_MARKER_NAMES[map][slot];
+}
+
+void cBrevoldTrackMenuRules::setMarkerColours(const float marker[4], const float blink[4])
+{
+    std::memcpy(markerColour, marker, sizeof(markerColour));
+    std::memcpy(markerBlinkColour, blink, sizeof(markerBlinkColour));
+}
+
+void cBrevoldTrackMenuRules::showSlotMarker(bool shown)
+{
+    const char* marker = record ? raceMarkerName(record->selectedLevelID, record->selectedRaceID) : nullptr;
+    if (!marker) return;
+    if (shown) scene.setObjectColour(marker, markerColour);
+    scene.setObjectVisible(marker, shown);
+}
+
+void cBrevoldTrackMenuRules::stepMarkerBlink(float frameTime)
+{
+    const char* marker = record ? raceMarkerName(record->selectedLevelID, record->selectedRaceID) : nullptr;
+    if (!marker) return;
+    markerBlinkTimer += frameTime;
+    if (markerBlinkTimer > 2.0f) markerBlinkTimer = 0.0f;
+    const float n = markerBlinkTimer <= 1.0f ? markerBlinkTimer : 2.0f - markerBlinkTimer;
+    float colour[4];
+    for (int i = 0; i < 3; ++i) colour[i] = (1.0f - n) * markerColour[i] + n * markerBlinkColour[i];
+    colour[3] = 1.0f;
+    scene.setObjectColour(marker, colour);
+}
+
+bool cBrevoldTrackMenuRules::isMapFadeChange(const char* from, const char* to)
+{
+    const std::string p = from ? from : "", t = to ? to : "";
+    return p == "Campaign" || t == "Campaign" || p == "FreePlay" || t == "FreePlay" ||
+           (p == "Multiplayer" && t != "MainMenu") || (p == "MultiplayerCreateGame" && t != "MultiplayerLobby") ||
+           p == "MultiplayerLobby";
+}
+
 void cBrevoldTrackMenuRules::changeRace(const char* command)
 {
     static const char* method = "cBrevoldTrackMenuScript::changeRace";
     tMenuPage* page = getActivePage();
     if (!record || !page || !command) return;
+    // Asked as the box starts to close, the change waits for it; while it turns otherwise it is dropped.
+    if (record->raceInfoBoxAnimTimer == 0.0f) {
+        deferredRace = command;
+        record->raceAfterRaceSelectAnim = deferredRace.c_str();
+        return;
+    }
     if (record->raceInfoBoxAnimTimer > 0.0f && record->raceInfoBoxAnimTimer < 1.0f) return;
+    showSlotMarker(false);
     const bool campaign = page->name == "Campaign";
     const int32_t slots = campaign ? int32_t(NUM_CAMPAIGN_SLOTS) : 3;
     int32_t map = record->selectedLevelID;
@@ -359,6 +526,8 @@ void cBrevoldTrackMenuRules::changeRace(const char* command)
             } else {
                 scene.playSound(REFUSED);
             }
+            // The race stays selected: so does its marker.
+            showSlotMarker(true);
             return;
         }
         slot = chosen;
@@ -370,6 +539,8 @@ void cBrevoldTrackMenuRules::changeRace(const char* command)
             if (!unlockState->isRaceCompleted(uint8_t(dependency))) slot = previous;
     }
     record->selectedRaceID = slot;
+    markerBlinkTimer = 0.0f;
+    showSlotMarker(true);
     record->currRaceID = campaignSlotRace(uint32_t(map), uint32_t(slot));
     record->lobbyLocation = record->currRaceID;
     const bool open = !unlockTables || !unlockState ||

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "game/brevoldtrack/brevoldtrackmenupages.h"
 
@@ -67,11 +68,23 @@ public:
     // ("prev", "next", "race01" ... "race05").
     void changeMap(const char* command);
     void changeRace(const char* command);
+    // Once the race info box has come to rest: the race change, then the map
+    // change, that came while it turned.
+    void replayDeferredSelection();
+    // The selected race's marker on the campaign world blinks from the marker colour to the
+    // blink colour and back over two seconds.
+    void stepMarkerBlink(float frameTime);
+    void setMarkerColours(const float marker[4], const float blink[4]);
+    static const char* raceMarkerName(int32_t map, int32_t slot);
+    // Whether a change from page `from` (none: null) to page `to` runs the map fade.
+    static bool isMapFadeChange(const char* from, const char* to);
 
 protected:
     bool runPageRules(tMenuAction& action, uint32_t key) override;
     void runCommand(tMenuAction& action) override;
     void onPageShown(tMenuPage& page) override;
+    // The points' screen areas are measured again before the mouse next picks one.
+    virtual void invalidatePointAreas() {}
     // Hands a lobby command to the lobby, as a page action would.
     void sendLobbyCommand(int32_t command, const char* argument = nullptr);
 
@@ -82,6 +95,10 @@ private:
     // The car page opened from the lobby starts no race and leaves to no other
     // page: its start and its way back return to the lobby. True when it did.
     bool returnToLobbyFromCarPage(const tMenuAction& action);
+    // The fade between two map pages; false when the change stops there.
+    bool mapFade(const tMenuPage& page, const std::string& target);
+    // The race info box opens on "raceInfo" and closes on "mapSelect"; false while it turns.
+    bool campaignPointRules(const tMenuAction& action);
     void stepCar(const tMenuAction& action);
     void chooseRace();
     bool isCurrentCarUnlocked();
@@ -94,4 +111,10 @@ private:
     void* raceNameContext = nullptr;
     tLobbyCommand lobbyCommand = nullptr;
     void* lobbyCommandContext = nullptr;
+    void showSlotMarker(bool shown);
+    float markerBlinkTimer = 0.0f;
+    float markerColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float markerBlinkColour[4] = {1.0f, 0.62f, 0.1f, 1.0f};
+    // The commands the record's deferred map and race point to.
+    std::string deferredMap, deferredRace;
 };

@@ -197,6 +197,66 @@ void cBrevoldTrackMenuTransforms::stepCampaignCarousel(float& timer, const uint8
     }
 }
 
+namespace {
+
+// A turn by `radians` about `axis` through `pivot`.
+Matrix4 turnAbout(const Vector3& axis, const Vector3& pivot, float radians)
+{
+    const Matrix3 rotation(Quat::rotation(radians, axis));
+    return Matrix4::translation(pivot) * Matrix4::fromRotation(rotation, Vector3()) *
+           Matrix4::translation(Vector3() - pivot);
+}
+
+constexpr float PI = 3.14159265f;
+constexpr uint32_t CAROUSEL_MIDDLE = 2;
+
+} // namespace
+
+cBrevoldTrackMenuTransforms::tFlipStep cBrevoldTrackMenuTransforms::stepRaceInfoFlip(float& timer, bool showing,
+                                                                                     uint32_t selectedBox,
+                                                                                     float frameTime)
+{
+    tFlipStep step;
+    if (!(timer < 1.0f)) return step;
+    const float before = timer;
+    timer = std::min(1.0f, timer + 2.0f * frameTime);
+    step.moved = true;
+    step.passedEdge = before < 0.5f && timer >= 0.5f;
+    step.arrived = timer >= 1.0f;
+    const tSavedElement& first = raceInfoBoxElements[0];
+    if (!first.matrix) return step;
+    Vector3 axis = first.copy.col[0].getXYZ();
+    const float size = length(axis);
+    if (!(size > 0.0f)) return step;
+    axis = axis * (1.0f / size);
+    const float t = timer;
+    const float edgeOn = PI / 2.0f - (t - 0.5f) * PI, flat = -t * PI;
+    const Matrix4 info = turnAbout(axis, first.copy.getTranslation().getXYZ(), showing ? edgeOn : flat);
+    for (tSavedElement& element : raceInfoBoxElements)
+        if (element.matrix) *element.matrix = info * element.copy;
+    const tSavedElement* middle = campaignBoxStartMatrices[CAROUSEL_MIDDLE];
+    if (selectedBox >= NUM_CAMPAIGN_BOX || !middle[0].matrix) return step;
+    const Matrix4 box = turnAbout(axis, middle[0].copy.getTranslation().getXYZ(), showing ? flat : edgeOn);
+    for (uint32_t e = 0; e < NUM_CAMPAIGN_BOX_ELEMENT; ++e)
+        if (Matrix4* matrix = campaignBoxStartMatrices[selectedBox][e].matrix)
+            if (middle[e].matrix) *matrix = box * middle[e].copy;
+    return step;
+}
+
+void cBrevoldTrackMenuTransforms::alignRaceInfoBox()
+{
+    const tSavedElement& target = campaignBoxStartMatrices[CAROUSEL_MIDDLE][0];
+    if (!raceInfoBoxElements[0].matrix || !target.matrix) return;
+    const Vector4 shift = target.copy.getTranslation() - raceInfoBoxElements[0].copy.getTranslation();
+    for (tSavedElement& element : raceInfoBoxElements) {
+        if (!element.matrix) continue;
+        element.copy.col[3].x += shift.x;
+        element.copy.col[3].y += shift.y;
+        element.copy.col[3].z += shift.z;
+        *element.matrix = element.copy;
+    }
+}
+
 const cBrevoldTrackMenuTransforms::tInitialTransforms* cBrevoldTrackMenuTransforms::findEntry(uint8_t group) const
 {
     for (const tInitialTransforms& entry : initialTransforms)

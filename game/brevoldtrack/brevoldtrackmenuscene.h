@@ -53,6 +53,17 @@ public:
     // frame time and every saved part of box b moves from where it stood when the carousel
     // turned (timer 0) towards the copy saved for the same part of the box at position order[b].
     void stepCampaignCarousel(float& timer, const uint8_t order[NUM_CAMPAIGN_BOX], float frameTime);
+    // One pass of the race info box's card flip: while `timer` is below 1 it grows by twice
+    // the frame time; the info box and the selected race's box turn the opposite ways about
+    // the info box's x axis, the one edge-on while the other faces the camera.
+    struct tFlipStep {
+        bool moved = false;      // the timer was below 1
+        bool passedEdge = false; // it passed 0.5 in this pass: the content changes now
+        bool arrived = false;    // it reached 1 in this pass
+    };
+    tFlipStep stepRaceInfoFlip(float& timer, bool showing, uint32_t selectedBox, float frameTime);
+    // Moves the saved race info box so that its first part stands where the middle race box's first part stands.
+    void alignRaceInfoBox();
     // The campaign map's race boxes (box 0-4, element 0-13), the race info box and the unlock pop-up's parts.
     const tSavedElement& getCampaignBoxElement(uint32_t box, uint32_t element) const
     {

@@ -241,11 +241,13 @@ void cBrevoldTrackMenuScript::step(IScriptEnvironment* environment)
         return;
     }
     if (sequencer.getActiveLoadSequence()) sequencer.stepLoadSequence(menu, frameTime);
+    if (menu->raceInfoBoxAnimTimer == 1.0f) pages.replayDeferredSelection();
     tMenuPage* page = pages.getActivePage();
     stepCredits(page, frameTime);
     if (page) {
         pages.stepActiveInputField(frameTime);
         pages.stepPageLabels(*page);
+        blinkPageLabels(*page);
         pages.stepPointChangeDelay(frameTime);
     }
     // The car stands in the menu level only while the menu is loaded.
@@ -255,6 +257,12 @@ void cBrevoldTrackMenuScript::step(IScriptEnvironment* environment)
         for (uint32_t b = 0; b < cBrevoldTrackMenuTransforms::NUM_CAMPAIGN_BOX; ++b)
             order[b] = raceBoxes.getCarouselPosition(b);
         transforms.stepCampaignCarousel(record->campaignBoxAnimTimer, order, frameTime);
+        stepRaceInfoFlip(frameTime);
+    }
+    if (page) {
+        // The selected race's marker on the campaign world blinks on every page.
+        if (record->selectedLevelID < 8 && record->selectedRaceID < 5) pages.stepMarkerBlink(frameTime);
+        carPage.advanceCarLabelBlinkTimer(frameTime);
     }
     // A changed video setting takes effect after the message box: the program starts again.
     if (pages.isRestartRequested() && pages.getPreviousPage() && pages.getPreviousPage()->name == "MessageBox2") {
@@ -263,6 +271,32 @@ void cBrevoldTrackMenuScript::step(IScriptEnvironment* environment)
         players.save();
         restartProgram();
     }
+}
+
+void cBrevoldTrackMenuScript::blinkPageLabels(tMenuPage& page)
+{
+    for (tMenuLabel& label : page.labels) {
+        tMenuLabelBlinkInput blink;
+        blink.labelName = label.name.c_str();
+        blink.carLabelBlinkTimer = carPage.getCarLabelBlinkTimer();
+        const float alpha = menuLabelBlinkAlpha(blink);
+        if (alpha >= 0.0f) menuLevel.setLabelAlpha(label, alpha);
+    }
+}
+
+void cBrevoldTrackMenuScript::stepRaceInfoFlip(float frameTime)
+{
+    const bool showing = record->isRaceInfoBoxShowing != 0;
+    const uint32_t box = record->selectedRaceID >= 0 ? uint32_t(record->selectedRaceID) : 0;
+    const auto flip = transforms.stepRaceInfoFlip(record->raceInfoBoxAnimTimer, showing, box, frameTime);
+    // The content changes while the box stands edge-on.
+    if (flip.passedEdge) {
+        if (showing)
+            raceBoxes.showRaceInfoBox();
+        else
+            raceBoxes.showRaceBox();
+    }
+    if (flip.arrived) pages.setActivePagePoint(showing ? "raceInfo" : "mapSelect");
 }
 
 void cBrevoldTrackMenuScript::stepCredits(tMenuPage* page, float frameTime)
@@ -316,6 +350,8 @@ void cBrevoldTrackMenuScript::exit(IScriptEnvironment* environment)
         delete menu->applicationInitGameFunctor;
         delete menu->applicationKillGameFunctor;
         menu->applicationInitGameFunctor = menu->applicationKillGameFunctor = nullptr;
+        // They point into the menu's own copies of the waiting commands.
+        menu->mapAfterRaceSelectAnim = menu->raceAfterRaceSelectAnim = nullptr;
     }
     menuLevel.unload(transforms);
     record = nullptr;
@@ -409,6 +445,10 @@ bool cBrevoldTrackMenuScript::loadPage(const char* page, float frameTime)
         // The menu runs on without its level when the level does not load (logged).
         menuLevel.setRecord(record);
         menuLevel.load(menuGroupNames, transforms);
+        // The campaign marker blinks between the minimap's two colours.
+        float marker[4], blink[4];
+        if (menuMaterialColour("custom/minimap", marker) && menuMaterialColour("custom/minimap_selected", blink))
+            pages.setMarkerColours(marker, blink);
         menuLoaded = true;
     }
     if (page) pages.setActivePage(page);

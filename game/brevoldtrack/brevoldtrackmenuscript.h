@@ -127,6 +127,13 @@ public:
     void setObjectVisible(const char* name, bool visible) override { menuLevel.setObjectVisible(name, visible); }
     void setObjectColour(const char* name, const float* colour) override { menuLevel.setObjectColour(name, colour); }
     void setCameraTarget(const char* name) override { menuLevel.setCameraTarget(name); }
+    void queueCameras(const char* const* names, uint32_t count) override { menuLevel.queueCameras(names, count); }
+    void hideAchievementIcons() override { menuLevel.hideAchievementIcons(); }
+    void showAchievementIcon(uint32_t id, const char* anchorName) override
+    {
+        menuLevel.showAchievementIcon(id, anchorName);
+    }
+    void setPictureOffset(const char* name, float u, float v) override { menuLevel.setPictureOffset(name, u, v); }
     void placeArrow(int32_t arrow, const char* name) override { menuLevel.placeArrow(arrow, name); }
     void buildLabel(tMenuLabel& label, const char* text) override { menuLevel.buildLabel(label, text); }
     cBrevoldTrackMenuLevel& getMenuLevel() { return menuLevel; }
@@ -143,6 +150,10 @@ private:
     void bindScreens();
     // The credits start over each time their page opens and roll while it is shown.
     void stepCredits(tMenuPage* page, float frameTime);
+    // The race info box's card flip on the campaign map, with its content change at the edge-on point.
+    void stepRaceInfoFlip(float frameTime);
+    // The car and race labels that call for attention blink.
+    void blinkPageLabels(tMenuPage& page);
     cBrevoldTrackMenuOptionPages::tMouseView mouseView();
     void stepLobbyPages(IScriptEnvironment* environment, float frameTime);
     static void runLobbyCommand(const tMenuAction& action, void* context);

@@ -1,7 +1,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/config/configloader.h"
+#include "base/config/configreader.h"
 #include "base/config/options.h"
+#include "base/resource/materialmanager.h"
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/brevoldtracklobby.h"
 #include "game/brevoldtrack/brevoldtrackcampaignresult.h"
@@ -15,6 +18,7 @@
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackmenuupdaterscript.h"
 #include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "implementation/base/iconfigresource.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
@@ -122,6 +126,42 @@ void cBrevoldTrack::killMenuScript()
     menuScriptComponent = nullptr;
 }
 
+namespace {
+
+// The menu's lighting and sun from the environment file its description names:
+// the sun cameras are its bases. Null when no file is named or none loads.
+IConfigResource* loadMenuEnvironment(const std::string& environment, ICamera* sun, ICamera* splitScreenSun)
+{
+    static const char* method = "cBrevoldTrack::initMenu";
+    auto* loader = kernelService<cConfigLoader>(ClassID::CONFIG_LOADER);
+    char file[160];
+    if (!loader || environment.empty() ||
+        std::snprintf(file, sizeof(file), "ini\\environment\\%s.ini", environment.c_str()) >= int(sizeof(file)))
+        return nullptr;
+    IConfigResource* resource = loader->load(file);
+    if (!resource) {
+        KLOG_WRN(MODULE_GAME, method, "Menu environment <%s> did not load; the menu keeps the default light", file);
+        return nullptr;
+    }
+    if (sun) resource->addBaseNamed("sunCamera", sun);
+    if (splitScreenSun) resource->addBaseNamed("sunCamera", splitScreenSun);
+    resource->load();
+    // A reflection cube map only when the file names one: the cars' paints then reflect it.
+    if (auto* reader = createKernelObject<cConfigReader>(ClassID::CONFIG_READER)) {
+        reader->load(file, false);
+        char* cubeMap = reader->getString("reflection_cubemap_texture_filename", "");
+        char name[160];
+        if (cubeMap && *cubeMap && std::snprintf(name, sizeof(name), "/%s", cubeMap) < int(sizeof(name)))
+            if (auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER))
+                materials->setReflectionTextureName(name);
+        delete[] cubeMap;
+        releaseKernelObject(reader);
+    }
+    return resource;
+}
+
+} // namespace
+
 void cBrevoldTrack::initMenu()
 {
     static const char* method = "cBrevoldTrack::initMenu";
@@ -161,6 +201,9 @@ void cBrevoldTrack::initMenu()
         menu->runLoadSequence(choice.sequence.empty() ? nullptr : choice.sequence.c_str());
     }
     if (!menu) KLOG_WRN(MODULE_GAME, method, "No menu script; the menu stays empty");
+    if (menu && !environmentConfigResource)
+        environmentConfigResource =
+            loadMenuEnvironment(menu->getDescription().getEnvironmentName(), sunCamera, splitScreenSunCamera);
     // The menu is picked with the cursor where the window shows it; the race takes the mouse again.
     if (input) input->releaseMouse();
     inMenu = true;
@@ -171,6 +214,9 @@ void cBrevoldTrack::initMenu()
 void cBrevoldTrack::killMenu()
 {
     if (globalBrevoldTrackProfile) globalBrevoldTrackProfile->save();
+    // The race loads its own environment.
+    releaseKernelObject(environmentConfigResource);
+    environmentConfigResource = nullptr;
     inMenu = false;
     if (input) input->captureMouse();
 }

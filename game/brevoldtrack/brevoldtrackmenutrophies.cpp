@@ -125,12 +125,18 @@ void cBrevoldTrackMenuOptionPages::refreshAchievementScreen()
     int32_t earned = 0;
     for (int32_t id = 0; id < NUM_ACHIEVEMENTS; ++id) earned += players->getAchievementStatus(uint8_t(id)) == -1;
     std::snprintf(record->achievementCompleted, sizeof(record->achievementCompleted), "%d/30", int(earned));
+    scene.hideAchievementIcons();
     for (int32_t k = 0; k < 5; ++k) {
         const int32_t id = selected - 2 + k;
         char mark[24];
         std::snprintf(mark, sizeof(mark), "achi_i_%02dch", int(k + 1));
         const bool inList = id >= 0 && id < NUM_ACHIEVEMENTS;
         scene.setObjectVisible(mark, inList && players->getAchievementStatus(uint8_t(id)) == -1);
+        if (!inList) continue;
+        // The row's icon stands on the row's anchor.
+        char anchor[24];
+        std::snprintf(anchor, sizeof(anchor), "achi_i_%02d", int(k + 1));
+        scene.showAchievementIcon(uint32_t(id), anchor);
     }
     char key[48];
     std::snprintf(key, sizeof(key), "achievementName%d", int(selected));

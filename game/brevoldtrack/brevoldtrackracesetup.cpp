@@ -9,6 +9,7 @@
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/brevoldtrackfields.h"
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/brevoldtrackmenuraceresult.h"
 #include "game/brevoldtrack/brevoldtrackpause.h"
 #include "game/brevoldtrack/brevoldtrackprofile.h"
 #include "game/brevoldtrack/brevoldtrackraceconfig.h"
@@ -367,6 +368,10 @@ void cBrevoldTrack::killRace(int32_t)
         pauseNode->setRequest(1);
         return;
     }
+    if (loopScriptComponent)
+        storeMenuLastRaceWon(menuEnvironment, static_cast<const cBrevoldTrackSummaryScreenScriptNativeStruct*>(
+                                                  globalLoopScriptStruct ? globalLoopScriptStruct->summaryScreenData
+                                                                         : nullptr));
     tearDownRace();
     // A lobby that started the race takes its players back.
     if (auto* state = menuEnvironment ? static_cast<uint8_t*>(menuEnvironment->getParameter("lobbyState")) : nullptr)

@@ -56,6 +56,8 @@ TEST(RacingMenu, KeysStartTheFirstCampaignRaceAndTheMenuComesBackWithTheResult)
     press(display, "Up");
     press(display, "Return"); // the campaign map
     ASSERT_TRUE(run.waitForLog("Active page: Campaign", 5s)) << run.log();
+    // Keys wait for the fade between the menu and the map.
+    ASSERT_TRUE(run.waitForLog("Load finished: mapFadeSeq", 5s)) << run.log();
     press(display, "Return"); // the race box
     press(display, "Return"); // the first map races at once
     ASSERT_TRUE(run.waitForLog("Load finished: startRaceSeq", 60s)) << run.log();

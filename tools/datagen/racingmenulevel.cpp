@@ -3,11 +3,13 @@
 // from. The level follows the menu description (data/menu.xml, written by
 // hand, read from the source tree): every page's group gets an anchor for each of its labels and a
 // small panel for each point that shows no label, laid out in columns in
-// front of the menu cameras. All menu cameras stand at the origin looking
-// along +z, so moving a page from one camera's frame to another's leaves it
-// where it is. Letters are blocks of a 5 x 7 pixel font.
+// front of its page's camera. The menu cameras stand in a row along +x, all
+// looking along +z, one place per group, so that the menu camera visibly
+// travels from page to page; a group's two cameras share its place. Letters
+// are blocks of a 5 x 7 pixel font.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -90,6 +92,33 @@ constexpr double SMALL = 0.036;     // a small letter's pixel: small capitals
 constexpr double ADVANCE = 6.0;     // pixels from one letter to the next
 constexpr double DEPTH = 0.02;      // the letters' thickness
 constexpr double PAGE_DEPTH = 10.0; // how far in front of the cameras the pages stand
+constexpr double CAMERA_SPACING = 24.0; // from one group's camera to the next along x: pages never overlap
+
+// The group whose place a camera takes: its own group, or for the cameras
+// named otherwise the group they show.
+std::string groupOfCamera(const std::string& camera)
+{
+    static const std::pair<const char*, const char*> OTHERS[] = {{"menucam_newcampaign", "campaing_map_select"},
+                                                                 {"menucam_campaign", "campaing_map_select"},
+                                                                 {"menucam_unlocked", "unlock"}};
+    for (const auto& [name, group] : OTHERS)
+        if (camera == name) return group;
+    for (const char* prefix : {"menucam_", "ccam_"})
+        if (camera.compare(0, std::strlen(prefix), prefix) == 0) {
+            std::string group = camera.substr(std::strlen(prefix));
+            if (group.size() > 3 && group.compare(group.size() - 3, 3, "_t1") == 0) group.resize(group.size() - 3);
+            return group;
+        }
+    return {};
+}
+
+// The x of a group's camera (and of its page); 0 for objects in no group.
+double groupPlace(const std::string& group)
+{
+    for (size_t i = 0; i < sizeof(GROUPS) / sizeof(GROUPS[0]); ++i)
+        if (group == GROUPS[i]) return CAMERA_SPACING * double(i);
+    return 0.0;
+}
 
 // The letter as blocks, one per run of lit pixels in a row, its middle at
 // the origin (the menu sets letters by their middles, on the label's line). A blank is one flat block so that
@@ -203,7 +232,7 @@ void layOut(const tPageLayout& page, std::set<std::string>& taken, std::vector<t
         const auto& [name, panel] = items[i];
         // A name shared by two pages keeps the first page's anchor.
         if (!taken.insert(name).second) continue;
-        const double x = -5.0 + double(i / rows) * columnWidth;
+        const double x = groupPlace(page.group) - 5.0 + double(i / rows) * columnWidth;
         const double y = 3.0 - double(i % rows) * 0.5;
         placed.push_back({name, page.group, panel ? "panel.kmf" : "", panel ? x + 0.2 : x, y, PAGE_DEPTH});
     }
@@ -222,13 +251,39 @@ std::string instances(const std::vector<tPlaced>& placed, uint32_t& iid)
     return text;
 }
 
-std::string camera(const std::string& name)
+std::string camera(const std::string& name, double x, double y = 0.0, double z = 0.0)
 {
     // A fixed camera tilted up by 90 degrees looks along +z with +y up.
     return "\t\t<camera type=\"fixed\" name=\"" + name +
            "\" fov=\"60\">\n\t\t\t<frame time=\"0\">\n"
-           "\t\t\t\t<position x=\"0\" y=\"0\" z=\"0\" />\n\t\t\t\t<rotation x=\"90\" y=\"0\" z=\"0\" />\n"
+           "\t\t\t\t<position x=\"" +
+           number(x) + "\" y=\"" + number(y) + "\" z=\"" + number(z) +
+           "\" />\n\t\t\t\t<rotation x=\"90\" y=\"0\" z=\"0\" />\n"
            "\t\t\t</frame>\n\t\t</camera>\n";
+}
+
+std::string camera(const std::string& name)
+{
+    return camera(name, groupPlace(groupOfCamera(name)));
+}
+
+// The cameras over the eight campaign maps, one row for the campaign map
+// ("c_" in front) and one for the race pages, each with a higher one ("_hi")
+// that a map change passes through.
+std::string mapCameras()
+{
+    static const char* const MAPS[] = {"mapcam.002", "mapcam.010", "mapcam.009", "mapcam.008",
+                                       "mapcam.005", "mapcam.006", "mapcam.007", "mapcam.003"};
+    std::string text;
+    for (const char* prefix : {"c_", ""}) {
+        const double middle = groupPlace(*prefix ? "campaing_map_select" : "freeplay");
+        for (int m = 0; m < 8; ++m) {
+            const double x = middle + 3.0 * (m - 3.5);
+            text += camera(std::string(prefix) + MAPS[m], x);
+            text += camera(std::string(prefix) + MAPS[m] + "_hi", x, 4.0, -4.0);
+        }
+    }
+    return text;
 }
 
 bool writeFont(cOutput& out)
@@ -266,8 +321,11 @@ bool writeFont(cOutput& out)
 void addCarAndRaceObjects(std::vector<tPlaced>& placed)
 {
     const double z = PAGE_DEPTH, front = PAGE_DEPTH - 0.05;
+    // The road under the car has no group but stands with the car page.
     auto put = [&](const std::string& name, const std::string& group, const std::string& model, double x, double y,
-                   double depth) { placed.push_back({name, group, model, x, y, depth}); };
+                   double depth) {
+        placed.push_back({name, group, model, x + groupPlace(group.empty() ? "carsel" : group), y, depth});
+    };
     char name[32];
     // The car stands in the middle of the picture, in front of the page's captions.
     put("car_on_road", "carsel", "", 0.0, -1.0, 8.0);
@@ -324,6 +382,34 @@ void addCarAndRaceObjects(std::vector<tPlaced>& placed)
         }
     }
     put("flippage_mesh", group, "racebox.kmf", 3.0, 0.5, z);
+    // The race markers on the campaign world, in a row above the race boxes.
+    const char* const markers[] = {"l02p01", "l10p01", "l10p02", "l10p03", "l09p01", "l09p02", "l09p03",
+                                   "l08p01", "l08p02", "l08p03", "l05p01", "l05p02", "l05p03", "l06p01",
+                                   "l06p02", "l07p01", "l07p02", "l07p03", "l03p01", "l03p02", "l03p03"};
+    for (size_t i = 0; i < sizeof(markers) / sizeof(markers[0]); ++i)
+        put(markers[i], group, "marker.kmf", -5.0 + 0.5 * double(i), -1.2, front);
+    // The trophy rows' medals and the achievement rows' anchors with their earned marks.
+    for (int r = 1; r <= 6; ++r)
+        for (char medal : {'a', 'b', 'c'}) {
+            std::snprintf(name, sizeof(name), "trophy_icon_%02d%c", r, medal);
+            put(name, "trophy", "marker.kmf", 4.0 + 0.3 * (medal - 'a'), 3.0 - 0.5 * (r - 1), z);
+        }
+    for (int k = 1; k <= 5; ++k) {
+        std::snprintf(name, sizeof(name), "achi_i_%02d", k);
+        put(name, "achi", "", -2.0 + 1.0 * (k - 1), -2.5, front);
+        std::snprintf(name, sizeof(name), "achi_i_%02dch", k);
+        put(name, "achi", "marker.kmf", -1.7 + 1.0 * (k - 1), -2.2, front - 0.05);
+    }
+    // The unlock pop-up's car and track pictures.
+    for (int k = 1; k <= 3; ++k) {
+        std::snprintf(name, sizeof(name), "unlocked_car_shot.%03d", k);
+        put(name, "unlock", "panel.kmf", -4.0 + 2.5 * (k - 1), 1.0, z);
+    }
+    for (int row = 0; row < 2; ++row)
+        for (int k = 1; k <= 4; ++k) {
+            std::snprintf(name, sizeof(name), "unlocked_shot_%s.%03d", row == 0 ? "top" : "bot", k);
+            put(name, "unlock", "panel.kmf", -4.0 + 2.0 * (k - 1), -1.0 - 1.0 * row, z);
+        }
     for (const char* shot : {"levelshot_02", "levelshot_10", "levelshot_09", "levelshot_08", "levelshot_05",
                              "levelshot_06", "levelshot_07", "levelshot_03"})
         put(shot, group, "panel.kmf", 5.5, 3.0, z);
@@ -359,6 +445,7 @@ bool writeMenuLevel(cOutput& out, const std::string& menuFile)
         level += camera(std::string("menucam_") + group) + camera(std::string("ccam_") + group + "_t1");
     for (const char* name : CAMERAS)
         if (level.find("name=\"" + std::string(name) + "\"") == std::string::npos) level += camera(name);
+    level += mapCameras();
     level += "\t</cameras>\n\t<instances>\n";
     uint32_t iid = 1;
     level += instances(placed, iid);
@@ -380,8 +467,25 @@ bool writeMenuLevel(cOutput& out, const std::string& menuFile)
     flat("marker.kmf", "arrow", {-0.1, -0.1, 0}, {0.1, -0.1, 0}, {0.1, 0.1, 0}, {-0.1, 0.1, 0});
     flat("bar.kmf", "panel", {-0.1, -0.1, 0}, {0.1, -0.1, 0}, {0.1, 0.1, 0}, {-0.1, 0.1, 0});
     flat("racebox.kmf", "panel", {0, -0.2, 0}, {1.9, -0.2, 0}, {1.9, 1.0, 0}, {0, 1.0, 0});
-    flat("menubackplane.065.kmf", "backdrop", {-40, -25, 0}, {40, -25, 0}, {40, 25, 0}, {-40, 25, 0});
-    flat("menubackplane.066.kmf", "floor", {-40, -6, 0}, {40, -6, 0}, {40, 6, 0}, {-40, 6, 0});
+    // The thirty achievement icons: a badge each, its colour running round the colour wheel.
+    for (int i = 1; i <= 30; ++i) {
+        char icon[64];
+        std::snprintf(icon, sizeof(icon), "sets/misc_c_achi/achi_icon.%03d", i);
+        cMesh mesh;
+        mesh.quad(std::string("/") + icon, {-0.3, -0.3, 0}, {0.3, -0.3, 0}, {0.3, 0.3, 0}, {-0.3, 0.3, 0});
+        mesh.quad(std::string("/") + icon, {-0.3, 0.3, 0}, {0.3, 0.3, 0}, {0.3, -0.3, 0}, {-0.3, -0.3, 0});
+        ok &= out.write(std::string("objects/") + icon + ".kmf", kmfText(mesh));
+        const double h = double(i - 1) / 30.0 * 6.0;
+        const double f = h - double(int(h));
+        const double ramp[6][3] = {{1, f, 0}, {1 - f, 1, 0}, {0, 1, f}, {0, 1 - f, 1}, {f, 0, 1}, {1, 0, 1 - f}};
+        const double* c = ramp[int(h) % 6];
+        ok &= writeMaterial(out, icon, "racing menu: an achievement's badge", {0.3 + 0.7 * c[0], 0.3 + 0.7 * c[1],
+                                                                               0.3 + 0.7 * c[2]}, true);
+    }
+    // The backdrop and the floor run behind the whole row of cameras.
+    const double end = groupPlace(GROUPS[sizeof(GROUPS) / sizeof(GROUPS[0]) - 1]) + 40.0;
+    flat("menubackplane.065.kmf", "backdrop", {-40, -25, 0}, {end, -25, 0}, {end, 25, 0}, {-40, 25, 0});
+    flat("menubackplane.066.kmf", "floor", {-40, -6, 0}, {end, -6, 0}, {end, 6, 0}, {-40, 6, 0});
     ok &= writeMaterial(out, material + "/panel", "racing menu: an item without a caption", {0.35, 0.4, 0.5}, true);
     ok &= writeMaterial(out, material + "/coll_road", "racing menu: the road under the menu car",
                         {0.5, 0.5, 0.5});
@@ -393,6 +497,9 @@ bool writeMenuLevel(cOutput& out, const std::string& menuFile)
         writeMaterial(out, material + "/floor", "racing menu: the dark band under the pages", {0.12, 0.14, 0.24}, true);
     // The label colours the description names (a label's material "x" is "custom/x").
     ok &= writeMaterial(out, "custom/menu_text", "racing menu: a caption", {0.85, 0.87, 0.92});
+    ok &= writeMaterial(out, "custom/minimap", "racing menu: a race marker on the campaign world", {0.2, 0.6, 1.0});
+    ok &= writeMaterial(out, "custom/minimap_selected", "racing menu: the selected race marker's blink",
+                        {1.0, 0.9, 0.2});
     ok &= writeMaterial(out, "custom/menu_selected", "racing menu: the selected item's caption", {1.0, 0.62, 0.1});
     return ok;
 }

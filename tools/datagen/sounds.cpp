@@ -279,6 +279,9 @@ std::vector<tCue> cues()
     add("menutilt", melody({{587, 0.05}}, false), false, -8.0f);
     add("menucarselect", melody({{523, 0.06}, {784, 0.1}}, false), false, -6.0f);
     add("menu_closedmap", melody({{330, 0.08}, {247, 0.14}}, true), false, -8.0f);
+    add("fomenusuhog", melody({{392, 0.05}, {523, 0.07}}, false), false, -10.0f); // a page swish
+    add("terkepsuhog", melody({{262, 0.08}, {330, 0.1}}, false), false, -10.0f);  // the map swish
+    add("menu_atfordul", melody({{659, 0.04}, {494, 0.06}}, false), false, -10.0f); // the race box turning back
     add("menu_unlockpopup", melody({{523, 0.08}, {659, 0.08}, {784, 0.08}, {1047, 0.2}}, false), false, -6.0f);
     add("summary_screen", melody({{392, 0.15}, {523, 0.3}}, false), false, -6.0f);
     // The cut scene's ambience loops, one per kind of place.

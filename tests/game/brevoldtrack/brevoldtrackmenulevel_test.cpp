@@ -2,21 +2,30 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "base/object/object.h"
+#include "base/scene/cameracontainer.h"
 #include "base/scene/transform.h"
 #include "game/brevoldtrack/brevoldtrackmenulevel.h"
+#include "game/brevoldtrack/brevoldtrackmenupages.h"
 #include "game/brevoldtrack/brevoldtrackmenuscene.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackmenusequencer.h"
 #include "game/brevoldtrack/menufakes.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/itransform.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/render/icamera.h"
+#include "kernel/kerneltimer.h"
+#include "render/camera/fixedcamera.h"
+#include "render/camera/menucamera.h"
 #include "support/logcapture.h"
+#include "support/testfiles.h"
 
 namespace {
 
@@ -191,4 +200,121 @@ TEST_F(MenuLevel, ALabelPointsAreaFollowsItsTextAndAModelPointsItsBox)
     record->menuCamera = nullptr;
     EXPECT_FALSE(scene.computePointScreenAreas(page));
     scene.setScene(nullptr, {});
+}
+
+namespace {
+
+class cSteppedTimer : public cWin32KernelTimer {
+public:
+    float step = 0.0f;
+    float getDeltaSeconds() override { return step; }
+};
+
+// The fixed cameras of the sample menu level by name, from its text: name, then position.
+std::map<std::string, Vector3> sampleMenuCameras()
+{
+    std::map<std::string, Vector3> cameras;
+    const std::string level = readWholeFile(sourceDir() + "/data/levels/menu/menu.klf");
+    const std::regex camera("<camera type=\"fixed\" name=\"([^\"]+)\"[^>]*>\\s*<frame[^>]*>\\s*"
+                            "<position x=\"([-0-9.e]+)\" y=\"([-0-9.e]+)\" z=\"([-0-9.e]+)\"");
+    for (auto it = std::sregex_iterator(level.begin(), level.end(), camera); it != std::sregex_iterator(); ++it)
+        cameras[(*it)[1]] = Vector3(std::stof((*it)[2]), std::stof((*it)[3]), std::stof((*it)[4]));
+    return cameras;
+}
+
+// Forwards the pages' camera moves to the menu level; the rest is quiet.
+struct tCameraScene : menufakes::tQuietScene {
+    cBrevoldTrackMenuLevel* level = nullptr;
+    void setCameraTarget(const char* name) override { level->setCameraTarget(name); }
+};
+
+} // namespace
+
+TEST(MenuCameraMoves, EveryPageOfTheSampleMenuHasACameraOfItsOwn)
+{
+    const std::map<std::string, Vector3> cameras = sampleMenuCameras();
+    ASSERT_FALSE(cameras.empty());
+    cBrevoldTrackMenuDescription description;
+    const std::string text = readWholeFile(sourceDir() + "/data/menu.xml");
+    ASSERT_TRUE(description.parse(text.data(), text.size()));
+    std::map<std::string, std::string> cameraOfPage;
+    for (const tMenuPage& page : description.getPages())
+        for (const tMenuPoint& point : page.points) {
+            if (point.moveCameraTarget.empty()) continue;
+            EXPECT_TRUE(cameras.count(point.moveCameraTarget)) << page.name << ": " << point.moveCameraTarget;
+            // Every point of a page keeps the camera where the page is, however the page was reached.
+            auto [entry, fresh] = cameraOfPage.emplace(page.name, point.moveCameraTarget);
+            EXPECT_EQ(entry->second, point.moveCameraTarget) << page.name << " " << point.id;
+        }
+    for (const char* page : {"MainMenu", "CarSelect", "Options", "Video", "Audio", "Controls", "Profile",
+                             "TrophyRoom", "Achivements", "Credits", "Multiplayer", "GameSettings"})
+        EXPECT_TRUE(cameraOfPage.count(page)) << page;
+    // Pages apart by more than a page's width, so that a move from one to the other shows.
+    for (const auto& [a, cameraA] : cameraOfPage)
+        for (const auto& [b, cameraB] : cameraOfPage)
+            if (a < b) {
+                EXPECT_GT(length(cameras.at(cameraA) - cameras.at(cameraB)), 12.0f) << a << " " << b;
+            }
+    // A map change flies through the map cameras of both race pages.
+    for (const char* map : {"mapcam.002", "mapcam.010", "mapcam.003"})
+        for (const std::string& name : {std::string(map), std::string(map) + "_hi", "c_" + std::string(map),
+                                        "c_" + std::string(map) + "_hi"})
+            EXPECT_TRUE(cameras.count(name)) << name;
+}
+
+TEST(MenuCameraMoves, DuringAPageChangeTheMenuCameraStandsBetweenThePagesCameras)
+{
+    createKernelContext();
+    setKernelFactory(ClassID::TRANSFORM, createTransform);
+    cSteppedTimer timer;
+    setKernelService(ClassID::KERNEL_TIMER, &timer);
+    {
+        const std::map<std::string, Vector3> placed = sampleMenuCameras();
+        cBrevoldTrackMenuDescription description;
+        const std::string text = readWholeFile(sourceDir() + "/data/menu.xml");
+        ASSERT_TRUE(description.parse(text.data(), text.size()));
+        // The fixed cameras of the two pages, where the sample level stands them.
+        cCameraContainer container;
+        std::vector<std::unique_ptr<cFixedCamera>> fixed;
+        for (const char* name : {"menucam_mainmenu", "menucam_options"}) {
+            ASSERT_TRUE(placed.count(name)) << name;
+            fixed.push_back(std::make_unique<cFixedCamera>());
+            Vector4 at(placed.at(name), 0.0f);
+            fixed.back()->setPosition(&at);
+            const Vector3 degrees(90.0f, 0.0f, 0.0f);
+            fixed.back()->setRotationAngles(&degrees);
+            container.registerCamera(fixed.back().get(), 0, name);
+        }
+        cMenuCamera menuCamera;
+        auto record = std::make_unique<cBrevoldTrackMenuScriptNativeStruct>();
+        record->menuCamera = &menuCamera;
+        record->cameraContainer = &container;
+        cBrevoldTrackMenuLevel level{description};
+        level.setRecord(record.get());
+        tCameraScene scene;
+        scene.level = &level;
+        menufakes::tNoHost host;
+        cBrevoldTrackMenuSequencer sequencer{description, host};
+        cBrevoldTrackMenuPages pages{description, sequencer, scene};
+        pages.setRecord(record.get());
+
+        const Vector3 from = placed.at("menucam_mainmenu"), to = placed.at("menucam_options");
+        auto x = [&]() { return menuCamera.getViewMatrix()[12]; };
+        ASSERT_TRUE(pages.setActivePage("MainMenu"));
+        timer.step = 0.0f;
+        menuCamera.resolve();
+        EXPECT_NEAR(x(), from.x, 1e-3f); // the first camera is taken at once
+        ASSERT_TRUE(pages.setActivePage("Options"));
+        timer.step = 0.25f;
+        menuCamera.resolve();
+        // On the way: strictly between the two, and not yet there.
+        const float lo = std::min(from.x, to.x), hi = std::max(from.x, to.x);
+        EXPECT_GT(x(), lo + 0.5f);
+        EXPECT_LT(x(), hi - 0.5f);
+        for (int i = 0; i < 4; ++i) menuCamera.resolve();
+        EXPECT_NEAR(x(), to.x, 1e-3f);
+        for (auto& camera : fixed) container.unregisterCamera(camera.get());
+    }
+    setKernelService(ClassID::KERNEL_TIMER, nullptr);
+    destroyKernelContext();
 }

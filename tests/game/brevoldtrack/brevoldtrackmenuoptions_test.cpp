@@ -21,6 +21,12 @@ struct tFakeScene : menufakes::tQuietScene {
         if (visible) shown.push_back(name);
     }
     void buildLabel(tMenuLabel& label, const char* text) override { built.push_back(label.name + "=" + text); }
+    std::vector<std::string> icons; // "hide" or "<id> on <anchor>"
+    void hideAchievementIcons() override { icons.push_back("hide"); }
+    void showAchievementIcon(uint32_t id, const char* anchor) override
+    {
+        icons.push_back(std::to_string(id) + " on " + anchor);
+    }
 };
 
 using menufakes::tNoHost;
@@ -520,6 +526,12 @@ TEST_F(MenuOptions, AchievementListCentresTheSelectedOne)
     EXPECT_STREQ(record->achievementName, "achievementName0");
     EXPECT_STREQ(record->achievementDescLine2, "achievementDesc0Line2");
     EXPECT_EQ(scene.shown, std::vector<std::string>{"achi_i_03ch"}); // rows 1 and 2 are empty
+    // All icons go, then the three in the list stand on their rows' anchors.
+    EXPECT_EQ(scene.icons, (std::vector<std::string>{"hide", "0 on achi_i_03", "1 on achi_i_04", "2 on achi_i_05"}));
+    scene.icons.clear();
+    record->achievementListStartIdx = 29;
+    pages.refreshAchievementScreen();
+    EXPECT_EQ(scene.icons, (std::vector<std::string>{"hide", "27 on achi_i_01", "28 on achi_i_02", "29 on achi_i_03"}));
 }
 
 } // namespace

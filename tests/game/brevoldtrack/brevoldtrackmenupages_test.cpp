@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,11 +32,26 @@ struct tFakeScene : menufakes::tQuietScene {
     {
         calls.push_back(std::string(visible ? "showObject " : "hideObject ") + name);
     }
-    void setObjectColour(const char* name, const float*) override { calls.push_back(std::string("colour ") + name); }
+    std::map<std::string, std::vector<float>> colours;
+    void setObjectColour(const char* name, const float* colour) override
+    {
+        calls.push_back(std::string("colour ") + name);
+        colours[name].assign(colour, colour + 4);
+    }
     void setCameraTarget(const char* name) override { calls.push_back(std::string("camera ") + name); }
     void placeArrow(int32_t arrow, const char*) override { calls.push_back("arrow " + std::to_string(arrow)); }
     void buildLabel(tMenuLabel& label, const char* text) override { built.push_back(label.name + "=" + text); }
     void playSound(const char* cue) override { calls.push_back(std::string("sound ") + cue); }
+    void queueCameras(const char* const* names, uint32_t count) override
+    {
+        std::string call = "queue";
+        for (uint32_t i = 0; i < count; ++i) call += std::string(" ") + names[i];
+        calls.push_back(call);
+    }
+    void setPictureOffset(const char* name, float u, float v) override
+    {
+        calls.push_back(std::string("offset ") + name + " " + std::to_string(u) + " " + std::to_string(v));
+    }
     bool has(const std::string& call) const
     {
         for (const std::string& c : calls)
@@ -95,6 +111,9 @@ const char* const kMenu = R"(<?xml version="1.0"?>
   </point>
   <action key="esc" pointId="raceInfo">
     <nextPoint>mapSelect</nextPoint>
+  </action>
+  <action key="right" pointId="mapSelect">
+    <nextPoint>raceInfo</nextPoint>
   </action>
   <action key="esc" pointId="mapSelect">
     <nextPage>MainMenu</nextPage>
@@ -380,6 +399,180 @@ TEST_F(MenuPages, CampaignMapAndRaceSteps)
     rules.changeRace("next");
     EXPECT_EQ(record->selectedRaceID, 0);
     EXPECT_EQ(record->currRaceID, 0);
+}
+
+TEST_F(MenuPages, ChangesWhileTheRaceInfoBoxTurnsWaitForItAndAMapChangeMovesTheCamera)
+{
+    tBrevoldTrackUnlockTables tables;
+    tOpenMaps state;
+    cBrevoldTrackMenuRules rules{description, sequencer, scene};
+    rules.setRecord(record.get());
+    rules.setUnlocks(&tables, &state);
+    rules.setActivePage("Campaign");
+    record->raceInfoBoxAnimTimer = 1.0f;
+    scene.calls.clear();
+    rules.changeMap("next");
+    // Up from map 0's camera, across above map 1 and down to it; the campaign's own row of cameras.
+    EXPECT_TRUE(scene.has("queue c_mapcam.002_hi c_mapcam.010_hi c_mapcam.010")) << ::testing::PrintToString(scene.calls);
+    EXPECT_TRUE(scene.has("sound terkepsuhog"));
+    ASSERT_EQ(record->selectedLevelID, 1);
+
+    struct tCase {
+        const char* what;
+        float timer;
+        const char* map;
+        const char* race;
+        int32_t levelAfterReplay, slotAfterReplay;
+    };
+    const tCase cases[] = {
+        // Closing (timer exactly 0): both wait; the race first, then the map from where it stands.
+        {"the box starts to close", 0.0f, "next", "race03", 2, 0},
+        // Turning: the map waits, a race change is dropped.
+        {"the box turns", 0.3f, "prev", "race03", 0, 0},
+        {"at rest nothing waits", 1.0f, nullptr, nullptr, -1, -1},
+    };
+    for (const tCase& c : cases) {
+        record->selectedLevelID = 1;
+        record->selectedRaceID = 0;
+        record->raceInfoBoxAnimTimer = c.timer;
+        if (c.race) rules.changeRace(c.race);
+        if (c.map) rules.changeMap(c.map);
+        if (c.timer < 1.0f) {
+            EXPECT_EQ(record->selectedLevelID, 1) << c.what;
+            EXPECT_EQ(record->selectedRaceID, 0) << c.what;
+            EXPECT_EQ(record->raceAfterRaceSelectAnim != nullptr, c.timer == 0.0f) << c.what;
+            ASSERT_NE(record->mapAfterRaceSelectAnim, nullptr) << c.what;
+        }
+        // Nothing is replayed before the box rests.
+        rules.replayDeferredSelection();
+        if (c.timer < 1.0f) {
+            EXPECT_EQ(record->selectedLevelID, 1) << c.what;
+        }
+        record->raceInfoBoxAnimTimer = 1.0f;
+        if (c.race && c.timer == 0.0f) {
+            // The race replayed alone would pick slot 2 on map 1 before the map moves on.
+            rules.replayDeferredSelection();
+            EXPECT_EQ(record->selectedLevelID, c.levelAfterReplay) << c.what;
+            EXPECT_EQ(record->selectedRaceID, c.slotAfterReplay) << c.what;
+        } else if (c.map) {
+            rules.replayDeferredSelection();
+            EXPECT_EQ(record->selectedLevelID, c.levelAfterReplay) << c.what;
+        }
+        EXPECT_EQ(record->raceAfterRaceSelectAnim, nullptr) << c.what;
+        EXPECT_EQ(record->mapAfterRaceSelectAnim, nullptr) << c.what;
+    }
+}
+
+TEST_F(MenuPages, PageChangesBetweenMapPagesRunTheMapFade)
+{
+    struct tCase {
+        const char* from;
+        const char* to;
+        bool fade;
+    };
+    const tCase cases[] = {
+        {"MainMenu", "Campaign", true},        {"Campaign", "MainMenu", true},
+        {"MainMenu", "FreePlay", true},        {"CarSelect", "FreePlay", true},
+        {"Multiplayer", "MultiplayerLobby", true}, {"Multiplayer", "MainMenu", false},
+        {"MultiplayerCreateGame", "MultiplayerLobby", false}, {"MultiplayerCreateGame", "MainMenu", true},
+        {"MultiplayerLobby", "Multiplayer", true}, {"MainMenu", "Options", false},
+        {nullptr, "Options", false},           {"Options", "Video", false},
+    };
+    for (const tCase& c : cases)
+        EXPECT_EQ(cBrevoldTrackMenuRules::isMapFadeChange(c.from, c.to), c.fade)
+            << (c.from ? c.from : "(none)") << " -> " << c.to;
+
+    // The fade marks the race as won for the map (it then shows the next race to win) and runs its sequence.
+    const std::string text = std::string(kMenu).insert(std::string(kMenu).find("</menu>"),
+                                                       "<loadSequence name=\"mapFadeSeq\">\n"
+                                                       "  <sleep time=0.3 canSkip=\"false\" />\n"
+                                                       "</loadSequence>\n");
+    cBrevoldTrackMenuDescription fadeDescription;
+    fadeDescription.parse(text.data(), text.size());
+    cBrevoldTrackMenuSequencer fadeSequencer{fadeDescription, host};
+    cBrevoldTrackMenuRules rules{fadeDescription, fadeSequencer, scene};
+    rules.setRecord(record.get());
+    rules.setActivePage("MainMenu");
+    record->lastRaceWon = false;
+    rules.handleKeyEvent(28, MENU_KEY_PRESS, false); // enter on main_a: to the campaign
+    EXPECT_TRUE(record->lastRaceWon);
+    ASSERT_NE(fadeSequencer.getActiveLoadSequence(), nullptr);
+    EXPECT_EQ(fadeSequencer.getActiveLoadSequence()->name, "mapFadeSeq");
+    // The page waits under the fade and comes back after its sleep.
+    EXPECT_EQ(rules.getActivePage(), nullptr);
+    ASSERT_NE(rules.getPreviousPage(), nullptr);
+    EXPECT_EQ(rules.getPreviousPage()->name, "Campaign");
+}
+
+TEST_F(MenuPages, TheRaceInfoBoxOpensForAnOpenRaceAndAnyKeyTurnsItBack)
+{
+    cBrevoldTrackMenuRules rules{description, sequencer, scene};
+    rules.setRecord(record.get());
+    rules.setActivePage("Campaign");
+    auto point = [&]() { return rules.getActivePage()->activePoint->id; };
+    struct tCase {
+        const char* what;
+        uint32_t key;
+        int32_t unlocked;
+        float timer;
+        uint8_t visible;
+        const char* pointAfter;
+        uint8_t showingAfter;
+        float timerAfter;
+        const char* sound;
+    };
+    const tCase cases[] = {
+        {"a locked race keeps its box", 205, 0, MENU_LARGEST_FLOAT, 0, "mapSelect", 0, MENU_LARGEST_FLOAT, "sound menutilt"},
+        {"an open race turns its box", 205, 1, MENU_LARGEST_FLOAT, 0, "raceInfo", 1, 0.0001f, nullptr},
+        {"the open box turns back", 1, 1, 1.0f, 1, "mapSelect", 0, 0.0f, "sound menu_atfordul"},
+        {"while it turns it does not open again", 205, 1, 0.0f, 0, "mapSelect", 0, 0.0f, nullptr},
+    };
+    for (const tCase& c : cases) {
+        scene.calls.clear();
+        record->currRaceUnlocked = c.unlocked;
+        record->raceInfoBoxAnimTimer = c.timer;
+        record->isRaceInfoBoxVisible = c.visible;
+        rules.handleKeyEvent(int32_t(c.key), MENU_KEY_PRESS, false);
+        EXPECT_EQ(point(), c.pointAfter) << c.what;
+        EXPECT_EQ(record->isRaceInfoBoxShowing, c.showingAfter) << c.what;
+        EXPECT_EQ(record->raceInfoBoxAnimTimer, c.timerAfter) << c.what;
+        if (c.sound) {
+            EXPECT_TRUE(scene.has(c.sound)) << c.what;
+        }
+    }
+}
+
+TEST_F(MenuPages, TheSelectedRacesMarkerBlinksBetweenItsTwoColours)
+{
+    cBrevoldTrackMenuRules rules{description, sequencer, scene};
+    rules.setRecord(record.get());
+    rules.setActivePage("Campaign");
+    record->raceInfoBoxAnimTimer = 1.0f;
+    const float marker[4] = {0.0f, 0.0f, 1.0f, 1.0f}, blink[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+    rules.setMarkerColours(marker, blink);
+    record->selectedLevelID = 1;
+    record->selectedRaceID = 0;
+    scene.calls.clear();
+    rules.changeRace("race03"); // map 1, slot 2
+    EXPECT_TRUE(scene.has("hideObject l10p01"));
+    EXPECT_TRUE(scene.has("showObject l10p03"));
+    EXPECT_EQ(scene.colours["l10p03"], (std::vector<float>{0, 0, 1, 1}));
+    struct tCase {
+        float step, blue;
+    };
+    // Half way, all the way, half way back, then round again past two seconds.
+    const tCase cases[] = {{0.5f, 0.5f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {0.6f, 1.0f}};
+    for (const tCase& c : cases) {
+        rules.stepMarkerBlink(c.step);
+        EXPECT_NEAR(scene.colours["l10p03"][2], c.blue, 1e-5f);
+        EXPECT_EQ(scene.colours["l10p03"][3], 1.0f);
+    }
+    // A map change hides every marker and the maps' pictures.
+    scene.calls.clear();
+    rules.changeMap("next");
+    EXPECT_TRUE(scene.has("hideObject l03p03"));
+    EXPECT_TRUE(scene.has("hideObject levelshot_03"));
+    EXPECT_EQ(cBrevoldTrackMenuRules::raceMarkerName(8, 0), nullptr);
 }
 
 } // namespace

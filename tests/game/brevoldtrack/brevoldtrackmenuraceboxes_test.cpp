@@ -21,6 +21,8 @@ struct tFakeScene : menufakes::tQuietScene {
     std::vector<std::string> sounds;
     void setObjectVisible(const char* name, bool shown) override { visible[name] = shown; }
     void playSound(const char* cue) override { sounds.push_back(cue); }
+    std::map<std::string, std::pair<float, float>> offsets;
+    void setPictureOffset(const char* name, float u, float v) override { offsets[name] = {u, v}; }
 };
 
 using menufakes::tNoHost;
@@ -348,6 +350,34 @@ TEST_F(MenuRaceBoxes, TheFirstKnockoutRunsItsTutorialOnce)
     pages.handleKeyEvent(28, MENU_KEY_PRESS, false);
     EXPECT_EQ(sequencer.getActiveLoadSequence()->name, "startRaceSeq");
     EXPECT_TRUE(tutorials.shown.count(2) == 0);
+}
+
+TEST_F(MenuRaceBoxes, EachTrackShotShowsItsRacesCellOfTheAtlas)
+{
+    ASSERT_TRUE(pages.setActivePage("Campaign"));
+    int32_t shots[38] = {};
+    shots[3] = 0;  // the top left cell
+    shots[4] = 5;  // second row, second column
+    shots[5] = 11; // third row, last column
+    shots[24] = -3; // out of the atlas: the first cell
+    record->raceShotIds = shots;
+    boxes.refreshCampaignMap(); // map 1: races 3, 4, 5, 24, 25
+    struct tCase {
+        const char* shot;
+        float u, v;
+    };
+    const tCase cases[] = {{"track_shot.001", 0.0f, 0.0f},
+                           {"track_shot.002", 0.23779297f, 0.10009766f},
+                           {"track_shot.003", 3 * 0.23779297f, 2 * 0.10009766f},
+                           {"track_shot.004", 0.0f, 0.0f}};
+    for (const tCase& c : cases) {
+        ASSERT_TRUE(scene.offsets.count(c.shot)) << c.shot;
+        EXPECT_NEAR(scene.offsets[c.shot].first, c.u, 1e-6f) << c.shot;
+        EXPECT_NEAR(scene.offsets[c.shot].second, c.v, 1e-6f) << c.shot;
+        const float* kept = boxes.getTrackShotOffset(uint32_t(c.shot[13] - '1'));
+        EXPECT_NEAR(kept[0], c.u, 1e-6f) << c.shot;
+    }
+    record->raceShotIds = nullptr;
 }
 
 } // namespace

@@ -447,3 +447,56 @@ TEST_F(MenuTransforms, TheCarouselMovesEachBoxToItsPositionOnASquaredCurve)
     EXPECT_NEAR(x(0), 3.0f, 1e-5f);
     cameras.unregisterCamera(&campaign);
 }
+
+TEST_F(MenuTransforms, TheRaceInfoBoxFlipsAboutItsXAxisAgainstTheSelectedRaceBox)
+{
+    cPlacedCamera campaign;
+    cameras.registerCamera(&campaign, 0, "menucam_newcampaign");
+    for (int k = 1; k <= 5; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "campaign_back.%03d", k);
+        level.add(name, "campaing_map_select", Vector4(float(k), 0, 0, 1));
+        std::snprintf(name, sizeof(name), "track_shot.%03d", k);
+        level.add(name, "campaing_map_select", Vector4(float(k), 1, 0, 1)); // one unit above its back
+    }
+    level.add("flippage_mesh", "campaing_map_select", Vector4(10, 5, 0, 1));
+    level.add("laps.01", "campaing_map_select", Vector4(10, 6, 0, 1));
+    ASSERT_EQ(transforms.saveInitialTransforms(0, "menucam_newcampaign"), 0);
+    // At load the info box comes to stand on the middle box (box 3 at x 3).
+    transforms.alignRaceInfoBox();
+    const auto at = [](const cBrevoldTrackMenuTransforms::tSavedElement& e) { return e.matrix->getTranslation(); };
+    EXPECT_NEAR(at(transforms.getRaceInfoBoxElement(0)).x, 3.0f, 1e-5f);
+    EXPECT_NEAR(at(transforms.getRaceInfoBoxElement(4)).y, 1.0f, 1e-5f);
+
+    // Opening for race slot 4: the race box turns away, the info box comes round from behind.
+    float timer = 0.0001f;
+    auto step = transforms.stepRaceInfoFlip(timer, true, 4, 0.1f);
+    EXPECT_TRUE(step.moved);
+    EXPECT_FALSE(step.passedEdge);
+    step = transforms.stepRaceInfoFlip(timer, true, 4, 0.15f); // to 0.5: both edge-on
+    EXPECT_TRUE(step.passedEdge);
+    EXPECT_NEAR(timer, 0.5001f, 1e-4f);
+    // Edge-on about x: the part one unit above the pivot stands one unit along z (either way).
+    EXPECT_NEAR(std::fabs(at(transforms.getRaceInfoBoxElement(4)).z), 1.0f, 1e-3f);
+    EXPECT_NEAR(at(transforms.getRaceInfoBoxElement(4)).y, 0.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(at(transforms.getCampaignBoxElement(4, 1)).z), 1.0f, 1e-3f);
+    // The race box turns at the middle position, whatever box it is.
+    EXPECT_NEAR(at(transforms.getCampaignBoxElement(4, 1)).x, 3.0f, 1e-3f);
+    step = transforms.stepRaceInfoFlip(timer, true, 4, 1.0f);
+    EXPECT_TRUE(step.arrived);
+    EXPECT_FLOAT_EQ(timer, 1.0f);
+    EXPECT_NEAR(at(transforms.getRaceInfoBoxElement(4)).y, 1.0f, 1e-4f); // facing again
+    EXPECT_NEAR(at(transforms.getCampaignBoxElement(4, 1)).y, -1.0f, 1e-4f); // turned over
+    EXPECT_FALSE(transforms.stepRaceInfoFlip(timer, true, 4, 0.1f).moved);
+
+    // Closing from 0 turns both back: the race box stands as the middle box again.
+    timer = 0.0f;
+    step = transforms.stepRaceInfoFlip(timer, false, 4, 1.0f);
+    EXPECT_TRUE(step.passedEdge && step.arrived);
+    EXPECT_NEAR(at(transforms.getCampaignBoxElement(4, 1)).y, 1.0f, 1e-4f);
+    EXPECT_NEAR(at(transforms.getCampaignBoxElement(4, 0)).x, 3.0f, 1e-4f);
+    // A slot past the boxes turns only the info box.
+    timer = 0.0f;
+    transforms.stepRaceInfoFlip(timer, false, 7, 0.25f);
+    cameras.unregisterCamera(&campaign);
+}

@@ -149,6 +149,8 @@ TEST_F(MenuScript, KeysAloneReachTheRaceStart)
     EXPECT_EQ(point(), "main_freeplay");
     script.handleKeyEvent(200, MENU_KEY_PRESS, false); // Up: campaign
     script.handleKeyEvent(28, MENU_KEY_PRESS, false);  // Enter
+    EXPECT_EQ(page(), ""); // the map fade holds the page back for its sleep
+    passes(5);
     ASSERT_EQ(page(), "Campaign");
     EXPECT_EQ(record->gameType, 0);
     script.handleKeyEvent(28, MENU_KEY_PRESS, false); // the race box
@@ -181,6 +183,7 @@ TEST_F(MenuScript, FreeRaceGoesThroughTheCarPage)
     passes(30);
     script.handleKeyEvent(208, MENU_KEY_PRESS, false);
     script.handleKeyEvent(28, MENU_KEY_PRESS, false);
+    passes(5); // the map fade
     ASSERT_EQ(page(), "FreePlay");
     EXPECT_EQ(record->gameType, 1);
     script.handleKeyEvent(205, MENU_KEY_PRESS, false); // one more lap
@@ -188,6 +191,7 @@ TEST_F(MenuScript, FreeRaceGoesThroughTheCarPage)
     for (int k = 0; k < 5; ++k) script.handleKeyEvent(208, MENU_KEY_PRESS, false);
     EXPECT_EQ(point(), "freeplay_start");
     script.handleKeyEvent(28, MENU_KEY_PRESS, false);
+    passes(5);
     ASSERT_EQ(page(), "CarSelect");
     EXPECT_EQ(record->carSelectFromFreePlay, 1);
     script.handleKeyEvent(205, MENU_KEY_PRESS, false); // the street cars
