@@ -179,7 +179,8 @@ void expectGlyphs(const tPicture& p, const tCastleLayout& layout, const char* wh
                   uint32_t behind)
 {
     const uint32_t TEXT = 0x3c1802;
-    const int64_t all = int64_t(layout.x(cx + hw) - layout.x(cx - hw)) * std::abs(layout.y(cy + 11) - layout.y(cy - 11));
+    const int64_t all =
+        int64_t(layout.x(cx + hw) - layout.x(cx - hw)) * std::abs(layout.y(cy + 11) - layout.y(cy - 11));
     const int64_t strokes = layout.count(p, TEXT, cx, cy, hw, 11, 40);
     const int64_t between = layout.count(p, behind, cx, cy, hw, 11, 12);
     EXPECT_GT(strokes, 40) << what;
@@ -388,8 +389,8 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
     press("Return"); // play: the tutorial question
     // The question box stands over the main menu: its own buttons and
     // question show, the menu's captions under it do not.
-    const tPicture question = game.pictureOnce(
-        [&](const tPicture& p) { return layout.count(p, PARCHMENT, 640, 395, 200, 10) > 3000; });
+    const tPicture question =
+        game.pictureOnce([&](const tPicture& p) { return layout.count(p, PARCHMENT, 640, 395, 200, 10) > 3000; });
     EXPECT_GT(layout.count(question, BUTTON, 540, 440, 70, 18), 3000) << "the box's no button";
     EXPECT_GT(layout.count(question, BUTTON, 740, 440, 70, 18), 3000) << "the box's yes button";
     // Between the box's buttons, where the menu's achievements caption lies.

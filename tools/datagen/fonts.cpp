@@ -34,7 +34,7 @@ struct tFontDesign {
     const char* file;  // in the DejaVu folder
     float pixelHeight; // of the rasterised line
     const char* description;
-    const char* shader; // of its material, or null for the default
+    const char* shader;     // of its material, or null for the default
     float lineUnits = 1.0f; // text units a line is tall
 };
 
@@ -122,8 +122,8 @@ bool makeFont(cOutput& out, const tFontDesign& font, const std::string& folder)
     }
 
     const double unit = cellHeight / double(font.lineUnits);
-    const std::string units = font.lineUnits == 1.0f ? std::string("one unit is a line")
-                                                     : "a line is " + number(font.lineUnits) + " units";
+    const std::string units =
+        font.lineUnits == 1.0f ? std::string("one unit is a line") : "a line is " + number(font.lineUnits) + " units";
     std::string xml = "<?xml version=\"1.0\"?>\n<!-- " + std::string(font.file) + " at " + number(font.pixelHeight) +
                       " pixels, for " + font.description + "; " + units + ". -->\n<font version=\"1.1\" " +
                       "materialName=\"font/" + font.name + "\" fixSize=\"0\">\n";
@@ -131,8 +131,8 @@ bool makeFont(cOutput& out, const tFontDesign& font, const std::string& folder)
         xml += "\t<char ccode=\"" + std::to_string(g.code) + "\" objectName=\"c" + std::to_string(g.code) +
                "\" posX=\"" + number(double(g.x) / SHEET_WIDTH) + "\" posY=\"" + number(double(g.y) / height) +
                "\" uvSizeX=\"" + number(double(g.width) / SHEET_WIDTH) + "\" uvSizeY=\"" +
-               number(double(cellHeight) / height) + "\" sizeX=\"" + number(g.width / unit) +
-               "\" sizeY=\"" + number(font.lineUnits) + "\" advanceX=\"" + number(g.advance / unit) + "\" offsetX=\"0\"/>\n";
+               number(double(cellHeight) / height) + "\" sizeX=\"" + number(g.width / unit) + "\" sizeY=\"" +
+               number(font.lineUnits) + "\" advanceX=\"" + number(g.advance / unit) + "\" offsetX=\"0\"/>\n";
     }
     xml += "</font>\n";
 
