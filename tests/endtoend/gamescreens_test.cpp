@@ -407,12 +407,12 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
     const uint32_t PART = 0xdbc794;
     const int64_t partBefore = countOf(game.picture(), PART);
     game.display.key("space");
-    ASSERT_TRUE(game.run.waitForLog("Glitter bursts at 400, 440", 5s)) << game.run.log();
+    ASSERT_TRUE(game.run.waitForLog("Glitter bursts at 400, 360", 5s)) << game.run.log();
     const tPicture rebuilt = game.pictureOnce([&](const tPicture& p) { return countOf(p, PART) > partBefore + 3000; });
     EXPECT_GT(countOf(rebuilt, PART), partBefore + 3000) << "the first part fades in" << game.run.log();
     // Seven more keys bring back the rest; then Enter goes on to the map.
     for (int i = 0; i < 7; ++i) press("space");
-    ASSERT_TRUE(game.run.waitForLog("Glitter bursts at 520, 280", 5s)) << game.run.log();
+    ASSERT_TRUE(game.run.waitForLog("Glitter bursts at 520, 520", 5s)) << game.run.log();
     const size_t mapShown = game.run.log().find("Map: territory 0 chosen");
     press("Return");
     for (int i = 0; i < 50 && game.run.log().find("Map: territory 0 chosen", mapShown + 1) == std::string::npos; ++i)

@@ -1,7 +1,9 @@
 // The castle game's menu: the menu description with its pages, the one
 // menu level they stand in (flat coloured panels, buttons and the campaign
 // map with its seventeen territories and the tutorial), the territory outlines
-// and the menu settings. Layout pixels, y down, as the castle game draws.
+// and the menu settings. Pages are laid out in layout pixels with y down, as
+// the castle game draws; the level stands with y upwards, as the castle
+// camera shows it, and the territory outlines with it.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +16,10 @@ namespace datagen {
 namespace {
 
 const char* const SET = "/tarmol2menu";
+constexpr double LAYOUT_HEIGHT = 800;
+
+// A layout row (y down) as a height in the menu level (y up).
+double up(double y) { return LAYOUT_HEIGHT - y; }
 // The castle font the captions and page texts are written in, and how many
 // text units its line is tall (as the font generator makes it): a caption's
 // locator scales it to its line height in layout pixels.
@@ -305,7 +311,7 @@ bool generateTarmol2Menu(cOutput& out)
             std::snprintf(graph, sizeof(graph), "%04d", id);
             b.graphs.push_back(graph);
             ok &= out.write(std::string("objects") + SET + "/graph_" + graph + ".kgf",
-                            ringGraph(x, y, TERRITORY_W, TERRITORY_H));
+                            ringGraph(x, up(y), TERRITORY_W, TERRITORY_H));
             p.item("territory" + n, "map_land" + n,
                    std::string(" script=\"tarmol2MenuTerritoryButtonScript\"") + (id == 0 ? " initItem" : "") +
                        " onClick=\"runFunction('prepareTerritory')\" onKey=\"handleKeyEvent()\"");
@@ -513,8 +519,9 @@ bool generateTarmol2Menu(cOutput& out)
         tPage& p = addPage("finalWin", "tarmol2MenuFinalWinPageScript");
         b.locator("finalWin_text", p.id, 640, 400);
         p.label("finalWin_text", "FINAL_WIN");
-        b.panel("finalWin_victory", p.id, "crown", 640, -100, 400, 120, 100);
-        b.panel("finalWin_credits", p.id, "parchment", 640, -400, 300, 400, 101);
+        // Both start under the window's bottom edge and scroll up.
+        b.panel("finalWin_victory", p.id, "crown", 640, up(-100), 400, 120, 100);
+        b.panel("finalWin_credits", p.id, "parchment", 640, up(-400), 300, 400, 101);
         button(b, p, "finalWin_ok", 640, 640, " initItem backItem onClick=\"runFunction('afterFinalWin')\"", "MENU_OK", 200);
     }
     {
@@ -571,11 +578,11 @@ bool generateTarmol2Menu(cOutput& out)
         ok &= out.write(std::string("objects") + SET + "/" + p.name + ".kmf", quadModel(p));
         level += "\t\t<instance iid=\"" + std::to_string(iid++) + "\" name=\"" + p.name + "\"" + groupAttribute(p.group) +
                  ">\n\t\t\t<objectref set=\"" + SET + "\" filename=\"" + p.name + ".kmf\" />\n" +
-                 placement(p.x, p.y, p.z) + "\t\t</instance>\n";
+                 placement(p.x, up(p.y), p.z) + "\t\t</instance>\n";
     }
     for (const tLocator& l : b.locators)
         level += "\t\t<instance iid=\"" + std::to_string(iid++) + "\" name=\"" + l.name + "\"" + groupAttribute(l.group) +
-                 ">\n" + placement(l.x, l.y, l.z, l.scale / FONT_LINE_UNITS) + "\t\t</instance>\n";
+                 ">\n" + placement(l.x, up(l.y), l.z, l.scale / FONT_LINE_UNITS) + "\t\t</instance>\n";
     for (const std::string& g : b.graphs)
         level += "\t\t<instance iid=\"" + std::to_string(iid++) + "\" name=\"graph." + g +
                  "\">\n\t\t\t<graphref set=\"" + SET + "\" filename=\"graph_" + g + ".kgf\" />\n\t\t</instance>\n";
