@@ -148,6 +148,48 @@ bool profileHasConquered(const std::string& path, uint8_t territory)
     return conquered;
 }
 
+// Where the castle game's 1280 x 800 layout (y down) shows in its window:
+// fitted and centred, and the right way up or upside down, whichever the
+// camera shows; the main menu's top and bottom buttons tell which.
+struct tCastleLayout {
+    float scale = 1.0f, left = 0.0f, top = 0.0f;
+    bool flipped = false;
+    explicit tCastleLayout(const tPicture& picture)
+    {
+        scale = std::min(float(picture.width) / 1280.0f, float(picture.height) / 800.0f);
+        left = (float(picture.width) - 1280.0f * scale) * 0.5f;
+        top = (float(picture.height) - 800.0f * scale) * 0.5f;
+    }
+    int32_t x(float layoutX) const { return int32_t(left + layoutX * scale); }
+    int32_t y(float layoutY) const { return int32_t(top + (flipped ? 800.0f - layoutY : layoutY) * scale); }
+    // Pixels of a colour in the layout's box (centre, half sizes).
+    int64_t count(const tPicture& p, uint32_t colour, float cx, float cy, float hw, float hh, int32_t near = 16) const
+    {
+        int64_t n = 0;
+        const int32_t y0 = std::min(y(cy - hh), y(cy + hh)), y1 = std::max(y(cy - hh), y(cy + hh));
+        for (int32_t py = std::max(y0, 0); py < std::min(y1, p.height); ++py)
+            for (int32_t px = std::max(x(cx - hw), 0); px < std::min(x(cx + hw), p.width); ++px)
+                n += colourDistance(p.at(px, py), colour) <= near ? 1 : 0;
+        return n;
+    }
+};
+
+// Expects a caption written in glyphs in the box: the text's dark strokes,
+// the button or panel between them, and the blended edges of the letters,
+// where a flat marker would fill the box with one colour.
+void expectGlyphs(const tPicture& p, const tCastleLayout& layout, const char* what, float cx, float cy, float hw,
+                  uint32_t behind)
+{
+    const uint32_t TEXT = 0x3c1802;
+    const int64_t all =
+        int64_t(layout.x(cx + hw) - layout.x(cx - hw)) * std::abs(layout.y(cy + 11) - layout.y(cy - 11));
+    const int64_t strokes = layout.count(p, TEXT, cx, cy, hw, 11, 40);
+    const int64_t between = layout.count(p, behind, cx, cy, hw, 11, 12);
+    EXPECT_GT(strokes, 40) << what;
+    EXPECT_GT(between, all / 3) << what;
+    EXPECT_GT(all - strokes - between, 20) << what << ": the letters' edges";
+}
+
 } // namespace
 
 TEST(GameScreens, MinimalGameShowsItsBoxesWhereTheCameraLooks)
@@ -339,20 +381,40 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
     for (const char* key : {"a", "n", "n", "a", "Return"}) press(key);
     press("Return"); // OK: the profile settings
     press("Return"); // back to the main menu
+    // The main menu's captions are written in the castle font on its buttons.
+    const uint32_t BUTTON = 0x8c541f, PARCHMENT = 0xdbc794, CLOUD = 0xf2f2fa;
+    const tPicture menu = game.pictureOnce([&](const tPicture& p) { return countOf(p, CLOUD) > 10000; });
+    tCastleLayout layout(menu);
+    layout.flipped = layout.count(menu, BUTTON, 640, 210, 130, 22) > layout.count(menu, BUTTON, 640, 590, 130, 22);
+    expectGlyphs(menu, layout, "the play caption", 640, 290, 40, BUTTON);
+    expectGlyphs(menu, layout, "the leave caption", 640, 590, 40, BUTTON);
     press("Return"); // play: the tutorial question
+    // The question box stands over the main menu: its own buttons and
+    // question show, the menu's captions under it do not.
+    const tPicture question =
+        game.pictureOnce([&](const tPicture& p) { return layout.count(p, PARCHMENT, 640, 395, 200, 10) > 3000; });
+    EXPECT_GT(layout.count(question, BUTTON, 540, 440, 70, 18), 3000) << "the box's no button";
+    EXPECT_GT(layout.count(question, BUTTON, 740, 440, 70, 18), 3000) << "the box's yes button";
+    // Between the box's buttons, where the menu's achievements caption lies.
+    EXPECT_GE(layout.count(question, PARCHMENT, 640, 410, 15, 10), 30 * 20 * 98 / 100)
+        << "the achievements button and caption are covered";
+    expectGlyphs(question, layout, "the question", 640, 330, 120, PARCHMENT);
     press("Return"); // no tutorial: the story, as nothing is conquered yet
+    // The main menu went with the box: the story shows its one button.
+    const tPicture story = game.pictureOnce([&](const tPicture& p) { return countOf(p, BUTTON) < 15000; });
+    EXPECT_LT(countOf(story, BUTTON), 15000) << "no main menu buttons under the story";
     press("Return"); // the ruined castle
     ASSERT_TRUE(game.run.waitForLog("Menu sounds preloaded: 7 of 7")) << game.run.log();
     // A key brings back the first castle part with a burst of sparks over it.
     const uint32_t PART = 0xdbc794;
     const int64_t partBefore = countOf(game.picture(), PART);
     game.display.key("space");
-    ASSERT_TRUE(game.run.waitForLog("Glitter bursts at 400, 440", 5s)) << game.run.log();
+    ASSERT_TRUE(game.run.waitForLog("Glitter bursts at 400, 360", 5s)) << game.run.log();
     const tPicture rebuilt = game.pictureOnce([&](const tPicture& p) { return countOf(p, PART) > partBefore + 3000; });
     EXPECT_GT(countOf(rebuilt, PART), partBefore + 3000) << "the first part fades in" << game.run.log();
     // Seven more keys bring back the rest; then Enter goes on to the map.
     for (int i = 0; i < 7; ++i) press("space");
-    ASSERT_TRUE(game.run.waitForLog("Glitter bursts at 520, 280", 5s)) << game.run.log();
+    ASSERT_TRUE(game.run.waitForLog("Glitter bursts at 520, 520", 5s)) << game.run.log();
     const size_t mapShown = game.run.log().find("Map: territory 0 chosen");
     press("Return");
     for (int i = 0; i < 50 && game.run.log().find("Map: territory 0 chosen", mapShown + 1) == std::string::npos; ++i)
@@ -362,6 +424,8 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
     std::this_thread::sleep_for(500ms);
     const tPicture map = game.picture();
     EXPECT_GT(countOf(map, LAND), 5000) << "the map's territories";
+    EXPECT_LT(countOf(map, PARCHMENT), 200) << "no main menu panel on the map";
+    EXPECT_LT(countOf(map, BUTTON), 10000) << "no main menu buttons on the map";
     EXPECT_LT(countOf(map, CONQUERED), 50) << "nothing conquered yet";
     press("Return"); // the first territory
     ASSERT_TRUE(game.run.waitForLog("Dialog 5 opens", 15s)) << game.run.log(); // its monster

@@ -1,8 +1,9 @@
 // Screen fonts rasterised from DejaVu (fonts-dejavu-core) with stb_truetype:
 // per font a glyph sheet (a white TGA whose alpha is the coverage), its text
 // material and the font description the font manager reads. One text unit
-// is the font's line height; each character's quad is its advance wide (plus
-// a margin for overhangs) and centred on its advance, as texts lay them out.
+// is the font's line height, or a line is as many units as its design says;
+// each character's quad is its advance wide (plus a margin for overhangs) and
+// centred on its advance, as texts lay them out.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -33,7 +34,8 @@ struct tFontDesign {
     const char* file;  // in the DejaVu folder
     float pixelHeight; // of the rasterised line
     const char* description;
-    const char* shader; // of its material, or null for the default
+    const char* shader;     // of its material, or null for the default
+    float lineUnits = 1.0f; // text units a line is tall
 };
 
 const tFontDesign FONTS[] = {
@@ -43,6 +45,7 @@ const tFontDesign FONTS[] = {
     {"Otari-Bold", "DejaVuSans-Bold.ttf", 40.0f, "the castle HUD's labels", "hud"},
     {"Otari-Bold_yellow", "DejaVuSans-Bold.ttf", 40.0f, "the castle HUD's score, coloured by the text", "hud"},
     {"Otari-Bold_simple", "DejaVuSans-Bold.ttf", 40.0f, "the castle achievement banner's name line, the HUD's win statistics and questions", "hud"},
+    {"Otari-Bold_menu", "DejaVuSans-Bold.ttf", 60.0f, "the castle menu's captions and page texts", "menutext", 60.0f},
     {"EditorTahoma", "DejaVuSans.ttf", 40.0f, "the level editor's right-panel texts", "hud"},
     {"Tahoma", "DejaVuSans.ttf", 40.0f, "the profiler timeline's texts", "hud"},
 };
@@ -118,16 +121,18 @@ bool makeFont(cOutput& out, const tFontDesign& font, const std::string& folder)
             }
     }
 
-    const double unit = cellHeight;
+    const double unit = cellHeight / double(font.lineUnits);
+    const std::string units =
+        font.lineUnits == 1.0f ? std::string("one unit is a line") : "a line is " + number(font.lineUnits) + " units";
     std::string xml = "<?xml version=\"1.0\"?>\n<!-- " + std::string(font.file) + " at " + number(font.pixelHeight) +
-                      " pixels, for " + font.description + "; one unit is a line. -->\n<font version=\"1.1\" " +
+                      " pixels, for " + font.description + "; " + units + ". -->\n<font version=\"1.1\" " +
                       "materialName=\"font/" + font.name + "\" fixSize=\"0\">\n";
     for (const tGlyph& g : glyphs) {
         xml += "\t<char ccode=\"" + std::to_string(g.code) + "\" objectName=\"c" + std::to_string(g.code) +
                "\" posX=\"" + number(double(g.x) / SHEET_WIDTH) + "\" posY=\"" + number(double(g.y) / height) +
                "\" uvSizeX=\"" + number(double(g.width) / SHEET_WIDTH) + "\" uvSizeY=\"" +
-               number(double(cellHeight) / height) + "\" sizeX=\"" + number(g.width / unit) +
-               "\" sizeY=\"1\" advanceX=\"" + number(g.advance / unit) + "\" offsetX=\"0\"/>\n";
+               number(double(cellHeight) / height) + "\" sizeX=\"" + number(g.width / unit) + "\" sizeY=\"" +
+               number(font.lineUnits) + "\" advanceX=\"" + number(g.advance / unit) + "\" offsetX=\"0\"/>\n";
     }
     xml += "</font>\n";
 

@@ -28,6 +28,7 @@ struct tSource {
     bool additive;    // the texture's brightness is the colour (flames, lines)
     bool fades;       // drawn as bright as the draw's "visibility" (an occluded flare fades)
     bool scrolls;     // the texture moves by the material's animated UV offset
+    bool colourAlpha = false; // the drawn colour's alpha fades it (texts that fade in and out)
 };
 
 const tSource SOURCES[] = {
@@ -48,6 +49,7 @@ const tSource SOURCES[] = {
     {"spotShadow", "The soft dark patch under a car: black, half see-through.", SHADOWED_SPOT, 0.5f, 0.0f, false, false, false, false},
     {"draftlines", "The drafting lines behind a car: the texture added on top, glowing.", UNLIT_TEXTURED, 1.0f, 0.8f, false, true, false, false},
     {"polygonemitter", "Skid marks and other strips of polygons: the texture darkening the road.", UNLIT_TEXTURED, 0.8f, 0.0f, false, false, false, false},
+    {"menutext", "The castle menu's texts: the glyph sheet in the text's colour, faded by its alpha.", UNLIT_TEXTURED, 1.0f, 0.0f, false, false, false, false, true},
 };
 
 std::string num(float v) { return number(double(v)); }
@@ -89,7 +91,7 @@ std::string shaderText(const tSource& s)
              "#endif\n"
              "    o.color = float4(materialDiffuse.rgb * light, 1);\n";
     } else {
-        t += "    o.color = float4(materialDiffuse.rgb, 1);\n";
+        t += s.colourAlpha ? "    o.color = materialDiffuse;\n" : "    o.color = float4(materialDiffuse.rgb, 1);\n";
     }
     t += "    return o;\n}\n#endif\n";
 

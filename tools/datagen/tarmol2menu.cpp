@@ -1,7 +1,9 @@
 // The castle game's menu: the menu description with its pages, the one
 // menu level they stand in (flat coloured panels, buttons and the campaign
 // map with its seventeen territories and the tutorial), the territory outlines
-// and the menu settings. Layout pixels, y down, as the castle game draws.
+// and the menu settings. Pages are laid out in layout pixels with y down, as
+// the castle game draws; the level stands with y upwards, as the castle
+// camera shows it, and the territory outlines with it.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,12 +16,27 @@ namespace datagen {
 namespace {
 
 const char* const SET = "/tarmol2menu";
+constexpr double LAYOUT_HEIGHT = 800;
+
+// A layout row (y down) as a height in the menu level (y up).
+double up(double y) { return LAYOUT_HEIGHT - y; }
+// The castle font the captions and page texts are written in, and how many
+// text units its line is tall (as the font generator makes it): a caption's
+// locator scales it to its line height in layout pixels.
+const char* const FONT = "Otari-Bold_menu";
+constexpr double FONT_LINE_UNITS = 60;
+
+// Depths, nearer the smaller: a page's captions stand just before its
+// buttons, and a message box, shown over the page that opened it, stands
+// with its buttons and captions before every page's own.
+constexpr double CAPTION_Z = 110, BUTTON_Z = 120, BOX_Z = 100, BOX_BUTTON_Z = 95, BOX_CAPTION_Z = 90;
 
 struct tPanel {
     std::string name, group, colour;
     double x, y, w, h, z;
 };
 
+// Where a caption stands; `scale` is its line height in layout pixels.
 struct tLocator {
     std::string name, group;
     double x, y, z, scale;
@@ -34,9 +51,10 @@ struct tBuilder {
     {
         panels.push_back({name, group, colour, x, y, w, h, z});
     }
-    void locator(const std::string& name, const std::string& group, double x, double y, double scale = 26.0)
+    void locator(const std::string& name, const std::string& group, double x, double y, double scale = 26.0,
+                 double z = CAPTION_Z)
     {
-        locators.push_back({name, group, x, y, 10.0, scale});
+        locators.push_back({name, group, x, y, z, scale});
     }
 };
 
@@ -110,14 +128,14 @@ struct tPage {
     {
         body += "\t<item id=\"" + id + "\"" + (object.empty() ? "" : " object=\"" + object + "\"") + attributes + ">";
         if (!label.empty())
-            body += "\n\t\t<label font=\"dejavu_sans\" object=\"" + (labelObject.empty() ? object + "_text" : labelObject) +
+            body += "\n\t\t<label font=\"" + std::string(FONT) + "\" object=\"" + (labelObject.empty() ? object + "_text" : labelObject) +
                     "\" align=\"center\" colorR=\"0.235294\" colorG=\"0.094118\" colorB=\"0.007843\">" + label +
                     "</label>\n\t";
         body += "</item>\n";
     }
     void label(const std::string& object, const std::string& text, const std::string& id = "")
     {
-        body += "\t<label font=\"dejavu_sans\" object=\"" + object + "\"" + (id.empty() ? "" : " id=\"" + id + "\"") +
+        body += "\t<label font=\"" + std::string(FONT) + "\" object=\"" + object + "\"" + (id.empty() ? "" : " id=\"" + id + "\"") +
                 " align=\"center\" colorR=\"0.235294\" colorG=\"0.094118\" colorB=\"0.007843\">" + text + "</label>\n";
     }
     std::string xml() const
@@ -129,11 +147,18 @@ struct tPage {
 
 // A button: its panel, the locator of its caption and the item.
 void button(tBuilder& b, tPage& page, const std::string& id, double x, double y, const std::string& attributes,
-            const std::string& caption, double w = 260, double h = 44)
+            const std::string& caption, double w = 260, double h = 44, double z = BUTTON_Z)
 {
-    b.panel(id, page.id, "button", x, y, w, h, 120);
-    b.locator(id + "_text", page.id, x, y);
+    b.panel(id, page.id, "button", x, y, w, h, z);
+    b.locator(id + "_text", page.id, x, y, 26.0, z == BUTTON_Z ? CAPTION_Z : BOX_CAPTION_Z);
     page.item(id, id, attributes, caption);
+}
+
+// A button of a message box.
+void boxButton(tBuilder& b, tPage& page, const std::string& id, double x, double y, const std::string& attributes,
+               const std::string& caption, double w = 160)
+{
+    button(b, page, id, x, y, attributes, caption, w, 44, BOX_BUTTON_Z);
 }
 
 } // namespace
@@ -175,11 +200,11 @@ bool generateTarmol2Menu(cOutput& out)
     // Tutorial question.
     {
         tPage& p = addPage("messageBoxSelectTutorial", "tarmol2MenuMsgBoxSelectTutorialScript");
-        b.panel("tutorial_panel", p.id, "parchment", 640, 400, 480, 240, 100);
-        b.locator("tutorial_question", p.id, 640, 330);
+        b.panel("tutorial_panel", p.id, "parchment", 640, 400, 480, 240, BOX_Z);
+        b.locator("tutorial_question", p.id, 640, 330, 26.0, BOX_CAPTION_Z);
         p.label("tutorial_question", "TUTORIAL_QUESTION");
-        button(b, p, "tutorial_no", 540, 440, " initItem onClick=\"runFunction('skipTutorial')\"", "MENU_NO", 160);
-        button(b, p, "tutorial_yes", 740, 440, " backItem onClick=\"runFunction('playTutorial')\"", "MENU_YES", 160);
+        boxButton(b, p, "tutorial_no", 540, 440, " initItem onClick=\"runFunction('skipTutorial')\"", "MENU_NO");
+        boxButton(b, p, "tutorial_yes", 740, 440, " backItem onClick=\"runFunction('playTutorial')\"", "MENU_YES");
     }
     // Profiles.
     {
@@ -213,11 +238,11 @@ bool generateTarmol2Menu(cOutput& out)
     }
     {
         tPage& p = addPage("messageBoxDeleteProfile", "tarmol2MenuMsgBoxDeleteProfileScript");
-        b.panel("deleteProfile_panel", p.id, "parchment", 640, 400, 480, 240, 100);
-        b.locator("deleteProfile_question", p.id, 640, 330);
+        b.panel("deleteProfile_panel", p.id, "parchment", 640, 400, 480, 240, BOX_Z);
+        b.locator("deleteProfile_question", p.id, 640, 330, 26.0, BOX_CAPTION_Z);
         p.label("deleteProfile_question", "DELETE_PROFILE_QUESTION");
-        button(b, p, "deleteProfile_no", 540, 440, " initItem backItem onClick=\"setPage('profiles')\"", "MENU_NO", 160);
-        button(b, p, "deleteProfile_yes", 740, 440, " onClick=\"runFunction('deleteProfileYes')\"", "MENU_YES", 160);
+        boxButton(b, p, "deleteProfile_no", 540, 440, " initItem backItem onClick=\"setPage('profiles')\"", "MENU_NO");
+        boxButton(b, p, "deleteProfile_yes", 740, 440, " onClick=\"runFunction('deleteProfileYes')\"", "MENU_YES");
     }
     // Profile settings.
     {
@@ -248,18 +273,18 @@ bool generateTarmol2Menu(cOutput& out)
     }
     {
         tPage& p = addPage("messageBoxDeleteProgress", "tarmol2MenuMsgBoxDeleteProgressScript");
-        b.panel("deleteProgress_panel", p.id, "parchment", 640, 400, 480, 240, 100);
-        b.locator("deleteProgress_question", p.id, 640, 330);
+        b.panel("deleteProgress_panel", p.id, "parchment", 640, 400, 480, 240, BOX_Z);
+        b.locator("deleteProgress_question", p.id, 640, 330, 26.0, BOX_CAPTION_Z);
         p.label("deleteProgress_question", "DELETE_PROGRESS_QUESTION");
-        button(b, p, "deleteProgress_no", 540, 440, " initItem backItem onClick=\"setPage('profile_settings')\"", "MENU_NO", 160);
-        button(b, p, "deleteProgress_yes", 740, 440, " onClick=\"runFunction('deleteProgressYes')\"", "MENU_YES", 160);
+        boxButton(b, p, "deleteProgress_no", 540, 440, " initItem backItem onClick=\"setPage('profile_settings')\"", "MENU_NO");
+        boxButton(b, p, "deleteProgress_yes", 740, 440, " onClick=\"runFunction('deleteProgressYes')\"", "MENU_YES");
     }
     {
         tPage& p = addPage("msgBoxTryOtherDifficulty", "");
-        b.panel("tryOther_panel", p.id, "parchment", 640, 400, 480, 240, 100);
-        b.locator("tryOther_text", p.id, 640, 350);
+        b.panel("tryOther_panel", p.id, "parchment", 640, 400, 480, 240, BOX_Z);
+        b.locator("tryOther_text", p.id, 640, 350, 26.0, BOX_CAPTION_Z);
         p.label("tryOther_text", "TRY_OTHER_DIFFICULTY");
-        button(b, p, "tryOther_ok", 640, 440, " initItem backItem onClick=\"setPage('profile_settings')\"", "MENU_OK", 160);
+        boxButton(b, p, "tryOther_ok", 640, 440, " initItem backItem onClick=\"setPage('profile_settings')\"", "MENU_OK");
     }
     // Campaign map.
     {
@@ -286,7 +311,7 @@ bool generateTarmol2Menu(cOutput& out)
             std::snprintf(graph, sizeof(graph), "%04d", id);
             b.graphs.push_back(graph);
             ok &= out.write(std::string("objects") + SET + "/graph_" + graph + ".kgf",
-                            ringGraph(x, y, TERRITORY_W, TERRITORY_H));
+                            ringGraph(x, up(y), TERRITORY_W, TERRITORY_H));
             p.item("territory" + n, "map_land" + n,
                    std::string(" script=\"tarmol2MenuTerritoryButtonScript\"") + (id == 0 ? " initItem" : "") +
                        " onClick=\"runFunction('prepareTerritory')\" onKey=\"handleKeyEvent()\"");
@@ -349,7 +374,7 @@ bool generateTarmol2Menu(cOutput& out)
             const std::string label = "castleSelect_" + std::to_string(c);
             b.panel(id, p.id, "button", 640, 340 + 60 * c, 200, 40, 55);
             b.panel("castleSelect_crown_" + std::to_string(c), p.id, "crown", 720, 340 + 60 * c, 14, 10, 50);
-            b.locator(label, p.id, 640, 340 + 60 * c);
+            b.locator(label, p.id, 640, 340 + 60 * c, 26.0, 45);
             p.item(id, id, std::string(c == 0 ? " initItem" : "") + " onClick=\"runFunction('castle" + std::to_string(c) + "')\"");
             p.label(label, "CASTLE_" + std::to_string(c + 1), label);
         }
@@ -365,7 +390,9 @@ bool generateTarmol2Menu(cOutput& out)
             b.locator(line, p.id, 640, 736, 22);
             p.label(line, "STORY_" + std::to_string(i));
         }
-        button(b, p, "story_continue", 1080, 720, " initItem backItem onClick=\"setPage('castle')\"", "MENU_OK", 160);
+        // Every label of the page scrolls as a story line: the button has none.
+        b.panel("story_continue", p.id, "button", 1080, 720, 160, 44, BUTTON_Z);
+        p.item("story_continue", "story_continue", " initItem backItem onClick=\"setPage('castle')\"");
     }
     // The ruined castle after the story: each key brings back the next part
     // with a burst of sparks; the button goes on to the map.
@@ -416,13 +443,13 @@ bool generateTarmol2Menu(cOutput& out)
     // The submit-score box.
     {
         tPage& p = addPage("messageBoxSubmitScore", "tarmol2MenuMsgBoxSubmitScoreScript");
-        b.panel("submit_panel", p.id, "parchment", 640, 400, 480, 260, 100);
-        b.panel("profile_field.000", p.id, "button", 640, 370, 300, 40, 90);
-        b.locator("submit_name_text", p.id, 640, 370);
+        b.panel("submit_panel", p.id, "parchment", 640, 400, 480, 260, BOX_Z);
+        b.panel("profile_field.000", p.id, "button", 640, 370, 300, 40, BOX_BUTTON_Z);
+        b.locator("submit_name_text", p.id, 640, 370, 26.0, BOX_CAPTION_Z);
         p.item("submit_name", "profile_field.000",
                " script=\"tarmol2MenuMsgBoxSubmitNameFieldScoreScript\" initItem onClick=\"enterName()\" onKey=\"handleKeyEvent()\"",
                "SUBMIT_NAME", "submit_name_text");
-        button(b, p, "submit_ok", 640, 450, " backItem onClick=\"onProfilesOK()\" onKey=\"handleKeyEvent()\"", "MENU_OK", 160);
+        boxButton(b, p, "submit_ok", 640, 450, " backItem onClick=\"onProfilesOK()\" onKey=\"handleKeyEvent()\"", "MENU_OK");
     }
     // Achievements.
     {
@@ -492,8 +519,9 @@ bool generateTarmol2Menu(cOutput& out)
         tPage& p = addPage("finalWin", "tarmol2MenuFinalWinPageScript");
         b.locator("finalWin_text", p.id, 640, 400);
         p.label("finalWin_text", "FINAL_WIN");
-        b.panel("finalWin_victory", p.id, "crown", 640, -100, 400, 120, 100);
-        b.panel("finalWin_credits", p.id, "parchment", 640, -400, 300, 400, 101);
+        // Both start under the window's bottom edge and scroll up.
+        b.panel("finalWin_victory", p.id, "crown", 640, up(-100), 400, 120, 100);
+        b.panel("finalWin_credits", p.id, "parchment", 640, up(-400), 300, 400, 101);
         button(b, p, "finalWin_ok", 640, 640, " initItem backItem onClick=\"runFunction('afterFinalWin')\"", "MENU_OK", 200);
     }
     {
@@ -510,6 +538,8 @@ bool generateTarmol2Menu(cOutput& out)
         menu += "\t<page source=\"menu/tarmol2/page_" + p.id + ".xml\"/>\n";
         ok &= out.write("menu/tarmol2/page_" + p.id + ".xml", p.xml());
     }
+    // Answering the tutorial question "no" closes the box back onto the main
+    // menu, which the map then replaces as after the play button.
     menu += R"(	<script>
 		sequence initMainMenu() { initMenu(); setPage('main_menu'); }
 		sequence goToMapSeq() { setPage('map'); showStoryIfNeeded(); }
@@ -523,7 +553,7 @@ bool generateTarmol2Menu(cOutput& out)
 		sequence showFinalWin() { killGame(); initMenu(); setPage('finalWin'); }
 		sequence showTeaserEnd() { killGame(); initMenu(); setPage('main_menu'); }
 		sequence switchZombieMode() { switchZombieMode(); }
-		function skipTutorial() { setTutorialSkipped(); runSequence('goToMapSeq'); }
+		function skipTutorial() { setTutorialSkipped(); setPage('main_menu'); runSequence('goToMapSeq'); }
 		function playTutorial() { setTutorial(); runSequence('startTerritory'); }
 		function prepareTerritory() { selectCastleIfNecessary(); }
 		function castle0() { startCastle(0); }
@@ -548,11 +578,11 @@ bool generateTarmol2Menu(cOutput& out)
         ok &= out.write(std::string("objects") + SET + "/" + p.name + ".kmf", quadModel(p));
         level += "\t\t<instance iid=\"" + std::to_string(iid++) + "\" name=\"" + p.name + "\"" + groupAttribute(p.group) +
                  ">\n\t\t\t<objectref set=\"" + SET + "\" filename=\"" + p.name + ".kmf\" />\n" +
-                 placement(p.x, p.y, p.z) + "\t\t</instance>\n";
+                 placement(p.x, up(p.y), p.z) + "\t\t</instance>\n";
     }
     for (const tLocator& l : b.locators)
         level += "\t\t<instance iid=\"" + std::to_string(iid++) + "\" name=\"" + l.name + "\"" + groupAttribute(l.group) +
-                 ">\n" + placement(l.x, l.y, l.z, l.scale) + "\t\t</instance>\n";
+                 ">\n" + placement(l.x, up(l.y), l.z, l.scale / FONT_LINE_UNITS) + "\t\t</instance>\n";
     for (const std::string& g : b.graphs)
         level += "\t\t<instance iid=\"" + std::to_string(iid++) + "\" name=\"graph." + g +
                  "\">\n\t\t\t<graphref set=\"" + SET + "\" filename=\"graph_" + g + ".kgf\" />\n\t\t</instance>\n";

@@ -227,7 +227,7 @@ TEST_F(SampleData, RouteGraphFontsAndGlyphSheetsLoad)
 
     auto* fonts = kernelService<cFontManager>(ClassID::FONT_MANAGER);
     ASSERT_NE(fonts, nullptr);
-    for (const char* name : {"dejavu_sans", "dejavu_sans_bold", "dejavu_mono"}) {
+    for (const char* name : {"dejavu_sans", "dejavu_sans_bold", "dejavu_mono", "Otari-Bold_menu"}) {
         SCOPED_TRACE(name);
         fonts->loadFont(name);
         const tFont* font = fonts->findFont(name);
@@ -247,6 +247,8 @@ TEST_F(SampleData, RouteGraphFontsAndGlyphSheetsLoad)
         if (std::strcmp(name, "dejavu_mono") == 0) {
             EXPECT_FLOAT_EQ(font->find('1')->advanceX, font->find('8')->advanceX);
         }
+        // The castle menu's line is 60 units, the others' one.
+        EXPECT_FLOAT_EQ(font->find('A')->sizeY, std::strcmp(name, "Otari-Bold_menu") == 0 ? 60.0f : 1.0f);
         cFileTexture sheet(("textures/font/" + std::string(name) + ".tga").c_str());
         sheet.preload();
         EXPECT_EQ(sheet.getWidth(), 512);
