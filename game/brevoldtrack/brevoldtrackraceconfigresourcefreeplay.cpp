@@ -143,6 +143,13 @@ void cBrevoldTrackRaceConfigResourceFreePlay::writeLoopEnvironment(IScriptEnviro
     if (loop->hasParameter("laps")) writeInt(loop, "laps", laps);
     if (loop->hasParameter("runOutScoreDecreasePercentage"))
         writeFloat(loop, "runOutScoreDecreasePercentage", reader->getFloat("runOutScoreDecreasePercentage", 1.0f));
+    // The timed races' limits from the race file: left at 0, a free time
+    // trial or time window would take the wheel away at the start.
+    for (const char* key : {"maxLapTimeLimit", "timeWindowTime", "timeWindowTimeDecreaseFactor",
+                            "neverGiveUpMaxDistanceFromFirst"})
+        readFloatField(reader, loop, key);
+    for (const char* key : {"timeDecreasePercentage", "timeWindowLapsToWin", "neverGiveUpLapsToWin"})
+        readIntField(reader, loop, key);
     // A zero in a row leaves that field as it was.
     for (uint8_t row = 0; row < NUM_DISTANCE_MODIFY; ++row) {
         const tDistanceModify& m = distanceModify[row];

@@ -324,6 +324,7 @@ TEST_F(RaceConfigResource, FreePlayTakesTheSetUpsValues)
     EXPECT_EQ(fieldOf<int32_t>(loop, "laps"), 5);
     EXPECT_FLOAT_EQ(fieldOf<float>(loop, "initialScore"), 9999.0f);
     EXPECT_FLOAT_EQ(fieldOf<float>(loop, "runOutScoreDecreasePercentage"), 2.5f);
+    EXPECT_FLOAT_EQ(fieldOf<float>(loop, "maxLapTimeLimit"), 60.0f); // the timed races' limit from the file
     EXPECT_EQ(fieldOf<uint32_t>(loop, "aiDistanceModifyStepSize0"), 6u);
     EXPECT_EQ(fieldOf<uint32_t>(loop, "aiDistanceModifyDistanceByStep0"), 8u);
     EXPECT_FLOAT_EQ(fieldOf<float>(loop, "aiDistanceModifyStepSizeMultiplier0"), 1.25f);
