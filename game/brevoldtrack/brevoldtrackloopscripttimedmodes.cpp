@@ -149,6 +149,9 @@ void cBrevoldTrackLoopScriptTimeTrial::stepGameMode(IScriptEnvironment* environm
         if (lapTime[i] > lapTimeLimit[i]) {
             car.setI("haveControl", 0);
             lapTime[i] = lapTimeLimit[i];
+            if (i == 0)
+                KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptTimeTrial::stepGameMode",
+                     "Time trial: the lap time of %.2f s is over", double(lapTimeLimit[i]));
         }
     }
     setHudClock(m->hudScriptEnvironment, false, lapTimeLimit[0] - lapTime[0]);

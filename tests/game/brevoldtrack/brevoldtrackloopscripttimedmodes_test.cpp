@@ -172,6 +172,8 @@ TEST_F(BrevoldTrackTimedModes, TimeTrialLimitsShrinkPerLapAndRunOut)
     EXPECT_EQ(cars[0].haveControl, 0);
     EXPECT_FLOAT_EQ(trial->getLapTime(0), 48.0f);
     EXPECT_STREQ(hudText("raceTime"), "00:00:00");
+    step(10);
+    EXPECT_EQ(log->count("Time trial: the lap time of 48.00 s is over"), 1u); // said once
 }
 
 TEST_F(BrevoldTrackTimedModes, NeverGiveUpPushesTheCarsBehind)
