@@ -228,6 +228,22 @@ TEST_F(BrevoldTrackTimedModes, MarathonGoesOnForTheLeaderAndEndsForTheOthers)
     step();
     EXPECT_EQ(cars[0].haveControl, 0);
     EXPECT_EQ(race->quitRace, 1);
+
+    // Without a marathon window the leader is asked by the pause window, and
+    // the race is not left paused behind nothing.
+    m->gameWindowScriptEnvironment = nullptr;
+    script->restartGameMode(environment);
+    pause.setRequest(0);
+    race->quitRace = 0;
+    cars[0].haveControl = 1;
+    cars[0].playerPos = 1;
+    cars[0].laps = 1;
+    step();
+    cars[0].laps = 2;
+    step();
+    EXPECT_EQ(race->doPause, 1);
+    EXPECT_EQ(pause.getRequest(), 0);
+    EXPECT_EQ(race->quitRace, 0);
     race->pauseNode = nullptr;
     delete window;
 }
