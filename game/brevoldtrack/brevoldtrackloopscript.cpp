@@ -7,6 +7,7 @@
 
 #include "base/config/lockit.h"
 #include "base/scene/cameracontainer.h"
+#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackcountdown.h"
 #include "game/brevoldtrack/brevoldtrackcutscenescript.h"
 #include "game/brevoldtrack/brevoldtrackfields.h"
@@ -325,6 +326,20 @@ void cBrevoldTrackLoopScript::handleResumeRequest(IScriptEnvironment* environmen
     }
     clearPlayerKeys(environment);
     race->doUnPause = 0;
+}
+
+void cBrevoldTrackLoopScript::clearPlayerKeys(IScriptEnvironment* environment)
+{
+    cBrevoldTrackLoopScriptStruct* race = getRaceState(environment);
+    auto* player = race ? static_cast<cBrevoldTrackCarControlScriptNativeStruct::tStruct*>(
+                              race->carControlScriptNativeStructs[0])
+                        : nullptr;
+    if (!player) return;
+    for (float* key : {&player->keyAccelerate, &player->keyBreak, &player->keyLeft, &player->keyRight,
+                       &player->keyReset, &player->keyUpShift, &player->keyDownShift, &player->keyHandbrake,
+                       &player->keyAiControl, &player->keyNitroControl, &player->keyLookBehind,
+                       &player->keyChangeCamera, &player->keyHorn, &player->keySpeedMatch})
+        *key = 0.0f;
 }
 
 IAnimatedCamera* cBrevoldTrackLoopScript::findIntroCamera()

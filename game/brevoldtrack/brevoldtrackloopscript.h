@@ -148,7 +148,8 @@ protected:
     virtual void hideKnockedOutCars(IScriptEnvironment* environment);
     virtual void resetAiDistances(IScriptEnvironment*) {}
     virtual void updatePerfectLapAndNitroGauge(IScriptEnvironment*) {}
-    virtual void clearPlayerKeys(IScriptEnvironment*) {}
+    // The player's key fields, so no key pressed before a pause stays held.
+    virtual void clearPlayerKeys(IScriptEnvironment* environment);
     // The front-end screens' records (help, cut scene, name entry, summary,
     // leaderboard, LAN race, tutorial message box) are read here once they exist.
     virtual void stepFrontEndScreens(IScriptEnvironment* environment);

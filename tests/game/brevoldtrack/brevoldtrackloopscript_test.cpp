@@ -288,6 +288,11 @@ TEST_F(BrevoldTrackLoopScript, PauseAndResumeThroughTheWindow)
     step(1.0f);
     EXPECT_TRUE(calls.empty()); // a paused race does not step its mode
 
+    // Keys held when the pause came are let go on resume; the rest of the car stays.
+    cBrevoldTrackCarControlScriptNativeStruct::tStruct player{};
+    player.keyAccelerate = player.keyLeft = player.keySpeedMatch = 1.0f;
+    player.centreOfMassX = 2.0f;
+    race()->carControlScriptNativeStructs[0] = &player;
     onPauseWindowResume(environment);
     step();
     EXPECT_EQ(race()->paused, 0);
@@ -296,6 +301,9 @@ TEST_F(BrevoldTrackLoopScript, PauseAndResumeThroughTheWindow)
     EXPECT_EQ(readInt(window(race()->pauseWindowScriptComponent), "visible"), 0);
     EXPECT_EQ(readInt(hud.get(), "visible"), 1);
     EXPECT_EQ(input.getScope(0)->activeInputComponent, 3);
+    EXPECT_EQ(player.keyAccelerate + player.keyLeft + player.keySpeedMatch, 0.0f);
+    EXPECT_EQ(player.centreOfMassX, 2.0f);
+    race()->carControlScriptNativeStructs[0] = nullptr;
 }
 
 TEST_F(BrevoldTrackLoopScript, PauseWhileInitialisingOpensNoWindow)
