@@ -7,7 +7,9 @@
 
 #include "base/config/lockit.h"
 #include "base/scene/cameracontainer.h"
+#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackcountdown.h"
+#include "game/brevoldtrack/brevoldtrackcutscenescript.h"
 #include "game/brevoldtrack/brevoldtrackfields.h"
 #include "game/brevoldtrack/brevoldtrackloopscripttimedmodes.h"
 #include "game/brevoldtrack/brevoldtrackloopscripttutorial.h"
@@ -326,6 +328,20 @@ void cBrevoldTrackLoopScript::handleResumeRequest(IScriptEnvironment* environmen
     race->doUnPause = 0;
 }
 
+void cBrevoldTrackLoopScript::clearPlayerKeys(IScriptEnvironment* environment)
+{
+    cBrevoldTrackLoopScriptStruct* race = getRaceState(environment);
+    auto* player = race ? static_cast<cBrevoldTrackCarControlScriptNativeStruct::tStruct*>(
+                              race->carControlScriptNativeStructs[0])
+                        : nullptr;
+    if (!player) return;
+    for (float* key : {&player->keyAccelerate, &player->keyBreak, &player->keyLeft, &player->keyRight,
+                       &player->keyReset, &player->keyUpShift, &player->keyDownShift, &player->keyHandbrake,
+                       &player->keyAiControl, &player->keyNitroControl, &player->keyLookBehind,
+                       &player->keyChangeCamera, &player->keyHorn, &player->keySpeedMatch})
+        *key = 0.0f;
+}
+
 IAnimatedCamera* cBrevoldTrackLoopScript::findIntroCamera()
 {
     ICamera* camera = cameraContainer ? cameraContainer->getCameraByName("carcamera") : nullptr;
@@ -348,8 +364,22 @@ void cBrevoldTrackLoopScript::startIntroCamera(IScriptEnvironment* environment, 
     } else {
         switchToProfileCamera(environment);
         race->carCameraStarted = 2;
+        // The cut scene's end hid the HUD and no intro will bring it back:
+        // without it the race could not be paused.
+        if (race->hudEnvironment) setHudVisible(environment, 1);
     }
     race->showRaceTypeTimer = RACE_TYPE_BANNER_SECONDS;
+}
+
+void cBrevoldTrackLoopScript::stepIntroCameraFade(IScriptEnvironment* environment)
+{
+    cBrevoldTrackLoopScriptStruct* race = getRaceState(environment);
+    if (!race || !race->cutSceneData || !race->hudEnvironment) return;
+    const auto* cutScene = static_cast<const tBrevoldTrackCutSceneRecord*>(race->cutSceneData);
+    if (cBrevoldTrackCutSceneScript::flashStrength(cutScene) >= INTRO_HUD_FLASH) return;
+    if (getInt32(race->hudEnvironment, "visible") == 1) return;
+    setHudVisible(environment, 1);
+    if (IAnimatedCamera* introCamera = findIntroCamera()) introCamera->rewind();
 }
 
 void cBrevoldTrackLoopScript::stepIntroCamera(IScriptEnvironment* environment, cBrevoldTrackLoopScriptStruct* race)
@@ -386,6 +416,9 @@ void cBrevoldTrackLoopScript::showRaceTypeBanner(cBrevoldTrackLoopScriptStruct* 
     case 10: name = "TUTORIAL"; break;
     case 11: name = "SUDDEN DEATH"; break;
     default:
+        // The free drive and the timed races have no banner; only a type
+        // past the known ones is a fault.
+        if (raceType >= 0 && raceType < NUM_RACE_MODES) return;
         KASSERT(MODULE_GAME, method, raceType != NUM_RACE_MODES);
         KASSERT_FAILED(MODULE_GAME, method);
         return;

@@ -53,6 +53,8 @@ public:
     static constexpr uint32_t COLLISION_ARRAY_CAPACITY = 500;
     static constexpr float FADE_SECONDS = 2.0f;
     static constexpr float RACE_TYPE_BANNER_SECONDS = 8.0f;
+    // The cut scene's flash below which the HUD shows over the intro.
+    static constexpr float INTRO_HUD_FLASH = 0.8f;
     static constexpr uint32_t NO_HIDDEN_CAR = UINT32_MAX;
     // Reverb change per second, and the collision groups (bit g for group g)
     // whose shapes above the listener count as cover.
@@ -146,12 +148,14 @@ protected:
     virtual void hideKnockedOutCars(IScriptEnvironment* environment);
     virtual void resetAiDistances(IScriptEnvironment*) {}
     virtual void updatePerfectLapAndNitroGauge(IScriptEnvironment*) {}
-    virtual void clearPlayerKeys(IScriptEnvironment*) {}
+    // The player's key fields, so no key pressed before a pause stays held.
+    virtual void clearPlayerKeys(IScriptEnvironment* environment);
     // The front-end screens' records (help, cut scene, name entry, summary,
     // leaderboard, LAN race, tutorial message box) are read here once they exist.
     virtual void stepFrontEndScreens(IScriptEnvironment* environment);
     virtual void startCutScene(IScriptEnvironment* environment);
-    virtual void stepIntroCameraFade(IScriptEnvironment*) {}
+    // The HUD comes back over the intro once the cut scene's flash has faded.
+    virtual void stepIntroCameraFade(IScriptEnvironment* environment);
     virtual void endIntroCamera(IScriptEnvironment*) {}
     virtual void killMessageBoxScript(IScriptEnvironment* environment);
     void initMessageBoxScript(IScriptEnvironment* environment);

@@ -149,6 +149,9 @@ void cBrevoldTrackLoopScriptTimeTrial::stepGameMode(IScriptEnvironment* environm
         if (lapTime[i] > lapTimeLimit[i]) {
             car.setI("haveControl", 0);
             lapTime[i] = lapTimeLimit[i];
+            if (i == 0)
+                KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptTimeTrial::stepGameMode",
+                     "Time trial: the lap time of %.2f s is over", double(lapTimeLimit[i]));
         }
     }
     setHudClock(m->hudScriptEnvironment, false, lapTimeLimit[0] - lapTime[0]);
@@ -223,8 +226,14 @@ void cBrevoldTrackLoopScriptMarathon::stepGameMode(IScriptEnvironment* environme
             if (m->lastCarLaps[i] > 0 && i == 0) {
                 if (car.i("playerPos") == 1) {
                     // The leader may go on: the marathon window asks, the race waits.
-                    brevoldfields::setInt(static_cast<IScriptEnvironment*>(m->gameWindowScriptEnvironment), "visible", 1);
-                    if (race && race->pauseNode) race->pauseNode->setRequest(1);
+                    // Without that window the pause window asks instead (resume goes
+                    // on), so the race never waits on a question nobody shows.
+                    if (auto* window = static_cast<IScriptEnvironment*>(m->gameWindowScriptEnvironment)) {
+                        brevoldfields::setInt(window, "visible", 1);
+                        if (race && race->pauseNode) race->pauseNode->setRequest(1);
+                    } else if (race) {
+                        race->doPause = 1;
+                    }
                 } else {
                     car.setI("haveControl", 0);
                     if (KCHECK(MODULE_GAME, "cBrevoldTrackLoopScriptMarathon::stepGameMode", race != NULL))

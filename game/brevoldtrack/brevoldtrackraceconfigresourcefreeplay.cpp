@@ -16,6 +16,21 @@ namespace {
 
 const char* const LOAD_METHOD = "cBrevoldTrackRaceConfigResourceFreePlay::load";
 
+struct tTimedLimitKey {
+    const char* key;
+    bool isFloat;
+};
+
+const tTimedLimitKey timedLimitKeys[cBrevoldTrackRaceConfigResourceFreePlay::NUM_TIMED_LIMITS] = {
+    {"maxLapTimeLimit", true},
+    {"timeDecreasePercentage", false},
+    {"timeWindowTime", true},
+    {"timeWindowTimeDecreaseFactor", true},
+    {"timeWindowLapsToWin", false},
+    {"neverGiveUpMaxDistanceFromFirst", true},
+    {"neverGiveUpLapsToWin", false},
+};
+
 void writeRowInt(IScriptEnvironment* loop, const char* format, uint8_t row, int32_t value)
 {
     if (value == 0) return;
@@ -138,11 +153,32 @@ void cBrevoldTrackRaceConfigResourceFreePlay::load()
     releaseKernelObject(reader);
 }
 
+void cBrevoldTrackRaceConfigResourceFreePlay::readTimedLimits(cConfigReader* reader)
+{
+    if (!reader) return;
+    for (uint8_t k = 0; k < NUM_TIMED_LIMITS; ++k) {
+        const tTimedLimitKey& key = timedLimitKeys[k];
+        timedLimits[k] = key.isFloat ? reader->getFloat(key.key, 0.0f) : float(reader->getInt(key.key, 0));
+    }
+}
+
 void cBrevoldTrackRaceConfigResourceFreePlay::writeLoopEnvironment(IScriptEnvironment* loop, cConfigReader* reader)
 {
     if (loop->hasParameter("laps")) writeInt(loop, "laps", laps);
     if (loop->hasParameter("runOutScoreDecreasePercentage"))
         writeFloat(loop, "runOutScoreDecreasePercentage", reader->getFloat("runOutScoreDecreasePercentage", 1.0f));
+    // Left at 0, the limits of a free time trial or time window would take
+    // the wheel away at the start.
+    for (uint8_t k = 0; k < NUM_TIMED_LIMITS; ++k) {
+        const tTimedLimitKey& key = timedLimitKeys[k];
+        if (key.isFloat) {
+            writeFloat(loop, key.key, timedLimits[k]);
+            readFloatField(reader, loop, key.key);
+        } else {
+            writeInt(loop, key.key, int32_t(timedLimits[k]));
+            readIntField(reader, loop, key.key);
+        }
+    }
     // A zero in a row leaves that field as it was.
     for (uint8_t row = 0; row < NUM_DISTANCE_MODIFY; ++row) {
         const tDistanceModify& m = distanceModify[row];

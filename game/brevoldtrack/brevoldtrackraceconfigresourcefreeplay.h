@@ -5,9 +5,9 @@
 #include "implementation/kernel/countedarray.h"
 
 // Free-play and LAN races: the set-up hands the AI cars, distance tables,
-// laps and initial score over through the setters; the file given adds only
-// the level, AI display names, groups, cut-scene cameras, the run-out score
-// decrease and the material changes.
+// laps, initial score and the timed races' limits over; the file given adds
+// only the level, AI display names, groups, cut-scene cameras, the run-out
+// score decrease, its own timed limits and the material changes.
 class cBrevoldTrackRaceConfigResourceFreePlay : public IConfigResource {
 public:
     struct tAiCarEntry {
@@ -32,6 +32,8 @@ public:
         float maxDistance;
     };
     static constexpr uint8_t NUM_DISTANCE_MODIFY = 4;
+    // The timed races' limits: lap time, time window and never give up.
+    static constexpr uint8_t NUM_TIMED_LIMITS = 7;
 
     cBrevoldTrackRaceConfigResourceFreePlay() = default;
     ~cBrevoldTrackRaceConfigResourceFreePlay() override;
@@ -53,6 +55,9 @@ public:
     // Rows outside 0-3 are ignored.
     void setDistanceModify(uint8_t row, int32_t stepSize, int32_t distanceByStep, float stepSizeMultiplier,
                            float maxDistance);
+    // The timed races' limits from the free-play file; a race file that
+    // gives one of the keys keeps its own.
+    void readTimedLimits(cConfigReader* reader);
 
     const char* getFilename() const { return fileName; }
     uint8_t getNumAiCar() const { return uint8_t(aiCars.count); }
@@ -69,4 +74,5 @@ private:
     tCountedArray<tAiCarEntry, uint8_t> aiCars;
     cBrevoldTrackRaceConfigBases bases;
     tDistanceModify distanceModify[NUM_DISTANCE_MODIFY] = {};
+    float timedLimits[NUM_TIMED_LIMITS] = {};
 };

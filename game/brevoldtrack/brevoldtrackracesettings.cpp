@@ -252,6 +252,7 @@ void cBrevoldTrack::initFreePlayRaceConfigResource(const char* iniName)
     if (!KCHECK(MODULE_GAME, method, reader != NULL)) return;
     const tAiTuning tuning = readAiTuning(reader, difficulty, word);
     raceType = clampRaceType(getMenuInt("freePlayRaceType"));
+    resource->readTimedLimits(reader);
 
     const int32_t half = nAi / 2;
     for (uint8_t i = 0; i < nAi; ++i) {
@@ -307,6 +308,7 @@ void cBrevoldTrack::initLanGameRaceConfigResource(const char* iniName)
     const tAiTuning tuning = readAiTuning(reader, difficulty, word);
     readMultiNitroDecreaseFactors(reader);
     raceType = clampRaceType(getMenuInt("lobbyRaceType"));
+    resource->readTimedLimits(reader);
 
     if (user == 0) {
         const int32_t nAi = clampIndex(getMenuInt("lobbyAiNumber"), MAX_MENU_AI + 1, "Lobby AI count");

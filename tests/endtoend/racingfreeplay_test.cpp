@@ -115,3 +115,63 @@ TEST(RacingFreePlay, TheLapRaceTypesOfThePageStartAndEnd)
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
 }
+
+// The free drive and the timed races never end by themselves: each starts
+// with the menu's car and is left through the pause window's quit and its
+// question, back to the free-play page.
+TEST(RacingFreePlay, TheOtherRaceTypesOfThePageStartAndLeaveByThePauseWindow)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    replaceInFile(run.workFile("ini/unlock.ini"), "race0_Name=level_01_tutorial", "race0_Name=level_01_ai_sprint");
+    // The time trial's lap is cut short so its time runs out in the test.
+    replaceInFile(run.workFile("ini/freePlay.ini"), "maxLapTimeLimit = 60", "maxLapTimeLimit = 3");
+    run.start(display.environment(), {"-autousertest"});
+    ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
+    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
+    ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: main_freeplay")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: FreePlay")) << run.log();
+
+    constexpr int TIME_TRIAL = 4;
+    constexpr int FIRST_TYPE = 3, LAST_TYPE = 9;
+    for (int type = FIRST_TYPE; type <= LAST_TYPE; ++type) {
+        SCOPED_TRACE("race type " + std::to_string(type));
+        const size_t races = size_t(type - FIRST_TYPE + 1);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
+        ASSERT_TRUE(run.log().rfind("Active page point: raceType") > run.log().rfind("Active page point: aiDifficulty"));
+        // The page starts at type 0; each race after the first steps it on by one.
+        for (int stepped = type == FIRST_TYPE ? 1 : type; stepped <= type; ++stepped) {
+            const std::string value = "Value <freePlayRaceType> = " + std::to_string(stepped);
+            ASSERT_TRUE(pressUntil(display, run, "Right", value)) << run.log();
+        }
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: CarSelect")) << run.log();
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Return", "Event <EVENT_FADEOUT> finished", 20s)) << run.log();
+        ASSERT_TRUE(waitForCount(run, "Load finished: startRaceSeq", races, 60s)) << run.log();
+        const std::string started = "from the menu set up: race type " + std::to_string(type) + ", 2 cars";
+        ASSERT_TRUE(run.waitForLog(started, 10s)) << run.log();
+        EXPECT_EQ(occurrences(run.log(), started), 1u) << run.log();
+
+        // The time trial runs until its lap time is over (any key skips the cut scene).
+        if (type == TIME_TRIAL) {
+            ASSERT_TRUE(pressUntil(display, run, "Return", "Time trial: the lap time of 3.00 s is over", 60s))
+                << run.log();
+        }
+        // Escape skips the cut scene, then opens the pause window once the HUD is up.
+        ASSERT_TRUE(pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s)) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_restart")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_quit")) << run.log();
+        // The question starts on "no"; "yes" leaves the race.
+        ASSERT_TRUE(pressUntil(display, run, "Return", "Game window activeButton: no")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Left", "Game window activeButton: yes")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Return", "Load finished: returnAfterFreePlaySeq", 30s)) << run.log();
+        ASSERT_TRUE(waitForCount(run, "Load finished: returnAfterFreePlaySeq", races, 10s)) << run.log();
+        const std::string log = run.log();
+        ASSERT_NE(log.find("Active page: FreePlay", log.rfind("Load finished: startRaceSeq")), std::string::npos) << log;
+    }
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
+}

@@ -10,11 +10,13 @@
 #include "base/scene/cameracontainer.h"
 #include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackcountdown.h"
+#include "game/brevoldtrack/brevoldtrackcutscenescript.h"
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/brevoldtrackpause.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/racefakes.h"
 #include "implementation/render/ianimatedcamera.h"
+#include "implementation/render/drawdata.h"
 #include "implementation/sound/isound.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptcomponent.h"
@@ -286,6 +288,11 @@ TEST_F(BrevoldTrackLoopScript, PauseAndResumeThroughTheWindow)
     step(1.0f);
     EXPECT_TRUE(calls.empty()); // a paused race does not step its mode
 
+    // Keys held when the pause came are let go on resume; the rest of the car stays.
+    cBrevoldTrackCarControlScriptNativeStruct::tStruct player{};
+    player.keyAccelerate = player.keyLeft = player.keySpeedMatch = 1.0f;
+    player.centreOfMassX = 2.0f;
+    race()->carControlScriptNativeStructs[0] = &player;
     onPauseWindowResume(environment);
     step();
     EXPECT_EQ(race()->paused, 0);
@@ -294,6 +301,9 @@ TEST_F(BrevoldTrackLoopScript, PauseAndResumeThroughTheWindow)
     EXPECT_EQ(readInt(window(race()->pauseWindowScriptComponent), "visible"), 0);
     EXPECT_EQ(readInt(hud.get(), "visible"), 1);
     EXPECT_EQ(input.getScope(0)->activeInputComponent, 3);
+    EXPECT_EQ(player.keyAccelerate + player.keyLeft + player.keySpeedMatch, 0.0f);
+    EXPECT_EQ(player.centreOfMassX, 2.0f);
+    race()->carControlScriptNativeStructs[0] = nullptr;
 }
 
 TEST_F(BrevoldTrackLoopScript, PauseWhileInitialisingOpensNoWindow)
@@ -391,10 +401,29 @@ TEST_F(BrevoldTrackLoopScript, FreeDriveNeverEndsByItself)
     EXPECT_EQ(state->quitRace, 0);
     EXPECT_EQ(state->cutSceneStarted, 2);
     EXPECT_EQ(state->carCameraStarted, 2);
-    // The banner names no free drive: the unsupported case is logged while it would show.
-    EXPECT_TRUE(log->contains("ASSERT FAILED"));
+    // The banner names no free drive, and that is no fault.
+    EXPECT_FALSE(log->contains("ASSERT FAILED")) << log->all();
     plain->exit(env);
     plain->destroyEnvironment(env);
+}
+
+// A race with a cut scene and no intro camera: the HUD the cut scene's end
+// hid comes back, so Escape can pause the race.
+TEST_F(BrevoldTrackLoopScript, AfterTheCutSceneWithoutAnIntroTheHudReturnsAndThePauseOpens)
+{
+    tBrevoldTrackCutSceneRecord cutScene{};
+    race()->cutSceneData = &cutScene;
+    race()->cutSceneStarted = 1;
+    hud->setInt32("visible", 1);
+    step(); // the cut scene has ended and hid the HUD; there is no "carcamera"
+    EXPECT_EQ(race()->cutSceneStarted, 2);
+    EXPECT_EQ(race()->carCameraStarted, 2);
+    EXPECT_EQ(readInt(hud.get(), "visible"), 1);
+    race()->doPause = 1;
+    step();
+    EXPECT_EQ(readInt(window(race()->pauseWindowScriptComponent), "visible"), 1);
+    EXPECT_EQ(pause.getRequest(), 1);
+    race()->cutSceneData = nullptr;
 }
 
 TEST_F(BrevoldTrackLoopScript, BannerNamesTheRaceType)
@@ -411,6 +440,15 @@ TEST_F(BrevoldTrackLoopScript, BannerNamesTheRaceType)
         step(0.1f);
         EXPECT_EQ(std::string(static_cast<const char*>(hud->getParameter("infoText"))), row.text);
     }
+    // The free drive and the timed races show no banner and are no fault.
+    hud->setText("infoText", "");
+    for (int32_t raceMode = 3; raceMode <= 9; ++raceMode) {
+        race()->raceMode = raceMode;
+        race()->showRaceTypeTimer = 1.0f;
+        step(0.1f);
+    }
+    EXPECT_EQ(std::string(static_cast<const char*>(hud->getParameter("infoText"))), "");
+    EXPECT_FALSE(log->contains("ASSERT"));
     race()->raceMode = 12;
     race()->showRaceTypeTimer = 1.0f;
     step(0.1f);
@@ -564,6 +602,24 @@ TEST_F(BrevoldTrackLoopScript, IntroCameraPlaysOnceThenHandsOver)
     step(0.1f);
     EXPECT_EQ(race()->carCameraStarted, 1);
     EXPECT_EQ(input.getScope(0)->activeInputComponent, 3); // the player drives while it plays
+
+    // After a cut scene the HUD comes back once its flash has faded, and
+    // the intro starts over under it.
+    tDrawParameters flash{};
+    tBrevoldTrackCutSceneRecord cutScene{};
+    cutScene.planeNearData = &flash;
+    race()->cutSceneData = &cutScene;
+    hud->setInt32("visible", 0);
+    flash.visibility = 1.0f;
+    step(0.1f);
+    EXPECT_EQ(readInt(hud.get(), "visible"), 0);
+    flash.visibility = 0.5f;
+    step(0.1f);
+    EXPECT_EQ(readInt(hud.get(), "visible"), 1);
+    EXPECT_EQ(intro.rewinds, 2);
+    step(0.1f);
+    EXPECT_EQ(intro.rewinds, 2);
+    race()->cutSceneData = nullptr;
 
     race()->doPause = 1; // no pause during the intro
     intro.finished = true;

@@ -172,6 +172,8 @@ TEST_F(BrevoldTrackTimedModes, TimeTrialLimitsShrinkPerLapAndRunOut)
     EXPECT_EQ(cars[0].haveControl, 0);
     EXPECT_FLOAT_EQ(trial->getLapTime(0), 48.0f);
     EXPECT_STREQ(hudText("raceTime"), "00:00:00");
+    step(10);
+    EXPECT_EQ(log->count("Time trial: the lap time of 48.00 s is over"), 1u); // said once
 }
 
 TEST_F(BrevoldTrackTimedModes, NeverGiveUpPushesTheCarsBehind)
@@ -226,6 +228,22 @@ TEST_F(BrevoldTrackTimedModes, MarathonGoesOnForTheLeaderAndEndsForTheOthers)
     step();
     EXPECT_EQ(cars[0].haveControl, 0);
     EXPECT_EQ(race->quitRace, 1);
+
+    // Without a marathon window the leader is asked by the pause window, and
+    // the race is not left paused behind nothing.
+    m->gameWindowScriptEnvironment = nullptr;
+    script->restartGameMode(environment);
+    pause.setRequest(0);
+    race->quitRace = 0;
+    cars[0].haveControl = 1;
+    cars[0].playerPos = 1;
+    cars[0].laps = 1;
+    step();
+    cars[0].laps = 2;
+    step();
+    EXPECT_EQ(race->doPause, 1);
+    EXPECT_EQ(pause.getRequest(), 0);
+    EXPECT_EQ(race->quitRace, 0);
     race->pauseNode = nullptr;
     delete window;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/baseinit.h"
+#include "base/config/configreader.h"
 #include "base/resource/materialmanager.h"
 #include "game/brevoldtrack/brevoldtrackraceconfig.h"
 #include "game/brevoldtrack/brevoldtrackraceconfigresource.h"
@@ -331,5 +332,33 @@ TEST_F(RaceConfigResource, FreePlayTakesTheSetUpsValues)
     EXPECT_EQ(fieldOf<uint32_t>(loop, "aiDistanceModifyStepSize3"), 2u);
     EXPECT_FLOAT_EQ(fieldOf<float>(loop, "aiDistanceModifyMaxDistance3"), 99.0f);
     EXPECT_EQ(fieldOf<int32_t>(loop, "environmentLoaded"), 1);
+    EXPECT_FALSE(log->contains("ASSERT"));
+}
+
+// The timed races' limits come from the free-play file unless the race file
+// gives its own; without them a free time trial would stop at the start.
+TEST_F(RaceConfigResource, FreePlayTimedLimitsComeFromTheFreePlayFileOrTheRaceFile)
+{
+    cTempFolder folder;
+    auto* freePlayFile = createKernelObject<cConfigReader>(ClassID::CONFIG_READER);
+    ASSERT_NE(freePlayFile, nullptr);
+    freePlayFile->load((sourceDir() + "/data/ini/freePlay.ini").c_str(), false);
+    struct tCase {
+        const char* raceFile;
+        float limit;
+    } cases[] = {
+        {"[race]\nlevel=level_01\n", 60.0f},
+        {"[race]\nlevel=level_01\nmaxLapTimeLimit=45\n", 45.0f},
+    };
+    for (const tCase& c : cases) {
+        cBrevoldTrackRaceConfigResourceFreePlay resource;
+        resource.setFilename(folder.write("race.ini", c.raceFile).c_str());
+        resource.setBase(&config);
+        resource.readTimedLimits(freePlayFile);
+        resource.addBaseNamed("loopScriptEnvironment", &loop);
+        resource.load();
+        EXPECT_FLOAT_EQ(fieldOf<float>(loop, "maxLapTimeLimit"), c.limit) << c.raceFile;
+    }
+    releaseKernelObject(freePlayFile);
     EXPECT_FALSE(log->contains("ASSERT"));
 }
