@@ -20,6 +20,10 @@ constexpr double KERB = 1.0;  // inside the road's edge, on bends only
 constexpr double VERGE = 4.0; // grass strip between road and barrier
 constexpr double BARRIER_THICKNESS = 0.6;
 constexpr double BARRIER_HEIGHT = 1.0;
+// The barriers' collision model stands higher than the blocks one sees, so
+// that a car thrown against them at speed is kept on the track instead of
+// climbing over them into the fields.
+constexpr double BARRIER_COLLISION_HEIGHT = 3.0;
 constexpr double KERB_CURVATURE = 1.0 / 45.0;
 // The inner barrier folds over itself on a bend tighter than its offset.
 constexpr double MIN_RADIUS = HALF_ROAD + VERGE + BARRIER_THICKNESS + 1.0;
@@ -29,9 +33,9 @@ constexpr uint32_t N_CHECKPOINT = 4;
 // The centre line in driving order, (a, b) in metres, from the start line;
 // a point stands at x = b, z = -a, so the start straight runs along +x, the
 // way an unrotated car faces.
-const double CONTROL[][2] = {{0, -20},   {0, 20},   {0, 55},   {10, 84},  {35, 98},  {62, 96},  {80, 80},
-                             {85, 58},   {87, 40},  {98, 27},  {107, 11}, {105, -8}, {96, -22}, {93, -42},
-                             {100, -62}, {92, -86}, {66, -98}, {36, -96}, {16, -84}, {4, -64},  {0, -45}};
+const double CONTROL[][2] = {{0, -20},  {0, 20},   {0, 55},   {10, 84},  {35, 98},  {62, 96},  {80, 80},
+                             {86, 58},  {94, 36},  {101, 14}, {102, -8}, {98, -28}, {97, -48}, {97, -68},
+                             {88, -86}, {66, -98}, {36, -96}, {16, -84}, {4, -64},  {0, -45}};
 constexpr size_t N_CONTROL = sizeof(CONTROL) / sizeof(CONTROL[0]);
 
 struct tSample {
@@ -116,10 +120,11 @@ void facingQuad(cMesh& mesh, const std::string& material, tVec3 a, tVec3 b, tVec
 
 // One barrier block between two samples on one side (+1 right, -1 left):
 // the face towards the track, the top and the outer face.
-void barrier(cMesh& mesh, const std::string& material, const tSample& a, const tSample& b, double sign)
+void barrier(cMesh& mesh, const std::string& material, const tSample& a, const tSample& b, double sign,
+             double height)
 {
     const double inner = sign * (HALF_ROAD + VERGE), outer = sign * (HALF_ROAD + VERGE + BARRIER_THICKNESS);
-    const tVec3 top{0.0, BARRIER_HEIGHT, 0.0}, low{0.0, -0.2, 0.0};
+    const tVec3 top{0.0, height, 0.0}, low{0.0, -0.2, 0.0};
     const tVec3 ai = a.position + a.side * inner, bi = b.position + b.side * inner;
     const tVec3 ao = a.position + a.side * outer, bo = b.position + b.side * outer;
     const tVec3 towardsTrack = a.side * -sign;
@@ -254,8 +259,8 @@ bool generateTrack(cOutput& out)
             const double from = sign * HALF_ROAD, to = sign * (HALF_ROAD + VERGE);
             strip(verge, m + "verge", a, b, sign < 0 ? to : from, sign < 0 ? from : to, 0.0);
             strip(collVerge, m + "coll_verge", a, b, sign < 0 ? to : from, sign < 0 ? from : to, 0.0);
-            barrier(barriers, m + "barrier", a, b, sign);
-            barrier(collBarrier, m + "coll_barrier", a, b, sign);
+            barrier(barriers, m + "barrier", a, b, sign, BARRIER_HEIGHT);
+            barrier(collBarrier, m + "coll_barrier", a, b, sign, BARRIER_COLLISION_HEIGHT);
         }
         minX = std::min(minX, a.position.x), maxX = std::max(maxX, a.position.x);
         minZ = std::min(minZ, a.position.z), maxZ = std::max(maxZ, a.position.z);
