@@ -120,8 +120,7 @@ void facingQuad(cMesh& mesh, const std::string& material, tVec3 a, tVec3 b, tVec
 
 // One barrier block between two samples on one side (+1 right, -1 left):
 // the face towards the track, the top and the outer face.
-void barrier(cMesh& mesh, const std::string& material, const tSample& a, const tSample& b, double sign,
-             double height)
+void barrier(cMesh& mesh, const std::string& material, const tSample& a, const tSample& b, double sign, double height)
 {
     const double inner = sign * (HALF_ROAD + VERGE), outer = sign * (HALF_ROAD + VERGE + BARRIER_THICKNESS);
     const tVec3 top{0.0, height, 0.0}, low{0.0, -0.2, 0.0};
