@@ -33,9 +33,9 @@ constexpr uint32_t N_CHECKPOINT = 4;
 // The centre line in driving order, (a, b) in metres, from the start line;
 // a point stands at x = b, z = -a, so the start straight runs along +x, the
 // way an unrotated car faces.
-const double CONTROL[][2] = {{0, -20},  {0, 20},   {0, 55},   {10, 84},  {35, 98},  {62, 96},  {80, 80},
-                             {86, 58},  {94, 36},  {101, 14}, {102, -8}, {98, -28}, {97, -48}, {97, -68},
-                             {88, -86}, {66, -98}, {36, -96}, {16, -84}, {4, -64},  {0, -45}};
+const double CONTROL[][2] = {{0, -20},   {0, 20},   {0, 55},   {10, 84},  {35, 98},  {62, 96},  {80, 80},
+                             {85, 58},   {87, 40},  {98, 27},  {107, 11}, {105, -8}, {96, -22}, {93, -42},
+                             {100, -62}, {92, -86}, {66, -98}, {36, -96}, {16, -84}, {4, -64},  {0, -45}};
 constexpr size_t N_CONTROL = sizeof(CONTROL) / sizeof(CONTROL[0]);
 
 struct tSample {

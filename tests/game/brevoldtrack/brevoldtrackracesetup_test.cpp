@@ -343,8 +343,8 @@ TEST_F(BrevoldTrackRaceSetup, SecondSampleTrackTakesAFullFieldOfThreeCarModels)
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->getLoadState(), cLevel::LOADED);
     ASSERT_NE(game->getGps(), nullptr);
-    // The ring of route points along the 507 m centre line, cut short at each bend.
-    EXPECT_NEAR(game->getGps()->trackLength, 505.0f, 8.0f);
+    // The ring of route points along the 518 m centre line, cut short at each bend.
+    EXPECT_NEAR(game->getGps()->trackLength, 515.0f, 8.0f);
     EXPECT_EQ(game->getHitThePolesGroupIndex(), 1);
 
     ASSERT_EQ(game->getNCars(), 5);
