@@ -20,6 +20,10 @@ constexpr double KERB = 1.0;  // inside the road's edge, on bends only
 constexpr double VERGE = 4.0; // grass strip between road and barrier
 constexpr double BARRIER_THICKNESS = 0.6;
 constexpr double BARRIER_HEIGHT = 1.0;
+// The barriers' collision model stands higher than the blocks one sees, so
+// that a car thrown against them at speed is kept on the track instead of
+// climbing over them into the fields.
+constexpr double BARRIER_COLLISION_HEIGHT = 3.0;
 constexpr double KERB_CURVATURE = 1.0 / 45.0;
 // The inner barrier folds over itself on a bend tighter than its offset.
 constexpr double MIN_RADIUS = HALF_ROAD + VERGE + BARRIER_THICKNESS + 1.0;
@@ -116,10 +120,10 @@ void facingQuad(cMesh& mesh, const std::string& material, tVec3 a, tVec3 b, tVec
 
 // One barrier block between two samples on one side (+1 right, -1 left):
 // the face towards the track, the top and the outer face.
-void barrier(cMesh& mesh, const std::string& material, const tSample& a, const tSample& b, double sign)
+void barrier(cMesh& mesh, const std::string& material, const tSample& a, const tSample& b, double sign, double height)
 {
     const double inner = sign * (HALF_ROAD + VERGE), outer = sign * (HALF_ROAD + VERGE + BARRIER_THICKNESS);
-    const tVec3 top{0.0, BARRIER_HEIGHT, 0.0}, low{0.0, -0.2, 0.0};
+    const tVec3 top{0.0, height, 0.0}, low{0.0, -0.2, 0.0};
     const tVec3 ai = a.position + a.side * inner, bi = b.position + b.side * inner;
     const tVec3 ao = a.position + a.side * outer, bo = b.position + b.side * outer;
     const tVec3 towardsTrack = a.side * -sign;
@@ -254,8 +258,8 @@ bool generateTrack(cOutput& out)
             const double from = sign * HALF_ROAD, to = sign * (HALF_ROAD + VERGE);
             strip(verge, m + "verge", a, b, sign < 0 ? to : from, sign < 0 ? from : to, 0.0);
             strip(collVerge, m + "coll_verge", a, b, sign < 0 ? to : from, sign < 0 ? from : to, 0.0);
-            barrier(barriers, m + "barrier", a, b, sign);
-            barrier(collBarrier, m + "coll_barrier", a, b, sign);
+            barrier(barriers, m + "barrier", a, b, sign, BARRIER_HEIGHT);
+            barrier(collBarrier, m + "coll_barrier", a, b, sign, BARRIER_COLLISION_HEIGHT);
         }
         minX = std::min(minX, a.position.x), maxX = std::max(maxX, a.position.x);
         minZ = std::min(minZ, a.position.z), maxZ = std::max(maxZ, a.position.z);

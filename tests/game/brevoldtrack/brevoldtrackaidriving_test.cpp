@@ -82,7 +82,8 @@ protected:
 } // namespace
 
 // Every sample car, under the AI, drives three laps of each sample track to
-// the flag: nobody crawls, stands or keeps being put back on the route.
+// the flag: nobody crawls, stands or touches a wall hard enough to be put
+// back on the route.
 TEST_F(BrevoldTrackAiDriving, EveryCarFinishesThreeLapsOfEveryTrack)
 {
     const struct {
@@ -104,7 +105,7 @@ TEST_F(BrevoldTrackAiDriving, EveryCarFinishesThreeLapsOfEveryTrack)
             EXPECT_GE(r.laps, i == 0 ? 4 : 3); // the start line, then the laps
             EXPECT_GT(r.slowestLapSeconds, 0.0f);
             EXPECT_LT(r.slowestLapSeconds, 45.0f);
-            EXPECT_LE(r.resets, 2); // a brush with a wall now and then, no more
+            EXPECT_EQ(r.resets, 0);
             // A car held against a wall is put back on the route after a second.
             EXPECT_LE(r.maxStandingSeconds, 2.5f);
         }
