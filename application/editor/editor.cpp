@@ -7,15 +7,15 @@
 
 #include "application/editor/editorcamera.h"
 #include "application/editor/editorscript.h"
+#include "base/actionqueue.h"
+#include "base/config/xmlprocessor.h"
 #include "base/level/level.h"
 #include "base/resource/materialmanager.h"
 #include "base/resource/shadermanager.h"
 #include "base/scene/selectionlist.h"
-#include "base/actionqueue.h"
-#include "base/config/xmlprocessor.h"
 #include "implementation/base/icursor.h"
-#include "implementation/base/iloddata.h"
 #include "implementation/base/ilevelloader.h"
+#include "implementation/base/iloddata.h"
 #include "implementation/base/imaterial.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/itransform.h"
@@ -36,6 +36,7 @@
 #include "kernel/win32/filedialog.h"
 #include "kernel/win32/filemanager.h"
 #include "script/nativestructcontainer.h"
+#include "script/scriptcomponentmaker.h"
 #include "script/scriptsystem.h"
 #include "window/perspective.h"
 
@@ -368,18 +369,9 @@ void cEditor::createEditorScript()
 {
     static const char* method = "cEditor::createEditorScript";
     KASSERT(MODULE_APPLICATION, method, editorScriptComponent == NULL);
-    auto* scripts = kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
-    IScriptResource* resource = scripts ? scripts->getScriptResource(cEditorScript::NAME) : nullptr;
-    auto* component = resource ? createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT) : nullptr;
-    if (!component) {
-        KLOG_ERR(MODULE_APPLICATION, method, "Cannot make the editor's script component");
-        return;
-    }
-    component->setResource(resource);
-    if (cDependencyGraph* g = graph()) {
-        component->insert(g, 1);
-        if (auto* timer = kernelService<IDependencyNode>(ClassID::KERNEL_TIMER_NODE)) g->addLink(timer, component, 1, 0);
-    }
+    IScriptComponent* component = makeRegisteredScriptComponent(cEditorScript::NAME, method);
+    if (!component) return;
+    insertScriptComponent(component, graph(), kernelService<IDependencyNode>(ClassID::KERNEL_TIMER_NODE));
     editorScriptComponent = component;
 }
 

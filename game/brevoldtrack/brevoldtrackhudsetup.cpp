@@ -16,6 +16,7 @@
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
+#include "script/scriptcomponentmaker.h"
 
 namespace {
 
@@ -26,28 +27,19 @@ constexpr float SUMMARY_POINTS_PER_RACE_SECOND = 100.0f;
 template <typename tResource>
 IScriptComponent* makeScreen(cDependencyGraph* graph, IDependencyNode* timer, const char* name)
 {
-    auto* component = createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
-    if (!component) return nullptr;
-    component->setName(name);
-    component->setResource(new tResource());
-    if (graph) {
-        if (timer) graph->addLink(timer, component, 1, 0);
-        component->insert(graph, 1);
-    }
+    IScriptComponent* component = makeScriptComponent(new tResource(), name, "cBrevoldTrack::initHud");
+    insertScriptComponent(component, graph, timer);
     return component;
 }
 
 void killScreen(IScriptComponent*& component, cDependencyGraph* graph, IDependencyNode* timer)
 {
     if (!component) return;
-    IScriptResource* resource = component->getResource();
     if (graph) {
         if (timer) graph->removeLink(timer, component);
         component->remove(graph);
     }
-    releaseKernelObject(component);
-    releaseKernelObject(resource);
-    component = nullptr;
+    releaseOwnedScriptComponent(component);
 }
 
 } // namespace

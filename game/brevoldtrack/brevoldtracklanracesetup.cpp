@@ -24,6 +24,7 @@
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
 #include "network/gameserver.h"
+#include "script/scriptcomponentmaker.h"
 
 // What a player sees happen in the race goes to the trigger log, which the
 // game shows on its console.
@@ -165,13 +166,8 @@ void cBrevoldTrack::initLanGameScript()
     // The race settings were read before the race state existed: a race
     // without AI cars (which read them again) takes its laps now.
     if (raceConfigResource && raceConfig && raceConfig->getNumAiOpponent() == 0) raceConfigResource->load();
-    auto* resource = new cBrevoldTrackLanGameScriptResource();
-    auto* component = createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
-    if (!KCHECK(MODULE_GAME, method, component != NULL)) {
-        delete resource;
-        return;
-    }
-    component->setResource(resource);
+    IScriptComponent* component = makeScriptComponent(new cBrevoldTrackLanGameScriptResource(), nullptr, method);
+    if (!component) return;
     lanGameScriptComponent = component;
     IScriptEnvironment* environment = component->getEnvironment();
     tBrevoldTrackLanGameRecord* s = cBrevoldTrackLanGameScript::getRecord(environment);

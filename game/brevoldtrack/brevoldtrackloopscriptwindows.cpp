@@ -23,6 +23,7 @@
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
+#include "script/scriptcomponentmaker.h"
 
 namespace {
 
@@ -115,15 +116,12 @@ void cBrevoldTrackLoopScript::initGameWindows(IScriptEnvironment* environment)
     for (const tWindowRow& row : windowRows) {
         IScriptComponent*& slot = race->*row.field;
         if (slot) continue;
-        auto* component = createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
-        if (!KCHECK(MODULE_GAME, method, component != NULL)) continue;
-        component->setResource(new cBrevoldTrackGameWindowScriptResource());
+        IScriptComponent* component = makeScriptComponent(new cBrevoldTrackGameWindowScriptResource(), nullptr, method);
+        if (!component) continue;
         cBrevoldTrackGameWindowScriptNativeStruct* window =
             cBrevoldTrackGameWindowScript::getRecord(component->getEnvironment());
         if (!window) {
-            IScriptResource* resource = component->getResource();
-            releaseKernelObject(component);
-            releaseKernelObject(resource);
+            releaseOwnedScriptComponent(component);
             continue;
         }
         window->cursor = race->cursor;
@@ -167,10 +165,9 @@ void cBrevoldTrackLoopScript::initMessageBoxScript(IScriptEnvironment* environme
     cBrevoldTrackLoopScriptStruct* stmp = getRaceState(environment);
     tBrevoldTrackLoopScriptTutorialRecord* tutorial = tutorialRecord(environment);
     if (!stmp || !KCHECK(MODULE_GAME, method, tutorial != NULL)) return;
-    auto* component = createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
-    if (!KCHECK(MODULE_GAME, method, component != NULL)) return;
-    component->setName("messageBoxScriptComponent");
-    component->setResource(new cBrevoldTrackMessageBoxScriptResource());
+    IScriptComponent* component =
+        makeScriptComponent(new cBrevoldTrackMessageBoxScriptResource(), "messageBoxScriptComponent", method);
+    if (!component) return;
     if (auto* box = cBrevoldTrackMessageBoxScript::getRecord(component->getEnvironment())) {
         KASSERT(MODULE_GAME, method, stmp->hudEnvironment != NULL);
         cBrevoldTrackHudScriptNativeStruct* hud = cBrevoldTrackHudScript::getRecord(stmp->hudEnvironment);

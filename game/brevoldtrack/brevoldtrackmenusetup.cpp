@@ -6,18 +6,18 @@
 #include "base/config/options.h"
 #include "base/resource/materialmanager.h"
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtracklobby.h"
 #include "game/brevoldtrack/brevoldtrackcampaignresult.h"
 #include "game/brevoldtrack/brevoldtrackcountdown.h"
+#include "game/brevoldtrack/brevoldtracklobby.h"
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/brevoldtrackloopscriptlapmodes.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackpause.h"
-#include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
 #include "game/brevoldtrack/brevoldtrackmenuscript.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackmenuupdaterscript.h"
+#include "game/brevoldtrack/brevoldtrackpause.h"
 #include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
+#include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -27,6 +27,7 @@
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
+#include "script/scriptcomponentmaker.h"
 
 namespace {
 
@@ -70,10 +71,9 @@ void cBrevoldTrack::initMenuScript()
 {
     static const char* method = "cBrevoldTrack::initMenuScript";
     if (menuScriptComponent) return;
-    auto* component = createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
-    if (!KCHECK(MODULE_GAME, method, component != NULL)) return;
-    component->setName("menuScriptComponent");
-    component->setResource(new cBrevoldTrackMenuScriptResource());
+    IScriptComponent* component =
+        makeScriptComponent(new cBrevoldTrackMenuScriptResource(), "menuScriptComponent", method);
+    if (!component) return;
     IScriptEnvironment* environment = component->getEnvironment();
     // The menu's own camera glides between the menu level's cameras and draws the view's target.
     if (!menuCamera) {

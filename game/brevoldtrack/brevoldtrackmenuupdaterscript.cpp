@@ -13,6 +13,7 @@
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
+#include "script/scriptcomponentmaker.h"
 
 namespace {
 
@@ -105,19 +106,15 @@ IScriptComponent* createMenuUpdaterComponent(IScriptComponent* menuComponent, cD
     IScriptResource* menuResource = menuComponent ? menuComponent->getResource() : nullptr;
     auto* menu = menuResource ? dynamic_cast<cBrevoldTrackMenuScript*>(menuResource->getScript()) : nullptr;
     if (!menu) return nullptr;
-    auto* component = createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
-    if (!KCHECK(MODULE_GAME, method, component != NULL)) return nullptr;
-    component->setName("menuUpdaterScriptComponent");
-    component->setResource(new cBrevoldTrackMenuUpdaterScriptResource());
+    IScriptComponent* component =
+        makeScriptComponent(new cBrevoldTrackMenuUpdaterScriptResource(), "menuUpdaterScriptComponent", method);
+    if (!component) return nullptr;
     if (cBrevoldTrackMenuUpdaterScriptNativeStruct* updater =
             cBrevoldTrackMenuUpdaterScript::getRecord(component->getEnvironment())) {
         updater->menuScript = menu;
         updater->menuScriptEnvironment = menuComponent->getEnvironment();
     }
-    if (graph) {
-        if (timerNode) graph->addLink(timerNode, component, 1, 0);
-        component->insert(graph, 1);
-    }
+    insertScriptComponent(component, graph, timerNode);
     return component;
 }
 

@@ -51,6 +51,7 @@
 #include "render/rendercomponent.h"
 #include "script/nativestructcontainer.h"
 #include "script/registeronce.h"
+#include "script/scriptcomponentmaker.h"
 #include "script/scriptsystem.h"
 
 cTarmol2* tarmol2 = nullptr;
@@ -251,16 +252,8 @@ cTarmol2AchievementScriptNativeStruct* achievementRecordOf(IScriptComponent* com
 // after the node given (none: only the timer).
 IScriptComponent* createScriptComponentFor(const char* scriptName, IDependencyNode* after)
 {
-    cScriptSystem* scripts = scriptSystem();
-    IScriptResource* resource = scripts ? scripts->getScriptResource(scriptName) : nullptr;
-    auto* component = resource ? createKernelObject<IScriptComponent>(ClassID::SCRIPT_COMPONENT) : nullptr;
-    if (!component) return nullptr;
-    component->setResource(resource);
-    if (cDependencyGraph* g = graph()) {
-        if (auto* timer = kernelService<IDependencyNode>(ClassID::TIMER)) g->addLink(timer, component, 1, 0);
-        if (after) g->addLink(after, component, 1, 0);
-        component->insert(g, 1);
-    }
+    IScriptComponent* component = makeRegisteredScriptComponent(scriptName, "createScriptComponentFor");
+    insertScriptComponent(component, graph(), kernelService<IDependencyNode>(ClassID::TIMER), after);
     return component;
 }
 
