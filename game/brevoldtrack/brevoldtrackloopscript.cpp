@@ -11,6 +11,7 @@
 #include "game/brevoldtrack/brevoldtrackcountdown.h"
 #include "game/brevoldtrack/brevoldtrackcutscenescript.h"
 #include "game/brevoldtrack/brevoldtrackfields.h"
+#include "game/brevoldtrack/brevoldtrackfollowcamera.h"
 #include "game/brevoldtrack/brevoldtrackloopscripttimedmodes.h"
 #include "game/brevoldtrack/brevoldtrackloopscripttutorial.h"
 #include "game/brevoldtrack/brevoldtrackpause.h"
@@ -380,6 +381,18 @@ void cBrevoldTrackLoopScript::stepIntroCameraFade(IScriptEnvironment* environmen
     if (getInt32(race->hudEnvironment, "visible") == 1) return;
     setHudVisible(environment, 1);
     if (IAnimatedCamera* introCamera = findIntroCamera()) introCamera->rewind();
+}
+
+void cBrevoldTrackLoopScript::endIntroCamera(IScriptEnvironment* environment)
+{
+    cBrevoldTrackLoopScriptStruct* race = getRaceState(environment);
+    if (!race) return;
+    for (void* slot : race->carControlScriptNativeStructs)
+        if (auto* car = static_cast<cBrevoldTrackCarControlScriptNativeStruct::tStruct*>(slot))
+            car->wrongWayTime = -1.0f;
+    IAnimatedCamera* introCamera = findIntroCamera();
+    const float* matrix = introCamera ? introCamera->getViewMatrix() : nullptr;
+    if (race->playerFollowCamera && matrix) race->playerFollowCamera->setTransform(matrix);
 }
 
 void cBrevoldTrackLoopScript::stepIntroCamera(IScriptEnvironment* environment, cBrevoldTrackLoopScriptStruct* race)

@@ -156,7 +156,9 @@ protected:
     virtual void startCutScene(IScriptEnvironment* environment);
     // The HUD comes back over the intro once the cut scene's flash has faded.
     virtual void stepIntroCameraFade(IScriptEnvironment* environment);
-    virtual void endIntroCamera(IScriptEnvironment*) {}
+    // At the intro's end no car counts as driving the wrong way yet, and the
+    // player's camera blends in from where the intro camera stands.
+    virtual void endIntroCamera(IScriptEnvironment* environment);
     virtual void killMessageBoxScript(IScriptEnvironment* environment);
     void initMessageBoxScript(IScriptEnvironment* environment);
     // The pause, yes/no and after-summary windows over the HUD.

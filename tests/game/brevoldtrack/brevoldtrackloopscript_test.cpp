@@ -621,12 +621,20 @@ TEST_F(BrevoldTrackLoopScript, IntroCameraPlaysOnceThenHandsOver)
     EXPECT_EQ(intro.rewinds, 2);
     race()->cutSceneData = nullptr;
 
+    // At its end no car counts as driving the wrong way.
+    cBrevoldTrackCarControlScriptNativeStruct::tStruct cars[2] = {};
+    cars[0].wrongWayTime = 3.0f;
+    race()->carControlScriptNativeStructs[0] = &cars[0];
+    race()->carControlScriptNativeStructs[1] = &cars[1];
     race()->doPause = 1; // no pause during the intro
     intro.finished = true;
     step(0.1f);
     EXPECT_EQ(pause.getRequest(), 0);
     EXPECT_EQ(race()->carCameraStarted, 2);
     EXPECT_EQ(intro.carrier, nullptr);
+    EXPECT_FLOAT_EQ(cars[0].wrongWayTime, -1.0f);
+    EXPECT_FLOAT_EQ(cars[1].wrongWayTime, -1.0f);
+    race()->carControlScriptNativeStructs[0] = race()->carControlScriptNativeStructs[1] = nullptr;
 }
 
 namespace {
