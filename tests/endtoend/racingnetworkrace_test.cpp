@@ -10,30 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/net/sockets.h"
+#include "support/gameport.h"
 #include "support/programrun.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// A stream port whose next port is free for datagrams too.
-uint16_t freeGamePort()
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        int32_t tcp = platform::netSocket(true);
-        if (tcp < 0) continue;
-        const bool bound = platform::netBind(tcp, 0, 0);
-        const uint16_t port = bound ? platform::netBoundPort(tcp) : 0;
-        platform::netClose(tcp);
-        if (port == 0 || port == 65535) continue;
-        int32_t udp = platform::netSocket(false);
-        const bool free = udp >= 0 && platform::netBind(udp, 0, uint16_t(port + 1));
-        if (udp >= 0) platform::netClose(udp);
-        if (free) return port;
-    }
-    return 0;
-}
 
 void networkRaceOptions(const cProgramRun& run, const std::string& lines)
 {
