@@ -19,13 +19,6 @@ using tCar = cBrevoldTrackCarControlScriptNativeStruct::tStruct;
 
 class BrevoldTrackAiDriving : public cBrevoldTrackRaceGameFixture {
 protected:
-    static tCar* carOf(cBrevoldTrack* game, uint8_t n)
-    {
-        tBrevoldTrackCarRecord* record = game->getCar(n);
-        return record && record->carComponent
-                   ? cBrevoldTrackCarControlScriptNativeStruct::of(record->carComponent->getEnvironment())
-                   : nullptr;
-    }
     // What each car of one race did, measured pass by pass on the fixed clock.
     struct tCarRecord {
         int32_t laps = 0;

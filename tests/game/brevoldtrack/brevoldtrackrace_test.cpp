@@ -49,13 +49,6 @@ protected:
         for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
         return game;
     }
-    static tCar* carOf(cBrevoldTrack* game, uint8_t n)
-    {
-        tBrevoldTrackCarRecord* record = game->getCar(n);
-        return record && record->carComponent
-                   ? cBrevoldTrackCarControlScriptNativeStruct::of(record->carComponent->getEnvironment())
-                   : nullptr;
-    }
     // What one race showed, pass by pass.
     struct tRaceRecord {
         int passes = 0;

@@ -15,16 +15,7 @@ namespace {
 
 using tCar = cBrevoldTrackCarControlScriptNativeStruct::tStruct;
 
-class BrevoldTrackWheelSpin : public cBrevoldTrackRaceGameFixture {
-protected:
-    static tCar* carOf(cBrevoldTrack* game, uint8_t n)
-    {
-        tBrevoldTrackCarRecord* record = game->getCar(n);
-        return record && record->carComponent
-                   ? cBrevoldTrackCarControlScriptNativeStruct::of(record->carComponent->getEnvironment())
-                   : nullptr;
-    }
-};
+using BrevoldTrackWheelSpin = cBrevoldTrackRaceGameFixture;
 
 } // namespace
 

@@ -7,6 +7,8 @@
 
 #include "base/baseinit.h"
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "kernel/dependencygraph.h"
 #include "kernel/dependencysolver.h"
@@ -35,6 +37,14 @@ public:
 
 class cBrevoldTrackRaceGameFixture : public testing::Test {
 protected:
+    // The control record of the game's car n; null without one.
+    static cBrevoldTrackCarControlScriptNativeStruct::tStruct* carOf(cBrevoldTrack* game, uint8_t n)
+    {
+        tBrevoldTrackCarRecord* record = game->getCar(n);
+        return record && record->carComponent
+                   ? cBrevoldTrackCarControlScriptNativeStruct::of(record->carComponent->getEnvironment())
+                   : nullptr;
+    }
     cBrevoldTrackRaceGameFixture()
     {
         initKernel();
