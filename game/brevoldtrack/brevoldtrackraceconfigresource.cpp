@@ -86,20 +86,9 @@ namespace {
 
 const char* const LOAD_METHOD = "cBrevoldTrackRaceConfigResource::load";
 
-struct tLoopKey {
-    const char* key;
-    bool isFloat;
-};
-
-// The race-mode values of the loop environment, in reading order.
+// The other race-mode values of the loop environment, read after the timed
+// limits, in reading order.
 const tLoopKey loopKeys[] = {
-    {"maxLapTimeLimit", true},
-    {"timeDecreasePercentage", false},
-    {"timeWindowTime", true},
-    {"timeWindowTimeDecreaseFactor", true},
-    {"timeWindowLapsToWin", false},
-    {"neverGiveUpMaxDistanceFromFirst", true},
-    {"neverGiveUpLapsToWin", false},
     {"runOutScoreDecreasePercentage", true},
     {"initialScore", true},
     {"laps", false},
@@ -387,13 +376,15 @@ void cBrevoldTrackRaceConfigResource::load()
     readBrevoldTrackGroupsAndCutSceneCameras(reader, config);
 
     if (IScriptEnvironment* loop = bases.getLoopEnvironment()) {
-        for (const tLoopKey& key : loopKeys) {
-            if (!loop->hasParameter(key.key)) continue;
+        auto readKey = [&](const tLoopKey& key) {
+            if (!loop->hasParameter(key.key)) return;
             if (key.isFloat)
                 readFloatField(reader, loop, key.key);
             else
                 readIntField(reader, loop, key.key);
-        }
+        };
+        for (const tLoopKey& key : TIMED_LIMIT_KEYS) readKey(key);
+        for (const tLoopKey& key : loopKeys) readKey(key);
         markEnvironmentLoaded(loop);
     }
 

@@ -16,20 +16,7 @@ namespace {
 
 const char* const LOAD_METHOD = "cBrevoldTrackRaceConfigResourceFreePlay::load";
 
-struct tTimedLimitKey {
-    const char* key;
-    bool isFloat;
-};
-
-const tTimedLimitKey timedLimitKeys[cBrevoldTrackRaceConfigResourceFreePlay::NUM_TIMED_LIMITS] = {
-    {"maxLapTimeLimit", true},
-    {"timeDecreasePercentage", false},
-    {"timeWindowTime", true},
-    {"timeWindowTimeDecreaseFactor", true},
-    {"timeWindowLapsToWin", false},
-    {"neverGiveUpMaxDistanceFromFirst", true},
-    {"neverGiveUpLapsToWin", false},
-};
+static_assert(cBrevoldTrackRaceConfigResourceFreePlay::NUM_TIMED_LIMITS == NUM_TIMED_LIMIT_KEYS);
 
 void writeRowInt(IScriptEnvironment* loop, const char* format, uint8_t row, int32_t value)
 {
@@ -157,7 +144,7 @@ void cBrevoldTrackRaceConfigResourceFreePlay::readTimedLimits(cConfigReader* rea
 {
     if (!reader) return;
     for (uint8_t k = 0; k < NUM_TIMED_LIMITS; ++k) {
-        const tTimedLimitKey& key = timedLimitKeys[k];
+        const tLoopKey& key = TIMED_LIMIT_KEYS[k];
         timedLimits[k] = key.isFloat ? reader->getFloat(key.key, 0.0f) : float(reader->getInt(key.key, 0));
     }
 }
@@ -170,7 +157,7 @@ void cBrevoldTrackRaceConfigResourceFreePlay::writeLoopEnvironment(IScriptEnviro
     // Left at 0, the limits of a free time trial or time window would take
     // the wheel away at the start.
     for (uint8_t k = 0; k < NUM_TIMED_LIMITS; ++k) {
-        const tTimedLimitKey& key = timedLimitKeys[k];
+        const tLoopKey& key = TIMED_LIMIT_KEYS[k];
         if (key.isFloat) {
             writeFloat(loop, key.key, timedLimits[k]);
             readFloatField(reader, loop, key.key);

@@ -9,6 +9,21 @@ class cConfigReader;
 // environment lacks is skipped, one of the wrong kind is logged and skipped.
 namespace brevoldtrackraceconfig {
 
+// A value of the loop environment that a race file sets, and its kind.
+struct tLoopKey {
+    const char* key;
+    bool isFloat;
+};
+
+// The timed race modes' limits, in reading order.
+inline constexpr tLoopKey TIMED_LIMIT_KEYS[] = {
+    {"maxLapTimeLimit", true},       {"timeDecreasePercentage", false},
+    {"timeWindowTime", true},        {"timeWindowTimeDecreaseFactor", true},
+    {"timeWindowLapsToWin", false},  {"neverGiveUpMaxDistanceFromFirst", true},
+    {"neverGiveUpLapsToWin", false},
+};
+inline constexpr uint8_t NUM_TIMED_LIMIT_KEYS = sizeof(TIMED_LIMIT_KEYS) / sizeof(TIMED_LIMIT_KEYS[0]);
+
 void* valueField(IScriptEnvironment* environment, const char* name, bool isFloat);
 void writeInt(IScriptEnvironment* environment, const char* name, int32_t value);
 void writeFloat(IScriptEnvironment* environment, const char* name, float value);
