@@ -63,6 +63,38 @@ void replaceInFile(const std::string& name, const std::string& from, const std::
     std::ofstream(name, std::ios::trunc) << content;
 }
 
+// From the start to the free-play page by keys.
+void openFreePlayPage(cVirtualDisplay& display, cProgramRun& run)
+{
+    ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
+    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
+    ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: main_freeplay")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: FreePlay")) << run.log();
+}
+
+// From the page's first point down to its race type.
+void goToRaceType(cVirtualDisplay& display, cProgramRun& run)
+{
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
+    ASSERT_TRUE(run.log().rfind("Active page point: raceType") > run.log().rfind("Active page point: aiDifficulty"));
+}
+
+// From the race type on to the car page and the page's race, the number
+// `races` of this program: the player's car, chosen in the menu, and the one
+// AI car of the page.
+void startPageRace(cVirtualDisplay& display, cProgramRun& run, int type, size_t races)
+{
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: CarSelect")) << run.log();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Event <EVENT_FADEOUT> finished", 20s)) << run.log();
+    ASSERT_TRUE(waitForCount(run, "Load finished: startRaceSeq", races, 60s)) << run.log();
+    const std::string started = "from the menu set up: race type " + std::to_string(type) + ", 2 cars";
+    ASSERT_TRUE(run.waitForLog(started, 10s)) << run.log();
+    EXPECT_EQ(occurrences(run.log(), started), 1u) << run.log();
+}
+
 } // namespace
 
 // Race, knockout and run out, the page's first three race types, end by
@@ -75,31 +107,18 @@ TEST(RacingFreePlay, TheLapRaceTypesOfThePageStartAndEnd)
     // The free races run on the first track with the AI driving for the player.
     replaceInFile(run.workFile("ini/unlock.ini"), "race0_Name=level_01_tutorial", "race0_Name=level_01_ai_sprint");
     run.start(display.environment(), {"-autousertest"});
-    ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
-    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
-    ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: main_freeplay")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: FreePlay")) << run.log();
+    ASSERT_NO_FATAL_FAILURE(openFreePlayPage(display, run));
 
     constexpr int NUM_TYPES = 3; // the page steps the race type on from 0
     for (int type = 0; type < NUM_TYPES; ++type) {
         SCOPED_TRACE("race type " + std::to_string(type));
-        for (int i = 0; i < 3; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
-        ASSERT_TRUE(run.log().rfind("Active page point: raceType") > run.log().rfind("Active page point: aiDifficulty"));
+        ASSERT_NO_FATAL_FAILURE(goToRaceType(display, run));
         // Each race after the first steps the type on by one.
         if (type > 0) {
             const std::string stepped = "Value <freePlayRaceType> = " + std::to_string(type);
             ASSERT_TRUE(pressUntil(display, run, "Right", stepped)) << run.log();
         }
-        for (int i = 0; i < 2; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
-        ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: CarSelect")) << run.log();
-        for (int i = 0; i < 3; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
-        ASSERT_TRUE(pressUntil(display, run, "Return", "Event <EVENT_FADEOUT> finished", 20s)) << run.log();
-        ASSERT_TRUE(waitForCount(run, "Load finished: startRaceSeq", size_t(type + 1), 60s)) << run.log();
-        // The player's car, chosen in the menu, and the one AI car of the page.
-        const std::string started = "from the menu set up: race type " + std::to_string(type) + ", 2 cars";
-        ASSERT_TRUE(run.waitForLog(started, 10s)) << run.log();
-        EXPECT_EQ(occurrences(run.log(), started), 1u) << run.log();
+        ASSERT_NO_FATAL_FAILURE(startPageRace(display, run, type, size_t(type + 1)));
 
         // The race ends by itself; its summary waits for Enter, pressed now and then.
         bool back = false;
@@ -128,32 +147,20 @@ TEST(RacingFreePlay, TheOtherRaceTypesOfThePageStartAndLeaveByThePauseWindow)
     // The time trial's lap is cut short so its time runs out in the test.
     replaceInFile(run.workFile("ini/freePlay.ini"), "maxLapTimeLimit = 60", "maxLapTimeLimit = 3");
     run.start(display.environment(), {"-autousertest"});
-    ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
-    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
-    ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: main_freeplay")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: FreePlay")) << run.log();
+    ASSERT_NO_FATAL_FAILURE(openFreePlayPage(display, run));
 
     constexpr int TIME_TRIAL = 4;
     constexpr int FIRST_TYPE = 3, LAST_TYPE = 9;
     for (int type = FIRST_TYPE; type <= LAST_TYPE; ++type) {
         SCOPED_TRACE("race type " + std::to_string(type));
         const size_t races = size_t(type - FIRST_TYPE + 1);
-        for (int i = 0; i < 3; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
-        ASSERT_TRUE(run.log().rfind("Active page point: raceType") > run.log().rfind("Active page point: aiDifficulty"));
+        ASSERT_NO_FATAL_FAILURE(goToRaceType(display, run));
         // The page starts at type 0; each race after the first steps it on by one.
         for (int stepped = type == FIRST_TYPE ? 1 : type; stepped <= type; ++stepped) {
             const std::string value = "Value <freePlayRaceType> = " + std::to_string(stepped);
             ASSERT_TRUE(pressUntil(display, run, "Right", value)) << run.log();
         }
-        for (int i = 0; i < 2; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
-        ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: CarSelect")) << run.log();
-        for (int i = 0; i < 3; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
-        ASSERT_TRUE(pressUntil(display, run, "Return", "Event <EVENT_FADEOUT> finished", 20s)) << run.log();
-        ASSERT_TRUE(waitForCount(run, "Load finished: startRaceSeq", races, 60s)) << run.log();
-        const std::string started = "from the menu set up: race type " + std::to_string(type) + ", 2 cars";
-        ASSERT_TRUE(run.waitForLog(started, 10s)) << run.log();
-        EXPECT_EQ(occurrences(run.log(), started), 1u) << run.log();
+        ASSERT_NO_FATAL_FAILURE(startPageRace(display, run, type, races));
 
         // The time trial runs until its lap time is over (any key skips the cut scene).
         if (type == TIME_TRIAL) {
