@@ -45,6 +45,8 @@ public:
 
     float getTime() const { return time; }
     uint8_t getNumAnimations() const { return animations.count; }
+    // Null past the end of the list.
+    const char* getAnimationName(uint8_t index) const { return index < animations.count ? animations[index].name : nullptr; }
     bool isInserted() const { return inserted != 0; }
     const ISkinData* getSkinData() const { return skinData; }
     const Matrix4* getMatrices() const { return matrices; }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/object/objecttreecomponent.h"
+#include "base/scene/skinanim.h"
 #include "base/scene/uvanim.h"
 #include "base/text/text.h"
 #include "game/common/optionalfield.h"
@@ -31,6 +32,7 @@
 #include "implementation/script/iscriptenvironment.h"
 #include "implementation/sound/isound.h"
 #include "implementation/window/iview.h"
+#include "kernel/dependencygraph.h"
 
 namespace tarmol2hud {
 
@@ -547,6 +549,7 @@ void stepMonsterDescriptionDialog(tHud* hud, float dt)
         Matrix3 rotation = Matrix3::identity();
         const bool placed = iconPlacement(hud, &at, &rotation);
         if (placed) tarmol2MoveObject(monster, at.x, at.y, at.z);
+        startMonsterSkinAnimation(monster, kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH));
         // Its parts stand in front of it, one after the other.
         if (auto* tree = dynamic_cast<cObjectTreeComponent*>(monster->getComponent(OBJECT_TREE_COMPONENT)))
             for (uint16_t i = 0; i < tree->getNChild(); ++i)
@@ -579,8 +582,7 @@ void stepMonsterDescriptionDialog(tHud* hud, float dt)
     hud->visible = hud->lastVisible = 0;
     hud->keyReturn = 0.0f;
     tarmol2PlayCue("menu_select");
-    if (hud->monster && hud->level) hud->level->releaseInstance(hud->monster);
-    hud->monster = nullptr;
+    releaseMonster(hud);
     clearLine(hud);
     backToGame(hud);
 }
@@ -594,6 +596,44 @@ const uint32_t STAR_THRESHOLDS[15][3] = {
 };
 
 } // namespace
+
+cSkinAnimComponent* monsterSkinAnimation(IObject* monster)
+{
+    if (!monster) return nullptr;
+    if (auto* own = dynamic_cast<cSkinAnimComponent*>(monster->getComponent(OBJECT_SKINANIM_COMPONENT))) return own;
+    if (auto* tree = dynamic_cast<cObjectTreeComponent*>(monster->getComponent(OBJECT_TREE_COMPONENT)))
+        for (uint16_t i = 0; i < tree->getNChild(); ++i)
+            if (IObject* part = tree->getChild(i))
+                if (auto* skin = dynamic_cast<cSkinAnimComponent*>(part->getComponent(OBJECT_SKINANIM_COMPONENT)))
+                    return skin;
+    return nullptr;
+}
+
+bool startMonsterSkinAnimation(IObject* monster, cDependencyGraph* graph)
+{
+    cSkinAnimComponent* skin = monsterSkinAnimation(monster);
+    // Ready once the instance pool has bound the skeleton to the skin.
+    if (!skin || skin->getNumBones() == 0 || !skin->getSkinData()) return false;
+    uint8_t atEnd = 0;
+    if (skin->getActiveAnimation(&atEnd)) return false;
+    const bool wasInserted = skin->isInserted();
+    if (!wasInserted && graph) skin->insert(graph, 1);
+    if (const char* first = skin->getAnimationName(0)) skin->playAnimation(first, 0.0f, 1);
+    return skin->getActiveAnimation(&atEnd) != nullptr || skin->isInserted() != wasInserted;
+}
+
+void releaseMonster(tHud* hud)
+{
+    if (!hud) return;
+    if (hud->monster) {
+        // Its skin animation may be in the graph by the HUD's own start: it
+        // comes out before the level destroys it.
+        if (cSkinAnimComponent* skin = monsterSkinAnimation(hud->monster))
+            if (auto* graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH)) skin->remove(graph);
+        if (hud->level) hud->level->releaseInstance(hud->monster);
+    }
+    hud->monster = nullptr;
+}
 
 void setGroupObjectsVisible(const char* group, tHud* hud, bool visible)
 {

@@ -2,6 +2,9 @@
 #include <cstdint>
 
 struct cTarmol2HudScriptNativeStruct;
+class cDependencyGraph;
+class cSkinAnimComponent;
+class IObject;
 
 // The castle HUD's dialogs: the buttons they share (a normal and a
 // highlighted HUD object each, chosen by keys, pad or mouse) and the pause,
@@ -26,6 +29,17 @@ void moveButtonSelection(tHud* hud, int8_t step);
 int8_t buttonAt(const tHud* hud, float x, float y);
 // Closes the pause or monster dialog and hands the input back to the player.
 void backToGame(tHud* hud);
+
+// The skin animation a monster model shows: its own, else that of the first
+// part under it that has one; null for a model without a skeleton.
+cSkinAnimComponent* monsterSkinAnimation(IObject* monster);
+// Starts the monster's skin animation once its skeleton is bound to its
+// skin: puts it into the graph when it is not there yet and loops its first
+// animation. Nothing happens while one is already playing; true when it
+// started on this call.
+bool startMonsterSkinAnimation(IObject* monster, cDependencyGraph* graph);
+// Gives the description monster back to its level.
+void releaseMonster(tHud* hud);
 
 // The mouse rules of an open dialog: hover highlights, a click acts as Enter.
 void stepDialogMouse(tHud* hud);

@@ -166,8 +166,7 @@ void cTarmol2HudScript::exit(IScriptEnvironment* environment)
     stmp->monstDescCapturingLineObject = nullptr;
     releaseKernelObject(stmp->monstDescCapturingLineGeometry);
     stmp->monstDescCapturingLineGeometry = nullptr;
-    if (stmp->monster && stmp->level) stmp->level->releaseInstance(stmp->monster);
-    stmp->monster = nullptr;
+    tarmol2hud::releaseMonster(stmp);
     tarmol2hud::destroyTexts(stmp);
     if (stmp->inputComponent) {
         if (IInput* in = input()) in->unregisterInputComponent(stmp->inputComponent, 0);

@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "base/object/objecttreecomponent.h"
+#include "base/scene/bone.h"
+#include "base/scene/skinanim.h"
 #include "game/tarmol2/tarmol2huddialogs.h"
 #include "game/tarmol2/tarmol2hudscript.h"
 #include "implementation/base/ilevel.h"
 #include "render/rendercomponent.h"
 #include "implementation/script/inativestruct.h"
+#include "kernel/dependencygraph.h"
 #include "support/logcapture.h"
 #include "tarmol2defenderfixture.h"
 
@@ -404,4 +408,114 @@ TEST(Tarmol2HudRecord, ItsDescriptionListsEveryMemberInOrderOverTheWholeRecord)
                  {31, "keyUp"},                {43, "lastMouseButton0"},    {46, "captureIndicatorObj"},
                  {51, "winScreenDisplayState"}, {53, "padding"}};
     for (const auto& spot : spots) EXPECT_EQ(names[spot.index], spot.name) << spot.index;
+}
+
+namespace {
+
+// A description monster whose second part carries a skinned mesh of two bones.
+class Tarmol2HudMonsterSkin : public Tarmol2HudDialogs {
+protected:
+    Tarmol2HudMonsterSkin()
+    {
+        setKernelFactory(ClassID::BONE, createBone);
+        setKernelFactory(ClassID::SKINANIM_COMPONENT, createSkinAnimComponent);
+        setKernelFactory(ClassID::OBJECT_TREE_COMPONENT, createObjectTreeComponent);
+        setKernelService(ClassID::DEPENDENCY_GRAPH, &graph);
+        monster = makeObject("monster");
+        auto* tree = createKernelObject<cObjectTreeComponent>(ClassID::OBJECT_TREE_COMPONENT);
+        monster->setComponent(OBJECT_TREE_COMPONENT, tree);
+        // The parts belong to the monster.
+        tree->addChild(createKernelObject<IObject>(ClassID::OBJECT));
+        skinObject = createKernelObject<IObject>(ClassID::OBJECT);
+        skinObject->setComponent(OBJECT_RENDER_COMPONENT, createKernelObject<IComponent>(ClassID::RENDER_COMPONENT));
+        tree->addChild(skinObject);
+        root = createKernelObject<cBone>(ClassID::BONE);
+        root->setBoneIndex(0);
+        skin = createKernelObject<cSkinAnimComponent>(ClassID::SKINANIM_COMPONENT);
+        skinObject->setComponent(OBJECT_SKINANIM_COMPONENT, skin);
+    }
+    ~Tarmol2HudMonsterSkin() override
+    {
+        // The skin lets go of the bones before they go.
+        skin->remove(&graph);
+        root->remove(&graph);
+        skinObject->detachComponent(OBJECT_SKINANIM_COMPONENT);
+        releaseKernelObject(skin);
+        releaseKernelObject(root);
+        setKernelService(ClassID::DEPENDENCY_GRAPH, nullptr);
+    }
+    // What the instance pool does for a model with a skeleton.
+    void bind()
+    {
+        skin->setSkinObject(skinObject, root);
+        skin->addAnimation("idle", 0.0f, 1.0f);
+        skin->addAnimation("attack", 1.0f, 2.0f);
+    }
+    const char* active()
+    {
+        uint8_t atEnd = 0;
+        return skin->getActiveAnimation(&atEnd);
+    }
+
+    cDependencyGraph graph;
+    IObject* monster = nullptr;
+    IObject* skinObject = nullptr;
+    cBone* root = nullptr;
+    cSkinAnimComponent* skin = nullptr;
+};
+
+} // namespace
+
+TEST_F(Tarmol2HudMonsterSkin, ASkinStartsOnceItsSkeletonIsBoundAndOnlyOnce)
+{
+    EXPECT_EQ(monsterSkinAnimation(monster), skin);
+    EXPECT_EQ(monsterSkinAnimation(makeObject("plain")), nullptr);
+    EXPECT_EQ(monsterSkinAnimation(nullptr), nullptr);
+    // Not ready: nothing is bound yet.
+    EXPECT_FALSE(startMonsterSkinAnimation(monster, &graph));
+    EXPECT_FALSE(skin->isInserted());
+    EXPECT_EQ(active(), nullptr);
+
+    bind();
+    EXPECT_TRUE(startMonsterSkinAnimation(monster, &graph));
+    EXPECT_TRUE(skin->isInserted());
+    EXPECT_TRUE(root->isInserted());
+    ASSERT_NE(active(), nullptr);
+    EXPECT_STREQ(active(), "idle");
+
+    // Already playing: a later pass leaves the game's choice alone.
+    skin->playAnimation("attack", 0.0f, 0);
+    EXPECT_FALSE(startMonsterSkinAnimation(monster, &graph));
+    EXPECT_STREQ(active(), "attack");
+}
+
+TEST_F(Tarmol2HudMonsterSkin, ASkinWithoutAnimationsIsOnlyPutIntoTheGraphAndItsOwnComponentComesFirst)
+{
+    skin->setSkinObject(skinObject, root);
+    EXPECT_TRUE(startMonsterSkinAnimation(monster, &graph));
+    EXPECT_TRUE(skin->isInserted());
+    EXPECT_EQ(active(), nullptr);
+    EXPECT_FALSE(startMonsterSkinAnimation(monster, &graph));
+
+    // A component on the model itself wins over its parts'.
+    auto* own = createKernelObject<cSkinAnimComponent>(ClassID::SKINANIM_COMPONENT);
+    monster->setComponent(OBJECT_SKINANIM_COMPONENT, own);
+    EXPECT_EQ(monsterSkinAnimation(monster), own);
+    EXPECT_FALSE(startMonsterSkinAnimation(monster, &graph));
+}
+
+TEST_F(Tarmol2HudMonsterSkin, TheDialogStartsTheSkinEachPassUntilItPlaysAndEnterTakesItOutOfTheGraph)
+{
+    hud.monsterType = 3;
+    open(tHudRecord::DIALOG_MONSTER_DESCRIPTION);
+    hud.monster = monster;
+    pass();
+    EXPECT_FALSE(skin->isInserted());
+    bind();
+    pass();
+    EXPECT_TRUE(skin->isInserted());
+    EXPECT_STREQ(active(), "idle");
+    press(&tHudRecord::keyReturn);
+    EXPECT_EQ(hud.monster, nullptr);
+    EXPECT_FALSE(skin->isInserted());
 }
