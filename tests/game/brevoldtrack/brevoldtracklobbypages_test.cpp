@@ -165,6 +165,21 @@ TEST(LobbyPage, TheHostsKeysReachTheTrackAndAPlayersPassItBy)
         pages.handleKeyEvent(KEY_LEFT, MENU_KEY_PRESS, false);
         EXPECT_EQ(value, setting.most - 1) << setting.point;
     }
+
+    // A knockout takes its laps from the players: the laps are passed by until the type changes again.
+    record->nLobbyPlayer = 3;
+    record->lobbyRaceType = 0;
+    ASSERT_TRUE(pages.setActivePagePoint("raceTypeSelect"));
+    pages.handleKeyEvent(KEY_RIGHT, MENU_KEY_PRESS, false);
+    EXPECT_EQ(record->lobbyLapNumber, 2);
+    pages.handleKeyEvent(KEY_DOWN, MENU_KEY_PRESS, false);
+    EXPECT_EQ(point(), "environmentSelect");
+    record->lobbyLapNumber = 0;
+    ASSERT_TRUE(pages.setActivePagePoint("raceTypeSelect"));
+    pages.handleKeyEvent(KEY_RIGHT, MENU_KEY_PRESS, false);
+    EXPECT_EQ(record->lobbyLapNumber, 1) << "run out races at least one lap";
+    pages.handleKeyEvent(KEY_DOWN, MENU_KEY_PRESS, false);
+    EXPECT_EQ(point(), "lapsSelect");
     ASSERT_TRUE(pages.setActivePagePoint("ready"));
 
     // A player's settings labels are skipped: the keys go from the car straight round to ready.
