@@ -730,6 +730,22 @@ void spectatorCamera(tRecord& s, float dt)
     }
 }
 
+// Keys go to the screen in front: the quit question over the final summary,
+// else the summary while it shows.
+void handInputFocus(const tRecord& s)
+{
+    const tSummary* summary = summaryOf(s);
+    auto* input = kernelService<IInput>(ClassID::INPUT);
+    if (!summary || !input) return;
+    if (summary->visible) {
+        if (summary->inputComponentIndex >= 0 && summary->inputComponentIndex < 0xFF)
+            input->setActiveInputComponent(0, uint8_t(summary->inputComponentIndex));
+    } else if (summary->calculateFinalTimeState == 1) {
+        const tWindow* window = gameWindowOf(s);
+        if (window && window->inputComponent) input->setActiveInputComponent(0, uint8_t(window->inputComponentIndex));
+    }
+}
+
 void racePass(tRecord& s, uint8_t me, float dt)
 {
     cBrevoldTrackLoopScriptStruct* race = raceOf(s);
@@ -789,6 +805,7 @@ void racePass(tRecord& s, uint8_t me, float dt)
     updateStandings(s, me);
     summaryLines(s, me);
     spectatorCamera(s, dt);
+    handInputFocus(s);
 }
 
 } // namespace

@@ -296,6 +296,19 @@ bool cBrevoldTrackMenuRules::stepValue(const tMenuAction& action)
             *value = action.turnOverValue;
     }
     KLOG(trigger, MODULE_GAME, method, "Value <%s> = %d", action.argument.c_str(), int(*value));
+    if (action.argument == "lobbyRaceType") {
+        // A knockout drops one car a lap: the laps follow the players and cannot be chosen.
+        const bool knockout = *value == 1;
+        if (knockout)
+            record->lobbyLapNumber = record->nLobbyPlayer - 1;
+        else if (record->lobbyLapNumber == 0)
+            record->lobbyLapNumber = 1;
+        tMenuPage* lobby = description.findPage("MultiplayerLobby");
+        if (tMenuLabel* laps = lobby ? lobby->findLabel("lobby_04b") : nullptr) {
+            laps->skipOnNavigation = knockout ? 1 : 0;
+            laps->needsRefresh = 1;
+        }
+    }
     if (action.argument == "freePlayRaceType") {
         if (*value == 1)
             record->freePlayLaps = record->freePlayAiPlayers;

@@ -10,13 +10,17 @@
 #include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackfields.h"
 #include "game/brevoldtrack/brevoldtrackfollowcamera.h"
+#include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
 #include "game/brevoldtrack/brevoldtrackhudloader.h"
 #include "game/brevoldtrack/brevoldtrackhudscript.h"
 #include "game/brevoldtrack/brevoldtracklanrace.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
+#include "kernel/inputfixture.h"
 #include "script/nativestructcontainer.h"
+#include "script/scriptcomponent.h"
 #include "script/scriptenvironment.h"
+#include "support/bareinput.h"
 #include "support/nullcarphysics.h"
 
 namespace {
@@ -518,6 +522,47 @@ TEST_F(LanRaceCars, UnderARaceControlStationTheHostsLinesShowAndARestartRunsOnce
     summary.leaderboardData = nullptr;
     tScript::stepRecord(*s, 0, 0.25f, nullptr);
     EXPECT_EQ(s->continueRaceAsked, 1) << "without the station the host is asked";
+}
+
+// Keys go to the quit question over the final summary, else to the summary
+// while it shows; otherwise the race keeps its own input.
+TEST_F(LanRaceCars, RacePassHandsTheKeysToTheScreenInFront)
+{
+    cBareInput input;
+    cRecordingComponent driving, summaryKeys, windowKeys;
+    setKernelService(ClassID::INPUT, &input);
+    const uint8_t drivingIndex = input.registerInputComponent(&driving, 0);
+    summary.inputComponentIndex = input.registerInputComponent(&summaryKeys, 0);
+    auto* yesNo = new cScriptComponent();
+    yesNo->setResource(new cBrevoldTrackGameWindowScriptResource());
+    race.yesNoWindowScriptComponent = yesNo;
+    cBrevoldTrackGameWindowScriptNativeStruct* window = cBrevoldTrackGameWindowScript::getRecord(yesNo->getEnvironment());
+    ASSERT_NE(window, nullptr);
+    window->inputComponent = &windowKeys;
+    window->inputComponentIndex = input.registerInputComponent(&windowKeys, 0);
+
+    struct tCase {
+        int32_t visible, finalTimeState;
+        uint8_t expected;
+        const char* what;
+    };
+    const tCase cases[] = {
+        {0, 0, drivingIndex, "racing: the car keeps the keys"},
+        {1, 0, uint8_t(summary.inputComponentIndex), "the summary shows"},
+        {1, 1, uint8_t(summary.inputComponentIndex), "the final summary shows"},
+        {0, 1, uint8_t(window->inputComponentIndex), "the quit question hides the final summary"},
+        {0, 2, uint8_t(window->inputComponentIndex), "other states leave the focus where it is"},
+    };
+    input.setActiveInputComponent(0, drivingIndex);
+    for (const tCase& c : cases) {
+        summary.visible = c.visible;
+        summary.calculateFinalTimeState = c.finalTimeState;
+        tScript::stepRecord(*s, 0, 0.25f, nullptr);
+        EXPECT_EQ(input.getScope(0)->activeInputComponent, c.expected) << c.what;
+    }
+    race.yesNoWindowScriptComponent = nullptr;
+    delete yesNo;
+    setKernelService(ClassID::INPUT, nullptr);
 }
 
 } // namespace

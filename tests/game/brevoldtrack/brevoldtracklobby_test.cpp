@@ -501,7 +501,7 @@ TEST_F(LobbyOverLan, OnlyTheHostReachesTheRaceSettingsAndEveryMachineShowsTheTra
     hostAndJoin();
     ASSERT_TRUE(pumpUntil([&] { return !client->menu.tracks.empty() && client->record->lobbyLocation == 7; }));
     EXPECT_FALSE(host->menu.tracks.empty()) << "the host's own lobby shows its track";
-    for (const char* label : {"lobby_01b", "lobby_04b", "lobby_07b"}) {
+    for (const char* label : {"lobby_01b", "lobby_02b", "lobby_03b", "lobby_04b", "lobby_05b", "lobby_06b", "lobby_07b"}) {
         EXPECT_FALSE(host->menu.skippedLabels[label]) << label;
         EXPECT_TRUE(client->menu.skippedLabels[label]) << label;
     }

@@ -18,6 +18,8 @@ constexpr int32_t KEY_ENTER = 28;
 constexpr int32_t KEY_BACK = 1;
 constexpr int32_t KEY_UP = 200;
 constexpr int32_t KEY_RIGHT = 205;
+constexpr int32_t KEY_DOWN = 208;
+constexpr int32_t KEY_LEFT = 203;
 
 const char* const kMenu = R"(<?xml version="1.0"?>
 <menu version="1">
@@ -122,17 +124,68 @@ TEST(LobbyPage, TheHostsKeysReachTheTrackAndAPlayersPassItBy)
     ASSERT_TRUE(pages.setActivePage("MultiplayerLobby"));
     auto point = [&] { return pages.getActivePage()->activePoint->id; };
     ASSERT_EQ(point(), "ready");
-    for (const char* expected : {"lobbyCar", "raceSelect", "mapSelect"}) {
+    for (const char* expected : {"lobbyCar", "aiDifficultySelect", "aiNumberSelect", "environmentSelect", "lapsSelect",
+                                 "raceTypeSelect", "raceSelect", "mapSelect"}) {
         pages.handleKeyEvent(KEY_UP, MENU_KEY_PRESS, false);
         EXPECT_EQ(point(), expected);
     }
     pages.handleKeyEvent(KEY_RIGHT, MENU_KEY_PRESS, false);
     EXPECT_EQ(record->selectedLevelID, 1) << "the next map";
-    pages.handleKeyEvent(KEY_UP, MENU_KEY_PRESS, false);
+    std::snprintf(record->raceName1, sizeof(record->raceName1), "%s", "Quayside"); // a race without a name is passed by
+    for (const char* expected : {"raceSelect", "raceTypeSelect", "lapsSelect", "environmentSelect", "aiNumberSelect",
+                                 "aiDifficultySelect", "lobbyCar"}) {
+        pages.handleKeyEvent(KEY_DOWN, MENU_KEY_PRESS, false);
+        EXPECT_EQ(point(), expected) << "back down";
+    }
+    pages.handleKeyEvent(KEY_DOWN, MENU_KEY_PRESS, false);
     EXPECT_EQ(point(), "ready");
 
+    // Each setting steps within its range by left and right.
+    struct tSetting {
+        const char* point;
+        int32_t cBrevoldTrackMenuScriptNativeStruct::*member;
+        int32_t least, most;
+    };
+    record->lobbyHumanNumber = 1;
+    const tSetting settings[] = {
+        {"raceTypeSelect", &cBrevoldTrackMenuScriptNativeStruct::lobbyRaceType, 0, 2},
+        {"lapsSelect", &cBrevoldTrackMenuScriptNativeStruct::lobbyLapNumber, 1, 9},
+        {"environmentSelect", &cBrevoldTrackMenuScriptNativeStruct::lobbyEnvironment, 0, 3},
+        {"aiNumberSelect", &cBrevoldTrackMenuScriptNativeStruct::lobbyAiNumber, 0, 4},
+        {"aiDifficultySelect", &cBrevoldTrackMenuScriptNativeStruct::lobbyAiDifficulty, 0, 2},
+    };
+    for (const tSetting& setting : settings) {
+        ASSERT_TRUE(pages.setActivePagePoint(setting.point)) << setting.point;
+        int32_t& value = (*record).*setting.member;
+        value = setting.least;
+        pages.handleKeyEvent(KEY_LEFT, MENU_KEY_PRESS, false);
+        EXPECT_EQ(value, setting.least) << setting.point << " stops at its least";
+        for (int i = 0; i < 12; ++i) pages.handleKeyEvent(KEY_RIGHT, MENU_KEY_PRESS, false);
+        EXPECT_EQ(value, setting.most) << setting.point << " stops at its most";
+        pages.handleKeyEvent(KEY_LEFT, MENU_KEY_PRESS, false);
+        EXPECT_EQ(value, setting.most - 1) << setting.point;
+    }
+
+    // A knockout takes its laps from the players: the laps are passed by until the type changes again.
+    record->nLobbyPlayer = 3;
+    record->lobbyRaceType = 0;
+    ASSERT_TRUE(pages.setActivePagePoint("raceTypeSelect"));
+    pages.handleKeyEvent(KEY_RIGHT, MENU_KEY_PRESS, false);
+    EXPECT_EQ(record->lobbyLapNumber, 2);
+    pages.handleKeyEvent(KEY_DOWN, MENU_KEY_PRESS, false);
+    EXPECT_EQ(point(), "environmentSelect");
+    record->lobbyLapNumber = 0;
+    ASSERT_TRUE(pages.setActivePagePoint("raceTypeSelect"));
+    pages.handleKeyEvent(KEY_RIGHT, MENU_KEY_PRESS, false);
+    EXPECT_EQ(record->lobbyLapNumber, 1) << "run out races at least one lap";
+    pages.handleKeyEvent(KEY_DOWN, MENU_KEY_PRESS, false);
+    EXPECT_EQ(point(), "lapsSelect");
+    ASSERT_TRUE(pages.setActivePagePoint("ready"));
+
+    // A player's settings labels are skipped: the keys go from the car straight round to ready.
     tMenuPage* lobby = description.findPage("MultiplayerLobby");
-    for (const char* label : {"lobby_01b", "lobby_02b"}) lobby->findLabel(label)->skipOnNavigation = 1;
+    for (const char* label : {"lobby_01b", "lobby_02b", "lobby_03b", "lobby_04b", "lobby_05b", "lobby_06b", "lobby_07b"})
+        lobby->findLabel(label)->skipOnNavigation = 1;
     pages.handleKeyEvent(KEY_UP, MENU_KEY_PRESS, false);
     pages.handleKeyEvent(KEY_UP, MENU_KEY_PRESS, false);
     EXPECT_EQ(point(), "ready") << "a player's keys go from the car straight round to ready";
