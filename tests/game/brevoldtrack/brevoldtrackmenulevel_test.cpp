@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -215,10 +215,23 @@ std::map<std::string, Vector3> sampleMenuCameras()
 {
     std::map<std::string, Vector3> cameras;
     const std::string level = readWholeFile(sourceDir() + "/data/levels/menu/menu.klf");
-    const std::regex camera("<camera type=\"fixed\" name=\"([^\"]+)\"[^>]*>\\s*<frame[^>]*>\\s*"
-                            "<position x=\"([-0-9.e]+)\" y=\"([-0-9.e]+)\" z=\"([-0-9.e]+)\"");
-    for (auto it = std::sregex_iterator(level.begin(), level.end(), camera); it != std::sregex_iterator(); ++it)
-        cameras[(*it)[1]] = Vector3(std::stof((*it)[2]), std::stof((*it)[3]), std::stof((*it)[4]));
+    // The number after `key` at or after `from`, and where it ends.
+    auto number = [&level](const char* key, size_t& from) {
+        from = level.find(key, from);
+        if (from == std::string::npos) return 0.0f;
+        from += std::strlen(key);
+        return std::strtof(level.c_str() + from, nullptr);
+    };
+    const std::string start = "<camera type=\"fixed\" name=\"";
+    for (size_t at = level.find(start); at != std::string::npos; at = level.find(start, at)) {
+        at += start.size();
+        const size_t end = level.find('"', at);
+        const size_t next = level.find("<camera", at);
+        size_t pos = level.find("<position ", at);
+        if (end == std::string::npos || pos == std::string::npos || pos > next) continue;
+        const float x = number("x=\"", pos), y = number("y=\"", pos), z = number("z=\"", pos);
+        if (pos != std::string::npos) cameras[level.substr(at, end - at)] = Vector3(x, y, z);
+    }
     return cameras;
 }
 
