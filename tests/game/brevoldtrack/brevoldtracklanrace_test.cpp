@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -533,8 +534,10 @@ TEST_F(LanRaceCars, RacePassHandsTheKeysToTheScreenInFront)
     setKernelService(ClassID::INPUT, &input);
     const uint8_t drivingIndex = input.registerInputComponent(&driving, 0);
     summary.inputComponentIndex = input.registerInputComponent(&summaryKeys, 0);
+    // The component does not own its resource; the resource outlives it.
+    auto resource = std::make_unique<cBrevoldTrackGameWindowScriptResource>();
     auto* yesNo = new cScriptComponent();
-    yesNo->setResource(new cBrevoldTrackGameWindowScriptResource());
+    yesNo->setResource(resource.get());
     race.yesNoWindowScriptComponent = yesNo;
     cBrevoldTrackGameWindowScriptNativeStruct* window = cBrevoldTrackGameWindowScript::getRecord(yesNo->getEnvironment());
     ASSERT_NE(window, nullptr);
