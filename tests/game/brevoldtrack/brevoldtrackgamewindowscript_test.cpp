@@ -12,6 +12,7 @@
 #include "game/brevoldtrack/brevoldtrackgamewindowscriptinputcomponent.h"
 #include "game/brevoldtrack/brevoldtrackhudscript.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/menufakes.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/render/icamera.h"
@@ -25,27 +26,7 @@ using tLoader = cBrevoldTrackHudLoader;
 using tWindow = cBrevoldTrackGameWindowScriptNativeStruct;
 
 // Clip space is world space: a HUD point (x, y) lands at (x/2 + 0.5, 0.5 - y/2).
-class cIdentityCamera : public ICamera {
-public:
-    cIdentityCamera() { identity = Matrix4::identity(); }
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    tGraphNodeData* getGraphNodeData() override { return nullptr; }
-    void setGraphNodeData(tGraphNodeData*) override {}
-    bool isValid() override { return true; }
-    void invalidate() override {}
-    void validate() override {}
-    IInputComponent* getInputComponent() override { return nullptr; }
-    ITransform* getTransform() override { return nullptr; }
-    const float* getViewMatrix() override { return identity.data(); }
-    const float* getProjectionMatrix(float, float, float, float) override { return identity.data(); }
-    void setTimer(ITimer*) override {}
-    void setFov(float) override {}
-    float getFov() override { return 1.0f; }
-    float getAspectRatio() override { return 1.0f; }
-    Matrix4 identity;
-};
+using cIdentityCamera = menufakes::cPlacedCamera;
 
 // The places of the window's labels, by exact name.
 class cPlaceLevel : public ILevel {
