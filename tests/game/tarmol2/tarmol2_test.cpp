@@ -44,6 +44,7 @@
 #include "script/scriptsystem.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
+#include "support/sampledatagamefixture.h"
 #include "window/windowinit.h"
 
 TEST(Tarmol2LevelTables, PathsFindTheirTerritoryAndCastle)
@@ -163,50 +164,9 @@ cTarmol2MenuScriptNativeStruct* menuOf(cTarmol2& game)
 
 // The whole game on the sample data, in process: a level starts, runs on a
 // fixed clock, and everything it made goes again at shutdown.
-class Tarmol2GameOnSampleData : public ::testing::Test {
+class Tarmol2GameOnSampleData : public SampleDataGameFixture {
 protected:
-    void SetUp() override
-    {
-        // The game makes its user folder under the documents folder: a temporary one.
-        const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
-        previousDocuments = documents ? documents : "";
-        hadDocuments = documents != nullptr;
-        setenv("XDG_DOCUMENTS_DIR", documentsFolder.path().c_str(), 1);
-        previousUserFolder = getUserFolder();
-        initObjectTracking();
-        initKernel();
-        initScript();
-        initBase();
-        initWindow();
-        initRender();
-        if (auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER))
-            files->setRootDirectory((sourceDir() + "/data/").c_str());
-        application = new cGameApplication(5);
-        application->initDisplay();
-        if (auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER)) timer->setFixedFrameRate(100.0f);
-    }
-    void TearDown() override
-    {
-        application->shutdownDisplay();
-        delete application;
-        shutdownWindow();
-        shutdownRender();
-        shutdownBase();
-        shutdownScript();
-        shutdownKernel();
-        shutdownObjectTracking();
-        setUserFolder(previousUserFolder.c_str());
-        if (hadDocuments)
-            setenv("XDG_DOCUMENTS_DIR", previousDocuments.c_str(), 1);
-        else
-            unsetenv("XDG_DOCUMENTS_DIR");
-    }
-    void run(uint32_t passes)
-    {
-        auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
-        std::atomic<uint8_t> running{1};
-        for (uint32_t i = 0; i < passes && scheduler; ++i) scheduler->tick(&running);
-    }
+    Tarmol2GameOnSampleData() : SampleDataGameFixture(5) {}
     // A key pressed and released on the menu, a pass each, as the input service hands them on.
     void press(cTarmol2& game, uint16_t key, uint16_t modifiers = 0)
     {
@@ -235,10 +195,6 @@ protected:
         ASSERT_NE(game.getProfile(), nullptr);
         ASSERT_EQ(game.getProfile()->getNumPlayers(), 1u);
     }
-    cGameApplication* application = nullptr;
-    cTempFolder documentsFolder;
-    std::string previousDocuments, previousUserFolder;
-    bool hadDocuments = false;
 };
 
 TEST_F(Tarmol2GameOnSampleData, ALevelStartsRunsAndTearsDownToTheBaseline)
@@ -408,7 +364,7 @@ TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsI
         game.shutdown();
     }
     // The game's own user folder, under the documents folder.
-    EXPECT_NE(std::string(getUserFolder()).find(documentsFolder.path() + "/Korvane/Tarmol2/"), std::string::npos);
+    EXPECT_NE(std::string(getUserFolder()).find(documentsFolder.folder().path() + "/Korvane/Tarmol2/"), std::string::npos);
     cTarmol2Profile reread;
     reread.load("profiles.dat");
     EXPECT_EQ(reread.getNumPlayers(), 1u);

@@ -35,6 +35,7 @@
 #include "script/scriptinit.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
+#include "support/sampledatagamefixture.h"
 #include "window/windowinit.h"
 
 namespace {
@@ -42,49 +43,9 @@ namespace {
 constexpr const char* GREEN = "korvane -loadLevel levels/green_blt/13/green_level_13.klf";
 constexpr const char* ORC = "korvane -loadLevel levels/orc_blt/01/orc_level_01.klf";
 
-class Tarmol2DefendedLevel : public ::testing::Test {
+class Tarmol2DefendedLevel : public SampleDataGameFixture {
 protected:
-    void SetUp() override
-    {
-        const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
-        previousDocuments = documents ? documents : "";
-        hadDocuments = documents != nullptr;
-        setenv("XDG_DOCUMENTS_DIR", documentsFolder.path().c_str(), 1);
-        previousUserFolder = getUserFolder();
-        initObjectTracking();
-        initKernel();
-        initScript();
-        initBase();
-        initWindow();
-        initRender();
-        if (auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER))
-            files->setRootDirectory((sourceDir() + "/data/").c_str());
-        application = new cGameApplication(5);
-        application->initDisplay();
-        if (auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER)) timer->setFixedFrameRate(100.0f);
-    }
-    void TearDown() override
-    {
-        application->shutdownDisplay();
-        delete application;
-        shutdownWindow();
-        shutdownRender();
-        shutdownBase();
-        shutdownScript();
-        shutdownKernel();
-        shutdownObjectTracking();
-        setUserFolder(previousUserFolder.c_str());
-        if (hadDocuments)
-            setenv("XDG_DOCUMENTS_DIR", previousDocuments.c_str(), 1);
-        else
-            unsetenv("XDG_DOCUMENTS_DIR");
-    }
-    void run(uint32_t passes)
-    {
-        auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
-        std::atomic<uint8_t> running{1};
-        for (uint32_t i = 0; i < passes && scheduler; ++i) scheduler->tick(&running);
-    }
+    Tarmol2DefendedLevel() : SampleDataGameFixture(5) {}
     template <typename Record>
     Record* recordOf(cTarmol2& game, const char* script, const char* record, uint32_t index = 0)
     {
@@ -114,10 +75,6 @@ protected:
         }
     }
 
-    cGameApplication* application = nullptr;
-    cTempFolder documentsFolder;
-    std::string previousDocuments, previousUserFolder;
-    bool hadDocuments = false;
 };
 
 TEST_F(Tarmol2DefendedLevel, EveryDefenderLoadsAndActs)

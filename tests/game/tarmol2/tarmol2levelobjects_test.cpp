@@ -27,6 +27,7 @@
 #include "script/scriptinit.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
+#include "support/sampledatagamefixture.h"
 #include "window/windowinit.h"
 #include "game/tarmol2/tarmol2ballistascript.h"
 #include "game/tarmol2/tarmol2batcavescript.h"
@@ -45,49 +46,13 @@ namespace {
 
 // The castle game in process on the sample level of the level objects, on a
 // fixed 10 ms clock.
-class Tarmol2LevelObjectsOnSampleData : public ::testing::Test {
+class Tarmol2LevelObjectsOnSampleData : public SampleDataGameFixture {
 protected:
+    Tarmol2LevelObjectsOnSampleData() : SampleDataGameFixture(5) {}
     void SetUp() override
     {
-        const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
-        previousDocuments = documents ? documents : "";
-        hadDocuments = documents != nullptr;
-        setenv("XDG_DOCUMENTS_DIR", documentsFolder.path().c_str(), 1);
-        previousUserFolder = getUserFolder();
-        initObjectTracking();
-        initKernel();
-        initScript();
-        initBase();
-        initWindow();
-        initRender();
-        if (auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER))
-            files->setRootDirectory((sourceDir() + "/data/").c_str());
-        application = new cGameApplication(5);
-        application->initDisplay();
-        if (auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER)) timer->setFixedFrameRate(100.0f);
+        SampleDataGameFixture::SetUp();
         krvSrand(7);
-    }
-    void TearDown() override
-    {
-        application->shutdownDisplay();
-        delete application;
-        shutdownWindow();
-        shutdownRender();
-        shutdownBase();
-        shutdownScript();
-        shutdownKernel();
-        shutdownObjectTracking();
-        setUserFolder(previousUserFolder.c_str());
-        if (hadDocuments)
-            setenv("XDG_DOCUMENTS_DIR", previousDocuments.c_str(), 1);
-        else
-            unsetenv("XDG_DOCUMENTS_DIR");
-    }
-    void run(uint32_t passes)
-    {
-        auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
-        std::atomic<uint8_t> running{1};
-        for (uint32_t i = 0; i < passes && scheduler; ++i) scheduler->tick(&running);
     }
     template <typename Record>
     static Record* recordOf(cLevel* level, const char* script, const char* name, uint32_t index = 0)
@@ -95,10 +60,6 @@ protected:
         IScriptComponent* c = level ? level->getScriptComponent(script, index) : nullptr;
         return c ? static_cast<Record*>(c->getEnvironment()->getParameter(name)) : nullptr;
     }
-    cGameApplication* application = nullptr;
-    cTempFolder documentsFolder;
-    std::string previousDocuments, previousUserFolder;
-    bool hadDocuments = false;
 };
 
 // Log lines that report a fault, leaving out what this level brings by

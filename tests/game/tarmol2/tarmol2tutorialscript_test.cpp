@@ -27,58 +27,15 @@
 #include "implementation/window/iview.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
+#include "support/sampledatagamefixture.h"
 #include "window/windowinit.h"
 
 namespace {
 
 // The tutorial level in process on the sample data, on a fixed clock of 100 passes a second.
-class Tarmol2TutorialOnSampleData : public ::testing::Test {
+class Tarmol2TutorialOnSampleData : public SampleDataGameFixture {
 protected:
-    void SetUp() override
-    {
-        const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
-        previousDocuments = documents ? documents : "";
-        hadDocuments = documents != nullptr;
-        setenv("XDG_DOCUMENTS_DIR", documentsFolder.path().c_str(), 1);
-        previousUserFolder = getUserFolder();
-        initObjectTracking();
-        initKernel();
-        initScript();
-        initBase();
-        initWindow();
-        initRender();
-        if (auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER))
-            files->setRootDirectory((sourceDir() + "/data/").c_str());
-        application = new cGameApplication(5);
-        application->initDisplay();
-        if (auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER)) timer->setFixedFrameRate(100.0f);
-    }
-    void TearDown() override
-    {
-        application->shutdownDisplay();
-        delete application;
-        shutdownWindow();
-        shutdownRender();
-        shutdownBase();
-        shutdownScript();
-        shutdownKernel();
-        shutdownObjectTracking();
-        setUserFolder(previousUserFolder.c_str());
-        if (hadDocuments)
-            setenv("XDG_DOCUMENTS_DIR", previousDocuments.c_str(), 1);
-        else
-            unsetenv("XDG_DOCUMENTS_DIR");
-    }
-    void run(uint32_t passes)
-    {
-        auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
-        std::atomic<uint8_t> running{1};
-        for (uint32_t i = 0; i < passes && scheduler; ++i) scheduler->tick(&running);
-    }
-    cGameApplication* application = nullptr;
-    cTempFolder documentsFolder;
-    std::string previousDocuments, previousUserFolder;
-    bool hadDocuments = false;
+    Tarmol2TutorialOnSampleData() : SampleDataGameFixture(5) {}
 };
 
 // Live objects, leaving out the shaders: the shader manager keeps what it

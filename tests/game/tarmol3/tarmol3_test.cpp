@@ -35,6 +35,7 @@
 #include "script/scriptsystem.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
+#include "support/sampledatagamefixture.h"
 #include "window/windowinit.h"
 
 namespace {
@@ -95,49 +96,13 @@ TEST(Tarmol3Monsters, HeadingsFallIntoCompassSectorsAndTimeIntoPieces)
     EXPECT_NEAR(pieces[2], 0.1f, 1e-6f);
 }
 
-class Tarmol3OnSampleData : public ::testing::Test {
+class Tarmol3OnSampleData : public SampleDataGameFixture {
 protected:
+    Tarmol3OnSampleData() : SampleDataGameFixture(6) {}
     void SetUp() override
     {
-        const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
-        previousDocuments = documents ? documents : "";
-        hadDocuments = documents != nullptr;
-        setenv("XDG_DOCUMENTS_DIR", documentsFolder.path().c_str(), 1);
-        previousUserFolder = getUserFolder();
-        initObjectTracking();
-        initKernel();
-        initScript();
-        initBase();
-        initWindow();
-        initRender();
-        if (auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER))
-            files->setRootDirectory((sourceDir() + "/data/").c_str());
-        application = new cGameApplication(6);
-        application->initDisplay();
-        if (auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER)) timer->setFixedFrameRate(100.0f);
+        SampleDataGameFixture::SetUp();
         krvSrand(7);
-    }
-    void TearDown() override
-    {
-        application->shutdownDisplay();
-        delete application;
-        shutdownWindow();
-        shutdownRender();
-        shutdownBase();
-        shutdownScript();
-        shutdownKernel();
-        shutdownObjectTracking();
-        setUserFolder(previousUserFolder.c_str());
-        if (hadDocuments)
-            setenv("XDG_DOCUMENTS_DIR", previousDocuments.c_str(), 1);
-        else
-            unsetenv("XDG_DOCUMENTS_DIR");
-    }
-    void run(uint32_t passes)
-    {
-        auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
-        std::atomic<uint8_t> running{1};
-        for (uint32_t i = 0; i < passes && scheduler; ++i) scheduler->tick(&running);
     }
     void start(cTarmol3& game, const char* commandLine = "korvane -loadLevel levels/tarmol3/level0.klf")
     {
@@ -155,10 +120,6 @@ protected:
         }
     }
 
-    cGameApplication* application = nullptr;
-    cTempFolder documentsFolder;
-    std::string previousDocuments, previousUserFolder;
-    bool hadDocuments = false;
     tGame* rules = nullptr;
     tPlayer* player = nullptr;
 };
