@@ -22,11 +22,6 @@ constexpr uint32_t MAX_PIECES = 64;
 constexpr float HOMING_TURN = 1.2217305f; // 70 degrees a second
 constexpr float CIRCLING_TURN = 0.34906584f; // 20 degrees a second
 
-IRenderComponent* renderOf(IObject* object)
-{
-    return object ? dynamic_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT)) : nullptr;
-}
-
 const cTarmol3GameScriptNativeStruct* gameOf(const tRecord* stmp) { return mon::gameOf(stmp->levelScriptEnvironment); }
 
 float wrapAngle(float r)
@@ -91,9 +86,7 @@ void cTarmol3DragonScript::readIni(tRecord* stmp)
     stmp->speed = from ? from->getFloat("speed", 130.0f) : 130.0f;
     stmp->radius = from ? from->getFloat("radius", 19.0f) : 19.0f;
     stmp->homingEnabled = int8_t(from ? from->getInt("homingEnabled", 0) != 0 : 0);
-    mon::tAnimations old = mon::animationsOf(stmp);
-    mon::freeAnimations(old);
-    mon::keepAnimations(stmp, mon::readAnimations(from));
+    mon::reloadAnimations(stmp, from);
     releaseKernelObject(reader);
 }
 
@@ -103,22 +96,12 @@ void cTarmol3DragonScript::init(IScriptEnvironment* environment)
     auto* stmp = static_cast<tRecord*>(getRecord(environment));
     if (!KCHECK(MODULE_GAME, method, stmp != NULL)) return;
     KASSERT(MODULE_GAME, method, stmp->object != NULL);
-    if (stmp->object && stmp->object->getTransform())
-        stmp->object->getTransform()->registerUpdatePointer(stmp->objPos, UPDATE_WORLD_POSITION_FLOATS);
-    if (stmp->objPos[0] == 0.0f && stmp->objPos[1] == 0.0f) std::memcpy(stmp->objPos, stmp->initPosition, sizeof(stmp->objPos));
-    stmp->objPos[2] = DRAGON_Z;
-    stmp->levelScriptEnvironment = mon::levelScriptEnvironmentOf(stmp->level);
-    KASSERT(MODULE_GAME, method, stmp->levelScriptEnvironment != NULL);
+    mon::placeAtStart(stmp, DRAGON_Z, method);
     stmp->rot = angleOfDirection2D(stmp->initRotation[0], stmp->initRotation[1]);
     if (!(stmp->rot >= 0.0f && stmp->rot < mon::TWO_PI)) stmp->rot = 0.0f;
     stmp->isMovingClockwise = int8_t(krvRand() % 2);
     stmp->active = stmp->lastActive = 1;
-    if (IRenderComponent* render = renderOf(stmp->object)) {
-        if (!stmp->uvData) stmp->uvData = new (std::nothrow) cUvData();
-        render->setUvData(stmp->uvData);
-    }
-    mon::readSpriteSizes(stmp->object, &stmp->textureWidth, &stmp->textureHeight, &stmp->width, &stmp->height,
-                         method);
+    mon::attachSprite(stmp, method);
     readIni(stmp);
     stmp->activeAnimationId = 0;
 }
@@ -209,24 +192,12 @@ void cTarmol3DragonScript::animate(tRecord* stmp, float dt)
 
 int32_t cTarmol3DragonScript::callFunction(IScriptEnvironment* environment, const char* function, const char*)
 {
-    auto* stmp = static_cast<tRecord*>(getRecord(environment));
-    if (!stmp || !function || std::strcmp(function, "handlePlayerCapture") != 0) return 0;
-    if (stmp->active && mon::insideCapture(mon::captureAreaOf(stmp->levelScriptEnvironment), stmp->objPos[0],
-                                           stmp->objPos[1]))
-        stmp->active = 0;
-    return 1;
+    return mon::handlePlayerCapture(static_cast<tRecord*>(getRecord(environment)), function);
 }
 
 void cTarmol3DragonScript::exit(IScriptEnvironment* environment)
 {
     auto* stmp = static_cast<tRecord*>(getRecord(environment));
     if (!KCHECK(MODULE_GAME, "cTarmol3DragonScript::exit", stmp != NULL)) return;
-    if (stmp->object && stmp->object->getTransform())
-        stmp->object->getTransform()->unRegisterUpdatePointer(stmp->objPos);
-    if (IRenderComponent* render = renderOf(stmp->object)) render->setUvData(nullptr);
-    delete stmp->uvData;
-    stmp->uvData = nullptr;
-    mon::tAnimations animations = mon::animationsOf(stmp);
-    mon::freeAnimations(animations);
-    mon::keepAnimations(stmp, animations);
+    mon::releaseSprite(stmp);
 }

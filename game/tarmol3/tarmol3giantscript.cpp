@@ -18,11 +18,6 @@ namespace mon = tarmol3monster;
 constexpr float GIANT_Z = 50.0f;
 constexpr uint32_t MAX_PIECES = 64;
 
-IRenderComponent* renderOf(IObject* object)
-{
-    return object ? dynamic_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT)) : nullptr;
-}
-
 void placeAt(tRecord* stmp)
 {
     if (stmp->object && stmp->object->getTransform())
@@ -112,9 +107,7 @@ void cTarmol3GiantScript::readIni(tRecord* stmp)
     stmp->dirChangeTimeMax = from ? from->getFloat("dirChangeTimeMax", 4.0f) : 4.0f;
     stmp->attackTimeIntervalMin = from ? from->getFloat("attackTimeIntervalMin", 10.0f) : 10.0f;
     stmp->attackTimeIntervalMax = from ? from->getFloat("attackTimeIntervalMax", 20.0f) : 20.0f;
-    mon::tAnimations old = mon::animationsOf(stmp);
-    mon::freeAnimations(old);
-    mon::keepAnimations(stmp, mon::readAnimations(from));
+    mon::reloadAnimations(stmp, from);
     releaseKernelObject(reader);
 }
 
@@ -124,19 +117,9 @@ void cTarmol3GiantScript::init(IScriptEnvironment* environment)
     auto* stmp = static_cast<tRecord*>(getRecord(environment));
     if (!KCHECK(MODULE_GAME, method, stmp != NULL)) return;
     KASSERT(MODULE_GAME, method, stmp->object != NULL);
-    if (stmp->object && stmp->object->getTransform())
-        stmp->object->getTransform()->registerUpdatePointer(stmp->objPos, UPDATE_WORLD_POSITION_FLOATS);
-    if (stmp->objPos[0] == 0.0f && stmp->objPos[1] == 0.0f) std::memcpy(stmp->objPos, stmp->initPosition, sizeof(stmp->objPos));
-    stmp->objPos[2] = GIANT_Z;
-    stmp->levelScriptEnvironment = mon::levelScriptEnvironmentOf(stmp->level);
-    KASSERT(MODULE_GAME, method, stmp->levelScriptEnvironment != NULL);
+    mon::placeAtStart(stmp, GIANT_Z, method);
     stmp->active = stmp->lastActive = 1;
-    if (IRenderComponent* render = renderOf(stmp->object)) {
-        if (!stmp->uvData) stmp->uvData = new (std::nothrow) cUvData();
-        render->setUvData(stmp->uvData);
-    }
-    mon::readSpriteSizes(stmp->object, &stmp->textureWidth, &stmp->textureHeight, &stmp->width, &stmp->height,
-                         method);
+    mon::attachSprite(stmp, method);
     readIni(stmp);
     stmp->attackTimer = mon::uniform(stmp->attackTimeIntervalMin, stmp->attackTimeIntervalMax);
 }
@@ -238,24 +221,12 @@ void cTarmol3GiantScript::animate(tRecord* stmp, float dt)
 
 int32_t cTarmol3GiantScript::callFunction(IScriptEnvironment* environment, const char* function, const char*)
 {
-    auto* stmp = static_cast<tRecord*>(getRecord(environment));
-    if (!stmp || !function || std::strcmp(function, "handlePlayerCapture") != 0) return 0;
-    if (stmp->active && mon::insideCapture(mon::captureAreaOf(stmp->levelScriptEnvironment), stmp->objPos[0],
-                                           stmp->objPos[1]))
-        stmp->active = 0;
-    return 1;
+    return mon::handlePlayerCapture(static_cast<tRecord*>(getRecord(environment)), function);
 }
 
 void cTarmol3GiantScript::exit(IScriptEnvironment* environment)
 {
     auto* stmp = static_cast<tRecord*>(getRecord(environment));
     if (!KCHECK(MODULE_GAME, "cTarmol3GiantScript::exit", stmp != NULL)) return;
-    if (stmp->object && stmp->object->getTransform())
-        stmp->object->getTransform()->unRegisterUpdatePointer(stmp->objPos);
-    if (IRenderComponent* render = renderOf(stmp->object)) render->setUvData(nullptr);
-    delete stmp->uvData;
-    stmp->uvData = nullptr;
-    mon::tAnimations animations = mon::animationsOf(stmp);
-    mon::freeAnimations(animations);
-    mon::keepAnimations(stmp, animations);
+    mon::releaseSprite(stmp);
 }

@@ -17,11 +17,27 @@
 #include "implementation/base/iobject.h"
 #include "implementation/base/irendercomponent.h"
 #include "implementation/base/itexture.h"
+#include "implementation/base/itransform.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "kernel/kerneltimer.h"
 
 namespace tarmol3monster {
+
+IRenderComponent* renderOf(IObject* object)
+{
+    return object ? dynamic_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT)) : nullptr;
+}
+
+void followPosition(IObject* object, float* objPos)
+{
+    if (object && object->getTransform()) object->getTransform()->registerUpdatePointer(objPos, UPDATE_WORLD_POSITION_FLOATS);
+}
+
+void stopFollowingPosition(IObject* object, float* objPos)
+{
+    if (object && object->getTransform()) object->getTransform()->unRegisterUpdatePointer(objPos);
+}
 
 const char* const COMPASS_NAMES[8] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
 

@@ -1,12 +1,17 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <new>
+
+#include "implementation/base/irendercomponent.h"
+#include "implementation/kernel/log.h"
 
 #include "game/tarmol3/tarmol3gamescript.h"
 
 class cConfigReader;
 class ICaptureArea;
 class IObject;
+class IRenderComponent;
 struct cTarmol3PlayerControlScriptNativeStruct;
 
 // What the giant and the dragon share: sprite sheets cut into named
@@ -123,6 +128,70 @@ void chooseAnimation(Record* stmp, const char* name, bool clamp)
             showFrame(stmp, clamp);
             return;
         }
+}
+
+IRenderComponent* renderOf(IObject* object);
+// The object's world position lands in the record's objPos.
+void followPosition(IObject* object, float* objPos);
+void stopFollowingPosition(IObject* object, float* objPos);
+
+// The start of both monsters' init: the position followed (the level's
+// start position when none is set yet) at the monster's height, and the
+// level script's environment.
+template <typename Record>
+void placeAtStart(Record* stmp, float z, const char* method)
+{
+    followPosition(stmp->object, stmp->objPos);
+    if (stmp->objPos[0] == 0.0f && stmp->objPos[1] == 0.0f)
+        std::memcpy(stmp->objPos, stmp->initPosition, sizeof(stmp->objPos));
+    stmp->objPos[2] = z;
+    stmp->levelScriptEnvironment = levelScriptEnvironmentOf(stmp->level);
+    KASSERT(MODULE_GAME, method, stmp->levelScriptEnvironment != NULL);
+}
+
+// The sprite's cell offsets go to the object's render component, and the
+// sheet and frame sizes are read.
+template <typename Record>
+void attachSprite(Record* stmp, const char* method)
+{
+    if (IRenderComponent* render = renderOf(stmp->object)) {
+        if (!stmp->uvData) stmp->uvData = new (std::nothrow) cUvData();
+        render->setUvData(stmp->uvData);
+    }
+    readSpriteSizes(stmp->object, &stmp->textureWidth, &stmp->textureHeight, &stmp->width, &stmp->height, method);
+}
+
+// The animations of the ini file replace the ones read before.
+template <typename Record>
+void reloadAnimations(Record* stmp, cConfigReader* reader)
+{
+    tAnimations old = animationsOf(stmp);
+    freeAnimations(old);
+    keepAnimations(stmp, readAnimations(reader));
+}
+
+// "handlePlayerCapture": a monster inside the piece just captured stops.
+template <typename Record>
+int32_t handlePlayerCapture(Record* stmp, const char* function)
+{
+    if (!stmp || !function || std::strcmp(function, "handlePlayerCapture") != 0) return 0;
+    if (stmp->active && insideCapture(captureAreaOf(stmp->levelScriptEnvironment), stmp->objPos[0], stmp->objPos[1]))
+        stmp->active = 0;
+    return 1;
+}
+
+// What the monster's init took: the followed position, the cell offsets
+// and the animations.
+template <typename Record>
+void releaseSprite(Record* stmp)
+{
+    stopFollowingPosition(stmp->object, stmp->objPos);
+    if (IRenderComponent* render = renderOf(stmp->object)) render->setUvData(nullptr);
+    delete stmp->uvData;
+    stmp->uvData = nullptr;
+    tAnimations animations = animationsOf(stmp);
+    freeAnimations(animations);
+    keepAnimations(stmp, animations);
 }
 
 } // namespace tarmol3monster
