@@ -433,7 +433,7 @@ TEST(EditorScreens, EditorPlaysATarmol3LevelAndStopPutsThePlayerBack)
     ASSERT_TRUE(pressF1Until("Start", 1)) << run.log();
     display.keyDown("Up");
     tSpot walked = start;
-    for (int i = 0; i < 50 && (walked.n < 20 || walked.y > start.y - 20.0); ++i) {
+    for (int i = 0; i < 50 && (walked.n < 20 || walked.y >= start.y - 20.0); ++i) {
         std::this_thread::sleep_for(100ms);
         walked = player();
     }
