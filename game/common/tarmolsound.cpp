@@ -1,5 +1,7 @@
 #include "game/common/tarmolsound.h"
 
+#include <algorithm>
+
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/sound/isound.h"
 
@@ -26,4 +28,13 @@ void tarmolStopSound(cDependencyGraph* graph)
     if (!sound) return;
     if (graph) sound->remove(graph);
     sound->shutdown();
+}
+
+void tarmolFadeMusic(float originalVolume, float dt)
+{
+    ISound* sound = kernelService<ISound>(ClassID::SOUND);
+    if (!sound) return;
+    const float volume = sound->getVolume(ISound::VOLUME_MUSIC);
+    if (volume > 0.0f)
+        sound->setVolume(std::max(0.0f, volume - originalVolume * dt * 0.25f), ISound::VOLUME_MUSIC, nullptr);
 }

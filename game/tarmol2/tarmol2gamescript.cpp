@@ -12,6 +12,7 @@
 #include "base/scene/polygon2d.h"
 #include "base/scene/uvanim.h"
 #include "game/common/optionalfield.h"
+#include "game/common/tarmolsound.h"
 #include "game/common/tarmolcapturearea.h"
 #include "game/tarmol2/tarmol2powerupcountdown.h"
 #include "implementation/base/icursor.h"
@@ -871,26 +872,7 @@ void cTarmol2GameScript::stepLevelTime(tRecord* stmp, float dt)
         // The lose music keeps the volume playerLose restored.
         return;
     }
-    if (stmp->levelTimeRemaining < 20.0f) {
-        stmp->timeFlashTime += stmp->isFlashTimeIncreasing ? dt : -dt;
-        if (stmp->timeFlashTime < 0.0f) {
-            stmp->timeFlashTime = 0.0f;
-            stmp->isFlashTimeIncreasing = 1;
-            if (stmp->countdownSound) stmp->countdownSound->play();
-        } else if (stmp->timeFlashTime > 0.5f) {
-            stmp->timeFlashTime = 0.5f;
-            stmp->isFlashTimeIncreasing = 0;
-        }
-        if (ISound* sounds = sound()) {
-            const float volume = sounds->getVolume(ISound::VOLUME_MUSIC);
-            if (volume > 0.0f)
-                sounds->setVolume(std::max(0.0f, volume - stmp->originalMusicVolume * dt * 0.25f), ISound::VOLUME_MUSIC,
-                                  nullptr);
-        }
-    } else {
-        stmp->timeFlashTime = 0.0f;
-        stmp->isFlashTimeIncreasing = 0;
-    }
+    tarmolStepTimeFlash(stmp, dt);
 }
 
 void cTarmol2GameScript::stepWhiteFlash(tRecord* stmp, float dt)

@@ -11,6 +11,7 @@
 #include "base/resource/textureloader.h"
 #include "base/scene/polygon2d.h"
 #include "game/common/optionalfield.h"
+#include "game/common/tarmolsound.h"
 #include "game/common/tarmolcapturearea.h"
 #include "game/tarmol3/tarmol3pixelcapture.h"
 #include "game/tarmol3/tarmol3playercontrolscript.h"
@@ -433,26 +434,7 @@ void cTarmol3GameScript::stepLevelTimer(tRecord* stmp, float dt)
         lose(stmp);
         return;
     }
-    if (stmp->levelTimeRemaining < 20.0f) {
-        stmp->timeFlashTime += stmp->isFlashTimeIncreasing ? dt : -dt;
-        if (stmp->timeFlashTime < 0.0f) {
-            stmp->timeFlashTime = 0.0f;
-            stmp->isFlashTimeIncreasing = 1;
-            if (stmp->countdownSound) stmp->countdownSound->play();
-        } else if (stmp->timeFlashTime > 0.5f) {
-            stmp->timeFlashTime = 0.5f;
-            stmp->isFlashTimeIncreasing = 0;
-        }
-        if (ISound* sounds = sound()) {
-            const float v = sounds->getVolume(ISound::VOLUME_MUSIC);
-            if (v > 0.0f)
-                sounds->setVolume(std::max(0.0f, v - stmp->originalMusicVolume * dt * 0.25f), ISound::VOLUME_MUSIC,
-                                  nullptr);
-        }
-    } else {
-        stmp->timeFlashTime = 0.0f;
-        stmp->isFlashTimeIncreasing = 0;
-    }
+    tarmolStepTimeFlash(stmp, dt);
 }
 
 void cTarmol3GameScript::win(tRecord* stmp)
