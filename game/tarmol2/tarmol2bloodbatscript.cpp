@@ -248,17 +248,7 @@ void cTarmol2BloodBatScript::step(IScriptEnvironment* environment)
     if (!KCHECK(MODULE_GAME, "cTarmol2BloodBatScript::step", stmp != NULL)) return;
     cTarmol2GameScriptNativeStruct* rules = tarmol2Rules(stmp->gameScriptEnvironment);
     if (!rules || tarmol2FadingIn(rules, &stmp->object, 1)) return;
-    if (stmp->lastActive != stmp->active) {
-        stmp->lastActive = stmp->active;
-        if (stmp->active) {
-            tarmol2Show(stmp->level, stmp->object, true);
-            tarmol2CallRulesWithObject(stmp->level, "showIndicator", stmp->object);
-        } else {
-            tarmol2CreatureDies(
-                {stmp->level, stmp->object, stmp->deathAnimationObj, stmp->objectPos, "bloodBat_death", false},
-                &stmp->wasDeathAnimationFinished);
-        }
-    }
+    tarmol2CreatureActivityChanges(stmp, "bloodBat_death");
     const float dt = cWin32KernelTimer::frameSeconds();
     tarmol2CreatureAnimates(rules, stmp->level, stmp->object, stmp->deathAnimationObj, stmp->active != 0,
                             &stmp->wasDeathAnimationFinished);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/tarmol2/tarmol2objectkit.h"
 #include "platform/math/vectormath.h"
 
 class ICaptureArea;
@@ -75,6 +76,21 @@ struct tTarmol2Death {
     bool indicatorFirst;
 };
 void tarmol2CreatureDies(const tTarmol2Death& death, bool* wasDeathAnimationFinished);
+// A change of the creature's `active` since the last step: shown with its
+// indicator when it comes alive, its death played (cue `deathCue`) when not.
+template <typename Record>
+void tarmol2CreatureActivityChanges(Record* stmp, const char* deathCue)
+{
+    if (stmp->lastActive == stmp->active) return;
+    stmp->lastActive = stmp->active;
+    if (stmp->active) {
+        tarmol2Show(stmp->level, stmp->object, true);
+        tarmol2CallRulesWithObject(stmp->level, "showIndicator", stmp->object);
+    } else {
+        tarmol2CreatureDies({stmp->level, stmp->object, stmp->deathAnimationObj, stmp->objectPos, deathCue, false},
+                            &stmp->wasDeathAnimationFinished);
+    }
+}
 // The animation part of a step: ends the death animation when it finished;
 // while alive, pauses the creature's frame animation with the game.
 void tarmol2CreatureAnimates(const cTarmol2GameScriptNativeStruct* rules, ILevel* level, IObject* object,
