@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "render/rendertarget.h"
 #include "render/rendertargettexture.h"
 #include "support/logcapture.h"
+#include "support/stillcamera.h"
 
 using namespace rendertest;
 
@@ -72,28 +74,25 @@ public:
     void setOffModifier(float) override {}
 };
 
-class cTestCamera : public tNodeState<ICamera> {
+class cTestCamera : public tStillCamera<> {
 public:
     cTransform transform;
-    float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, -0.1f, 0};
     bool answerNull = false;
     std::vector<float> aspects;
 
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    IInputComponent* getInputComponent() override { return nullptr; }
+    cTestCamera()
+    {
+        const float perspective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, -0.1f, 0};
+        std::copy(std::begin(perspective), std::end(perspective), projection);
+        fov = aspect = 0.0f;
+    }
     ITransform* getTransform() override { return &transform; }
     const float* getViewMatrix() override { return nullptr; }
-    const float* getProjectionMatrix(float aspect, float, float, float) override
+    const float* getProjectionMatrix(float ratio, float, float, float) override
     {
-        aspects.push_back(aspect);
+        aspects.push_back(ratio);
         return answerNull ? nullptr : projection;
     }
-    void setTimer(ITimer*) override {}
-    void setFov(float) override {}
-    float getFov() override { return 0.0f; }
-    float getAspectRatio() override { return 0.0f; }
 };
 
 class RenderTarget : public testing::Test {

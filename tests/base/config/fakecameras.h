@@ -5,25 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "implementation/base/nodestate.h"
 #include "implementation/render/icamera.h"
+#include "support/stillcamera.h"
 
 template <typename Interface>
-class tFakeCamera : public tNodeState<Interface> {
+class tFakeCamera : public tStillCamera<Interface> {
 public:
-    void print() override {}
-    void echo() override {}
-    void insert(cDependencyGraph*, int32_t) override {}
+    tFakeCamera() { this->fov = this->aspect = 0.0f; }
     void remove(cDependencyGraph*) override { ++removed; }
-    bool resolve() override { return true; }
-    IInputComponent* getInputComponent() override { return nullptr; }
-    ITransform* getTransform() override { return nullptr; }
     const float* getViewMatrix() override { return matrix; }
     const float* getProjectionMatrix(float, float, float, float) override { return matrix; }
-    void setTimer(ITimer*) override {}
-    void setFov(float) override {}
-    float getFov() override { return 0.0f; }
-    float getAspectRatio() override { return 0.0f; }
 
     void record(const char* what, float a = 0, float b = 0, float c = 0, float d = 0, float e = 0, float f = 0,
                 float g = 0)

@@ -13,6 +13,7 @@
 #include "levelfixture.h"
 #include "modelfixture.h"
 #include "support/logcapture.h"
+#include "support/stillcamera.h"
 
 namespace {
 
@@ -378,25 +379,16 @@ TEST_F(Level, DelayedDestroyTakesEachInstanceOnce)
 namespace {
 
 // A fixed camera that keeps what the level sets.
-class cRecordingFixedCamera : public tNodeState<ICameraFixed> {
+class cRecordingFixedCamera : public tStillCamera<ICameraFixed> {
 public:
+    cRecordingFixedCamera() { fov = 0.0f; }
     void insert(cDependencyGraph*, int32_t) override { ++inserted; }
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    IInputComponent* getInputComponent() override { return nullptr; }
-    ITransform* getTransform() override { return nullptr; }
-    const float* getViewMatrix() override { return nullptr; }
-    const float* getProjectionMatrix(float, float, float, float) override { return nullptr; }
-    void setTimer(ITimer*) override {}
     void setFov(float radians) override { fov = radians; }
-    float getFov() override { return fov; }
-    float getAspectRatio() override { return 1.0f; }
     void setPosition(const Vector4* p) override { position = *p; }
     void setDirection(const Vector4*) override {}
     void setRotationAngles(const Vector3* degrees) override { angles = *degrees; }
     void getRotationAngles(Vector4*) override {}
 
-    float fov = 0.0f;
     Vector4 position;
     Vector3 angles;
     int inserted = 0;

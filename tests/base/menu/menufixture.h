@@ -38,6 +38,7 @@
 #include "support/bareinput.h"
 #include "support/nullrendertarget.h"
 #include "support/testfiles.h"
+#include "support/stillcamera.h"
 
 namespace menutest {
 
@@ -221,21 +222,7 @@ public:
 };
 
 // Identity placement and projection: world x, y in -1..1 map to view 0..1.
-class cFlatCamera : public tNodeState<ICamera> {
-public:
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    IInputComponent* getInputComponent() override { return nullptr; }
-    ITransform* getTransform() override { return nullptr; }
-    const float* getViewMatrix() override { return identity; }
-    const float* getProjectionMatrix(float, float, float, float) override { return identity; }
-    void setTimer(ITimer*) override {}
-    void setFov(float) override {}
-    float getFov() override { return 1.0f; }
-    float getAspectRatio() override { return 1.0f; }
-    float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-};
+using cFlatCamera = tStillCamera<>;
 
 class cFakePerspective : public tNodeState<IPerspective> {
 public:

@@ -12,32 +12,11 @@
 #include "implementation/render/icamera.h"
 #include "support/logcapture.h"
 #include "support/nullrendertarget.h"
+#include "support/stillcamera.h"
 
 namespace {
 
-// A camera standing at a place with fixed view and projection matrices.
-class cStillCamera : public ICamera {
-public:
-    cStillCamera() { storeMatrix4(Matrix4::identity(), view), storeMatrix4(Matrix4::identity(), projection); }
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    tGraphNodeData* getGraphNodeData() override { return nullptr; }
-    void setGraphNodeData(tGraphNodeData*) override {}
-    bool isValid() override { return true; }
-    void invalidate() override {}
-    void validate() override {}
-    IInputComponent* getInputComponent() override { return nullptr; }
-    ITransform* getTransform() override { return nullptr; }
-    const float* getViewMatrix() override { return view; }
-    const float* getProjectionMatrix(float, float, float, float) override { return projection; }
-    void setTimer(ITimer*) override {}
-    void setFov(float) override {}
-    float getFov() override { return 1.0f; }
-    float getAspectRatio() override { return 1.0f; }
-    float view[16];
-    float projection[16];
-};
+using cStillCamera = tStillCamera<>;
 
 class LensFlare : public EmitterFixture {
 protected:

@@ -10,8 +10,9 @@
 #include "implementation/render/irendertarget.h"
 #include "scenetestsupport.h"
 #include "support/nullrendertarget.h"
+#include "support/stillcamera.h"
 
-class cFakeCamera : public tNodeState<ICamera> {
+class cFakeCamera : public tStillCamera<> {
 public:
     // Looking along +z from the position, 90 degrees wide and high, depth 1..1000.
     explicit cFakeCamera(Vector4 position = Vector4(0, 0, 0, 1))
@@ -24,18 +25,9 @@ public:
         projection[10] = zf / (zf - zn);
         projection[11] = 1.0f;
         projection[14] = -zn * zf / (zf - zn);
+        fov = 1.5707964f;
     }
     void insert(cDependencyGraph*, int32_t) override { ++nInsert; }
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    IInputComponent* getInputComponent() override { return nullptr; }
-    ITransform* getTransform() override { return nullptr; }
-    const float* getViewMatrix() override { return view; }
-    const float* getProjectionMatrix(float, float, float, float) override { return projection; }
-    void setTimer(ITimer*) override {}
-    void setFov(float) override {}
-    float getFov() override { return 1.5707964f; }
-    float getAspectRatio() override { return 1.0f; }
 
     // Turns the camera about y (radians, +x to +z negative).
     void setYaw(float radians)
@@ -44,8 +36,6 @@ public:
         storeMatrix4(Matrix4::fromRotation(Matrix3::rotationY(radians), Vector3(t.x, t.y, t.z)), view);
     }
 
-    float view[16];
-    float projection[16];
     int nInsert = 0;
 };
 

@@ -1,4 +1,6 @@
 // The cascaded sun camera's split fitting and the cube-map camera's faces.
+#include <algorithm>
+#include <iterator>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +18,7 @@
 #include "render/lightcomponent.h"
 #include "render/renderinit.h"
 #include "support/logcapture.h"
+#include "support/stillcamera.h"
 
 using namespace cameratest;
 
@@ -24,24 +27,13 @@ namespace {
 constexpr float DEG = 0.017453292f;
 
 // A camera whose placement, projection, fov and aspect the test sets.
-class cStillCamera : public tNodeState<ICamera> {
+class cStillCamera : public tStillCamera<> {
 public:
-    float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float projection[16] = {};
-    float fov = 1.0f;
-    float aspect = 1.5f;
-
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    IInputComponent* getInputComponent() override { return nullptr; }
-    ITransform* getTransform() override { return nullptr; }
-    const float* getViewMatrix() override { return world; }
-    const float* getProjectionMatrix(float, float, float, float) override { return projection; }
-    void setTimer(ITimer*) override {}
-    void setFov(float) override {}
-    float getFov() override { return fov; }
-    float getAspectRatio() override { return aspect; }
+    cStillCamera()
+    {
+        std::fill(std::begin(projection), std::end(projection), 0.0f);
+        aspect = 1.5f;
+    }
 };
 
 // A space partition manager that answers one box and keeps the corners it was asked about.
@@ -196,7 +188,7 @@ TEST_F(SunCamera, FitsTheMainCameraSlicesAndTheCastersTowardsTheLight)
     camera::buildPerspective(main.projection, 1.0f, 1.5f, 0.1f, 4000.0f);
     // Standing at (10, 2, 5) and looking along +x (right -z, up +y).
     const float placement[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 10, 2, 5, 1};
-    std::memcpy(main.world, placement, sizeof(placement));
+    std::memcpy(main.view, placement, sizeof(placement));
     cLightComponent light;
     // Light direction row: straight down from above, tilted along x.
     float* lw = light.getWorldMatrix();

@@ -12,36 +12,20 @@
 #include "render/lightcomponent.h"
 #include "render/renderinit.h"
 #include "support/logcapture.h"
+#include "support/stillcamera.h"
 
 using namespace cameratest;
 
 namespace {
 
 // A main camera at a given placement with a perspective projection.
-class cViewCamera : public tNodeState<ICamera> {
+class cViewCamera : public tStillCamera<> {
 public:
     cViewCamera()
     {
-        std::memcpy(world, identity, sizeof(world));
         camera::buildPerspective(projection, 1.5707964f, 1.0f, 1.0f, 100.0f);
+        fov = aspect = 0.0f;
     }
-    void print() override {}
-    void echo() override {}
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    IInputComponent* getInputComponent() override { return nullptr; }
-    ITransform* getTransform() override { return nullptr; }
-    const float* getViewMatrix() override { return world; }
-    const float* getProjectionMatrix(float, float, float, float) override { return projection; }
-    void setTimer(ITimer*) override {}
-    void setFov(float) override {}
-    float getFov() override { return 0.0f; }
-    float getAspectRatio() override { return 0.0f; }
-
-    static constexpr float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float world[16];
-    float projection[16];
 };
 
 // Reports one scene box for every query, or nothing.
