@@ -26,6 +26,7 @@
 #include "render/fakerender.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
+#include "support/nullspacemanager.h"
 
 namespace sceneconfigtest {
 
@@ -109,19 +110,9 @@ inline cBase* createRecordingLightComponent()
     return new cRecordingLightComponent();
 }
 
-class cRecordingSpacePartition : public tNodeState<ISpacePartitionManager> {
+class cRecordingSpacePartition : public cNullSpacePartitionManager {
 public:
-    void print() override {}
-    void echo() override {}
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    void addSpacePartitionComponent(cSpacePartitionComponent*, bool) override {}
-    void removeSpacePartitionComponent(cSpacePartitionComponent*) override {}
-    void addCamera(ICamera*, IRenderTarget*) override {}
-    void removeCamera(ICamera*, IRenderTarget*) override {}
     void addLightComponent(ILightComponent* light) override { lights.push_back(light); }
-    void addPointLightComponent(ILightComponent*) override {}
     void removeLightComponent(ILightComponent* light) override
     {
         removed.push_back(light);
@@ -131,12 +122,6 @@ public:
                 return;
             }
     }
-    void clear() override {}
-    void setAllComponentVisible() override {}
-    void setDistanceLimit(float) override {}
-    void getVisibleBounds(const Vector4*, Vector4*, Vector4*, bool, int32_t) override {}
-    void getShadowCasterBounds(ICamera*, Vector4*, Vector4*, int32_t) override {}
-    void setDebugCamera(ICamera*) override {}
 
     // Added and not removed since, in order; a light added twice is listed twice.
     std::vector<ILightComponent*> lights;

@@ -29,6 +29,7 @@
 #include "implementation/physics/iphysicscomponent.h"
 #include "support/logcapture.h"
 #include "support/nullrendertarget.h"
+#include "support/nullspacemanager.h"
 
 namespace {
 
@@ -130,26 +131,10 @@ public:
     uint32_t kinds;
 };
 
-class cRecordingManager : public tNodeState<ISpacePartitionManager> {
+class cRecordingManager : public cNullSpacePartitionManager {
 public:
-    void print() override {}
-    void echo() override {}
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
     void addSpacePartitionComponent(cSpacePartitionComponent* c, bool dynamic) override { added[c] = dynamic; }
     void removeSpacePartitionComponent(cSpacePartitionComponent* c) override { added.erase(c); }
-    void addCamera(ICamera*, IRenderTarget*) override {}
-    void removeCamera(ICamera*, IRenderTarget*) override {}
-    void addLightComponent(ILightComponent*) override {}
-    void addPointLightComponent(ILightComponent*) override {}
-    void removeLightComponent(ILightComponent*) override {}
-    void clear() override {}
-    void setAllComponentVisible() override {}
-    void setDistanceLimit(float) override {}
-    void getVisibleBounds(const Vector4*, Vector4*, Vector4*, bool, int32_t) override {}
-    void getShadowCasterBounds(ICamera*, Vector4*, Vector4*, int32_t) override {}
-    void setDebugCamera(ICamera*) override {}
     std::map<cSpacePartitionComponent*, bool> added;
 };
 

@@ -9,19 +9,13 @@
 #include "spacetestsupport.h"
 #include "support/logcapture.h"
 #include "support/bareinput.h"
+#include "support/nullspacemanager.h"
 
 namespace {
 
 // Keeps the camera pairs as "camera:target" texts, in the order they were made.
-class cPairRecorder : public tNodeState<ISpacePartitionManager> {
+class cPairRecorder : public cNullSpacePartitionManager {
 public:
-    void print() override {}
-    void echo() override {}
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    void addSpacePartitionComponent(cSpacePartitionComponent*, bool) override {}
-    void removeSpacePartitionComponent(cSpacePartitionComponent*) override {}
     void addCamera(ICamera* camera, IRenderTarget* target) override { pairs.push_back(key(camera, target)); }
     void removeCamera(ICamera* camera, IRenderTarget* target) override
     {
@@ -29,15 +23,6 @@ public:
         if (it == pairs.end()) ++nMissingRemove;
         else pairs.erase(it);
     }
-    void addLightComponent(ILightComponent*) override {}
-    void addPointLightComponent(ILightComponent*) override {}
-    void removeLightComponent(ILightComponent*) override {}
-    void clear() override {}
-    void setAllComponentVisible() override {}
-    void setDistanceLimit(float) override {}
-    void getVisibleBounds(const Vector4*, Vector4*, Vector4*, bool, int32_t) override {}
-    void getShadowCasterBounds(ICamera*, Vector4*, Vector4*, int32_t) override {}
-    void setDebugCamera(ICamera*) override {}
 
     static std::string key(const void* camera, const void* target)
     {

@@ -19,6 +19,7 @@
 #include "render/renderinit.h"
 #include "support/logcapture.h"
 #include "support/stillcamera.h"
+#include "support/nullspacemanager.h"
 
 using namespace cameratest;
 
@@ -37,25 +38,10 @@ public:
 };
 
 // A space partition manager that answers one box and keeps the corners it was asked about.
-class cBoxManager : public tNodeState<ISpacePartitionManager> {
+class cBoxManager : public cNullSpacePartitionManager {
 public:
     Vector4 centre, halfExtents;
     std::vector<Vector4> asked;
-    void print() override {}
-    void echo() override {}
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    void addSpacePartitionComponent(cSpacePartitionComponent*, bool) override {}
-    void removeSpacePartitionComponent(cSpacePartitionComponent*) override {}
-    void addCamera(ICamera*, IRenderTarget*) override {}
-    void removeCamera(ICamera*, IRenderTarget*) override {}
-    void addLightComponent(ILightComponent*) override {}
-    void addPointLightComponent(ILightComponent*) override {}
-    void removeLightComponent(ILightComponent*) override {}
-    void clear() override {}
-    void setAllComponentVisible() override {}
-    void setDistanceLimit(float) override {}
     void getVisibleBounds(const Vector4* corners, Vector4* outCentre, Vector4* outHalf, bool shadowTree,
                           int32_t) override
     {
@@ -64,8 +50,6 @@ public:
         *outCentre = centre;
         *outHalf = halfExtents;
     }
-    void getShadowCasterBounds(ICamera*, Vector4*, Vector4*, int32_t) override {}
-    void setDebugCamera(ICamera*) override {}
 };
 
 // Keeps the link requests instead of acting on them.

@@ -13,6 +13,7 @@
 #include "render/renderinit.h"
 #include "support/logcapture.h"
 #include "support/stillcamera.h"
+#include "support/nullspacemanager.h"
 
 using namespace cameratest;
 
@@ -29,23 +30,8 @@ public:
 };
 
 // Reports one scene box for every query, or nothing.
-class cSceneBounds : public tNodeState<ISpacePartitionManager> {
+class cSceneBounds : public cNullSpacePartitionManager {
 public:
-    void print() override {}
-    void echo() override {}
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    void addSpacePartitionComponent(cSpacePartitionComponent*, bool) override {}
-    void removeSpacePartitionComponent(cSpacePartitionComponent*) override {}
-    void addCamera(ICamera*, IRenderTarget*) override {}
-    void removeCamera(ICamera*, IRenderTarget*) override {}
-    void addLightComponent(ILightComponent*) override {}
-    void addPointLightComponent(ILightComponent*) override {}
-    void removeLightComponent(ILightComponent*) override {}
-    void clear() override {}
-    void setAllComponentVisible() override {}
-    void setDistanceLimit(float) override {}
     void getVisibleBounds(const Vector4*, Vector4* centre, Vector4* halfExtents, bool shadowTree, int32_t) override
     {
         ++queries;
@@ -53,8 +39,6 @@ public:
         *centre = found ? Vector4(0, 1, 30, 0) : Vector4();
         *halfExtents = found ? Vector4(100, 1, 100, 0) : Vector4();
     }
-    void getShadowCasterBounds(ICamera*, Vector4*, Vector4*, int32_t) override {}
-    void setDebugCamera(ICamera*) override {}
 
     bool found = true;
     bool shadow = false;
