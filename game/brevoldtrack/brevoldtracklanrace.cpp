@@ -746,7 +746,7 @@ void handInputFocus(const tRecord& s)
     }
 }
 
-void racePass(tRecord& s, uint8_t me, float dt)
+void racePass(tRecord& s, uint8_t me, float dt, bool stationRestart)
 {
     cBrevoldTrackLoopScriptStruct* race = raceOf(s);
     brevoldfields::setText(hudOf(s), "playerName", "");
@@ -767,7 +767,7 @@ void racePass(tRecord& s, uint8_t me, float dt)
         }
         s.numSummaryLines = 0;
     }
-    if (me == 0 && raceControlMode(s)) {
+    if (me == 0 && (raceControlMode(s) || stationRestart)) {
         // The station's restart request starts one restart on the host, once
         // the loop is not restarting already; the flag then follows the
         // loop's restart, so a finished restart does not start another.
@@ -926,6 +926,8 @@ void cBrevoldTrackLanGameScript::stepRecord(tRecord& s, uint8_t me, float dt, cG
     if (s.quitRace) return;
     if (s.userID == NO_USER) s.userID = me;
     if (me == NO_USER) s.serverLost = 1;
+    const bool stationRestart =
+        me == 0 && takeStationRequests(s, kernelService<cVyrantRemoteClient>(ClassIDs::REMOTE_CLIENT));
 
     const bool anyLost = s.nTimeoutUsers > 0 || s.nDisconnectedUsers > 0;
     handleLostUsers(s, s.nTimeoutUsers, TIMEOUT_USER, true);
@@ -960,7 +962,7 @@ void cBrevoldTrackLanGameScript::stepRecord(tRecord& s, uint8_t me, float dt, cG
         summary->visible = 0;
     }
     if (s.running)
-        racePass(s, me, dt);
+        racePass(s, me, dt, stationRestart);
     else
         waitingPass(s, me, dt, server);
 }

@@ -6,6 +6,7 @@
 #include "game/common/gamescript.h"
 
 class cGameServer;
+class cVyrantRemoteClient;
 class IScriptEnvironment;
 
 // The network side of a LAN race, run by every machine on its own copy of the
@@ -35,6 +36,11 @@ public:
 
     // One pass with this machine's user id and the frame time; `server` may be null.
     static void stepRecord(tBrevoldTrackLanGameRecord& s, uint8_t me, float dt, cGameServer* server);
+
+    // The host's pass takes the race-control station's requests (null: no
+    // station): its pause into `panicButton`, a restart of the running race
+    // into `restartRace`. True when a restart was asked for.
+    static bool takeStationRequests(tBrevoldTrackLanGameRecord& s, cVyrantRemoteClient* station);
 
     // The car (0-4) the change-camera key moves a finished player's view to:
     // the next car after the watched one that is still racing, car 0 at an

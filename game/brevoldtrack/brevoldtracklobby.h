@@ -92,6 +92,9 @@ public:
     // The car page opened from the lobby goes back to it with the chosen car
     // and paint in this machine's slot; a locked car keeps the page.
     bool returnFromCarPage(bool carUnlocked, const char* sound);
+    // The host's keys stepped the lobby's setting `member`: a new AI count
+    // rebuilds the AI players at once. A player's machine changes nothing.
+    void settingStepped(const char* member);
 
     // Stops the organizer and takes the menu's members back from it and from
     // the game server, while the menu environment still lives.
@@ -148,6 +151,16 @@ private:
     std::array<std::string, NUM_SLOTS> loggedSlots;
     uint8_t loggedUserId = 255;
 };
+
+// The race types the lobby offers, in the order its keys step through them.
+constexpr int32_t LOBBY_RACE_TYPES[] = {0, 1, 2, 11};
+
+// One key step of the lobby's race type: `amount` types on (or back) through
+// the offered ones, kept when that passes `limit`, or `turnOverValue` with
+// the turn-over flag. A value between the offered types steps to the
+// nearest one in the key's direction.
+int32_t steppedLobbyRaceType(int32_t value, bool up, int32_t amount, int32_t limit, bool turnOver,
+                             int32_t turnOverValue);
 
 // "-lanPort=N" on the command line: the game server hosts on the port N (and
 // N + 1 for datagrams) in place of the game's own ports.

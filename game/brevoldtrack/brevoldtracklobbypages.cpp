@@ -1,6 +1,7 @@
 // The lobby's part in the pages around it: the server list's choice marks
 // and the car page opened from the lobby.
 #include <cstdio>
+#include <cstring>
 
 #include "game/brevoldtrack/brevoldtracklobby.h"
 #include "game/brevoldtrack/brevoldtrackmenurules.h"
@@ -43,6 +44,36 @@ bool cBrevoldTrackLobby::returnFromCarPage(bool carUnlocked, const char* sound)
     if (sound && sound[0]) menu->playSound(sound);
     menu->setActivePage("MultiplayerLobby");
     return true;
+}
+
+void cBrevoldTrackLobby::settingStepped(const char* member)
+{
+    if (!record || !member || std::strcmp(member, "lobbyAiNumber") != 0) return;
+    // Only the host keeps the AI players; a player's machine takes them from it.
+    if (ownUserId() != 0) return;
+    fillLobbyAiPlayers();
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackMenuScript::handleKeyEvent", "Lobby AI players: %d",
+         int(record->lobbyAiNumber));
+}
+
+int32_t steppedLobbyRaceType(int32_t value, bool up, int32_t amount, int32_t limit, bool turnOver,
+                             int32_t turnOverValue)
+{
+    const int32_t n = int32_t(sizeof(LOBBY_RACE_TYPES) / sizeof(LOBBY_RACE_TYPES[0]));
+    int32_t at = value;
+    bool within = true;
+    for (int32_t step = 0; step < amount && within; ++step) {
+        within = false;
+        for (int32_t i = 0; i < n && !within; ++i) {
+            const int32_t type = LOBBY_RACE_TYPES[up ? i : n - 1 - i];
+            if (up ? type > at : type < at) {
+                at = type;
+                within = true;
+            }
+        }
+    }
+    if (within && (up ? at <= limit : at >= limit)) return at;
+    return turnOver ? turnOverValue : value;
 }
 
 bool cBrevoldTrackMenuRules::returnToLobbyFromCarPage(const tMenuAction& action)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/brevoldtrack/brevoldtracklobby.h"
 #include "game/brevoldtrack/brevoldtrackmenuraceboxes.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackmenusequencer.h"
@@ -284,6 +285,8 @@ bool cBrevoldTrackMenuRules::stepValue(const tMenuAction& action)
             *value = *value + a <= most ? *value + a : turnOver ? 0 : *value;
         else
             *value = *value - a >= 0 ? *value - a : turnOver ? most : *value;
+    } else if (action.argument == "lobbyRaceType") {
+        *value = steppedLobbyRaceType(*value, up, a, l, turnOver, action.turnOverValue);
     } else if (up) {
         if (*value + a <= l)
             *value += a;
@@ -296,6 +299,7 @@ bool cBrevoldTrackMenuRules::stepValue(const tMenuAction& action)
             *value = action.turnOverValue;
     }
     KLOG(trigger, MODULE_GAME, method, "Value <%s> = %d", action.argument.c_str(), int(*value));
+    if (action.argument == "lobbyAiNumber" && lobbyCommand) lobbyCommand(action, lobbyCommandContext);
     if (action.argument == "lobbyRaceType") {
         // A knockout drops one car a lap: the laps follow the players and cannot be chosen.
         const bool knockout = *value == 1;

@@ -2,9 +2,10 @@
 // from the multiplayer page by keys, the other joins by the address and
 // port on its command line; both see the other's car, the host shows the
 // chat line the joined player types, and both run the race start once the
-// joined player is ready and the host starts. Then they
-// race one lap against each other (each car handed to the AI driver), both
-// end with the same standings and both go back to the lobby.
+// joined player is ready and the host starts. Then they race one lap of
+// sudden death, the type the host chose, against each other (each car
+// handed to the AI driver), both end with the same standings and both go
+// back to the lobby.
 
 #include <signal.h>
 
@@ -99,6 +100,11 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     press(display, "Return"); // host
     ASSERT_TRUE(host.waitForLog("Active page: MultiplayerLobby", 5s)) << host.log();
     ASSERT_TRUE(host.waitForLog("Lobby slot 0 (ready): ", 5s)) << host.log();
+    // The host's keys go up to the race type and step it to sudden death,
+    // past the other types, then back down to its start point.
+    for (int i = 0; i < 6; ++i) press(display, "Up");
+    ASSERT_TRUE(pressUntil(display, host, "Right", "Value <lobbyRaceType> = 11", 10s)) << host.log();
+    for (int i = 0; i < 6; ++i) press(display, "Down");
 
     cProgramRun client("vyrant", "", true);
     oneLapRaces(client);
@@ -135,6 +141,8 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     // intro to press a key in), and the host starts when both are.
     ASSERT_TRUE(host.waitForLog("LAN race of 2 cars (0 AI) as user 0", 60s)) << host.log();
     ASSERT_TRUE(client.waitForLog("LAN race of 2 cars (0 AI) as user 1", 60s)) << client.log();
+    EXPECT_NE(host.log().find("from the menu set up: race type 11"), std::string::npos) << host.log();
+    EXPECT_NE(client.log().find("from the menu set up: race type 11"), std::string::npos) << client.log();
     EXPECT_TRUE(host.waitForLog("Ready for the LAN race (user 0", 20s)) << host.log();
     EXPECT_TRUE(client.waitForLog("Ready for the LAN race (user 1", 20s)) << client.log();
     ASSERT_TRUE(host.waitForLog("The LAN race runs with 2 cars", 20s)) << host.log() << client.log();

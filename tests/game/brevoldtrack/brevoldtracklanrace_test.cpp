@@ -18,6 +18,7 @@
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
 #include "kernel/inputfixture.h"
+#include "network/vyrantremoteclient.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptcomponent.h"
 #include "script/scriptenvironment.h"
@@ -523,6 +524,68 @@ TEST_F(LanRaceCars, UnderARaceControlStationTheHostsLinesShowAndARestartRunsOnce
     summary.leaderboardData = nullptr;
     tScript::stepRecord(*s, 0, 0.25f, nullptr);
     EXPECT_EQ(s->continueRaceAsked, 1) << "without the station the host is asked";
+}
+
+// A race-control station whose pause and restart the test sets.
+class cAskingStation : public cVyrantRemoteClient {
+public:
+    uint8_t panic = 0, restart = 0;
+    uint8_t isPanic() override { return panic; }
+    uint8_t getRestart() override
+    {
+        const uint8_t asked = restart;
+        restart = 0;
+        return asked;
+    }
+};
+
+// The host takes the station's pause and restart into the record every pass,
+// whether or not the race runs under the station's leaderboard; a player's
+// machine takes nothing from its own station.
+TEST_F(LanRaceCars, TheHostTakesTheStationsPauseAndOneRestartPerRequest)
+{
+    cAskingStation station;
+    setKernelService(ClassIDs::REMOTE_CLIENT, &station);
+
+    station.panic = 1;
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    EXPECT_EQ(s->panicButton, 1);
+    EXPECT_EQ(race.doPause, 1);
+    race.paused = 1;
+    station.panic = 0;
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    EXPECT_EQ(s->panicButton, 0);
+    EXPECT_EQ(race.doUnPause, 1) << "the race goes on once the station lets it";
+
+    station.restart = 1;
+    race.doUnPause = 0;
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    EXPECT_EQ(race.restartRace, 1);
+    EXPECT_EQ(s->restartRace, 1) << "the players follow the host's restart";
+    race.restartRace = 2; // the loop has put the cars back and fades in
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    race.restartRace = 0;
+    for (int i = 0; i < 3; ++i) tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    EXPECT_EQ(race.restartRace, 0) << "one request, one restart";
+    EXPECT_EQ(s->restartRace, 0);
+
+    // Before the race runs a request is used up and restarts nothing later.
+    s->running = 0;
+    station.restart = 1;
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    EXPECT_EQ(station.restart, 0);
+    EXPECT_EQ(s->restartRace, 0);
+    s->running = 1;
+    tScript::stepRecord(*s, 0, 0.25f, nullptr);
+    EXPECT_EQ(race.restartRace, 0);
+
+    // A player's own station is not asked.
+    station.panic = station.restart = 1;
+    tScript::stepRecord(*s, 1, 0.25f, nullptr);
+    EXPECT_EQ(s->panicButton, 0);
+    EXPECT_EQ(station.restart, 1);
+    EXPECT_EQ(race.restartRace, 0);
+    setKernelService(ClassIDs::REMOTE_CLIENT, nullptr);
 }
 
 // Keys go to the quit question over the final summary, else to the summary

@@ -347,6 +347,40 @@ TEST_F(LobbyOverLan, TheHostsStartByWhoIsInTheLobby)
     EXPECT_EQ(client->lobby.hostStart(), cBrevoldTrackLobby::START_NOTHING);
 }
 
+// The host's AI count keys rebuild the AI players in the same pass; the
+// joined player's slot stays his, and a player's machine builds none.
+TEST_F(LobbyOverLan, AnAiCountStepRebuildsTheAiPlayersAtOnce)
+{
+    hostAndJoin();
+    cBrevoldTrackMenuScriptNativeStruct& r = *host->record;
+    r.lobbyAiNumber = 2;
+    host->lobby.settingStepped("lobbyAiNumber");
+    EXPECT_STREQ(r.lobbyPlayer2Name, "AI 0");
+    EXPECT_STREQ(r.lobbyPlayer3Name, "AI 1");
+    EXPECT_STREQ(r.lobbyPlayer4Name, "");
+    EXPECT_STREQ(r.lobbyPlayer1Name, "Bob");
+    EXPECT_EQ(r.lobbyHumanNumber, 2);
+    host->lobby.stepLobby(0.02f);
+    EXPECT_EQ(r.nLobbyPlayer, 4) << "the AI players are present on the next pass, with no network event";
+    EXPECT_EQ(r.lobbyPlayer3Ready, 1);
+
+    // Down to one: the slot let go is empty and gone on the next pass.
+    r.lobbyAiNumber = 1;
+    host->lobby.settingStepped("lobbyAiNumber");
+    EXPECT_STREQ(r.lobbyPlayer3Name, "");
+    EXPECT_EQ(r.lobbyPlayer3Ready, 0);
+    host->lobby.stepLobby(0.02f);
+    EXPECT_EQ(r.nLobbyPlayer, 3);
+
+    // Other settings and a player's machine rebuild nothing.
+    host->lobby.settingStepped("lobbyEnvironment");
+    EXPECT_STREQ(r.lobbyPlayer2Name, "AI 0");
+    std::snprintf(client->record->lobbyPlayer2Name, 64, "%s", "kept");
+    client->record->lobbyAiNumber = 3;
+    client->lobby.settingStepped("lobbyAiNumber");
+    EXPECT_STREQ(client->record->lobbyPlayer2Name, "kept");
+}
+
 TEST_F(LobbyOverLan, LostHostEndsTheLobbyWithAMessage)
 {
     hostAndJoin();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/brevoldtrack/brevoldtracklobby.h"
 #include "game/brevoldtrack/brevoldtrackmenukeys.h"
 #include "game/brevoldtrack/brevoldtrackmenuoptions.h"
 #include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
@@ -117,6 +118,7 @@ TEST(LobbyPage, TheHostsKeysReachTheTrackAndAPlayersPassItBy)
     menufakes::tQuietScene scene;
     cBrevoldTrackMenuOptionPages pages{description, sequencer, scene};
     std::unique_ptr<cBrevoldTrackMenuScriptNativeStruct> record{new cBrevoldTrackMenuScriptNativeStruct()};
+    tLobbySink sink;
     pages.setRecord(record.get());
     std::snprintf(record->currMapName, sizeof(record->currMapName), "%s", "Harbour");
     std::snprintf(record->raceName1, sizeof(record->raceName1), "%s", "Dockside");
@@ -148,7 +150,6 @@ TEST(LobbyPage, TheHostsKeysReachTheTrackAndAPlayersPassItBy)
     };
     record->lobbyHumanNumber = 1;
     const tSetting settings[] = {
-        {"raceTypeSelect", &cBrevoldTrackMenuScriptNativeStruct::lobbyRaceType, 0, 2},
         {"lapsSelect", &cBrevoldTrackMenuScriptNativeStruct::lobbyLapNumber, 1, 9},
         {"environmentSelect", &cBrevoldTrackMenuScriptNativeStruct::lobbyEnvironment, 0, 3},
         {"aiNumberSelect", &cBrevoldTrackMenuScriptNativeStruct::lobbyAiNumber, 0, 4},
@@ -165,6 +166,29 @@ TEST(LobbyPage, TheHostsKeysReachTheTrackAndAPlayersPassItBy)
         pages.handleKeyEvent(KEY_LEFT, MENU_KEY_PRESS, false);
         EXPECT_EQ(value, setting.most - 1) << setting.point;
     }
+
+    // The race type steps through the offered types, sudden death last, and
+    // stops at both ends; only a step of the AI count goes to the lobby.
+    pages.setLobbyCommandSink(tLobbySink::take, &sink);
+    ASSERT_TRUE(pages.setActivePagePoint("raceTypeSelect"));
+    record->lobbyRaceType = 0;
+    std::vector<int32_t> types;
+    for (int i = 0; i < 4; ++i) {
+        pages.handleKeyEvent(KEY_RIGHT, MENU_KEY_PRESS, false);
+        types.push_back(record->lobbyRaceType);
+    }
+    for (int i = 0; i < 4; ++i) {
+        pages.handleKeyEvent(KEY_LEFT, MENU_KEY_PRESS, false);
+        types.push_back(record->lobbyRaceType);
+    }
+    EXPECT_EQ(types, (std::vector<int32_t>{1, 2, 11, 11, 2, 1, 0, 0}));
+    EXPECT_TRUE(sink.actions.empty());
+    ASSERT_TRUE(pages.setActivePagePoint("aiNumberSelect"));
+    record->lobbyAiNumber = 0;
+    pages.handleKeyEvent(KEY_RIGHT, MENU_KEY_PRESS, false);
+    pages.handleKeyEvent(KEY_LEFT, MENU_KEY_PRESS, false);
+    EXPECT_EQ(sink.actions, (std::vector<std::string>{std::to_string(MENU_ACTION_INCREASE) + " lobbyAiNumber",
+                                                      std::to_string(MENU_ACTION_DECREASE) + " lobbyAiNumber"}));
 
     // A knockout takes its laps from the players: the laps are passed by until the type changes again.
     record->nLobbyPlayer = 3;
@@ -189,6 +213,27 @@ TEST(LobbyPage, TheHostsKeysReachTheTrackAndAPlayersPassItBy)
     pages.handleKeyEvent(KEY_UP, MENU_KEY_PRESS, false);
     pages.handleKeyEvent(KEY_UP, MENU_KEY_PRESS, false);
     EXPECT_EQ(point(), "ready") << "a player's keys go from the car straight round to ready";
+}
+
+// A step between the offered types lands on the nearest one in its direction;
+// past the ends the turn-over value (7 here), or the type stays.
+TEST(LobbyRaceType, KeysStepThroughTheOfferedTypes)
+{
+    struct tCase {
+        int32_t value;
+        bool up;
+        int32_t amount, limit;
+        bool turnOver;
+        int32_t expected;
+    } cases[] = {
+        {2, true, 1, 11, false, 11},  {11, false, 1, 0, false, 2}, {5, true, 1, 11, false, 11},
+        {5, false, 1, 0, false, 2},   {0, true, 2, 11, false, 2},  {2, true, 1, 2, false, 2},
+        {11, true, 1, 11, true, 7},   {0, false, 1, 0, true, 7},   {1, true, 1, 11, true, 2},
+        {40, true, 1, 99, false, 40}, {0, true, 0, 11, false, 0},
+    };
+    for (const tCase& c : cases)
+        EXPECT_EQ(steppedLobbyRaceType(c.value, c.up, c.amount, c.limit, c.turnOver, 7), c.expected)
+            << c.value << (c.up ? " up " : " down ") << c.amount;
 }
 
 } // namespace

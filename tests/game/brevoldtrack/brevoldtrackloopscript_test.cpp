@@ -440,6 +440,19 @@ TEST_F(BrevoldTrackLoopScript, BannerNamesTheRaceType)
         step(0.1f);
         EXPECT_EQ(std::string(static_cast<const char*>(hud->getParameter("infoText"))), row.text);
     }
+    // A LAN race names the type its lobby chose.
+    cScriptEnvironment menu;
+    menu.addParameter(SCRIPT_PARAMETER_INT32, "lobbyRaceType");
+    menu.setInt32("lobbyRaceType", 11);
+    int lanData = 0;
+    race()->lanGameScriptData = &lanData;
+    race()->menuScriptEnvironment = &menu;
+    race()->raceMode = 0;
+    race()->showRaceTypeTimer = 1.0f;
+    step(0.1f);
+    EXPECT_EQ(std::string(static_cast<const char*>(hud->getParameter("infoText"))), "Race type: SUDDEN DEATH");
+    race()->lanGameScriptData = nullptr;
+    race()->menuScriptEnvironment = nullptr;
     // The free drive and the timed races show no banner and are no fault.
     hud->setText("infoText", "");
     for (int32_t raceMode = 3; raceMode <= 9; ++raceMode) {
