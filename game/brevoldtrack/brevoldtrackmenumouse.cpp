@@ -118,3 +118,10 @@ void cBrevoldTrackMenuOptionPages::handleMouseButton(int32_t x, int32_t y, uint3
     if (button == MOUSE_LEFT && !page->activePoint->disabled && menuPointContains(*page->activePoint, u, v))
         handleKeyEvent(KEY_ENTER, MENU_KEY_PRESS, true);
 }
+
+void cBrevoldTrackMenuOptionPages::raceInfoBoxAtRest(const tMouseView& view)
+{
+    if (!record || !getActivePage()) return;
+    handleMouseMove(record->cursorPosX, record->cursorPosY, view);
+    setActivePagePoint(record->isRaceInfoBoxShowing ? "raceInfo" : "mapSelect");
+}

@@ -129,6 +129,9 @@ public:
     };
     void handleMouseMove(int32_t x, int32_t y, const tMouseView& view);
     void handleMouseButton(int32_t x, int32_t y, uint32_t button, const tMouseView& view);
+    // The campaign's race info box has come to rest: the points are measured again under
+    // the last cursor position, then the open info ("raceInfo") or the map ("mapSelect") is selected.
+    void raceInfoBoxAtRest(const tMouseView& view);
 
     // While a field is active every key goes to it; else to the page's actions.
     void handleKeyEvent(int32_t code, float value, bool fromMouse) override;

@@ -179,7 +179,9 @@ bool cBrevoldTrackMenuPages::setActivePage(const char* name)
     if (!page->initialPoint.empty()) setActivePagePoint(page->initialPoint.c_str());
 
     if (record) {
-        if (page->name == "Campaign") {
+        if (page->name == "MainMenu") {
+            scene.setMenuCarVisible(true);
+        } else if (page->name == "Campaign") {
             record->gameType = 0;
             record->raceInfoBoxAnimTimer = record->campaignBoxAnimTimer = MENU_LARGEST_FLOAT;
         } else if (page->name == "FreePlay") {
@@ -187,6 +189,7 @@ bool cBrevoldTrackMenuPages::setActivePage(const char* name)
         } else if (page->name == "Multiplayer") {
             record->serverListScrollPosition = 0;
             record->currMultiplayerServerID = -1;
+            scene.setMenuCarVisible(true);
         } else if (page->name == "MultiplayerCreateGame") {
             record->gameType = 2;
             record->selectedLevelID = record->selectedRaceID = 0;
@@ -205,7 +208,9 @@ bool cBrevoldTrackMenuPages::setActivePage(const char* name)
 
     const tLoadSequence* running = sequencer.getActiveLoadSequence();
     if (running && running->hasName && running->name == "mapFadeSeq" && sequencer.getLoadSequenceStep() == 0) {
+        // The page waits under the fade, and so does the car.
         scene.setGroupVisible(page->groupName.c_str(), false);
+        scene.setMenuCarVisible(false);
         previousPage = page;
         activePage = nullptr;
     }

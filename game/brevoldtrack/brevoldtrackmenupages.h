@@ -44,6 +44,9 @@ public:
         (void)u;
         (void)v;
     }
+    // The chosen car standing in the menu level: shown or hidden, and given the record's paint.
+    virtual void setMenuCarVisible(bool visible) { (void)visible; }
+    virtual void applyPaint() {}
     // The player's control keys of the current set.
     virtual tMenuControlKeys getControlKeys() = 0;
 };

@@ -177,15 +177,28 @@ bool cBrevoldTrackMenuRules::mapFade(const tMenuPage& page, const std::string& t
             // The lobby keeps a paint it cannot show; elsewhere the last open paint is taken.
             if ((page.name == "CarSelect" || target == "Campaign") && record->carSelectFromLobbyScreen) return false;
             record->currCarPaintID = paints > 0 ? paints - 1 : 0;
+            scene.applyPaint();
         }
     }
     // The map then shows its first race still to win.
     record->lastRaceWon = 1;
     sequencer.runLoadSequence("mapFadeSeq");
+    mapFadeStarted = true;
     const bool mapPage = target == "Campaign" || target == "MultiplayerLobby" || target == "FreePlay" ||
                          target == "MultiplayerCreateGame";
     if (auto* options = kernelService<cOptions>(ClassID::OPTIONS)) options->setActivateDepthOfFieldSetting(mapPage ? 1 : 0);
     return true;
+}
+
+void cBrevoldTrackMenuRules::handleKeyEvent(int32_t code, float value, bool fromMouse)
+{
+    mapFadeStarted = false;
+    cBrevoldTrackMenuPages::handleKeyEvent(code, value, fromMouse);
+    if (!mapFadeStarted) return;
+    mapFadeStarted = false;
+    if (!stepMenu) return;
+    stepMenu(stepMenuContext);
+    stepMenu(stepMenuContext);
 }
 
 bool cBrevoldTrackMenuRules::runPageRules(tMenuAction& action, uint32_t)
@@ -412,6 +425,8 @@ void cBrevoldTrackMenuRules::changeMap(const char* command)
     const bool lobbyBack = getActivePage() && getActivePage()->name == "MultiplayerLobby" && previous &&
                            previous->name == "MessageBox2";
     if (!lobbyBack) {
+        // The map, not the car, is shown while the camera travels.
+        scene.setMenuCarVisible(false);
         // The camera rises from the old map, crosses above it to the new one and comes down.
         char names[3][32];
         const char* prefix = campaign ? "c_" : "";

@@ -52,6 +52,15 @@ public:
         setRaceName = sink;
         raceNameContext = context;
     }
+    // One pass of the whole menu at once: a key that starts the map fade has the menu step
+    // twice before the event ends, so the fade begins in the same frame.
+    using tStepMenu = void (*)(void* context);
+    void setMenuStepSink(tStepMenu sink, void* context)
+    {
+        stepMenu = sink;
+        stepMenuContext = context;
+    }
+    void handleKeyEvent(int32_t code, float value, bool fromMouse) override;
     // The lobby's commands (ready, chat, kick) go to the lobby.
     using tLobbyCommand = void (*)(const tMenuAction& action, void* context);
     void setLobbyCommandSink(tLobbyCommand sink, void* context)
@@ -111,6 +120,9 @@ private:
     void* raceNameContext = nullptr;
     tLobbyCommand lobbyCommand = nullptr;
     void* lobbyCommandContext = nullptr;
+    tStepMenu stepMenu = nullptr;
+    void* stepMenuContext = nullptr;
+    bool mapFadeStarted = false; // by the key event being handled
     void showSlotMarker(bool shown);
     float markerBlinkTimer = 0.0f;
     float markerColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};

@@ -146,6 +146,12 @@ cBrevoldTrackMenuScript::cBrevoldTrackMenuScript()
     raceBoxes.setProfile(&raceProfile);
     raceBoxes.setUnlocks(&globalBrevoldTrackUnlockTables, &unlockState);
     pages.setRaceBoxes(&raceBoxes);
+    pages.setMenuStepSink(
+        [](void* context) {
+            auto* menu = static_cast<cBrevoldTrackMenuScript*>(context);
+            if (menu->stepEnvironment) menu->step(menu->stepEnvironment);
+        },
+        this);
 }
 
 cBrevoldTrackMenuScript::~cBrevoldTrackMenuScript()
@@ -177,6 +183,7 @@ void cBrevoldTrackMenuScript::init(IScriptEnvironment* environment)
     static const char* method = "cBrevoldTrackMenuScript::init";
     record = getRecord(environment);
     if (!KCHECK(MODULE_GAME, method, record != NULL)) return;
+    stepEnvironment = environment;
     pages.setRecord(record);
     carPage.setRecord(record);
     carWorld.setRecord(record);
@@ -229,6 +236,7 @@ void cBrevoldTrackMenuScript::step(IScriptEnvironment* environment)
     cBrevoldTrackMenuScriptNativeStruct* menu = getRecord(environment);
     if (!menu) return;
     record = menu;
+    stepEnvironment = environment;
     pages.setRecord(menu);
     menuLevel.setRecord(menu);
     const float frameTime = frameSeconds();
@@ -296,7 +304,7 @@ void cBrevoldTrackMenuScript::stepRaceInfoFlip(float frameTime)
         else
             raceBoxes.showRaceBox();
     }
-    if (flip.arrived) pages.setActivePagePoint(showing ? "raceInfo" : "mapSelect");
+    if (flip.arrived) pages.raceInfoBoxAtRest(mouseView());
 }
 
 void cBrevoldTrackMenuScript::stepCredits(tMenuPage* page, float frameTime)
@@ -355,6 +363,7 @@ void cBrevoldTrackMenuScript::exit(IScriptEnvironment* environment)
     }
     menuLevel.unload(transforms);
     record = nullptr;
+    stepEnvironment = nullptr;
     pages.setRecord(nullptr);
     menuLevel.setRecord(nullptr);
 }

@@ -144,6 +144,12 @@ public:
     }
     void playSound(const char* cue) override;
     tMenuControlKeys getControlKeys() override;
+    // Nothing to show or paint before the chosen car has been built.
+    void setMenuCarVisible(bool visible) override
+    {
+        if (carPage.getMenuCar()) carPage.setMenuCarVisible(visible);
+    }
+    void applyPaint() override { carPage.applyPaint(); }
 
 private:
     // The pictures draw into the view's target, their objects join the graph.
@@ -175,6 +181,7 @@ private:
     cBrevoldTrackMenuProfilePlayers players;
     cBrevoldTrackProfileUnlockState unlockState{nullptr};
     cBrevoldTrackMenuScriptNativeStruct* record = nullptr;
+    IScriptEnvironment* stepEnvironment = nullptr; // the one the script system steps the menu with
     cBrevoldTrackMenuScriptInputComponent* inputComponent = nullptr;
     uint8_t inputComponentIndex = 0xFF;
     cDependencyGraph* dependencyGraph = nullptr;

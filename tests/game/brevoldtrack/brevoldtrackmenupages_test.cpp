@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/brevoldtrack/brevoldtrackmenuoptions.h"
 #include "game/brevoldtrack/brevoldtrackmenupages.h"
 #include "game/brevoldtrack/brevoldtrackmenurules.h"
 #include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
@@ -52,6 +53,8 @@ struct tFakeScene : menufakes::tQuietScene {
     {
         calls.push_back(std::string("offset ") + name + " " + std::to_string(u) + " " + std::to_string(v));
     }
+    void setMenuCarVisible(bool visible) override { calls.push_back(visible ? "car shown" : "car hidden"); }
+    void applyPaint() override { calls.push_back("paint"); }
     bool has(const std::string& call) const
     {
         for (const std::string& c : calls)
@@ -136,6 +139,13 @@ const char* const kMenu = R"(<?xml version="1.0"?>
 </loadSequence>
 </menu>
 )";
+
+std::string menuWithMapFade()
+{
+    return std::string(kMenu).insert(std::string(kMenu).find("</menu>"), "<loadSequence name=\"mapFadeSeq\">\n"
+                                                                          "  <sleep time=0.3 canSkip=\"false\" />\n"
+                                                                          "</loadSequence>\n");
+}
 
 class MenuPages : public ::testing::Test {
 protected:
@@ -415,6 +425,8 @@ TEST_F(MenuPages, ChangesWhileTheRaceInfoBoxTurnsWaitForItAndAMapChangeMovesTheC
     // Up from map 0's camera, across above map 1 and down to it; the campaign's own row of cameras.
     EXPECT_TRUE(scene.has("queue c_mapcam.002_hi c_mapcam.010_hi c_mapcam.010")) << ::testing::PrintToString(scene.calls);
     EXPECT_TRUE(scene.has("sound terkepsuhog"));
+    // The map, not the car, while the camera travels.
+    EXPECT_TRUE(scene.has("car hidden"));
     ASSERT_EQ(record->selectedLevelID, 1);
 
     struct tCase {
@@ -483,10 +495,7 @@ TEST_F(MenuPages, PageChangesBetweenMapPagesRunTheMapFade)
             << (c.from ? c.from : "(none)") << " -> " << c.to;
 
     // The fade marks the race as won for the map (it then shows the next race to win) and runs its sequence.
-    const std::string text = std::string(kMenu).insert(std::string(kMenu).find("</menu>"),
-                                                       "<loadSequence name=\"mapFadeSeq\">\n"
-                                                       "  <sleep time=0.3 canSkip=\"false\" />\n"
-                                                       "</loadSequence>\n");
+    const std::string text = menuWithMapFade();
     cBrevoldTrackMenuDescription fadeDescription;
     fadeDescription.parse(text.data(), text.size());
     cBrevoldTrackMenuSequencer fadeSequencer{fadeDescription, host};
@@ -502,6 +511,79 @@ TEST_F(MenuPages, PageChangesBetweenMapPagesRunTheMapFade)
     EXPECT_EQ(rules.getActivePage(), nullptr);
     ASSERT_NE(rules.getPreviousPage(), nullptr);
     EXPECT_EQ(rules.getPreviousPage()->name, "Campaign");
+}
+
+// A player with two open paints on every car.
+struct tTwoPaints : IBrevoldTrackMenuProfile {
+    uint8_t getNumUnlockedPaints(uint8_t) override { return 2; }
+    void markRaceAndCarUsed(uint8_t, uint8_t) override {}
+    void setSelection(uint8_t, uint8_t) override {}
+    uint8_t getSelectedCar() override { return 0; }
+    void setVolumes(uint8_t, uint8_t) override {}
+};
+
+TEST_F(MenuPages, TheMapFadeTakesAnOpenPaintHidesTheCarAndStepsTheMenuTwice)
+{
+    const std::string text = menuWithMapFade();
+    cBrevoldTrackMenuDescription fadeDescription;
+    fadeDescription.parse(text.data(), text.size());
+    cBrevoldTrackMenuSequencer fadeSequencer{fadeDescription, host};
+    cBrevoldTrackMenuRules rules{fadeDescription, fadeSequencer, scene};
+    tTwoPaints paints;
+    rules.setRecord(record.get());
+    rules.setProfile(&paints);
+    // Each step the key asks for, and whether the fade was running by then.
+    struct tSteps {
+        const cBrevoldTrackMenuSequencer* sequencer;
+        std::vector<bool> underFade;
+    } steps{&fadeSequencer, {}};
+    rules.setMenuStepSink(
+        [](void* context) {
+            auto* s = static_cast<tSteps*>(context);
+            const tLoadSequence* running = s->sequencer->getActiveLoadSequence();
+            s->underFade.push_back(running && running->name == "mapFadeSeq");
+        },
+        &steps);
+
+    struct tCase {
+        const char* what;
+        int32_t paint;
+        int32_t fromLobby;
+        int32_t paintAfter;
+        bool fade;
+    };
+    const tCase cases[] = {
+        {"an open paint stays", 1, 0, 1, true},
+        {"a closed paint becomes the last open one", 4, 0, 1, true},
+        {"from the lobby a closed paint stops the change", 4, 1, 4, false},
+    };
+    for (const tCase& c : cases) {
+        fadeSequencer.cancelLoadSequence();
+        ASSERT_TRUE(rules.setActivePage("MainMenu")) << c.what;
+        EXPECT_TRUE(scene.has("car shown")) << c.what;
+        scene.calls.clear();
+        steps.underFade.clear();
+        record->currCarID = 0;
+        record->currCarPaintID = c.paint;
+        record->carSelectFromLobbyScreen = c.fromLobby;
+        rules.handleKeyEvent(28, MENU_KEY_PRESS, false); // enter on main_a: to the campaign
+        EXPECT_EQ(record->currCarPaintID, c.paintAfter) << c.what;
+        EXPECT_EQ(scene.has("paint"), c.paint != c.paintAfter) << c.what;
+        EXPECT_EQ(fadeSequencer.getActiveLoadSequence() != nullptr, c.fade) << c.what;
+        // The campaign waits under the fade, and the car with it.
+        EXPECT_EQ(scene.has("car hidden"), c.fade) << c.what;
+        const std::vector<bool> expected = c.fade ? std::vector<bool>{true, true} : std::vector<bool>();
+        EXPECT_EQ(steps.underFade, expected) << c.what;
+    }
+
+    // A key that starts no fade steps nothing.
+    fadeSequencer.cancelLoadSequence();
+    ASSERT_TRUE(rules.setActivePage("MainMenu"));
+    steps.underFade.clear();
+    record->freePlayLaps = 1;
+    rules.handleKeyEvent(205, MENU_KEY_PRESS, false);
+    EXPECT_EQ(record->freePlayLaps, 2);
+    EXPECT_TRUE(steps.underFade.empty());
 }
 
 TEST_F(MenuPages, TheRaceInfoBoxOpensForAnOpenRaceAndAnyKeyTurnsItBack)
@@ -539,6 +621,45 @@ TEST_F(MenuPages, TheRaceInfoBoxOpensForAnOpenRaceAndAnyKeyTurnsItBack)
         if (c.sound) {
             EXPECT_TRUE(scene.has(c.sound)) << c.what;
         }
+    }
+}
+
+// The page's points side by side along the top of the screen; counts how often they are measured.
+struct tCountedAreas : IBrevoldTrackMenuPointAreas {
+    int measured = 0;
+    bool computePointScreenAreas(tMenuPage& page) override
+    {
+        ++measured;
+        float left = 0.1f;
+        for (tMenuPoint& point : page.points) {
+            const float quad[4][2] = {{left, 0.1f}, {left + 0.2f, 0.1f}, {left + 0.2f, 0.2f}, {left, 0.2f}};
+            std::memcpy(point.screenQuad, quad, sizeof(quad));
+            left += 0.3f;
+        }
+        return true;
+    }
+};
+
+TEST_F(MenuPages, WhenTheRaceInfoBoxComesToRestTheMouseIsTestedAgainAndTheBoxsPointSelected)
+{
+    tCountedAreas areas;
+    cBrevoldTrackMenuOptionPages options{description, sequencer, scene};
+    options.setRecord(record.get());
+    options.setPointAreas(&areas);
+    ASSERT_TRUE(options.setActivePage("Campaign"));
+    const cBrevoldTrackMenuOptionPages::tMouseView view{0, 0, 1000, 1000};
+    // The cursor was last seen over the race info point.
+    record->cursorPosX = 500;
+    record->cursorPosY = 150;
+    const std::pair<uint8_t, const char*> cases[] = {{1, "raceInfo"}, {0, "mapSelect"}};
+    for (const auto& [showing, point] : cases) {
+        record->isRaceInfoBoxShowing = showing;
+        areas.measured = 0;
+        options.raceInfoBoxAtRest(view);
+        // The box has turned: its points are measured where they now stand.
+        EXPECT_EQ(areas.measured, 1) << point;
+        EXPECT_EQ(options.getActivePage()->activePoint->id, point);
+        EXPECT_EQ(record->cursorPosX, 500);
     }
 }
 

@@ -149,7 +149,9 @@ TEST_F(MenuScript, KeysAloneReachTheRaceStart)
     EXPECT_EQ(point(), "main_freeplay");
     script.handleKeyEvent(200, MENU_KEY_PRESS, false); // Up: campaign
     script.handleKeyEvent(28, MENU_KEY_PRESS, false);  // Enter
-    EXPECT_EQ(page(), ""); // the map fade holds the page back for its sleep
+    // The menu stepped twice within the key: the map fade's sleep has begun, the page shows under it.
+    EXPECT_EQ(page(), "Campaign");
+    EXPECT_EQ(record->activeEventType, 7);
     passes(5);
     ASSERT_EQ(page(), "Campaign");
     EXPECT_EQ(record->gameType, 0);
