@@ -135,10 +135,13 @@ protected:
     virtual void updateFakePostEffect(IScriptEnvironment* environment);
     virtual void switchToProfileCamera(IScriptEnvironment* environment);
     virtual void stepMiniMap(IScriptEnvironment* environment);
-    virtual void updateHints(IScriptEnvironment*) {}
-    virtual void updateCarCollisions(IScriptEnvironment*) {}
+    // The speed-match and drafter hints in the HUD's info text.
+    virtual void updateHints(IScriptEnvironment* environment);
+    // A car flashing after its reset drives through the others until none is near.
+    virtual void updateCarCollisions(IScriptEnvironment* environment);
     virtual void updateAiDistanceByScore(IScriptEnvironment* environment);
-    virtual void checkPlayerCarStucked(IScriptEnvironment*) {}
+    // The reset hint for a player car standing against a barrier.
+    virtual void checkPlayerCarStucked(IScriptEnvironment* environment);
     // The player car's place and speed for the pushed props (brevoldtrackraceeffects.cpp).
     virtual void updateDynamicObjects(IScriptEnvironment* environment);
     // Knocked props vanish a while after the hit and come back once no car is near their place.
@@ -146,8 +149,9 @@ protected:
     virtual void updateCarNameLabels(IScriptEnvironment*) {}
     virtual void updateRaceOrder(IScriptEnvironment* environment);
     virtual void hideKnockedOutCars(IScriptEnvironment* environment);
-    virtual void resetAiDistances(IScriptEnvironment*) {}
-    virtual void updatePerfectLapAndNitroGauge(IScriptEnvironment*) {}
+    virtual void resetAiDistances(IScriptEnvironment* environment);
+    // The HUD's nitro gauge and the bonus for a lap without touching a wall.
+    virtual void updatePerfectLapAndNitroGauge(IScriptEnvironment* environment);
     // The player's key fields, so no key pressed before a pause stays held.
     virtual void clearPlayerKeys(IScriptEnvironment* environment);
     // The front-end screens' records (help, cut scene, name entry, summary,

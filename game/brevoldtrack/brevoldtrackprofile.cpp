@@ -785,7 +785,8 @@ uint8_t cBrevoldTrackProfile::getSpeedMatchHintCount()
 }
 void cBrevoldTrackProfile::increaseSpeedMatchHintCount()
 {
-    ++active().speedMatchHintCount;
+    // Held at its top: a count that wrapped would start the hints over.
+    if (active().speedMatchHintCount < UINT8_MAX) ++active().speedMatchHintCount;
     save();
 }
 

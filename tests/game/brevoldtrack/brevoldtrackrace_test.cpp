@@ -14,6 +14,7 @@
 #include "game/brevoldtrack/brevoldtrackcarcontrolscript.h"
 #include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/brevoldtrackcarengine.h"
+#include "game/brevoldtrack/brevoldtrackfields.h"
 #include "game/brevoldtrack/brevoldtrackloopscriptlapmodes.h"
 #include "game/brevoldtrack/brevoldtrackprofile.h"
 #include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
@@ -237,6 +238,30 @@ TEST_F(BrevoldTrackRace, TheAiKeyHandsThePlayersCarToTheAiAndBack)
     player->keyAiControl = 0.0f;
     passes(1);
     EXPECT_EQ(player->aiControl, 0);
+    game->shutdown();
+    delete game;
+}
+
+TEST_F(BrevoldTrackRace, APlayerCarPutBackDrivesThroughTheOthersUntilItIsClearOfThem)
+{
+    cQuitCountingBrevoldTrack* game = startRace("level_01_race");
+    ASSERT_TRUE(game->isRaceSceneBuilt());
+    tCar* player = carOf(game, 0);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(player->car, nullptr);
+    passes(50);
+    const uint16_t solid = player->car->getCollisionGroup();
+    EXPECT_EQ(solid, 2);
+    // Just put back: the car flashes.
+    brevoldfields::setFloat(player->effectScriptEnvironment, "carFlashingTime", 0.0f);
+    passes(1);
+    EXPECT_EQ(player->car->getCollisionGroup(), 9);
+    EXPECT_EQ(globalLoopScriptStruct->carCollisionDisabled[0], 1);
+    // The player stands at the start; the AI cars drive off, the flashing ends.
+    passes(3000);
+    EXPECT_GE(brevoldfields::getFloat(player->effectScriptEnvironment, "carFlashingTime"), 3.0f);
+    EXPECT_EQ(player->car->getCollisionGroup(), solid);
+    EXPECT_EQ(globalLoopScriptStruct->carCollisionDisabled[0], 0);
     game->shutdown();
     delete game;
 }
