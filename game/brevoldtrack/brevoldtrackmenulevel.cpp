@@ -173,12 +173,13 @@ bool cBrevoldTrackMenuLevel::load(const std::vector<std::string>& groupNames, cB
     if (auto* full = dynamic_cast<cLevel*>(level)) full->setCameraContainer(record->cameraContainer);
     setScene(level, groupNames);
     level->setActiveGroups(activeGroups.data());
-    // The scene draws into the game's scene targets (through its colour
-    // display); without them straight into the view's target.
-    std::vector<IRenderTarget*> targets = sceneTargets;
-    if (targets.empty()) targets.push_back(record->view3dRenderTarget);
-    targets.push_back(nullptr);
-    level->setRenderTargets(targets.data());
+    // The scene draws into the game's scene and depth targets (through its
+    // colour display); without them straight into the view's target. The
+    // shadow splits and reflection cubes are the race's: the menu does not drive them.
+    const bool throughScene = record->mainRenderTarget != nullptr;
+    IRenderTarget* targets[] = {throughScene ? record->mainRenderTarget : record->view3dRenderTarget,
+                                throughScene ? record->depthRenderTarget : nullptr, nullptr};
+    level->setRenderTargets(targets);
     level->loadAll();
     record->level = level;
     // The pages are drawn over the scene, outside the colour display.
@@ -195,11 +196,10 @@ bool cBrevoldTrackMenuLevel::load(const std::vector<std::string>& groupNames, cB
             camera->resolve();
         }
         if (record->view3dRenderTarget) record->view3dRenderTarget->setCamera(camera);
-        // The scene targets follow the container's active camera: the menu camera, while the menu is shown.
-        if (cameras && !sceneTargets.empty()) {
-            cameras->registerCamera(camera, cCameraContainer::DEFAULT_INPUT, "menuCamera");
-            cameras->switchCamera(camera);
-        }
+        // The scene targets look through the menu camera too, while the menu is shown.
+        if (throughScene)
+            for (IRenderTarget* scene : {record->mainRenderTarget, record->depthRenderTarget})
+                if (scene) scene->setCamera(camera);
     }
 
     transforms.setScene(level, cameras);
@@ -465,8 +465,10 @@ void cBrevoldTrackMenuLevel::unload(cBrevoldTrackMenuTransforms& transforms)
     transforms.setScene(nullptr, nullptr);
     if (auto* loader = kernelService<ILevelLoader>(ClassID::LEVEL_LOADER)) loader->unloadLevel(level);
     level = nullptr;
-    if (record && record->cameraContainer && record->menuCamera)
-        record->cameraContainer->unregisterCamera(record->menuCamera);
+    // The scene targets let the menu camera go; the race's cameras take them on.
+    if (record)
+        for (IRenderTarget* scene : {record->mainRenderTarget, record->depthRenderTarget})
+            if (scene) scene->setCamera(nullptr);
     if (view) view->setCamera(nullptr);
 }
 

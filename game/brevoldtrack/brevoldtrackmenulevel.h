@@ -15,7 +15,6 @@ class ICamera;
 class ILevel;
 class IObject;
 class IRenderComponent;
-class IRenderTarget;
 
 // The colour of the material "custom/<name>" as the labels and objects take it;
 // false when the material manager has no such material.
@@ -60,8 +59,6 @@ public:
     // The texture offset of one of the track and car pictures (false: no such picture).
     bool setPictureOffset(const char* name, float u, float v);
 
-    // The game's scene targets the level draws into (none: the view's target).
-    void setSceneTargets(const std::vector<IRenderTarget*>& targets) { sceneTargets = targets; }
     // Move objects from the scene targets into the view's target, over the scene (null: logged).
     void moveObjectToSeparateRenderTarget(IObject* object);
     void moveGroupToSeparateRenderTarget(uint8_t group);
@@ -92,7 +89,6 @@ private:
     cBrevoldTrackMenuDescription& description;
     cBrevoldTrackMenuScriptNativeStruct* record = nullptr;
     ILevel* level = nullptr;
-    std::vector<IRenderTarget*> sceneTargets;
     std::vector<const char*> activeGroups; // the level keeps no copy of the names
     struct tPictureOffset {
         std::string name;

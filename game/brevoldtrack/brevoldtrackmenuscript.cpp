@@ -363,7 +363,6 @@ void cBrevoldTrackMenuScript::setRenderTargetList(IRenderTarget* const* list)
 {
     renderTargetList.clear();
     for (size_t i = 0; list && list[i]; ++i) renderTargetList.push_back(list[i]);
-    menuLevel.setSceneTargets(renderTargetList);
 }
 
 cBrevoldTrackMenuOptionPages::tMouseView cBrevoldTrackMenuScript::mouseView()
