@@ -1,10 +1,9 @@
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "base/config/configloader.h"
-#include "base/config/configreader.h"
 #include "base/config/options.h"
-#include "base/resource/materialmanager.h"
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/brevoldtrackcampaignresult.h"
 #include "game/brevoldtrack/brevoldtrackcountdown.h"
