@@ -7,6 +7,7 @@
 #include "kernel/game.h"
 
 class IConfigResource;
+class cConfigReader;
 class IDisplay;
 class ITexture;
 class cSetupLedger;
@@ -248,6 +249,10 @@ public:
     // builds its own colour display and calls the anti-aliasing pair).
     void initColorDisplay();
     void killColorDisplay();
+    // The menu's colour display, its reflection inputs and colour correction
+    // from the menu's environment file; taken down when a race starts.
+    void initMenuColorDisplay(const char* environmentName);
+    void killMenuColorDisplay();
     void initAntiAliasingDisplay();
     void killAntiAliasingDisplay();
     void updateRenderTargetList();
@@ -421,6 +426,10 @@ protected:
     std::vector<std::pair<IDependencyNode*, IDependencyNode*>> raceDrawLinks;
 
 private:
+    // The scene targets through glow, colour correction, motion blur and depth
+    // of field into the view's target: one display for the race and the menu.
+    void buildColorDisplay(ITexture* colorCorrection, IRenderTarget* overlay, const char* method);
+    static ITexture* loadColorCorrectionTexture(cConfigReader* environment, const char* defaultName);
     void takeServices();
     void startSound();
     void loadOptions();

@@ -147,6 +147,16 @@ bool menuMaterialColour(const char* materialName, float colour[4])
     return true;
 }
 
+namespace {
+
+// The page groups: drawn in the view's target over the scene.
+const char* const PAGE_GROUPS[] = {"mainmenu", "options", "controls",     "campaing_map_select", "freeplay",
+                                   "credits",  "carsel",  "trophy",       "achi",                "profile",
+                                   "video",    "audio",   "multiplayer",  "lobby",               "gamesettings",
+                                   "icons",    "unlock",  "yesno",        "message2"};
+
+} // namespace
+
 bool cBrevoldTrackMenuLevel::load(const std::vector<std::string>& groupNames, cBrevoldTrackMenuTransforms& transforms)
 {
     static const char* method = "cBrevoldTrackMenuScript::loadPage";
@@ -163,10 +173,17 @@ bool cBrevoldTrackMenuLevel::load(const std::vector<std::string>& groupNames, cB
     if (auto* full = dynamic_cast<cLevel*>(level)) full->setCameraContainer(record->cameraContainer);
     setScene(level, groupNames);
     level->setActiveGroups(activeGroups.data());
-    IRenderTarget* targets[] = {record->view3dRenderTarget, nullptr};
+    // The scene draws into the game's scene and depth targets (through its
+    // colour display); without them straight into the view's target. The
+    // shadow splits and reflection cubes are the race's: the menu does not drive them.
+    const bool throughScene = record->mainRenderTarget != nullptr;
+    IRenderTarget* targets[] = {throughScene ? record->mainRenderTarget : record->view3dRenderTarget,
+                                throughScene ? record->depthRenderTarget : nullptr, nullptr};
     level->setRenderTargets(targets);
     level->loadAll();
     record->level = level;
+    // The pages are drawn over the scene, outside the colour display.
+    for (const char* group : PAGE_GROUPS) moveGroupToSeparateRenderTarget(level->getActiveGroupIndex(group));
 
     // The menu camera starts at the main menu's camera and draws the view's target.
     cCameraContainer* cameras = record->cameraContainer;
@@ -179,6 +196,10 @@ bool cBrevoldTrackMenuLevel::load(const std::vector<std::string>& groupNames, cB
             camera->resolve();
         }
         if (record->view3dRenderTarget) record->view3dRenderTarget->setCamera(camera);
+        // The scene targets look through the menu camera too, while the menu is shown.
+        if (throughScene)
+            for (IRenderTarget* scene : {record->mainRenderTarget, record->depthRenderTarget})
+                if (scene) scene->setCamera(camera);
     }
 
     transforms.setScene(level, cameras);
@@ -198,8 +219,7 @@ bool cBrevoldTrackMenuLevel::load(const std::vector<std::string>& groupNames, cB
             // The up and down arrows are copies of the left and right ones.
             const uint32_t id = level->loadObject(i == 3 ? "/levels/menu/icon.001s.kmf" : "/levels/menu/icon.000s.kmf");
             if (id != ILevel::NO_OBJECT) arrow = level->createObjectInstance(id, ARROW_NAMES[i], false, nullptr);
-            if (IRenderComponent* render = renderOf(arrow))
-                if (record->view3dRenderTarget) record->view3dRenderTarget->addRenderComponent(render);
+            if (arrow) moveObjectToSeparateRenderTarget(arrow);
         }
         record->arrowObjects[i] = arrow;
         record->arrowObjectTargets[i] = nullptr;
@@ -224,8 +244,7 @@ void cBrevoldTrackMenuLevel::loadAchievementIcons()
             KLOG_WRN(MODULE_GAME, method, "ASSERT achievementIcons[i] != NULL (<%s> did not load)", name);
             continue;
         }
-        if (IRenderComponent* render = renderOf(icon))
-            if (record && record->view3dRenderTarget) record->view3dRenderTarget->addRenderComponent(render);
+        moveObjectToSeparateRenderTarget(icon);
         showRender(icon, false);
     }
 }
@@ -390,6 +409,26 @@ void cBrevoldTrackMenuLevel::releaseCharacterSets()
     }
 }
 
+void cBrevoldTrackMenuLevel::moveObjectToSeparateRenderTarget(IObject* object)
+{
+    KASSERT(MODULE_GAME, "cBrevoldTrackMenuScript::moveObjectToSeparateRenderTarget", object != NULL);
+    IRenderComponent* render = renderOf(object);
+    if (!render || !record) return;
+    for (IRenderTarget* scene :
+         {record->mainRenderTarget, record->depthRenderTarget, record->shadowRenderTarget, record->cubeRenderTarget})
+        if (scene) scene->removeRenderComponent(render);
+    if (record->view3dRenderTarget) record->view3dRenderTarget->addRenderComponent(render);
+}
+
+void cBrevoldTrackMenuLevel::moveGroupToSeparateRenderTarget(uint8_t group)
+{
+    if (!level || group == ILevel::NO_GROUP) return;
+    const uint32_t n = level->getNObjectInGroup(group);
+    for (uint32_t i = 0; i < n; ++i)
+        if (IObject* object = level->getObjectFromGroup(group, i); renderOf(object))
+            moveObjectToSeparateRenderTarget(object);
+}
+
 void cBrevoldTrackMenuLevel::removeObjectFromSeparateRenderTarget(IObject* object)
 {
     KASSERT(MODULE_GAME, "cBrevoldTrackMenuScript::removeObjectFromSeparateRenderTarget", object != NULL);
@@ -412,11 +451,6 @@ void cBrevoldTrackMenuLevel::unload(cBrevoldTrackMenuTransforms& transforms)
     releasePictureOffsets();
     removeAchievementIcons();
     releaseCharacterSetObjects();
-    static const char* const PAGE_GROUPS[] = {"mainmenu",    "options", "controls",     "campaing_map_select",
-                                              "freeplay",    "credits", "carsel",       "trophy",
-                                              "achi",        "profile", "video",        "audio",
-                                              "multiplayer", "lobby",   "gamesettings", "icons",
-                                              "unlock",      "yesno",   "message2"};
     for (const char* group : PAGE_GROUPS) removeGroupFromSeparateRenderTarget(level->getActiveGroupIndex(group));
     IRenderTarget* view = record ? record->view3dRenderTarget : nullptr;
     if (record) {
@@ -431,6 +465,10 @@ void cBrevoldTrackMenuLevel::unload(cBrevoldTrackMenuTransforms& transforms)
     transforms.setScene(nullptr, nullptr);
     if (auto* loader = kernelService<ILevelLoader>(ClassID::LEVEL_LOADER)) loader->unloadLevel(level);
     level = nullptr;
+    // The scene targets let the menu camera go; the race's cameras take them on.
+    if (record)
+        for (IRenderTarget* scene : {record->mainRenderTarget, record->depthRenderTarget})
+            if (scene) scene->setCamera(nullptr);
     if (view) view->setCamera(nullptr);
 }
 

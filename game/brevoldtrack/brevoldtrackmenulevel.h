@@ -59,7 +59,10 @@ public:
     // The texture offset of one of the track and car pictures (false: no such picture).
     bool setPictureOffset(const char* name, float u, float v);
 
-    // Take objects out of the view's target the menu draws its scene in (null: logged).
+    // Move objects from the scene targets into the view's target, over the scene (null: logged).
+    void moveObjectToSeparateRenderTarget(IObject* object);
+    void moveGroupToSeparateRenderTarget(uint8_t group);
+    // Take objects out of the view's target the menu draws its pages in (null: logged).
     void removeObjectFromSeparateRenderTarget(IObject* object);
     void removeGroupFromSeparateRenderTarget(uint8_t group);
     // Unloads the character sets' levels; every letter id becomes all ones.

@@ -1,10 +1,9 @@
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "base/config/configloader.h"
-#include "base/config/configreader.h"
 #include "base/config/options.h"
-#include "base/resource/materialmanager.h"
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/brevoldtrackcampaignresult.h"
 #include "game/brevoldtrack/brevoldtrackcountdown.h"
@@ -146,17 +145,6 @@ IConfigResource* loadMenuEnvironment(const std::string& environment, ICamera* su
     if (sun) resource->addBaseNamed("sunCamera", sun);
     if (splitScreenSun) resource->addBaseNamed("sunCamera", splitScreenSun);
     resource->load();
-    // A reflection cube map only when the file names one: the cars' paints then reflect it.
-    if (auto* reader = createKernelObject<cConfigReader>(ClassID::CONFIG_READER)) {
-        reader->load(file, false);
-        char* cubeMap = reader->getString("reflection_cubemap_texture_filename", "");
-        char name[160];
-        if (cubeMap && *cubeMap && std::snprintf(name, sizeof(name), "/%s", cubeMap) < int(sizeof(name)))
-            if (auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER))
-                materials->setReflectionTextureName(name);
-        delete[] cubeMap;
-        releaseKernelObject(reader);
-    }
     return resource;
 }
 
@@ -165,8 +153,10 @@ IConfigResource* loadMenuEnvironment(const std::string& environment, ICamera* su
 void cBrevoldTrack::initMenu()
 {
     static const char* method = "cBrevoldTrack::initMenu";
+    updateRenderTargetList();
     inRace = false;
-    // The menu draws into the view's target only; the race's network waits for the next race.
+    // The menu draws the scene targets and the view's target only; the race's
+    // depth, reflection, shadow and minimap drawing waits for the next race.
     setRaceDrawing(false);
     cBrevoldTrackMenuScript* menu = menuScriptOf(menuScriptComponent);
     if (options) options->setActivateDepthOfFieldSetting(0);
@@ -204,6 +194,7 @@ void cBrevoldTrack::initMenu()
     if (menu && !environmentConfigResource)
         environmentConfigResource =
             loadMenuEnvironment(menu->getDescription().getEnvironmentName(), sunCamera, splitScreenSunCamera);
+    if (menu) initMenuColorDisplay(menu->getDescription().getEnvironmentName().c_str());
     // The menu is picked with the cursor where the window shows it; the race takes the mouse again.
     if (input) input->releaseMouse();
     inMenu = true;
@@ -214,10 +205,13 @@ void cBrevoldTrack::initMenu()
 void cBrevoldTrack::killMenu()
 {
     if (globalBrevoldTrackProfile) globalBrevoldTrackProfile->save();
+    // The race builds its own colour display once its level has loaded.
+    killMenuColorDisplay();
     // The race loads its own environment.
     releaseKernelObject(environmentConfigResource);
     environmentConfigResource = nullptr;
     inMenu = false;
+    echoRenderTargets();
     if (input) input->captureMouse();
 }
 

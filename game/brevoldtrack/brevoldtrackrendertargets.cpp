@@ -397,9 +397,38 @@ void cBrevoldTrack::killRenderTargets()
     for (IRenderTarget*& entry : renderTargetList) entry = nullptr;
 }
 
+ITexture* cBrevoldTrack::loadColorCorrectionTexture(cConfigReader* environment, const char* defaultName)
+{
+    char textureName[160];
+    std::snprintf(textureName, sizeof(textureName), "%s", defaultName);
+    if (environment) {
+        char* name = environment->getString("colorCorrectionTexture_filename", defaultName);
+        if (name && *name && std::strlen(name) < sizeof(textureName))
+            std::snprintf(textureName, sizeof(textureName), "%s", name);
+        delete[] name;
+    }
+    char volumeName[sizeof(textureName) + 1];
+    std::snprintf(volumeName, sizeof(volumeName), "/%s", textureName);
+    auto* volumes = kernelService<cVolumeTextureLoader>(ClassID::VOLUME_TEXTURE_LOADER);
+    return volumes ? volumes->load(volumeName) : nullptr;
+}
+
 void cBrevoldTrack::initColorDisplay()
 {
-    static const char* method = "cBrevoldTrack::initColorDisplay";
+    char environmentFile[160];
+    const char* environment = raceConfig ? raceConfig->getEnvironment() : nullptr;
+    cConfigReader* reader = nullptr;
+    if (environment && std::strcmp(environment, "NULL") != 0 &&
+        std::snprintf(environmentFile, sizeof(environmentFile), "ini\\environment\\%s.ini", environment) <
+            int(sizeof(environmentFile)))
+        if ((reader = createKernelObject<cConfigReader>(ClassID::CONFIG_READER))) reader->load(environmentFile, false);
+    ITexture* colorCorrection = loadColorCorrectionTexture(reader, "3d.tga");
+    releaseKernelObject(reader);
+    buildColorDisplay(colorCorrection, nullptr, "cBrevoldTrack::initColorDisplay");
+}
+
+void cBrevoldTrack::buildColorDisplay(ITexture* colorCorrection, IRenderTarget* overlay, const char* method)
+{
     if (!KCHECK(MODULE_GAME, method, colorDisplay == NULL)) return;
     if (!view3dRenderTarget || !renderTarget3D) return;
     delete colorDisplayLedger;
@@ -407,33 +436,13 @@ void cBrevoldTrack::initColorDisplay()
     cSetupLedger& ledger = *colorDisplayLedger;
     ledger.setGraph(dependencyGraph);
 
-    char textureName[160] = "3d.tga";
-    char environmentFile[160];
-    const char* environment = raceConfig ? raceConfig->getEnvironment() : nullptr;
-    if (environment && std::strcmp(environment, "NULL") != 0 &&
-        std::snprintf(environmentFile, sizeof(environmentFile), "ini\\environment\\%s.ini", environment) <
-            int(sizeof(environmentFile))) {
-        if (auto* reader = createKernelObject<cConfigReader>(ClassID::CONFIG_READER)) {
-            reader->load(environmentFile, false);
-            char* name = reader->getString("colorCorrectionTexture_filename", "3d.tga");
-            if (name && *name && std::strlen(name) < sizeof(textureName))
-                std::snprintf(textureName, sizeof(textureName), "%s", name);
-            delete[] name;
-            releaseKernelObject(reader);
-        }
-    }
-    char volumeName[sizeof(textureName) + 1];
-    std::snprintf(volumeName, sizeof(volumeName), "/%s", textureName);
-    ITexture* colorCorrection = nullptr;
-    if (auto* volumes = kernelService<cVolumeTextureLoader>(ClassID::VOLUME_TEXTURE_LOADER))
-        colorCorrection = volumes->load(volumeName);
-
     colorDisplay = ledger.make<IDisplay>(ClassID::DISPLAY);
     if (!colorDisplay) return;
     colorDisplay->addRenderTarget(renderTarget3D);
     if (splitScreenPlayerTwoRenderTarget3D) colorDisplay->addRenderTarget(splitScreenPlayerTwoRenderTarget3D);
     if (verticalRenderTarget) colorDisplay->addRenderTarget(verticalRenderTarget);
     if (colorCorrection) colorDisplay->addTexture(colorCorrection);
+    if (overlay) colorDisplay->addRenderTarget(overlay);
     if (depthRenderTarget) colorDisplay->addRenderTarget(depthRenderTarget);
     const bool motionBlur = options && options->getMotionBlur();
     const bool depthOfField = options && options->getDepthOfField();
@@ -451,9 +460,10 @@ void cBrevoldTrack::initColorDisplay()
         shader = splitScreen ? "flatdisplay_glow_colorcorrect_fade_split_screen" : "flatdisplay_glow_colorcorrect_fade";
     }
     setShader(colorDisplay, shader);
-    ledger.onUndo([graph = dependencyGraph, this] {
+    ledger.onUndo([graph = dependencyGraph, this, overlay] {
         // The display put its inputs into the graph; the network keeps them.
-        for (IRenderTarget* t : {renderTarget3D, splitScreenPlayerTwoRenderTarget3D, verticalRenderTarget, depthRenderTarget})
+        for (IRenderTarget* t :
+             {renderTarget3D, splitScreenPlayerTwoRenderTarget3D, verticalRenderTarget, overlay, depthRenderTarget})
             if (t && graph) t->remove(graph);
     });
     ledger.insert(colorDisplay);
@@ -470,7 +480,10 @@ void cBrevoldTrack::killColorDisplay()
     delete colorDisplayLedger;
     colorDisplayLedger = nullptr;
     colorDisplay = nullptr;
-    // The texture loader keeps the mask; only our reference goes.
+    // The mask goes back to the loader that counted it out.
+    if (motionBlurScreenMask)
+        if (auto* textures = kernelService<cTextureLoader>(ClassID::TEXTURE_LOADER))
+            textures->releaseTexture(motionBlurScreenMask);
     motionBlurScreenMask = nullptr;
 }
 

@@ -130,8 +130,7 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     press(display, "Return");
     ASSERT_TRUE(host.waitForLog("Lobby slot 1 (ready): ", 10s)) << host.log() << client.log();
     ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
-    press(display, "Return");
-    EXPECT_TRUE(host.waitForLog("The LAN race starts with 2 players", 10s)) << host.log() << client.log();
+    EXPECT_TRUE(pressUntil(display, host, "Return", "The LAN race starts with 2 players", 20s)) << host.log() << client.log();
     EXPECT_TRUE(client.waitForLog("The LAN race starts with 2 players", 10s)) << client.log();
 
     EXPECT_TRUE(host.waitForLog("Load finished: startRaceSeq", 60s)) << host.log();

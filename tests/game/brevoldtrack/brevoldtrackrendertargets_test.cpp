@@ -1,6 +1,7 @@
 // The racing game's render-target network per graphics level: which targets
 // a menu-off race gets (kind, size, name), what the level and the menu are
 // handed, and that shutdown gives every one of them back.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <tuple>
@@ -9,6 +10,8 @@
 #include "base/config/options.h"
 #include "racefakes.h"
 #include "racegamefixture.h"
+#include "base/object/display.h"
+#include "implementation/base/iobject.h"
 #include "render/camera/cubemapcamera.h"
 #include "implementation/render/iintermediaterender.h"
 #include "render/camera/suncameracascaded.h"
@@ -22,15 +25,41 @@ class cSplitRecordingTarget : public cRenderTarget {
 public:
     IRenderTarget* splits[3] = {};
     std::vector<IRenderComponent*> added;
+    std::multiset<IRenderComponent*> held;
+    ITexture* input = nullptr;
     void addRenderComponent(IRenderComponent* c) override
     {
         added.push_back(c);
+        if (!held.count(c)) held.insert(c);
         cRenderTarget::addRenderComponent(c);
     }
+    void removeRenderComponent(IRenderComponent* c) override
+    {
+        held.erase(c);
+        cRenderTarget::removeRenderComponent(c);
+    }
+    void setInputTexture(ITexture* t) override { cRenderTarget::setInputTexture(input = t); }
     void setShadowSplitRenderTarget0(IRenderTarget* t) override { cRenderTarget::setShadowSplitRenderTarget0(splits[0] = t); }
     void setShadowSplitRenderTarget1(IRenderTarget* t) override { cRenderTarget::setShadowSplitRenderTarget1(splits[1] = t); }
     void setShadowSplitRenderTarget2(IRenderTarget* t) override { cRenderTarget::setShadowSplitRenderTarget2(splits[2] = t); }
 };
+
+// A real display that remembers its inputs in order: target names, and "texture" for a texture.
+class cInputRecordingDisplay : public cDisplay {
+public:
+    std::vector<std::string> inputs;
+    void addRenderTarget(IRenderTarget* t) override
+    {
+        inputs.push_back(t && t->getName() ? t->getName() : "?");
+        cDisplay::addRenderTarget(t);
+    }
+    void addTexture(ITexture* t) override
+    {
+        inputs.push_back(t ? "texture" : "no texture");
+        cDisplay::addTexture(t);
+    }
+};
+cBase* createInputRecordingDisplay() { return new cInputRecordingDisplay(); }
 
 // Makes real targets (no device behind them) and counts what comes back.
 class cTargetMakingRender : public rendertest::cRecordingRender {
@@ -94,6 +123,12 @@ std::vector<std::string> listNames(IRenderTarget* const* list)
     return names;
 }
 
+// A game whose menu sequences a test can run.
+class cMenuSequenceGame : public cQuitCountingBrevoldTrack {
+public:
+    using cBrevoldTrack::runMenuLoadSequence;
+};
+
 class BrevoldTrackRenderTargets : public cBrevoldTrackRaceGameFixture {
 protected:
     BrevoldTrackRenderTargets()
@@ -104,14 +139,14 @@ protected:
     }
     ~BrevoldTrackRenderTargets() override { setKernelService(ClassID::RENDER, nullptr); }
 
-    cQuitCountingBrevoldTrack* start(const std::string& graphics, bool antiAliasing)
+    cQuitCountingBrevoldTrack* start(const std::string& graphics, bool antiAliasing, const std::string& menu = "menu=0\nmenuSkip=1\n")
     {
         if (auto* options = kernelService<cOptions>(ClassID::OPTIONS)) options->setAntiAliasing(antiAliasing);
-        auto* game = new cQuitCountingBrevoldTrack();
+        auto* game = new cMenuSequenceGame();
         game->setOptionsFileName(
             // The texture size comes last: the reader takes a key that begins
             // a longer one written before it for that one.
-            folder.write("options.ini", "menu=0\nmenuSkip=1\nraceName=level_01_race\nwindowWidth=800\n"
+            folder.write("options.ini", menu + "raceName=level_01_race\nwindowWidth=800\n"
                                         "windowHeight=600\n" + graphics + "realReflectionTextureSize=128\n")
                 .c_str());
         game->init("vyrant", nullptr, nullptr);
@@ -318,4 +353,89 @@ TEST_F(BrevoldTrackRenderTargets, TheRaceNetworkDrawsOnlyWhileARaceRuns)
     passes(3);
     for (const std::string& name : sceneTargets) EXPECT_EQ(render.drawnInto.count(name), 1u) << name;
     stop(game);
+}
+
+namespace {
+
+cSplitRecordingTarget* recorded(IRenderTarget* t) { return dynamic_cast<cSplitRecordingTarget*>(t); }
+
+IRenderTarget* madeNamed(const std::vector<IRenderTarget*>& made, const char* name)
+{
+    for (IRenderTarget* t : made)
+        if (t->getName() && std::string(t->getName()) == name) return t;
+    return nullptr;
+}
+
+IRenderComponent* quadOf(IDisplay* display)
+{
+    IObject* object = display ? display->getDisplayObject() : nullptr;
+    return object ? dynamic_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT)) : nullptr;
+}
+
+} // namespace
+
+TEST_F(BrevoldTrackRenderTargets, TheMenuDrawsItsSceneThroughItsColourDisplayAndTakesItDownForTheRace)
+{
+    setKernelFactory(ClassID::DISPLAY, createInputRecordingDisplay);
+    setKernelFactory(ClassID::RENDER_COMPONENT, createRenderComponent);
+    // With anti-aliasing the view's target is one the renderer made here (this game has no window).
+    auto* game = static_cast<cMenuSequenceGame*>(
+        start("shadow=0\nrealReflection=2\nmotionBlur=1\ndepthOfField=0\n", true, "menu=1\nmenuSkip=0\n"));
+    ASSERT_TRUE(game->isInMenu());
+    auto* scene = recorded(madeNamed(render.made, "multiRenderTarget"));
+    auto* cube = recorded(madeNamed(render.made, "cubeRenderTarget"));
+    auto* view = recorded(game->getView3dRenderTarget());
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(cube, nullptr);
+    ASSERT_NE(view, nullptr);
+    // The menu's default sequence shows its logos, then loads its level.
+    auto untilMenuLevel = [&] {
+        for (int i = 0; i < 3000 && scene->held.empty(); i += 10) passes(10);
+    };
+    untilMenuLevel();
+
+    // The colour display of the menu, fed by the scene targets in order, draws into the view's target.
+    auto checkMenuDisplay = [&](const char* when) {
+        SCOPED_TRACE(when);
+        auto* display = dynamic_cast<cInputRecordingDisplay*>(game->getColorDisplay());
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(display->inputs, (std::vector<std::string>{"renderTarget3D", "verticalRenderTarget", "texture",
+                                                             "depthRenderTarget", "texture"}));
+            EXPECT_EQ(view->held.count(quadOf(display)), 1u);
+        EXPECT_EQ(scene->input, cube->getColorTexture());
+        // The level is drawn into the scene targets; its pages over it in the view's target, never in both.
+        EXPECT_FALSE(scene->held.empty());
+        EXPECT_FALSE(view->held.empty());
+        for (IRenderComponent* c : view->held) EXPECT_EQ(scene->held.count(c), 0u);
+    };
+    checkMenuDisplay("first menu");
+    IRenderComponent* menuQuad = quadOf(game->getColorDisplay());
+
+    // The menu's race sequence takes the menu's display down; the race builds its own once its level is in.
+    if (auto* options = kernelService<cOptions>(ClassID::OPTIONS)) options->setRaceName("level_01_race");
+    game->runMenuLoadSequence("startRaceSeq");
+    for (int i = 0; i < 3000 && game->isInMenu(); i += 10) passes(10);
+    EXPECT_FALSE(game->isInMenu());
+    EXPECT_EQ(view->held.count(menuQuad), 0u);
+    for (int i = 0; i < 3000 && !game->getColorDisplay(); i += 10) passes(10);
+    auto* raceDisplay = dynamic_cast<cInputRecordingDisplay*>(game->getColorDisplay());
+    ASSERT_NE(raceDisplay, nullptr);
+    EXPECT_EQ(raceDisplay->inputs, (std::vector<std::string>{"renderTarget3D", "verticalRenderTarget", "texture",
+                                                              "depthRenderTarget", "texture"}));
+
+    // Back in the menu: one colour display again, the race's quad gone from the view's target.
+    game->runMenuLoadSequence("returnAfterFreePlaySeq");
+    for (int i = 0; i < 3000 && !game->isInMenu(); i += 10) passes(10);
+    ASSERT_TRUE(game->isInMenu());
+    untilMenuLevel();
+    EXPECT_EQ(std::count_if(view->held.begin(), view->held.end(),
+                            [](IRenderComponent* c) {
+                                const char* name = c ? c->getName() : nullptr;
+                                return name && std::string(name) == "display renderComponent";
+                            }),
+              1);
+    checkMenuDisplay("menu after the race");
+    EXPECT_FALSE(log->contains("colorDisplay == NULL"));
+    stop(game);
+    setKernelFactory(ClassID::DISPLAY, createDisplay);
 }
