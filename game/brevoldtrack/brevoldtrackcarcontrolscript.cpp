@@ -167,7 +167,8 @@ void cBrevoldTrackCarControlScript::step(IScriptEnvironment* environment)
     cBrevoldTrackCarEffectControlScript::publish(car->effectScriptEnvironment, car, *engine, smoothedBrake, smoothedSteer,
                                                  previousGear);
     updateTyreGrip(car);
-    if (loopScript) loopScript->updateCarNameLabels(static_cast<cBrevoldTrackLoopScriptStruct*>(car->loopScriptData), car);
+    if (loopScript)
+        loopScript->updateCarNameLabels(static_cast<cBrevoldTrackLoopScriptStruct*>(car->loopScriptData), car);
 }
 
 void cBrevoldTrackCarControlScript::filterInput(tStruct* car)

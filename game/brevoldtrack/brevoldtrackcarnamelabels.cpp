@@ -31,10 +31,9 @@ constexpr uint32_t FIRST_TABLE_BYTE = 127;
 // Name texts are single bytes; from 127 on a byte stands for the code point
 // of its row. The network names use all rows; the labels only the first 63.
 constexpr uint32_t CODE_POINTS[] = {
-    214, 246, 228, 220, 196, 252, 223, 232, 224, 192, 217, 233, 204, 176, 249,  200, 237, 191, 225, 218, 209, 201,
-    211, 193, 205, 241, 250, 243, 161, 186, 160, 212, 244, 234, 238, 231, 202,  226, 251, 304, 351, 350, 287, 199,
-    305, 286, 8230, 323, 261, 263, 347, 380, 321, 346, 260, 280, 262, 379, 322, 324, 378, 281, 377,
-    337, 369, 336, 368};
+    214,  246, 228, 220, 196, 252, 223, 232, 224, 192, 217, 233, 204, 176, 249, 200, 237, 191, 225, 218, 209, 201, 211,
+    193,  205, 241, 250, 243, 161, 186, 160, 212, 244, 234, 238, 231, 202, 226, 251, 304, 351, 350, 287, 199, 305, 286,
+    8230, 323, 261, 263, 347, 380, 321, 346, 260, 280, 262, 379, 322, 324, 378, 281, 377, 337, 369, 336, 368};
 constexpr uint32_t NUM_LABEL_ROWS = 63;
 static_assert(sizeof(CODE_POINTS) / sizeof(CODE_POINTS[0]) == 67, "the character table has 67 rows");
 static_assert(CODE_POINTS[NUM_LABEL_ROWS - 1] == 377, "the labels' rows end at byte 189");
@@ -44,7 +43,8 @@ constexpr float LEADERBOARD_LABEL_SIZE = 0.1f;
 constexpr float LABEL_HEIGHT = 0.8f;
 constexpr float LEADERBOARD_HEIGHT_PER_DISTANCE = 0.01f;
 
-template <typename T> bool append(T*& array, uint8_t count, T value)
+template <typename T>
+bool append(T*& array, uint8_t count, T value)
 {
     T* grown = static_cast<T*>(std::realloc(array, sizeof(T) * (size_t(count) + 1)));
     if (!grown) return false;
@@ -131,7 +131,8 @@ float brevoldTrackGlyphOffset(const float* widths, const float* offsets, uint8_t
     return x + widths[glyph] * 0.5f + offsets[glyph];
 }
 
-void cBrevoldTrackLoopScript::buildNameGlyphs(cBrevoldTrackLoopScriptStruct* race, tCarNameLabel* label, const char* name)
+void cBrevoldTrackLoopScript::buildNameGlyphs(cBrevoldTrackLoopScriptStruct* race, tCarNameLabel* label,
+                                              const char* name)
 {
     static const char* method = "cBrevoldTrackLoopScript::createCarNameLabels";
     ILevel* level = race->level;

@@ -123,7 +123,8 @@ double groupPlace(const std::string& group)
 // The letter as blocks, one per run of lit pixels in a row, its middle at
 // the origin (the menu sets letters by their middles, on the label's line). A blank is one flat block so that
 // the letter has a model and an advance.
-std::string glyphModel(const tGlyph& glyph, double pixel, std::string material = std::string(FONT_SET).substr(1) + "/glyph")
+std::string glyphModel(const tGlyph& glyph, double pixel,
+                       std::string material = std::string(FONT_SET).substr(1) + "/glyph")
 {
     cMesh mesh;
     bool any = false;

@@ -217,8 +217,7 @@ TEST(BrevoldTrackCarNameLabelRules, CodePointsScaleAndLayout)
         {false, false, 5.0f}, // none: growing with the distance (9)
         {true, true, 1.0f},   // the leaderboard's small labels grow too
     };
-    for (const tCase& c : cases)
-        EXPECT_FLOAT_EQ(brevoldTrackLabelScale(c.summary, c.leaderboard, 9.0f), c.expected);
+    for (const tCase& c : cases) EXPECT_FLOAT_EQ(brevoldTrackLabelScale(c.summary, c.leaderboard, 9.0f), c.expected);
 
     // Centred on the car: the name is 6 wide, so it starts at -3.
     const float widths[] = {1.0f, 2.0f, 3.0f}, offsets[] = {0.0f, 0.0f, 0.5f};
@@ -235,9 +234,9 @@ TEST_F(BrevoldTrackCarNameLabels, GlyphsAreBuiltThroughTheCharacterTable)
         std::vector<uint32_t> glyphs;
     } cases[] = {
         // Byte 127 is code 214; byte 190 has no glyph object and is skipped.
-        {"A\x7f\xbe" "B", {'A', 'B', 214}, {'A', 214, 'B'}},
+        {"A\x7f\xbe\x42", {'A', 'B', 214}, {'A', 214, 'B'}},
         // A level with a glyph for 190 shows it.
-        {"\xbe" "A", {'A', 190}, {190, 'A'}},
+        {"\xbe\x41", {'A', 190}, {190, 'A'}},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.name);
