@@ -692,6 +692,21 @@ uint32_t cLevel::loadObject(const char* fileName, const char* set)
     return pooledId;
 }
 
+uint32_t cLevel::findObject(const char* name)
+{
+    if (!name || leavesFolder(name)) return NO_OBJECT;
+    const std::string key = modelKey(nullptr, name);
+    for (const tLoadedObject& o : objects)
+        if (o.pooledId != NO_OBJECT && o.model && o.model->name && strcasecmp(o.model->name, key.c_str()) == 0)
+            return o.pooledId;
+    auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER);
+    if (!files) return NO_OBJECT;
+    const std::string kmf = std::string(kmfFolder ? kmfFolder : "") + key + ".kmf";
+    const std::string kbf = std::string(kbfFolder ? kbfFolder : "") + key + ".kbf";
+    if (files->getFileTime(kmf.c_str()) == -1 && files->getFileTime(kbf.c_str()) == -1) return NO_OBJECT;
+    return loadObject(key.c_str());
+}
+
 cKmfLoader::tObject* cLevel::loadKmf(const char* kmfPath, const char* kbfPath, const char* key)
 {
     static const char* method = "cLevel::loadKmf";

@@ -59,6 +59,7 @@ public:
     // Models.
     uint32_t loadObject(const char* fileName) override;
     uint32_t loadObject(const char* fileName, const char* set);
+    uint32_t findObject(const char* modelKey) override;
     // Loads the model as a level of detail of a pooled object.
     void loadLodLevel(const char* set, const char* name, uint32_t pooledId, float distance) override;
     void releaseObject(uint32_t objectId) override;

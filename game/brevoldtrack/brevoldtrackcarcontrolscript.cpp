@@ -11,6 +11,7 @@
 #include "game/brevoldtrack/brevoldtrackcarengine.h"
 #include "game/brevoldtrack/brevoldtrackfollowcamera.h"
 #include "game/brevoldtrack/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -166,6 +167,8 @@ void cBrevoldTrackCarControlScript::step(IScriptEnvironment* environment)
     cBrevoldTrackCarEffectControlScript::publish(car->effectScriptEnvironment, car, *engine, smoothedBrake, smoothedSteer,
                                                  previousGear);
     updateTyreGrip(car);
+    if (loopScript)
+        loopScript->updateCarNameLabels(static_cast<cBrevoldTrackLoopScriptStruct*>(car->loopScriptData), car);
 }
 
 void cBrevoldTrackCarControlScript::filterInput(tStruct* car)

@@ -91,6 +91,7 @@ tBrevoldTrackCarRecord* cBrevoldTrack::createCar(const char* carName, const char
     component->setResource(controlResource);
     component->setCarPhysics(carPhysics);
     if (globalLoopScriptComponent) component->setLoopEnvironment(globalLoopScriptComponent->getEnvironment());
+    if (loopScriptResource) controlScript->setLoopScript(loopScriptResource->getLoopScript());
     IScriptEnvironment* carEnvironment = component->getEnvironment();
     tBrevoldTrackCarRecordData* car = cBrevoldTrackCarControlScriptNativeStruct::of(carEnvironment);
     if (car) car->onlineCar = isOnline ? 1 : 0;

@@ -470,11 +470,19 @@ void cBrevoldTrackHudLoader::loadCharacterSet(tCharacterSet& set)
 
     // Sets whose level places no template for a character take the glyph
     // quad of the font of the same name, when the font manager holds one.
+    // Looked for at the first missing template only: a set whose level has
+    // them all needs no font.
     const tFont* font = nullptr;
-    if (auto* fonts = kernelService<cFontManager>(ClassID::FONT_MANAGER)) {
-        if (!fonts->findFont(set.name.c_str())) fonts->loadFont(set.name.c_str());
-        font = fonts->findFont(set.name.c_str());
-    }
+    bool fontLookedFor = false;
+    auto fontOfSet = [&]() {
+        auto* fonts = kernelService<cFontManager>(ClassID::FONT_MANAGER);
+        if (!fontLookedFor && fonts) {
+            if (!fonts->findFont(set.name.c_str())) fonts->loadFont(set.name.c_str());
+            font = fonts->findFont(set.name.c_str());
+        }
+        fontLookedFor = true;
+        return font;
+    };
     for (uint32_t code = 0; code < NUM_CODES; ++code) {
         const std::string& model = set.characterObjectNames[code];
         if (model.empty()) continue;
@@ -491,7 +499,8 @@ void cBrevoldTrackHudLoader::loadCharacterSet(tCharacterSet& set)
                       set.objectDir.c_str(), model.c_str());
         IObject* instance = findInstance(set.level, instanceName);
         if (!instance) {
-            const tFontCharacter* glyph = font ? font->find(uint8_t(code)) : nullptr;
+            const tFont* fallback = fontOfSet();
+            const tFontCharacter* glyph = fallback ? fallback->find(uint8_t(code)) : nullptr;
             if (glyph && glyph->objectID >= 0) {
                 set.characterObjectIDs[code] = uint32_t(glyph->objectID);
                 set.characterWidths[code] = glyph->advanceX;

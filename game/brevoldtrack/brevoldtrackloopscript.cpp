@@ -598,6 +598,7 @@ void cBrevoldTrackLoopScript::exit(IScriptEnvironment* environment)
         if (sound && variable != NO_SOUND_VARIABLE) sound->setGlobalVariableByIndex(variable, 0.0f);
         variable = NO_SOUND_VARIABLE;
     }
+    releaseCarNameLabels(race);
     if (!race) return;
     freeWindow(race->pauseWindowScriptComponent);
     freeWindow(race->yesNoWindowScriptComponent);

@@ -111,6 +111,13 @@ public:
     // the profile.
     void switchPlayerCamera(IScriptEnvironment* environment, const char* name);
 
+    // The driver names over the cars of a network race (brevoldtrackcarnamelabels.cpp):
+    // built once the cars exist, placed each step for every car (no car) or one.
+    void createCarNameLabels(IScriptEnvironment* environment);
+    void updateCarNameLabels(cBrevoldTrackLoopScriptStruct* race, const void* carData);
+    uint8_t getNumCarNameLabels() const { return nCarNameLabel; }
+    const tCarNameLabel* getCarNameLabel(uint8_t i) const { return i < nCarNameLabel ? carNameLabels[i] : nullptr; }
+
     uint32_t getNumTvCameras() const { return nTvCamera; }
     uint16_t getReverbVariableIndex(uint32_t i) const { return reverbVariables[i]; }
     float getReverbLevel() const { return reverbLevel; }
@@ -146,7 +153,7 @@ protected:
     virtual void updateDynamicObjects(IScriptEnvironment* environment);
     // Knocked props vanish a while after the hit and come back once no car is near their place.
     void updateKnockedObjects(cBrevoldTrackLoopScriptStruct* race);
-    virtual void updateCarNameLabels(IScriptEnvironment*) {}
+    virtual void updateCarNameLabels(IScriptEnvironment* environment);
     virtual void updateRaceOrder(IScriptEnvironment* environment);
     virtual void hideKnockedOutCars(IScriptEnvironment* environment);
     virtual void resetAiDistances(IScriptEnvironment* environment);
@@ -192,6 +199,8 @@ private:
     void quit(IScriptEnvironment* environment, cBrevoldTrackLoopScriptStruct* race);
     void activatePlayerInput(cBrevoldTrackLoopScriptStruct* race);
     void freeWindow(IScriptComponent*& component);
+    void buildNameGlyphs(cBrevoldTrackLoopScriptStruct* race, tCarNameLabel* label, const char* name);
+    void releaseCarNameLabels(cBrevoldTrackLoopScriptStruct* race);
 
     tCarNameLabel** carNameLabels = nullptr;
     uint8_t nCarNameLabel = 0;

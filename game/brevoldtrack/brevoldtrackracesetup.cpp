@@ -226,6 +226,8 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     resetCarNitroLevels();
     initIntermediateRenders();
     startRaceServices();
+    if ((isLobbyLanRace() || networkRace) && loopScriptResource && loopScriptComponent)
+        loopScriptResource->getLoopScript()->createCarNameLabels(loopScriptComponent->getEnvironment());
     if (kernelTimer) {
         kernelTimer->update();
         kernelTimer->update();

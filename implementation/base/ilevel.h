@@ -43,6 +43,14 @@ public:
         KASSERT_FAILED(MODULE_BASE, "ILevel::loadObject");
         return NO_OBJECT;
     }
+    // The pooled object id under that model key when the level holds the
+    // model or its file is there to load; NO_OBJECT otherwise, with no
+    // stand-in model made.
+    virtual uint32_t findObject(const char* modelKey)
+    {
+        (void)modelKey;
+        return NO_OBJECT;
+    }
     // A new instance of a pooled model; a null name is made unique.
     virtual IObject* createObjectInstance(uint32_t objectId, const char* name, bool dynamic, IObject* parent)
     {

@@ -37,7 +37,8 @@ std::string runRace(const std::string* hudText)
 TEST(RaceHud, TheSampleHudLoadsWithTheRace)
 {
     const std::string output = runRace(nullptr);
-    EXPECT_NE(output.find("HUD set up: 86 labels, 1 character sets, 2 objects"), std::string::npos) << output;
+    // The second character set measures the driver names over the cars.
+    EXPECT_NE(output.find("HUD set up: 86 labels, 2 character sets, 2 objects"), std::string::npos) << output;
     EXPECT_EQ(output.find("Hud load failed"), std::string::npos) << output;
     // The HUD's labels become character objects of the font "basic".
     EXPECT_NE(output.find("HUD label <speed_unit> shows <KMH> in 3 characters"), std::string::npos) << output;

@@ -146,6 +146,11 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     EXPECT_TRUE(client.waitForLog("Ready for the LAN race (user 1", 20s)) << client.log();
     ASSERT_TRUE(host.waitForLog("The LAN race runs with 2 cars", 20s)) << host.log() << client.log();
     ASSERT_TRUE(client.waitForLog("The LAN race runs with 2 cars", 20s)) << client.log();
+    // Each machine floats the other player's lobby name over that player's car, in letters.
+    for (const cProgramRun* run : {&host, &client}) {
+        EXPECT_NE(run->log().find("Driver names over "), std::string::npos) << run->log();
+        EXPECT_EQ(run->log().find(" cars, 0 letters"), std::string::npos) << run->log();
+    }
 
     // Each machine's AI-driven car laps; both end with one table.
     const std::string standings = "LAN race standings of 2 players: ";

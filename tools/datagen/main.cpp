@@ -44,6 +44,7 @@ int main(int argc, char** argv)
         {"racing tutorials", datagen::generateRacingTutorials},
         {"racing menu level", [](datagen::cOutput& o) { return datagen::generateRacingMenuLevel(o, DATAGEN_MENU_FILE); }},
         {"minimap", datagen::generateMinimap},
+        {"racing name glyphs", datagen::generateRacingNameGlyphs},
         {"castle graves", datagen::generateCastleGraves},
         {"castle hud", datagen::generateCastleHud},
         {"castle score numbers", [&](datagen::cOutput& o) { return datagen::generateCastleScores(o, fontFolder); }},

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "output.h"
 
@@ -47,6 +48,13 @@ bool generateRacingTutorials(cOutput& out);
 // The racing menu's level, laid out from the menu description `menuFile`
 // (data/menu.xml), and the character set of its labels.
 bool generateRacingMenuLevel(cOutput& out, const std::string& menuFile);
+// The menu's block letters for other letter sets: the codes that have one,
+// and a letter's model at a capital's pixel size (small letters are small capitals).
+std::vector<int> menuLetterCodes();
+std::string menuLetterModel(int code, double pixel, const std::string& material);
+double menuLetterAdvance(int code, double pixel);
+// The glyph objects of the driver names over the cars and their character set level.
+bool generateRacingNameGlyphs(cOutput& out);
 // The racing game's minimap cursors, its HUD quad and their materials.
 bool generateMinimap(cOutput& out);
 // The zombie mode's graves.

@@ -123,10 +123,10 @@ double groupPlace(const std::string& group)
 // The letter as blocks, one per run of lit pixels in a row, its middle at
 // the origin (the menu sets letters by their middles, on the label's line). A blank is one flat block so that
 // the letter has a model and an advance.
-std::string glyphModel(const tGlyph& glyph, double pixel)
+std::string glyphModel(const tGlyph& glyph, double pixel,
+                       std::string material = std::string(FONT_SET).substr(1) + "/glyph")
 {
     cMesh mesh;
-    const std::string material = std::string(FONT_SET).substr(1) + "/glyph";
     bool any = false;
     for (int row = 0; row < 7; ++row) {
         const std::string line = glyph.rows[row];
@@ -505,6 +505,30 @@ bool writeMenuLevel(cOutput& out, const std::string& menuFile)
 }
 
 } // namespace
+
+std::vector<int> menuLetterCodes()
+{
+    std::vector<int> codes;
+    for (const tGlyph& glyph : GLYPHS) {
+        codes.push_back(int(glyph.code));
+        if (glyph.code >= 'A' && glyph.code <= 'Z') codes.push_back(int(glyph.code - 'A' + 'a'));
+    }
+    return codes;
+}
+
+std::string menuLetterModel(int code, double pixel, const std::string& material)
+{
+    const bool small = code >= 'a' && code <= 'z';
+    const char wanted = small ? char(code - 'a' + 'A') : char(code);
+    for (const tGlyph& glyph : GLYPHS)
+        if (glyph.code == wanted) return glyphModel(glyph, small ? pixel * SMALL / PIXEL : pixel, material);
+    return {};
+}
+
+double menuLetterAdvance(int code, double pixel)
+{
+    return ADVANCE * (code >= 'a' && code <= 'z' ? pixel * SMALL / PIXEL : pixel);
+}
 
 bool generateRacingMenuLevel(cOutput& out, const std::string& menuFile)
 {

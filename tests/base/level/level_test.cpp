@@ -315,6 +315,22 @@ TEST_F(Level, SavesInstancesWhoseObjectNameCarriesNoModel)
     EXPECT_FLOAT_EQ(p.z, 9.0f);
 }
 
+TEST_F(Level, FindObjectLoadsAModelWhoseFileIsThereAndMakesNoStandIn)
+{
+    cLevel* level = levelFrom(klf(placeholders(1)));
+    level->loadAll();
+    LogScope log;
+    const uint32_t box = level->findObject("/set/box");
+    ASSERT_NE(box, ILevel::NO_OBJECT);
+    EXPECT_EQ(level->findObject("/set/box.kmf"), box);
+    EXPECT_EQ(level->getNLoadedObject(), 1u);
+    for (const char* missing : {"/set/none", "/../objects/set/box", ""})
+        EXPECT_EQ(level->findObject(missing), ILevel::NO_OBJECT) << missing;
+    EXPECT_EQ(level->findObject(nullptr), ILevel::NO_OBJECT);
+    EXPECT_EQ(level->getNLoadedObject(), 1u);
+    EXPECT_FALSE(log->contains("Failed to load")) << log->all();
+}
+
 TEST_F(Level, DestroyedInstancesLeaveTheLevelAndUnusedModelsGo)
 {
     cLevel* level = levelFrom(klf("<instances>\n" + model("a", "/set", "box.kmf") + "</instances>\n"));
