@@ -18,6 +18,7 @@
 #include "game/brevoldtrack/brevoldtrackhudscript.h"
 #include "game/brevoldtrack/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/racefakes.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/itransform.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -117,17 +118,7 @@ class BrevoldTrackCarNameLabels : public testing::Test {
 protected:
     void SetUp() override
     {
-        createKernelContext();
-        using R = tRegistration;
-        static const tKernelClassRow rows[] = {
-            {ClassID::TRANSFORM, R::FACTORY, createTransform},
-            {ClassID::OBJECT_TREE_COMPONENT, R::FACTORY, createObjectTreeComponent},
-            {ClassID::OBJECT, R::FACTORY, createObject},
-            {ClassID::SCRIPT_ENVIRONMENT, R::FACTORY, createScriptEnvironment},
-        };
-        registerKernelClasses(rows);
-        setKernelService(ClassID::NATIVE_STRUCT_CONTAINER, &structs);
-        registerBrevoldTrackScriptData();
+        racetest::startRaceScriptKernel(&structs);
         resource = std::make_unique<cBrevoldTrackLoopScriptResource>(3);
         script = resource->getLoopScript();
         environment = script->createEnvironment();

@@ -12,6 +12,7 @@
 #include "game/brevoldtrack/brevoldtrackgamewindowscriptinputcomponent.h"
 #include "game/brevoldtrack/brevoldtrackhudscript.h"
 #include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/racefakes.h"
 #include "game/brevoldtrack/menufakes.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -75,17 +76,7 @@ class BrevoldTrackGameWindow : public testing::Test {
 protected:
     void SetUp() override
     {
-        createKernelContext();
-        using R = tRegistration;
-        static const tKernelClassRow rows[] = {
-            {ClassID::TRANSFORM, R::FACTORY, createTransform},
-            {ClassID::OBJECT_TREE_COMPONENT, R::FACTORY, createObjectTreeComponent},
-            {ClassID::OBJECT, R::FACTORY, createObject},
-            {ClassID::SCRIPT_ENVIRONMENT, R::FACTORY, createScriptEnvironment},
-        };
-        registerKernelClasses(rows);
-        setKernelService(ClassID::NATIVE_STRUCT_CONTAINER, container);
-        registerBrevoldTrackScriptData();
+        racetest::startRaceScriptKernel(container);
         calls = &called;
 
         hudEnvironment = hudScript.createEnvironment();

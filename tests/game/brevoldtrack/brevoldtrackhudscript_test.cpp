@@ -61,18 +61,8 @@ class BrevoldTrackHudScript : public testing::Test {
 protected:
     void SetUp() override
     {
-        createKernelContext();
-        using R = tRegistration;
-        static const tKernelClassRow rows[] = {
-            {ClassID::TRANSFORM, R::FACTORY, createTransform},
-            {ClassID::OBJECT_TREE_COMPONENT, R::FACTORY, createObjectTreeComponent},
-            {ClassID::OBJECT, R::FACTORY, createObject},
-            {ClassID::SCRIPT_ENVIRONMENT, R::FACTORY, createScriptEnvironment},
-        };
-        registerKernelClasses(rows);
-        setKernelService(ClassID::NATIVE_STRUCT_CONTAINER, container);
+        racetest::startRaceScriptKernel(container);
         setKernelService(ClassID::KERNEL_TIMER, &timer);
-        registerBrevoldTrackScriptData();
         environment = script.createEnvironment();
         record = cBrevoldTrackHudScript::getRecord(environment);
 

@@ -6,12 +6,17 @@
 #include <utility>
 #include <vector>
 
+#include "base/object/object.h"
+#include "base/object/objecttreecomponent.h"
+#include "base/scene/transform.h"
+#include "game/brevoldtrack/brevoldtrackscriptdata.h"
 #include "implementation/base/ihistorymanager.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/physics/iphysics.h"
 #include "implementation/sound/isound.h"
 #include "kernel/kerneltimer.h"
 #include "render/fakerender.h"
+#include "script/nativestructcontainer.h"
 #include "script/scriptenvironment.h"
 #include "sound/isoundinstance.h"
 
@@ -170,6 +175,24 @@ public:
     void setGlobalVariableByName(const char*, float) override {}
     void setGlobalVariableByIndex(uint16_t index, float value) override { variables.emplace_back(index, value); }
 };
+
+// A kernel context for the race's script tests: objects with transforms and
+// object trees, script environments, the given native-struct container and
+// the racing game's script records.
+inline void startRaceScriptKernel(cNativeStructContainer* structs)
+{
+    createKernelContext();
+    using R = tRegistration;
+    static const tKernelClassRow rows[] = {
+        {ClassID::TRANSFORM, R::FACTORY, createTransform},
+        {ClassID::OBJECT_TREE_COMPONENT, R::FACTORY, createObjectTreeComponent},
+        {ClassID::OBJECT, R::FACTORY, createObject},
+        {ClassID::SCRIPT_ENVIRONMENT, R::FACTORY, createScriptEnvironment},
+    };
+    registerKernelClasses(rows);
+    setKernelService(ClassID::NATIVE_STRUCT_CONTAINER, structs);
+    registerBrevoldTrackScriptData();
+}
 
 inline int32_t readInt(IScriptEnvironment* environment, const char* name)
 {
