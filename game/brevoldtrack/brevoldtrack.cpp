@@ -240,6 +240,12 @@ void cBrevoldTrack::shutdown()
     stepLog(method, __LINE__);
     // A race still running when the program ends (a signal, the window closed) goes first.
     if (inRace) tearDownRace();
+    // Leaving from the menu: its lighting goes with it (the display goes with the render targets).
+    if (inMenu) {
+        releaseKernelObject(environmentConfigResource);
+        environmentConfigResource = nullptr;
+        inMenu = false;
+    }
     killCursor();
     delete[] commandLine;
     commandLine = nullptr;
