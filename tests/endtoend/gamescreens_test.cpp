@@ -253,9 +253,12 @@ TEST(GameScreens, RacingGameTakesItsScreenshotKey)
     // (The window takes the game's title once the game has started.)
     ASSERT_TRUE(run.waitForLog("Image loaded <logo>", 30s)) << run.log();
     EXPECT_EQ(display.windowName(window), "Vyrant");
-    std::this_thread::sleep_for(300ms);
-    // (The logo shows for a moment only: the window is taken with the key.)
+    // (The logo shows for a moment only: the window is taken once it shows, with the key.)
     tPicture shown = captureWindow(display, window);
+    for (int i = 0; i < 100 && (shown.width != WIDTH || shown.at(10, 10) == 0); ++i) {
+        std::this_thread::sleep_for(50ms);
+        shown = captureWindow(display, window);
+    }
     display.key("F6");
     const std::string shot = run.workFile("screenshot.bmp");
     for (int i = 0; i < 100 && !std::filesystem::exists(shot); ++i) std::this_thread::sleep_for(50ms);
