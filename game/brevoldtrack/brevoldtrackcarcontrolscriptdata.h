@@ -450,6 +450,14 @@ public:
     uint32_t getStructSize() override { return sizeof(tStruct); }
     // The record of a car environment, or null when it holds none.
     static tStruct* of(IScriptEnvironment* environment);
+    // How many of the car's contact objects its array holds: the count, at
+    // most the allocated size; 0 without an array.
+    static int32_t heldContactCount(const tStruct* car)
+    {
+        if (!car || !car->contactObjects) return 0;
+        return car->nContactObjets < car->nAllocatedContactObjects ? car->nContactObjets
+                                                                    : car->nAllocatedContactObjects;
+    }
 };
 
 // The AI driver's record of one car.

@@ -157,9 +157,7 @@ void cBrevoldTrackCarEffectControlScript::stepSounds(tBrevoldTrackCarEffectRecor
     const float* forces[4] = {car->contact0Force, car->contact1Force, car->contact2Force, car->contact3Force};
     const float carAt[3] = {P.x, P.y, P.z};
     auto** objects = static_cast<IObject**>(car->contactObjects);
-    const int32_t nObject = objects ? (car->nContactObjets < car->nAllocatedContactObjects ? car->nContactObjets
-                                                                                           : car->nAllocatedContactObjects)
-                                    : 0;
+    const int32_t nObject = cBrevoldTrackCarControlScriptNativeStruct::heldContactCount(car);
     for (int32_t o = 0; o < nObject; ++o) {
         IObject* object = objects[o];
         const char* name = object ? object->getObjectName() : nullptr;

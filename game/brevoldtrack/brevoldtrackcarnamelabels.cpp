@@ -63,17 +63,6 @@ char* copyText(const char* text)
     return copy;
 }
 
-void freeLabel(tCarNameLabel* label)
-{
-    if (!label) return;
-    std::free(label->name);
-    std::free(label->glyphInstances);
-    std::free(label->widths);
-    std::free(label->heights);
-    std::free(label->offsets);
-    std::free(label);
-}
-
 void releaseGlyphs(ILevel* level, tCarNameLabel* label)
 {
     for (uint8_t k = 0; level && k < label->nGlyph; ++k)
@@ -105,6 +94,18 @@ void setGlyphShown(IObject* glyph, bool shown)
 }
 
 } // namespace
+
+void brevoldTrackFreeCarNameLabel(tCarNameLabel* label)
+{
+    if (!label) return;
+    std::free(label->name);
+    std::free(label->glyphInstances);
+    std::free(label->widths);
+    std::free(label->heights);
+    std::free(label->offsets);
+    std::free(label);
+}
+
 
 uint32_t brevoldTrackLabelCodePoint(uint8_t byte)
 {
@@ -180,7 +181,7 @@ void cBrevoldTrackLoopScript::createCarNameLabels(IScriptEnvironment* environmen
         if (i > 0 && label->name && label->name[0]) buildNameGlyphs(race, label, label->name);
         if (!append(carNameLabels, nCarNameLabel, label)) {
             releaseGlyphs(race->level, label);
-            freeLabel(label);
+            brevoldTrackFreeCarNameLabel(label);
             return;
         }
         ++nCarNameLabel;
@@ -256,7 +257,7 @@ void cBrevoldTrackLoopScript::releaseCarNameLabels(cBrevoldTrackLoopScriptStruct
     for (uint8_t i = 0; i < nCarNameLabel; ++i) {
         if (!carNameLabels[i]) continue;
         releaseGlyphs(race ? race->level : nullptr, carNameLabels[i]);
-        freeLabel(carNameLabels[i]);
+        brevoldTrackFreeCarNameLabel(carNameLabels[i]);
     }
     std::free(carNameLabels);
     carNameLabels = nullptr;

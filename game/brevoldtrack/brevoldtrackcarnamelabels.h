@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+struct tCarNameLabel;
+
 // The rules of the driver-name labels over the cars, apart from the loop
 // script that owns them.
 
@@ -13,3 +15,5 @@ float brevoldTrackLabelScale(bool hasSummary, bool hasLeaderboard, float distanc
 // Where glyph `glyph` sits along the camera's first axis, unscaled: the name
 // is centred on the car.
 float brevoldTrackGlyphOffset(const float* widths, const float* offsets, uint8_t count, uint8_t glyph);
+// Frees a label and its arrays (its glyph instances stay in the level).
+void brevoldTrackFreeCarNameLabel(tCarNameLabel* label);

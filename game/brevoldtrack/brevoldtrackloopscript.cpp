@@ -8,6 +8,7 @@
 #include "base/config/lockit.h"
 #include "base/scene/cameracontainer.h"
 #include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/brevoldtrackcarnamelabels.h"
 #include "game/brevoldtrack/brevoldtrackcountdown.h"
 #include "game/brevoldtrack/brevoldtrackcutscenescript.h"
 #include "game/brevoldtrack/brevoldtrackfields.h"
@@ -131,16 +132,7 @@ cBrevoldTrackLoopScript::cBrevoldTrackLoopScript()
 
 cBrevoldTrackLoopScript::~cBrevoldTrackLoopScript()
 {
-    for (uint8_t i = 0; i < nCarNameLabel; ++i) {
-        tCarNameLabel* label = carNameLabels[i];
-        if (!label) continue;
-        std::free(label->name);
-        std::free(label->glyphInstances);
-        std::free(label->widths);
-        std::free(label->heights);
-        std::free(label->offsets);
-        std::free(label);
-    }
+    for (uint8_t i = 0; i < nCarNameLabel; ++i) brevoldTrackFreeCarNameLabel(carNameLabels[i]);
     std::free(carNameLabels);
     std::free(tvCameraNames);
     std::free(tvCameras);

@@ -53,9 +53,7 @@ bool otherCarNear(cBrevoldTrackLoopScriptStruct* race, uint32_t slot)
 bool touchesFixedGeometry(const tCar* car)
 {
     auto** objects = static_cast<IObject**>(car->contactObjects);
-    if (!objects) return false;
-    const int32_t n = car->nContactObjets < car->nAllocatedContactObjects ? car->nContactObjets
-                                                                           : car->nAllocatedContactObjects;
+    const int32_t n = cBrevoldTrackCarControlScriptNativeStruct::heldContactCount(car);
     for (int32_t i = 0; i < n; ++i) {
         IComponent* physics = objects[i] ? objects[i]->getComponent(OBJECT_PHYSICS_COMPONENT) : nullptr;
         if (!physics || physics->classId != ClassID::PHYSICS_GEOMETRY_COMPONENT) continue;

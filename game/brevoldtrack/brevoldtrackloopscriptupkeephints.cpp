@@ -48,9 +48,7 @@ bool infoTextEmpty(IScriptEnvironment* hud)
 bool touchesBarrier(const tCar* car)
 {
     auto** objects = static_cast<IObject**>(car->contactObjects);
-    if (!objects) return false;
-    const int32_t n = car->nContactObjets < car->nAllocatedContactObjects ? car->nContactObjets
-                                                                           : car->nAllocatedContactObjects;
+    const int32_t n = cBrevoldTrackCarControlScriptNativeStruct::heldContactCount(car);
     for (int32_t i = 0; i < n; ++i) {
         const char* name = objects[i] ? objects[i]->getObjectName() : nullptr;
         if (name && std::strstr(name, "coll_side")) return true;
