@@ -406,23 +406,9 @@ TEST_F(MenuOptions, LeavingTheVideoPageStoresChangesAndAsksForARestart)
     EXPECT_STREQ(record->messageBoxLine0, "You have to restart the game");
 }
 
-// Every point of the page as a box of the screen, one beside the other.
-struct tRowAreas : IBrevoldTrackMenuPointAreas {
-    bool computePointScreenAreas(tMenuPage& page) override
-    {
-        float left = 0.1f;
-        for (tMenuPoint& point : page.points) {
-            const float quad[4][2] = {{left, 0.1f}, {left + 0.2f, 0.1f}, {left + 0.2f, 0.2f}, {left, 0.2f}};
-            std::memcpy(point.screenQuad, quad, sizeof(quad));
-            left += 0.3f;
-        }
-        return true;
-    }
-};
-
 TEST_F(MenuOptions, TheMouseSelectsThePointUnderItAndALeftClickIsEnter)
 {
-    tRowAreas areas;
+    menufakes::tRowAreas areas;
     const cBrevoldTrackMenuOptionPages::tMouseView view{0, 0, 1000, 1000};
     players.names[0] = "ANNA";
     ASSERT_TRUE(pages.setActivePage("Profile"));

@@ -624,25 +624,9 @@ TEST_F(MenuPages, TheRaceInfoBoxOpensForAnOpenRaceAndAnyKeyTurnsItBack)
     }
 }
 
-// The page's points side by side along the top of the screen; counts how often they are measured.
-struct tCountedAreas : IBrevoldTrackMenuPointAreas {
-    int measured = 0;
-    bool computePointScreenAreas(tMenuPage& page) override
-    {
-        ++measured;
-        float left = 0.1f;
-        for (tMenuPoint& point : page.points) {
-            const float quad[4][2] = {{left, 0.1f}, {left + 0.2f, 0.1f}, {left + 0.2f, 0.2f}, {left, 0.2f}};
-            std::memcpy(point.screenQuad, quad, sizeof(quad));
-            left += 0.3f;
-        }
-        return true;
-    }
-};
-
 TEST_F(MenuPages, WhenTheRaceInfoBoxComesToRestTheMouseIsTestedAgainAndTheBoxsPointSelected)
 {
-    tCountedAreas areas;
+    menufakes::tRowAreas areas;
     cBrevoldTrackMenuOptionPages options{description, sequencer, scene};
     options.setRecord(record.get());
     options.setPointAreas(&areas);

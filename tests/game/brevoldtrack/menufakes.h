@@ -2,7 +2,9 @@
 // The menu's scene, sequence host and camera with nothing behind them: tests derive
 // from the scene to record what they look at.
 #include <cstdint>
+#include <cstring>
 
+#include "game/brevoldtrack/brevoldtrackmenuoptions.h"
 #include "game/brevoldtrack/brevoldtrackmenupages.h"
 #include "game/brevoldtrack/brevoldtrackmenusequencer.h"
 #include "implementation/render/icamera.h"
@@ -74,6 +76,23 @@ public:
     bool isBlendFinished() override { return true; }
     void setIdleMovement(float, float, float) override {}
     Matrix4 placement = Matrix4::identity();
+};
+
+// Every point of the page as a box of the screen, one beside the other along
+// the top; counts how often the points are measured.
+struct tRowAreas : IBrevoldTrackMenuPointAreas {
+    int measured = 0;
+    bool computePointScreenAreas(tMenuPage& page) override
+    {
+        ++measured;
+        float left = 0.1f;
+        for (tMenuPoint& point : page.points) {
+            const float quad[4][2] = {{left, 0.1f}, {left + 0.2f, 0.1f}, {left + 0.2f, 0.2f}, {left, 0.2f}};
+            std::memcpy(point.screenQuad, quad, sizeof(quad));
+            left += 0.3f;
+        }
+        return true;
+    }
 };
 
 } // namespace menufakes
