@@ -158,15 +158,7 @@ protected:
         script->destroyEnvironment(environment);
         hudScript.destroyEnvironment(hudEnvironment);
         resource.reset();
-        unregisterBrevoldTrackScriptData();
-        setKernelService(ClassID::NATIVE_STRUCT_CONTAINER, nullptr);
-        using R = tRegistration;
-        static const tKernelShutdownRow rows[] = {{ClassID::SCRIPT_ENVIRONMENT, R::FACTORY},
-                                                  {ClassID::OBJECT, R::FACTORY},
-                                                  {ClassID::OBJECT_TREE_COMPONENT, R::FACTORY},
-                                                  {ClassID::TRANSFORM, R::FACTORY}};
-        unregisterKernelClasses(rows);
-        destroyKernelContext();
+        racetest::stopRaceScriptKernel();
     }
     cBrevoldTrackLoopScriptStruct* race() { return cBrevoldTrackLoopScript::getRaceState(environment); }
 

@@ -123,16 +123,8 @@ protected:
         script.exit(environment);
         script.destroyEnvironment(environment);
         hudScript.destroyEnvironment(hudEnvironment);
-        unregisterBrevoldTrackScriptData();
-        setKernelService(ClassID::NATIVE_STRUCT_CONTAINER, nullptr);
+        racetest::stopRaceScriptKernel();
         delete container;
-        using R = tRegistration;
-        static const tKernelShutdownRow rows[] = {{ClassID::SCRIPT_ENVIRONMENT, R::FACTORY},
-                                                  {ClassID::OBJECT, R::FACTORY},
-                                                  {ClassID::OBJECT_TREE_COMPONENT, R::FACTORY},
-                                                  {ClassID::TRANSFORM, R::FACTORY}};
-        unregisterKernelClasses(rows);
-        destroyKernelContext();
     }
     // One key press as the input service delivers it: the binding of its code, then the step.
     void press(uint16_t code)

@@ -83,17 +83,9 @@ protected:
     {
         script.exit(environment);
         script.destroyEnvironment(environment);
-        unregisterBrevoldTrackScriptData();
-        setKernelService(ClassID::NATIVE_STRUCT_CONTAINER, nullptr);
         setKernelService(ClassID::KERNEL_TIMER, nullptr);
+        racetest::stopRaceScriptKernel();
         delete container;
-        using R = tRegistration;
-        static const tKernelShutdownRow rows[] = {{ClassID::SCRIPT_ENVIRONMENT, R::FACTORY},
-                                                  {ClassID::OBJECT, R::FACTORY},
-                                                  {ClassID::OBJECT_TREE_COMPONENT, R::FACTORY},
-                                                  {ClassID::TRANSFORM, R::FACTORY}};
-        unregisterKernelClasses(rows);
-        destroyKernelContext();
     }
     tLoader::tLabel& addLabel(const char* name, const char* refValue, int32_t align, float fixSize)
     {

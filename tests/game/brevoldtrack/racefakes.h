@@ -194,6 +194,20 @@ inline void startRaceScriptKernel(cNativeStructContainer* structs)
     registerBrevoldTrackScriptData();
 }
 
+// Takes down what startRaceScriptKernel set up (the container stays the caller's).
+inline void stopRaceScriptKernel()
+{
+    unregisterBrevoldTrackScriptData();
+    setKernelService(ClassID::NATIVE_STRUCT_CONTAINER, nullptr);
+    using R = tRegistration;
+    static const tKernelShutdownRow rows[] = {{ClassID::SCRIPT_ENVIRONMENT, R::FACTORY},
+                                              {ClassID::OBJECT, R::FACTORY},
+                                              {ClassID::OBJECT_TREE_COMPONENT, R::FACTORY},
+                                              {ClassID::TRANSFORM, R::FACTORY}};
+    unregisterKernelClasses(rows);
+    destroyKernelContext();
+}
+
 inline int32_t readInt(IScriptEnvironment* environment, const char* name)
 {
     int32_t value = -12345;
