@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bench/peerrun.h"
-#include "game/brevoldtrack/brevoldtrackhudloader.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudloader.h"
 #include "implementation/kernel/log.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "base/scene/particleemitter.h"
 #include "game/ardentia2/carcontrolscriptcomponent.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackskidmarkscript.h"
-#include "game/brevoldtrack/brevoldtracksmokeparticlescript.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "game/common/brevoldtrackskidmarkscript.h"
+#include "game/common/brevoldtracksmokeparticlescript.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/ipolygonemitter.h"
 #include "implementation/base/irendercomponent.h"

@@ -1,6 +1,6 @@
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackloopscriptlapmodes.h"
-#include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
+#include "game/brevoldtrack/race/modes/brevoldtrackloopscriptlapmodes.h"
+#include "game/brevoldtrack/car/brevoldtrackscriptcomponent.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,8 +12,8 @@
 #include "base/level/kmfcarloader.h"
 #include "base/scene/cameracontainer.h"
 #include "base/scene/polygonemitter.h"
-#include "game/brevoldtrack/brevoldtrackprofile.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/base/idependencynode.h"
 #include "implementation/base/ispacepartitionmanager.h"

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackskidmarkscript.h"
+#include "game/common/brevoldtrackskidmarkscript.h"
 
 #include <cmath>
 #include <cstring>

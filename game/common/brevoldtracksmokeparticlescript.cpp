@@ -1,10 +1,10 @@
-#include "game/brevoldtrack/brevoldtracksmokeparticlescript.h"
+#include "game/common/brevoldtracksmokeparticlescript.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "base/config/configloader.h"
-#include "game/brevoldtrack/brevoldtrackeffectdata.h"
+#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"

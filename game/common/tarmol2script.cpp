@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2script.h"
+#include "game/common/tarmol2script.h"
 
 #include <cinttypes>
 #include <cstdio>

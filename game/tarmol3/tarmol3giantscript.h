@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/tarmol2/tarmol2script.h"
+#include "game/common/tarmol2script.h"
 #include "game/tarmol3/tarmol3gamescript.h"
 
 class ILevel;

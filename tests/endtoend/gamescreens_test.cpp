@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/tarmol2/tarmol2profile.h"
+#include "game/tarmol2/profile/tarmol2profile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "support/programrun.h"
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "support/programrun.h"
 

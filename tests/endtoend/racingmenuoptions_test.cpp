@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "support/programrun.h"
 

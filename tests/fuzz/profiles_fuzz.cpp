@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "game/brevoldtrack/brevoldtrackprofile.h"
-#include "game/tarmol2/tarmol2profile.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "game/tarmol2/profile/tarmol2profile.h"
 #include "fuzz/support/fuzzworld.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackfollowcamera.h"
+#include "game/brevoldtrack/camera/brevoldtrackfollowcamera.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/base/nodestate.h"
 #include "implementation/render/icamera.h"
 

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackaicontrolscript.h"
+#include "game/brevoldtrack/car/brevoldtrackaicontrolscript.h"
 
 #include <cmath>
 #include <cstring>

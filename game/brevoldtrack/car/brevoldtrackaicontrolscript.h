@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 #include "implementation/script/iscript.h"
 
 // The AI driver of one car: two look-ahead rays from the car's sides turn the

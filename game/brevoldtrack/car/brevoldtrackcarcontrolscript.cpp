@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackcarcontrolscript.h"
+#include "game/brevoldtrack/car/brevoldtrackcarcontrolscript.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "base/config/options.h"
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptinputcomponent.h"
-#include "game/brevoldtrack/brevoldtrackcareffectcontrolscript.h"
-#include "game/brevoldtrack/brevoldtrackcarengine.h"
-#include "game/brevoldtrack/brevoldtrackfollowcamera.h"
-#include "game/brevoldtrack/brevoldtrackhudscript.h"
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/car/brevoldtrackcarcontrolscriptinputcomponent.h"
+#include "game/brevoldtrack/car/effects/brevoldtrackcareffectcontrolscript.h"
+#include "game/brevoldtrack/car/brevoldtrackcarengine.h"
+#include "game/brevoldtrack/camera/brevoldtrackfollowcamera.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptinputcomponent.h"
+#include "game/brevoldtrack/car/brevoldtrackcarcontrolscriptinputcomponent.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackcarengine.h"
+#include "game/brevoldtrack/car/brevoldtrackcarengine.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackcarenginesound.h"
+#include "game/brevoldtrack/car/brevoldtrackcarenginesound.h"
 
 #include <cmath>
 #include <initializer_list>

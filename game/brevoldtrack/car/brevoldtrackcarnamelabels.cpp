@@ -1,19 +1,19 @@
 // The driver names that float above the other cars of a network race: each
 // character is a copy of the track level's glyph object for it, measured by
 // the HUD's second character set, turned to face the active camera.
-#include "game/brevoldtrack/brevoldtrackcarnamelabels.h"
+#include "game/brevoldtrack/car/brevoldtrackcarnamelabels.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackfields.h"
-#include "game/brevoldtrack/brevoldtrackhuddata.h"
-#include "game/brevoldtrack/brevoldtrackhudscript.h"
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
+#include "game/brevoldtrack/records/brevoldtrackhuddata.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/irendercomponent.h"

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
+#include "game/brevoldtrack/car/brevoldtrackscriptcomponent.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,10 +11,10 @@
 #include "implementation/script/iscript.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
-#include "game/brevoldtrack/brevoldtrackcarcontrolscript.h"
+#include "game/brevoldtrack/car/brevoldtrackcarcontrolscript.h"
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackfollowcamera.h"
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/camera/brevoldtrackfollowcamera.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "platform/math/vectormath.h"
 

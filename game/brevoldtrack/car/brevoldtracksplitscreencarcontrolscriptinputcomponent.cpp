@@ -1,8 +1,8 @@
-#include "game/brevoldtrack/brevoldtracksplitscreencarcontrolscriptinputcomponent.h"
+#include "game/brevoldtrack/car/brevoldtracksplitscreencarcontrolscriptinputcomponent.h"
 
 #include <cstdlib>
 
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptinputcomponent.h"
+#include "game/brevoldtrack/car/brevoldtrackcarcontrolscriptinputcomponent.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"

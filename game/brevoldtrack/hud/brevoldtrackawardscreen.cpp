@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackawardscreen.h"
+#include "game/brevoldtrack/hud/brevoldtrackawardscreen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,15 +6,15 @@
 #include <cstring>
 
 #include "base/config/lockit.h"
-#include "game/brevoldtrack/brevoldtrackachievementscript.h"
-#include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
-#include "game/brevoldtrack/brevoldtrackgamewindowscriptinputcomponent.h"
-#include "game/brevoldtrack/brevoldtrackhudscript.h"
-#include "game/brevoldtrack/brevoldtracklocformat.h"
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
-#include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/race/brevoldtrackachievementscript.h"
+#include "game/brevoldtrack/hud/brevoldtrackgamewindowscript.h"
+#include "game/brevoldtrack/hud/brevoldtrackgamewindowscriptinputcomponent.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/text/brevoldtracklocformat.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/iinput.h"

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
+#include "game/brevoldtrack/hud/brevoldtrackgamewindowscript.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include "base/config/configloader.h"
 #include "base/config/lockit.h"
 #include "base/resource/materialmanager.h"
-#include "game/brevoldtrack/brevoldtrackgamewindowscriptinputcomponent.h"
-#include "game/brevoldtrack/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/hud/brevoldtrackgamewindowscriptinputcomponent.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
 #include "game/common/optionalfield.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/base/icursor.h"

@@ -1,9 +1,9 @@
-#include "game/brevoldtrack/brevoldtrackgamewindowscriptinputcomponent.h"
+#include "game/brevoldtrack/hud/brevoldtrackgamewindowscriptinputcomponent.h"
 
 #include <cmath>
 
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackhudloader.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudloader.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,8 +8,8 @@
 #include "base/level/level.h"
 #include "base/resource/materialmanager.h"
 #include "base/text/fontmanager.h"
-#include "game/brevoldtrack/brevoldtrackdescriptionline.h"
-#include "game/brevoldtrack/brevoldtrackhuddata.h"
+#include "game/brevoldtrack/text/brevoldtrackdescriptionline.h"
+#include "game/brevoldtrack/records/brevoldtrackhuddata.h"
 #include "game/common/optionalfield.h"
 #include "implementation/base/igeometry.h"
 #include "implementation/base/ilevel.h"

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include "base/config/lockit.h"
 #include "base/level/level.h"
 #include "base/resource/materialmanager.h"
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackfields.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/common/optionalfield.h"
 #include "implementation/base/igeometry.h"
 #include "implementation/base/ilevel.h"

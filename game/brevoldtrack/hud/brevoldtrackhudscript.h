@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackhuddata.h"
-#include "game/brevoldtrack/brevoldtrackhudloader.h"
+#include "game/brevoldtrack/records/brevoldtrackhuddata.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudloader.h"
 #include "game/common/gamescript.h"
 #include "implementation/script/iscript.h"
 #include "platform/math/vectormath.h"

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackleaderboardscript.h"
+#include "game/brevoldtrack/hud/brevoldtrackleaderboardscript.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,14 +1,14 @@
-#include "game/brevoldtrack/brevoldtrackmessageboxscript.h"
+#include "game/brevoldtrack/hud/brevoldtrackmessageboxscript.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "game/brevoldtrack/brevoldtrackgamewindowscriptinputcomponent.h"
-#include "game/brevoldtrack/brevoldtrackhudscript.h"
-#include "game/brevoldtrack/brevoldtracklocformat.h"
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtrackpause.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/hud/brevoldtrackgamewindowscriptinputcomponent.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/text/brevoldtracklocformat.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/race/brevoldtrackpause.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/common/optionalfield.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/kernel/iinput.h"

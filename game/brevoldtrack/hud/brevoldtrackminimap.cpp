@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackminimap.h"
+#include "game/brevoldtrack/hud/brevoldtrackminimap.h"
 
 #include <cstdlib>
 

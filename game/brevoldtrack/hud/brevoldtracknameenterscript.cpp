@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtracknameenterscript.h"
+#include "game/brevoldtrack/hud/brevoldtracknameenterscript.h"
 
 #include <cstring>
 

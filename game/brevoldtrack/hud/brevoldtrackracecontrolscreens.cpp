@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackracecontrolscreens.h"
+#include "game/brevoldtrack/hud/brevoldtrackracecontrolscreens.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "base/config/lockit.h"
-#include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
-#include "game/brevoldtrack/brevoldtrackhudscript.h"
-#include "game/brevoldtrack/brevoldtrackleaderboardscript.h"
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtracknameenterscript.h"
-#include "game/brevoldtrack/brevoldtrackprofile.h"
-#include "game/brevoldtrack/brevoldtrackscreeninputcomponents.h"
+#include "game/brevoldtrack/hud/brevoldtrackgamewindowscript.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/hud/brevoldtrackleaderboardscript.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/hud/brevoldtracknameenterscript.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "game/brevoldtrack/hud/brevoldtrackscreeninputcomponents.h"
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/common/optionalfield.h"
 #include "implementation/base/icursor.h"
 #include "implementation/base/ilevel.h"

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,14 +7,14 @@
 
 #include "base/config/lockit.h"
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
-#include "game/brevoldtrack/brevoldtrackhudscript.h"
-#include "game/brevoldtrack/brevoldtracklocformat.h"
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtrackprofile.h"
-#include "game/brevoldtrack/brevoldtrackracecontrolscreens.h"
-#include "game/brevoldtrack/brevoldtrackscreeninputcomponents.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/hud/brevoldtrackgamewindowscript.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/text/brevoldtracklocformat.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "game/brevoldtrack/hud/brevoldtrackracecontrolscreens.h"
+#include "game/brevoldtrack/hud/brevoldtrackscreeninputcomponents.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/common/optionalfield.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/kernel/helpers.h"

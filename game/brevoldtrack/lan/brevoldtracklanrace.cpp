@@ -1,7 +1,7 @@
 // The LAN race script: the wait for every machine, the common start, the
 // host's standings and the clients' copy of them, players who leave, the
 // summary lines and the spectator camera of a finished player.
-#include "game/brevoldtrack/brevoldtracklanrace.h"
+#include "game/brevoldtrack/lan/brevoldtracklanrace.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,17 +9,17 @@
 #include <string>
 
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackcutscenescript.h"
-#include "game/brevoldtrack/brevoldtrackfields.h"
-#include "game/brevoldtrack/brevoldtrackfollowcamera.h"
-#include "game/brevoldtrack/brevoldtrackgamewindowscript.h"
-#include "game/brevoldtrack/brevoldtrackhudloader.h"
-#include "game/brevoldtrack/brevoldtrackhudscript.h"
-#include "game/brevoldtrack/brevoldtrackloctext.h"
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
-#include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/race/brevoldtrackcutscenescript.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
+#include "game/brevoldtrack/camera/brevoldtrackfollowcamera.h"
+#include "game/brevoldtrack/hud/brevoldtrackgamewindowscript.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudloader.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/text/brevoldtrackloctext.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
 #include "game/common/optionalfield.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/ionlinegameorganizer.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "game/brevoldtrack/brevoldtrackscoringdata.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
 #include "game/common/gamescript.h"
 
 class cGameServer;

@@ -1,7 +1,7 @@
 // What a race-control station asks of a LAN race: the host takes its pause
 // and restart requests into the race record, which carries them to the
 // players.
-#include "game/brevoldtrack/brevoldtracklanrace.h"
+#include "game/brevoldtrack/lan/brevoldtracklanrace.h"
 
 #include "implementation/kernel/log.h"
 #include "network/vyrantremoteclient.h"

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtracklobby.h"
+#include "game/brevoldtrack/lan/brevoldtracklobby.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,9 +10,9 @@
 #include "base/config/configreader.h"
 #include "base/config/options.h"
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackfields.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
 #include "implementation/base/ionlinegameorganizer.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/brevoldtrack/brevoldtracklobby.h"
-#include "game/brevoldtrack/brevoldtrackfields.h"
-#include "game/brevoldtrack/brevoldtrackmenuscript.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/lan/brevoldtracklobby.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuscript.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "network/gameserver.h"

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/brevoldtrack/brevoldtracklobby.h"
-#include "game/brevoldtrack/brevoldtrackmenurules.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackmenusequencer.h"
-#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
+#include "game/brevoldtrack/lan/brevoldtracklobby.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenurules.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenusequencer.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
 #include "implementation/kernel/log.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "base/config/lockit.h"
-#include "game/brevoldtrack/brevoldtrackmenuoptions.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuoptions.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 #include "implementation/kernel/kernelcontext.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // The car page of the racing menu: the chosen car in 3D on the menu level,
 // its paint, the grid of small car pictures and the lock and new marks.
-#include "game/brevoldtrack/brevoldtrackmenucar.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenucar.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "base/config/lockit.h"
-#include "game/brevoldtrack/brevoldtrackmenuoptions.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuoptions.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 

@@ -1,6 +1,6 @@
 // The menu car in the menu level: the game's car construction, the level's
 // objects by name, and the materials of its paints.
-#include "game/brevoldtrack/brevoldtrackmenucarworld.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenucarworld.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,11 +11,11 @@
 #include "base/object/objecttreecomponent.h"
 #include "base/resource/materialmanager.h"
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackmenuscene.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackprofile.h"
-#include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuscene.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "game/brevoldtrack/car/brevoldtrackscriptcomponent.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iloddata.h"
 #include "implementation/base/imaterial.h"

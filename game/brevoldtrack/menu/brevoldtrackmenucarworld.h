@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "game/brevoldtrack/brevoldtrackmenucar.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenucar.h"
 
 class cDependencyGraph;
 class IMaterial;

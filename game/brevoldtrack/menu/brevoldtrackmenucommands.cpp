@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackmenucommands.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenucommands.h"
 
 #include "implementation/kernel/log.h"
 

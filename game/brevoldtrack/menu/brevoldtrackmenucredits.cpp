@@ -1,10 +1,10 @@
-#include "game/brevoldtrack/brevoldtrackmenucredits.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenucredits.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "game/brevoldtrack/brevoldtrackmenudescription.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenudescription.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "game/brevoldtrack/brevoldtrackmenudescription.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenudescription.h"
 
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
 #include "base/config/configfile.h"
-#include "game/brevoldtrack/brevoldtrackdescriptionline.h"
-#include "game/brevoldtrack/brevoldtrackhudloader.h"
+#include "game/brevoldtrack/text/brevoldtrackdescriptionline.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudloader.h"
 #include "implementation/kernel/log.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackmenukeys.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenukeys.h"
 
 #include "implementation/kernel/log.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/brevoldtrack/brevoldtrackmenudescription.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenudescription.h"
 
 // The menu's control keys of the player's current set: accelerate, brake,
 // (unused), steer left, steer right, select, back.

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackmenulevel.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenulevel.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include "base/level/level.h"
 #include "base/resource/materialmanager.h"
 #include "base/scene/cameracontainer.h"
-#include "game/brevoldtrack/brevoldtrackmenuscene.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuscene.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 #include "implementation/base/igeometry.h"
 #include "implementation/base/ilevelloader.h"
 #include "implementation/base/iloddata.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackmenudescription.h"
-#include "game/brevoldtrack/brevoldtrackmenuoptions.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenudescription.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuoptions.h"
 #include "implementation/render/drawdata.h"
 #include "platform/math/vectormath.h"
 

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackmenuloading.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuloading.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include "base/resource/materialmanager.h"
 #include "base/scene/emittersupport.h"
-#include "game/brevoldtrack/brevoldtrackgeometry.h"
+#include "game/brevoldtrack/render/brevoldtrackgeometry.h"
 #include "implementation/base/iloddata.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/irendercomponent.h"

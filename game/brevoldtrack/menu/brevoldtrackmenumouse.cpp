@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "game/brevoldtrack/brevoldtrackmenuoptions.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackmenusequencer.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuoptions.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenusequencer.h"
 
 namespace {
 

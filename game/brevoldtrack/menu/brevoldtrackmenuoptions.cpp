@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackmenuoptions.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuoptions.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,10 +6,10 @@
 
 #include "base/config/lockit.h"
 #include "base/config/options.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackmenusequencer.h"
-#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
-#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenusequencer.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackmenucommands.h"
-#include "game/brevoldtrack/brevoldtrackmenurules.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenucommands.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenurules.h"
 
 class cBrevoldTrackProfile;
 

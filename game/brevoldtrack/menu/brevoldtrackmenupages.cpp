@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackmenupages.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenupages.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,9 +6,9 @@
 #include <string>
 
 #include "base/config/lockit.h"
-#include "game/brevoldtrack/brevoldtracklocformat.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackmenusequencer.h"
+#include "game/brevoldtrack/text/brevoldtracklocformat.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenusequencer.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 

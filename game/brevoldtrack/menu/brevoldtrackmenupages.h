@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/brevoldtrack/brevoldtrackmenudescription.h"
-#include "game/brevoldtrack/brevoldtrackmenukeys.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenudescription.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenukeys.h"
 
 struct cBrevoldTrackMenuScriptNativeStruct;
 class cBrevoldTrackMenuSequencer;

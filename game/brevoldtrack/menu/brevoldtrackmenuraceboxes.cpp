@@ -1,17 +1,17 @@
 // The campaign map's race boxes and race info page, and the race the map
 // shows after a race.
-#include "game/brevoldtrack/brevoldtrackmenuraceboxes.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuraceboxes.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "base/config/lockit.h"
-#include "game/brevoldtrack/brevoldtrackmenuoptions.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
-#include "game/brevoldtrack/brevoldtrackprofile.h"
-#include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuoptions.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 

@@ -1,6 +1,6 @@
-#include "game/brevoldtrack/brevoldtrackmenuraceresult.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuraceresult.h"
 
-#include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
 #include "implementation/script/iscriptenvironment.h"
 
 bool menuRaceWon(const cBrevoldTrackSummaryScreenScriptNativeStruct* summary)

@@ -1,14 +1,14 @@
-#include "game/brevoldtrack/brevoldtrackmenurules.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenurules.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "game/brevoldtrack/brevoldtracklobby.h"
-#include "game/brevoldtrack/brevoldtrackmenuraceboxes.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackmenusequencer.h"
-#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
+#include "game/brevoldtrack/lan/brevoldtracklobby.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuraceboxes.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenusequencer.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
 #include "base/config/lockit.h"
 #include "base/config/options.h"
 #include "implementation/kernel/kernelcontext.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/brevoldtrack/brevoldtrackmenupages.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenupages.h"
 
 class IBrevoldTrackUnlockState;
 class cBrevoldTrackMenuRaceBoxes;

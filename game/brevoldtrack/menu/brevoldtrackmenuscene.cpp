@@ -1,11 +1,11 @@
-#include "game/brevoldtrack/brevoldtrackmenuscene.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuscene.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "base/scene/cameracontainer.h"
-#include "game/brevoldtrack/brevoldtrackmenudescription.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenudescription.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/itransform.h"

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackmenuscript.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuscript.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -10,10 +10,10 @@
 #include "base/config/options.h"
 #include "base/resource/materialmanager.h"
 #include "base/win32/win32videoplayer.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptinputcomponent.h"
-#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
-#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuscriptinputcomponent.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/base/iloddata.h"
 #include "implementation/base/imaterial.h"
 #include "implementation/kernel/helpers.h"

@@ -1,11 +1,11 @@
-#include "game/brevoldtrack/brevoldtrackmenuscriptinputcomponent.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuscriptinputcomponent.h"
 
 #include <cmath>
 
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackmenukeys.h"
-#include "game/brevoldtrack/brevoldtrackmenuscript.h"
-#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenukeys.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuscript.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"

@@ -1,9 +1,9 @@
-#include "game/brevoldtrack/brevoldtrackmenusequencer.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenusequencer.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 #include "implementation/kernel/log.h"
 
 #define KLOG_TRG(module, method, ...) KLOG(trigger, module, method, __VA_ARGS__)

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/brevoldtrack/brevoldtrackmenudescription.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenudescription.h"
 
 struct cBrevoldTrackMenuScriptNativeStruct;
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "base/config/lockit.h"
-#include "game/brevoldtrack/brevoldtrackmenuoptions.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuoptions.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 

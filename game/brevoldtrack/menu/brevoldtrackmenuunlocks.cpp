@@ -1,9 +1,9 @@
-#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
 
 #include <cstdio>
 
 #include "base/config/configreader.h"
-#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 
 constexpr uint32_t NUM_MENU_CARS = NUM_BREVOLDTRACK_CARS;
 constexpr uint32_t NUM_CAMPAIGN_MAPS = 8;

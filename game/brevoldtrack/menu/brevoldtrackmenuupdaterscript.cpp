@@ -1,10 +1,10 @@
-#include "game/brevoldtrack/brevoldtrackmenuupdaterscript.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuupdaterscript.h"
 
 #include <cstring>
 
-#include "game/brevoldtrack/brevoldtrackmenuscene.h"
-#include "game/brevoldtrack/brevoldtrackmenuscript.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuscene.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuscript.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"

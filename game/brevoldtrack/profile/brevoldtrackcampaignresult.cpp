@@ -1,7 +1,7 @@
-#include "game/brevoldtrack/brevoldtrackcampaignresult.h"
+#include "game/brevoldtrack/profile/brevoldtrackcampaignresult.h"
 
-#include "game/brevoldtrack/brevoldtrackloopscriptlapmodes.h"
-#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/race/modes/brevoldtrackloopscriptlapmodes.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/kernel/log.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 
 #include <cstdio>
 #include <cstring>

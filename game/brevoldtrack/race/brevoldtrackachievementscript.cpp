@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackachievementscript.h"
+#include "game/brevoldtrack/race/brevoldtrackachievementscript.h"
 
 #include <cmath>
 #include <cstddef>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "game/brevoldtrack/brevoldtrackawardscreen.h"
-#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/hud/brevoldtrackawardscreen.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "game/common/optionalfield.h"
 #include "implementation/base/icomponent.h"
 #include "implementation/base/igraph.h"

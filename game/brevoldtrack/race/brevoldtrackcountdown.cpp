@@ -1,12 +1,12 @@
-#include "game/brevoldtrack/brevoldtrackcountdown.h"
+#include "game/brevoldtrack/race/brevoldtrackcountdown.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "base/config/lockit.h"
-#include "game/brevoldtrack/brevoldtrackfields.h"
-#include "game/brevoldtrack/brevoldtrackpause.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
+#include "game/brevoldtrack/race/brevoldtrackpause.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/common/optionalfield.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackcutscenescript.h"
+#include "game/brevoldtrack/race/brevoldtrackcutscenescript.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,12 +8,12 @@
 #include "base/scene/cameracontainer.h"
 #include "base/scene/emittersupport.h"
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackcutscenescriptinputcomponent.h"
-#include "game/brevoldtrack/brevoldtrackgeometry.h"
-#include "game/brevoldtrack/brevoldtrackhuddata.h"
-#include "game/brevoldtrack/brevoldtrackhudloader.h"
-#include "game/brevoldtrack/brevoldtrackhudscript.h"
-#include "game/brevoldtrack/brevoldtrackpause.h"
+#include "game/brevoldtrack/race/brevoldtrackcutscenescriptinputcomponent.h"
+#include "game/brevoldtrack/render/brevoldtrackgeometry.h"
+#include "game/brevoldtrack/records/brevoldtrackhuddata.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudloader.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/race/brevoldtrackpause.h"
 #include "game/common/optionalfield.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iloddata.h"

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackcutscenescriptinputcomponent.h"
+#include "game/brevoldtrack/race/brevoldtrackcutscenescriptinputcomponent.h"
 
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"

@@ -1,10 +1,10 @@
-#include "game/brevoldtrack/brevoldtrackdynamicobjectcontrolscript.h"
+#include "game/brevoldtrack/race/brevoldtrackdynamicobjectcontrolscript.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "base/scene/history.h"
-#include "game/brevoldtrack/brevoldtrackeffectdata.h"
+#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/irendercomponent.h"
 #include "implementation/kernel/kernelcontext.h"

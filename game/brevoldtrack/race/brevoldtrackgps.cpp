@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackgps.h"
+#include "game/brevoldtrack/race/brevoldtrackgps.h"
 
 #include <cfloat>
 #include <cmath>

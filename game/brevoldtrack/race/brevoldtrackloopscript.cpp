@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,16 +7,16 @@
 
 #include "base/config/lockit.h"
 #include "base/scene/cameracontainer.h"
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackcarnamelabels.h"
-#include "game/brevoldtrack/brevoldtrackcountdown.h"
-#include "game/brevoldtrack/brevoldtrackcutscenescript.h"
-#include "game/brevoldtrack/brevoldtrackfields.h"
-#include "game/brevoldtrack/brevoldtrackfollowcamera.h"
-#include "game/brevoldtrack/brevoldtrackloopscripttimedmodes.h"
-#include "game/brevoldtrack/brevoldtrackloopscripttutorial.h"
-#include "game/brevoldtrack/brevoldtrackpause.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/car/brevoldtrackcarnamelabels.h"
+#include "game/brevoldtrack/race/brevoldtrackcountdown.h"
+#include "game/brevoldtrack/race/brevoldtrackcutscenescript.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
+#include "game/brevoldtrack/camera/brevoldtrackfollowcamera.h"
+#include "game/brevoldtrack/race/modes/brevoldtrackloopscripttimedmodes.h"
+#include "game/brevoldtrack/race/modes/brevoldtrackloopscripttutorial.h"
+#include "game/brevoldtrack/race/brevoldtrackpause.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/common/optionalfield.h"
 #include "implementation/base/icursor.h"
 #include "implementation/kernel/iinput.h"

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "base/scene/history.h"
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackeffectdata.h"
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtrackscoringdata.h"
-#include "game/brevoldtrack/brevoldtrackscoringscript.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
+#include "game/brevoldtrack/race/brevoldtrackscoringscript.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/irendercomponent.h"
 #include "implementation/base/itransform.h"

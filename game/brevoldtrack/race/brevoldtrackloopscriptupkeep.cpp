@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackgps.h"
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtrackprofile.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/race/brevoldtrackgps.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "base/scene/cameracontainer.h"
 #include "implementation/physics/icarphysicscomponent.h"
 #include "implementation/script/iscriptenvironment.h"

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackfields.h"
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtrackprofile.h"
-#include "game/brevoldtrack/brevoldtrackscoringdata.h"
-#include "game/brevoldtrack/brevoldtrackscoringscript.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
+#include "game/brevoldtrack/race/brevoldtrackscoringscript.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/base/iobject.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"

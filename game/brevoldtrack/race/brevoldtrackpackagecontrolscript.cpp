@@ -1,8 +1,8 @@
-#include "game/brevoldtrack/brevoldtrackpackagecontrolscript.h"
+#include "game/brevoldtrack/race/brevoldtrackpackagecontrolscript.h"
 
 #include <cstring>
 
-#include "game/brevoldtrack/brevoldtrackeffectdata.h"
+#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/script/iscriptenvironment.h"

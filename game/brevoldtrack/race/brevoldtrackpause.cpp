@@ -1,8 +1,8 @@
-#include "game/brevoldtrack/brevoldtrackpause.h"
+#include "game/brevoldtrack/race/brevoldtrackpause.h"
 
 #include <cstring>
 
-#include "game/brevoldtrack/brevoldtrackcountdown.h"
+#include "game/brevoldtrack/race/brevoldtrackcountdown.h"
 #include "implementation/base/ihistorymanager.h"
 #include "implementation/base/itimer.h"
 #include "implementation/kernel/kernelcontext.h"

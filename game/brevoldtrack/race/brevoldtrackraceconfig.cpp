@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackraceconfig.h"
+#include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
 
 #include <cstdio>
 #include <cstdlib>

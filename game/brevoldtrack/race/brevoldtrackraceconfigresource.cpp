@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackraceconfigresource.h"
+#include "game/brevoldtrack/race/brevoldtrackraceconfigresource.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 
 #include "base/config/configreader.h"
 #include "base/resource/materialmanager.h"
-#include "game/brevoldtrack/brevoldtrackraceconfig.h"
-#include "game/brevoldtrack/brevoldtrackraceconfigsupport.h"
+#include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
+#include "game/brevoldtrack/race/brevoldtrackraceconfigsupport.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"

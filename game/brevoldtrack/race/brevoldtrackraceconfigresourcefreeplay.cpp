@@ -1,10 +1,10 @@
-#include "game/brevoldtrack/brevoldtrackraceconfigresourcefreeplay.h"
+#include "game/brevoldtrack/race/brevoldtrackraceconfigresourcefreeplay.h"
 
 #include <cstdio>
 
 #include "base/config/configreader.h"
-#include "game/brevoldtrack/brevoldtrackraceconfig.h"
-#include "game/brevoldtrack/brevoldtrackraceconfigsupport.h"
+#include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
+#include "game/brevoldtrack/race/brevoldtrackraceconfigsupport.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"

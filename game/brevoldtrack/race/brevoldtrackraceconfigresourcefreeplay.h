@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/brevoldtrack/brevoldtrackraceconfigresource.h"
+#include "game/brevoldtrack/race/brevoldtrackraceconfigresource.h"
 #include "implementation/kernel/countedarray.h"
 
 // Free-play and LAN races: the set-up hands the AI cars, distance tables,

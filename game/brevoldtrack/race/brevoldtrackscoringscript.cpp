@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackscoringscript.h"
+#include "game/brevoldtrack/race/brevoldtrackscoringscript.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,8 +10,8 @@
 #include "base/config/configloader.h"
 #include "base/level/level.h"
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackfields.h"
-#include "game/brevoldtrack/brevoldtrackscoringdata.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
 #include "game/common/optionalfield.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/base/icomponent.h"

@@ -1,9 +1,9 @@
-#include "game/brevoldtrack/brevoldtracksoundconfigresource.h"
+#include "game/brevoldtrack/race/brevoldtracksoundconfigresource.h"
 
 #include <cstring>
 
 #include "base/config/configreader.h"
-#include "game/brevoldtrack/brevoldtrackeffectdata.h"
+#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/script/iscriptenvironment.h"

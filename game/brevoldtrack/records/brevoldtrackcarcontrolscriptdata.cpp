@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 
 #include "game/common/optionalfield.h"
 #include "implementation/script/iscriptenvironment.h"

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackeffectdata.h"
+#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackfields.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackhelpscreendata.h"
+#include "game/brevoldtrack/records/brevoldtrackhelpscreendata.h"
 
 cBrevoldTrackHelpScriptNativeStructDescription::cBrevoldTrackHelpScriptNativeStructDescription()
 {

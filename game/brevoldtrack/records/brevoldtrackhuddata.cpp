@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackhuddata.h"
+#include "game/brevoldtrack/records/brevoldtrackhuddata.h"
 
 #include <cstddef>
 

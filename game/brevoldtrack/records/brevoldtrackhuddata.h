@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/brevoldtrack/brevoldtrackhudloader.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudloader.h"
 #include "implementation/script/inativestruct.h"
 
 class ICamera;

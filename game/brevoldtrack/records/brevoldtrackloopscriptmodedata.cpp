@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
+#include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
 
 #define MODE_MEMBER(field, type) NATIVE_STRUCT_MEMBER(Record, field, type)
 

@@ -1,6 +1,6 @@
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 
-#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 
 static_assert(NUM_MENU_PAINTS_PER_CAR == NUM_BREVOLDTRACK_PAINTS_PER_CAR, "one paint material per paint of a car");
 

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackscoringdata.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
 
 #include <cfloat>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackgeometry.h"
+#include "game/brevoldtrack/render/brevoldtrackgeometry.h"
 
 #include <cstdlib>
 

@@ -14,7 +14,7 @@
 #include "base/resource/volumetextureloader.h"
 #include "base/scene/cameracontainer.h"
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackraceconfig.h"
+#include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
 #include "game/common/setupledger.h"
 #include "implementation/base/idisplay.h"
 #include "implementation/base/iobject.h"

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackdescriptionline.h"
+#include "game/brevoldtrack/text/brevoldtrackdescriptionline.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtracklocformat.h"
+#include "game/brevoldtrack/text/brevoldtracklocformat.h"
 
 #include <cstring>
 

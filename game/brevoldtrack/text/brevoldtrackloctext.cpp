@@ -1,4 +1,4 @@
-#include "game/brevoldtrack/brevoldtrackloctext.h"
+#include "game/brevoldtrack/text/brevoldtrackloctext.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2creature.h"
+#include "game/tarmol2/creatures/tarmol2creature.h"
 
 #include <cmath>
 
@@ -6,9 +6,9 @@
 #include "base/scene/polygon2d.h"
 #include "base/scene/uvanim.h"
 #include "game/common/tarmolcapturearea.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2objectkit.h"
-#include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/objects/tarmol2objectkit.h"
+#include "game/tarmol2/player/tarmol2playercontrolscript.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/sound/isound.h"
 

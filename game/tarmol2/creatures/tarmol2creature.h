@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/tarmol2/tarmol2objectkit.h"
+#include "game/tarmol2/objects/tarmol2objectkit.h"
 #include "platform/math/vectormath.h"
 
 class ICaptureArea;

@@ -1,5 +1,5 @@
 #pragma once
-#include "game/tarmol2/tarmol2dragongreenscript.h"
+#include "game/tarmol2/creatures/tarmol2dragongreenscript.h"
 
 using cTarmol2DragonBoneScriptNativeStruct = cTarmol2DragonGreenScriptNativeStruct;
 using cTarmol2DragonBoneScriptNativeStructDescription = cTarmol2DragonGreenScriptNativeStructDescription;

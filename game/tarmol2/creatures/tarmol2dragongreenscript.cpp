@@ -1,14 +1,14 @@
-#include "game/tarmol2/tarmol2dragongreenscript.h"
+#include "game/tarmol2/creatures/tarmol2dragongreenscript.h"
 #include "kernel/kerneltimer.h"
 
 #include <cstring>
 #include <string>
 
-#include "game/tarmol2/tarmol2creature.h"
-#include "game/tarmol2/tarmol2dragon.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2objectkit.h"
-#include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "game/tarmol2/creatures/tarmol2creature.h"
+#include "game/tarmol2/creatures/tarmol2dragon.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/objects/tarmol2objectkit.h"
+#include "game/tarmol2/player/tarmol2playercontrolscript.h"
 #include "implementation/base/iobject.h"
 #include "implementation/kernel/helpers.h"
 

@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2patrolscript.h"
+#include "game/tarmol2/creatures/tarmol2patrolscript.h"
 #include "kernel/kerneltimer.h"
 
 #include <algorithm>
@@ -7,10 +7,10 @@
 
 #include "base/level/level.h"
 #include "game/common/tarmolcapturearea.h"
-#include "game/tarmol2/tarmol2creature.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2objectkit.h"
-#include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "game/tarmol2/creatures/tarmol2creature.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/objects/tarmol2objectkit.h"
+#include "game/tarmol2/player/tarmol2playercontrolscript.h"
 #include "implementation/base/igraph.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/itransform.h"

@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2gamewindowinputcomponent.h"
+#include "game/tarmol2/hud/tarmol2gamewindowinputcomponent.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2huddialogs.h"
+#include "game/tarmol2/hud/tarmol2huddialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,12 +11,12 @@
 #include "base/text/text.h"
 #include "game/common/optionalfield.h"
 #include "game/tarmol2/tarmol2.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2hudlabels.h"
-#include "game/tarmol2/tarmol2hudscript.h"
-#include "game/tarmol2/tarmol2levelobject.h"
-#include "game/tarmol2/tarmol2menupage.h"
-#include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/hud/tarmol2hudlabels.h"
+#include "game/tarmol2/hud/tarmol2hudscript.h"
+#include "game/tarmol2/objects/tarmol2levelobject.h"
+#include "game/tarmol2/menu/tarmol2menupage.h"
+#include "game/tarmol2/player/tarmol2playercontrolscript.h"
 #include "implementation/base/icursor.h"
 #include "implementation/base/igeometry.h"
 #include "implementation/base/ilevel.h"

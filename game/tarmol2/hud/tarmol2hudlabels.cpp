@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2hudlabels.h"
+#include "game/tarmol2/hud/tarmol2hudlabels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +9,9 @@
 #include "base/text/fontmanager.h"
 #include "base/text/text.h"
 #include "game/tarmol2/tarmol2.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2hudscript.h"
-#include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/hud/tarmol2hudscript.h"
+#include "game/tarmol2/player/tarmol2playercontrolscript.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"

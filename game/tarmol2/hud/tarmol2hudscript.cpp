@@ -1,15 +1,15 @@
-#include "game/tarmol2/tarmol2hudscript.h"
+#include "game/tarmol2/hud/tarmol2hudscript.h"
 
 #include <initializer_list>
 
 #include "game/common/optionalfield.h"
 #include "game/tarmol2/tarmol2.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2gamewindowinputcomponent.h"
-#include "game/tarmol2/tarmol2huddialogs.h"
-#include "game/tarmol2/tarmol2hudlabels.h"
-#include "game/tarmol2/tarmol2playercontrolscript.h"
-#include "game/tarmol2/tarmol2script.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/hud/tarmol2gamewindowinputcomponent.h"
+#include "game/tarmol2/hud/tarmol2huddialogs.h"
+#include "game/tarmol2/hud/tarmol2hudlabels.h"
+#include "game/tarmol2/player/tarmol2playercontrolscript.h"
+#include "game/common/tarmol2script.h"
 #include "implementation/base/igeometry.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"

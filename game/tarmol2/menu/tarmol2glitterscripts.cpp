@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2glitterscripts.h"
+#include "game/tarmol2/menu/tarmol2glitterscripts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "base/config/configreader.h"
 #include "base/level/level.h"
-#include "game/tarmol2/tarmol2objectkit.h"
+#include "game/tarmol2/objects/tarmol2objectkit.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/iparticleemitter.h"
 #include "implementation/base/itransform.h"

@@ -1,10 +1,10 @@
-#include "game/tarmol2/tarmol2menuachievementspagescript.h"
+#include "game/tarmol2/menu/tarmol2menuachievementspagescript.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "game/tarmol2/itarmol2profile.h"
+#include "game/tarmol2/profile/itarmol2profile.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"
 #include "implementation/script/iscriptenvironment.h"

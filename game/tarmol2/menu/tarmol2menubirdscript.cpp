@@ -1,10 +1,10 @@
-#include "game/tarmol2/tarmol2menubirdscript.h"
+#include "game/tarmol2/menu/tarmol2menubirdscript.h"
 
 #include <cstring>
 
 #include "base/menu/menu.h"
 #include "base/scene/uvanim.h"
-#include "game/tarmol2/tarmol2gamescript.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/irendercomponent.h"

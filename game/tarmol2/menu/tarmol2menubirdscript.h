@@ -1,5 +1,5 @@
 #pragma once
-#include "game/tarmol2/tarmol2script.h"
+#include "game/common/tarmol2script.h"
 
 class cScriptSystem;
 class cNativeStructContainer;

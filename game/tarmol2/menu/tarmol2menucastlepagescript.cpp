@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2menucastlepagescript.h"
+#include "game/tarmol2/menu/tarmol2menucastlepagescript.h"
 #include "kernel/kerneltimer.h"
 
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include "base/level/level.h"
 #include "base/scene/polygon2d.h"
-#include "game/tarmol2/tarmol2glitterscripts.h"
+#include "game/tarmol2/menu/tarmol2glitterscripts.h"
 #include "implementation/base/igraph.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"

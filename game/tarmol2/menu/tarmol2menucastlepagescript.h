@@ -1,6 +1,6 @@
 #pragma once
 #include "base/defaultmenuscripts/defaultmenuscripts.h"
-#include "game/tarmol2/tarmol2menupage.h"
+#include "game/tarmol2/menu/tarmol2menupage.h"
 #include "platform/math/vectormath.h"
 
 class ILevel;

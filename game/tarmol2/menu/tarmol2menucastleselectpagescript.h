@@ -1,5 +1,5 @@
 #pragma once
-#include "game/tarmol2/tarmol2menupage.h"
+#include "game/tarmol2/menu/tarmol2menupage.h"
 
 // The small page beside a completed territory of several castles: pick the
 // castle to play again. Its objects (the group "castleSelect") move next to

@@ -1,9 +1,9 @@
-#include "game/tarmol2/tarmol2menufinalwinpagescript.h"
+#include "game/tarmol2/menu/tarmol2menufinalwinpagescript.h"
 #include "kernel/kerneltimer.h"
 
 #include <cstring>
 
-#include "game/tarmol2/tarmol2menumainmenupagescript.h"
+#include "game/tarmol2/menu/tarmol2menumainmenupagescript.h"
 #include "implementation/base/igeometry.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iloddata.h"

@@ -1,12 +1,12 @@
-#include "game/tarmol2/tarmol2menuhighscorespagescript.h"
+#include "game/tarmol2/menu/tarmol2menuhighscorespagescript.h"
 #include "kernel/kerneltimer.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "game/tarmol2/itarmol2profile.h"
+#include "game/tarmol2/profile/itarmol2profile.h"
 #include "base/text/text.h"
-#include "game/tarmol2/tarmol2menuprofilepagescript.h"
+#include "game/tarmol2/menu/tarmol2menuprofilepagescript.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"
 #include "implementation/script/iscriptenvironment.h"

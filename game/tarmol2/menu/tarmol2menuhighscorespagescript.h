@@ -1,5 +1,5 @@
 #pragma once
-#include "game/tarmol2/tarmol2menupage.h"
+#include "game/tarmol2/menu/tarmol2menupage.h"
 
 // The high-score table: the eight best totals of all profiles; after the
 // final victory its back action leads to the profile settings page.

@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2menumainmenupagescript.h"
+#include "game/tarmol2/menu/tarmol2menumainmenupagescript.h"
 #include "kernel/kerneltimer.h"
 
 #include <cmath>
@@ -7,9 +7,9 @@
 
 #include "base/config/configreader.h"
 #include "base/text/text.h"
-#include "game/tarmol2/itarmol2profile.h"
+#include "game/tarmol2/profile/itarmol2profile.h"
 #include "game/tarmol2/tarmol2.h"
-#include "game/tarmol2/tarmol2menuscript.h"
+#include "game/tarmol2/menu/tarmol2menuscript.h"
 #include "implementation/base/igeometry.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iloddata.h"

@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2menumappagescript.h"
+#include "game/tarmol2/menu/tarmol2menumappagescript.h"
 #include "kernel/kerneltimer.h"
 
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/tarmol2/itarmol2profile.h"
+#include "game/tarmol2/profile/itarmol2profile.h"
 #include "game/tarmol2/tarmol2.h"
-#include "game/tarmol2/tarmol2menuscript.h"
+#include "game/tarmol2/menu/tarmol2menuscript.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"
 #include "implementation/script/iscriptcomponent.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "game/tarmol2/tarmol2menupage.h"
+#include "game/tarmol2/menu/tarmol2menupage.h"
 
 class ILevel;
 class IObject;
@@ -7,7 +7,7 @@ class IScriptComponent;
 class IScriptEnvironment;
 class ITarmol2Profile;
 
-#include "game/tarmol2/tarmol2gamescript.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
 
 struct cTarmol2MenuMapPageScriptNativeStruct {
     ILevel* level;

@@ -1,11 +1,11 @@
-#include "game/tarmol2/tarmol2menuoptionshamsterscript.h"
+#include "game/tarmol2/menu/tarmol2menuoptionshamsterscript.h"
 #include "kernel/kerneltimer.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "game/tarmol2/tarmol2menuoptionspagescript.h"
+#include "game/tarmol2/menu/tarmol2menuoptionspagescript.h"
 #include "implementation/base/igeometry.h"
 #include "implementation/base/iloddata.h"
 #include "implementation/base/iobject.h"

@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2menuoptionspagescript.h"
+#include "game/tarmol2/menu/tarmol2menuoptionspagescript.h"
 #include "kernel/kerneltimer.h"
 
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/text/text.h"
-#include "game/tarmol2/itarmol2profile.h"
+#include "game/tarmol2/profile/itarmol2profile.h"
 #include "game/tarmol2/tarmol2.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"

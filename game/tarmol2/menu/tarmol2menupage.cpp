@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2menupage.h"
+#include "game/tarmol2/menu/tarmol2menupage.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2menuprofilepagescript.h"
+#include "game/tarmol2/menu/tarmol2menuprofilepagescript.h"
 #include "kernel/kerneltimer.h"
 
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include "base/config/xmlprocessor.h"
 #include "base/text/text.h"
-#include "game/tarmol2/itarmol2profile.h"
+#include "game/tarmol2/profile/itarmol2profile.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"
 #include "implementation/script/iscriptcomponent.h"

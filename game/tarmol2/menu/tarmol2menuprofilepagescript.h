@@ -1,5 +1,5 @@
 #pragma once
-#include "game/tarmol2/tarmol2menupage.h"
+#include "game/tarmol2/menu/tarmol2menupage.h"
 
 // The profile page: pick one of up to six players, name a new one (with a
 // gender) in the first free field, or delete one. Its five scripts keep their

@@ -1,11 +1,11 @@
-#include "game/tarmol2/tarmol2menuprofilesettingspagescript.h"
+#include "game/tarmol2/menu/tarmol2menuprofilesettingspagescript.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/text/text.h"
-#include "game/tarmol2/itarmol2profile.h"
+#include "game/tarmol2/profile/itarmol2profile.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"
 #include "implementation/script/iscriptenvironment.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "game/tarmol2/tarmol2menupage.h"
+#include "game/tarmol2/menu/tarmol2menupage.h"
 
 class ITarmol2Profile;
 

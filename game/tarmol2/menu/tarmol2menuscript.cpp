@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2menuscript.h"
+#include "game/tarmol2/menu/tarmol2menuscript.h"
 
 #include <cctype>
 #include <cstdio>
@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "game/common/optionalfield.h"
-#include "game/tarmol2/itarmol2profile.h"
+#include "game/tarmol2/profile/itarmol2profile.h"
 #include "game/tarmol2/tarmol2.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/player/tarmol2playercontrolscript.h"
 
 namespace {
 using tRecord = cTarmol2MenuScriptNativeStruct;

@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2menuterritorybuttonscript.h"
+#include "game/tarmol2/menu/tarmol2menuterritorybuttonscript.h"
 #include "kernel/kerneltimer.h"
 
 #include <cmath>
@@ -8,9 +8,9 @@
 
 #include "base/level/level.h"
 #include "base/scene/polygon2d.h"
-#include "game/tarmol2/itarmol2profile.h"
+#include "game/tarmol2/profile/itarmol2profile.h"
 #include "game/tarmol2/tarmol2.h"
-#include "game/tarmol2/tarmol2menumappagescript.h"
+#include "game/tarmol2/menu/tarmol2menumappagescript.h"
 #include "implementation/base/igraph.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/irendercomponent.h"

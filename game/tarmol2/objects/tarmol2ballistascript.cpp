@@ -1,12 +1,12 @@
-#include "game/tarmol2/tarmol2ballistascript.h"
+#include "game/tarmol2/objects/tarmol2ballistascript.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "base/config/configreader.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2levelobject.h"
-#include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/objects/tarmol2levelobject.h"
+#include "game/tarmol2/player/tarmol2playercontrolscript.h"
 
 using namespace tarmol2obj;
 

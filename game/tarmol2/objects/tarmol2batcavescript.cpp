@@ -1,11 +1,11 @@
-#include "game/tarmol2/tarmol2batcavescript.h"
+#include "game/tarmol2/objects/tarmol2batcavescript.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "base/config/configreader.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2levelobject.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/objects/tarmol2levelobject.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/script/iscriptcomponent.h"
 

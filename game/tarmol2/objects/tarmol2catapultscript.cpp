@@ -1,12 +1,12 @@
-#include "game/tarmol2/tarmol2catapultscript.h"
+#include "game/tarmol2/objects/tarmol2catapultscript.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "base/config/configreader.h"
 #include "base/level/level.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2levelobject.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/objects/tarmol2levelobject.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/itransform.h"
 #include "implementation/script/iscriptcomponent.h"

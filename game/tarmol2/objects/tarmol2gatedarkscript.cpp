@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2gatedarkscript.h"
+#include "game/tarmol2/objects/tarmol2gatedarkscript.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,8 +6,8 @@
 
 #include "base/scene/polygon2d.h"
 #include "implementation/base/ilevel.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2levelobject.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/objects/tarmol2levelobject.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/itransform.h"
 #include "implementation/script/iscriptcomponent.h"

@@ -1,11 +1,11 @@
-#include "game/tarmol2/tarmol2gateopeningscript.h"
+#include "game/tarmol2/objects/tarmol2gateopeningscript.h"
 #include "kernel/kerneltimer.h"
 
 #include <cmath>
 
 #include "base/scene/uvanim.h"
-#include "game/tarmol2/tarmol2creature.h"
-#include "game/tarmol2/tarmol2objectkit.h"
+#include "game/tarmol2/creatures/tarmol2creature.h"
+#include "game/tarmol2/objects/tarmol2objectkit.h"
 #include "implementation/base/iobject.h"
 #include "implementation/kernel/helpers.h"
 

@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2gatescript.h"
+#include "game/tarmol2/objects/tarmol2gatescript.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,9 +10,9 @@
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/log.h"
 #include "base/scene/uvanim.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2gateopeningscript.h"
-#include "game/tarmol2/tarmol2objectkit.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/objects/tarmol2gateopeningscript.h"
+#include "game/tarmol2/objects/tarmol2objectkit.h"
 #include "implementation/base/igeometry.h"
 #include "implementation/base/iloddata.h"
 #include "implementation/base/iobject.h"

@@ -57,7 +57,7 @@ int32_t tarmol2GateIsInTheWay(const cTarmol2GateScriptNativeStruct* stmp, const 
 // or passes within 2 units of it.
 bool tarmol2GateKeyCaptured(const cTarmol2GateScriptNativeStruct* stmp, ICaptureArea* captureArea);
 
-#include "game/tarmol2/tarmol2script.h"
+#include "game/common/tarmol2script.h"
 
 // "tarmol2GateScript": a gate that blocks the player's line and the creatures
 // until the key of its number is captured; it then hands the key's flight to

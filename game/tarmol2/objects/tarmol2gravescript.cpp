@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2gravescript.h"
+#include "game/tarmol2/objects/tarmol2gravescript.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,10 +9,10 @@
 #include "base/scene/polygon2d.h"
 #include "base/scene/uvanim.h"
 #include "game/common/tarmolcapturearea.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2levelobject.h"
-#include "game/tarmol2/tarmol2objectkit.h"
-#include "game/tarmol2/tarmol2zombiescript.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/objects/tarmol2levelobject.h"
+#include "game/tarmol2/objects/tarmol2objectkit.h"
+#include "game/tarmol2/creatures/tarmol2zombiescript.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/ispacepartitioncomponent.h"
 #include "implementation/kernel/helpers.h"

@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2levelflagscript.h"
+#include "game/tarmol2/objects/tarmol2levelflagscript.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,8 +8,8 @@
 #include "base/scene/uvanim.h"
 #include "game/common/optionalfield.h"
 #include "game/common/tarmolcapturearea.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/player/tarmol2playercontrolscript.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/irendercomponent.h"
 #include "implementation/base/itransform.h"

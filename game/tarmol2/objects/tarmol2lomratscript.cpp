@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2lomratscript.h"
+#include "game/tarmol2/objects/tarmol2lomratscript.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,9 +6,9 @@
 
 #include "base/config/configreader.h"
 #include "game/common/tarmolcapturearea.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2levelobject.h"
-#include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/objects/tarmol2levelobject.h"
+#include "game/tarmol2/player/tarmol2playercontrolscript.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/itransform.h"
 #include "implementation/kernel/helpers.h"

@@ -1,12 +1,12 @@
-#include "game/tarmol2/tarmol2magicorbscript.h"
+#include "game/tarmol2/objects/tarmol2magicorbscript.h"
 
 #include <cstring>
 
 #include "base/config/configreader.h"
-#include "game/tarmol2/tarmol2backgroundgeometry.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2levelobject.h"
-#include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "game/tarmol2/rules/tarmol2backgroundgeometry.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/objects/tarmol2levelobject.h"
+#include "game/tarmol2/player/tarmol2playercontrolscript.h"
 #include "implementation/base/iloddata.h"
 #include "implementation/base/irendercomponent.h"
 #include "implementation/render/drawdata.h"

@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2objectkit.h"
+#include "game/tarmol2/objects/tarmol2objectkit.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,9 +8,9 @@
 #include "base/scene/uvanim.h"
 #include "game/common/optionalfield.h"
 #include "game/common/tarmolcapturearea.h"
-#include "game/tarmol2/itarmol2profile.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "game/tarmol2/profile/itarmol2profile.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/player/tarmol2playercontrolscript.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/irendercomponent.h"
 #include "implementation/base/itransform.h"

@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2placeholderscript.h"
+#include "game/tarmol2/objects/tarmol2placeholderscript.h"
 
 #include "script/scriptsystem.h"
 

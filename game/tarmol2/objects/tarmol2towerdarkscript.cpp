@@ -1,14 +1,14 @@
-#include "game/tarmol2/tarmol2towerdarkscript.h"
+#include "game/tarmol2/objects/tarmol2towerdarkscript.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "base/config/configreader.h"
 #include "game/common/tarmolcapturearea.h"
-#include "game/tarmol2/itarmol2profile.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2levelobject.h"
-#include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "game/tarmol2/profile/itarmol2profile.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/objects/tarmol2levelobject.h"
+#include "game/tarmol2/player/tarmol2playercontrolscript.h"
 #include "implementation/kernel/helpers.h"
 
 using namespace tarmol2obj;

@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2towerscript.h"
+#include "game/tarmol2/objects/tarmol2towerscript.h"
 #include "kernel/kerneltimer.h"
 
 #include <algorithm>
@@ -11,10 +11,10 @@
 #include "base/scene/uvanim.h"
 #include "base/config/configreader.h"
 #include "game/common/tarmolcapturearea.h"
-#include "game/tarmol2/tarmol2creature.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2objectkit.h"
-#include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "game/tarmol2/creatures/tarmol2creature.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/objects/tarmol2objectkit.h"
+#include "game/tarmol2/player/tarmol2playercontrolscript.h"
 #include "implementation/base/iobject.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/sound/isound.h"

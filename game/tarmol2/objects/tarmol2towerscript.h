@@ -19,7 +19,7 @@ int32_t tarmol2TowerFrame(float x, float y);
 // it or passes within its radius.
 bool tarmol2TowerCaptured(ICaptureArea* captureArea, float x, float y, float radius);
 
-#include "game/tarmol2/tarmol2script.h"
+#include "game/common/tarmol2script.h"
 
 class ILevel;
 class IObject;

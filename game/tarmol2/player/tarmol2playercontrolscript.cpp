@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "game/tarmol2/player/tarmol2playercontrolscript.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,9 +11,9 @@
 #include "game/common/optionalfield.h"
 #include "game/common/tarmolcamera.h"
 #include "game/common/tarmolcapturearea.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2playercontrolscriptinputcomponent.h"
-#include "game/tarmol2/tarmol2playermovement.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/player/tarmol2playercontrolscriptinputcomponent.h"
+#include "game/tarmol2/player/tarmol2playermovement.h"
 #include "implementation/base/icursor.h"
 #include "implementation/base/igeometry.h"
 #include "implementation/base/iobject.h"

@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2playercontrolscriptinputcomponent.h"
+#include "game/tarmol2/player/tarmol2playercontrolscriptinputcomponent.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2playermovement.h"
+#include "game/tarmol2/player/tarmol2playermovement.h"
 
 #include <algorithm>
 #include <cmath>

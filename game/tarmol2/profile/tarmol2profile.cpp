@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2profile.h"
+#include "game/tarmol2/profile/tarmol2profile.h"
 
 #include <cstdio>
 #include <cstring>

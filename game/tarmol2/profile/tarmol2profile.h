@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/tarmol2/itarmol2profile.h"
+#include "game/tarmol2/profile/itarmol2profile.h"
 
 // One player's progress at one difficulty. The layout is the file's: the
 // members are written and read one by one at these offsets.

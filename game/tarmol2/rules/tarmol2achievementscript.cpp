@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2achievementscript.h"
+#include "game/tarmol2/rules/tarmol2achievementscript.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,10 +7,10 @@
 
 #include "game/common/optionalfield.h"
 #include "game/common/tarmolcapturearea.h"
-#include "game/tarmol2/itarmol2profile.h"
+#include "game/tarmol2/profile/itarmol2profile.h"
 #include "game/tarmol2/tarmol2.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2menuscript.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/menu/tarmol2menuscript.h"
 #include "implementation/script/iscriptcomponent.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2backgroundgeometry.h"
+#include "game/tarmol2/rules/tarmol2backgroundgeometry.h"
 
 #include <cmath>
 #include <vector>

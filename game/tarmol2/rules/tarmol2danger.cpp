@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "game/common/optionalfield.h"
-#include "game/tarmol2/tarmol2danger.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2objectkit.h"
+#include "game/tarmol2/rules/tarmol2danger.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/objects/tarmol2objectkit.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/itransform.h"
 #include "implementation/render/icamera.h"

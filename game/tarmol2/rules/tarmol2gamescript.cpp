@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2gamescript.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
 
 #include <cfloat>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "game/common/optionalfield.h"
 #include "game/common/tarmolsound.h"
 #include "game/common/tarmolcapturearea.h"
-#include "game/tarmol2/tarmol2powerupcountdown.h"
+#include "game/tarmol2/rules/tarmol2powerupcountdown.h"
 #include "implementation/base/icursor.h"
 #include "implementation/base/igeometry.h"
 #include "implementation/base/igraph.h"

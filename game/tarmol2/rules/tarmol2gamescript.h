@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "game/tarmol2/itarmol2profile.h"
-#include "game/tarmol2/tarmol2script.h"
+#include "game/tarmol2/profile/itarmol2profile.h"
+#include "game/common/tarmol2script.h"
 #include "platform/math/vectormath.h"
 
 class ICaptureArea;

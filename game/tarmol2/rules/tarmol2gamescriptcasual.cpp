@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "game/common/optionalfield.h"
-#include "game/tarmol2/tarmol2gamescript.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
 #include "script/scriptsystem.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The countdown beside an expiring power-up: its last three seconds, each
 // digit shrinking away as its second runs out.
-#include "game/tarmol2/tarmol2powerupcountdown.h"
+#include "game/tarmol2/rules/tarmol2powerupcountdown.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 
 #include "base/text/fontmanager.h"
 #include "base/text/text.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2movingtexts.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/hud/tarmol2movingtexts.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 

@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2tutorialscript.h"
+#include "game/tarmol2/rules/tarmol2tutorialscript.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,12 +7,12 @@
 #include "base/resource/materialmanager.h"
 #include "game/common/optionalfield.h"
 #include "game/common/tarmolcapturearea.h"
-#include "game/tarmol2/itarmol2profile.h"
+#include "game/tarmol2/profile/itarmol2profile.h"
 #include "game/tarmol2/tarmol2.h"
-#include "game/tarmol2/tarmol2gamescript.h"
-#include "game/tarmol2/tarmol2gamewindowinputcomponent.h"
-#include "game/tarmol2/tarmol2hudscript.h"
-#include "game/tarmol2/tarmol2playercontrolscript.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/hud/tarmol2gamewindowinputcomponent.h"
+#include "game/tarmol2/hud/tarmol2hudscript.h"
+#include "game/tarmol2/player/tarmol2playercontrolscript.h"
 #include "implementation/base/icursor.h"
 #include "implementation/base/idisplay.h"
 #include "implementation/base/igeometry.h"

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "game/brevoldtrack/brevoldtrackmenuoptions.h"
-#include "game/brevoldtrack/brevoldtrackmenupages.h"
-#include "game/brevoldtrack/brevoldtrackmenusequencer.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuoptions.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenupages.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenusequencer.h"
 #include "implementation/render/icamera.h"
 #include "platform/math/vectormath.h"
 

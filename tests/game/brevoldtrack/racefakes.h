@@ -9,7 +9,7 @@
 #include "base/object/object.h"
 #include "base/object/objecttreecomponent.h"
 #include "base/scene/transform.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/base/ihistorymanager.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/physics/iphysics.h"

@@ -7,8 +7,8 @@
 
 #include "base/baseinit.h"
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/car/brevoldtrackscriptcomponent.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "kernel/dependencygraph.h"
 #include "kernel/dependencysolver.h"

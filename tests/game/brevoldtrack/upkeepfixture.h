@@ -8,12 +8,12 @@
 #include <string>
 
 #include "game/brevoldtrack/effectfixture.h"
-#include "game/brevoldtrack/brevoldtrackcareffectcontrolscript.h"
-#include "game/brevoldtrack/brevoldtrackfields.h"
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtrackprofile.h"
-#include "game/brevoldtrack/brevoldtrackscoringdata.h"
-#include "game/brevoldtrack/brevoldtrackscoringscript.h"
+#include "game/brevoldtrack/car/effects/brevoldtrackcareffectcontrolscript.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
+#include "game/brevoldtrack/race/brevoldtrackscoringscript.h"
 #include "physics/physx/ncarphysicscomponent.h"
 
 namespace upkeeptest {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackskidmarkscript.h"
+#include "game/common/brevoldtrackskidmarkscript.h"
 #include "game/brevoldtrack/racefakes.h"
 #include "script/scriptenvironment.h"
 #include "support/logcapture.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtracksmokeparticlescript.h"
+#include "game/common/brevoldtracksmokeparticlescript.h"
 #include "game/brevoldtrack/effectfixture.h"
 
 using namespace effecttest;

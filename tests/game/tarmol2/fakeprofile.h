@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/tarmol2/itarmol2profile.h"
+#include "game/tarmol2/profile/itarmol2profile.h"
 
 // A profile in memory for the castle game's rules: one player whose
 // progress, achievements and statistics the tests set and read directly.

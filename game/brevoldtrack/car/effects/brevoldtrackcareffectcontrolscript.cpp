@@ -1,18 +1,18 @@
-#include "game/brevoldtrack/brevoldtrackcareffectcontrolscript.h"
+#include "game/brevoldtrack/car/effects/brevoldtrackcareffectcontrolscript.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "base/object/objecttreecomponent.h"
-#include "game/brevoldtrack/brevoldtrackcarengine.h"
-#include "game/brevoldtrack/brevoldtrackcarenginesound.h"
-#include "game/brevoldtrack/brevoldtrackfakeposteffect.h"
-#include "game/brevoldtrack/brevoldtrackfields.h"
-#include "game/brevoldtrack/brevoldtrackhuddata.h"
-#include "game/brevoldtrack/brevoldtrackhudscript.h"
-#include "game/brevoldtrack/brevoldtrackscoringdata.h"
-#include "game/brevoldtrack/brevoldtrackscoringscript.h"
+#include "game/brevoldtrack/car/brevoldtrackcarengine.h"
+#include "game/brevoldtrack/car/brevoldtrackcarenginesound.h"
+#include "game/brevoldtrack/car/effects/brevoldtrackfakeposteffect.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
+#include "game/brevoldtrack/records/brevoldtrackhuddata.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
+#include "game/brevoldtrack/race/brevoldtrackscoringscript.h"
 #include "implementation/base/igeometry.h"
 #include "implementation/base/iloddata.h"
 #include "implementation/base/imaterial.h"

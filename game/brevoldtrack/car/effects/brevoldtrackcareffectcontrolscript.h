@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackeffectdata.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
 #include "game/common/gamescript.h"
 #include "implementation/render/drawdata.h"
 #include "platform/math/vectormath.h"

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/brevoldtrack/brevoldtrackcareffectcontrolscript.h"
-#include "game/brevoldtrack/brevoldtrackcarenginesound.h"
-#include "game/brevoldtrack/brevoldtrackfollowcamera.h"
-#include "game/brevoldtrack/brevoldtrackscoringdata.h"
-#include "game/brevoldtrack/brevoldtrackscoringscript.h"
-#include "game/brevoldtrack/brevoldtracksoundconfigresource.h"
+#include "game/brevoldtrack/car/effects/brevoldtrackcareffectcontrolscript.h"
+#include "game/brevoldtrack/car/brevoldtrackcarenginesound.h"
+#include "game/brevoldtrack/camera/brevoldtrackfollowcamera.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
+#include "game/brevoldtrack/race/brevoldtrackscoringscript.h"
+#include "game/brevoldtrack/race/brevoldtracksoundconfigresource.h"
 #include "implementation/base/iobject.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/sound/isound.h"

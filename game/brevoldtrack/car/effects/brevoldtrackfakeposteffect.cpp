@@ -1,11 +1,11 @@
-#include "game/brevoldtrack/brevoldtrackfakeposteffect.h"
+#include "game/brevoldtrack/car/effects/brevoldtrackfakeposteffect.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "base/config/configloader.h"
 #include "base/scene/spacepartitioncomponent.h"
-#include "game/brevoldtrack/brevoldtrackeffectdata.h"
+#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/ispacepartitioncomponent.h"

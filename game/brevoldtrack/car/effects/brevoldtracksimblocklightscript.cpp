@@ -1,11 +1,11 @@
-#include "game/brevoldtrack/brevoldtracksimblocklightscript.h"
+#include "game/brevoldtrack/car/effects/brevoldtracksimblocklightscript.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/config/configloader.h"
-#include "game/brevoldtrack/brevoldtrackeffectdata.h"
+#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/irendercomponent.h"

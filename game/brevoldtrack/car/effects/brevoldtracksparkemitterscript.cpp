@@ -1,11 +1,11 @@
-#include "game/brevoldtrack/brevoldtracksparkemitterscript.h"
+#include "game/brevoldtrack/car/effects/brevoldtracksparkemitterscript.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/config/configloader.h"
-#include "game/brevoldtrack/brevoldtrackeffectdata.h"
+#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
 
 // The result of a race as the summary shows it: up to eight rows.
 struct tBrevoldTrackRaceResults {

@@ -1,13 +1,13 @@
-#include "game/brevoldtrack/brevoldtrackloopscripttimedmodes.h"
+#include "game/brevoldtrack/race/modes/brevoldtrackloopscripttimedmodes.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "game/brevoldtrack/brevoldtrackfields.h"
-#include "game/brevoldtrack/brevoldtrackpause.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
+#include "game/brevoldtrack/race/brevoldtrackpause.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/base/iobject.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"

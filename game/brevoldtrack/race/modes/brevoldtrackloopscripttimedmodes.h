@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
 #include "game/common/optionalfield.h"
 #include "implementation/script/iscriptenvironment.h"
 

@@ -1,17 +1,17 @@
-#include "game/brevoldtrack/brevoldtrackloopscripttutorial.h"
+#include "game/brevoldtrack/race/modes/brevoldtrackloopscripttutorial.h"
 
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
 
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackfields.h"
-#include "game/brevoldtrack/brevoldtrackgps.h"
-#include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
-#include "game/brevoldtrack/brevoldtrackloopscripttimedmodes.h"
-#include "game/brevoldtrack/brevoldtrackpause.h"
-#include "game/brevoldtrack/brevoldtrackprofile.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
+#include "game/brevoldtrack/race/brevoldtrackgps.h"
+#include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
+#include "game/brevoldtrack/race/modes/brevoldtrackloopscripttimedmodes.h"
+#include "game/brevoldtrack/race/brevoldtrackpause.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/base/igraph.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
 
 struct cBrevoldTrackLoopScriptStruct;
 

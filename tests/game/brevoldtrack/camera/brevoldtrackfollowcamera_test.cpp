@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackfollowcamera.h"
+#include "game/brevoldtrack/camera/brevoldtrackfollowcamera.h"
 #include "implementation/kernel/helpers.h"
 #include "render/camera/camerafixture.h"
 #include "support/logcapture.h"

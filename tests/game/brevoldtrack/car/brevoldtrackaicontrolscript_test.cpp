@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/brevoldtrack/brevoldtrackaicontrolscript.h"
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/car/brevoldtrackaicontrolscript.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 
 namespace {
 

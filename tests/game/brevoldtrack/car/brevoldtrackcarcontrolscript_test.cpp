@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackcarcontrolscript.h"
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptinputcomponent.h"
-#include "game/brevoldtrack/brevoldtrackcarengine.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/car/brevoldtrackcarcontrolscript.h"
+#include "game/brevoldtrack/car/brevoldtrackcarcontrolscriptinputcomponent.h"
+#include "game/brevoldtrack/car/brevoldtrackcarengine.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "script/nativestructcontainer.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptinputcomponent.h"
+#include "game/brevoldtrack/car/brevoldtrackcarcontrolscriptinputcomponent.h"
 #include "kernel/inputfixture.h"
 #include "support/logcapture.h"
 

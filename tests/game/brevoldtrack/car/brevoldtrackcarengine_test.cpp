@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/brevoldtrack/brevoldtrackcarengine.h"
+#include "game/brevoldtrack/car/brevoldtrackcarengine.h"
 #include "support/logcapture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackcarenginesound.h"
+#include "game/brevoldtrack/car/brevoldtrackcarenginesound.h"
 #include "implementation/base/nodestate.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/render/iintermediaterender.h"

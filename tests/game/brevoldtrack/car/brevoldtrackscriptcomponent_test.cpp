@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "base/scene/graph.h"
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/car/brevoldtrackscriptcomponent.h"
 #include "implementation/base/igraph.h"
 #include "platform/math/vectormath.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptinputcomponent.h"
-#include "game/brevoldtrack/brevoldtracksplitscreencarcontrolscriptinputcomponent.h"
+#include "game/brevoldtrack/car/brevoldtrackcarcontrolscriptinputcomponent.h"
+#include "game/brevoldtrack/car/brevoldtracksplitscreencarcontrolscriptinputcomponent.h"
 #include "implementation/kernel/iinput.h"
 #include "support/logcapture.h"
 

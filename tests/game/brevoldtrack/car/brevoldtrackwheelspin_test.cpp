@@ -5,8 +5,8 @@
 #include <string>
 
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/car/brevoldtrackscriptcomponent.h"
 #include "game/brevoldtrack/racegamefixture.h"
 #include "implementation/kernel/helpers.h"
 #include "kernel/scheduler.h"

@@ -4,12 +4,12 @@
 #include <initializer_list>
 
 #include "base/config/lockit.h"
-#include "game/brevoldtrack/brevoldtrackachievementscript.h"
-#include "game/brevoldtrack/brevoldtrackawardscreen.h"
-#include "game/brevoldtrack/brevoldtrackhudscript.h"
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
-#include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/race/brevoldtrackachievementscript.h"
+#include "game/brevoldtrack/hud/brevoldtrackawardscreen.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
 #include "game/brevoldtrack/racefakes.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "script/nativestructcontainer.h"

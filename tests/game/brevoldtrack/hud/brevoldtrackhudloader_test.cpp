@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "game/brevoldtrack/brevoldtrackhudloader.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudloader.h"
 #include "kernel/filefixture.h"
 #include "support/logcapture.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "game/brevoldtrack/brevoldtrackleaderboardscript.h"
+#include "game/brevoldtrack/hud/brevoldtrackleaderboardscript.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackgamewindowscriptinputcomponent.h"
-#include "game/brevoldtrack/brevoldtrackhudscript.h"
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtrackmessageboxscript.h"
-#include "game/brevoldtrack/brevoldtrackpause.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/hud/brevoldtrackgamewindowscriptinputcomponent.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/hud/brevoldtrackmessageboxscript.h"
+#include "game/brevoldtrack/race/brevoldtrackpause.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/racefakes.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "script/nativestructcontainer.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/brevoldtrack/brevoldtrackminimap.h"
+#include "game/brevoldtrack/hud/brevoldtrackminimap.h"
 #include "render/camera/camerafixture.h"
 #include "render/rendercomponent.h"
 #include "support/logcapture.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/brevoldtrack/brevoldtracknameenterscript.h"
+#include "game/brevoldtrack/hud/brevoldtracknameenterscript.h"
 
 namespace {
 

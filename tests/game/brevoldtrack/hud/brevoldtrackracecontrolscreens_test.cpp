@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackscreeninputcomponents.h"
-#include "game/brevoldtrack/brevoldtrackhudscript.h"
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtrackracecontrolscreens.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/hud/brevoldtrackscreeninputcomponents.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/hud/brevoldtrackracecontrolscreens.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "kernel/kerneltimer.h"
 #include "network/vyrantremoteclient.h"

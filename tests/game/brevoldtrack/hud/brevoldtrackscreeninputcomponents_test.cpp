@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackscreeninputcomponents.h"
+#include "game/brevoldtrack/hud/brevoldtrackscreeninputcomponents.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "kernel/kerneltimer.h"
 

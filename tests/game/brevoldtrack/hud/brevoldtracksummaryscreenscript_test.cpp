@@ -4,11 +4,11 @@
 #include <string>
 
 #include "base/config/lockit.h"
-#include "game/brevoldtrack/brevoldtrackhudscript.h"
-#include "game/brevoldtrack/brevoldtracklocformat.h"
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
-#include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/text/brevoldtracklocformat.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
 #include "game/brevoldtrack/racefakes.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "script/nativestructcontainer.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtracklobby.h"
-#include "game/brevoldtrack/brevoldtrackmenukeys.h"
-#include "game/brevoldtrack/brevoldtrackmenuoptions.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackmenusequencer.h"
+#include "game/brevoldtrack/lan/brevoldtracklobby.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenukeys.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuoptions.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenusequencer.h"
 #include "game/brevoldtrack/menufakes.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"

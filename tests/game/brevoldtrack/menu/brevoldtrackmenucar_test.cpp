@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackmenucar.h"
-#include "game/brevoldtrack/brevoldtrackmenuoptions.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackmenusequencer.h"
-#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenucar.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuoptions.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenusequencer.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
 #include "support/logcapture.h"
 #include "game/brevoldtrack/menufakes.h"
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/brevoldtrack/brevoldtrackmenucredits.h"
-#include "game/brevoldtrack/brevoldtrackmenudescription.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenucredits.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenudescription.h"
 
 namespace {
 

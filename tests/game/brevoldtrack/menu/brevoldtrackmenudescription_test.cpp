@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "game/brevoldtrack/brevoldtrackmenudescription.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenudescription.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 #include "kernel/filefixture.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/brevoldtrack/brevoldtrackmenukeys.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenukeys.h"
 #include "support/logcapture.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "base/resource/materialmanager.h"
 #include "base/resource/loddata.h"
 #include "base/scene/transform.h"
-#include "game/brevoldtrack/brevoldtrackgeometry.h"
-#include "game/brevoldtrack/brevoldtrackmenuloading.h"
+#include "game/brevoldtrack/render/brevoldtrackgeometry.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuloading.h"
 #include "implementation/base/iloddata.h"
-#include "racegamefixture.h"
+#include "game/brevoldtrack/racegamefixture.h"
 #include "render/rendercomponent.h"
 #include "render/rendertarget.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackmenuoptions.h"
-#include "game/brevoldtrack/brevoldtrackmenupages.h"
-#include "game/brevoldtrack/brevoldtrackmenurules.h"
-#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackmenusequencer.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuoptions.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenupages.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenurules.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenusequencer.h"
 #include "support/logcapture.h"
 #include "game/brevoldtrack/menufakes.h"
 

@@ -6,11 +6,11 @@
 #include <set>
 #include <string>
 
-#include "game/brevoldtrack/brevoldtrackmenuoptions.h"
-#include "game/brevoldtrack/brevoldtrackmenuraceboxes.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackmenusequencer.h"
-#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuoptions.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuraceboxes.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenusequencer.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
 #include "support/logcapture.h"
 #include "game/brevoldtrack/menufakes.h"
 

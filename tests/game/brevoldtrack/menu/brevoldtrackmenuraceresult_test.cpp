@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/brevoldtrack/brevoldtrackmenuraceresult.h"
-#include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuraceresult.h"
+#include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
 #include "script/scriptenvironment.h"
 
 TEST(MenuRaceResult, OnlyAFinalCountHeadedByThePlayerIsAWin)

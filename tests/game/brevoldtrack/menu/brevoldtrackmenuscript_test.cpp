@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "base/config/configreader.h"
-#include "game/brevoldtrack/brevoldtrackmenuscript.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuscript.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/racefakes.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "kernel/filefixture.h"

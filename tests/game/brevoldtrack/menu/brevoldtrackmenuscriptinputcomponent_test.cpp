@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackmenukeys.h"
-#include "game/brevoldtrack/brevoldtrackmenuscriptinputcomponent.h"
-#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenukeys.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuscriptinputcomponent.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "kernel/kerneltimer.h"

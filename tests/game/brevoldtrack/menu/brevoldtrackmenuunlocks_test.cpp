@@ -4,7 +4,7 @@
 #include <set>
 
 #include "base/config/configreader.h"
-#include "game/brevoldtrack/brevoldtrackmenuunlocks.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
 #include "kernel/filefixture.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"

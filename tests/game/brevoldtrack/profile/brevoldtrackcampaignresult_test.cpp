@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "game/brevoldtrack/brevoldtrackcampaignresult.h"
-#include "game/brevoldtrack/brevoldtrackloopscriptlapmodes.h"
-#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/profile/brevoldtrackcampaignresult.h"
+#include "game/brevoldtrack/race/modes/brevoldtrackloopscriptlapmodes.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "kernel/kernelinit.h"
 #include "support/logcapture.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackprofile.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "kernel/userfolder.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/object/object.h"
-#include "game/brevoldtrack/brevoldtrackachievementscript.h"
-#include "game/brevoldtrack/brevoldtrackprofile.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/race/brevoldtrackachievementscript.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/base/igraph.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/script/iscriptenvironment.h"

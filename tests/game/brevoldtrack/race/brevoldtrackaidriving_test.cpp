@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackscriptcomponent.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/car/brevoldtrackscriptcomponent.h"
 #include "game/brevoldtrack/racegamefixture.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/script/iscriptenvironment.h"

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "game/brevoldtrack/brevoldtrackcountdown.h"
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtrackpause.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/race/brevoldtrackcountdown.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/race/brevoldtrackpause.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/racefakes.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptcomponent.h"

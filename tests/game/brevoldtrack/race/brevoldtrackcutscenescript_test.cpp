@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackcutscenescript.h"
-#include "game/brevoldtrack/brevoldtrackcutscenescriptinputcomponent.h"
-#include "game/brevoldtrack/brevoldtrackhuddata.h"
-#include "game/brevoldtrack/brevoldtrackhudloader.h"
-#include "game/brevoldtrack/brevoldtrackpause.h"
+#include "game/brevoldtrack/race/brevoldtrackcutscenescript.h"
+#include "game/brevoldtrack/race/brevoldtrackcutscenescriptinputcomponent.h"
+#include "game/brevoldtrack/records/brevoldtrackhuddata.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudloader.h"
+#include "game/brevoldtrack/race/brevoldtrackpause.h"
 #include "game/brevoldtrack/effectfixture.h"
 
 using namespace effecttest;

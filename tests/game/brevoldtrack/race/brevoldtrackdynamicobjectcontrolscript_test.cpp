@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/scene/history.h"
-#include "game/brevoldtrack/brevoldtrackdynamicobjectcontrolscript.h"
+#include "game/brevoldtrack/race/brevoldtrackdynamicobjectcontrolscript.h"
 #include "game/brevoldtrack/effectfixture.h"
 #include "implementation/physics/iphysicscomponent.h"
 #include "render/rendercomponent.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/scene/graph.h"
-#include "game/brevoldtrack/brevoldtrackgps.h"
+#include "game/brevoldtrack/race/brevoldtrackgps.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/script/inativestruct.h"
 #include "kernel/kerneltimer.h"

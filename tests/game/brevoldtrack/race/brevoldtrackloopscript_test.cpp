@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "base/scene/cameracontainer.h"
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
-#include "game/brevoldtrack/brevoldtrackcountdown.h"
-#include "game/brevoldtrack/brevoldtrackcutscenescript.h"
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtrackpause.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/race/brevoldtrackcountdown.h"
+#include "game/brevoldtrack/race/brevoldtrackcutscenescript.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/race/brevoldtrackpause.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/racefakes.h"
 #include "implementation/render/ianimatedcamera.h"
 #include "implementation/render/drawdata.h"

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackhudscript.h"
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
-#include "game/brevoldtrack/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptenvironment.h"

@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackcountdown.h"
-#include "game/brevoldtrack/brevoldtrackpause.h"
+#include "game/brevoldtrack/race/brevoldtrackcountdown.h"
+#include "game/brevoldtrack/race/brevoldtrackpause.h"
 #include "game/brevoldtrack/racefakes.h"
 #include "base/scene/transform.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "kernel/dependencygraph.h"
 #include "kernel/loopdependencynode.h"
 #include "render/camera/cameraattached.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/brevoldtrack/brevoldtrackraceconfig.h"
+#include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
 #include "support/logcapture.h"
 
 TEST(BrevoldTrackRaceConfig, FreshConfig)

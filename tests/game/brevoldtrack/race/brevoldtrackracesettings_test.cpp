@@ -6,8 +6,8 @@
 
 #include "base/baseinit.h"
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/brevoldtrackraceconfig.h"
-#include "game/brevoldtrack/brevoldtrackraceconfigresourcefreeplay.h"
+#include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
+#include "game/brevoldtrack/race/brevoldtrackraceconfigresourcefreeplay.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "kernel/kernelinit.h"

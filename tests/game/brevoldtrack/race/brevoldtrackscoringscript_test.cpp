@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "base/baseinit.h"
-#include "game/brevoldtrack/brevoldtrackfields.h"
-#include "game/brevoldtrack/brevoldtrackscoringdata.h"
-#include "game/brevoldtrack/brevoldtrackscoringscript.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
+#include "game/brevoldtrack/race/brevoldtrackscoringscript.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/racefakes.h"
 #include "game/brevoldtrack/racerecords.h"
 #include "base/object/object.h"

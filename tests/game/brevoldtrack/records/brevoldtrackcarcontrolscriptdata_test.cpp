@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/brevoldtrack/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptenvironment.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/brevoldtrack/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackhelpscreendata.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackhelpscreendata.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptenvironment.h"

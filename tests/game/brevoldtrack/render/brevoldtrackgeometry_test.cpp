@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/brevoldtrack/brevoldtrackgeometry.h"
+#include "game/brevoldtrack/render/brevoldtrackgeometry.h"
 #include "support/logcapture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/config/options.h"
-#include "racefakes.h"
-#include "racegamefixture.h"
+#include "game/brevoldtrack/racefakes.h"
+#include "game/brevoldtrack/racegamefixture.h"
 #include "base/object/display.h"
 #include "implementation/base/iobject.h"
 #include "render/camera/cubemapcamera.h"

@@ -10,7 +10,7 @@
 #include "base/resource/shadermanager.h"
 #include "implementation/base/imaterial.h"
 #include "platform/d3d9/d3dx9.h"
-#include "racegamefixture.h"
+#include "game/brevoldtrack/racegamefixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/brevoldtrack/brevoldtrackloctext.h"
+#include "game/brevoldtrack/text/brevoldtrackloctext.h"
 #include "support/logcapture.h"
 
 TEST(BrevoldTrackLocText, FormatsAreCheckedAgainstTheValuesPassed)

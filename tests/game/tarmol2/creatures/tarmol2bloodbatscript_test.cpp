@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "game/tarmol2/tarmol2bloodbatscript.h"
+#include "game/tarmol2/creatures/tarmol2bloodbatscript.h"
 #include "support/logcapture.h"
-#include "tarmol2defenderfixture.h"
+#include "game/tarmol2/tarmol2defenderfixture.h"
 
 namespace {
 

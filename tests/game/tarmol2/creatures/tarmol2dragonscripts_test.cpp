@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "game/tarmol2/tarmol2creature.h"
-#include "game/tarmol2/tarmol2dragon.h"
-#include "game/tarmol2/tarmol2dragonblackscript.h"
-#include "game/tarmol2/tarmol2dragonbonescript.h"
-#include "game/tarmol2/tarmol2dragongreenscript.h"
-#include "tarmol2defenderfixture.h"
+#include "game/tarmol2/creatures/tarmol2creature.h"
+#include "game/tarmol2/creatures/tarmol2dragon.h"
+#include "game/tarmol2/creatures/tarmol2dragonblackscript.h"
+#include "game/tarmol2/creatures/tarmol2dragonbonescript.h"
+#include "game/tarmol2/creatures/tarmol2dragongreenscript.h"
+#include "game/tarmol2/tarmol2defenderfixture.h"
 
 namespace {
 

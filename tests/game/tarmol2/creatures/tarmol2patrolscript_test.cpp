@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "base/scene/graph.h"
-#include "game/tarmol2/tarmol2patrolscript.h"
+#include "game/tarmol2/creatures/tarmol2patrolscript.h"
 #include "implementation/base/igraph.h"
-#include "tarmol2defenderfixture.h"
+#include "game/tarmol2/tarmol2defenderfixture.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "game/tarmol2/tarmol2creature.h"
-#include "game/tarmol2/tarmol2zombiescript.h"
+#include "game/tarmol2/creatures/tarmol2creature.h"
+#include "game/tarmol2/creatures/tarmol2zombiescript.h"
 #include "support/logcapture.h"
-#include "tarmol2defenderfixture.h"
+#include "game/tarmol2/tarmol2defenderfixture.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include "base/object/objecttreecomponent.h"
 #include "base/scene/bone.h"
 #include "base/scene/skinanim.h"
-#include "game/tarmol2/tarmol2huddialogs.h"
-#include "game/tarmol2/tarmol2hudscript.h"
+#include "game/tarmol2/hud/tarmol2huddialogs.h"
+#include "game/tarmol2/hud/tarmol2hudscript.h"
 #include "implementation/base/ilevel.h"
 #include "render/rendercomponent.h"
 #include "implementation/script/inativestruct.h"
 #include "kernel/dependencygraph.h"
 #include "support/logcapture.h"
-#include "tarmol2defenderfixture.h"
+#include "game/tarmol2/tarmol2defenderfixture.h"
 
 using namespace tarmol2hud;
 using tHudRecord = cTarmol2HudScriptNativeStruct;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/tarmol2/tarmol2hudlabels.h"
+#include "game/tarmol2/hud/tarmol2hudlabels.h"
 #include "support/logcapture.h"
 
 using namespace tarmol2hud;

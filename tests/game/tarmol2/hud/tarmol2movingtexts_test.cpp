@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "base/text/text.h"
-#include "game/tarmol2/tarmol2danger.h"
+#include "game/tarmol2/rules/tarmol2danger.h"
 #include "game/tarmol2/tarmol2levelobjectfixture.h"
-#include "game/tarmol2/tarmol2movingtexts.h"
-#include "game/tarmol2/tarmol2objectkit.h"
+#include "game/tarmol2/hud/tarmol2movingtexts.h"
+#include "game/tarmol2/objects/tarmol2objectkit.h"
 
 using namespace levelobjecttest;
 

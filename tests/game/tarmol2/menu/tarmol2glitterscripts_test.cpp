@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../../base/level/levelfixture.h"
+#include "base/level/levelfixture.h"
 #include "base/config/configreader.h"
 #include "base/scene/particleemitter.h"
-#include "game/tarmol2/tarmol2glitterscripts.h"
+#include "game/tarmol2/menu/tarmol2glitterscripts.h"
 #include "implementation/base/iparticleemitter.h"
 #include "implementation/kernel/helpers.h"
 #include "platform/math/vectormath.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "game/tarmol2/tarmol2.h"
-#include "game/tarmol2/tarmol2menuscript.h"
+#include "game/tarmol2/menu/tarmol2menuscript.h"
 #include "support/logcapture.h"
 
 namespace {

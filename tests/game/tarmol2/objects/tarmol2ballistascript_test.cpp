@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "base/scene/uvanim.h"
-#include "game/tarmol2/tarmol2ballistascript.h"
-#include "game/tarmol2/tarmol2levelobject.h"
-#include "tarmol2levelobjectfixture.h"
+#include "game/tarmol2/objects/tarmol2ballistascript.h"
+#include "game/tarmol2/objects/tarmol2levelobject.h"
+#include "game/tarmol2/tarmol2levelobjectfixture.h"
 
 using namespace levelobjecttest;
 using tBallista = cTarmol2BallistaScriptNativeStruct;

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "game/tarmol2/tarmol2ballistascript.h"
-#include "game/tarmol2/tarmol2catapultscript.h"
-#include "game/tarmol2/tarmol2magicorbscript.h"
-#include "game/tarmol2/tarmol2towerdarkscript.h"
-#include "tarmol2levelobjectfixture.h"
+#include "game/tarmol2/objects/tarmol2ballistascript.h"
+#include "game/tarmol2/objects/tarmol2catapultscript.h"
+#include "game/tarmol2/objects/tarmol2magicorbscript.h"
+#include "game/tarmol2/objects/tarmol2towerdarkscript.h"
+#include "game/tarmol2/tarmol2levelobjectfixture.h"
 
 using namespace levelobjecttest;
 using tCatapult = cTarmol2CatapultScriptNativeStruct;

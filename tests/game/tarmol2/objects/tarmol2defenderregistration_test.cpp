@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "game/tarmol2/tarmol2defenders.h"
-#include "game/tarmol2/tarmol2script.h"
+#include "game/tarmol2/objects/tarmol2defenders.h"
+#include "game/common/tarmol2script.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptenvironment.h"

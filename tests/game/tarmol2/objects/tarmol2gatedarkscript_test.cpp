@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "game/tarmol2/tarmol2gatedarkscript.h"
-#include "tarmol2levelobjectfixture.h"
+#include "game/tarmol2/objects/tarmol2gatedarkscript.h"
+#include "game/tarmol2/tarmol2levelobjectfixture.h"
 
 using namespace levelobjecttest;
 using tGate = cTarmol2GateDarkScriptNativeStruct;

@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "game/common/tarmolcapturearea.h"
-#include "game/tarmol2/tarmol2gateopeningscript.h"
-#include "game/tarmol2/tarmol2gatescript.h"
+#include "game/tarmol2/objects/tarmol2gateopeningscript.h"
+#include "game/tarmol2/objects/tarmol2gatescript.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "support/logcapture.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "game/tarmol2/tarmol2gravescript.h"
-#include "game/tarmol2/tarmol2levelobject.h"
-#include "game/tarmol2/tarmol2zombiescript.h"
-#include "tarmol2levelobjectfixture.h"
+#include "game/tarmol2/objects/tarmol2gravescript.h"
+#include "game/tarmol2/objects/tarmol2levelobject.h"
+#include "game/tarmol2/creatures/tarmol2zombiescript.h"
+#include "game/tarmol2/tarmol2levelobjectfixture.h"
 
 using namespace levelobjecttest;
 using tGrave = cTarmol2GraveScriptNativeStruct;

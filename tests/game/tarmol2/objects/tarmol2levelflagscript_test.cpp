@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/tarmol2/tarmol2levelflagscript.h"
+#include "game/tarmol2/objects/tarmol2levelflagscript.h"
 
 namespace {
 Vector4 p(float x, float y) { return Vector4(x, y, 60.0f, 0.0f); }

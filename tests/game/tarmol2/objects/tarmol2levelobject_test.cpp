@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "game/tarmol2/tarmol2levelobject.h"
-#include "tarmol2levelobjectfixture.h"
+#include "game/tarmol2/objects/tarmol2levelobject.h"
+#include "game/tarmol2/tarmol2levelobjectfixture.h"
 
 using namespace levelobjecttest;
 using namespace tarmol2obj;

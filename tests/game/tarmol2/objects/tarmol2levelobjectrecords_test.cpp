@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/tarmol2/tarmol2levelobjects.h"
+#include "game/tarmol2/objects/tarmol2levelobjects.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/script/inativestruct.h"
 #include "script/nativestructcontainer.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "game/tarmol2/tarmol2lomratscript.h"
-#include "tarmol2levelobjectfixture.h"
+#include "game/tarmol2/objects/tarmol2lomratscript.h"
+#include "game/tarmol2/tarmol2levelobjectfixture.h"
 
 using namespace levelobjecttest;
 using tLomrat = cTarmol2LomratScriptNativeStruct;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/tarmol2/tarmol2magicorbscript.h"
-#include "tarmol2levelobjectfixture.h"
+#include "game/tarmol2/objects/tarmol2magicorbscript.h"
+#include "game/tarmol2/tarmol2levelobjectfixture.h"
 
 using namespace levelobjecttest;
 using tOrb = cTarmol2MagicOrbScriptNativeStruct;

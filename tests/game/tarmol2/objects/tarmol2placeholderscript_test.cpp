@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "game/tarmol2/tarmol2placeholderscript.h"
+#include "game/tarmol2/objects/tarmol2placeholderscript.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "script/scriptcomponent.h"
 #include "script/scriptenvironment.h"

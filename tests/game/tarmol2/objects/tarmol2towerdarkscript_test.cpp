@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "game/tarmol2/tarmol2levelobject.h"
-#include "game/tarmol2/tarmol2towerdarkscript.h"
-#include "tarmol2levelobjectfixture.h"
+#include "game/tarmol2/objects/tarmol2levelobject.h"
+#include "game/tarmol2/objects/tarmol2towerdarkscript.h"
+#include "game/tarmol2/tarmol2levelobjectfixture.h"
 
 using namespace levelobjecttest;
 using tTower = cTarmol2TowerDarkScriptNativeStruct;

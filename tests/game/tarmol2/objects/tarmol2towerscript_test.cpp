@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "game/common/tarmolcapturearea.h"
-#include "game/tarmol2/tarmol2objectkit.h"
-#include "game/tarmol2/tarmol2towerscript.h"
+#include "game/tarmol2/objects/tarmol2objectkit.h"
+#include "game/tarmol2/objects/tarmol2towerscript.h"
 #include "implementation/kernel/kernelcontext.h"
-#include "tarmol2defenderfixture.h"
+#include "game/tarmol2/tarmol2defenderfixture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "game/tarmol2/tarmol2levelobjectfixture.h"
-#include "game/tarmol2/tarmol2playercontrolscript.h"
-#include "game/tarmol2/tarmol2playermovement.h"
+#include "game/tarmol2/player/tarmol2playercontrolscript.h"
+#include "game/tarmol2/player/tarmol2playermovement.h"
 #include "platform/math/vectormath.h"
 
 namespace {

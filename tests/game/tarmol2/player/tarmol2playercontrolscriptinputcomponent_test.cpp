@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/tarmol2/tarmol2playercontrolscriptinputcomponent.h"
+#include "game/tarmol2/player/tarmol2playercontrolscriptinputcomponent.h"
 #include "implementation/kernel/iinput.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/tarmol2/tarmol2playermovement.h"
+#include "game/tarmol2/player/tarmol2playermovement.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "game/tarmol2/tarmol2profile.h"
+#include "game/tarmol2/profile/tarmol2profile.h"
 #include "implementation/base/settingstargets.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "kernel/userfolder.h"

@@ -1,4 +1,4 @@
-#include "game/tarmol2/tarmol2achievementscript.h"
+#include "game/tarmol2/rules/tarmol2achievementscript.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "base/scene/polygon2d.h"
 #include "game/common/tarmolcapturearea.h"
-#include "game/tarmol2/tarmol2backgroundgeometry.h"
+#include "game/tarmol2/rules/tarmol2backgroundgeometry.h"
 #include "support/logcapture.h"
 
 namespace {

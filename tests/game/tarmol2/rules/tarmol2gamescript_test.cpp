@@ -15,7 +15,7 @@
 #include "base/scene/transform.h"
 #include "game/common/tarmolcapturearea.h"
 #include "game/tarmol2/fakeprofile.h"
-#include "game/tarmol2/tarmol2gamescript.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
 #include "implementation/base/icursor.h"
 #include "implementation/base/igraph.h"
 #include "implementation/base/nodestate.h"

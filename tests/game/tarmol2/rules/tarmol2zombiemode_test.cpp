@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "fakeprofile.h"
+#include "game/tarmol2/fakeprofile.h"
 #include "game/tarmol2/tarmol2.h"
 #include "support/logcapture.h"
 

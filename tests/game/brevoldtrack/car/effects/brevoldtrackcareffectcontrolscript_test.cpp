@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackcareffectcontrolscript.h"
-#include "game/brevoldtrack/brevoldtrackhuddata.h"
+#include "game/brevoldtrack/car/effects/brevoldtrackcareffectcontrolscript.h"
+#include "game/brevoldtrack/records/brevoldtrackhuddata.h"
 #include "game/brevoldtrack/effectfixture.h"
 #include "implementation/kernel/iinput.h"
 #include "render/fakerender.h"

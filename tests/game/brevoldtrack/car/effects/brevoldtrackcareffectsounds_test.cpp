@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtrackcareffectcontrolscript.h"
-#include "game/brevoldtrack/brevoldtrackcarenginesound.h"
+#include "game/brevoldtrack/car/effects/brevoldtrackcareffectcontrolscript.h"
+#include "game/brevoldtrack/car/brevoldtrackcarenginesound.h"
 #include "game/brevoldtrack/effectfixture.h"
 
 using namespace effecttest;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/scene/transform.h"
-#include "game/brevoldtrack/brevoldtrackfakeposteffect.h"
+#include "game/brevoldtrack/car/effects/brevoldtrackfakeposteffect.h"
 #include "game/brevoldtrack/effectfixture.h"
 
 using namespace effecttest;

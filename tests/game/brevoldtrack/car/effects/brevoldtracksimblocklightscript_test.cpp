@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/scene/transform.h"
-#include "game/brevoldtrack/brevoldtracksimblocklightscript.h"
+#include "game/brevoldtrack/car/effects/brevoldtracksimblocklightscript.h"
 #include "game/brevoldtrack/effectfixture.h"
 #include "render/rendercomponent.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "game/brevoldtrack/brevoldtracksparkemitterscript.h"
+#include "game/brevoldtrack/car/effects/brevoldtracksparkemitterscript.h"
 #include "game/brevoldtrack/effectfixture.h"
 
 using namespace effecttest;

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <memory>
 
-#include "game/brevoldtrack/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/brevoldtrackloopscriptmodedata.h"
-#include "game/brevoldtrack/brevoldtrackloopscripttimedmodes.h"
-#include "game/brevoldtrack/brevoldtrackloopscripttutorial.h"
-#include "game/brevoldtrack/brevoldtrackpause.h"
-#include "game/brevoldtrack/brevoldtrackscoringdata.h"
-#include "game/brevoldtrack/brevoldtrackscoringscript.h"
-#include "game/brevoldtrack/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
+#include "game/brevoldtrack/race/modes/brevoldtrackloopscripttimedmodes.h"
+#include "game/brevoldtrack/race/modes/brevoldtrackloopscripttutorial.h"
+#include "game/brevoldtrack/race/brevoldtrackpause.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
+#include "game/brevoldtrack/race/brevoldtrackscoringscript.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "base/object/object.h"
 #include "game/brevoldtrack/racefakes.h"
 #include "game/brevoldtrack/racerecords.h"
