@@ -3,6 +3,7 @@
 // shares and the paint materials. A car's chassis frame has x forward (where
 // the physics car puts its front axle), y up and z across; the wheels are
 // placed by the physics car, so a wheel model is centred on its axle (z).
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -143,6 +144,28 @@ cMesh carModel(const tCarShape& car, const std::string& name)
     for (double s : {-1.0, 1.0}) lamp("cars/flare_elso", front + e, lampY, s * lampZ, 0.14, 0.07, true);
     for (double s : {-1.0, 1.0}) lamp("cars/flare_fek", rear - e, tailY, s * lampZ, 0.16, 0.07, false);
     for (double s : {-1.0, 1.0}) lamp("cars/flare_tolato", rear - e, tailY, s * (lampZ - 0.3), 0.06, 0.05, false);
+    // Bumpers: dark trim a little proud of the body at both ends, the grille
+    // between the head lights and a number plate under the tail lights.
+    const double bumperTop = car.bottom + 0.22, proud = 0.05;
+    mesh.box("cars/trim", {front - 0.12, car.bottom - 0.02, -half - 0.02}, {front + proud, bumperTop, half + 0.02});
+    mesh.box("cars/trim", {rear - proud, car.bottom - 0.02, -half - 0.02}, {rear + 0.12, bumperTop, half + 0.02});
+    mesh.quad("cars/trim", {front + e, lampY - 0.06, lampZ - 0.2}, {front + e, lampY - 0.06, -lampZ + 0.2},
+              {front + e, lampY + 0.06, -lampZ + 0.2}, {front + e, lampY + 0.06, lampZ - 0.2});
+    mesh.quad("cars/plate", {rear - proud - e, bumperTop - 0.17, -0.26}, {rear - proud - e, bumperTop - 0.17, 0.26},
+              {rear - proud - e, bumperTop - 0.04, 0.26}, {rear - proud - e, bumperTop - 0.04, -0.26});
+    // Dark sills along both sides between the wheels, and the mirrors by
+    // the windscreen's foot.
+    mesh.box("cars/trim", {rear + 0.7, car.bottom - 0.02, -half - 0.03}, {front - 0.7, car.bottom + 0.1, half + 0.03});
+    for (double s : {-1.0, 1.0}) {
+        const double z0 = s * (side + 0.02), z1 = s * std::min(side + 0.2, half);
+        mesh.box(body, {c1 - 0.12, car.belt + 0.04, std::min(z0, z1)}, {c1, car.belt + 0.16, std::max(z0, z1)});
+    }
+    // The wedge carries a low wing over its tail.
+    if (car.noseDrop > 0.18) {
+        mesh.box(body, {rear + 0.1, car.belt, -half + 0.25}, {rear + 0.2, car.belt + 0.16, -half + 0.35});
+        mesh.box(body, {rear + 0.1, car.belt, half - 0.35}, {rear + 0.2, car.belt + 0.16, half - 0.25});
+        mesh.box(body, {rear + 0.02, car.belt + 0.16, -half + 0.15}, {rear + 0.4, car.belt + 0.2, half - 0.15});
+    }
     // The soft shadow the car casts right under itself.
     const double floor = -0.1 - car.wheelRadius + 0.02;
     mesh.quad("cars/car_shadow", {rear - 0.1, floor, half + 0.1}, {front + 0.1, floor, half + 0.1},
@@ -158,19 +181,50 @@ cMesh collisionModel(const tCarShape& car)
     return mesh;
 }
 
-// A wheel: a twelve-sided disc around the z axis, the same on either side.
+// A wheel around the z axis, the same on either side: a sixteen-sided disc
+// whose faces show the rim, its spokes and the tyre's wall from the wheel
+// texture, and whose tread takes the texture's dark corner. One material, so
+// the wheel stays one object for the physics car.
 cMesh wheelModel(const tCarShape& car)
 {
-    constexpr int SIDES = 12;
+    constexpr int SIDES = 16;
     const std::string material = std::string("cars/tyre_") + car.number;
     cMesh mesh;
-    std::vector<tVec3> profile;
-    for (int i = 0; i < SIDES; ++i) {
+    const double w = car.wheelWidth * 0.5, r = car.wheelRadius;
+    auto at = [&](int i, double z) {
         const double a = 2.0 * M_PI * (i + 0.5) / SIDES;
-        profile.push_back({car.wheelRadius * std::cos(a), car.wheelRadius * std::sin(a), 0});
+        return tVec3{r * std::cos(a), r * std::sin(a), z};
+    };
+    auto uvOf = [&](tVec3 p) { return std::pair<double, double>{0.5 + 0.5 * p.x / r, 0.5 - 0.5 * p.y / r}; };
+    const double tread[4][2] = {{0.02, 0.02}, {0.03, 0.02}, {0.03, 0.03}, {0.02, 0.03}};
+    for (int i = 0; i < SIDES; ++i) {
+        for (double z : {w, -w}) {
+            const tVec3 c{0, 0, z}, p0 = at(i, z), p1 = at(i + 1, z);
+            const auto [u0, v0] = uvOf(p0);
+            const auto [u1, v1] = uvOf(p1);
+            if (z > 0) {
+                const double uv[3][2] = {{0.5, 0.5}, {u0, v0}, {u1, v1}};
+                mesh.triangle(material, c, p0, p1, uv);
+            } else {
+                const double uv[3][2] = {{0.5, 0.5}, {u1, v1}, {u0, v0}};
+                mesh.triangle(material, c, p1, p0, uv);
+            }
+        }
+        mesh.quad(material, at(i, w), at(i, -w), at(i + 1, -w), at(i + 1, w), tread);
     }
-    prism(mesh, material, profile, -car.wheelWidth * 0.5, car.wheelWidth * 0.5);
     return mesh;
+}
+
+// The wheel's face seen straight on: the tyre's black wall, a bright alloy
+// rim with five dark holes between its spokes, and the hub.
+double wheelFace(double u, double v)
+{
+    const double x = (u - 0.5) * 2.0, y = (v - 0.5) * 2.0, d = std::sqrt(x * x + y * y);
+    if (d > 0.64) return 0.12;                      // tyre
+    if (d > 0.58 || d < 0.14) return 0.55;          // the rim's lip, the hub
+    const double a = std::atan2(y, x) * 5.0 / (2.0 * M_PI);
+    const double spoke = std::fabs(a - std::floor(a) - 0.5);
+    return d > 0.22 && d < 0.52 && spoke < 0.3 ? 0.1 : 0.8; // holes between spokes
 }
 
 cMesh nitroFlame()
@@ -228,13 +282,17 @@ bool generateCars(cOutput& out)
         // The first car keeps its hand-made collision box: the oval's races
         // are tuned to it.
         ok &= writeCar(out, car, name, std::string("wheel_") + car.number, std::string(car.number) != "01");
-        ok &= writeMaterial(out, std::string("cars/tyre_") + car.number, name + "'s wheels: tyre and rim in one.",
-                            {0.12, 0.12, 0.13});
+        ok &= writeTexturedMaterial(out, std::string("cars/tyre_") + car.number,
+                                    name + "'s wheels: tyre and rim in one.", {1.0, 1.0, 1.0}, "/cars/wheel.tga");
     }
     ok &= out.write("objects/cars/common/nitro.kmf", kmfText(nitroFlame()));
     ok &= writeMaterial(out, "cars/flare_elso", "Head lights.", {1.0, 0.97, 0.8}, true);
     ok &= writeMaterial(out, "cars/flare_fek", "Brake lights.", {0.9, 0.05, 0.05}, true);
     ok &= writeMaterial(out, "cars/flare_tolato", "Reversing lights.", {0.95, 0.95, 0.95}, true);
+    ok &= out.write("textures/cars/wheel.tga", greyTga(128, wheelFace));
+    ok &= writeMaterial(out, "cars/trim", "Bumpers, sills and grilles: black plastic.",
+                        {0.07, 0.07, 0.08});
+    ok &= writeMaterial(out, "cars/plate", "Number plates: white.", {0.92, 0.92, 0.86});
     ok &= writeMaterial(out, "cars/car_shadow", "The dark patch under a car.", {0.05, 0.05, 0.05}, true);
     ok &= writeMaterial(out, "cars/nitro_flame", "Nitro flames behind the exhaust.", {1.0, 0.55, 0.1}, true);
     return ok;

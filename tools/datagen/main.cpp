@@ -25,6 +25,7 @@ int main(int argc, char** argv)
     };
     const tPart parts[] = {
         {"track level_02", datagen::generateTrack},
+        {"scenery", datagen::generateScenery},
         {"cars", datagen::generateCars},
         {"menu cars", datagen::generateMenuCars},
         {"castle objects", datagen::generateCastleObjects},

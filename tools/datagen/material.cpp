@@ -14,4 +14,17 @@ bool writeMaterial(cOutput& out, const std::string& name, const std::string& com
     return out.write("ini/material/" + name + ".ini", text);
 }
 
+bool writeTexturedMaterial(cOutput& out, const std::string& name, const std::string& comment, tColour colour,
+                           const std::string& texture, const char* shader)
+{
+    std::string text = "// " + comment + "\n[material]\n";
+    text += "diffuse_r = " + number(colour.r) + "\n";
+    text += "diffuse_g = " + number(colour.g) + "\n";
+    text += "diffuse_b = " + number(colour.b) + "\n";
+    text += "shader = " + std::string(shader) + "\n";
+    text += "nTexture = 1\n";
+    text += "texture_0_filename = " + texture + "\n";
+    return out.write("ini/material/" + name + ".ini", text);
+}
+
 } // namespace datagen

@@ -53,6 +53,29 @@ void cMesh::quad(const std::string& material, tVec3 a, tVec3 b, tVec3 c, tVec3 d
     s.indices.insert(s.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
 }
 
+void cMesh::triangle(const std::string& material, tVec3 a, tVec3 b, tVec3 c, const double (&uv)[3][2])
+{
+    triangle(material, a, b, c);
+    tSurface& s = surface(material);
+    const size_t first = s.vertices.size() - 3;
+    for (size_t i = 0; i < 3; ++i) s.vertices[first + i].u = uv[i][0], s.vertices[first + i].v = uv[i][1];
+}
+
+void cMesh::quad(const std::string& material, tVec3 a, tVec3 b, tVec3 c, tVec3 d, const double (&uv)[4][2])
+{
+    quad(material, a, b, c, d);
+    tSurface& s = surface(material);
+    const size_t first = s.vertices.size() - 4;
+    for (size_t i = 0; i < 4; ++i) s.vertices[first + i].u = uv[i][0], s.vertices[first + i].v = uv[i][1];
+}
+
+void cMesh::groundQuad(const std::string& material, tVec3 a, tVec3 b, tVec3 c, tVec3 d, double tile)
+{
+    const double uv[4][2] = {{a.x / tile, a.z / tile}, {b.x / tile, b.z / tile}, {c.x / tile, c.z / tile},
+                             {d.x / tile, d.z / tile}};
+    quad(material, a, b, c, d, uv);
+}
+
 void cMesh::box(const std::string& material, tVec3 lo, tVec3 hi)
 {
     const tVec3 c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},

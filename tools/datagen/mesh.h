@@ -46,7 +46,13 @@ public:
 
     // Corners counter-clockwise seen from the side the face shows.
     void triangle(const std::string& material, tVec3 a, tVec3 b, tVec3 c);
+    // The same with a texture coordinate (u, v) for each corner.
+    void triangle(const std::string& material, tVec3 a, tVec3 b, tVec3 c, const double (&uv)[3][2]);
     void quad(const std::string& material, tVec3 a, tVec3 b, tVec3 c, tVec3 d);
+    // The same with a texture coordinate (u, v) for each corner.
+    void quad(const std::string& material, tVec3 a, tVec3 b, tVec3 c, tVec3 d, const double (&uv)[4][2]);
+    // A quad facing up whose texture repeats every `tile` metres of the ground.
+    void groundQuad(const std::string& material, tVec3 a, tVec3 b, tVec3 c, tVec3 d, double tile);
     // An axis-aligned box, all six faces outward.
     void box(const std::string& material, tVec3 min, tVec3 max);
 

@@ -16,8 +16,16 @@ struct tColour {
 // "ini/material/<name>.ini" for a flat colour; `flat` draws it unlit.
 bool writeMaterial(cOutput& out, const std::string& name, const std::string& comment, tColour colour,
                    bool flat = false);
+// The same with one texture (a path under "textures", such as "/scenery/grass.tga"),
+// drawn by `shader`: lit by default.
+bool writeTexturedMaterial(cOutput& out, const std::string& name, const std::string& comment, tColour colour,
+                           const std::string& texture, const char* shader = "complex_textured");
 
 bool generateTrack(cOutput& out);
+// The sky dome, the scenery textures and the flat oval's surface and fields.
+bool generateScenery(cOutput& out);
+// The sky dome's radius around a track's origin ("scenery/sky_dome.kmf").
+constexpr double SKY_DOME_RADIUS = 450.0;
 bool generateCastleHud(cOutput& out);
 bool generateCars(cOutput& out);
 // Sample car shape `shape` (0-2, taken modulo 3) under another car and wheel name.
@@ -34,6 +42,9 @@ bool generateCastleSounds(cOutput& out);
 // The car game's sound bank "qv2".
 bool generateCarSounds(cOutput& out);
 bool generateTextures(cOutput& out);
+// A square grey TGA of `size` pixels, `value` (0 black to 1 white) at each
+// pixel's centre in [0, 1] x [0, 1], first row at the top.
+std::string greyTga(int size, double (*value)(double x, double y));
 bool generateSprites(cOutput& out);
 // The castle game's defended levels with their towers, gates and creatures.
 bool generateCastleDefenders(cOutput& out);

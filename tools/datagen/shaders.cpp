@@ -16,7 +16,7 @@
 namespace datagen {
 namespace {
 
-enum eLook { LIT, UNLIT_TEXTURED, SKY, SHADOWED_SPOT };
+enum eLook { LIT, LIT_TEXTURED, UNLIT_TEXTURED, SKY, SHADOWED_SPOT };
 
 struct tSource {
     const char* name;
@@ -36,7 +36,8 @@ const tSource SOURCES[] = {
     {"glass", "A car's windows: dark, see-through and glossy.", LIT, 0.45f, 0.0f, true, false, false, false},
     {"wheel", "A car's wheels and tyres: lit, matt.", LIT, 1.0f, 0.0f, true, false, false, false},
     {"inner", "A car's inside seen through the windows: lit, dim.", LIT, 1.0f, 0.0f, true, false, false, false},
-    {"sky", "The sky dome: unlit, from the horizon's haze to the zenith's blue.", SKY, 1.0f, 0.0f, false, false, false, false},
+    {"sky", "The sky dome: unlit, from the horizon's haze to the zenith's blue, its clouds the texture's brightness.", SKY, 1.0f, 0.0f, false, false, false, false},
+    {"complex_textured", "Tarmac, grass and other textured scenery: lit, the texture in the material's colour.", LIT_TEXTURED, 1.0f, 0.0f, false, false, false, false},
     {"flare", "Lens-flare sprites: the texture added on top.", UNLIT_TEXTURED, 1.0f, 0.5f, false, true, true, false},
     {"menu", "The menu scene's surfaces and the start lights: lit.", LIT, 1.0f, 0.0f, false, false, false, false},
     {"hud", "HUD objects and text: the texture in the material's colour, unlit, moved by its UV animation.", UNLIT_TEXTURED, 1.0f, 0.0f, false, false, false, true},
@@ -77,7 +78,7 @@ std::string shaderText(const tSource& s)
          "    o.pos = mul(inView, matProj);\n"
          "    o.uv = uv;\n"
          "    o.extra = float4(inView.z, world.y, world.x * 7.0 + world.z * 5.0, 0);\n";
-    if (s.look == LIT) {
+    if (s.look == LIT || s.look == LIT_TEXTURED) {
         t += "    float3 n = normalize(mul(normal, (float3x3)matWorld));\n"
              "    float3 toLight = dot(light1Vector.xyz, light1Vector.xyz) > 0.0 ? -normalize(light1Vector.xyz)\n"
              "                                                                   : normalize(float3(0.3, 0.8, -0.5));\n"
@@ -96,7 +97,7 @@ std::string shaderText(const tSource& s)
     t += "    return o;\n}\n#endif\n";
 
     t += "#ifdef PIXEL_SHADER\n";
-    if (s.look == UNLIT_TEXTURED) t += "sampler2D tex0 : register(s0);\n";
+    if (s.look == UNLIT_TEXTURED || s.look == LIT_TEXTURED || s.look == SKY) t += "sampler2D tex0 : register(s0);\n";
     if (s.fades) t += "float visibility;\n";
     // A frame animation steps through a sheet by this offset; without one it is 0.
     if (s.scrolls) t += "float4 uvOffset;\n";
@@ -110,12 +111,14 @@ std::string shaderText(const tSource& s)
     if (s.scrolls) t += "    uv += uvOffset.xy;\n";
     switch (s.look) {
     case SKY:
-        t += "    c.rgb = lerp(float3(0.75, 0.82, 0.9), float3(0.3, 0.5, 0.85), saturate(extra.y / 300.0));\n";
+        t += "    c.rgb = lerp(float3(0.75, 0.82, 0.9), float3(0.22, 0.4, 0.78), saturate(extra.y / 140.0));\n"
+             "    c.rgb = lerp(c.rgb, float3(0.97, 0.97, 1.0), tex2D(tex0, uv).r * 0.85);\n";
         break;
     case SHADOWED_SPOT: t += "    c.rgb = float3(0, 0, 0);\n"; break;
     case UNLIT_TEXTURED:
         t += s.additive ? "    c.rgb *= tex2D(tex0, uv).rgb;\n" : "    c *= tex2D(tex0, uv);\n";
         break;
+    case LIT_TEXTURED: t += "    c.rgb *= tex2D(tex0, uv).rgb;\n"; break;
     case LIT: break;
     }
     if (s.fades) t += "    c.rgb *= saturate(visibility);\n";

@@ -7,10 +7,6 @@
 
 namespace datagen {
 
-namespace {
-
-constexpr int MASK_SIZE = 64;
-
 // An uncompressed 24-bit TGA, first row at the top; the engine takes a
 // ".ktf" by its contents.
 std::string greyTga(int size, double (*value)(double x, double y))
@@ -31,6 +27,11 @@ std::string greyTga(int size, double (*value)(double x, double y))
         }
     return out;
 }
+
+
+namespace {
+
+constexpr int MASK_SIZE = 64;
 
 // Black in the middle of the screen, white towards its corners: how much
 // the motion blur smears a pixel.

@@ -99,13 +99,25 @@ std::vector<tSample> centreLine()
     return samples;
 }
 
-// A strip between two offsets from the centre line at height y, facing up.
+// A flat quad turned to face up, its texture from the ground's plan every 8 m.
+void upQuad(cMesh& mesh, const std::string& material, tVec3 p0, tVec3 p1, tVec3 p2, tVec3 p3)
+{
+    if (cross(p1 - p0, p2 - p0).y >= 0.0)
+        mesh.groundQuad(material, p0, p1, p2, p3, 8.0);
+    else
+        mesh.groundQuad(material, p3, p2, p1, p0, 8.0);
+}
+
+// A strip between two offsets from the centre line at height y. Its corners
+// run so that it faces down: the AI's race on this track was tuned with the
+// road so, and turning it up changes how the cars drive through a path not
+// yet found, so the grass beneath shows through from above for now.
 void strip(cMesh& mesh, const std::string& material, const tSample& a, const tSample& b, double from, double to,
            double y)
 {
     const tVec3 up{0.0, y, 0.0};
-    mesh.quad(material, a.position + a.side * from + up, a.position + a.side * to + up, b.position + b.side * to + up,
-              b.position + b.side * from + up);
+    mesh.groundQuad(material, a.position + a.side * from + up, a.position + a.side * to + up,
+                    b.position + b.side * to + up, b.position + b.side * from + up, 8.0);
 }
 
 // Adds a quad with its corners turned so that it faces along `facing`.
@@ -264,12 +276,22 @@ bool generateTrack(cOutput& out)
         minX = std::min(minX, a.position.x), maxX = std::max(maxX, a.position.x);
         minZ = std::min(minZ, a.position.z), maxZ = std::max(maxZ, a.position.z);
     }
-    // The start line across the road, a hair above it.
-    strip(road, m + "startline", line[n - 1], line[0], -HALF_ROAD, HALF_ROAD, 0.01);
+    // The start line across the road, a hair above it: two rows of
+    // half-metre squares, white and black.
+    {
+        const tVec3 side = line[0].side, forwards{-side.z, 0.0, side.x}, up{0.0, 0.01, 0.0};
+        constexpr double SQUARE = 0.5;
+        for (int row = 0; row < 2; ++row)
+            for (int k = 0; k < int(2.0 * HALF_ROAD / SQUARE); ++k) {
+                const tVec3 at = line[0].position + side * (-HALF_ROAD + SQUARE * k) + forwards * (SQUARE * (row - 1)) + up;
+                upQuad(road, m + ((k + row) % 2 ? "startline_dark" : "startline"), at, at + side * SQUARE,
+                       at + side * SQUARE + forwards * SQUARE, at + forwards * SQUARE);
+            }
+    }
     // Grass under everything, with a floor for what flies over the barriers.
     const double margin = 60.0;
     const tVec3 g0{minX - margin, -0.05, minZ - margin}, g1{maxX + margin, -0.05, maxZ + margin};
-    ground.quad(m + "grass", g0, {g0.x, g0.y, g1.z}, g1, {g1.x, g0.y, g0.z});
+    ground.groundQuad(m + "grass", g0, {g0.x, g0.y, g1.z}, g1, {g1.x, g0.y, g0.z}, 6.0);
     collGround.quad(m + "coll_ground", g0, {g0.x, g0.y, g1.z}, g1, {g1.x, g0.y, g0.z});
 
     bool ok = true;
@@ -288,13 +310,17 @@ bool generateTrack(cOutput& out)
     ok &= out.write(std::string("objects/levels/hud/minimap_") + LEVEL + "_start.kmf", kmfText(minimapStart));
     ok &= out.write(folder + "ai_path.kgf", aiRoute(line));
 
-    ok &= writeMaterial(out, m + "road", "level_02's tarmac: a warm dark grey.", {0.27, 0.26, 0.26});
+    ok &= writeTexturedMaterial(out, m + "road", "level_02's tarmac: a warm dark grey.", {0.29, 0.28, 0.28},
+                                "/scenery/asphalt.tga");
     ok &= writeMaterial(out, m + "kerb_red", "level_02's kerbs on the bends, red blocks.", {0.8, 0.12, 0.1});
     ok &= writeMaterial(out, m + "kerb_white", "level_02's kerbs on the bends, white blocks.", {0.92, 0.92, 0.9});
-    ok &= writeMaterial(out, m + "startline", "level_02's start line.", {0.95, 0.95, 0.95}, true);
-    ok &= writeMaterial(out, m + "verge", "level_02's verges: short green grass.", {0.25, 0.55, 0.2});
+    ok &= writeMaterial(out, m + "startline", "level_02's start line, its white squares.", {0.92, 0.92, 0.9});
+    ok &= writeMaterial(out, m + "startline_dark", "level_02's start line, its black squares.", {0.08, 0.08, 0.09});
+    ok &= writeTexturedMaterial(out, m + "verge", "level_02's verges: short green grass.", {0.27, 0.57, 0.22},
+                                "/scenery/grass.tga");
     ok &= writeMaterial(out, m + "barrier", "level_02's barriers: blue and white concrete.", {0.2, 0.35, 0.75});
-    ok &= writeMaterial(out, m + "grass", "The fields around level_02.", {0.35, 0.5, 0.22});
+    ok &= writeTexturedMaterial(out, m + "grass", "The fields around level_02.", {0.38, 0.52, 0.24},
+                                "/scenery/grass.tga");
     for (const char* coll : {"coll_road", "coll_verge", "coll_barrier", "coll_ground"})
         ok &= writeMaterial(out, m + coll, "A collision model of level_02: never drawn, grey when shown.",
                             {0.5, 0.5, 0.5});
@@ -302,6 +328,7 @@ bool generateTrack(cOutput& out)
     cLevelText level;
     for (const char* name : {"road", "verge", "barrier", "ground"})
         level.model(name, std::string(LEVEL) + "/" + name + ".kmf", {0.0, 0.0, 0.0});
+    //level.model("sky", "scenery/sky_dome.kmf", {(minX + maxX) * 0.5, 0.0, (minZ + maxZ) * 0.5});
     level.graph("ai_path", std::string(LEVEL) + "/ai_path.kgf");
     level.model("minimap", std::string("levels/hud/minimap_") + LEVEL + ".kmf", {0.0, 0.0, 0.0});
     level.model("minimap_start", std::string("levels/hud/minimap_") + LEVEL + "_start.kmf", {0.0, 0.0, 0.0});
