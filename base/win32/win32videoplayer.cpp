@@ -130,7 +130,10 @@ void cWin32VideoPlayer::play(const char* fileName, bool skippable)
 
         platform::tInputMessage input = platform::tInputMessage::NONE;
         while (platform::peekMessage(input)) {
-            if (input != platform::tInputMessage::NONE && skippable && fade == NOT_FADING) fade = SKIP_FADE_SECONDS;
+            if (input != platform::tInputMessage::NONE && skippable && fade == NOT_FADING) {
+                fade = SKIP_FADE_SECONDS;
+                KLOG(trigger, MODULE_BASE, "cWin32VideoPlayer::play", "Video <%s> skipped", fileName);
+            }
         }
 
         if (lastPass || !keepGoing) break;

@@ -5,7 +5,9 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -248,5 +250,75 @@ TEST(RacePicture, SmokeAndSparksAtSpeedLeaveTheGlowClean)
     }
     race.display.keyUp("Up");
     EXPECT_LT(magenta, 2000u);
+    EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
+}
+
+namespace {
+
+bool isSkyBlue(uint32_t c)
+{
+    const int r = c >> 16 & 0xFF, b = c & 0xFF;
+    return b > r + 30 && b > 120;
+}
+bool isPaint(uint32_t c)
+{
+    return (c >> 16 & 0xFF) > 190 && (c >> 8 & 0xFF) > 190 && (c & 0xFF) > 190;
+}
+
+// The spread of brightness in a rectangle: 0 for one flat colour.
+double brightnessSpread(const tPicture& picture, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    double sum = 0.0, squares = 0.0;
+    const double n = double(x1 - x0) * (y1 - y0);
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) {
+            const uint32_t c = picture.at(x, y);
+            const double v = 0.3 * (c >> 16 & 0xFF) + 0.59 * (c >> 8 & 0xFF) + 0.11 * (c & 0xFF);
+            sum += v, squares += v * v;
+        }
+    const double mean = sum / n;
+    return std::sqrt(std::max(0.0, squares / n - mean * mean));
+}
+
+} // namespace
+
+// The oval as the player first sees it: a blue sky with clouds over the
+// barriers, textured tarmac with painted lines, and the car with its dark
+// bumper and light number plate rather than one red block.
+TEST(RacePicture, TheOvalStandsUnderACloudySkyOnPaintedTarmac)
+{
+    tShownRace race("level_01_race", "");
+    ASSERT_TRUE(race.shown());
+    // The chase camera swings in behind the car: wait until the picture
+    // shows everything, then say what is missing.
+    const auto isBumper = [](uint32_t c) { return (c >> 16 & 0xFF) < 40 && (c >> 8 & 0xFF) < 40 && (c & 0xFF) < 40; };
+    size_t skyBlue = 0, skyColours = 0, paint = 0, bumper = 0;
+    double tarmacSpread = 0.0;
+    for (auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
+        const tPicture picture = captureWindow(race.display, race.window);
+        ASSERT_EQ(picture.width, WIDTH);
+        skyBlue = countPixels(picture, 0, 20, WIDTH, 200, isSkyBlue);
+        std::set<uint32_t> colours;
+        for (int32_t y = 20; y < 200; ++y)
+            for (int32_t x = 0; x < WIDTH; x += 2) colours.insert(picture.at(x, y));
+        skyColours = colours.size();
+        // The tarmac between the minimap and the car, right in front of the camera.
+        tarmacSpread = brightnessSpread(picture, 300, 720, 400, 760);
+        // The painted lines on the left of the road (the minimap left out).
+        paint = 0;
+        for (int32_t y = 400; y < HEIGHT; ++y)
+            for (int32_t x = 0; x < 250; ++x)
+                if (!(x >= 50 && x <= 215 && y >= 610 && y <= 720) && isPaint(picture.at(x, y))) ++paint;
+        // The car's rear: its dark bumper under the red body.
+        bumper = countPixels(picture, WIDTH / 2 - 150, HEIGHT / 2 + 50, WIDTH / 2 + 150, HEIGHT / 2 + 250, isBumper);
+        if (skyBlue > size_t(WIDTH) * 60 && skyColours > 60 && tarmacSpread > 1.5 && paint > 300 && bumper > 2000)
+            break;
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_GT(skyBlue, size_t(WIDTH) * 60) << "no blue sky over the track";
+    EXPECT_GT(skyColours, 60u) << "the sky is one flat colour: no gradient or clouds";
+    EXPECT_GT(tarmacSpread, 1.5) << "the tarmac has no texture";
+    EXPECT_GT(paint, 300u) << "no painted lines on the road";
+    EXPECT_GT(bumper, 2000u) << "the car is a plain red box";
     EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
 }

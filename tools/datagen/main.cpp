@@ -43,6 +43,7 @@ int main(int argc, char** argv)
         {"shaders", datagen::generateShaders},
         {"racing menu screens", datagen::generateRacingMenu},
         {"racing tutorials", datagen::generateRacingTutorials},
+        {"intro video", [&](datagen::cOutput& o) { return datagen::generateIntroVideo(o, fontFolder); }},
         {"racing menu level", [](datagen::cOutput& o) { return datagen::generateRacingMenuLevel(o, DATAGEN_MENU_FILE); }},
         {"minimap", datagen::generateMinimap},
         {"racing name glyphs", datagen::generateRacingNameGlyphs},

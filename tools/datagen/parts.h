@@ -56,6 +56,8 @@ bool generateShaders(cOutput& out);
 // The racing menu's loading screens and pictures, with their shader.
 bool generateRacingMenu(cOutput& out);
 bool generateRacingTutorials(cOutput& out);
+// The racing menu's intro video, drawn here and encoded by ffmpeg (the title in DejaVu from `fontFolder`).
+bool generateIntroVideo(cOutput& out, const std::string& fontFolder);
 // The racing menu's level, laid out from the menu description `menuFile`
 // (data/menu.xml), and the character set of its labels.
 bool generateRacingMenuLevel(cOutput& out, const std::string& menuFile);
