@@ -108,16 +108,23 @@ void upQuad(cMesh& mesh, const std::string& material, tVec3 p0, tVec3 p1, tVec3 
         mesh.groundQuad(material, p3, p2, p1, p0, 8.0);
 }
 
-// A strip between two offsets from the centre line at height y. Its corners
-// run so that it faces down: the AI's race on this track was tuned with the
-// road so, and turning it up changes how the cars drive through a path not
-// yet found, so the grass beneath shows through from above for now.
+// A strip between two offsets from the centre line at height y, facing up
+// so that it is drawn from above.
 void strip(cMesh& mesh, const std::string& material, const tSample& a, const tSample& b, double from, double to,
            double y)
 {
     const tVec3 up{0.0, y, 0.0};
-    mesh.groundQuad(material, a.position + a.side * from + up, a.position + a.side * to + up,
-                    b.position + b.side * to + up, b.position + b.side * from + up, 8.0);
+    upQuad(mesh, material, a.position + a.side * from + up, a.position + a.side * to + up,
+           b.position + b.side * to + up, b.position + b.side * from + up);
+}
+
+// The same strip for a collision model, its corners in the order the cars'
+// tyres and the AI drivers were tuned on (the physics mesh is never drawn).
+void collisionStrip(cMesh& mesh, const std::string& material, const tSample& a, const tSample& b, double from,
+                    double to)
+{
+    mesh.quad(material, a.position + a.side * from, a.position + a.side * to, b.position + b.side * to,
+              b.position + b.side * from);
 }
 
 // Adds a quad with its corners turned so that it faces along `facing`.
@@ -265,11 +272,11 @@ bool generateTrack(cOutput& out)
         } else {
             strip(road, m + "road", a, b, -HALF_ROAD, HALF_ROAD, 0.0);
         }
-        strip(collRoad, m + "coll_road", a, b, -HALF_ROAD, HALF_ROAD, 0.0);
+        collisionStrip(collRoad, m + "coll_road", a, b, -HALF_ROAD, HALF_ROAD);
         for (double sign : {-1.0, 1.0}) {
             const double from = sign * HALF_ROAD, to = sign * (HALF_ROAD + VERGE);
             strip(verge, m + "verge", a, b, sign < 0 ? to : from, sign < 0 ? from : to, 0.0);
-            strip(collVerge, m + "coll_verge", a, b, sign < 0 ? to : from, sign < 0 ? from : to, 0.0);
+            collisionStrip(collVerge, m + "coll_verge", a, b, sign < 0 ? to : from, sign < 0 ? from : to);
             barrier(barriers, m + "barrier", a, b, sign, BARRIER_HEIGHT);
             barrier(collBarrier, m + "coll_barrier", a, b, sign, BARRIER_COLLISION_HEIGHT);
         }
@@ -328,7 +335,7 @@ bool generateTrack(cOutput& out)
     cLevelText level;
     for (const char* name : {"road", "verge", "barrier", "ground"})
         level.model(name, std::string(LEVEL) + "/" + name + ".kmf", {0.0, 0.0, 0.0});
-    //level.model("sky", "scenery/sky_dome.kmf", {(minX + maxX) * 0.5, 0.0, (minZ + maxZ) * 0.5});
+    level.model("sky", "scenery/sky_dome.kmf", {(minX + maxX) * 0.5, 0.0, (minZ + maxZ) * 0.5});
     level.graph("ai_path", std::string(LEVEL) + "/ai_path.kgf");
     level.model("minimap", std::string("levels/hud/minimap_") + LEVEL + ".kmf", {0.0, 0.0, 0.0});
     level.model("minimap_start", std::string("levels/hud/minimap_") + LEVEL + "_start.kmf", {0.0, 0.0, 0.0});
