@@ -253,7 +253,9 @@ TEST_F(RenderTargetTypes, ShadowPassDrawsCastersWithTheShadowLevelAndPublishesIt
     EXPECT_EQ(std::memcmp(render.projection.data(), camera.projection, 64), 0);
 }
 
-TEST_F(RenderTargetTypes, ShadowPassBindsWhatIsLoadedAndAsksNothingToLoad)
+// A shadow material is used by the shadow pass alone, so the pass asks it to
+// load: left alone it would never cast.
+TEST_F(RenderTargetTypes, ShadowPassBindsWhatIsLoadedAndAsksItsMaterialsToLoad)
 {
     cRenderTargetCascadedShadowMap_v2 target;
     cSplitCamera camera;
@@ -283,7 +285,14 @@ TEST_F(RenderTargetTypes, ShadowPassBindsWhatIsLoadedAndAsksNothingToLoad)
     EXPECT_EQ(drawnCount(withAbsentGeometry.component.get()), 0u);
     EXPECT_EQ(render.count("bindTexture"), 1u);
     EXPECT_EQ(render.count("bindGeometry"), 1u);
-    EXPECT_EQ(absentTexture.preloads + absentGeometry.preloads + withAbsentTexture.material->preloads, 0);
+    EXPECT_EQ(withAbsentTexture.material->preloads, 1);
+    // The geometry is the scene pass's to load.
+    EXPECT_EQ(absentGeometry.preloads, 0);
+
+    // Once loaded, the material casts on the next pass.
+    absentTexture.setStateFlags(RESOURCE_LOADED);
+    target.resolve();
+    EXPECT_EQ(drawnCount(withAbsentTexture.component.get()), 1u);
 }
 
 TEST_F(RenderTargetTypes, CascadedSplitIndicesAndSubTargets)
