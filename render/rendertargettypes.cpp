@@ -90,6 +90,20 @@ void cRenderTargetCascadedShadowMap_v2::removeRenderComponent(IRenderComponent* 
 
 bool cRenderTargetCascadedShadowMap_v2::resolve()
 {
+    // A split that no caster reaches keeps the empty depth of the pass that
+    // last cleared it: clearing a large split costs a software rasteriser a
+    // full fill every pass. A split the device has dropped is cleared again.
+    bool anyCaster = false;
+    for (uint32_t i = 0; i < nRenderComponentList && !anyCaster; ++i) {
+        cRenderComponent* component = entryAt(i).component;
+        ILodData* lodData = component->isHidden() ? nullptr : component->getLodData();
+        anyCaster = lodData && lodData->getGeometry(SHADOW_LEVEL) && lodData->getMaterial(SHADOW_LEVEL);
+    }
+    if (!anyCaster && clearedEmpty && (getStateFlags() & RESOURCE_BINDED)) {
+        valid = 1;
+        return true;
+    }
+    clearedEmpty = anyCaster ? 0 : 1;
     if (render) {
         render->setRenderTarget(this);
         render->setColorWriteMask(false, false, false, false);
