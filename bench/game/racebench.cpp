@@ -63,7 +63,8 @@ struct tRaceBench {
     std::filesystem::path scratch;
     std::string previousFolder;
 
-    bool open(d3d9::eBackend backend)
+    // menu: the game's main menu instead of the race, past its logos.
+    bool open(d3d9::eBackend backend, bool menu = false)
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         d3d9::selectBackend(backend);
@@ -77,7 +78,7 @@ struct tRaceBench {
         const std::string options = (scratch / "options.ini").string();
         {
             std::ofstream out(options);
-            out << "menu=0\nmenuSkip=1\nraceName=level_02_ai_race\n";
+            out << (menu ? "menu=1\nmenuSkip=0\n" : "menu=0\nmenuSkip=1\nraceName=level_02_ai_race\n");
             std::ifstream sample(KORVANE_SOURCE_DIR "/data/ini/options.ini");
             if (!sample) return false;
             out << sample.rdbuf();
@@ -115,6 +116,11 @@ struct tRaceBench {
         game->perspective = perspective;
         game->view = view;
         game->init("vyrant", perspective, view);
+        if (menu) {
+            // The logos take a few seconds of the fixed clock; the menu's level follows them.
+            for (int i = 0; i < 3000 && (i < 800 || !game->isInMenu()); ++i) pass();
+            return game->isInMenu();
+        }
         for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) pass();
         return game->isRaceSceneBuilt() && game->getNCars() == 5;
     }
@@ -150,11 +156,11 @@ double cpuSeconds(clockid_t clock)
 }
 
 // Passes of the race from the start lights on, as long as it runs.
-void runRace(benchmark::State& state, d3d9::eBackend backend)
+void runRace(benchmark::State& state, d3d9::eBackend backend, bool menu = false)
 {
     tRaceBench bench;
-    if (!bench.open(backend)) {
-        state.SkipWithError("the five-car race did not start");
+    if (!bench.open(backend, menu)) {
+        state.SkipWithError(menu ? "the main menu did not come up" : "the five-car race did not start");
         bench.close();
         return;
     }
@@ -172,7 +178,7 @@ void runRace(benchmark::State& state, d3d9::eBackend backend)
         if (backend == d3d9::eBackend::Recording) d3d9::recorder().clear();
     }
     state.counters["passes"] = double(passes);
-    state.counters["cars"] = double(bench.game->getNCars());
+    if (!menu) state.counters["cars"] = double(bench.game->getNCars());
     state.counters["passes_per_s"] = benchmark::Counter(double(passes), benchmark::Counter::kIsRate);
     if (passes > 0) {
         state.counters["main_ms_per_pass"] = 1000.0 * mainSeconds / double(passes);
@@ -189,6 +195,11 @@ BENCHMARK(BM_RacePassOpenGL)->Unit(benchmark::kMillisecond)->Iterations(900)->Us
 void BM_RacePassRecording(benchmark::State& state) { runRace(state, d3d9::eBackend::Recording); }
 // The whole process's CPU time, should the engine hand work to threads.
 BENCHMARK(BM_RacePassRecording)->Unit(benchmark::kMillisecond)->Iterations(3000)->MeasureProcessCPUTime();
+
+// The racing game's main menu standing still: frames of its scene, pages and
+// colour display.
+void BM_MenuFrameOpenGL(benchmark::State& state) { runRace(state, d3d9::eBackend::OpenGL, true); }
+BENCHMARK(BM_MenuFrameOpenGL)->Unit(benchmark::kMillisecond)->Iterations(600)->UseRealTime();
 
 } // namespace
 
