@@ -12,7 +12,23 @@ uint32_t nextPowerOfTwo(uint32_t value)
     return p;
 }
 
+namespace {
+
+bool exactSizes = false;
+
+} // namespace
+
 cRenderTargetTexture::cRenderTargetTexture() { classId = ClassID::TEXTURE; }
+
+void cRenderTargetTexture::setExactSizes(bool exact)
+{
+    exactSizes = exact;
+}
+
+uint16_t cRenderTargetTexture::side(uint16_t size)
+{
+    return exactSizes ? size : uint16_t(nextPowerOfTwo(size));
+}
 
 void* cRenderTargetTexture::getData(uint32_t, uint32_t)
 {
@@ -45,8 +61,8 @@ void cRenderTargetTexture::setStateFlags(uint8_t)
 
 void cRenderTargetTexture::setSize(uint16_t width, uint16_t height)
 {
-    sizeX = uint16_t(nextPowerOfTwo(width));
-    sizeY = uint16_t(nextPowerOfTwo(height));
+    sizeX = width;
+    sizeY = height;
 }
 
 namespace {

@@ -13,8 +13,8 @@ public:
     void echo() override {}
     void preload() override {}
     uint32_t getFormat() override { return RENDER_TARGET; }
-    uint16_t getWidth() override { return sizeX; }
-    uint16_t getHeight() override { return sizeY; }
+    uint16_t getWidth() override { return side(sizeX); }
+    uint16_t getHeight() override { return side(sizeY); }
     void* getData(uint32_t mipLevel, uint32_t surface) override;
     uint32_t getDataSize() override;
     uint8_t getSurfaceCount() override;
@@ -26,12 +26,16 @@ public:
     uint8_t getStateFlags() override { return RESOURCE_LOADED | RESOURCE_BINDED; }
     void setRenderDebugMessage(const char*) override {}
 
-    // The owning target's size, rounded up to powers of two.
+    // The owning target's size; its texture's is that rounded up to powers of
+    // two unless the device takes textures of any size.
     void setSize(uint16_t width, uint16_t height);
+    // Set by the renderer from its device's capabilities.
+    static void setExactSizes(bool exact);
     void setCube(bool cube) { cubeFlag = cube ? 1 : 0; }
     bool isCube() const { return cubeFlag != 0; }
 
 private:
+    static uint16_t side(uint16_t size);
     void* renderData = nullptr;
     uint16_t sizeX = 0;
     uint16_t sizeY = 0;

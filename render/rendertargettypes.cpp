@@ -90,6 +90,20 @@ void cRenderTargetCascadedShadowMap_v2::removeRenderComponent(IRenderComponent* 
 
 bool cRenderTargetCascadedShadowMap_v2::resolve()
 {
+    // A split that no caster reaches keeps the empty depth of the pass that
+    // last cleared it: clearing a large split costs a software rasteriser a
+    // full fill every pass. A split the device has dropped is cleared again.
+    bool anyCaster = false;
+    for (uint32_t i = 0; i < nRenderComponentList && !anyCaster; ++i) {
+        cRenderComponent* component = entryAt(i).component;
+        ILodData* lodData = component->isHidden() ? nullptr : component->getLodData();
+        anyCaster = lodData && lodData->getGeometry(SHADOW_LEVEL) && lodData->getMaterial(SHADOW_LEVEL);
+    }
+    if (!anyCaster && clearedEmpty && (getStateFlags() & RESOURCE_BINDED)) {
+        valid = 1;
+        return true;
+    }
+    clearedEmpty = anyCaster ? 0 : 1;
     if (render) {
         render->setRenderTarget(this);
         render->setColorWriteMask(false, false, false, false);
@@ -124,21 +138,10 @@ bool cRenderTargetCascadedShadowMap_v2::resolve()
                 if (!(geometryFlags & RESOURCE_LOADED)) continue;
                 render->bindGeometry(geometry);
             }
-            // The least ready of the shader and the textures decides; nothing
-            // is asked to load from the shadow pass.
-            IShader* shader = material->getShader();
-            uint8_t ready = shader ? shader->getStateFlags() : 0;
-            const uint8_t nTexture = material->getNTexture();
-            for (uint8_t t = 0; t < nTexture; ++t) {
-                ITexture* texture = material->getTexture(t);
-                if (!texture) continue;
-                const uint8_t flags = texture->getStateFlags();
-                if (flags < ready) ready = flags;
-            }
-            if (!(ready & RESOURCE_BINDED)) {
-                if (!(ready & RESOURCE_LOADED)) continue;
-                render->bindMaterial(material);
-            }
+            // A caster's shadow material is used by this pass alone: left
+            // unloaded, no caster would ever reach the split. It is asked to
+            // load here, as the other passes do, and skipped until it has.
+            if (prepareMaterial(material)) continue;
             if (component->getDrawKind() != 0) continue;
             render->drawMesh(component->getWorldMatrix4(), component->getColor(), component->getDrawLightData(),
                              component->getSkinData(), component->getUvData(), component->getDamageData(),

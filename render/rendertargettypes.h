@@ -25,6 +25,8 @@ public:
 private:
     cRenderTargetCascadedShadowMap_v2* cascadedParent = nullptr;
     uint8_t splitIndex = 0;
+    // The split was cleared on a pass that drew nothing into it.
+    uint8_t clearedEmpty = 0;
     Matrix4 shadowMatrix = Matrix4::identity();
 };
 

@@ -1,8 +1,11 @@
-// A five-car all-AI race of the racing game, headless at 1024 x 768, pass by
-// pass on a fixed clock: passes per second on the OpenGL back end, and the
-// engine's own CPU time per pass on the recording back end, where no GPU
-// driver shares the time.
+// A five-car all-AI race of the racing game, headless at 1024 x 768 with the
+// sample options, pass by pass on a fixed clock, each pass one scheduler tick
+// as the game's loop runs it: passes per second and the main thread's CPU per
+// pass on the OpenGL back end (the GL driver's work on the calling thread
+// included), and the engine's own CPU per pass on the recording back end,
+// where no GPU driver shares the time.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -60,7 +63,8 @@ struct tRaceBench {
     std::filesystem::path scratch;
     std::string previousFolder;
 
-    bool open(d3d9::eBackend backend)
+    // menu: the game's main menu instead of the race, past its logos.
+    bool open(d3d9::eBackend backend, bool menu = false)
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         d3d9::selectBackend(backend);
@@ -69,8 +73,16 @@ struct tRaceBench {
         if (!mkdtemp(pattern)) return false;
         scratch = pattern;
         setenv("XDG_DOCUMENTS_DIR", scratch.c_str(), 1);
+        // The shipped options with the menu skipped: the reader keeps a key's
+        // first value, so the race's keys come before the sample file's.
         const std::string options = (scratch / "options.ini").string();
-        std::ofstream(options) << "menu=0\nmenuSkip=1\nraceName=level_02_ai_race\n";
+        {
+            std::ofstream out(options);
+            out << (menu ? "menu=1\nmenuSkip=0\n" : "menu=0\nmenuSkip=1\nraceName=level_02_ai_race\n");
+            std::ifstream sample(KORVANE_SOURCE_DIR "/data/ini/options.ini");
+            if (!sample) return false;
+            out << sample.rdbuf();
+        }
 
         cWin32DX9Render::setResetSleep(noSleep);
         initKernel();
@@ -92,7 +104,7 @@ struct tRaceBench {
         if (IRender* render = getRender()) render->setVSync(false);
         solver = kernelService<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
         scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
-        if (!solver) return false;
+        if (!solver || !scheduler) return false;
 
         char* here = getcwd(nullptr, 0);
         previousFolder = here ? here : ".";
@@ -104,15 +116,17 @@ struct tRaceBench {
         game->perspective = perspective;
         game->view = view;
         game->init("vyrant", perspective, view);
+        if (menu) {
+            // The logos take a few seconds of the fixed clock; the menu's level follows them.
+            for (int i = 0; i < 3000 && (i < 800 || !game->isInMenu()); ++i) pass();
+            return game->isInMenu();
+        }
         for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) pass();
         return game->isRaceSceneBuilt() && game->getNCars() == 5;
     }
-    // One scheduler pass: the graph (simulation, scripts, drawing), then the due tasks.
-    void pass()
-    {
-        solver->resolve(0, 0);
-        if (scheduler) scheduler->tick(nullptr);
-    }
+    // One pass of the game's loop: the due tasks, then the graph (simulation,
+    // scripts, drawing) through the scheduler's waiter.
+    void pass() { scheduler->tick(nullptr); }
     void close()
     {
         if (game) {
@@ -134,36 +148,58 @@ struct tRaceBench {
     }
 };
 
+double cpuSeconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
 // Passes of the race from the start lights on, as long as it runs.
-void runRace(benchmark::State& state, d3d9::eBackend backend)
+void runRace(benchmark::State& state, d3d9::eBackend backend, bool menu = false)
 {
     tRaceBench bench;
-    if (!bench.open(backend)) {
-        state.SkipWithError("the five-car race did not start");
+    if (!bench.open(backend, menu)) {
+        state.SkipWithError(menu ? "the main menu did not come up" : "the five-car race did not start");
         bench.close();
         return;
     }
     int64_t passes = 0;
+    double mainSeconds = 0.0;
+    // The whole process, the rasteriser's threads included.
+    const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) {
         if (bench.game->nQuit != 0) continue;
+        const double before = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         bench.pass();
+        mainSeconds += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - before;
         ++passes;
         // The recording back end logs every device call; the log is not the engine's to keep.
         if (backend == d3d9::eBackend::Recording) d3d9::recorder().clear();
     }
     state.counters["passes"] = double(passes);
-    state.counters["cars"] = double(bench.game->getNCars());
+    if (!menu) state.counters["cars"] = double(bench.game->getNCars());
     state.counters["passes_per_s"] = benchmark::Counter(double(passes), benchmark::Counter::kIsRate);
+    if (passes > 0) {
+        state.counters["main_ms_per_pass"] = 1000.0 * mainSeconds / double(passes);
+        state.counters["process_ms_per_pass"] =
+            1000.0 * (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart) / double(passes);
+    }
     bench.close();
 }
 
 void BM_RacePassOpenGL(benchmark::State& state) { runRace(state, d3d9::eBackend::OpenGL); }
 // Real time: llvmpipe draws on threads of its own.
-BENCHMARK(BM_RacePassOpenGL)->Unit(benchmark::kMillisecond)->Iterations(1500)->UseRealTime();
+BENCHMARK(BM_RacePassOpenGL)->Unit(benchmark::kMillisecond)->Iterations(900)->UseRealTime();
 
 void BM_RacePassRecording(benchmark::State& state) { runRace(state, d3d9::eBackend::Recording); }
 // The whole process's CPU time, should the engine hand work to threads.
 BENCHMARK(BM_RacePassRecording)->Unit(benchmark::kMillisecond)->Iterations(3000)->MeasureProcessCPUTime();
+
+// The racing game's main menu standing still: frames of its scene, pages and
+// colour display.
+void BM_MenuFrameOpenGL(benchmark::State& state) { runRace(state, d3d9::eBackend::OpenGL, true); }
+BENCHMARK(BM_MenuFrameOpenGL)->Unit(benchmark::kMillisecond)->Iterations(600)->UseRealTime();
 
 } // namespace
 

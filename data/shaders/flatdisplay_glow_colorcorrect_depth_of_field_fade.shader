@@ -35,11 +35,12 @@ float3 grade(float3 colour)
 }
 float4 main(float2 uv0 : TEXCOORD0, float2 uv1 : TEXCOORD1, float2 uv2 : TEXCOORD2) : COLOR
 {
-    float3 colour = tex2D(tex0, uv0).rgb + GLOW * tex2D(tex1, uv1).rgb;
+    float3 glow = tex2D(tex1, uv1).rgb;
+    float3 colour = tex2D(tex0, uv0).rgb + GLOW * glow;
     // Far pixels lean towards the blurred picture; the depth target holds
     // the distance scaled to 0..1 in its first channel.
     float far = saturate((tex2D(tex3, uv2).r - 0.6) * 2.5);
-    colour = lerp(colour, tex2D(tex1, uv1).rgb * 1.5, 0.5 * far);
+    colour = lerp(colour, glow * 1.5, 0.5 * far);
     return float4(grade(colour), 1);
 }
 #endif

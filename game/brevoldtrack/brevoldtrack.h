@@ -428,7 +428,10 @@ protected:
 private:
     // The scene targets through glow, colour correction, motion blur and depth
     // of field into the view's target: one display for the race and the menu.
-    void buildColorDisplay(ITexture* colorCorrection, IRenderTarget* overlay, const char* method);
+    // raceEffects: the speed smear and depth of field the options ask for;
+    // the menu's still scene goes without them.
+    void buildColorDisplay(ITexture* colorCorrection, IRenderTarget* overlay, const char* method,
+                           bool raceEffects = true);
     static ITexture* loadColorCorrectionTexture(cConfigReader* environment, const char* defaultName);
     void takeServices();
     void startSound();

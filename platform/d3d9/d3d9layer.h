@@ -33,6 +33,9 @@ public:
     DWORD queryPixels = 0;
     // Largest vertex index answered by GetDeviceCaps (above 0xFFFF: 32-bit indices).
     DWORD maxVertexIndex = 0x00FFFFFF;
+    // Texture capabilities answered by GetDeviceCaps: the recorded device
+    // stands for one that wants power-of-two textures unless told otherwise.
+    DWORD textureCaps = D3DPTEXTURECAPS_POW2;
 
     void clear() { calls.clear(); }
     // Clears the log and the script and restores the defaults above.

@@ -367,7 +367,10 @@ struct D3DCAPS9 {
     DWORD PixelShaderVersion;
     DWORD MaxVertexShaderConst;
     DWORD MaxVertexIndex;
+    DWORD TextureCaps;
 };
+// Textures must be a power of two in each dimension.
+inline constexpr DWORD D3DPTEXTURECAPS_POW2 = 0x00000002;
 inline constexpr DWORD D3DVS_VERSION(DWORD major, DWORD minor)
 {
     return 0xFFFE0000u | (major << 8) | minor;

@@ -180,7 +180,10 @@ void cDirect3D::fillCaps(D3DCAPS9* caps)
         caps->VertexShaderVersion = recorder().vertexShaderVersion;
         caps->PixelShaderVersion = recorder().pixelShaderVersion;
         caps->MaxVertexIndex = recorder().maxVertexIndex;
+        caps->TextureCaps = recorder().textureCaps;
     } else {
+        // GL 3.3 textures and framebuffers take any size.
+        caps->TextureCaps = 0;
         caps->MaxVertexIndex = 0x00FFFFFF;
         caps->VertexShaderVersion = D3DVS_VERSION(3, 0);
         caps->PixelShaderVersion = D3DPS_VERSION(3, 0);

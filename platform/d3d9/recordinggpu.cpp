@@ -23,7 +23,10 @@ public:
     void generateMips(tGpuTexture*) override { log("gpu MIPS"); }
     tGpuBuffer* createBuffer(UINT, bool) override { return new tGpuBuffer; }
     void destroyBuffer(tGpuBuffer* b) override { delete b; }
-    void uploadBuffer(tGpuBuffer*, UINT, UINT, const void*) override {}
+    void uploadBuffer(tGpuBuffer*, UINT offset, UINT size, const void*) override
+    {
+        log("gpu BUFFER " + std::to_string(offset) + " " + std::to_string(size));
+    }
     tGpuProgram* createProgram(const tShaderInfo*, const tShaderInfo*, std::string&) override
     {
         return new tGpuProgram;

@@ -234,8 +234,11 @@ TEST_F(RenderTargetTypes, ShadowPassDrawsCastersWithTheShadowLevelAndPublishesIt
     EXPECT_EQ(drawnCount(hidden.component.get()), 0u);
     EXPECT_EQ(drawnCount(kind2.component.get()), 0u);
     EXPECT_EQ(render.count("reserved0"), 0u);
-    EXPECT_EQ(plain.lod->asked, std::vector<float>{-3.0f});
-    EXPECT_EQ(plain.lod->askedGeometry, std::vector<float>{-3.0f});
+    // Only the shadow level is asked for.
+    for (const std::vector<float>* asked : {&plain.lod->asked, &plain.lod->askedGeometry}) {
+        EXPECT_FALSE(asked->empty());
+        for (float key : *asked) EXPECT_EQ(key, -3.0f);
+    }
 
     // Shadow matrix = V x P x then clip space to texture space.
     const Matrix4* shadow = target.getShadowMatrix();
@@ -253,7 +256,9 @@ TEST_F(RenderTargetTypes, ShadowPassDrawsCastersWithTheShadowLevelAndPublishesIt
     EXPECT_EQ(std::memcmp(render.projection.data(), camera.projection, 64), 0);
 }
 
-TEST_F(RenderTargetTypes, ShadowPassBindsWhatIsLoadedAndAsksNothingToLoad)
+// A shadow material is used by the shadow pass alone, so the pass asks it to
+// load: left alone it would never cast.
+TEST_F(RenderTargetTypes, ShadowPassBindsWhatIsLoadedAndAsksItsMaterialsToLoad)
 {
     cRenderTargetCascadedShadowMap_v2 target;
     cSplitCamera camera;
@@ -283,7 +288,41 @@ TEST_F(RenderTargetTypes, ShadowPassBindsWhatIsLoadedAndAsksNothingToLoad)
     EXPECT_EQ(drawnCount(withAbsentGeometry.component.get()), 0u);
     EXPECT_EQ(render.count("bindTexture"), 1u);
     EXPECT_EQ(render.count("bindGeometry"), 1u);
-    EXPECT_EQ(absentTexture.preloads + absentGeometry.preloads + withAbsentTexture.material->preloads, 0);
+    EXPECT_EQ(withAbsentTexture.material->preloads, 1);
+    // The geometry is the scene pass's to load.
+    EXPECT_EQ(absentGeometry.preloads, 0);
+
+    // Once loaded, the material casts on the next pass.
+    absentTexture.setStateFlags(RESOURCE_LOADED);
+    target.resolve();
+    EXPECT_EQ(drawnCount(withAbsentTexture.component.get()), 1u);
+}
+
+// A split no caster reaches is cleared once and then left alone, until a
+// caster comes or the device drops the split's texture.
+TEST_F(RenderTargetTypes, ShadowSplitWithoutCastersIsClearedOnlyOnce)
+{
+    cRenderTargetCascadedShadowMap_v2 target;
+    cSplitCamera camera;
+    target.setCamera(&camera);
+    target.setStateFlags(RESOURCE_LOADED | RESOURCE_BINDED);
+    auto passes = [&](int n) {
+        render.calls.clear();
+        for (int i = 0; i < n; ++i) target.resolve();
+        return render.count("setRenderTarget");
+    };
+    EXPECT_EQ(passes(3), 1u) << "empty";
+
+    tPiece& caster = piece();
+    target.addRenderComponent(caster.component.get());
+    EXPECT_EQ(passes(2), 2u) << "a caster";
+    EXPECT_EQ(drawnCount(caster.component.get()), 2u);
+
+    caster.component->setHidden(true);
+    EXPECT_EQ(passes(3), 1u) << "the caster hidden: its last shadow is cleared away";
+
+    target.setStateFlags(RESOURCE_LOADED);
+    EXPECT_EQ(passes(1), 1u) << "dropped by the device";
 }
 
 TEST_F(RenderTargetTypes, CascadedSplitIndicesAndSubTargets)

@@ -35,7 +35,8 @@ void cBrevoldTrack::initMenuColorDisplay(const char* environmentName)
     }
     ITexture* colorCorrection = loadColorCorrectionTexture(reader, "3d.ktf");
     releaseKernelObject(reader);
-    buildColorDisplay(colorCorrection, render ? render->getDisplayOverlay() : nullptr, "cBrevoldTrack::initMenu");
+    buildColorDisplay(colorCorrection, render ? render->getDisplayOverlay() : nullptr, "cBrevoldTrack::initMenu",
+                      false);
 }
 
 void cBrevoldTrack::killMenuColorDisplay()

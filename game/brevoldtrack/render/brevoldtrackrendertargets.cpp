@@ -427,7 +427,8 @@ void cBrevoldTrack::initColorDisplay()
     buildColorDisplay(colorCorrection, nullptr, "cBrevoldTrack::initColorDisplay");
 }
 
-void cBrevoldTrack::buildColorDisplay(ITexture* colorCorrection, IRenderTarget* overlay, const char* method)
+void cBrevoldTrack::buildColorDisplay(ITexture* colorCorrection, IRenderTarget* overlay, const char* method,
+                                      bool raceEffects)
 {
     if (!KCHECK(MODULE_GAME, method, colorDisplay == NULL)) return;
     if (!view3dRenderTarget || !renderTarget3D) return;
@@ -444,8 +445,8 @@ void cBrevoldTrack::buildColorDisplay(ITexture* colorCorrection, IRenderTarget* 
     if (colorCorrection) colorDisplay->addTexture(colorCorrection);
     if (overlay) colorDisplay->addRenderTarget(overlay);
     if (depthRenderTarget) colorDisplay->addRenderTarget(depthRenderTarget);
-    const bool motionBlur = options && options->getMotionBlur();
-    const bool depthOfField = options && options->getDepthOfField();
+    const bool motionBlur = raceEffects && options && options->getMotionBlur();
+    const bool depthOfField = raceEffects && options && options->getDepthOfField();
     const bool splitScreen = options && options->getSplitScreen();
     const char* shader = nullptr;
     if (motionBlur) {

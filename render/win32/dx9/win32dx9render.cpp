@@ -11,6 +11,7 @@
 #include "kernel/win32/global.h"
 #include "platform/d3d9/d3d9layer.h"
 #include "platform/os/clock.h"
+#include "render/rendertargettexture.h"
 #include "render/win32/dx9/win32dx9renderresourcecontainer.h"
 
 namespace {
@@ -186,6 +187,8 @@ void cWin32DX9Render::createRenderWindow(tPerspectiveWindowData* window, cPerspe
 
     HRESULT result = d3d->GetDeviceCaps(adapter, D3DDEVTYPE_HAL, &caps);
     KASSERT(MODULE_RENDER, method, SUCCEEDED(result));
+    // Targets and the displays that sample them agree on the textures' sizes.
+    cRenderTargetTexture::setExactSizes(!(caps.TextureCaps & D3DPTEXTURECAPS_POW2));
     if (caps.VertexShaderVersion < 0xFFFE0200u || caps.PixelShaderVersion < 0xFFFF0200u) {
         compileFlags = 0x10000;
         KLOG_MSG(MODULE_RENDER, method, "Shader model 2.0 not supported!");

@@ -349,6 +349,7 @@ public:
     void displayTexture(cWin32DX9TextureRenderData* texture, IDirect3DVertexBuffer9* quad);
     // The screen quad of a target at (x, y) of size w x h whose texture is
     // pw x ph: pixel centres on integers, as the device samples them.
+    uint32_t targetSide(uint32_t side) const;
     static void buildScreenQuad(float out[20], float x, float y, float w, float h, float pw, float ph);
     // Queues a predefined constant on the active shader.
     void queueConstant(uint32_t constant);

@@ -2,6 +2,7 @@
 // the upload of changed dynamic vertices, the three emitter draws that build
 // their vertices in place each frame, the error material and geometry every
 // window binds, and the screen meshes drawn in window pixels.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -397,11 +398,34 @@ void cWin32DX9Render::renderMeshPolygonEmitter()
     const uint32_t N = S * 6;
     if (N == 0 || !points || !colours) return;
 
+    // Only the vertices the walk below writes are locked and uploaded: from
+    // the first run's first segment to the last end marker, or the whole ring
+    // when the last run goes on across the ring's end. A ring without a start
+    // marker writes and draws nothing.
+    uint32_t firstStart = S, lastStart = 0, lastEnd = 0;
+    bool anyEnd = false;
+    for (uint32_t s = 0; s < S; ++s) {
+        const float x = points[size_t(s) * 4];
+        if (isStartMarker(x)) {
+            if (firstStart == S) firstStart = s;
+            lastStart = s;
+        } else if (isEndMarker(x)) {
+            lastEnd = s;
+            anyEnd = true;
+        }
+    }
+    if (firstStart == S) return;
+    uint32_t from = 0, to = N;
+    if (anyEnd && lastEnd >= lastStart + 2) {
+        from = 6 * (firstStart + 1);
+        to = 6 * lastEnd;
+    }
     void* locked = nullptr;
-    HRESULT result = buffer->Lock(0, 0, &locked, 0);
+    HRESULT result = buffer->Lock(from * stride, (to - from) * stride, &locked, 0);
     KASSERT(MODULE_RENDER, method, !FAILED(result));
     if (FAILED(result) || !locked) return;
-    const tEmitterVertex vertices{static_cast<uint8_t*>(locked), stride};
+    // Vertex indices stay the ring's; the walk touches none below `from`.
+    const tEmitterVertex vertices{static_cast<uint8_t*>(locked) - size_t(from) * stride, stride};
 
     uint32_t starts[MAX_RUNS], ends[MAX_RUNS];
     uint32_t nStart = 0, nEnd = 0;
@@ -575,14 +599,17 @@ void cWin32DX9Render::renderMeshSparkEmitter()
     const auto* widths = static_cast<const float*>(geometry->getBuffer(IGeometry::PROPERTY_BUFFER, 2));
     const uint32_t N = geometry->getBufferLength(IGeometry::INDEX_BUFFER);
     if (N == 0 || !points || !colours || !widths) return;
+    const uint32_t maxQuads = std::min(capacity / 6, N - 1);
+    if (maxQuads == 0) return;
 
+    // Each point after a chain's first makes one quad at most: only that
+    // many are locked and uploaded.
     void* locked = nullptr;
-    HRESULT result = buffer->Lock(0, 0, &locked, 0);
+    HRESULT result = buffer->Lock(0, maxQuads * 6 * stride, &locked, 0);
     KASSERT(MODULE_RENDER, method, !FAILED(result));
     if (FAILED(result) || !locked) return;
     const tEmitterVertex vertices{static_cast<uint8_t*>(locked), stride};
     const tVec3 camera = cameraPosition(view);
-    const uint32_t maxQuads = capacity / 6;
     tVec3 previousSide{0, 0, 0};
     uint32_t quads = 0;
     for (uint32_t j = 1; j < N && quads < maxQuads; ++j) {

@@ -178,13 +178,21 @@ void cWin32DX9Render::forgetRenderTargetDeviceObjects()
     grayBufferUsers = 0;
 }
 
+// A target whose texture is its exact size is cleared whole by the device; a
+// rounded one only in part, which costs a software rasteriser a fill on the
+// calling thread. Devices that want powers of two get them (65536 for the
+// largest sizes: wider than the 16-bit size fields).
+uint32_t cWin32DX9Render::targetSide(uint32_t side) const
+{
+    return (caps.TextureCaps & D3DPTEXTURECAPS_POW2) ? nextPowerOfTwo(side) : side;
+}
+
 void cWin32DX9Render::bindRenderTarget(IRenderTarget* target)
 {
     const char* method = "cWin32DX9Render::bindRenderTarget";
     if (!target || !device) return;
     const uint16_t w = target->getWidth(), h = target->getHeight();
-    // 65536 for the largest sizes: wider than the 16-bit size fields.
-    const uint32_t pw = nextPowerOfTwo(w), ph = nextPowerOfTwo(h);
+    const uint32_t pw = targetSide(w), ph = targetSide(h);
     createRenderTargetInternal(pw, ph, target);
 
     const float uMax = float(w - 1) / float(pw), vMax = float(h - 1) / float(ph);
@@ -294,7 +302,7 @@ void cWin32DX9Render::createRenderTargetInternal(uint32_t width, uint32_t height
         const uint8_t nSub = target->getNumSubRenderTargets();
         for (uint8_t i = 0; i < nSub; ++i) {
             IRenderTarget* sub = target->getSubRenderTarget(i);
-            createRenderTargetInternal(nextPowerOfTwo(sub->getWidth()), nextPowerOfTwo(sub->getHeight()), sub);
+            createRenderTargetInternal(targetSide(sub->getWidth()), targetSide(sub->getHeight()), sub);
         }
         if (colourData) releaseInto(resources, colourData->texture);
         IDirect3DTexture9* texture = createColour(colourFormat(type));
@@ -532,7 +540,13 @@ void cWin32DX9Render::setRenderTarget(IRenderTarget* target)
         KASSERT(MODULE_RENDER, method, tmpSurface != NULL);
         depthSurface = tmpSurface;
     } else {
-        depthSurface = data->depthSurface ? data->depthSurface : defaultDepthSurface;
+        depthSurface = data->depthSurface;
+        // A cube's faces draw on its own depth, of their size, so that their
+        // clears cover it whole rather than a corner of the window's.
+        IRenderTarget* parent = asTarget(target)->getParentRenderTarget();
+        if (!depthSurface && cube && parent)
+            if (tRenderTargetRenderData* cubeData = targetData(parent)) depthSurface = cubeData->depthSurface;
+        if (!depthSurface) depthSurface = defaultDepthSurface;
     }
     HRESULT hr = device->SetDepthStencilSurface(depthSurface);
     KASSERT(MODULE_RENDER, method, SUCCEEDED(hr));

@@ -132,6 +132,33 @@ TEST_F(RenderEmitter, PolygonRunAcrossTheRingEndDrawsInTwoCalls)
     EXPECT_EQ(draws(), (std::vector<std::string>{"DrawPrimitive(4, 30, 2)", "DrawPrimitive(4, 0, 2)"}));
 }
 
+// Only the span the runs write reaches the device; a run across the ring's
+// end uploads the whole ring, and a ring without runs nothing.
+TEST_F(RenderEmitter, PolygonUploadsOnlyTheSpanItsRunsWrite)
+{
+    struct tCase {
+        std::vector<uint32_t> starts, ends;
+        std::vector<std::string> uploads;
+        const char* what;
+    } cases[] = {
+        {{2}, {6}, {"gpu BUFFER 864 864"}, "one run: segments 3 to 5"},
+        {{1, 8}, {4, 11}, {"gpu BUFFER 576 2592"}, "two runs: segments 2 to 10"},
+        {{12}, {3}, {"gpu BUFFER 0 4608"}, "across the end: the whole ring"},
+        {{}, {5}, {}, "no run"},
+    };
+    for (const tCase& c : cases) {
+        makeEmitter(96, 0);
+        for (uint32_t s = 0; s < 16; ++s) setPoint(s, float(s), 0, 0);
+        for (uint32_t s : c.starts) setPoint(s, START, 0, 0);
+        for (uint32_t s : c.ends) setPoint(s, END, 0, 0);
+        bindAndSet();
+        fx.render->renderMeshPolygonEmitter();
+        EXPECT_EQ(d3d9::recorder().matching("gpu BUFFER"), c.uploads) << c.what;
+        fx.render->setGeometry(nullptr);
+        fx.render->unbindGeometry(&g);
+    }
+}
+
 TEST_F(RenderEmitter, PolygonWithUnbalancedMarkersIsSkipped)
 {
     // Two starts, no end: coming round again the first start closes one run only.

@@ -288,6 +288,47 @@ TEST_F(RenderTargets, CubeTargetsTakeTheirFacesAndCheckTheirShape)
     render()->setRenderTarget(nullptr);
 }
 
+namespace {
+
+// A device that takes textures of any size, as the GL back end's does.
+class RenderTargetsAnySize : public TargetsBase {
+protected:
+    void SetUp() override
+    {
+        fx.beforeDevice = [] { d3d9::recorder().textureCaps = 0; };
+        openOn(d3d9::eBackend::Recording, 256, 256);
+    }
+};
+
+} // namespace
+
+// Targets are their exact size, so that a clear of the viewport covers them
+// whole, and the displays that sample them see the same size.
+TEST_F(RenderTargetsAnySize, TargetsAreTheirExactSizeAndCubeFacesDrawOnTheCubesDepth)
+{
+    cRenderTarget* a = make(640, 480, 0);
+    rec().clear();
+    render()->setRenderTarget(a);
+    EXPECT_GE(indexOf(texture(640, 480, "A8R8G8B8")), 0);
+    EXPECT_GE(indexOf("CreateDepthStencilSurface(640, 480, D24X8"), 0);
+    EXPECT_FLOAT_EQ(a->getUvRect()[2], 639.0f / 640.0f);
+    EXPECT_FLOAT_EQ(a->getUvRect()[3], 479.0f / 480.0f);
+    EXPECT_EQ(a->getColorTexture()->getWidth(), 640);
+    EXPECT_EQ(a->getColorTexture()->getHeight(), 480);
+    render()->setRenderTarget(nullptr);
+
+    cRenderTarget* cube = make(64, 64, 7);
+    for (int i = 0; i < 6; ++i) cube->addSubRenderTarget(make(64, 64, RENDER_TARGET_CUBE_FACE));
+    render()->setRenderTarget(cube->getSubRenderTarget(3));
+    IDirect3DSurface9* bound = nullptr;
+    ASSERT_EQ(fx.device()->GetDepthStencilSurface(&bound), D3D_OK);
+    auto* cubeData = static_cast<tRenderTargetRenderData*>(cube->getRenderData());
+    ASSERT_TRUE(cubeData && cubeData->depthSurface);
+    EXPECT_EQ(bound, cubeData->depthSurface);
+    if (bound) bound->Release();
+    render()->setRenderTarget(nullptr);
+}
+
 TEST_F(RenderTargets, GrayBufferTargetsShareOneTexture)
 {
     cRenderTarget* a = make(32, 32, RENDER_TARGET_GRAY_BUFFER);

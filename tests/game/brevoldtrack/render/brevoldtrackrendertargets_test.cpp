@@ -395,13 +395,14 @@ TEST_F(BrevoldTrackRenderTargets, TheMenuDrawsItsSceneThroughItsColourDisplayAnd
     untilMenuLevel();
 
     // The colour display of the menu, fed by the scene targets in order, draws into the view's target.
+    // The menu's still scene goes without the race's speed smear: no screen mask.
     auto checkMenuDisplay = [&](const char* when) {
         SCOPED_TRACE(when);
         auto* display = dynamic_cast<cInputRecordingDisplay*>(game->getColorDisplay());
         ASSERT_NE(display, nullptr);
-        EXPECT_EQ(display->inputs, (std::vector<std::string>{"renderTarget3D", "verticalRenderTarget", "texture",
-                                                             "depthRenderTarget", "texture"}));
-            EXPECT_EQ(view->held.count(quadOf(display)), 1u);
+        EXPECT_EQ(display->inputs,
+                  (std::vector<std::string>{"renderTarget3D", "verticalRenderTarget", "texture", "depthRenderTarget"}));
+        EXPECT_EQ(view->held.count(quadOf(display)), 1u);
         EXPECT_EQ(scene->input, cube->getColorTexture());
         // The level is drawn into the scene targets; its pages over it in the view's target, never in both.
         EXPECT_FALSE(scene->held.empty());
