@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "game/brevoldtrack/hud/brevoldtrackmessageboxscript.h"
 #include "game/brevoldtrack/race/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
 #include "game/brevoldtrack/race/modes/brevoldtrackloopscripttimedmodes.h"
@@ -83,40 +84,6 @@ protected:
     IScriptEnvironment* hud = nullptr;
     cBrevoldTrackLoopScriptStruct* race = nullptr;
     tFakeCar cars[5] = {};
-};
-
-// The tutorial's message box: a script whose record the test reads and closes.
-class cBoxScript : public IScript {
-public:
-    void print() override {}
-    void echo() override {}
-    uint32_t getNumBlockers() override { return 0; }
-    uint32_t getNumDependents() override { return 0; }
-    int32_t getBlocker(uint32_t) override { return 0; }
-    int32_t getDependent(uint32_t) override { return 0; }
-    IScriptEnvironment* createEnvironment() override
-    {
-        auto* environment = intEnvironment({"visible"});
-        // Room for the first line only: the tutorial writes what fits.
-        environment->addParameter(SCRIPT_PARAMETER_TEXT, "messageText");
-        return environment;
-    }
-    void destroyEnvironment(IScriptEnvironment* environment) override { delete environment; }
-    bool isDisabled() override { return false; }
-    void init(IScriptEnvironment*) override {}
-    void step(IScriptEnvironment*) override {}
-    void exit(IScriptEnvironment*) override {}
-    int32_t callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
-};
-
-class cBoxResource : public IScriptResource {
-public:
-    cBoxScript script;
-    void print() override {}
-    void echo() override {}
-    void reservedResourceOp() override {}
-    IScript* getScript() override { return &script; }
-    int32_t getResourceType() override { return 0; }
 };
 
 } // namespace
@@ -338,11 +305,14 @@ TEST_F(BrevoldTrackTimedModes, TutorialRunsItsElevenStepsToTheQuestion)
     m->carControlScriptNativeStructs[0] = &cars[0];
     m->carControlScriptNativeStructs[1] = &cars[1];
     m->hudScriptEnvironment = hud;
-    cBoxResource boxResource; // outlives the component, which gives its environment back
+    // The game's own box, whose open flag is one byte.
+    cBrevoldTrackMessageBoxScriptResource boxResource; // outlives the component, which gives its environment back
     cScriptComponent boxComponent;
     boxComponent.setResource(&boxResource);
     m->messageBoxScriptComponent = &boxComponent;
-    IScriptEnvironment* shown = boxComponent.getEnvironment();
+    cBrevoldTrackMessageBoxScriptNativeStruct* shown =
+        cBrevoldTrackMessageBoxScript::getRecord(boxComponent.getEnvironment());
+    ASSERT_NE(shown, nullptr);
     script->initGameMode(environment);
     EXPECT_EQ(m->waitingForMessage, 1);
     EXPECT_EQ(s->nitroUsed, 1);
@@ -357,21 +327,23 @@ TEST_F(BrevoldTrackTimedModes, TutorialRunsItsElevenStepsToTheQuestion)
     EXPECT_STREQ(hudText("playerPos"), "-");
     step(11);
     EXPECT_EQ(m->tutorialID, 2);
-    EXPECT_EQ(readInt(shown, "visible"), 1); // the first box is still open
-    EXPECT_STREQ(static_cast<const char*>(shown->getParameter("messageText")), "tutorial_1_0");
+    EXPECT_EQ(shown->visible, 1); // the first box is still open
+    EXPECT_STREQ(shown->messageText[0], "tutorial_1_0");
+    EXPECT_STREQ(shown->messageText[6], "tutorial_1_6");
+    EXPECT_EQ(shown->lastVisible, 0); // the flag beside it is left alone
     step(11);
     EXPECT_EQ(s->isDriftScoreEnabled, 0); // the drift lesson waits for the box
-    shown->setInt32("visible", 0);
+    shown->visible = 0;
     step();
     EXPECT_EQ(s->isDriftScoreEnabled, 1);
-    shown->setInt32("visible", 0);
+    shown->visible = 0;
     s->accumulatedDriftingScore = 1000.0f;
     step();
     EXPECT_EQ(m->tutorialID, 3);
     step(11);
     EXPECT_EQ(m->tutorialID, 4);
     step(11);
-    shown->setInt32("visible", 0);
+    shown->visible = 0;
     step(1);
     EXPECT_EQ(s->isDriftScoreEnabled, 0);
     EXPECT_EQ(s->isItemScoreEnabled, 1);
@@ -382,7 +354,7 @@ TEST_F(BrevoldTrackTimedModes, TutorialRunsItsElevenStepsToTheQuestion)
     step();
     EXPECT_EQ(m->tutorialID, 5);
     step(11);
-    shown->setInt32("visible", 0);
+    shown->visible = 0;
     step(11);
     EXPECT_EQ(m->tutorialID, 6);
     EXPECT_EQ(s->isDraftScoreEnabled, 1);
@@ -394,7 +366,7 @@ TEST_F(BrevoldTrackTimedModes, TutorialRunsItsElevenStepsToTheQuestion)
     step(11);
     EXPECT_EQ(m->tutorialID, 8);
     EXPECT_EQ(s->nitroUsed, 0);
-    shown->setInt32("visible", 0);
+    shown->visible = 0;
     step(11);
     EXPECT_FLOAT_EQ(cars[1].newDriveModifier, 1.0f);
     cars[0].playerPos = 1;
