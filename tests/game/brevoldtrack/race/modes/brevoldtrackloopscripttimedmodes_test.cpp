@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "game/brevoldtrack/hud/brevoldtrackmessageboxscript.h"
 #include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
+#include "game/brevoldtrack/race/modes/brevoldtrackloopscriptlapmodes.h"
 #include "game/brevoldtrack/race/modes/brevoldtrackloopscripttimedmodes.h"
 #include "game/brevoldtrack/race/modes/brevoldtrackloopscripttutorial.h"
 #include "game/brevoldtrack/race/brevoldtrackpause.h"
@@ -386,4 +389,49 @@ TEST_F(BrevoldTrackTimedModes, TutorialRunsItsElevenStepsToTheQuestion)
     EXPECT_EQ(cars[1].finished, 1);
     m->messageBoxScriptComponent = nullptr;
     scoringScript.destroyEnvironment(scoring);
+}
+
+// The lap modes share the fixture: a knockout whose player runs last.
+TEST_F(BrevoldTrackTimedModes, KnockoutCallsOutALastPlayerEveryFiveSeconds)
+{
+    cRecordingSound sound;
+    setKernelService(ClassID::SOUND, &sound);
+    hud->addParameter(SCRIPT_PARAMETER_INT32, "lastPosition");
+    registerBrevoldTrackLapModes(); // as the game does at its start
+    auto* m = start<tBrevoldTrackLoopScriptKnockoutRecord>(1, "cBrevoldTrackLoopScriptKnockoutNativeStruct");
+    race->hudEnvironment = hud;
+    // The lap modes read the car records as the game lays them out.
+    using tRealCar = cBrevoldTrackCarControlScriptNativeStruct::tStruct;
+    std::vector<tRealCar> real(3);
+    for (int s = 0; s < 3; ++s) {
+        std::memset(static_cast<void*>(&real[s]), 0, sizeof(tRealCar));
+        race->carControlScriptNativeStructs[s] = &real[s];
+        real[s].playerPos = s == 0 ? 3 : s;
+    }
+    ASSERT_NE(m, nullptr);
+    script->initGameMode(environment);
+    m->laps = 2;
+    script->startGameMode(environment);
+    ASSERT_EQ(sound.instances.size(), 1u);
+    EXPECT_EQ(sound.instances[0]->cue, "knockout");
+    step(50);
+    EXPECT_EQ(sound.instances[0]->plays, 0); // 5 seconds are not yet past
+    EXPECT_EQ(readInt(hud, "lastPosition"), 1);
+    EXPECT_STREQ(hudText("infoText"), "Last position text");
+    step(1);
+    EXPECT_EQ(sound.instances[0]->plays, 1);
+    step(50);
+    EXPECT_EQ(sound.instances[0]->plays, 2);
+    real[0].playerPos = 2;
+    step();
+    EXPECT_EQ(readInt(hud, "lastPosition"), 0);
+    EXPECT_EQ(sound.instances[0]->plays, 2);
+    // A restart keeps the one instance; the mode's end gives it back.
+    script->restartGameMode(environment);
+    EXPECT_EQ(sound.instances.size(), 1u);
+    script->killGameMode(environment);
+    EXPECT_EQ(sound.released, std::vector<std::string>{"knockout"});
+    script->killGameMode(environment);
+    EXPECT_EQ(sound.released.size(), 1u);
+    setKernelService(ClassID::SOUND, nullptr);
 }
