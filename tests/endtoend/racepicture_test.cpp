@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -249,4 +250,38 @@ TEST(RacePicture, SmokeAndSparksAtSpeedLeaveTheGlowClean)
     race.display.keyUp("Up");
     EXPECT_LT(magenta, 2000u);
     EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
+}
+
+namespace {
+
+// The lens flare's sprites are tinted blue; nothing else of the race is.
+bool isFlareBlue(uint32_t colour)
+{
+    const int r = colour >> 16 & 0xFF, g = colour >> 8 & 0xFF, b = colour & 0xFF;
+    return b > 90 && b - r > 30 && b - g > 15;
+}
+
+} // namespace
+
+// The race's sun, set up from the sample environment, casts the lens flare:
+// while the cars drive towards it, the flare sprites line up on the screen.
+TEST(RacePicture, TheSunCastsItsLensFlareOnTheScreen)
+{
+    tShownRace race("level_01_ai_race", "");
+    ASSERT_TRUE(race.shown());
+    const std::string log = race.run.log();
+    EXPECT_NE(log.find("Sun with <sets/common/sun_additive.ktf> and <sets/common/sun_flare.ktf>"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Lens flare over"), std::string::npos) << log;
+    size_t most = 0;
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (most < 200 && std::chrono::steady_clock::now() < end && race.run.running()) {
+        const tPicture picture = captureWindow(race.display, race.window);
+        if (picture.width >= WIDTH && picture.height >= HEIGHT)
+            most = std::max(most, countPixels(picture, 0, 0, picture.width, picture.height / 2, isFlareBlue));
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_GE(most, 200u) << race.run.log();
+    EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
+    EXPECT_EQ(race.run.log().find("Failed to open file"), std::string::npos) << race.run.log();
 }

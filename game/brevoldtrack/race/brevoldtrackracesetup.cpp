@@ -197,6 +197,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     initPauseNode();
     initLoopScript();
     initDynamicObjects();
+    initSunObject();
     initColorDisplay();
     initSimblockLights();
     initHud();
@@ -208,6 +209,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     initAiCars();
     initOnlineCars();
     initMinimap();
+    if (options && options->getLensFlare()) initLensFlares();
     initRaceScreens();
     trace(method, __LINE__);
     if (globalCameraContainer) globalCameraContainer->setDefaultInputIndex(playerInputComponentIndex);
@@ -390,6 +392,8 @@ void cBrevoldTrack::tearDownRace()
     static const char* method = "cBrevoldTrack::tearDownRace";
     unbindRaceCountdown();
     killLanGame();
+    killLensFlares();
+    killSunObject();
     if (environmentConfigResource && globalLevel) environmentConfigResource->removeBase(globalLevel);
     releaseKernelObject(environmentConfigResource);
     environmentConfigResource = nullptr;
