@@ -157,7 +157,8 @@ void cBrevoldTrack::initLensFlares()
     brevoldfields::setPointer(environment, "hudCamera", hud ? hud->hudCamera : nullptr);
     // The flares follow the cameras of this frame.
     lensFlareCameras.clear();
-    for (uint8_t i = 0; globalCameraContainer && script && dependencyGraph && i < globalCameraContainer->getNCamera(); ++i)
+    for (uint8_t i = 0; globalCameraContainer && script && dependencyGraph && i < globalCameraContainer->getNCamera();
+         ++i)
         if (ICamera* camera = globalCameraContainer->getCamera(i)) {
             dependencyGraph->addLink(camera, script, 1, 0);
             lensFlareCameras.push_back(camera);
