@@ -73,8 +73,8 @@ void cOptionsConfigResource::load()
     float globalVolume = configReader->getFloat("sound_GlobalVolume", ABSENT_FLOAT);
     float fxVolume = configReader->getFloat("sound_FxVolume", ABSENT_FLOAT);
     float musicVolume = configReader->getFloat("sound_MusicVolume", ABSENT_FLOAT);
-    float lodModifier = configReader->getFloat("global_lod_modifier", 1.0f);
-    float offModifier = configReader->getFloat("global_off_modifier", 1.0f);
+    float lodModifier = configReader->getFloat("global_lod_modifier", ABSENT_FLOAT);
+    float offModifier = configReader->getFloat("global_off_modifier", ABSENT_FLOAT);
     char* joystickName = configReader->getString("joystickName", "NULL");
     float depthBias = configReader->getFloat("shadowDepthBias", 0.0f);
     float slopeScale = configReader->getFloat("shadowDepthBiasDistanceSlopeScale", 0.0f);
@@ -91,7 +91,11 @@ void cOptionsConfigResource::load()
     if (splitScreen != ABSENT_INT) options->splitScreen = splitScreen != 0;
     if (globalVolume != ABSENT_FLOAT && fxVolume != ABSENT_FLOAT && musicVolume != ABSENT_FLOAT)
         options->setVolumes(globalVolume, fxVolume, musicVolume);
-    options->setLodModifiers(lodModifier, offModifier);
+    // Absent keys keep what the options hold (1.0 until something sets them),
+    // so that a second load leaves the modifiers a game set from its profile.
+    if (lodModifier != ABSENT_FLOAT || offModifier != ABSENT_FLOAT)
+        options->setLodModifiers(lodModifier != ABSENT_FLOAT ? lodModifier : options->getGlobalLodModifier(),
+                                 offModifier != ABSENT_FLOAT ? offModifier : options->getGlobalOffModifier());
     if (!isNullText(joystickName)) {
         for (char* c = joystickName; *c; ++c)
             if (*c == '_') *c = ' ';

@@ -303,8 +303,6 @@ void cBrevoldTrack::shutdown()
     stepLog(method, __LINE__);
 }
 
-// Stages of the parts of the game that are not in this build yet.
-
 void cBrevoldTrack::installCarScriptComponentFactory()
 {
     setKernelFactory(ClassID::CAR_SCRIPT_COMPONENT, createBrevoldTrackScriptComponent);
@@ -314,14 +312,15 @@ void cBrevoldTrack::initProfile(const char* line)
     static const char* method = "cBrevoldTrack::initProfile";
     if (!globalBrevoldTrackProfile) globalBrevoldTrackProfile = new cBrevoldTrackProfile();
     globalBrevoldTrackProfile->load();
-    const char* at = line ? std::strstr(line, "-activeProfile=") : nullptr;
-    if (!at) return;
-    int index = -1;
-    // Five player records: any other index is refused and the loaded one stays active.
-    if (std::sscanf(at + std::strlen("-activeProfile="), "%d", &index) == 1 && index >= 0 && index <= 4)
-        globalBrevoldTrackProfile->setActiveProfile(uint8_t(index));
-    else
-        KLOG_ERR(MODULE_GAME, method, "-activeProfile= wants 0 to 4; the switch is ignored");
+    if (const char* at = line ? std::strstr(line, "-activeProfile=") : nullptr) {
+        int index = -1;
+        // Five player records: any other index is refused and the loaded one stays active.
+        if (std::sscanf(at + std::strlen("-activeProfile="), "%d", &index) == 1 && index >= 0 && index <= 4)
+            globalBrevoldTrackProfile->setActiveProfile(uint8_t(index));
+        else
+            KLOG_ERR(MODULE_GAME, method, "-activeProfile= wants 0 to 4; the switch is ignored");
+    }
+    if (options) globalBrevoldTrackProfile->applyGraphicsSettings(*options);
 }
 
 void cBrevoldTrack::freeProfile()

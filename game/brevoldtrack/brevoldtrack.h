@@ -25,6 +25,8 @@ class cDependencyGraph;
 class cKmfCarLoader;
 class cLocKit;
 class cOptions;
+class cLensFlareParticleEmitter;
+class cSunObject;
 class cWin32Global;
 class cWin32KernelTimer;
 class cBase;
@@ -342,6 +344,11 @@ protected:
     void killSimblockLights();
     void initFakePostEffectScript();
     void killFakePostEffectScript();
+    // The race's sun and the lens flare it casts on the HUD (render/brevoldtracksun.cpp).
+    void initSunObject();
+    void killSunObject();
+    void initLensFlares();
+    void killLensFlares();
     void initCutScene();
     void killCutScene();
     virtual void killLoopScript();
@@ -498,6 +505,11 @@ private:
     IDisplay* colorDisplay = nullptr;
     IDisplay* antiAliasingDisplay = nullptr;
     ITexture* motionBlurScreenMask = nullptr;
+    cSunObject* sunObject = nullptr;
+    ITexture* sunAdditiveTexture = nullptr;
+    ITexture* sunFlareTexture = nullptr;
+    cLensFlareParticleEmitter* lensFlareEmitter = nullptr;
+    std::vector<ICamera*> lensFlareCameras;
     IRenderTarget* renderTargetList[RENDER_TARGET_LIST_SIZE] = {};
     ICamera* menuCamera = nullptr;
 

@@ -280,6 +280,13 @@ double brightnessSpread(const tPicture& picture, int32_t x0, int32_t y0, int32_t
     return std::sqrt(std::max(0.0, squares / n - mean * mean));
 }
 
+// The lens flare's sprites are tinted blue; nothing else of the race is.
+bool isFlareBlue(uint32_t colour)
+{
+    const int r = colour >> 16 & 0xFF, g = colour >> 8 & 0xFF, b = colour & 0xFF;
+    return b > 90 && b - r > 30 && b - g > 15;
+}
+
 } // namespace
 
 // The oval as the player first sees it: a blue sky with clouds over the
@@ -321,4 +328,27 @@ TEST(RacePicture, TheOvalStandsUnderACloudySkyOnPaintedTarmac)
     EXPECT_GT(paint, 300u) << "no painted lines on the road";
     EXPECT_GT(bumper, 2000u) << "the car is a plain red box";
     EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
+}
+
+// The race's sun, set up from the sample environment, casts the lens flare:
+// while the cars drive towards it, the flare sprites line up on the screen.
+TEST(RacePicture, TheSunCastsItsLensFlareOnTheScreen)
+{
+    tShownRace race("level_01_ai_race", "");
+    ASSERT_TRUE(race.shown());
+    const std::string log = race.run.log();
+    EXPECT_NE(log.find("Sun with <sets/common/sun_additive.ktf> and <sets/common/sun_flare.ktf>"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Lens flare over"), std::string::npos) << log;
+    size_t most = 0;
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (most < 200 && std::chrono::steady_clock::now() < end && race.run.running()) {
+        const tPicture picture = captureWindow(race.display, race.window);
+        if (picture.width >= WIDTH && picture.height >= HEIGHT)
+            most = std::max(most, countPixels(picture, 0, 0, picture.width, picture.height / 2, isFlareBlue));
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_GE(most, 200u) << race.run.log();
+    EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
+    EXPECT_EQ(race.run.log().find("Failed to open file"), std::string::npos) << race.run.log();
 }

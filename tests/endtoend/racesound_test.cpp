@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,45 @@ double rms(const std::string& mix, double from, double to)
         ++n;
     }
     return n ? std::sqrt(sum / double(n)) : 0.0;
+}
+
+// How much of a block's energy lies at one frequency (Goertzel), 0 to 1.
+double toneShare(const std::string& mix, size_t firstFrame, size_t frames, double frequency)
+{
+    const double k = 2.0 * std::cos(2.0 * M_PI * frequency / double(RATE));
+    double s1 = 0.0, s2 = 0.0, energy = 0.0;
+    for (size_t i = 0; i < frames; ++i) {
+        float left, right;
+        std::memcpy(&left, mix.data() + (firstFrame + i) * FRAME_BYTES, sizeof left);
+        std::memcpy(&right, mix.data() + (firstFrame + i) * FRAME_BYTES + sizeof left, sizeof right);
+        const double v = 0.5 * (double(left) + double(right));
+        const double s = v + k * s1 - s2;
+        s2 = s1;
+        s1 = s;
+        energy += v * v;
+    }
+    const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
+    return energy > 0.0 ? power / (energy * double(frames) / 2.0) : 0.0;
+}
+
+// The times (seconds) at which a tone of the first frequency is followed
+// within a quarter of a second by one of the second: the race's two-note cues.
+std::vector<double> twoNoteCues(const std::string& mix, double first, double second)
+{
+    constexpr size_t BLOCK = RATE / 50;
+    constexpr double SHARE = 0.3;
+    const size_t blocks = mix.size() / FRAME_BYTES / BLOCK;
+    std::vector<double> found;
+    for (size_t b = 0; b < blocks; ++b) {
+        if (toneShare(mix, b * BLOCK, BLOCK, first) < SHARE) continue;
+        for (size_t c = b + 1; c < blocks && c <= b + 13; ++c)
+            if (toneShare(mix, c * BLOCK, BLOCK, second) >= SHARE) {
+                found.push_back(double(b * BLOCK) / RATE);
+                b = c + 25; // one cue, however many blocks it holds
+                break;
+            }
+    }
+    return found;
 }
 
 } // namespace
@@ -78,4 +118,34 @@ TEST(RaceSound, TheCarGameIsHeardWhileItsCarDrives)
     EXPECT_GT(rms(mix, seconds - 2.0, seconds - 0.5), 0.005) << "mix of " << seconds << " s";
     EXPECT_EQ(run.log().find("No sound bank"), std::string::npos) << run.log();
     EXPECT_EQ(run.log().find("ERR"), std::string::npos) << run.log();
+}
+
+// A three-lap race: each lap the player completes sounds the "lap" cue (660
+// then 880 Hz), the finish the "versenyvege" fanfare (ending on 1047 Hz).
+TEST(RaceSound, ThePlayersLapsAndFinishAreHeard)
+{
+    cProgramRun run("vyrant", "", true);
+    {
+        std::ofstream options(run.workFile("ini/options.ini"), std::ios::app);
+        options << "\nmenu=0\nmenuSkip=1\nraceName=level_01_ai_race\n";
+    }
+    const std::string mixFile = run.workFile("mix.raw");
+    run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + mixFile});
+    ASSERT_TRUE(run.waitForLog("Car 0 (PLAYER) finished", 180s)) << run.log();
+    // The fanfare plays on for a second after the finish: the mix is read
+    // until it holds it.
+    std::string mix;
+    std::vector<double> finish;
+    for (auto end = std::chrono::steady_clock::now() + 15s; finish.empty() && std::chrono::steady_clock::now() < end;) {
+        std::this_thread::sleep_for(250ms);
+        std::ifstream in(mixFile, std::ios::binary);
+        mix.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        finish = twoNoteCues(mix, 784.0, 1047.0);
+    }
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    ASSERT_EQ(finish.size(), 1u) << "mix of " << double(mix.size()) / double(FRAME_BYTES * RATE) << " s";
+    const std::vector<double> laps = twoNoteCues(mix, 660.0, 880.0);
+    ASSERT_EQ(laps.size(), 2u) << "mix of " << double(mix.size()) / double(FRAME_BYTES * RATE) << " s";
+    EXPECT_LT(laps[0], laps[1]);
+    EXPECT_LT(laps[1], finish[0]);
 }

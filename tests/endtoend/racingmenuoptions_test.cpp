@@ -2,7 +2,7 @@
 // real program runs on the sample data and takes keys from a virtual
 // display; the player types a name, changes the volumes, a control and a
 // video setting, the program starts itself again for the video change, and
-// everything is still there after a second start.
+// everything is still there, the video change in effect, after a second start.
 
 #include <signal.h>
 
@@ -87,12 +87,15 @@ TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
     ASSERT_TRUE(run.waitForLog("Control 0 bound to key 17", 5s)) << run.log();
     press(display, "Escape");
 
-    // Video: shadows down one step; leaving the page asks for a restart, and
-    // the program starts itself again into the options page.
+    // Video: shadows down one step and anti-aliasing on; leaving the page
+    // asks for a restart, and the program starts itself again into the
+    // options page.
     press(display, "Return"); // the options page starts on its video point
     ASSERT_TRUE(run.waitForLog("Active page: Video", 5s)) << run.log();
     press(display, "Down", 3);
     press(display, "Left");
+    press(display, "Down", 4);
+    press(display, "Right");
     press(display, "Escape");
     ASSERT_TRUE(run.waitForLog("Message box: You have to restart the game", 5s)) << run.log();
     press(display, "Return");
@@ -111,6 +114,15 @@ TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
     EXPECT_EQ(after(run.log(), "Active page: Profile").find("Active input field"), std::string::npos) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 
+    // Started as a player starts it, with the full log: the video choices
+    // built the render targets, the sample options leaving them to the profile.
+    run.start(display.environment());
+    EXPECT_TRUE(run.waitForLog("Render targets for 1024x768: shadow 2, reflection 1, motion blur 1, split screen 0, "
+                               "anti-aliasing 1",
+                               30s))
+        << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+
     const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack";
     createKernelContext();
     const std::string previous = getUserFolder();
@@ -125,6 +137,7 @@ TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
         EXPECT_EQ(music, 80);
         EXPECT_EQ(profile.getControlKey(0), 17);
         EXPECT_EQ(profile.getShadow(), 1);
+        EXPECT_EQ(profile.getPostEffect(), 1);
     }
     setUserFolder(previous.c_str());
     destroyKernelContext();

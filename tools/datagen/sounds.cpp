@@ -263,6 +263,7 @@ std::vector<tCue> cues()
     add("countdown_go", melody({{880, 0.6}}, false), false, -3.0f);
     add("lap", melody({{660, 0.12}, {880, 0.2}}, false), false, -4.0f);
     add("versenyvege", melody({{523, 0.18}, {659, 0.18}, {784, 0.18}, {1047, 0.5}}, true), false, -4.0f);
+    add("knockout", melody({{392, 0.15}, {0, 0.05}, {294, 0.3}}, false), false, -5.0f); // last in a knockout
     add("position_prediction", melody({{740, 0.1}, {0, 0.04}, {740, 0.1}}, false), false, -6.0f);
     add("fehervillanas", burst(1.2, 0.5, 9000, 0, 0.0, seed++), false, -6.0f); // the white flash
     for (int i = 1; i <= 3; ++i) {

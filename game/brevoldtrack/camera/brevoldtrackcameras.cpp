@@ -164,7 +164,7 @@ void speedupTime(void* userData)
     if (game)
         for (uint8_t i = 1; i < game->getNCars(); ++i)
             setFloat(environmentOf(game->getCar(i)->carComponent), "autoUserTestMaxVelocity", SPEEDUP_AI_MAX_VELOCITY);
-    KLOG_MSG(MODULE_GAME, "cBrevoldTrack::speedupTime", "Time multiplier set to 5.0f");
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrack::speedupTime", "Time multiplier set to 5.0f");
 }
 
 void hotkeyFinishLaps(void*)

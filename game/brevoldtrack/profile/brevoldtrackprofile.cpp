@@ -790,6 +790,25 @@ void cBrevoldTrackProfile::increaseSpeedMatchHintCount()
     save();
 }
 
+void cBrevoldTrackProfile::applyGraphicsSettings(cOptions& options) const
+{
+    options.setMotionBlur(getMotionBlur());
+    options.setDepthOfField(getDepthOfField() != 0);
+    options.setAntiAliasing(getPostEffect() != 0);
+    static const uint16_t resolutions[][2] = {{800, 450},  {1024, 576},  {1280, 720}, {1280, 720},
+                                              {1366, 768}, {1680, 1050}, {1920, 1080}};
+    if (getResolution() < sizeof(resolutions) / sizeof(resolutions[0]))
+        options.setResolution(resolutions[getResolution()][0], resolutions[getResolution()][1]);
+    // The menu counts its detail steps the other way round from the options:
+    // its 1 is the options' best level.
+    static const int32_t levels[] = {0, 2, 1};
+    if (getParticles() < 3) options.setParticles(levels[getParticles()]);
+    if (getShadow() < 3) options.setShadow(levels[getShadow()]);
+    if (getRealReflection() < 3) options.setRealReflection(levels[getRealReflection()]);
+    static const float modifiers[] = {1.0f, 1.5f, 2.0f};
+    if (getLevelOfDetail() < 3) options.setLodModifiers(modifiers[getLevelOfDetail()], modifiers[getLevelOfDetail()]);
+}
+
 void cBrevoldTrackProfile::setGlobal(uint8_t index, uint8_t value)
 {
     globalSettings[index] = value;

@@ -24,6 +24,8 @@ constexpr int32_t ACHIEVEMENT_EARNED = -1;
 // video settings in "profiles.dat" (with the previous state in
 // "profiles.dat.backup"). Nearly every setter saves at once, so the file is
 // always current. Operations without a profile index act on the active record.
+class cOptions;
+
 class cBrevoldTrackProfile {
 public:
     struct tCampaignRace {
@@ -181,6 +183,9 @@ public:
     bool getPerformanceTestDone() const { return globalSettings[7] != 0; }
     void setPerformanceTestDone();
     const uint8_t* getGlobalSettings() const { return globalSettings; }
+    // Hands the video settings to the options; a byte the menu never writes
+    // leaves its option as it was.
+    void applyGraphicsSettings(cOptions& options) const;
 
     // The record as it is held, for the award and menu pages; null past the count.
     const tRecord* getRecord(uint8_t profileId) const { return profileId < nProfile ? &records[profileId] : nullptr; }

@@ -18,6 +18,7 @@
 #include "game/brevoldtrack/race/brevoldtrackpause.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/common/optionalfield.h"
+#include "implementation/render/irendertarget.h"
 #include "implementation/base/icursor.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -258,7 +259,13 @@ void cBrevoldTrackLoopScript::setHudVisible(IScriptEnvironment* environment, int
     cBrevoldTrackLoopScriptStruct* stmp = getRaceState(environment);
     if (!stmp) return;
     KASSERT(MODULE_GAME, "cBrevoldTrackLoopScript::setHudVisible", stmp->hudEnvironment != NULL);
-    setInt32(stmp->hudEnvironment, "visible", visible);
+    const int32_t* current = optionalField<int32_t>(stmp->hudEnvironment, "visible");
+    if (current && *current == (visible ? 1 : 0)) return;
+    setInt32(stmp->hudEnvironment, "visible", visible ? 1 : 0);
+    // The 3D view looks through the HUD's own camera only while the HUD shows.
+    if (cameraContainer && stmp->view3dRenderTarget)
+        if (ICamera* camera = cameraContainer->getCameraByName(visible ? "hudCamera" : "hudCamera.001"))
+            stmp->view3dRenderTarget->setCamera(camera);
 }
 
 void cBrevoldTrackLoopScript::activatePlayerInput(cBrevoldTrackLoopScriptStruct* race)

@@ -197,6 +197,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     initPauseNode();
     initLoopScript();
     initDynamicObjects();
+    initSunObject();
     initColorDisplay();
     initSimblockLights();
     initHud();
@@ -208,6 +209,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     initAiCars();
     initOnlineCars();
     initMinimap();
+    if (options && options->getLensFlare()) initLensFlares();
     initRaceScreens();
     trace(method, __LINE__);
     if (globalCameraContainer) globalCameraContainer->setDefaultInputIndex(playerInputComponentIndex);
@@ -299,16 +301,21 @@ void cBrevoldTrack::initLoopScript()
     race->level = globalLevel;
     if (pauseNode) cBrevoldTrackPause::registerBase(environment, pauseNode);
     race->initRace = 1;
-    race->view3dRenderTarget = view3dRenderTarget;
+    race->view3dRenderTarget = mainViewRenderTarget ? mainViewRenderTarget : view3dRenderTarget;
     race->mainRenderTarget = multiRenderTarget;
     race->depthRenderTarget = depthRenderTarget;
     race->shadowRenderTarget = nullptr;
+    race->menuScriptEnvironment = menuEnvironment;
     race->pauseNode = pauseNode;
     race->cursor = cursor;
     // Without the menu there is no intro camera to wait for.
     race->carCameraStarted = menuLoaded ? 0 : 2;
     static const char* const aiDefaults[4] = {"AI 1", "AI 2", "AI 3", "AI 4"};
-    race->playerNames[0] = "PLAYER";
+    // The profile's record holds the name as long as the race runs.
+    const char* profileName = globalBrevoldTrackProfile
+                                  ? globalBrevoldTrackProfile->getProfileName(cBrevoldTrackProfile::ACTIVE_PROFILE)
+                                  : nullptr;
+    race->playerNames[0] = profileName && *profileName ? profileName : "PLAYER";
     for (uint8_t i = 0; i < 4; ++i) {
         const char* name = raceConfig ? raceConfig->getAiOpponentName(i) : nullptr;
         race->playerNames[i + 1] = name && *name ? name : aiDefaults[i];
@@ -390,6 +397,8 @@ void cBrevoldTrack::tearDownRace()
     static const char* method = "cBrevoldTrack::tearDownRace";
     unbindRaceCountdown();
     killLanGame();
+    killLensFlares();
+    killSunObject();
     if (environmentConfigResource && globalLevel) environmentConfigResource->removeBase(globalLevel);
     releaseKernelObject(environmentConfigResource);
     environmentConfigResource = nullptr;

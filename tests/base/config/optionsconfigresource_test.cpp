@@ -158,6 +158,7 @@ TEST_F(OptionsConfigResource, EmptyFileKeepsTheFirstGroupAndDefaultsTheRest)
     options.setResolution(800, 600);
     options.setShadow(3);
     options.setMotionBlur(false);
+    options.setLodModifiers(1.5f, 2.0f); // as a game's profile sets them between two loads
     options.drawDistance = 5.0f;
     apply("");
     uint16_t width = 0;
@@ -167,6 +168,8 @@ TEST_F(OptionsConfigResource, EmptyFileKeepsTheFirstGroupAndDefaultsTheRest)
     EXPECT_EQ(height, 600);
     EXPECT_EQ(options.getShadow(), 3);
     EXPECT_FALSE(options.getMotionBlur());
+    EXPECT_FLOAT_EQ(options.getGlobalLodModifier(), 1.5f);
+    EXPECT_FLOAT_EQ(options.getGlobalOffModifier(), 2.0f);
     EXPECT_TRUE(services.sound.calls.empty());
     EXPECT_FLOAT_EQ(services.render.last["fov"], 1.0471976f);
     EXPECT_FLOAT_EQ(options.getDrawDistance(), 1200.0f);

@@ -297,6 +297,7 @@ TEST_F(SampleData, SoundBanksHoldEveryCueTheRacingGamePlays)
                                   "countdown_go",
                                   "lap",
                                   "versenyvege",
+                                  "knockout",
                                   "position_prediction",
                                   "fehervillanas",
                                   "menutilt",

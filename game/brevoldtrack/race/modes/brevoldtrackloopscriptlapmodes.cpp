@@ -15,6 +15,10 @@
 #include "implementation/kernel/log.h"
 #include "implementation/physics/icarphysicscomponent.h"
 #include "implementation/script/iscriptenvironment.h"
+#include "implementation/script/iscript.h"
+#include "implementation/script/iscriptcomponent.h"
+#include "implementation/sound/isound.h"
+#include "sound/isoundinstance.h"
 #include "kernel/kerneltimer.h"
 
 namespace {
@@ -24,6 +28,25 @@ constexpr uint16_t GROUP_OUT = 0;
 constexpr uint16_t GROUP_PLAYER = 2;
 constexpr uint16_t GROUP_AI = 3;
 constexpr uint32_t INFO_TEXT_LENGTH = 512;
+const char* const LAP_CUE = "lap";
+const char* const FINISH_CUE = "versenyvege";
+const char* const KNOCKOUT_CUE = "knockout";
+constexpr float KNOCKOUT_SOUND_PERIOD = 5.0f;
+
+void playCue(const char* cue)
+{
+    if (auto* sound = kernelService<ISound>(ClassID::SOUND)) sound->playSound(cue);
+}
+
+// The scoring script closes the car's scores at its finish ("f"), so the
+// summary row takes the final figure.
+void finalTally(cBrevoldTrackCarControlScriptNativeStruct::tStruct* car)
+{
+    IScriptComponent* scoring = car ? car->scoringComponent : nullptr;
+    IScriptResource* resource = scoring ? scoring->getResource() : nullptr;
+    IScript* script = resource ? resource->getScript() : nullptr;
+    if (script && scoring->getEnvironment()) script->callFunction(scoring->getEnvironment(), "updateScore", "f");
+}
 
 template <typename T>
 T* field(IScriptEnvironment* environment, const char* name)
@@ -220,6 +243,7 @@ void cBrevoldTrackLoopScriptLapMode::stepGameMode(IScriptEnvironment* environmen
             if (before > 0) {
                 onLapCompleted(environment, s, before);
                 if (s == 0) {
+                    playCue(LAP_CUE);
                     const int32_t left = *f.laps - f.lastCarLaps[0];
                     char text[INFO_TEXT_LENGTH];
                     if (left <= 1)
@@ -269,9 +293,8 @@ void cBrevoldTrackLoopScriptLapMode::finish(IScriptEnvironment* environment, uin
     car->aiDrive = 1;
     car->aiControl = 1;
     car->finished = 1;
-    if (car->scoringComponent && car->scoringEnvironment) {
-        // The scoring script's final tally comes with the scoring script.
-    }
+    if (slot == 0) playCue(FINISH_CUE);
+    finalTally(car);
     if (results.find(nameOf(environment, slot)) < 0 && results.nPlayerEntry + 1 < tBrevoldTrackRaceResults::MAX_ROWS)
         results.append(scoreOf(f, slot), race->raceTimes[slot], nameOf(environment, slot), int32_t(slot), car);
     KLOG_MSG(MODULE_GAME, "cBrevoldTrackLoopScriptLapMode::finish", "Car %u (%s) finished in %.2f s", slot,
@@ -466,6 +489,18 @@ void cBrevoldTrackLoopScriptKnockout::initGameMode(IScriptEnvironment* environme
         showCar(environment, s, true);
         setCarGroup(car, s == 0 ? GROUP_PLAYER : GROUP_AI);
     }
+    // A restart comes through here as well: the one instance stays.
+    auto* record = knockoutRecord(environment);
+    if (auto* sound = kernelService<ISound>(ClassID::SOUND); record && sound && !record->knockoutSound)
+        record->knockoutSound = sound->createSoundInstance(KNOCKOUT_CUE);
+}
+
+void cBrevoldTrackLoopScriptKnockout::killGameMode(IScriptEnvironment* environment)
+{
+    auto* record = knockoutRecord(environment);
+    if (!record || !record->knockoutSound) return;
+    if (auto* sound = kernelService<ISound>(ClassID::SOUND)) sound->releaseSoundInstance(record->knockoutSound);
+    record->knockoutSound = nullptr;
 }
 
 void cBrevoldTrackLoopScriptKnockout::restartGameMode(IScriptEnvironment* environment)
@@ -532,10 +567,22 @@ void cBrevoldTrackLoopScriptKnockout::stepModeRules(IScriptEnvironment* environm
         }
     }
     const tCar* player = carOf(f, 0);
-    if (player && !player->finished && running == player->playerPos && running > 1) {
+    const bool last = player && !player->finished && running == player->playerPos && running > 1;
+    if (last) {
         record->knockoutSoundTimer += dt;
-        if (record->knockoutSoundTimer > 5.0f) record->knockoutSoundTimer -= 5.0f;
+        if (record->knockoutSoundTimer > KNOCKOUT_SOUND_PERIOD) {
+            record->knockoutSoundTimer -= KNOCKOUT_SOUND_PERIOD;
+            if (record->knockoutSound) record->knockoutSound->play();
+            cBrevoldTrackLoopScriptStruct* race = getRaceState(environment);
+            KLOG_DBG(MODULE_GAME, "cBrevoldTrackLoopScriptKnockout::stepModeRules", DBG_1, "Knockout: %f",
+                     double(race ? race->raceTimes[0] : 0.0f));
+        }
+        char text[INFO_TEXT_LENGTH];
+        formatLocalisedText(text, sizeof(text), "Last position text", "");
+        setInfoText(environment, text, true);
     }
+    cBrevoldTrackLoopScriptStruct* race = getRaceState(environment);
+    setEnvInt(race ? race->hudEnvironment : nullptr, "lastPosition", last ? 1 : 0);
 }
 
 void cBrevoldTrackLoopScriptKnockout::collectRaceResults(IScriptEnvironment* environment)

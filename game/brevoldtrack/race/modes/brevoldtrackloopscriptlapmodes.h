@@ -106,6 +106,7 @@ public:
     cBrevoldTrackLoopScriptKnockout();
     void collectRaceResults(IScriptEnvironment* environment) override;
     void initGameMode(IScriptEnvironment* environment) override;
+    void killGameMode(IScriptEnvironment* environment) override;
     void restartGameMode(IScriptEnvironment* environment) override;
 
 protected:

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/hud/brevoldtrackmessageboxscript.h"
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/race/brevoldtrackgps.h"
 #include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
@@ -46,13 +47,21 @@ constexpr float IDLE_BEFORE_HINT = 10.0f;
 constexpr float MESSAGE_BEFORE_HINT = 5.0f;
 constexpr float FIRST_MESSAGE_AFTER = 3.0f;
 
-IScriptEnvironment* messageBox(const tTutorial* m)
+// The box's record is read as itself: its flags are single bytes, which the
+// by-name int access would refuse.
+cBrevoldTrackMessageBoxScriptNativeStruct* messageBox(const tTutorial* m)
 {
-    return m && m->messageBoxScriptComponent ? m->messageBoxScriptComponent->getEnvironment() : nullptr;
+    IScriptEnvironment* environment =
+        m && m->messageBoxScriptComponent ? m->messageBoxScriptComponent->getEnvironment() : nullptr;
+    return environment ? cBrevoldTrackMessageBoxScript::getRecord(environment) : nullptr;
 }
 
 // No box counts as a closed one: the lessons go on without their texts.
-bool boxClosed(const tTutorial* m) { return getInt(messageBox(m), "visible") == 0; }
+bool boxClosed(const tTutorial* m)
+{
+    const cBrevoldTrackMessageBoxScriptNativeStruct* box = messageBox(m);
+    return !box || box->visible == 0;
+}
 
 float lessonScore(IScriptEnvironment* scoring, uint8_t step)
 {
@@ -212,21 +221,22 @@ void cBrevoldTrackLoopScriptTutorial::displayTutorialMessages(IScriptEnvironment
 {
     auto* m = modeRecord<tTutorial>(environment, TUTORIAL);
     if (!m) return;
-    IScriptEnvironment* box = messageBox(m);
+    cBrevoldTrackMessageBoxScriptNativeStruct* box = messageBox(m);
     if (!KCHECK(MODULE_GAME, METHOD, box != NULL)) {
         // The lesson goes on without its texts.
         m->waitingForMessage = 0;
         setText(m->hudScriptEnvironment, "encourageText", "");
         return;
     }
-    setInt(box, "visible", 1);
-    uint32_t size = 0;
-    char* lines = getText(box, "messageText", &size);
+    box->visible = 1;
+    static_assert(sizeof(box->messageText[0]) == MESSAGE_LINE_LENGTH && NUM_MESSAGE_LINES == NUM_MESSAGEBOX_LINES,
+                  "the tutorial fills the box's lines as they are");
     IScriptEnvironment* scoring = tCar{m->carControlScriptNativeStructs[0]}.scoring();
-    for (uint32_t line = 0; lines && line < NUM_MESSAGE_LINES && (line + 1) * MESSAGE_LINE_LENGTH <= size; ++line) {
+    KLOG_MSG(MODULE_GAME, METHOD, "Tutorial step %u: message box shown", unsigned(m->tutorialID));
+    for (uint32_t line = 0; line < NUM_MESSAGE_LINES; ++line) {
         char reference[32];
         std::snprintf(reference, sizeof(reference), "tutorial_%u_%u", unsigned(m->tutorialID), unsigned(line));
-        char* out = lines + line * MESSAGE_LINE_LENGTH;
+        char* out = box->messageText[line];
         if (m->tutorialID == 8 && line == 4) {
             // The line names the nitro key; a translation that asks for anything but one text is not used as a format.
             const char* text = localised(reference);

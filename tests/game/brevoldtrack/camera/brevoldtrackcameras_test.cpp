@@ -78,11 +78,11 @@ protected:
         shutdownKernel();
     }
 
-    void start(const std::string& options)
+    void start(const std::string& options, const char* commandLine = "")
     {
         game = new cExposedGame();
         game->setOptionsFileName(folder.write("options.ini", options).c_str());
-        game->init("", nullptr, nullptr);
+        game->init(commandLine, nullptr, nullptr);
     }
 
     // A race's loop script, so that switches record instead of activating.
@@ -271,7 +271,8 @@ TEST_F(BrevoldTrackCameras, WithoutARaceTheContainerSwitchesItself)
 
 TEST_F(BrevoldTrackCameras, ReverbSpeedupAndPause)
 {
-    start("");
+    // The speed-up is told at trigger level, the one an automatic user test reads.
+    start("", "-autousertest");
     cBrevoldTrackLoopScriptStruct* race = startRace();
     race->forceReverb = 1;
     for (int i = 0; i < 3; ++i) press(61);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/config/options.h"
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -395,6 +396,64 @@ TEST_F(BrevoldTrackProfile, PaintLimits)
     profile.setSelectedCar(4, 3);
     EXPECT_EQ(profile.getSelectedCar(), 3);
     EXPECT_EQ(profile.getSelectedPaint(), 1);
+}
+
+TEST_F(BrevoldTrackProfile, VideoSettingsReachTheOptions)
+{
+    struct tOut {
+        uint16_t width, height;
+        bool motionBlur, depthOfField, antiAliasing;
+        uint8_t shadow, reflection, particles;
+        float lod;
+    };
+    const struct {
+        const char* what;
+        uint8_t resolution, motionBlur, depthOfField, postEffect, shadow, reflection, particles, lod;
+        tOut out;
+    } cases[] = {
+        // A fresh profile: every detail on at its best, no anti-aliasing.
+        {"fresh", 1, 1, 1, 0, 2, 2, 2, 2, {1024, 576, true, true, false, 1, 1, 1, 2.0f}},
+        {"all off", 0, 0, 0, 0, 0, 0, 0, 0, {800, 450, false, false, false, 0, 0, 0, 1.0f}},
+        // The menu's step 1 is the options' level 2.
+        {"middle", 4, 1, 0, 1, 1, 1, 1, 1, {1366, 768, true, false, true, 2, 2, 2, 1.5f}},
+        {"largest", 6, 1, 1, 1, 2, 1, 0, 2, {1920, 1080, true, true, true, 1, 2, 0, 2.0f}},
+        // Bytes the menu never writes leave the options as they were.
+        {"out of range", 7, 1, 1, 0, 3, 9, 200, 3, {640, 480, true, true, false, 2, 0, 1, 1.25f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cBrevoldTrackProfile profile;
+        profile.load();
+        if (std::strcmp(c.what, "fresh") != 0) {
+            profile.setResolution(c.resolution);
+            profile.setMotionBlur(c.motionBlur);
+            profile.setDepthOfField(c.depthOfField);
+            profile.setPostEffect(c.postEffect);
+            profile.setShadow(c.shadow);
+            profile.setRealReflection(c.reflection);
+            profile.setParticles(c.particles);
+            profile.setLevelOfDetail(c.lod);
+        }
+        cOptions options;
+        options.setResolution(640, 480);
+        options.setShadow(2);
+        options.setRealReflection(0);
+        options.setParticles(1);
+        options.setLodModifiers(1.25f, 1.25f);
+        profile.applyGraphicsSettings(options);
+        uint16_t width = 0, height = 0;
+        options.getResolution(&width, &height);
+        EXPECT_EQ(width, c.out.width);
+        EXPECT_EQ(height, c.out.height);
+        EXPECT_EQ(options.getMotionBlur(), c.out.motionBlur);
+        EXPECT_EQ(options.getDepthOfField(), c.out.depthOfField);
+        EXPECT_EQ(options.getAntiAliasing(), c.out.antiAliasing);
+        EXPECT_EQ(options.getShadow(), c.out.shadow);
+        EXPECT_EQ(options.getRealReflection(), c.out.reflection);
+        EXPECT_EQ(options.getParticles(), c.out.particles);
+        EXPECT_FLOAT_EQ(options.getGlobalLodModifier(), c.out.lod);
+        EXPECT_FLOAT_EQ(options.getGlobalOffModifier(), c.out.lod);
+    }
 }
 
 TEST_F(BrevoldTrackProfile, AchievementReports)

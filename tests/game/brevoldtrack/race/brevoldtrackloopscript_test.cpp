@@ -22,6 +22,8 @@
 #include "script/scriptcomponent.h"
 #include "support/bareinput.h"
 #include "support/logcapture.h"
+#include "support/nullrendertarget.h"
+#include "support/stillcamera.h"
 
 using namespace racetest;
 
@@ -772,4 +774,39 @@ TEST_F(BrevoldTrackLoopScript, ReverbClimbsUnderARoofToItsMaximum)
     loop->updateCameraAndSound(environment);
     EXPECT_NEAR(script->getReverbLevel(), 0.495f, 1e-5f);
     setKernelService(ClassID::PHYSICS, nullptr);
+}
+
+namespace {
+
+class cViewTarget : public cNullRenderTarget {
+public:
+    void setCamera(ICamera* c) override { camera = c; }
+    ICamera* camera = nullptr;
+};
+
+} // namespace
+
+TEST_F(BrevoldTrackLoopScript, APauseTurnsTheViewToTheSpareHudCameraAndAResumeBack)
+{
+    cCameraContainer container;
+    tStillCamera<> shown, spare;
+    container.registerCamera(&shown, 255, "hudCamera");
+    container.registerCamera(&spare, 255, "hudCamera.001");
+    script->collectTvCameras(&container);
+    toRacing();
+    cViewTarget view;
+    race()->view3dRenderTarget = &view;
+    hud->setInt32("visible", 1);
+    race()->doPause = 1;
+    step();
+    EXPECT_EQ(readInt(hud.get(), "visible"), 0);
+    EXPECT_EQ(view.camera, &spare);
+    onPauseWindowResume(environment);
+    step();
+    EXPECT_EQ(readInt(hud.get(), "visible"), 1);
+    EXPECT_EQ(view.camera, &shown);
+    race()->view3dRenderTarget = nullptr;
+    script->collectTvCameras(nullptr);
+    container.unregisterCamera(&shown);
+    container.unregisterCamera(&spare);
 }

@@ -231,6 +231,9 @@ TEST_F(BrevoldTrackRaceSetup, MenuOffRaceLoadsTheLevelBuildsTheSceneAndTearsItDo
     // Without the menu nothing binds a countdown: the race is started at once.
     EXPECT_EQ(globalLoopScriptStruct->startRace, 1);
     EXPECT_EQ(globalLoopScriptStruct->carCameraStarted, 2);
+    // The sample options ask for the lens flare; it follows the sun of the race.
+    EXPECT_NE(globalLoopScriptStruct->lensFlareScriptEnvironment, nullptr);
+    EXPECT_STREQ(globalLoopScriptStruct->playerNames[0], "PLAYER"); // the fresh profile has no name
 
     // The route is one ring handed to the race-order service with the laps.
     cBrevoldTrackGPS* gps = game->getGps();

@@ -123,10 +123,20 @@ std::vector<std::string> listNames(IRenderTarget* const* list)
     return names;
 }
 
-// A game whose menu sequences a test can run.
+// A game whose menu sequences a test can run, and whose profile asks for
+// anti-aliasing when the test says so (only the profile can switch it on).
 class cMenuSequenceGame : public cQuitCountingBrevoldTrack {
 public:
     using cBrevoldTrack::runMenuLoadSequence;
+    explicit cMenuSequenceGame(bool withAntiAliasing) : antiAliasing(withAntiAliasing) {}
+    void initProfile(const char* line) override
+    {
+        cBrevoldTrack::initProfile(line);
+        if (auto* options = kernelService<cOptions>(ClassID::OPTIONS)) options->setAntiAliasing(antiAliasing);
+    }
+
+private:
+    bool antiAliasing;
 };
 
 class BrevoldTrackRenderTargets : public cBrevoldTrackRaceGameFixture {
@@ -141,8 +151,7 @@ protected:
 
     cQuitCountingBrevoldTrack* start(const std::string& graphics, bool antiAliasing, const std::string& menu = "menu=0\nmenuSkip=1\n")
     {
-        if (auto* options = kernelService<cOptions>(ClassID::OPTIONS)) options->setAntiAliasing(antiAliasing);
-        auto* game = new cMenuSequenceGame();
+        auto* game = new cMenuSequenceGame(antiAliasing);
         game->setOptionsFileName(
             // The texture size comes last: the reader takes a key that begins
             // a longer one written before it for that one.

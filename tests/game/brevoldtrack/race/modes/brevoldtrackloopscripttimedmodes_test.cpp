@@ -5,9 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "game/brevoldtrack/hud/brevoldtrackmessageboxscript.h"
 #include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
+#include "game/brevoldtrack/race/modes/brevoldtrackloopscriptlapmodes.h"
 #include "game/brevoldtrack/race/modes/brevoldtrackloopscripttimedmodes.h"
 #include "game/brevoldtrack/race/modes/brevoldtrackloopscripttutorial.h"
 #include "game/brevoldtrack/race/brevoldtrackpause.h"
@@ -83,40 +87,6 @@ protected:
     IScriptEnvironment* hud = nullptr;
     cBrevoldTrackLoopScriptStruct* race = nullptr;
     tFakeCar cars[5] = {};
-};
-
-// The tutorial's message box: a script whose record the test reads and closes.
-class cBoxScript : public IScript {
-public:
-    void print() override {}
-    void echo() override {}
-    uint32_t getNumBlockers() override { return 0; }
-    uint32_t getNumDependents() override { return 0; }
-    int32_t getBlocker(uint32_t) override { return 0; }
-    int32_t getDependent(uint32_t) override { return 0; }
-    IScriptEnvironment* createEnvironment() override
-    {
-        auto* environment = intEnvironment({"visible"});
-        // Room for the first line only: the tutorial writes what fits.
-        environment->addParameter(SCRIPT_PARAMETER_TEXT, "messageText");
-        return environment;
-    }
-    void destroyEnvironment(IScriptEnvironment* environment) override { delete environment; }
-    bool isDisabled() override { return false; }
-    void init(IScriptEnvironment*) override {}
-    void step(IScriptEnvironment*) override {}
-    void exit(IScriptEnvironment*) override {}
-    int32_t callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
-};
-
-class cBoxResource : public IScriptResource {
-public:
-    cBoxScript script;
-    void print() override {}
-    void echo() override {}
-    void reservedResourceOp() override {}
-    IScript* getScript() override { return &script; }
-    int32_t getResourceType() override { return 0; }
 };
 
 } // namespace
@@ -338,11 +308,14 @@ TEST_F(BrevoldTrackTimedModes, TutorialRunsItsElevenStepsToTheQuestion)
     m->carControlScriptNativeStructs[0] = &cars[0];
     m->carControlScriptNativeStructs[1] = &cars[1];
     m->hudScriptEnvironment = hud;
-    cBoxResource boxResource; // outlives the component, which gives its environment back
+    // The game's own box, whose open flag is one byte.
+    cBrevoldTrackMessageBoxScriptResource boxResource; // outlives the component, which gives its environment back
     cScriptComponent boxComponent;
     boxComponent.setResource(&boxResource);
     m->messageBoxScriptComponent = &boxComponent;
-    IScriptEnvironment* shown = boxComponent.getEnvironment();
+    cBrevoldTrackMessageBoxScriptNativeStruct* shown =
+        cBrevoldTrackMessageBoxScript::getRecord(boxComponent.getEnvironment());
+    ASSERT_NE(shown, nullptr);
     script->initGameMode(environment);
     EXPECT_EQ(m->waitingForMessage, 1);
     EXPECT_EQ(s->nitroUsed, 1);
@@ -357,21 +330,23 @@ TEST_F(BrevoldTrackTimedModes, TutorialRunsItsElevenStepsToTheQuestion)
     EXPECT_STREQ(hudText("playerPos"), "-");
     step(11);
     EXPECT_EQ(m->tutorialID, 2);
-    EXPECT_EQ(readInt(shown, "visible"), 1); // the first box is still open
-    EXPECT_STREQ(static_cast<const char*>(shown->getParameter("messageText")), "tutorial_1_0");
+    EXPECT_EQ(shown->visible, 1); // the first box is still open
+    EXPECT_STREQ(shown->messageText[0], "tutorial_1_0");
+    EXPECT_STREQ(shown->messageText[6], "tutorial_1_6");
+    EXPECT_EQ(shown->lastVisible, 0); // the flag beside it is left alone
     step(11);
     EXPECT_EQ(s->isDriftScoreEnabled, 0); // the drift lesson waits for the box
-    shown->setInt32("visible", 0);
+    shown->visible = 0;
     step();
     EXPECT_EQ(s->isDriftScoreEnabled, 1);
-    shown->setInt32("visible", 0);
+    shown->visible = 0;
     s->accumulatedDriftingScore = 1000.0f;
     step();
     EXPECT_EQ(m->tutorialID, 3);
     step(11);
     EXPECT_EQ(m->tutorialID, 4);
     step(11);
-    shown->setInt32("visible", 0);
+    shown->visible = 0;
     step(1);
     EXPECT_EQ(s->isDriftScoreEnabled, 0);
     EXPECT_EQ(s->isItemScoreEnabled, 1);
@@ -382,7 +357,7 @@ TEST_F(BrevoldTrackTimedModes, TutorialRunsItsElevenStepsToTheQuestion)
     step();
     EXPECT_EQ(m->tutorialID, 5);
     step(11);
-    shown->setInt32("visible", 0);
+    shown->visible = 0;
     step(11);
     EXPECT_EQ(m->tutorialID, 6);
     EXPECT_EQ(s->isDraftScoreEnabled, 1);
@@ -394,7 +369,7 @@ TEST_F(BrevoldTrackTimedModes, TutorialRunsItsElevenStepsToTheQuestion)
     step(11);
     EXPECT_EQ(m->tutorialID, 8);
     EXPECT_EQ(s->nitroUsed, 0);
-    shown->setInt32("visible", 0);
+    shown->visible = 0;
     step(11);
     EXPECT_FLOAT_EQ(cars[1].newDriveModifier, 1.0f);
     cars[0].playerPos = 1;
@@ -414,4 +389,49 @@ TEST_F(BrevoldTrackTimedModes, TutorialRunsItsElevenStepsToTheQuestion)
     EXPECT_EQ(cars[1].finished, 1);
     m->messageBoxScriptComponent = nullptr;
     scoringScript.destroyEnvironment(scoring);
+}
+
+// The lap modes share the fixture: a knockout whose player runs last.
+TEST_F(BrevoldTrackTimedModes, KnockoutCallsOutALastPlayerEveryFiveSeconds)
+{
+    cRecordingSound sound;
+    setKernelService(ClassID::SOUND, &sound);
+    hud->addParameter(SCRIPT_PARAMETER_INT32, "lastPosition");
+    registerBrevoldTrackLapModes(); // as the game does at its start
+    auto* m = start<tBrevoldTrackLoopScriptKnockoutRecord>(1, "cBrevoldTrackLoopScriptKnockoutNativeStruct");
+    race->hudEnvironment = hud;
+    // The lap modes read the car records as the game lays them out.
+    using tRealCar = cBrevoldTrackCarControlScriptNativeStruct::tStruct;
+    std::vector<tRealCar> real(3);
+    for (int s = 0; s < 3; ++s) {
+        std::memset(static_cast<void*>(&real[s]), 0, sizeof(tRealCar));
+        race->carControlScriptNativeStructs[s] = &real[s];
+        real[s].playerPos = s == 0 ? 3 : s;
+    }
+    ASSERT_NE(m, nullptr);
+    script->initGameMode(environment);
+    m->laps = 2;
+    script->startGameMode(environment);
+    ASSERT_EQ(sound.instances.size(), 1u);
+    EXPECT_EQ(sound.instances[0]->cue, "knockout");
+    step(50);
+    EXPECT_EQ(sound.instances[0]->plays, 0); // 5 seconds are not yet past
+    EXPECT_EQ(readInt(hud, "lastPosition"), 1);
+    EXPECT_STREQ(hudText("infoText"), "Last position text");
+    step(1);
+    EXPECT_EQ(sound.instances[0]->plays, 1);
+    step(50);
+    EXPECT_EQ(sound.instances[0]->plays, 2);
+    real[0].playerPos = 2;
+    step();
+    EXPECT_EQ(readInt(hud, "lastPosition"), 0);
+    EXPECT_EQ(sound.instances[0]->plays, 2);
+    // A restart keeps the one instance; the mode's end gives it back.
+    script->restartGameMode(environment);
+    EXPECT_EQ(sound.instances.size(), 1u);
+    script->killGameMode(environment);
+    EXPECT_EQ(sound.released, std::vector<std::string>{"knockout"});
+    script->killGameMode(environment);
+    EXPECT_EQ(sound.released.size(), 1u);
+    setKernelService(ClassID::SOUND, nullptr);
 }
