@@ -27,9 +27,20 @@ constexpr int32_t WIDTH = 1024, HEIGHT = 768;
 
 // A menu-off race of the sample data on the display, its window focused.
 struct tShownRace {
-    tShownRace(const char* race, const std::string& graphics) : run("vyrant", "", true)
+    // `withoutSky` takes the sky dome out of the oval's level, for pictures
+    // whose colours the sky would hide.
+    tShownRace(const char* race, const std::string& graphics, bool withoutSky = false) : run("vyrant", "", true)
     {
         if (!display.ok()) return;
+        if (withoutSky) {
+            const std::string path = run.workFile("levels/level_01.klf");
+            std::ifstream in(path);
+            std::string level((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const size_t from = level.find("<instance iid=\"40\" name=\"sky\">");
+            const size_t to = level.find("</instance>", from);
+            if (from != std::string::npos && to != std::string::npos) level.erase(from, to + 11 - from);
+            std::ofstream(path, std::ios::trunc) << level;
+        }
         {
             // The first occurrence of a key counts: the level's lines go first.
             const std::string path = run.workFile("ini/options.ini");
@@ -331,10 +342,11 @@ TEST(RacePicture, TheOvalStandsUnderACloudySkyOnPaintedTarmac)
 }
 
 // The race's sun, set up from the sample environment, casts the lens flare:
-// while the cars drive towards it, the flare sprites line up on the screen.
+// while the cars drive towards it, the flare sprites line up on the screen
+// (over no sky, whose blue would hide their tint).
 TEST(RacePicture, TheSunCastsItsLensFlareOnTheScreen)
 {
-    tShownRace race("level_01_ai_race", "");
+    tShownRace race("level_01_ai_race", "", true);
     ASSERT_TRUE(race.shown());
     const std::string log = race.run.log();
     EXPECT_NE(log.find("Sun with <sets/common/sun_additive.ktf> and <sets/common/sun_flare.ktf>"), std::string::npos)
