@@ -40,6 +40,8 @@ struct tFontDesign {
 
 const tFontDesign FONTS[] = {
     {"dejavu_sans", "DejaVuSans.ttf", 40.0f, "menu and HUD texts", nullptr},
+    {"basic", "DejaVuSans-Bold.ttf", 40.0f, "the race HUD's labels, drawn in the colour of each label's material",
+     "hud"},
     {"dejavu_sans_bold", "DejaVuSans-Bold.ttf", 48.0f, "titles, positions and the countdown", nullptr},
     {"dejavu_mono", "DejaVuSansMono-Bold.ttf", 40.0f, "lap times and speeds, every character equally wide", nullptr},
     {"Otari-Bold", "DejaVuSans-Bold.ttf", 40.0f, "the castle HUD's labels", "hud"},

@@ -423,3 +423,90 @@ TEST(SampleDataFiles, TheCastleMovingTextLabelsHoldTheirWordsWhole)
         EXPECT_LT(right, width - 1);
     }
 }
+
+namespace {
+
+// The characters the translations of a language file use.
+std::set<char> translatedCharacters(const std::string& file)
+{
+    std::set<char> used;
+    std::istringstream lines(readWholeFile(file));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos || line.compare(0, tab, "__LANG__") == 0) continue;
+        used.insert(line.begin() + long(tab) + 1, line.end());
+    }
+    return used;
+}
+
+// The characters the named character set of a HUD or menu description lists,
+// with the glyph model each names.
+std::vector<std::pair<int, std::string>> setCharacters(const std::string& description, const std::string& set)
+{
+    std::vector<std::pair<int, std::string>> listed;
+    const std::string text = readWholeFile(description);
+    const size_t begin = text.find("<characterSet name=\"" + set + "\"");
+    const size_t end = text.find("</characterSet>", begin);
+    if (begin == std::string::npos || end == std::string::npos) return listed;
+    std::istringstream lines(text.substr(begin, end - begin));
+    for (std::string line; std::getline(lines, line);) {
+        int code = 0;
+        char model[128] = {};
+        if (std::sscanf(line.c_str(), " <char ccode=\"%d\" objectname=\"%127[^\"]\"", &code, model) == 2)
+            listed.emplace_back(code, model);
+    }
+    return listed;
+}
+
+} // namespace
+
+// What a game draws comes from its language file and from its own texts (hints
+// such as "Press 'R' to reset your car!", driver and profile names), so every
+// font and character set holds every printable character and every character
+// of both language files: none drops a letter.
+TEST_F(SampleData, EveryFontAndCharacterSetHoldsEveryCharacterTheTextsUse)
+{
+    std::set<char> used = translatedCharacters("english.lang");
+    const std::set<char> castle = translatedCharacters("language.lang");
+    used.insert(castle.begin(), castle.end());
+    for (char c = 32; c < 127; ++c) used.insert(c);
+    EXPECT_GT(translatedCharacters("english.lang").count('!'), 0u); // the reader sees the translations
+
+    // The race HUD's labels, the driver names over the cars and the menu's letters.
+    const struct {
+        const char* description;
+        const char* set;
+        const char* models; // the folder of the glyph models, or null for a font's quads
+    } sets[] = {{"hud.xml", "basic", nullptr},
+                {"hud.xml", "names", "objects/levels/characterset_DEX_LAR/"},
+                {"menu.xml", "menu", "objects/levels/menu_font/"}};
+    auto* fonts = kernelService<cFontManager>(ClassID::FONT_MANAGER);
+    ASSERT_NE(fonts, nullptr);
+    for (const auto& s : sets) {
+        SCOPED_TRACE(std::string(s.description) + " " + s.set);
+        std::set<char> listed;
+        for (const auto& [code, model] : setCharacters(s.description, s.set)) {
+            listed.insert(char(code));
+            if (s.models) {
+                EXPECT_TRUE(std::filesystem::exists(s.models + model)) << model;
+            }
+        }
+        for (char c : used) EXPECT_EQ(listed.count(c), 1u) << "'" << c << "'";
+        if (!s.models) {
+            fonts->loadFont(s.set);
+            const tFont* font = fonts->findFont(s.set);
+            ASSERT_NE(font, nullptr);
+            for (char c : used) EXPECT_NE(font->find(uint8_t(c)), nullptr) << "'" << c << "'";
+        }
+    }
+    // The screen fonts of the castle games, the editor and the profiler.
+    for (const auto& entry : std::filesystem::directory_iterator("fonts")) {
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        fonts->loadFont(name.c_str());
+        const tFont* font = fonts->findFont(name.c_str());
+        ASSERT_NE(font, nullptr);
+        for (char c : used) EXPECT_NE(font->find(uint8_t(c)), nullptr) << "'" << c << "'";
+    }
+    EXPECT_FALSE(log->contains("not found")) << log->all();
+}
