@@ -300,7 +300,13 @@ TEST_F(SampleData, SoundBanksHoldEveryCueTheRacingGamePlays)
                                   "position_prediction",
                                   "fehervillanas",
                                   "menutilt",
-                                  "menucarselect"};
+                                  "menucarselect",
+                                  "menu_move",
+                                  "menu_select",
+                                  "menu_back",
+                                  "menube",
+                                  "menustep",
+                                  "menu_racestart"};
     // The project the banks were built from, each cue with a wave file the
     // sample reader takes.
     cSoundBank project;
