@@ -73,7 +73,7 @@ TEST(Keyboard, ATapBetweenTwoPassesReadsAsPressedForOnePass)
 {
     ASSERT_TRUE(platform::initInput());
     uint8_t keys[256];
-    platform::readKeyboardPass(keys); // nothing pending from earlier tests
+    platform::readKeyboardPass(keys);         // nothing pending from earlier tests
     platform::injectKey(nullptr, 0x40, true); // F6 down and up before the pass reads
     platform::injectKey(nullptr, 0x40, false);
     platform::getKeyboardState(keys);
