@@ -69,6 +69,7 @@ TEST(RunGame, EachGameAndToolStartsByItsName)
     cTempFolder home;
     const std::string data = home.file("data");
     std::filesystem::copy(sourceDir() + "/data", data, std::filesystem::copy_options::recursive);
+    home.write("list.txt", "ini/options.ini\nenglish.lang\n");
     const struct {
         std::vector<std::string> words;
         const char* shows; // a line only this game or tool logs
@@ -91,7 +92,12 @@ TEST(RunGame, EachGameAndToolStartsByItsName)
         {{"profiler", "-log", "profiler/log.txt", "-out", home.file("table.csv")}, "starting the profiler tool", 0},
         {{"memorytool"}, "File not found: MemoryLog.txt", 1},
         {{"kmf2kbf", "nothere.kmf", home.file("out.kbf")}, "Failed to load object!", 1},
-        {{"blobtool"}, "starting the blob packer", 1},
+        {{"blobtool"}, "Usage: rootdir:", 1},
+        // The root folder without its closing slash.
+        {{"blobtool", "rootdir:", data, "input:", home.file("list.txt"), "blob:", home.file("out.blob"),
+          "buildVersion:", "3"},
+         "starting the blob packer",
+         0},
         {{"ini2dat", "ini/options.ini"}, "starting the ini scrambler", 0},
         {{"nosuchgame"}, "no game or tool is called \"nosuchgame\"", 2},
     };
@@ -124,4 +130,5 @@ TEST(RunGame, EachGameAndToolStartsByItsName)
         }
     }
     EXPECT_TRUE(std::filesystem::exists(home.file("table.csv")));
+    EXPECT_GT(std::filesystem::file_size(home.file("out.blob")), readWholeFile(data + "/english.lang").size());
 }
