@@ -4,9 +4,9 @@
 #include <ctime>
 
 #include "application/applicationdescriptor.h"
+#include "application/blobtool/blobtool.h"
 #include "application/displayloop.h"
 #include "application/editor/editor.h"
-#include "application/blobtool/blobtool.h"
 #include "application/ini2dat/ini2dattool.h"
 #include "application/kmf2kbf/kmf2kbf.h"
 #include "application/memorytool/memorytool.h"
@@ -19,6 +19,7 @@
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/kernel/logplaces.h"
 #include "implementation/kernel/objecttracking.h"
 #include "implementation/render/irender.h"
 #include "implementation/render/irendertarget.h"
@@ -95,6 +96,10 @@ int cToolApplication::run()
     const bool daemon = commandLine && std::strstr(commandLine, "-logdaemon");
     ILog* logger = daemon ? static_cast<ILog*>(new cDaemonLog()) : static_cast<ILog*>(new cConsoleLog());
     globalLog = logger;
+    // A player's console shows what went wrong, once; the renderer's timing
+    // lines, which the profiler tool reads, only when asked for by "-profile".
+    setLogAssertsOncePerPlace(true);
+    if (!(commandLine && std::strstr(commandLine, "-profile"))) logger->enableDebugKind(DBG_PROFILER, 0);
 
     initObjectTracking();
     initKernel();

@@ -18,6 +18,7 @@
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/kernel/logplaces.h"
 #include "implementation/kernel/objecttracking.h"
 #include "implementation/render/irender.h"
 #include "implementation/render/irendertarget.h"
@@ -100,6 +101,10 @@ int cGameApplication::run()
     const bool daemon = commandLine && std::strstr(commandLine, "-logdaemon");
     ILog* logger = daemon ? static_cast<ILog*>(new cDaemonLog()) : static_cast<ILog*>(new cConsoleLog());
     globalLog = logger;
+    // A player's console shows what went wrong, once; the renderer's timing
+    // lines, which the profiler tool reads, only when asked for by "-profile".
+    setLogAssertsOncePerPlace(true);
+    if (!(commandLine && std::strstr(commandLine, "-profile"))) logger->enableDebugKind(DBG_PROFILER, 0);
     logger->setFormatFlags(APPLICATION_FORMAT_FLAGS);
 
     initObjectTracking();

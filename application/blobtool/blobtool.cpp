@@ -39,6 +39,9 @@ void cBlobTool::init(const char* commandLine, cPerspective*, IView*)
         return;
     }
     toForwardSlashes(rootDir);
+    // The folder may be given with or without its closing slash, and a listed
+    // name with or without its leading one: they join with one slash.
+    for (size_t n = std::strlen(rootDir); n > 0 && rootDir[n - 1] == '/'; --n) rootDir[n - 1] = '\0';
 
     auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER);
     ITextFile* list = files ? files->openTextFile(input, FILE_READ) : nullptr;
@@ -62,9 +65,10 @@ void cBlobTool::init(const char* commandLine, cPerspective*, IView*)
         line[std::strcspn(line, "\r\n")] = '\0';
         if (!line[0]) continue;
         char path[WORD_SIZE];
-        if (std::snprintf(path, sizeof(path), "%s%s", rootDir, line) >= int(sizeof(path))) {
+        const char* name = line + (line[0] == '/' ? 1 : 0);
+        if (std::snprintf(path, sizeof(path), "%s/%s", rootDir, name) >= int(sizeof(path))) {
             // A cut path would pack some other file under this name.
-            KLOG_ERR(MODULE_BUILD_TOOL, "cBlobTool::init", "Path too long: %s%s", rootDir, line);
+            KLOG_ERR(MODULE_BUILD_TOOL, "cBlobTool::init", "Path too long: %s/%s", rootDir, name);
             complete = false;
             continue;
         }

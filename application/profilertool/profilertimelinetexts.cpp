@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* FONT = "Tahoma";
+constexpr const char* FONT = "dejavu_sans";
 // Our fonts measure one unit per line; the strip's texts are 0.3 of the
 // font's 40 pixels.
 constexpr float TEXT_SCALE = 0.3f * 40.0f;

@@ -1376,14 +1376,22 @@ bool cLevel::getPlaceholderTransform(const char* name, Vector4* position, Matrix
     if (rotation) *rotation = Matrix3::identity();
     if (!name) return false;
     const size_t length = std::strlen(name);
+    // A place named exactly so wins over one whose name only begins so: the
+    // label "yes" stands at "yes", not at "yesno_question" listed before it.
+    const tPlaceholder* found = nullptr;
     for (const tPlaceholder* p : placeholders) {
         if (!p->name || std::strncmp(p->name, name, length) != 0) continue;
-        if (position) *position = p->position;
-        if (rotation) *rotation = p->rotation;
-        if (group) *group = p->group < 0 ? NO_GROUP : uint8_t(p->group);
-        return true;
+        if (p->name[length] == '\0') {
+            found = p;
+            break;
+        }
+        if (!found) found = p;
     }
-    return false;
+    if (!found) return false;
+    if (position) *position = found->position;
+    if (rotation) *rotation = found->rotation;
+    if (group) *group = found->group < 0 ? NO_GROUP : uint8_t(found->group);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

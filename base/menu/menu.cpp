@@ -157,7 +157,8 @@ void cMenu::loadXml(const char* fileName)
         if (named(child, "script")) parseScript(child->getText(), &menuSequences, &menuFunctions);
     }
     const uint64_t now = getPerformanceTime();
-    KLOG_DBG(MODULE_BASE, method, DBG_0, "%llu %llu", (unsigned long long)start, (unsigned long long)(now - start));
+    KLOG_DBG(MODULE_BASE, method, DBG_PROFILER, "%llu %llu", (unsigned long long)start,
+             (unsigned long long)(now - start));
 }
 
 bool cMenu::loadPageXml(const char* fileName)

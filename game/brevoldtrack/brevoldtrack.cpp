@@ -21,6 +21,7 @@
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/kernel/logplaces.h"
 #include "implementation/render/icamera.h"
 #include "implementation/render/irender.h"
 #include "implementation/render/irendertarget.h"
@@ -50,7 +51,7 @@ constexpr uint32_t DEFAULT_LEVEL_MASK = ~uint32_t(TRIGGER);
 
 void stepLog(const char* method, int32_t line)
 {
-    KLOG_DBG(MODULE_GAME, method, DBG_1, "%s:%d", __FILE__, line);
+    KLOG_DBG(MODULE_GAME, method, DBG_1, "%s:%d", sourceRelative(__FILE__), line);
 }
 
 } // namespace

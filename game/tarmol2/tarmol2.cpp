@@ -483,7 +483,7 @@ void cTarmol2::init(const char* commandLine, cPerspective* newPerspective, IView
     } else {
         runMenuSequence("initMainMenu");
     }
-    KLOG_MSG(MODULE_GAME, method, "%llu %llu", (unsigned long long)start,
+    KLOG_DBG(MODULE_GAME, method, DBG_PROFILER, "%llu %llu", (unsigned long long)start,
              (unsigned long long)(platform::monotonicMicroseconds() - start));
 }
 
@@ -688,7 +688,7 @@ void cTarmol2::initGame(const char* levelPath)
         timer->update();
         timer->update();
     }
-    KLOG_MSG(MODULE_GAME, method, "%llu %llu", (unsigned long long)start,
+    KLOG_DBG(MODULE_GAME, method, DBG_PROFILER, "%llu %llu", (unsigned long long)start,
              (unsigned long long)(platform::monotonicMicroseconds() - start));
 }
 

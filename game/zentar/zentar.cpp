@@ -172,15 +172,19 @@ void cZentar::init(const char*, cPerspective* newPerspective, IView* newView)
         auto* script = static_cast<cZentarAnubisScript*>(shipResource->getScript());
         IInputComponent* keys = shipResource->getResourceType() == 0 ? script->getInputComponent() : nullptr;
         if (keys) shipObject->setComponent(OBJECT_INPUT_COMPONENT, new cInputSlot(keys));
-        if (followCamera) {
-            if (g) g->addLink(shipObject, followCamera, 1, 0);
-            followCamera->setObject(shipObject);
-        }
+        if (followCamera) followCamera->setObject(shipObject);
         if (in && keys) {
             shipInput = in->registerInputComponent(keys, 0);
             in->setActiveInputComponent(0, shipInput);
         }
         if (g) ship.script->insert(g, 1);
+        // The picture is drawn from where the camera stands after the ship has
+        // moved this pass: drawn before the camera moves, a fast ship is seen
+        // from a step behind and soon flies out of the view.
+        if (g && followCamera) {
+            g->addLink(shipObject, followCamera, 1, 0);
+            if (mainTarget) g->addLink(followCamera, mainTarget, 1, 0);
+        }
     }
     if (makeScripted(planet, new tZentarScriptResource<cZentarPlanetScript>(cZentarAnubisScript::TARGET_RESOURCE_TYPE),
                      "planet Object") &&
@@ -220,6 +224,7 @@ void cZentar::shutdown()
     auto* space = kernelService<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);
     if (followCamera) {
         if (g && ship.box) g->removeLink(ship.box->getObject(), followCamera);
+        if (g && mainTarget) g->removeLink(followCamera, mainTarget);
         if (mainTarget) mainTarget->setCamera(nullptr);
         if (space && viewTarget) space->removeCamera(followCamera, viewTarget);
         releaseKernelObject(followCamera);

@@ -1,8 +1,13 @@
 #include "implementation/kernel/log.h"
+#include "implementation/kernel/logplaces.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "platform/os/logsink.h"
 
@@ -20,7 +25,76 @@ const char* const debugKindTexts[4] = {"DBG_0 ", "DBG_1 ", "DBG_PROFILER ", "DBG
 constexpr uint32_t PROFILER_FORMAT = 0x9C;
 constexpr size_t MESSAGE_BUFFER = 2048;
 
+#ifndef KORVANE_SOURCE_ROOT
+#define KORVANE_SOURCE_ROOT ""
+#endif
+
+// The source root with its slash, "" when unknown.
+const std::string& sourceRoot()
+{
+    static const std::string root = *KORVANE_SOURCE_ROOT ? std::string(KORVANE_SOURCE_ROOT) + "/" : std::string();
+    return root;
+}
+
+bool isPathCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.' || c == '/';
+}
+
+// Source references inside a message ("ASSERT p != NULL /home/me/korvane/game/x.cpp:12")
+// lose the source root, or the "../" the build folder put in front.
+void relativiseSourcePaths(char* message)
+{
+    const std::string& root = sourceRoot();
+    std::string text(message), out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (!root.empty() && text.compare(i, root.size(), root) == 0) {
+            i += root.size();
+            continue;
+        }
+        if (text.compare(i, 3, "../") == 0 && (i == 0 || !isPathCharacter(text[i - 1]))) {
+            size_t start = i;
+            while (text.compare(start, 3, "../") == 0) start += 3;
+            size_t end = start;
+            while (end < text.size() && isPathCharacter(text[end])) ++end;
+            const std::string path = text.substr(start, end - start);
+            auto endsWith = [&](const char* tail) {
+                const size_t n = std::strlen(tail);
+                return path.size() > n && path.compare(path.size() - n, n, tail) == 0;
+            };
+            if (endsWith(".cpp") || endsWith(".h")) {
+                i = start;
+                continue;
+            }
+        }
+        out.push_back(text[i++]);
+    }
+    std::memcpy(message, out.c_str(), out.size() + 1);
+}
+
+std::mutex assertPlacesLock;
+bool assertsOncePerPlace = false;
+std::set<std::pair<std::string, int32_t>> reportedAssertPlaces;
+
 } // namespace
+
+void setLogAssertsOncePerPlace(bool on)
+{
+    std::lock_guard<std::mutex> guard(assertPlacesLock);
+    assertsOncePerPlace = on;
+    reportedAssertPlaces.clear();
+}
+
+const char* sourceRelative(const char* file)
+{
+    if (!file) return file;
+    const std::string& root = sourceRoot();
+    if (!root.empty() && std::strncmp(file, root.c_str(), root.size()) == 0) return file + root.size();
+    while (std::strncmp(file, "../", 3) == 0 || std::strncmp(file, "./", 2) == 0) file += file[1] == '/' ? 2 : 3;
+    return file;
+}
 
 const char* getLogModuleText(int32_t module)
 {
@@ -81,7 +155,8 @@ void ILog::logv(uint32_t level, int32_t module, const char* method, const char* 
 
     char message[MESSAGE_BUFFER];
     std::vsnprintf(message, sizeof(message), format ? format : "", args);
-    writeLine(level, module, method, file, line, kind, message);
+    relativiseSourcePaths(message);
+    writeLine(level, module, method, sourceRelative(file), line, kind, message);
 }
 
 void ILog::writeLine(uint32_t level, int32_t module, const char* method, const char* file, int32_t line,
@@ -130,6 +205,10 @@ void ILog::err(int32_t module, const char* method, const char* file, int32_t lin
 }
 void ILog::assert_(int32_t module, const char* method, const char* file, int32_t line, const char* format, ...)
 {
+    {
+        std::lock_guard<std::mutex> guard(assertPlacesLock);
+        if (assertsOncePerPlace && !reportedAssertPlaces.insert({file ? file : "", line}).second) return;
+    }
     KRV_LOG_BODY(ASSERT, NO_DEBUG_KIND);
 }
 void ILog::echo(int32_t module, const char* method, const char* file, int32_t line, const char* format, ...)

@@ -515,7 +515,7 @@ bool cWin32Input::resolve()
     if (!window && !receiver) return true;
 
     uint8_t* keys = keyboard[current];
-    platform::getKeyboardState(keys);
+    platform::readKeyboardPass(keys);
     modifiers = 0;
     if ((keys[29] | keys[157]) & 0x80) modifiers |= MOD_CTRL;
     if ((keys[56] | keys[184]) & 0x80) modifiers |= MOD_ALT;

@@ -79,6 +79,7 @@ void buildTables()
 // What the devices' events have said so far.
 struct tRecorder {
     uint8_t keys[256] = {};
+    bool pressedSincePass[256] = {};
     int32_t mouseX = 0, mouseY = 0;
     uint32_t buttons = 0;
     bool captured = false;
@@ -116,6 +117,7 @@ int watchEvents(void*, SDL_Event* e)
         uint8_t scan = systemToScan[code];
         bool down = e->type == SDL_KEYDOWN;
         if (scan) recorder.keys[scan] = down ? 0x80 : 0;
+        if (scan && down) recorder.pressedSincePass[scan] = true;
         if (down && !e->key.repeat && code == SDL_SCANCODE_NUMLOCKCLEAR) recorder.numLock = !recorder.numLock;
         break;
     }
@@ -228,6 +230,14 @@ void getKeyboardState(uint8_t state[256])
     // Events still waiting in the queue have already passed the recorder.
     if (SDL_WasInit(SDL_INIT_EVENTS)) SDL_PumpEvents();
     std::memcpy(state, recorder.keys, 256);
+}
+
+void readKeyboardPass(uint8_t state[256])
+{
+    getKeyboardState(state);
+    for (int i = 0; i < 256; ++i)
+        if (recorder.pressedSincePass[i]) state[i] |= 0x80;
+    std::memset(recorder.pressedSincePass, 0, sizeof recorder.pressedSincePass);
 }
 
 uint8_t scanCodeOfSystemKey(int32_t systemScancode)

@@ -16,6 +16,10 @@ void shutdownInput();
 // Keyboard state by DirectInput scan code (the engine's key codes 0-239):
 // bit 7 set while the key is down.
 void getKeyboardState(uint8_t state[256]);
+// The same state for the engine's one read a pass: a key pressed since the
+// last such read reads as down now even when it was already let go, so a tap
+// shorter than a pass still counts once. Held keys read as they are.
+void readKeyboardPass(uint8_t state[256]);
 // 0 when the system key has no scan code.
 uint8_t scanCodeOfSystemKey(int32_t systemScancode);
 // The system key of a scan code, 0 when there is none.

@@ -41,6 +41,8 @@ using namespace xactdata;
 
 constexpr uint32_t MIX_RATE = 48000;
 constexpr uint32_t MIX_CHANNELS = 2;
+constexpr float LIMITER_CEILING = 0.95f;  // the loudest sample the mix puts out
+constexpr float LIMITER_RELEASE_S = 0.1f; // how fast the limiter's gain recovers
 constexpr uint32_t MAX_MATRIX_SOURCES = 2;
 constexpr uint32_t MAX_MATRIX_DESTINATIONS = 8;
 // The silent engine advances its cues by the clock, at most this much per work call.
@@ -76,8 +78,10 @@ struct tCore {
     SDL_AudioDeviceID device = 0;
     uint64_t silentClock = 0;
     std::vector<float> scratch;
+    float limiterGain = 1.0f; // carried from one mix to the next, so the gain never jumps back up
 
     void mix(float* out, uint32_t frames);
+    void limit(float* out, uint32_t frames);
     float categoryGain(uint16_t category) const;
     void dropSoundBank(cSoundBank* bank);
     void dropWaveBank(cWaveBank* bank);
@@ -554,7 +558,30 @@ void tCore::mix(float* out, uint32_t frames)
             cue->mix(out, frames);
     for (cStreamWave* wave : waves)
         if (wave->state == XACT_STATE_PLAYING && !wave->paused) wave->mix(out, frames);
-    for (size_t i = 0; i < size_t(frames) * MIX_CHANNELS; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    limit(out, frames);
+}
+
+// Many cues at full volume (engines, a crash, the countdown) add up beyond
+// full scale. A hard clamp there is heard as crackle, so a peak limiter turns
+// the whole mix down at once where a frame would pass the ceiling and lets it
+// come back over a tenth of a second; a mix below the ceiling passes unchanged.
+void tCore::limit(float* out, uint32_t frames)
+{
+    const float release = 1.0f - std::exp(-1.0f / (LIMITER_RELEASE_S * float(MIX_RATE)));
+    for (uint32_t f = 0; f < frames; ++f) {
+        float* frame = out + size_t(f) * MIX_CHANNELS;
+        float peak = 0.0f;
+        for (uint32_t c = 0; c < MIX_CHANNELS; ++c) peak = std::max(peak, std::fabs(frame[c]));
+        limiterGain += (1.0f - limiterGain) * release;
+        // A frame out of range (a broken wave) is dropped rather than let into the gain.
+        if (!(peak < 1e30f)) {
+            std::fill(frame, frame + MIX_CHANNELS, 0.0f);
+            continue;
+        }
+        if (peak * limiterGain > LIMITER_CEILING) limiterGain = LIMITER_CEILING / peak;
+        for (uint32_t c = 0; c < MIX_CHANNELS; ++c)
+            frame[c] = std::clamp(frame[c] * limiterGain, -LIMITER_CEILING, LIMITER_CEILING);
+    }
 }
 
 void tCore::dropSoundBank(cSoundBank* bank)

@@ -46,8 +46,15 @@ bool cFollowCamera::resolve()
         valid = 1;
         return true;
     }
-    Vector3 d = normalizeApprox(p - t);
+    // The camera keeps behind the target on the level: only the horizontal
+    // part of the way back counts, made whole again, so a target that climbs
+    // or dives steeply is still followed at the full distance. Straight above
+    // or below the camera, the last way back is kept.
+    Vector3 d = p - t;
     d.y = 0.0f;
+    if (d.x * d.x + d.z * d.z < 1e-6f) d = lastWayBack;
+    d = normalizeApprox(d);
+    lastWayBack = d;
     const Vector3 up(0.0f, 1.0f, 0.0f);
     Vector3 f = d * -1.0f;
     Vector3 right = normalizeApprox(cross(up, f));

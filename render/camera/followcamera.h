@@ -65,6 +65,7 @@ private:
     alignas(16) float previousTargetMatrix[16] = {};
     Vector4 position{0.0f, 0.0f, 0.0f, 0.0f};
     Vector4 displacement{0.0f, 0.3f, -1.0f, 0.0f};
+    Vector3 lastWayBack{0.0f, 0.0f, -1.0f}; // the horizontal way from the target back to the camera
 };
 
 cBase* createFollowCamera();

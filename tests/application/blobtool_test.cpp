@@ -50,16 +50,26 @@ TEST_F(BlobTool, PacksTheListedFilesUnderTheirListedNames)
     EXPECT_EQ(bytes[8], 7); // build version
 }
 
-TEST_F(BlobTool, ACompleteListSucceeds)
+// The root folder with or without its closing slash, the listed names with
+// or without their leading one: every pairing finds the files.
+TEST_F(BlobTool, ACompleteListSucceedsWhateverSlashesJoinRootAndNames)
 {
     folder.write("root/a.txt", "alpha");
-    folder.write("list.txt", "a.txt\n");
-    cBlobTool tool;
-    EXPECT_EQ(runTool(tool, "/bin/korvane rootdir: " + folder.path() + "/root/ input: list.txt blob: out.blob buildVersion: 1"), 0)
-        << log->all();
-    cBlob blob;
-    ASSERT_TRUE(blob.load(folder.file("out.blob").c_str()));
-    EXPECT_EQ(blob.getEntryCount(), 1u);
+    folder.write("root/sub/b.txt", "beta");
+    folder.write("list.txt", "a.txt\n/sub/b.txt\n");
+    for (const char* root : {"/root/", "/root", "/root//"}) {
+        SCOPED_TRACE(root);
+        log->clear();
+        cBlobTool tool;
+        EXPECT_EQ(runTool(tool, "/bin/korvane rootdir: " + folder.path() + root +
+                                    " input: list.txt blob: out.blob buildVersion: 1"),
+                  0)
+            << log->all();
+        cBlob blob;
+        ASSERT_TRUE(blob.load(folder.file("out.blob").c_str()));
+        EXPECT_EQ(blob.getEntryCount(), 2u);
+        EXPECT_EQ(member(blob, "sub/b.txt"), "beta");
+    }
 }
 
 TEST_F(BlobTool, FailuresEndTheRunWithoutAnArchive)

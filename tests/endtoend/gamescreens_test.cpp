@@ -229,12 +229,22 @@ TEST(GameScreens, SpaceGameShowsItsShipThroughTheFollowCamera)
     ASSERT_EQ(picture.width, WIDTH);
     const uint32_t background = picture.at(10, 10);
     EXPECT_GT(picture.colours(), 1u);
-    // The follow camera keeps the ship near the middle of the picture.
-    size_t shipPixels = 0;
-    for (int32_t y = HEIGHT / 2 - 150; y < HEIGHT / 2 + 150; ++y)
-        for (int32_t x = WIDTH / 2 - 150; x < WIDTH / 2 + 150; ++x)
-            if (colourDistance(picture.at(x, y), background) > 20) ++shipPixels;
-    EXPECT_GT(shipPixels, 500u);
+    // The follow camera keeps the ship near the middle of the picture, also
+    // after the ship has flown on and turned for a while.
+    auto shipPixels = [&](const tPicture& shot) {
+        size_t n = 0;
+        for (int32_t y = HEIGHT / 2 - 150; y < HEIGHT / 2 + 150; ++y)
+            for (int32_t x = WIDTH / 2 - 150; x < WIDTH / 2 + 150; ++x)
+                if (colourDistance(shot.at(x, y), background) > 20) ++n;
+        return n;
+    };
+    const size_t atStart = shipPixels(picture);
+    EXPECT_GT(atStart, 500u);
+    game.display.keyDown("Up");
+    std::this_thread::sleep_for(2s);
+    game.display.keyUp("Up");
+    const tPicture later = game.picture();
+    EXPECT_GT(shipPixels(later), atStart / 2) << "the ship left the middle of the view";
     // Esc quits.
     game.display.key("Escape");
     EXPECT_EQ(game.run.wait(), 0) << game.run.log();

@@ -74,8 +74,22 @@ std::vector<double> twoNoteCues(const std::string& mix, double first, double sec
     return found;
 }
 
+// Samples at full scale, which the listener hears as a crackle.
+size_t clipped(const std::string& mix)
+{
+    size_t n = 0;
+    for (size_t i = 0; i + sizeof(float) <= mix.size(); i += sizeof(float)) {
+        float v;
+        std::memcpy(&v, mix.data() + i, sizeof v);
+        if (std::fabs(v) >= 0.999f) ++n;
+    }
+    return n;
+}
+
 } // namespace
 
+// From the countdown on the engines, the start and the crashes add up, and
+// the mix stays under full scale all the while.
 TEST(RaceSound, TheCarsAreHeardWhileTheyDrive)
 {
     cProgramRun run("vyrant", "", true);
@@ -96,6 +110,7 @@ TEST(RaceSound, TheCarsAreHeardWhileTheyDrive)
     // The last seconds before the end: engines, tyres and wind, no countdown.
     const double loudness = rms(mix, seconds - 3.0, seconds - 1.0);
     EXPECT_GT(loudness, 0.005) << "mix of " << seconds << " s";
+    EXPECT_EQ(clipped(mix), 0u) << "mix of " << seconds << " s";
     EXPECT_EQ(run.log().find("Failed to open file"), std::string::npos) << run.log();
 }
 

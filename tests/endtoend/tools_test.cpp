@@ -167,6 +167,8 @@ TEST(ToolScreens, ProfilerToolShowsTheTimelineOfALogAndNavigatesIt)
         }
     EXPECT_GT(changed, 40) << run.log();
     EXPECT_EQ(changedOutsideStrips, 0);
+    // The labels are drawn in a font of the sample data.
+    EXPECT_EQ(run.log().find("Font not found"), std::string::npos) << run.log();
 
     // Dragging with the left button takes the timeline along, 200 pixels down.
     display.mouseMove(window, 600, 300);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "implementation/kernel/helpers.h"
+#include "implementation/kernel/logplaces.h"
 #include "platform/os/logsink.h"
 #include "support/logcapture.h"
+#include "support/testfiles.h"
 
 TEST(Log, FormatFlagsBuildTheLine)
 {
@@ -132,6 +134,52 @@ TEST(Log, AssertionMacros)
     EXPECT_EQ(log->count("ASSERT "), 2u);
     KASSERT_FAILED(MODULE_BASE, "cFoo::bar");
     EXPECT_TRUE(log->contains("ASSERT FAILED "));
+}
+
+// Log lines name source files from the tree's root, however the compiler was
+// handed them (absolute, or relative to the build folder through ccache).
+TEST(Log, SourcePlacesAreRelativeToTheTree)
+{
+    const std::string inTree = sourceDir() + "/game/x.cpp";
+    const struct {
+        const char* file;
+        const char* relative;
+    } cases[] = {
+        {inTree.c_str(), "game/x.cpp"}, {"../game/x.cpp", "game/x.cpp"},          {"../../kernel/y.h", "kernel/y.h"},
+        {"game/x.cpp", "game/x.cpp"},   {"/elsewhere/z.cpp", "/elsewhere/z.cpp"}, // not of this tree: left whole
+    };
+    for (const auto& c : cases) EXPECT_STREQ(sourceRelative(c.file), c.relative) << c.file;
+
+    LogScope log;
+    log->setFormatFlags(0xA0); // file and message
+    globalLog->err(MODULE_KERNEL, "m", inTree.c_str(), 1, "at %s:%d and ../base/z.cpp:3", inTree.c_str(), 9);
+    EXPECT_EQ(log->lines().at(0).text, "game/x.cpp at game/x.cpp:9 and base/z.cpp:3");
+    log->clear();
+    // Paths that are no source reference keep their "../".
+    globalLog->err(MODULE_KERNEL, "m", "f.cpp", 1, "Failed to open ../data/ini/x.ini");
+    EXPECT_EQ(log->lines().at(0).text, "f.cpp Failed to open ../data/ini/x.ini");
+    log->clear();
+    int value = 3;
+    KASSERT(MODULE_BASE, "cFoo::bar", value == 4);
+    EXPECT_NE(log->lines().at(0).text.find(" tests/implementation/log_test.cpp:"), std::string::npos)
+        << log->lines().at(0).text;
+}
+
+// A program reports a check that fails every frame once; a second place is
+// reported on its own, and tests (the default) see every report.
+TEST(Log, AProgramReportsEachFailedAssertionOncePerPlace)
+{
+    LogScope log;
+    auto check = [](int value) { KASSERT(MODULE_BASE, "cFoo::bar", value == 0); };
+    setLogAssertsOncePerPlace(true);
+    for (int frame = 1; frame <= 3; ++frame) check(frame);
+    EXPECT_EQ(log->count("ASSERT value == 0"), 1u);
+    const int other = 1;
+    EXPECT_FALSE(KCHECK(MODULE_BASE, "cFoo::bar", other == 0));
+    EXPECT_EQ(log->count("ASSERT "), 2u);
+    setLogAssertsOncePerPlace(false);
+    for (int frame = 1; frame <= 3; ++frame) check(frame);
+    EXPECT_EQ(log->count("ASSERT value == 0"), 4u);
 }
 
 TEST(Helpers, SmallHelpers)

@@ -39,7 +39,9 @@ struct tFontDesign {
 };
 
 const tFontDesign FONTS[] = {
-    {"dejavu_sans", "DejaVuSans.ttf", 40.0f, "menu and HUD texts", nullptr},
+    {"dejavu_sans", "DejaVuSans.ttf", 40.0f, "menu and HUD texts and the profiler timeline's", nullptr},
+    {"basic", "DejaVuSans-Bold.ttf", 40.0f, "the race HUD's labels, drawn in the colour of each label's material",
+     "hud"},
     {"dejavu_sans_bold", "DejaVuSans-Bold.ttf", 48.0f, "titles, positions and the countdown", nullptr},
     {"dejavu_mono", "DejaVuSansMono-Bold.ttf", 40.0f, "lap times and speeds, every character equally wide", nullptr},
     {"Otari-Bold", "DejaVuSans-Bold.ttf", 40.0f, "the castle HUD's labels", "hud"},
@@ -47,7 +49,6 @@ const tFontDesign FONTS[] = {
     {"Otari-Bold_simple", "DejaVuSans-Bold.ttf", 40.0f, "the castle achievement banner's name line, the HUD's win statistics and questions", "hud"},
     {"Otari-Bold_menu", "DejaVuSans-Bold.ttf", 60.0f, "the castle menu's captions and page texts", "menutext", 60.0f},
     {"EditorTahoma", "DejaVuSans.ttf", 40.0f, "the level editor's right-panel texts", "hud"},
-    {"Tahoma", "DejaVuSans.ttf", 40.0f, "the profiler timeline's texts", "hud"},
 };
 
 constexpr int SHEET_WIDTH = 512;

@@ -85,6 +85,34 @@ const tGlyph GLYPHS[] = {
     {'/', {"     ", "    #", "   # ", "  #  ", " #   ", "#    ", "     "}},
     {':', {"     ", " ##  ", " ##  ", "     ", " ##  ", " ##  ", "     "}},
     {' ', {"     ", "     ", "     ", "     ", "     ", "     ", "     "}},
+    // The rest of the printable characters, for hints, names and questions.
+    {'!', {"  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "     ", "  #  "}},
+    {'"', {" # # ", " # # ", "     ", "     ", "     ", "     ", "     "}},
+    {'#', {" # # ", " # # ", "#####", " # # ", "#####", " # # ", " # # "}},
+    {'$', {"  #  ", " ####", "# #  ", " ### ", "  # #", "#### ", "  #  "}},
+    {'&', {" ##  ", "#  # ", "# #  ", " #   ", "# # #", "#  # ", " ## #"}},
+    {'\'', {"  #  ", "  #  ", "     ", "     ", "     ", "     ", "     "}},
+    {'(', {"   # ", "  #  ", " #   ", " #   ", " #   ", "  #  ", "   # "}},
+    {')', {" #   ", "  #  ", "   # ", "   # ", "   # ", "  #  ", " #   "}},
+    {'*', {"     ", "  #  ", "# # #", " ### ", "# # #", "  #  ", "     "}},
+    {'+', {"     ", "  #  ", "  #  ", "#####", "  #  ", "  #  ", "     "}},
+    {',', {"     ", "     ", "     ", "     ", " ##  ", "  #  ", " #   "}},
+    {';', {"     ", " ##  ", " ##  ", "     ", " ##  ", "  #  ", " #   "}},
+    {'<', {"   # ", "  #  ", " #   ", "#    ", " #   ", "  #  ", "   # "}},
+    {'=', {"     ", "     ", "#####", "     ", "#####", "     ", "     "}},
+    {'>', {" #   ", "  #  ", "   # ", "    #", "   # ", "  #  ", " #   "}},
+    {'?', {" ### ", "#   #", "    #", "   # ", "  #  ", "     ", "  #  "}},
+    {'@', {" ### ", "#   #", "# ###", "# # #", "# ###", "#    ", " ####"}},
+    {'[', {" ### ", " #   ", " #   ", " #   ", " #   ", " #   ", " ### "}},
+    {'\\', {"     ", "#    ", " #   ", "  #  ", "   # ", "    #", "     "}},
+    {']', {" ### ", "   # ", "   # ", "   # ", "   # ", "   # ", " ### "}},
+    {'^', {"  #  ", " # # ", "#   #", "     ", "     ", "     ", "     "}},
+    {'_', {"     ", "     ", "     ", "     ", "     ", "     ", "#####"}},
+    {'`', {" #   ", "  #  ", "     ", "     ", "     ", "     ", "     "}},
+    {'{', {"   ##", "  #  ", "  #  ", " #   ", "  #  ", "  #  ", "   ##"}},
+    {'|', {"  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "}},
+    {'}', {"##   ", "  #  ", "  #  ", "   # ", "  #  ", "  #  ", "##   "}},
+    {'~', {"     ", "     ", " #   ", "# # #", "   # ", "     ", "     "}},
 };
 
 constexpr double PIXEL = 0.045;     // a capital's pixel
@@ -92,6 +120,7 @@ constexpr double SMALL = 0.036;     // a small letter's pixel: small capitals
 constexpr double ADVANCE = 6.0;     // pixels from one letter to the next
 constexpr double DEPTH = 0.02;      // the letters' thickness
 constexpr double PAGE_DEPTH = 10.0; // how far in front of the cameras the pages stand
+constexpr double PAGE_WIDTH = 10.5; // a page's items from its left to its right edge
 constexpr double CAMERA_SPACING = 24.0; // from one group's camera to the next along x: pages never overlap
 
 // The group whose place a camera takes: its own group, or for the cameras
@@ -219,22 +248,49 @@ struct tPlaced {
     double x, y, z;
 };
 
-// The page's items in columns of at most twelve rows, from the top left.
+// The label a value label stands beside, or "" when it stands on its own: a
+// setting's "<x>_value" beside its "<x>_text", and the controls page's key of
+// control n ("controls_<n+1>b") beside the control's name ("control_<n>_text").
+std::string nameBeside(const std::string& label)
+{
+    const std::string value = "_value";
+    if (label.size() > value.size() && label.compare(label.size() - value.size(), value.size(), value) == 0)
+        return label.substr(0, label.size() - value.size()) + "_text";
+    int control = 0;
+    char tail = 0;
+    if (std::sscanf(label.c_str(), "controls_%2d%c", &control, &tail) == 2 && tail == 'b' && control >= 1)
+        return "control_" + std::to_string(control - 1) + "_text";
+    return {};
+}
+
+// The page's items in columns of at most twelve rows, from the top left; a
+// value label goes on its setting's row, ending at the page's right edge.
 void layOut(const tPageLayout& page, std::set<std::string>& taken, std::vector<tPlaced>& placed)
 {
     std::vector<std::pair<std::string, bool>> items;
-    for (const std::string& label : page.labels) items.push_back({label, false});
+    std::vector<std::pair<std::string, std::string>> values; // value, the label it stands beside
+    for (const std::string& label : page.labels) {
+        const std::string name = nameBeside(label);
+        if (!name.empty() && std::find(page.labels.begin(), page.labels.end(), name) != page.labels.end())
+            values.push_back({label, name});
+        else
+            items.push_back({label, false});
+    }
     for (const std::string& panel : page.panels) items.push_back({panel, true});
     const size_t rows = 12;
     const size_t columns = std::max<size_t>(1, (items.size() + rows - 1) / rows);
-    const double columnWidth = 10.5 / double(columns);
+    const double columnWidth = PAGE_WIDTH / double(columns);
+    const double left = groupPlace(page.group) - PAGE_WIDTH / 2.0;
     for (size_t i = 0; i < items.size(); ++i) {
         const auto& [name, panel] = items[i];
         // A name shared by two pages keeps the first page's anchor.
         if (!taken.insert(name).second) continue;
-        const double x = groupPlace(page.group) - 5.0 + double(i / rows) * columnWidth;
+        const double x = left + double(i / rows) * columnWidth;
         const double y = 3.0 - double(i % rows) * 0.5;
         placed.push_back({name, page.group, panel ? "panel.kmf" : "", panel ? x + 0.2 : x, y, PAGE_DEPTH});
+        for (const auto& [value, beside] : values)
+            if (beside == name && taken.insert(value).second)
+                placed.push_back({value, page.group, "", x + columnWidth - 0.5, y, PAGE_DEPTH});
     }
 }
 

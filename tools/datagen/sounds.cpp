@@ -284,6 +284,14 @@ std::vector<tCue> cues()
     add("terkepsuhog", melody({{262, 0.08}, {330, 0.1}}, false), false, -10.0f);  // the map swish
     add("menu_atfordul", melody({{659, 0.04}, {494, 0.06}}, false), false, -10.0f); // the race box turning back
     add("menu_unlockpopup", melody({{523, 0.08}, {659, 0.08}, {784, 0.08}, {1047, 0.2}}, false), false, -6.0f);
+    // The menus' own cues: a step between items, a choice, a step back, the
+    // race windows' confirm and step, and the start of a race.
+    add("menu_move", melody({{784, 0.04}}, false), false, -10.0f);
+    add("menu_select", melody({{659, 0.05}, {988, 0.08}}, false), false, -8.0f);
+    add("menu_back", melody({{494, 0.05}, {330, 0.08}}, false), false, -8.0f);
+    add("menube", melody({{698, 0.05}, {1047, 0.08}}, false), false, -8.0f);
+    add("menustep", melody({{880, 0.03}}, false), false, -10.0f);
+    add("menu_racestart", melody({{523, 0.1}, {784, 0.1}, {1047, 0.25}}, true), false, -6.0f);
     add("summary_screen", melody({{392, 0.15}, {523, 0.3}}, false), false, -6.0f);
     // The cut scene's ambience loops, one per kind of place.
     const struct {

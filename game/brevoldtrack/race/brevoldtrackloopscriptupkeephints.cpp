@@ -91,7 +91,6 @@ void cBrevoldTrackLoopScript::updateHints(IScriptEnvironment* environment)
 
 void cBrevoldTrackLoopScript::checkPlayerCarStucked(IScriptEnvironment* environment)
 {
-    const char* method = "cBrevoldTrackLoopScript::checkPlayerCarStucked";
     cBrevoldTrackLoopScriptStruct* race = getRaceState(environment);
     auto* car = race ? static_cast<tCar*>(race->carControlScriptNativeStructs[0]) : nullptr;
     if (!car) return;
@@ -105,8 +104,6 @@ void cBrevoldTrackLoopScript::checkPlayerCarStucked(IScriptEnvironment* environm
         race->carResetTextShowedStatus = RESET_HINT_DONE;
     }
     if (race->carResetTextShowedStatus != RESET_HINT_SHOWN) return;
-    logCheck(race->menuScriptEnvironment != nullptr, MODULE_GAME, method, "stmp->menuScriptEnvironment != NULL",
-             __FILE__, __LINE__);
     // The profile answers the key of its active set (the pad's when a controller is chosen).
     const uint32_t code = race->profile ? race->profile->getControlKey(CONTROL_KEY_RESET) : NO_KEY_NAME_FROM;
     char hint[160];

@@ -53,6 +53,26 @@ TEST_F(Level, ReadsPropertiesFirstWhateverTheirPlaceInTheFile)
     EXPECT_FLOAT_EQ(position.x, 0.0f);
 }
 
+// A place is found by its whole name before one whose name only begins so;
+// a beginning alone still finds the first place it begins.
+TEST_F(Level, APlaceholderIsFoundByItsWholeNameBeforeALongerOne)
+{
+    cLevel* level = levelFrom(klf("<instances>\n" + placeholder("yesno_question", 1.0f) + placeholder("yes", 2.0f) +
+                                  placeholder("yesno_answer", 3.0f) + "</instances>\n"));
+    ASSERT_NE(level, nullptr);
+    level->loadAll();
+    Vector4 position;
+    Matrix3 rotation;
+    const struct {
+        const char* name;
+        float x;
+    } cases[] = {{"yes", 2.0f}, {"yesno_question", 1.0f}, {"yesno", 1.0f}, {"yesno_answer", 3.0f}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(level->getPlaceholderTransform(c.name, &position, &rotation)) << c.name;
+        EXPECT_FLOAT_EQ(position.x, c.x) << c.name;
+    }
+}
+
 TEST_F(Level, ReadsTheRotationNamesOfItsVersion)
 {
     // Both spellings in one file: only the version's own names are looked at.

@@ -234,10 +234,10 @@ TEST_F(Fonts, SampleDataFontLoads)
     fonts()->loadFont("basic");
     const tFont* f = fonts()->findFont("basic");
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->nCharacter, 44);
-    for (char c : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ.,!?:-/ "))
-        EXPECT_NE(f->find(uint8_t(c)), nullptr) << c;
-    EXPECT_EQ(pool.keys.size(), 44u);
+    // Every printable character, lower case and quotes too (driver names, hints).
+    EXPECT_EQ(f->nCharacter, 126 - 32 + 1);
+    for (int c = 32; c <= 126; ++c) EXPECT_NE(f->find(uint8_t(c)), nullptr) << char(c);
+    EXPECT_EQ(pool.keys.size(), size_t(126 - 32 + 1));
     EXPECT_EQ(log->count("ASSERT"), 0u);
     EXPECT_EQ(log->count("type is not"), 0u);
 }

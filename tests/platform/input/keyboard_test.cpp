@@ -67,4 +67,42 @@ TEST(Keyboard, InjectedEventsReachTheState)
     platform::shutdownInput();
 }
 
+// The pass's read: a tap between two reads counts for one read, a held key
+// reads down in each, and the plain state never keeps a key that was let go.
+TEST(Keyboard, ATapBetweenTwoPassesReadsAsPressedForOnePass)
+{
+    ASSERT_TRUE(platform::initInput());
+    uint8_t keys[256];
+    platform::readKeyboardPass(keys);         // nothing pending from earlier tests
+    platform::injectKey(nullptr, 0x40, true); // F6 down and up before the pass reads
+    platform::injectKey(nullptr, 0x40, false);
+    platform::getKeyboardState(keys);
+    EXPECT_EQ(keys[0x40], 0);
+    platform::readKeyboardPass(keys);
+    EXPECT_EQ(keys[0x40], 0x80);
+    platform::readKeyboardPass(keys);
+    EXPECT_EQ(keys[0x40], 0);
+
+    platform::injectKey(nullptr, 0x1C, true); // Enter held over three passes, then let go
+    for (int pass = 0; pass < 3; ++pass) {
+        platform::readKeyboardPass(keys);
+        EXPECT_EQ(keys[0x1C], 0x80) << pass;
+    }
+    platform::injectKey(nullptr, 0x1C, false);
+    platform::readKeyboardPass(keys);
+    EXPECT_EQ(keys[0x1C], 0);
+
+    // Two taps in one pass are one press.
+    platform::injectKey(nullptr, 0x1E, true);
+    platform::injectKey(nullptr, 0x1E, false);
+    platform::injectKey(nullptr, 0x1E, true);
+    platform::injectKey(nullptr, 0x1E, false);
+    platform::readKeyboardPass(keys);
+    EXPECT_EQ(keys[0x1E], 0x80);
+    platform::readKeyboardPass(keys);
+    EXPECT_EQ(keys[0x1E], 0);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    platform::shutdownInput();
+}
+
 } // namespace

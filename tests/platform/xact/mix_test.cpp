@@ -197,13 +197,23 @@ TEST_F(MixTest, APausedCueHoldsItsPlaceAndAMatrixPansIt)
     cue->Destroy();
 }
 
-TEST_F(MixTest, FireAndForgetCuesFreeThemselvesAndTheMixIsClamped)
+TEST_F(MixTest, FireAndForgetCuesFreeThemselvesAndTheMixIsLimited)
 {
     start();
     for (int i = 0; i < 3; ++i) ASSERT_EQ(soundBank->Play(soundBank->GetCueIndex("plain"), 0, 0, nullptr), S_OK);
     std::vector<float> out = mix(1000);
-    EXPECT_FLOAT_EQ(out[0], 1.0f); // three halves, clamped
+    // Three halves are turned down under full scale from their first frame on, never clipped.
+    EXPECT_NEAR(out[0], 0.95f, 1e-4f);
+    EXPECT_NEAR(out[2 * 470], 0.95f, 1e-4f);
+    for (float sample : out) EXPECT_LE(std::fabs(sample), 0.95f + 1e-6f);
     EXPECT_EQ(engine->DoWork(), S_OK); // frees the three (the leak checker would see them otherwise)
+    // Once the loud part has passed, the mix comes back to its own level.
+    mix(48000);
+    IXACT3Cue* cue = prepare("plain");
+    ASSERT_EQ(cue->Play(), S_OK);
+    out = mix(10);
+    EXPECT_NEAR(out[0], 0.5f, 1e-3f);
+    cue->Destroy();
     EXPECT_EQ(soundBank->Play(999, 0, 0, nullptr), XACTENGINE_E_INVALIDCUEINDEX);
 }
 

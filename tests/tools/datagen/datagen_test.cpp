@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -301,7 +303,13 @@ TEST_F(SampleData, SoundBanksHoldEveryCueTheRacingGamePlays)
                                   "position_prediction",
                                   "fehervillanas",
                                   "menutilt",
-                                  "menucarselect"};
+                                  "menucarselect",
+                                  "menu_move",
+                                  "menu_select",
+                                  "menu_back",
+                                  "menube",
+                                  "menustep",
+                                  "menu_racestart"};
     // The project the banks were built from, each cue with a wave file the
     // sample reader takes.
     cSoundBank project;
@@ -422,5 +430,485 @@ TEST(SampleDataFiles, TheCastleMovingTextLabelsHoldTheirWordsWhole)
         EXPECT_GT(right - left, width / 5) << left << " - " << right;
         EXPECT_GT(left, 0);
         EXPECT_LT(right, width - 1);
+    }
+}
+
+namespace {
+
+// The characters the translations of a language file use.
+std::set<char> translatedCharacters(const std::string& file)
+{
+    std::set<char> used;
+    std::istringstream lines(readWholeFile(file));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos || line.compare(0, tab, "__LANG__") == 0) continue;
+        used.insert(line.begin() + long(tab) + 1, line.end());
+    }
+    return used;
+}
+
+// The characters the named character set of a HUD or menu description lists,
+// with the glyph model each names.
+std::vector<std::pair<int, std::string>> setCharacters(const std::string& description, const std::string& set)
+{
+    std::vector<std::pair<int, std::string>> listed;
+    const std::string text = readWholeFile(description);
+    const size_t begin = text.find("<characterSet name=\"" + set + "\"");
+    const size_t end = text.find("</characterSet>", begin);
+    if (begin == std::string::npos || end == std::string::npos) return listed;
+    std::istringstream lines(text.substr(begin, end - begin));
+    for (std::string line; std::getline(lines, line);) {
+        int code = 0;
+        char model[128] = {};
+        if (std::sscanf(line.c_str(), " <char ccode=\"%d\" objectname=\"%127[^\"]\"", &code, model) == 2)
+            listed.emplace_back(code, model);
+    }
+    return listed;
+}
+
+} // namespace
+
+// What a game draws comes from its language file and from its own texts (hints
+// such as "Press 'R' to reset your car!", driver and profile names), so every
+// font and character set holds every printable character and every character
+// of both language files: none drops a letter.
+TEST_F(SampleData, EveryFontAndCharacterSetHoldsEveryCharacterTheTextsUse)
+{
+    std::set<char> used = translatedCharacters("english.lang");
+    const std::set<char> castle = translatedCharacters("language.lang");
+    used.insert(castle.begin(), castle.end());
+    for (char c = 32; c < 127; ++c) used.insert(c);
+    EXPECT_GT(translatedCharacters("english.lang").count('!'), 0u); // the reader sees the translations
+
+    // The race HUD's labels, the driver names over the cars and the menu's letters.
+    const struct {
+        const char* description;
+        const char* set;
+        const char* models; // the folder of the glyph models, or null for a font's quads
+    } sets[] = {{"hud.xml", "basic", nullptr},
+                {"hud.xml", "names", "objects/levels/characterset_DEX_LAR/"},
+                {"menu.xml", "menu", "objects/levels/menu_font/"}};
+    auto* fonts = kernelService<cFontManager>(ClassID::FONT_MANAGER);
+    ASSERT_NE(fonts, nullptr);
+    for (const auto& s : sets) {
+        SCOPED_TRACE(std::string(s.description) + " " + s.set);
+        std::set<char> listed;
+        for (const auto& [code, model] : setCharacters(s.description, s.set)) {
+            listed.insert(char(code));
+            if (s.models) {
+                EXPECT_TRUE(std::filesystem::exists(s.models + model)) << model;
+            }
+        }
+        for (char c : used) EXPECT_EQ(listed.count(c), 1u) << "'" << c << "'";
+        if (!s.models) {
+            fonts->loadFont(s.set);
+            const tFont* font = fonts->findFont(s.set);
+            ASSERT_NE(font, nullptr);
+            for (char c : used) EXPECT_NE(font->find(uint8_t(c)), nullptr) << "'" << c << "'";
+        }
+    }
+    // The screen fonts of the castle games, the editor and the profiler.
+    for (const auto& entry : std::filesystem::directory_iterator("fonts")) {
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        fonts->loadFont(name.c_str());
+        const tFont* font = fonts->findFont(name.c_str());
+        ASSERT_NE(font, nullptr);
+        for (char c : used) EXPECT_NE(font->find(uint8_t(c)), nullptr) << "'" << c << "'";
+    }
+    EXPECT_FALSE(log->contains("not found")) << log->all();
+}
+
+namespace {
+
+// The anchors of the racing menu's level: name to (x, y).
+std::map<std::string, std::pair<double, double>> menuAnchors()
+{
+    std::map<std::string, std::pair<double, double>> anchors;
+    std::istringstream lines(readWholeFile(sourceDir() + "/data/levels/menu/menu.klf"));
+    std::string name;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("<instance iid=");
+        if (at != std::string::npos) {
+            const size_t begin = line.find("name=\"", at) + 6;
+            name = line.substr(begin, line.find('"', begin) - begin);
+        }
+        double x = 0, y = 0;
+        const size_t position = line.find("<position ");
+        if (!name.empty() && position != std::string::npos &&
+            std::sscanf(line.c_str() + position, "<position x=\"%lf\" y=\"%lf\"", &x, &y) == 2) {
+            anchors[name] = {x, y};
+            name.clear();
+        }
+    }
+    return anchors;
+}
+
+// A label's text in the menu description ("" when it has none).
+std::string menuLabelValue(const std::string& menu, const std::string& label)
+{
+    const size_t at = menu.find("<label name=\"" + label + "\"");
+    if (at == std::string::npos) return {};
+    const size_t value = menu.find(" value=\"", at);
+    if (value == std::string::npos || value > menu.find('\n', at)) return {};
+    const size_t begin = value + 8;
+    return menu.substr(begin, menu.find('"', begin) - begin);
+}
+
+} // namespace
+
+// Every setting's value and every control's key stand on the row of their
+// name, to its right, and the controls page names the controls in the order
+// the profile keeps their keys (the car's control input reads them so).
+TEST(SampleDataFiles, TheMenuShowsEachValueBesideItsNameAndTheControlsInTheProfilesOrder)
+{
+    const auto anchors = menuAnchors();
+    const std::string menu = readWholeFile(sourceDir() + "/data/menu.xml");
+    ASSERT_GT(anchors.size(), 100u);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const auto& [name, place] : anchors) {
+        const std::string value = "_value";
+        if (name.size() > value.size() && name.compare(name.size() - value.size(), value.size(), value) == 0 &&
+            anchors.count(name.substr(0, name.size() - value.size()) + "_text"))
+            pairs.push_back({name.substr(0, name.size() - value.size()) + "_text", name});
+    }
+    EXPECT_GE(pairs.size(), 15u); // free race, video, audio and game settings
+    const char* const controls[] = {"Accelerate", "Brake",       "Handbrake", "Left",  "Right",
+                                    "Nitro",      "Look_behind", "Camera",    "Reset", "Speed_match"};
+    for (int c = 0; c < 10; ++c) {
+        char key[32];
+        std::snprintf(key, sizeof(key), "controls_%02db", c + 1);
+        pairs.push_back({"control_" + std::to_string(c) + "_text", key});
+        EXPECT_EQ(menuLabelValue(menu, "control_" + std::to_string(c) + "_text"), controls[c]) << c;
+    }
+    for (const auto& [name, value] : pairs) {
+        SCOPED_TRACE(name + " / " + value);
+        ASSERT_TRUE(anchors.count(name) && anchors.count(value));
+        EXPECT_DOUBLE_EQ(anchors.at(value).second, anchors.at(name).second);
+        EXPECT_GT(anchors.at(value).first, anchors.at(name).first + 4.0);
+    }
+    // Each translated, so the page shows words, not its own names.
+    const std::string english = readWholeFile(sourceDir() + "/data/english.lang");
+    for (const char* control : controls)
+        EXPECT_NE(english.find(std::string("\n") + control + "\t"), std::string::npos) << control;
+}
+
+// A setting the menu steps through is shown by name: for each label whose
+// format names its values ("raceType_%d"), every value between the limits its
+// page's actions step to has a translation, and so has every race the
+// campaign map can name.
+TEST(SampleDataFiles, TheMenuShowsSettingsAndRacesByName)
+{
+    const std::string menu = readWholeFile(sourceDir() + "/data/menu.xml");
+    const std::string english = readWholeFile(sourceDir() + "/data/english.lang");
+    auto translated = [&](const std::string& key) { return english.find("\n" + key + "\t") != std::string::npos; };
+    size_t named = 0;
+    std::istringstream lines(menu);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t format = line.find(" format=\"");
+        const size_t ref = line.find(" refValue=\"");
+        if (format == std::string::npos || ref == std::string::npos) continue;
+        const std::string pattern = line.substr(format + 9, line.find('"', format + 9) - format - 9);
+        const std::string member = line.substr(ref + 11, line.find('"', ref + 11) - ref - 11);
+        if (pattern == "%d" || pattern.size() < 3 || pattern.compare(pattern.size() - 2, 2, "%d") != 0) continue;
+        const std::string stem = pattern.substr(0, pattern.size() - 2);
+        // The highest value an action steps the member to.
+        int highest = -1;
+        for (size_t at = menu.find(">" + member + "</increase>"); at != std::string::npos;
+             at = menu.find(">" + member + "</increase>", at + 1)) {
+            const size_t limit = menu.rfind("limit=", at);
+            if (limit != std::string::npos) highest = std::max(highest, std::atoi(menu.c_str() + limit + 6));
+        }
+        SCOPED_TRACE(member);
+        EXPECT_GE(highest, 1);
+        for (int v = 0; v <= highest; ++v) EXPECT_TRUE(translated(stem + std::to_string(v))) << stem << v;
+        ++named;
+    }
+    EXPECT_GE(named, 10u);
+    // The races of the campaign, named on its map.
+    std::istringstream unlock(readWholeFile(sourceDir() + "/data/ini/unlock.ini"));
+    for (std::string line; std::getline(unlock, line);) {
+        const size_t at = line.find("_Name=");
+        if (line.rfind("race", 0) != 0 || at == std::string::npos) continue;
+        std::string race = line.substr(at + 6);
+        race.erase(race.find_last_not_of(" \r") + 1);
+        EXPECT_TRUE(translated(race)) << race;
+    }
+}
+
+namespace {
+
+struct tMenuAnchor {
+    std::string group;
+    double x = 0, y = 0;
+};
+
+std::map<std::string, tMenuAnchor> menuAnchorsWithGroups()
+{
+    std::map<std::string, tMenuAnchor> anchors;
+    std::istringstream lines(readWholeFile(sourceDir() + "/data/levels/menu/menu.klf"));
+    std::string name, group;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("<instance iid=");
+        if (at != std::string::npos) {
+            const size_t begin = line.find("name=\"", at) + 6;
+            name = line.substr(begin, line.find('"', begin) - begin);
+            const size_t g = line.find("group=\"", at);
+            group = g == std::string::npos ? "" : line.substr(g + 7, line.find('"', g + 7) - g - 7);
+        }
+        double x = 0, y = 0;
+        const size_t position = line.find("<position ");
+        if (!name.empty() && position != std::string::npos &&
+            std::sscanf(line.c_str() + position, "<position x=\"%lf\" y=\"%lf\"", &x, &y) == 2) {
+            anchors[name] = {group, x, y};
+            name.clear();
+        }
+    }
+    return anchors;
+}
+
+std::string attributeOf(const std::string& line, const std::string& key)
+{
+    const size_t at = line.find(" " + key + "=\"");
+    if (at == std::string::npos) return {};
+    const size_t begin = at + key.size() + 3;
+    return line.substr(begin, line.find('"', begin) - begin);
+}
+
+} // namespace
+
+// Every page of the racing menu as its camera shows it, at 4:3 (1024 x 768)
+// and 16:9 (800 x 450): each label's letters, measured by the menu font's
+// advances, in the English texts (the longest a value can take), stay on the
+// screen and off every other label of the page.
+TEST(SampleDataFiles, EveryMenuPageFitsTheScreenWithoutOverlappingLabels)
+{
+    const auto anchors = menuAnchorsWithGroups();
+    const std::string menu = readWholeFile(sourceDir() + "/data/menu.xml");
+    std::map<std::string, std::string> english;
+    {
+        std::istringstream lines(readWholeFile(sourceDir() + "/data/english.lang"));
+        for (std::string line; std::getline(lines, line);)
+            if (const size_t tab = line.find('\t'); tab != std::string::npos)
+                english[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    auto localised = [&](const std::string& key) { return english.count(key) ? english[key] : key; };
+    // The letters' advances, as the font level gives them.
+    std::map<int, double> advance;
+    {
+        std::istringstream lines(readWholeFile(sourceDir() + "/data/levels/menu_font/menu_font.klf"));
+        int code = -1;
+        for (std::string line; std::getline(lines, line);) {
+            if (std::sscanf(line.c_str(), " <instance iid=\"%*d\" name=\"menu_font_%d(", &code) == 1) continue;
+            double x = 0;
+            if (code >= 0 && std::sscanf(line.c_str(), " <position x=\"%lf\"", &x) == 1) advance[code] = x, code = -1;
+        }
+    }
+    ASSERT_GT(advance.size(), 90u);
+    auto width = [&](const std::string& text) {
+        double w = 0;
+        for (char c : text) w += advance.count(uint8_t(c)) ? advance[uint8_t(c)] : advance['W'];
+        return w;
+    };
+    constexpr double LETTER_HEIGHT = 7 * 0.045, PAGE_DEPTH = 10.0, HALF_FOV = 30.0 * 3.14159265358979 / 180.0;
+
+    struct tBox {
+        std::string label, text;
+        double left, right, bottom, top;
+    };
+    std::string page, group;
+    std::vector<tBox> boxes;
+    size_t pages = 0, measured = 0;
+    auto check = [&]() {
+        if (page.empty()) return;
+        ++pages;
+        measured += boxes.size();
+        SCOPED_TRACE(page);
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const tBox &a = boxes[i], &b = boxes[j];
+                const bool apart = a.right <= b.left || b.right <= a.left || a.top <= b.bottom || b.top <= a.bottom;
+                EXPECT_TRUE(apart) << a.label << " \"" << a.text << "\" over " << b.label << " \"" << b.text << "\"";
+            }
+        for (const double aspect : {1024.0 / 768.0, 800.0 / 450.0}) {
+            const double halfHeight = PAGE_DEPTH * std::tan(HALF_FOV), halfWidth = halfHeight * aspect;
+            for (const tBox& box : boxes) {
+                EXPECT_GE(box.left, -halfWidth) << box.label << " \"" << box.text << "\" at " << aspect;
+                EXPECT_LE(box.right, halfWidth) << box.label << " \"" << box.text << "\" at " << aspect;
+                EXPECT_GE(box.bottom, -halfHeight) << box.label;
+                EXPECT_LE(box.top, halfHeight) << box.label;
+            }
+        }
+        boxes.clear();
+    };
+    std::istringstream lines(menu);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("<page ") != std::string::npos) {
+            check();
+            page = attributeOf(line, "name");
+            group = attributeOf(line, "groupName");
+            continue;
+        }
+        if (page.empty() || line.find("<label ") == std::string::npos) continue;
+        const std::string name = attributeOf(line, "name");
+        // A label another page placed first stands on that page.
+        if (!anchors.count(name) || anchors.at(name).group != group) continue;
+        std::string text;
+        const std::string format = attributeOf(line, "format");
+        if (line.find(" refValue=\"") == std::string::npos) {
+            text = localised(attributeOf(line, "value"));
+        } else if (format == "%d") {
+            text = "100";
+        } else if (!format.empty()) {
+            // The longest name of the values.
+            const std::string stem = format.substr(0, format.size() - 2);
+            for (int v = 0; english.count(stem + std::to_string(v)); ++v)
+                if (width(english[stem + std::to_string(v)]) > width(text)) text = english[stem + std::to_string(v)];
+        } else {
+            continue; // a text the game fills in: a name, a time; its own page code keeps it short
+        }
+        if (text.empty() || text == "-") continue;
+        const tMenuAnchor& at = anchors.at(name);
+        // Across the page, from its camera's middle.
+        const double x = at.x - std::round(at.x / 24.0) * 24.0, w = width(text);
+        const std::string align = attributeOf(line, "align");
+        const double left = align == "right" ? x - w : align == "middle" ? x - w / 2 : x;
+        boxes.push_back({name, text, left, left + w, at.y, at.y + LETTER_HEIGHT});
+    }
+    check();
+    EXPECT_GE(pages, 15u);
+    EXPECT_GE(measured, 60u); // the pages' captions, settings and values
+}
+
+// Every screen of the race HUD as its camera shows it, at 4:3 (1024 x 768) and
+// 16:9 (800 x 450): the labels shown together (the screen's group), in the
+// "basic" font's advances and with the longest texts the race gives them,
+// stay on the screen and off each other.
+TEST_F(SampleData, EveryRaceHudScreenFitsTheScreenWithoutOverlappingLabels)
+{
+    auto* fonts = kernelService<cFontManager>(ClassID::FONT_MANAGER);
+    ASSERT_NE(fonts, nullptr);
+    fonts->loadFont("basic");
+    const tFont* font = fonts->findFont("basic");
+    ASSERT_NE(font, nullptr);
+    auto width = [&](const std::string& text) {
+        double w = 0;
+        for (char c : text)
+            if (const tFontCharacter* glyph = font->find(uint8_t(c))) w += glyph->advanceX;
+        return w;
+    };
+    // What the race writes into the labels that take their text from it: the
+    // longest of each (a nine-letter name, a three-lap time, a bonus).
+    const std::map<std::string, std::string> filled = {
+        {"sumscrTitle", "RACE RESULT"},  {"sumscrWinner", "AND THE WINNER IS..."},
+        {"sumscrNoWinner", "DRAW GAME"}, {"summaryWinnerName", "Anonymous"},
+        {"sumscrPosText", "POS"},        {"sumscrName", "NAME"},
+        {"sumscrPoint", "SCORE"},        {"sumscrTime", "TIME"},
+        {"sumscrContinue", "CONTINUE"},  {"sumscrRestart", "RESTART"},
+        {"summaryTime", "01:46:89"},     {"summaryScore", "99999"},
+        {"summaryName", "Anonymous"},    {"sumscrPos", "5TH"},
+        {"summaryBonus", "+50%"}};
+    auto textOf = [&](const std::string& ref) -> std::string {
+        for (const auto& [key, text] : filled)
+            if (ref == key || (ref.rfind(key, 0) == 0 && std::isdigit(uint8_t(ref[key.size()])) &&
+                               (ref.size() == key.size() + 1 || ref[key.size()] == '_')))
+                return text;
+        if (ref.rfind("summaryName_", 0) == 0) return "Anonymous";
+        if (ref.rfind("summaryScore_", 0) == 0) return "99999";
+        if (ref.rfind("summaryTime_", 0) == 0) return "01:46:89";
+        if (ref.rfind("summaryBonus_", 0) == 0) return "+50%";
+        return {};
+    };
+    std::map<std::string, std::string> english;
+    {
+        std::istringstream lines(readWholeFile("english.lang"));
+        for (std::string line; std::getline(lines, line);)
+            if (const size_t tab = line.find('\t'); tab != std::string::npos)
+                english[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    // The anchors of the HUD level, by group.
+    struct tAnchor {
+        std::string group;
+        double x, y, scale;
+    };
+    std::map<std::string, tAnchor> anchors;
+    {
+        std::istringstream lines(readWholeFile("levels/race_hud/race_hud.klf"));
+        std::string name, group;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("<instance iid=") != std::string::npos) {
+                name = attributeOf(line, "name");
+                group = attributeOf(line, "group");
+            }
+            double x = 0, y = 0, scale = 1;
+            const size_t at = line.find("<position ");
+            if (!name.empty() && at != std::string::npos &&
+                std::sscanf(line.c_str() + at, "<position x=\"%lf\" y=\"%lf\"", &x, &y) == 2)
+                anchors[name] = {group, x, y, 1.0};
+            // A scaled place draws its label smaller (the first column's length).
+            const size_t rotation = line.find("<rotation _11=\"");
+            if (!anchors.empty() && rotation != std::string::npos &&
+                std::sscanf(line.c_str() + rotation, "<rotation _11=\"%lf\"", &scale) == 1 && anchors.count(name))
+                anchors[name].scale = scale;
+            if (line.find("</instance>") != std::string::npos) name.clear();
+        }
+    }
+    struct tBox {
+        std::string label, text;
+        double left, right, bottom, top;
+    };
+    // The ink of a line of the font: its capitals stand on the baseline, a
+    // fifth of the line up, and reach to its top sixth; descenders go below.
+    constexpr double BASELINE = 0.2, DESCENDER = 0.17, INK_TOP = 0.83, PAGE_DEPTH = 10.0,
+                     HALF_FOV = 30.0 * 3.14159265358979 / 180.0;
+    std::map<std::string, std::vector<tBox>> screens;
+    std::istringstream lines(readWholeFile("hud.xml"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("<label ") == std::string::npos || line.find("charset=\"basic\"") == std::string::npos) continue;
+        const std::string name = attributeOf(line, "name");
+        if (!anchors.count(name)) continue;
+        const tAnchor& at = anchors.at(name);
+        // The race's running HUD shows some lines only in some modes; the
+        // screens that come up whole are checked.
+        if (at.group != "summary_screen" && at.group != "pause" && at.group != "yes_no" &&
+            at.group != "sumscr_contrest")
+            continue;
+        std::string text = line.find(" refValue=\"") != std::string::npos ? textOf(attributeOf(line, "refValue"))
+                                                                          : attributeOf(line, "value");
+        if (english.count(text)) text = english[text];
+        // The question's lines: the longest questions the race asks.
+        if (name == "yesno_question") text = english["Are_you_sure_you_want_to_restart?"];
+        if (name == "yesno_question.001") text = english["all_clients_left_the_game_line1"];
+        if (name == "yesno_question.002") text = english["all_clients_left_the_game_line2"];
+        if (text.empty()) continue;
+        const double w = width(text) * at.scale;
+        const std::string align = attributeOf(line, "align");
+        const double left = align == "right" ? at.x - w : align == "middle" ? at.x - w / 2 : at.x;
+        const double bottom = BASELINE - (text.find_first_of("gjpqy,;") != std::string::npos ? DESCENDER : 0.0);
+        screens[at.group].push_back({name, text, left, left + w, at.y + bottom * at.scale, at.y + INK_TOP * at.scale});
+    }
+    EXPECT_EQ(screens.size(), 4u);
+    for (const auto& [screen, boxes] : screens) {
+        SCOPED_TRACE(screen);
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const tBox &a = boxes[i], &b = boxes[j];
+                // The winner line and the no-winner line take turns.
+                if ((a.label == "sumscr_winner" && b.label == "sumscr_noWinner") ||
+                    (a.label == "sumscr_noWinner" && b.label == "sumscr_winner"))
+                    continue;
+                const bool apart = a.right <= b.left || b.right <= a.left || a.top <= b.bottom || b.top <= a.bottom;
+                EXPECT_TRUE(apart) << a.label << " \"" << a.text << "\" over " << b.label << " \"" << b.text << "\"";
+            }
+        for (const double aspect : {1024.0 / 768.0, 800.0 / 450.0}) {
+            const double halfHeight = PAGE_DEPTH * std::tan(HALF_FOV), halfWidth = halfHeight * aspect;
+            for (const tBox& box : boxes) {
+                EXPECT_GE(box.left, -halfWidth) << box.label << " \"" << box.text << "\" at " << aspect;
+                EXPECT_LE(box.right, halfWidth) << box.label << " \"" << box.text << "\" at " << aspect;
+                EXPECT_GE(box.bottom, -halfHeight) << box.label;
+                EXPECT_LE(box.top, halfHeight) << box.label;
+            }
+        }
     }
 }

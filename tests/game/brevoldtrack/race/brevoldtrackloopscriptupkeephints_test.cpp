@@ -110,8 +110,9 @@ TEST_F(BrevoldTrackRaceHints, ResetHintAfterASecondAgainstTheBarrierUntilTheCarM
         EXPECT_FLOAT_EQ(race->showCarResetTextTimer, row.timer);
         EXPECT_EQ(infoText(), row.status == 1 ? hint : "");
     }
-    // No menu record was given: the hint still shows, and the lack is logged.
-    EXPECT_TRUE(log->contains("stmp->menuScriptEnvironment != NULL"));
+    // No menu record was given, as in a race started without the menu: the
+    // hint needs none and its lack is not reported.
+    EXPECT_FALSE(log->contains("menuScriptEnvironment")) << log->all();
 }
 
 TEST_F(BrevoldTrackRaceHints, TheHintCountHoldsAtItsTopSoTheHintsNeverStartOver)

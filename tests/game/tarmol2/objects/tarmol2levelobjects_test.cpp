@@ -74,10 +74,11 @@ std::vector<std::string> faults(const std::string& log)
         size_t end = log.find('\n', start);
         if (end == std::string::npos) end = log.size();
         const std::string line = log.substr(start, end - start);
-        const bool expected = line.find("tarmol2GateOpeningScript") != std::string::npos ||
-                              line.find("tarmol2BloodBatScript") != std::string::npos ||
-                              (line.find("ASSERT FAILED") == 0 && line.find("/game/tarmol2/tarmol2.cpp:") != std::string::npos) ||
-                              line.find("getParameterSize(\"active\")") != std::string::npos;
+        const bool expected =
+            line.find("tarmol2GateOpeningScript") != std::string::npos ||
+            line.find("tarmol2BloodBatScript") != std::string::npos ||
+            (line.find("ASSERT FAILED") == 0 && line.find(" game/tarmol2/tarmol2.cpp:") != std::string::npos) ||
+            line.find("getParameterSize(\"active\")") != std::string::npos;
         if (!expected && (line.find("ASSERT") != std::string::npos || line.find("ERR") == 0 ||
                           line.find("not found") != std::string::npos || line.find("Failed") != std::string::npos))
             lines.push_back(line);
