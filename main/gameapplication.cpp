@@ -137,7 +137,9 @@ int cGameApplication::run()
 
     delete descriptor;
     descriptor = nullptr;
+    int exitCode = 0;
     if (game) {
+        exitCode = game->exitCode;
         game->shutdown();
         delete game;
         game = nullptr;
@@ -156,7 +158,7 @@ int cGameApplication::run()
 
     globalLog = nullptr;
     delete logger;
-    return 0;
+    return exitCode;
 }
 
 void cGameApplication::initDisplay()

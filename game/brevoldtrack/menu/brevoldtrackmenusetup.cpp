@@ -224,6 +224,20 @@ void cBrevoldTrack::runMenuLoadSequence(const char* name)
                  name);
 }
 
+bool cBrevoldTrack::returnToMenuWithMessage(const std::string& line0, const std::string& line1)
+{
+    cBrevoldTrackMenuScript* menu = menuScriptOf(menuScriptComponent);
+    cBrevoldTrackMenuScriptNativeStruct* record = cBrevoldTrackMenuScript::getRecord(menuEnvironment);
+    if (!menuLoaded || !menu || !record) return false;
+    // A start sequence may still wait for a race that will not come: the
+    // return sequence replaces it.
+    record->gameInitStarted = 0;
+    record->gameInitFinished = 0;
+    menu->showMessageBoxWhenIdle(line0, line1);
+    runMenuReturnSequence();
+    return true;
+}
+
 void cBrevoldTrack::runMenuReturnSequence()
 {
     cBrevoldTrackMenuScriptNativeStruct* record = cBrevoldTrackMenuScript::getRecord(menuEnvironment);
