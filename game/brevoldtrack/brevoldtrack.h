@@ -131,6 +131,9 @@ public:
     // error when there is no menu. Acts on the next frame, outside the loader.
     void raceCannotStart(const std::string& file, const std::string& reason);
     static void abortRaceCB(uint32_t remaining, void* userData);
+    // Ends the program with exit code 1 on the first frame, so that a fault
+    // found while the game starts stops the main loop that follows.
+    void quitWithError();
     // Ends the race by the menu's return sequence; the message box shows once
     // the menu's page is back. False without a loaded menu.
     bool returnToMenuWithMessage(const std::string& line0, const std::string& line1);

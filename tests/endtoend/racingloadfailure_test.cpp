@@ -102,3 +102,26 @@ TEST(RacingLoadFailure, WithoutTheMenuTheProgramEndsWithAnErrorNamingTheFile)
         EXPECT_NE(log.find("Shutdown complete"), std::string::npos) << log;
     }
 }
+
+TEST(RacingLoadFailure, AMenuThatCannotStartEndsTheProgramSayingWhereItLooked)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    // The menu's description gone, and the whole data folder missing: the
+    // program started beside no data at all.
+    for (bool withData : {true, false}) {
+        SCOPED_TRACE(withData ? "menu.xml gone" : "outside the data folder");
+        cProgramRun run("vyrant", "", withData);
+        if (withData) {
+            std::filesystem::remove(run.workFile("menu.xml"));
+            std::filesystem::remove(run.workFile("menu.xml.bin"));
+        }
+        run.start(display.environment());
+        const int code = run.wait(60s);
+        const std::string log = run.log();
+        EXPECT_EQ(code, 1) << log;
+        EXPECT_NE(log.find("The menu cannot start: <menu.xml> is missing or damaged in <" + run.workFolder()),
+                  std::string::npos)
+            << log;
+    }
+}

@@ -232,8 +232,16 @@ void cBrevoldTrack::abortRaceCB(uint32_t, void* game)
                                       self->raceFailureFile + ": " + self->raceFailureReason))
         return;
     self->tearDownRace();
-    self->exitCode = 1;
-    self->quit();
+    self->quitWithError();
+}
+
+void cBrevoldTrack::quitWithError()
+{
+    exitCode = 1;
+    auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
+    if (!scheduler) return;
+    scheduler->addTask(
+        0, [](uint32_t, void* game) { static_cast<cBrevoldTrack*>(game)->quit(); }, this, false);
 }
 
 void cBrevoldTrack::animatedLevelLoadFinished()
