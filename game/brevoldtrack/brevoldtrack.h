@@ -137,6 +137,9 @@ public:
     // Ends the race by the menu's return sequence; the message box shows once
     // the menu's page is back. False without a loaded menu.
     bool returnToMenuWithMessage(const std::string& line0, const std::string& line1);
+    // A message box the menu shows once its load sequence is done and a page
+    // is up; nothing without a menu script.
+    void showMenuMessage(const std::string& line0, const std::string& line1);
 
     static constexpr uint32_t MAX_ACTIVE_GROUPS = 20;
     // The HUD, race-order and race-mode tables hold this many cars.
@@ -439,6 +442,7 @@ protected:
     bool hudMissing = false;
     bool raceAbortPending = false;
     std::string raceFailureFile, raceFailureReason;
+    std::vector<std::pair<std::string, std::string>> pendingMenuMessages;
     std::vector<std::pair<IDependencyNode*, IDependencyNode*>> raceDrawLinks;
 
 private:

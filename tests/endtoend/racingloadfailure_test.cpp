@@ -125,3 +125,20 @@ TEST(RacingLoadFailure, AMenuThatCannotStartEndsTheProgramSayingWhereItLooked)
             << log;
     }
 }
+
+// The player's folder cannot take the profile file (a folder stands where the
+// file should be): the menu tells the player the progress was not saved.
+TEST(RacingLoadFailure, ASaveThatFailsIsShownInTheMenu)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack/profiles.dat";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/in the way") << "not a profile";
+    run.start(display.environment(), {"-autousertest"});
+    ASSERT_TRUE(run.waitForLog("Message box: Your progress was not saved! profiles.dat: Is a directory", 30s))
+        << run.log();
+    EXPECT_TRUE(run.waitForLog("Active page: MessageBox2", 5s)) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}

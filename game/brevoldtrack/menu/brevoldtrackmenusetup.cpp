@@ -176,6 +176,8 @@ void cBrevoldTrack::initMenu()
             quitWithError();
         }
         menuLoaded = true;
+        for (const auto& [line0, line1] : pendingMenuMessages) menu->showMessageBoxWhenIdle(line0, line1);
+        pendingMenuMessages.clear();
         bool optionsChanged = false;
         if (globalBrevoldTrackProfile) {
             optionsChanged = globalBrevoldTrackProfile->takeOptionsChanged() != 0;
@@ -230,6 +232,15 @@ void cBrevoldTrack::runMenuLoadSequence(const char* name)
     else
         KLOG_DBG(MODULE_GAME, "cBrevoldTrack::runMenuLoadSequence", DBG_1, "menu load sequence <%s>: no menu script",
                  name);
+}
+
+void cBrevoldTrack::showMenuMessage(const std::string& line0, const std::string& line1)
+{
+    // Before the menu exists (a save while the profile loads) the message waits for it.
+    if (cBrevoldTrackMenuScript* menu = menuScriptOf(menuScriptComponent); menu && menuLoaded)
+        menu->showMessageBoxWhenIdle(line0, line1);
+    else
+        pendingMenuMessages.push_back({line0, line1});
 }
 
 bool cBrevoldTrack::returnToMenuWithMessage(const std::string& line0, const std::string& line1)

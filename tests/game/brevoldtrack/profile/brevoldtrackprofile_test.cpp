@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -351,14 +353,30 @@ TEST_F(BrevoldTrackProfile, AFileWithFewerRecordsKeepsThemAndFillsTheRest)
     EXPECT_EQ(readWholeFile(mainFile()).size(), FULL_FILE);
 }
 
-TEST_F(BrevoldTrackProfile, FailedWriteReturnsFalseAndKeepsTheState)
+// A save that cannot be written says which file and why, and the player is
+// told once until saving works again.
+TEST_F(BrevoldTrackProfile, FailedWriteIsLoggedToldOnceAndKeepsTheState)
 {
     cBrevoldTrackProfile unsaved;
+    std::vector<std::string> told;
+    unsaved.setSaveFailedHook(
+        [&](const std::string& file, const std::string& error) { told.push_back(file + "|" + error); });
     setUserFolder((folder.path() + "/missing/").c_str());
     unsaved.load();
     EXPECT_FALSE(unsaved.save());
+    EXPECT_FALSE(unsaved.save());
+    const std::string file = folder.path() + "/missing/profiles.dat";
+    EXPECT_EQ(told, std::vector<std::string>{file + "|No such file or directory"});
+    EXPECT_GE(log->count("Failed to save " + file + ": No such file or directory"), 2u) << log->all();
     unsaved.setCameraIndex(2);
     EXPECT_EQ(unsaved.getCameraIndex(), 2);
+
+    // Once the folder is there, saving works and a later failure is told again.
+    std::filesystem::create_directory(folder.path() + "/missing");
+    EXPECT_TRUE(unsaved.save());
+    std::filesystem::remove_all(folder.path() + "/missing");
+    EXPECT_FALSE(unsaved.save());
+    EXPECT_EQ(told.size(), 2u);
 }
 
 TEST_F(BrevoldTrackProfile, CampaignRaceCountdowns)
