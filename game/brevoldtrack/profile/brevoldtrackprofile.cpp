@@ -297,6 +297,7 @@ void cBrevoldTrackProfile::load()
     // come along once; another game's "profiles.dat" stays where it is.
     if (adoptSharedUserFile(PROFILE_FILE, isProfileFile)) adoptSharedUserFile(backupName(PROFILE_FILE).c_str(), isProfileFile);
     filename = duplicateString((std::string(getUserFolder()) + PROFILE_FILE).c_str());
+    removeStaleReplacements(filename, "profiles.dat");
     const std::string backup = backupName(filename);
 
     std::vector<uint8_t> bytes;

@@ -693,6 +693,7 @@ void cTarmol2Profile::load(const char* fileName)
     if (!absolute && adoptSharedUserFile(fileName, looksLikeProfiles))
         adoptSharedUserFile((std::string(fileName) + "2").c_str(), looksLikeZombieModeProgress);
     if (!absolute) mainPath = std::string(getUserFolder()) + mainPath;
+    removeStaleReplacements(writePath(mainPath), "profiles");
     // A main file without the full-screen byte starts the game full screen.
     fullScreen = 1;
 

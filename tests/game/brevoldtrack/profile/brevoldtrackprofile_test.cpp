@@ -1,8 +1,10 @@
-#include <filesystem>
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -377,6 +379,25 @@ TEST_F(BrevoldTrackProfile, FailedWriteIsLoggedToldOnceAndKeepsTheState)
     std::filesystem::remove_all(folder.path() + "/missing");
     EXPECT_FALSE(unsaved.save());
     EXPECT_EQ(told.size(), 2u);
+}
+
+// A save killed in the middle left its temporary file; the next start clears it.
+TEST_F(BrevoldTrackProfile, ASaveKilledInTheMiddleLeavesNothingForGood)
+{
+    const std::string left = folder.file("profiles.dat.tmp.Q1w2E3");
+    std::ofstream(left) << "half a profile";
+    std::filesystem::last_write_time(left, std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+    {
+        cBrevoldTrackProfile profile;
+        profile.load();
+        EXPECT_FALSE(std::filesystem::exists(left));
+        EXPECT_TRUE(profile.save());
+    }
+    std::vector<std::string> listing;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        listing.push_back(entry.path().filename().string());
+    std::sort(listing.begin(), listing.end());
+    EXPECT_EQ(listing, (std::vector<std::string>{"profiles.dat", "profiles.dat.backup"}));
 }
 
 TEST_F(BrevoldTrackProfile, CampaignRaceCountdowns)
