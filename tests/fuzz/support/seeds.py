@@ -260,3 +260,9 @@ put("lanrecords", "race", b"\x02" + transmitter(item(0xFF, record(255, b"countdo
                                                item(0xFF, record(1, b"player1Score", le32(500)))) + b"@@" + organizer)
 put("lanrecords", "cars", b"\x03" + transmitter(item(0x44, sync(b"CAR (LAN PLAYER): Peer", 1)),
                                                item(0xAA, car_state(5, 1, 2.0)), item(0x11, b"")))
+
+# A player's lobby records to the hosting lobby (the first byte picks the player).
+put("lanlobby", "slot", b"\x00" + le32(0xFAB00001) + le32(3) + record(1, b"lobbyPlayer1Car", le32(3))
+    + record(1, b"lobbyPlayer1Name", b"Bob".ljust(32, b"\0")) + record(1, b"lobbyPlayer1Timeout", struct.pack("<f", 1e30))
+    + b"@@" + le32(0xFAB00001) + le32(2) + record(2, b"lobbyPlayer1Ready", le32(1))
+    + record(255, b"lobbyLapNumber", le32(0xFFFFFFFF)))
