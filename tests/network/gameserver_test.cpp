@@ -572,6 +572,31 @@ TEST_F(GameServer, AClosedStreamIsNoticedOnceAndItsSlotFreedSoon)
     EXPECT_EQ(disconnected.id(0), 1);
     EXPECT_EQ(timedOut.count(), 0);
     EXPECT_TRUE(host->isUserConnected(2));
+
+    // A client whose host closed the stream knows at once: its host is gone.
+    int32_t listener = platform::netSocket(true);
+    ASSERT_GE(listener, 0);
+    ASSERT_TRUE(platform::netBind(listener, dotted("127.0.0.9"), 0));
+    ASSERT_TRUE(platform::netListen(listener, 1));
+    settings.gamePort = platform::netBoundPort(listener);
+    cGameServer* client = makeServer("127.0.0.4");
+    tUserList clientLeft{"nDisconnectedUsers", "disconnectedUser%d", "user%dDisconnectReason"};
+    client->setDisconnectedUsersEnvironment(&clientLeft.env);
+    ASSERT_TRUE(client->connectToHost("127.0.0.9"));
+    uint32_t from = 0;
+    int32_t hostEnd = platform::netAccept(listener, from);
+    ASSERT_GE(hostEnd, 0);
+    const std::vector<uint8_t> welcome =
+        wirePackage(LAN_PACKAGE_WELCOME, {0xF0, 0xDE, 0xBC, 0x0A, 9, 0, 0, 0, 3, 0, 0, 0}, LAN_NO_MARKER);
+    platform::netSend(hostEnd, welcome.data(), welcome.size());
+    ASSERT_TRUE(pumpUntil([&] { return client->getUserId() == 3; }));
+    platform::netClose(hostEnd);
+    ASSERT_TRUE(pumpUntil([&] { return client->getNUsers() == 0; }, 1));
+    EXPECT_EQ(clientLeft.count(), 1);
+    // Closed with the client's ack still unread, the stream ends in a reset.
+    EXPECT_TRUE(log->contains("<127.0.0.9> closed its connection") || log->contains("<127.0.0.9> connection failed"))
+        << log->all();
+    platform::netClose(listener);
 }
 
 TEST_F(GameServer, ASilentUserTimesOut)
