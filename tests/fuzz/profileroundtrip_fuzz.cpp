@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1) return 0;
     cFuzzWorld& world = cFuzzWorld::get();
     const tFuzzParts parts = splitFuzzInput(data + 1, size - 1, "@@", 2);
-    for (const char* name : {"profiles.dat.unreadable", "profiles.dat.backup", "profiles.dat2", "profiles.dat.bad",
-                             "profiles.dat2.bad"})
+    for (const char* name :
+         {"profiles.dat.unreadable", "profiles.dat.backup", "profiles.dat2", "profiles.dat.bad", "profiles.dat2.bad"})
         std::remove(world.path(name).c_str());
     world.write("profiles.dat", parts.data[0], parts.size[0]);
     if (data[0] & 1) {
