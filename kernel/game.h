@@ -29,6 +29,9 @@ public:
 
     cPerspective* perspective = nullptr;
     IView* view = nullptr;
+    // What the program returns once the main loop has stopped: not 0 when
+    // the game ended because it could not go on.
+    int exitCode = 0;
 };
 
 // Where a view of the given aspect goes on a desktop in full screen: as large

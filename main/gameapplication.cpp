@@ -142,7 +142,9 @@ int cGameApplication::run()
 
     delete descriptor;
     descriptor = nullptr;
+    int exitCode = 0;
     if (game) {
+        exitCode = game->exitCode;
         game->shutdown();
         delete game;
         game = nullptr;
@@ -161,7 +163,7 @@ int cGameApplication::run()
 
     globalLog = nullptr;
     delete logger;
-    return 0;
+    return exitCode;
 }
 
 void cGameApplication::initDisplay()

@@ -33,6 +33,9 @@ constexpr size_t MAX_STREAM_BACKLOG = 256 * 1024;
 // Received user data nobody has collected yet.
 constexpr size_t MAX_RECEIVED_PACKAGES = 4096;
 constexpr uint32_t MAX_USER_ID_SLOTS = 254; // ids 1..254; 255 means none
+// How long a host keeps the record of a peer whose stream closed, for the
+// same machine to come back to it.
+constexpr float RECONNECT_GRACE_SECONDS = 3.0f;
 const char BROADCAST_TEXT[] = "255.255.255.255";
 
 uint32_t floatBits(float f)
@@ -320,8 +323,8 @@ void cGameServer::setMaxNumPlayers(uint8_t n)
         maxPlayers = n;
         return;
     }
-    // Closing the lobby stops the accepting only: the game socket on the
-    // datagram port is where the racing peers' datagrams still arrive.
+    // Closing the lobby stops the accepting only; the race goes on over the
+    // players' streams.
     closeOwnSocket(listenSocket, "cGameServer::setMaxNumPlayers", "Socket close failed<%d>!");
 }
 
@@ -626,7 +629,11 @@ void cGameServer::sendWelcome(tLanUser* user)
 void cGameServer::processListenSocket()
 {
     const char* method = "cGameServer::processListenSocket";
-    if (listenSocket < 0 || gameUdpSocket < 0 || users.size() >= LAN_MAX_CONNECTIONS) return;
+    if (listenSocket < 0 || gameUdpSocket < 0) return;
+    // A record whose stream is gone may still be taken back by its machine.
+    if (users.size() >= LAN_MAX_CONNECTIONS &&
+        std::none_of(users.begin(), users.end(), [](const tLanUser* u) { return u->tcpSocket < 0; }))
+        return;
     platform::tNetPollEntry entry{listenSocket, true, false, false, false, false, false};
     int32_t ready = platform::netPoll(&entry, 1, 0);
     if (ready < 0) {
@@ -642,6 +649,13 @@ void cGameServer::processListenSocket()
     }
     for (tLanUser* user : users) {
         if (user->address != peer) continue;
+        // One record a machine: while its stream is open, a second one could
+        // only take the player's place.
+        if (user->tcpSocket >= 0) {
+            LAN_LOG(1, method, "second connection from <%d.%d.%d.%d> refused", ADDRESS_BYTES(peer));
+            turnAway(s);
+            return;
+        }
         // A reconnect: the record stays, its stream starts over.
         user->queue.clear();
         user->firstMarker = user->lastMarker = LAN_NO_MARKER;
@@ -651,7 +665,6 @@ void cGameServer::processListenSocket()
         user->received = 0;
         user->skipBytes = 0;
         user->tcpBacklog.clear();
-        user->hasDatagramPeer = false;
         int32_t udp = -1;
         if (createSockets(peer, PEER_MODE, nullptr, &udp)) {
             if (user->udpSocket >= 0) closeSocket(user->udpSocket);
@@ -662,7 +675,7 @@ void cGameServer::processListenSocket()
         sendWelcome(user);
         return;
     }
-    if (users.size() < maxPlayers && canAssignUserId()) {
+    if (users.size() < maxPlayers && users.size() < LAN_MAX_CONNECTIONS && canAssignUserId()) {
         int32_t udp = -1;
         if (!createSockets(peer, PEER_MODE, nullptr, &udp)) udp = -1;
         tLanUser* user = addUser(s, udp, peer);
@@ -670,6 +683,11 @@ void cGameServer::processListenSocket()
         sendWelcome(user);
         return;
     }
+    turnAway(s);
+}
+
+void cGameServer::turnAway(int32_t s)
+{
     // The rejected peer has no last marker yet; its trailer only draws a warning.
     uint8_t payload[2] = {0, LAN_REASON_SERVER_FULL};
     std::vector<uint8_t> kick = makePackage(LAN_PACKAGE_KICK, payload, sizeof payload);
@@ -797,7 +815,12 @@ bool cGameServer::stepUserTimeout(tLanUser* user)
     user->pingTimer -= delta;
     user->timeoutTimer -= delta;
     if (user->timeoutTimer < 0.0f) {
-        recordUser(timeoutUsers, "nTimeoutUsers", "timeoutUser%d", user->userId);
+        // A peer that closed its stream left; one that went quiet timed out.
+        if (user->tcpSocket < 0)
+            recordUser(disconnectedUsers, "nDisconnectedUsers", "disconnectedUser%d", user->userId,
+                       "user%dDisconnectReason", LAN_REASON_DISCONNECTED);
+        else
+            recordUser(timeoutUsers, "nTimeoutUsers", "timeoutUser%d", user->userId);
         closeConnections(user);
         LAN_LOG(1, "cGameServer::stepUserTimeout", "<%d.%d.%d.%d> timeout", ADDRESS_BYTES(user->address));
         removeUser(user);
@@ -810,6 +833,32 @@ bool cGameServer::stepUserTimeout(tLanUser* user)
         user->pingTimer = 3.0f;
     }
     return true;
+}
+
+bool cGameServer::streamGone(tLanUser* user, const char* what)
+{
+    LAN_LOG(1, "cGameServer::streamGone", "<%d.%d.%d.%d> %s", ADDRESS_BYTES(user->address), what);
+    if (!hosting) {
+        // A client's only peer is its host: without the stream there is no game.
+        closeConnections(user);
+        recordUser(disconnectedUsers, "nDisconnectedUsers", "disconnectedUser%d", user->userId,
+                   "user%dDisconnectReason", LAN_REASON_DISCONNECTED);
+        removeUser(user);
+        return false;
+    }
+    closeStream(user);
+    return true;
+}
+
+void cGameServer::closeStream(tLanUser* user)
+{
+    if (user->tcpSocket >= 0) closeSocket(user->tcpSocket);
+    user->tcpSocket = -1;
+    user->tcpBacklog.clear();
+    user->queue.clear();
+    user->received = 0;
+    user->skipBytes = 0;
+    user->timeoutTimer = std::min(user->timeoutTimer, RECONNECT_GRACE_SECONDS);
 }
 
 bool cGameServer::receiveStream(tLanUser* user)
@@ -826,7 +875,9 @@ bool cGameServer::receiveStream(tLanUser* user)
             uint8_t scratch[LAN_DATAGRAM_SIZE];
             long got = platform::netRecv(user->tcpSocket, scratch,
                                          size_t(std::min<uint64_t>(sizeof scratch, user->skipBytes)));
-            if (got <= 0) return true;
+            if (got == 0 || got == -1)
+                return streamGone(user, got == 0 ? "closed its connection" : "connection failed");
+            if (got < 0) return true;
             user->timeoutTimer = 8.0f;
             user->skipBytes -= uint64_t(got);
             continue;
@@ -849,7 +900,8 @@ bool cGameServer::receiveStream(tLanUser* user)
             want = uint32_t(total) - user->received;
         }
         long got = platform::netRecv(user->tcpSocket, user->buffer.data() + user->received, want);
-        if (got <= 0) return true; // nothing after all, closed, or failed: the time-out decides
+        if (got == 0 || got == -1) return streamGone(user, got == 0 ? "closed its connection" : "connection failed");
+        if (got < 0) return true;
         user->timeoutTimer = 8.0f;
         user->received += uint32_t(got);
         if (user->received < LAN_HEADER_SIZE) continue;
@@ -870,10 +922,13 @@ bool cGameServer::receiveStream(tLanUser* user)
 
 bool cGameServer::handleDatagram(tLanUser* user, const uint8_t* bytes, uint32_t count)
 {
-    // One datagram is one whole package, or nothing.
+    // A datagram's sender address proves nothing: it carries user data only,
+    // and only with both markers of the connection the stream set up. What
+    // ends, renames or keeps a connection alive comes by the stream alone.
     if (count < LAN_HEADER_SIZE + LAN_TRAILER_SIZE || loadLE32(bytes) != LAN_FIRST_MARKER ||
-        uint64_t(loadLE32(bytes + 8)) + LAN_TRAILER_SIZE != count) {
-        LAN_LOG(1, "cGameServer::handleDatagram", "broken datagram of %u bytes from <%d.%d.%d.%d>", count,
+        uint64_t(loadLE32(bytes + 8)) + LAN_TRAILER_SIZE != count || bytes[4] != LAN_PACKAGE_USER_DATA ||
+        user->lastMarker == LAN_NO_MARKER || loadLE32(bytes + count - LAN_TRAILER_SIZE) != user->lastMarker) {
+        LAN_LOG(1, "cGameServer::handleDatagram", "datagram of %u bytes from <%d.%d.%d.%d> ignored", count,
                 ADDRESS_BYTES(user->address));
         return true;
     }
@@ -882,52 +937,19 @@ bool cGameServer::handleDatagram(tLanUser* user, const uint8_t* bytes, uint32_t 
 
 bool cGameServer::receiveDatagrams(tLanUser* user)
 {
+    // A host reads no datagrams: its peers all speak by stream.
+    if (hosting) return true;
     for (int32_t reads = 0; reads < MAX_READS_PER_PASS && user->udpSocket >= 0; ++reads) {
         platform::tNetPollEntry entry{user->udpSocket, true, false, true, false, false, false};
-        if (platform::netPoll(&entry, 1, 0) < 0) {
-            user->timeoutTimer = 8.0f;
-            return true;
-        }
-        if (!entry.readable) return true;
+        if (platform::netPoll(&entry, 1, 0) <= 0 || !entry.readable) return true;
         uint8_t datagram[LAN_DATAGRAM_SIZE];
         uint32_t from = 0;
         uint16_t port = 0;
         long got = platform::netRecvFrom(user->udpSocket, datagram, sizeof datagram, from, port);
         if (got <= 0) return true;
-        user->timeoutTimer = 8.0f;
-        if (!user->hasDatagramPeer) {
-            user->hasDatagramPeer = true;
-            user->datagramPeerAddress = from;
-            user->datagramPeerPort = port;
-        }
         if (!handleDatagram(user, datagram, uint32_t(got))) return false;
     }
     return true;
-}
-
-void cGameServer::processDatagramSocket()
-{
-    // The host's datagrams all arrive on its one game socket; the sender's
-    // address tells whose they are.
-    for (int32_t reads = 0; reads < MAX_READS_PER_PASS && gameUdpSocket >= 0; ++reads) {
-        platform::tNetPollEntry entry{gameUdpSocket, true, false, false, false, false, false};
-        if (platform::netPoll(&entry, 1, 0) <= 0 || !entry.readable) return;
-        uint8_t datagram[LAN_DATAGRAM_SIZE];
-        uint32_t from = 0;
-        uint16_t port = 0;
-        long got = platform::netRecvFrom(gameUdpSocket, datagram, sizeof datagram, from, port);
-        if (got < 0) return;
-        auto it = std::find_if(users.begin(), users.end(), [from](const tLanUser* u) { return u->address == from; });
-        if (it == users.end() || got == 0) continue;
-        tLanUser* user = *it;
-        user->timeoutTimer = 8.0f;
-        if (!user->hasDatagramPeer) {
-            user->hasDatagramPeer = true;
-            user->datagramPeerAddress = from;
-            user->datagramPeerPort = port;
-        }
-        handleDatagram(user, datagram, uint32_t(got));
-    }
 }
 
 cGameServer::tHandled cGameServer::handlePackage(tLanUser* user, const uint8_t* package, uint32_t total)
@@ -1013,20 +1035,15 @@ void cGameServer::sendQueued(tLanUser* user)
         storeLE32(bytes.data(), LAN_FIRST_MARKER);
         bytes.resize(bytes.size() + LAN_TRAILER_SIZE);
         storeLE32(bytes.data() + bytes.size() - LAN_TRAILER_SIZE, user->lastMarker);
-        if (package.mode == LAN_MODE_TCP) {
+        // A host takes no datagrams and so knows no datagram address it could
+        // trust for a peer: what it sends goes by the stream.
+        if (package.mode == LAN_MODE_TCP || hosting) {
             if (user->tcpSocket < 0) continue;
             if (user->tcpBacklog.size() + bytes.size() > MAX_STREAM_BACKLOG) {
                 LAN_LOG(1, method, "<%d.%d.%d.%d> does not read: package dropped", ADDRESS_BYTES(user->address));
                 continue;
             }
             user->tcpBacklog.insert(user->tcpBacklog.end(), bytes.begin(), bytes.end());
-        } else if (hosting) {
-            // A client has no socket on the datagram port: the host answers the
-            // address its datagrams came from, from its game socket, which the
-            // client's socket is connected to. Before the first one, nobody listens.
-            if (gameUdpSocket >= 0 && user->hasDatagramPeer)
-                platform::netSendTo(gameUdpSocket, bytes.data(), bytes.size(), user->datagramPeerAddress,
-                                    user->datagramPeerPort);
         } else if (user->udpSocket >= 0) {
             platform::netSend(user->udpSocket, bytes.data(), bytes.size());
         }
@@ -1040,10 +1057,11 @@ void cGameServer::sendQueued(tLanUser* user)
     while (sent < user->tcpBacklog.size()) {
         long n = platform::netSend(user->tcpSocket, user->tcpBacklog.data() + sent, user->tcpBacklog.size() - sent);
         if (n < 0) {
+            // Once: the stream is closed here, and nothing more is sent to it.
             LAN_LOG(1, method, "send to <%d.%d.%d.%d> failed <%d>", ADDRESS_BYTES(user->address),
                     platform::netLastError());
-            sent = user->tcpBacklog.size();
-            break;
+            closeStream(user);
+            return;
         }
         if (n == 0) break;
         sent += size_t(n);
@@ -1068,7 +1086,6 @@ bool cGameServer::resolve()
 {
     processBroadcastSocket();
     processListenSocket();
-    processDatagramSocket();
     std::vector<tLanUser*> snapshot = users;
     for (tLanUser* user : snapshot)
         if (hasUser(user)) stepUser(user);

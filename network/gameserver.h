@@ -87,9 +87,6 @@ public:
         float latency = 0.0f;
         float pingTimer = 3.0f;
         float timeoutTimer = 8.0f;
-        bool hasDatagramPeer = false; // set by the first datagram received
-        uint32_t datagramPeerAddress = 0;
-        uint16_t datagramPeerPort = 0;
         // Stream bytes the socket has not taken yet; they go first next time.
         std::vector<uint8_t> tcpBacklog;
         // Bytes still to drop of an incoming package too large to accept.
@@ -166,10 +163,13 @@ private:
     void killLanServer();
     void processListenSocket();
     void processBroadcastSocket();
-    void processDatagramSocket();
     void stepUser(tLanUser* user);
     bool stepUserTimeout(tLanUser* user);
     bool receiveStream(tLanUser* user);
+    // The peer's stream closed or failed; false when the user is gone with it.
+    bool streamGone(tLanUser* user, const char* what);
+    void closeStream(tLanUser* user);
+    void turnAway(int32_t socket);
     bool receiveDatagrams(tLanUser* user);
     bool handleDatagram(tLanUser* user, const uint8_t* bytes, uint32_t count);
     tHandled handlePackage(tLanUser* user, const uint8_t* package, uint32_t total);

@@ -156,7 +156,11 @@ bool cLevel::load(IXmlProcessor* newDocument)
     loadingSection = SECTION_DONE;
     for (tSection& s : sections) s = tSection();
     IXmlProcessor::IXmlNode* root = document ? document->getRootNode() : nullptr;
+    loadFailure.clear();
     if (!root || !root->getName() || std::strcmp(root->getName(), "level") != 0) {
+        loadFailure = root && root->getName()
+                          ? std::string("its root element is <") + root->getName() + ">, not <level>"
+                          : "it has no root element";
         if (document) releaseKernelObject(document);
         document = nullptr;
         return false;
@@ -178,6 +182,7 @@ bool cLevel::load(IXmlProcessor* newDocument)
         loadState = LOADING;
         return true;
     }
+    loadFailure = "it has no properties, cameras, lights or instances section";
     return false;
 }
 
@@ -185,6 +190,20 @@ void cLevel::setLoadedCallback(tLevelLoadedCallback callback, void* userData)
 {
     loadedCallback = callback;
     loadedUserData = userData;
+}
+
+void cLevel::setLoadFailedCallback(tLevelLoadedCallback callback, void* userData)
+{
+    failedCallback = callback;
+    failedUserData = userData;
+}
+
+void cLevel::failLoading(const char* reason)
+{
+    loadState = LOAD_FAILED;
+    loadingSection = SECTION_DONE;
+    if (reason && loadFailure.empty()) loadFailure = reason;
+    if (failedCallback) failedCallback(this, failedUserData);
 }
 
 void cLevel::setProgressTarget(float* target)

@@ -32,7 +32,7 @@ public:
     static constexpr uint32_t NUM_VERSIONS = 2;
     static constexpr uint32_t ELEMENTS_PER_STEP = 10;
     static constexpr const char* JOKER_GROUP = "__JOKER__";
-    enum : uint8_t { NOT_LOADING = 0, LOADING = 1, LOADED = 2 };
+    enum : uint8_t { NOT_LOADING = 0, LOADING = 1, LOADED = 2, LOAD_FAILED = 3 };
     enum : uint8_t { SECTION_PROPERTIES = 0, SECTION_CAMERAS, SECTION_LIGHTS, SECTION_INSTANCES, SECTION_DONE };
 
     cLevel();
@@ -51,6 +51,12 @@ public:
     // One step of at most ten elements.
     void loadStep();
     void setLoadedCallback(tLevelLoadedCallback callback, void* userData);
+    // Called instead of the loaded callback when the level cannot be built;
+    // getLoadFailure says why.
+    void setLoadFailedCallback(tLevelLoadedCallback callback, void* userData);
+    // The loader could not read the file, or it held nothing to build.
+    void failLoading(const char* reason);
+    const std::string& getLoadFailure() const { return loadFailure; }
     void setProgressTarget(float* target);
     uint8_t getLoadState() const { return loadState; }
     uint8_t getLoadingSection() const { return loadingSection; }
@@ -259,6 +265,9 @@ private:
     float* progressTarget = nullptr;
     tLevelLoadedCallback loadedCallback = nullptr;
     void* loadedUserData = nullptr;
+    tLevelLoadedCallback failedCallback = nullptr;
+    void* failedUserData = nullptr;
+    std::string loadFailure;
 
     cLevelLoaderDependencyGraph* graphProxy = nullptr;
     std::vector<cLevelLoaderRenderTarget*> renderTargetProxies;

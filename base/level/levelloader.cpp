@@ -54,12 +54,20 @@ cLevelLoader::~cLevelLoader()
 
 bool cLevelLoader::parseInto(cLevel* level, const char* fileName)
 {
+    static const char* method = "cLevelLoader::parseInto";
     IXmlProcessor* document = fileName ? parseDocument(fileName) : nullptr;
     if (!document) {
-        KLOG_ERR(MODULE_BASE, "cLevelLoader::loadKlf", "Failed to read level file <%s>", fileName ? fileName : "");
+        KLOG_ERR(MODULE_BASE, method, "Failed to read level file <%s>: missing, unreadable or not XML",
+                 fileName ? fileName : "");
+        level->failLoading("the file is missing, unreadable or not XML");
         return false;
     }
-    level->load(document);
+    if (!level->load(document)) {
+        KLOG_ERR(MODULE_BASE, method, "Level file <%s> has nothing to build: %s", fileName ? fileName : "",
+                 level->getLoadFailure().c_str());
+        level->failLoading(nullptr);
+        return false;
+    }
     return true;
 }
 
@@ -71,7 +79,9 @@ ILevel* cLevelLoader::loadKlf(const char* fileName, tLevelLoadedCallback callbac
     if (document) {
         level = makeLevel();
         level->setLoadedCallback(callback, userData);
-        level->load(document);
+        if (!level->load(document))
+            KLOG_ERR(MODULE_BASE, "cLevelLoader::loadKlf", "Level file <%s> has nothing to build: %s", fileName,
+                     level->getLoadFailure().c_str());
     } else {
         KLOG_ERR(MODULE_BASE, "cLevelLoader::loadKlf", "Failed to read level file <%s>", fileName ? fileName : "");
     }

@@ -312,6 +312,10 @@ void cBrevoldTrack::initProfile(const char* line)
 {
     static const char* method = "cBrevoldTrack::initProfile";
     if (!globalBrevoldTrackProfile) globalBrevoldTrackProfile = new cBrevoldTrackProfile();
+    // The player hears of a lost save in the menu, once it shows a page.
+    globalBrevoldTrackProfile->setSaveFailedHook([this](const std::string& file, const std::string& error) {
+        showMenuMessage("Your progress was not saved!", file.substr(file.find_last_of("/\\") + 1) + ": " + error);
+    });
     globalBrevoldTrackProfile->load();
     if (const char* at = line ? std::strstr(line, "-activeProfile=") : nullptr) {
         int index = -1;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,21 @@ public:
     static void killRaceCB(uint32_t remaining, void* userData);
     // The level loader's finished callback: builds the race scene in its fixed order.
     static void levelLoadFinished(ILevel* level, void* game);
+    static void levelLoadFailed(ILevel* level, void* game);
+    // A race whose level, HUD or settings do not load: logged, and the player
+    // is taken back to the menu with a message, or the program ends with an
+    // error when there is no menu. Acts on the next frame, outside the loader.
+    void raceCannotStart(const std::string& file, const std::string& reason);
+    static void abortRaceCB(uint32_t remaining, void* userData);
+    // Ends the program with exit code 1 on the first frame, so that a fault
+    // found while the game starts stops the main loop that follows.
+    void quitWithError();
+    // Ends the race by the menu's return sequence; the message box shows once
+    // the menu's page is back. False without a loaded menu.
+    bool returnToMenuWithMessage(const std::string& line0, const std::string& line1);
+    // A message box the menu shows once its load sequence is done and a page
+    // is up; nothing without a menu script.
+    void showMenuMessage(const std::string& line0, const std::string& line1);
 
     static constexpr uint32_t MAX_ACTIVE_GROUPS = 20;
     // The HUD, race-order and race-mode tables hold this many cars.
@@ -430,6 +446,10 @@ protected:
     bool inRace = false;
     bool raceStartedFromMenu = false;
     bool raceDrawing = false;
+    bool hudMissing = false;
+    bool raceAbortPending = false;
+    std::string raceFailureFile, raceFailureReason;
+    std::vector<std::pair<std::string, std::string>> pendingMenuMessages;
     std::vector<std::pair<IDependencyNode*, IDependencyNode*>> raceDrawLinks;
 
 private:

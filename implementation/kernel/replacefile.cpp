@@ -2,8 +2,14 @@
 
 #include "platform/os/files.h"
 
+void removeStaleReplacements(const std::string& target, const char* prefix)
+{
+    platform::removeStaleTempFiles(platform::folderOf(target), prefix, STALE_REPLACEMENT_SECONDS);
+}
+
 cFileReplacement::cFileReplacement(const std::string& targetPath, const char* prefix) : target(targetPath)
 {
+    removeStaleReplacements(target, prefix);
     stream = platform::createPrivateTempFile(platform::folderOf(target), prefix, temporary);
 }
 

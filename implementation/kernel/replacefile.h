@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -26,6 +27,12 @@ private:
     std::string target, temporary;
     std::FILE* stream = nullptr;
 };
+
+// A temporary file older than this belongs to no save still running.
+constexpr int64_t STALE_REPLACEMENT_SECONDS = 60;
+// Removes what replacements of the target killed in the middle left beside it;
+// every replacement does it first, and readers may when they open the folder.
+void removeStaleReplacements(const std::string& target, const char* prefix);
 
 // The whole new contents at once.
 bool replaceFile(const std::string& target, const char* prefix, const void* data, size_t size);

@@ -1,13 +1,16 @@
 #include "platform/os/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/os/paths.h"
 
@@ -90,9 +93,17 @@ bool renameFile(const char* from, const char* to)
     return from && to && std::rename(from, to) == 0;
 }
 
+namespace {
+// Temporary files are "<prefix>.tmp.XXXXXX": the marker keeps them apart
+// from the files they stand beside, such as "<prefix>.backup".
+constexpr char TEMP_MARKER[] = ".tmp.";
+constexpr size_t TEMP_SUFFIX_LENGTH = 6;
+} // namespace
+
 std::FILE* createPrivateTempFile(const std::string& folder, const char* prefix, std::string& path)
 {
-    std::string pattern = (folder.empty() ? std::string(".") : folder) + "/" + (prefix ? prefix : "tmp") + ".XXXXXX";
+    std::string pattern =
+        (folder.empty() ? std::string(".") : folder) + "/" + (prefix ? prefix : "tmp") + TEMP_MARKER + "XXXXXX";
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) return nullptr;
     std::FILE* stream = ::fdopen(fd, "w+b");
@@ -103,6 +114,33 @@ std::FILE* createPrivateTempFile(const std::string& folder, const char* prefix, 
     }
     path = pattern;
     return stream;
+}
+
+uint32_t removeStaleTempFiles(const std::string& folder, const char* prefix, int64_t olderThanSeconds)
+{
+    const std::string start = std::string(prefix ? prefix : "tmp") + TEMP_MARKER;
+    const std::string where = resolvePath(folder.empty() ? "." : folder.c_str());
+    DIR* dir = ::opendir(where.c_str());
+    if (!dir) return 0;
+    const time_t now = ::time(nullptr);
+    uint32_t removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != start.size() + TEMP_SUFFIX_LENGTH || name.compare(0, start.size(), start) != 0) continue;
+        bool ours = true;
+        for (size_t i = start.size(); i < name.size(); ++i)
+            ours = ours && std::isalnum(static_cast<unsigned char>(name[i]));
+        const std::string path = where + "/" + name;
+        struct stat info {};
+        // Only plain files of this user, left alone long enough that no save
+        // is still writing them.
+        if (!ours || ::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid() ||
+            int64_t(now - info.st_mtime) < olderThanSeconds)
+            continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 bool makeOrdinaryFile(const char* name)

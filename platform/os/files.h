@@ -38,6 +38,10 @@ bool renameFile(const char* from, const char* to);
 // A new, empty file only this process can open, in the given folder ("" for the
 // working folder); its path is returned in `path`. Null on failure.
 std::FILE* createPrivateTempFile(const std::string& folder, const char* prefix, std::string& path);
+// Removes the files createPrivateTempFile made in the folder with that prefix
+// that were last written at least the given number of seconds ago (a write
+// killed in the middle leaves one); the number removed.
+uint32_t removeStaleTempFiles(const std::string& folder, const char* prefix, int64_t olderThanSeconds);
 
 // The folder part of a path without its trailing slash, "" when there is none.
 // Gives a file made by createPrivateTempFile the permissions of an ordinary

@@ -71,9 +71,15 @@ TEST(EndToEnd, PackagedProgramStartsTheShippedGame)
 {
     // The block wins over an "init" file beside the program.
     cProgramRun run("vyrant", "initOxbrindle", false);
-    EXPECT_EQ(runThenSignal(run, SIGINT), 0) << run.log();
+    // Beside no data the racing game starts, says which file it missed and
+    // where, and ends by itself with an error.
+    run.start();
+    EXPECT_EQ(run.wait(20s), 1) << run.log();
     const std::string output = run.log();
     EXPECT_EQ(output.find("No game class"), std::string::npos) << output;
+    EXPECT_NE(output.find("The menu cannot start: <menu.xml> is missing or damaged in <" + run.workFolder()),
+              std::string::npos)
+        << output;
     // The racing game logs the steps of its start-up and shutdown.
     size_t started = output.find("brevoldtrack.cpp:");
     size_t loop = output.find("Main loop started");

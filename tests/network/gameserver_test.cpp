@@ -267,13 +267,12 @@ TEST_F(GameServer, ClientJoinsExchangesDataOnBothTransportsAndIsKicked)
     EXPECT_EQ(client->getPackageUserId(), 0);
     EXPECT_EQ(takePackage(client), "back");
 
-    // Datagrams: the client speaks first, the host answers where they came from.
+    // The host takes no datagrams; what it sends as one goes by the stream.
     client->sendToAll("dgram", 5, LAN_MODE_UDP);
-    ASSERT_TRUE(pumpUntil([&] { return host->hasPackage(); }));
-    EXPECT_EQ(takePackage(host), "dgram");
     host->sendToAll("reply", 5, LAN_MODE_UDP);
     ASSERT_TRUE(pumpUntil([&] { return client->hasPackage(); }));
     EXPECT_EQ(takePackage(client), "reply");
+    EXPECT_FALSE(host->hasPackage());
 
     // Pings and pongs keep both alive across the time-out.
     for (int i = 0; i < 40; ++i) pass(250);
@@ -482,20 +481,122 @@ TEST_F(GameServer, AKickNamingAnotherUserIsIgnored)
     EXPECT_TRUE(host->isUserConnected(2));
 }
 
-TEST_F(GameServer, AReconnectKeepsTheRecordAndGetsFreshMarkers)
+TEST_F(GameServer, ASecondStreamWaitsUntilTheFirstIsGoneThenTakesTheRecord)
 {
     hostGame("again");
     tPackage first{}, second{};
     auto old = joinRaw("127.0.0.2", &first);
+    const uint32_t oldMarker = getLE32(first.payload.data() + 4);
+
+    // While the player's stream is open, a second one from its machine is turned away.
+    tRawPeer intruder;
+    ASSERT_TRUE(intruder.connect("127.0.0.2", settings.gamePort));
+    tPackage p{};
+    ASSERT_TRUE(pumpUntil([&] { return intruder.next(p); }));
+    EXPECT_EQ(p.type, LAN_PACKAGE_KICK);
+    EXPECT_EQ(p.payload[1], LAN_REASON_SERVER_FULL);
+    EXPECT_TRUE(log->contains("second connection from <127.0.0.2> refused"));
+    ASSERT_EQ(host->getNUsers(), 1);
+    EXPECT_EQ(host->getUser(0)->lastMarker, oldMarker);
+    old->send(wirePackage(LAN_PACKAGE_USER_DATA, text("still me"), oldMarker));
+    ASSERT_TRUE(pumpUntil([&] { return host->hasPackage(); }));
+    EXPECT_EQ(host->getPackageUserId(), 1);
+    EXPECT_EQ(takePackage(host), "still me");
+
+    // Once it closed, the machine's next stream takes the record with fresh markers.
+    platform::netClose(old->socket);
+    old->socket = -1;
+    ASSERT_TRUE(pumpUntil([&] { return log->contains("<127.0.0.2> closed its connection"); }));
     auto fresh = joinRaw("127.0.0.2", &second);
     EXPECT_EQ(host->getNUsers(), 1);
     EXPECT_EQ(second.payload[8], 1);
-    EXPECT_NE(getLE32(first.payload.data() + 4), getLE32(second.payload.data() + 4));
+    EXPECT_NE(oldMarker, getLE32(second.payload.data() + 4));
     EXPECT_EQ(host->getUser(0)->lastMarker, getLE32(second.payload.data() + 4));
-    ASSERT_TRUE(pumpUntil([&] {
-        old->pull();
-        return old->closed;
-    }));
+    EXPECT_EQ(disconnected.count(), 0);
+}
+
+// A datagram from a player's address proves nothing: nobody else's kick,
+// data or liveness comes from one.
+TEST_F(GameServer, SpoofedDatagramsTakeNothingFromAPlayer)
+{
+    hostGame("spoof");
+    tPackage w{};
+    auto player = joinRaw("127.0.0.2", &w);
+    const uint32_t lfb = getLE32(w.payload.data() + 4);
+    int32_t spoofer = platform::netSocket(false);
+    ASSERT_GE(spoofer, 0);
+    ASSERT_TRUE(platform::netBind(spoofer, dotted("127.0.0.2"), 0));
+    const std::vector<uint8_t> datagrams[] = {
+        wirePackage(LAN_PACKAGE_KICK, {1, LAN_REASON_DISCONNECTED}, lfb),
+        wirePackage(LAN_PACKAGE_KICK, {1, LAN_REASON_KICKED}, LAN_NO_MARKER),
+        wirePackage(LAN_PACKAGE_USER_DATA, text("lobby slot"), lfb),
+        wirePackage(LAN_PACKAGE_USER_DATA, text("lobby slot"), 0),
+    };
+    for (const auto& d : datagrams)
+        platform::netSendTo(spoofer, d.data(), d.size(), dotted("127.0.0.1"), settings.datagramPort);
+    for (int i = 0; i < 20; ++i) pass();
+    EXPECT_EQ(host->getNUsers(), 1);
+    EXPECT_TRUE(host->isUserConnected(1));
+    EXPECT_FALSE(host->hasPackage());
+    EXPECT_EQ(disconnected.count(), 0);
+    // The player's silence still counts: datagrams keep nobody alive.
+    for (int i = 0; i < 20; ++i) {
+        platform::netSendTo(spoofer, datagrams[2].data(), datagrams[2].size(), dotted("127.0.0.1"),
+                            settings.datagramPort);
+        pass(500);
+    }
+    EXPECT_EQ(host->getNUsers(), 0);
+    EXPECT_EQ(timedOut.count(), 1);
+    platform::netClose(spoofer);
+}
+
+TEST_F(GameServer, AClosedStreamIsNoticedOnceAndItsSlotFreedSoon)
+{
+    hostGame("gone");
+    host->setRenumberUserIds(0);
+    auto leaver = joinRaw("127.0.0.2");
+    auto stayer = joinRaw("127.0.0.3");
+    platform::netClose(leaver->socket);
+    leaver->socket = -1;
+    // The host keeps sending to everybody every frame, as a race does.
+    bool freed = false;
+    for (int i = 0; i < 400 && !freed; ++i) {
+        host->sendToAll("state", 5, LAN_MODE_TCP);
+        pass(10);
+        freed = !host->isUserConnected(1);
+    }
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(log->count("<127.0.0.2> closed its connection"), 1u) << log->all();
+    EXPECT_LE(log->count("send to <127.0.0.2> failed"), 1u);
+    EXPECT_EQ(disconnected.count(), 1);
+    EXPECT_EQ(disconnected.id(0), 1);
+    EXPECT_EQ(timedOut.count(), 0);
+    EXPECT_TRUE(host->isUserConnected(2));
+
+    // A client whose host closed the stream knows at once: its host is gone.
+    int32_t listener = platform::netSocket(true);
+    ASSERT_GE(listener, 0);
+    ASSERT_TRUE(platform::netBind(listener, dotted("127.0.0.9"), 0));
+    ASSERT_TRUE(platform::netListen(listener, 1));
+    settings.gamePort = platform::netBoundPort(listener);
+    cGameServer* client = makeServer("127.0.0.4");
+    tUserList clientLeft{"nDisconnectedUsers", "disconnectedUser%d", "user%dDisconnectReason"};
+    client->setDisconnectedUsersEnvironment(&clientLeft.env);
+    ASSERT_TRUE(client->connectToHost("127.0.0.9"));
+    uint32_t from = 0;
+    int32_t hostEnd = platform::netAccept(listener, from);
+    ASSERT_GE(hostEnd, 0);
+    const std::vector<uint8_t> welcome =
+        wirePackage(LAN_PACKAGE_WELCOME, {0xF0, 0xDE, 0xBC, 0x0A, 9, 0, 0, 0, 3, 0, 0, 0}, LAN_NO_MARKER);
+    platform::netSend(hostEnd, welcome.data(), welcome.size());
+    ASSERT_TRUE(pumpUntil([&] { return client->getUserId() == 3; }));
+    platform::netClose(hostEnd);
+    ASSERT_TRUE(pumpUntil([&] { return client->getNUsers() == 0; }, 1));
+    EXPECT_EQ(clientLeft.count(), 1);
+    // Closed with the client's ack still unread, the stream ends in a reset.
+    EXPECT_TRUE(log->contains("<127.0.0.9> closed its connection") || log->contains("<127.0.0.9> connection failed"))
+        << log->all();
+    platform::netClose(listener);
 }
 
 TEST_F(GameServer, ASilentUserTimesOut)
@@ -587,9 +688,6 @@ TEST_F(GameServer, ClosingTheLobbyKeepsTheRaceGoing)
     tRawPeer late;
     EXPECT_FALSE(late.connect("127.0.0.3", settings.gamePort));
 
-    client->sendToAll("lap", 3, LAN_MODE_UDP);
-    ASSERT_TRUE(pumpUntil([&] { return host->hasPackage(); }));
-    EXPECT_EQ(takePackage(host), "lap");
     client->sendToAll("lap2", 4, LAN_MODE_TCP);
     ASSERT_TRUE(pumpUntil([&] { return host->hasPackage(); }));
     EXPECT_EQ(takePackage(host), "lap2");

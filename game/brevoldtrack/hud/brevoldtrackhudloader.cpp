@@ -394,12 +394,12 @@ bool cBrevoldTrackHudLoader::parse(const char* source, size_t length)
     return ok;
 }
 
-void cBrevoldTrackHudLoader::load()
+bool cBrevoldTrackHudLoader::load()
 {
     static const char* method = "cBrevoldTrackHudLoader::load";
     if (!readText(false)) {
         KLOG_WRN(MODULE_GAME, method, "Failed to open file <%s>!", FILE_NAME);
-        return;
+        return false;
     }
     bool ok = parse(text.data(), textLength);
     // A damaged cache must not hide a good description: read the file itself.
@@ -415,13 +415,15 @@ void cBrevoldTrackHudLoader::load()
         ok = readText(true) && parse(text.data(), textLength);
     }
     releaseText();
-    if (!ok) return;
-    if (!KCHECK(MODULE_GAME, method, hudScriptEnvironment != NULL)) return;
+    // A damaged description is logged by the parser; the race runs without a HUD.
+    if (!ok) return true;
+    if (!KCHECK(MODULE_GAME, method, hudScriptEnvironment != NULL)) return true;
     if (!sceneName.empty()) {
         loadScene();
         for (tCharacterSet& set : characterSets) loadCharacterSet(set);
     }
     fillRecord();
+    return true;
 }
 
 void cBrevoldTrackHudLoader::loadScene()

@@ -71,8 +71,9 @@ public:
 
     void setHudScriptEnvironment(IScriptEnvironment* environment) { hudScriptEnvironment = environment; }
     // Reads and parses the file, loads the levels and fills the HUD record.
-    // Failures are logged; the race goes on without what did not load.
-    void load();
+    // Failures are logged; false when there is no description file to read
+    // (a damaged one, or parts of what it names, only leave parts out).
+    bool load();
     // Parses a description already in memory (no file, no cache). True when
     // the hud element was read whole.
     bool parse(const char* text, size_t length);

@@ -64,7 +64,7 @@ void cBrevoldTrack::initHud()
     initMinimapMask();
     hudLoader = new cBrevoldTrackHudLoader();
     hudLoader->setHudScriptEnvironment(environment);
-    hudLoader->load();
+    hudMissing = !hudLoader->load();
     if (globalCameraContainer && *hudLoader->getCameraName())
         record->hudCamera = globalCameraContainer->getCameraByName(hudLoader->getCameraName());
     if (record->hudCamera && hudRenderTarget) hudRenderTarget->setCamera(record->hudCamera);

@@ -888,9 +888,33 @@ int32_t cBrevoldTrackLanGameScript::nextCarToWatch(const tRecord& s)
     return -1;
 }
 
+namespace {
+
+// A received float within -limit..limit; NaN and infinities become `otherwise`.
+void boundFloat(float& value, float limit, float otherwise = 0.0f)
+{
+    if (!std::isfinite(value))
+        value = otherwise;
+    else if (value > limit)
+        value = limit;
+    else if (value < -limit)
+        value = -limit;
+}
+
+// Larger than any race's time or score; small enough for every sum and cast.
+constexpr float MAX_RECEIVED_FLOAT = 1.0e6f;
+
+} // namespace
+
 void cBrevoldTrackLanGameScript::checkReceived(tRecord& s)
 {
+    // The countdowns are "not set" or a time of the race's start or finish.
+    for (float* countdown : {&s.startCountdown, &s.countdown})
+        if (*countdown != NOT_SET) boundFloat(*countdown, START_WAIT_SECONDS, NOT_SET);
     for (uint32_t n = 0; n < N; ++n) {
+        for (float tRecord::*field :
+             {USE_NITRO[n], TIME[n], RESET[n], NITRO_FACTOR[n], SUMMARY_SCORE[n], SUMMARY_TIME[n]})
+            boundFloat(s.*field, MAX_RECEIVED_FLOAT);
         (s.*NAME[n])[PLAYER_NAME_SIZE - 1] = 0;
         (s.*SUMMARY_NAME[n])[SUMMARY_NAME_SIZE - 1] = 0;
         int32_t& user = s.*SUMMARY_USER[n];
@@ -925,6 +949,16 @@ void cBrevoldTrackLanGameScript::stepRecord(tRecord& s, uint8_t me, float dt, cG
     }
     if (s.quitRace) return;
     if (s.userID == NO_USER) s.userID = me;
+    // The race keeps the id it started with: a later welcome that names
+    // another would have this machine speak for another player.
+    static uint8_t refused = NO_USER;
+    if (s.userID != NO_USER && me != NO_USER && me != uint8_t(s.userID)) {
+        if (me != refused)
+            KLOG_WRN(MODULE_GAME, "cBrevoldTrackLanGameScript::step",
+                     "The host's change of user id from %d to %d is refused", int(s.userID), int(me));
+        refused = me;
+        me = uint8_t(s.userID);
+    }
     if (me == NO_USER) s.serverLost = 1;
     const bool stationRestart =
         me == 0 && takeStationRequests(s, kernelService<cVyrantRemoteClient>(ClassIDs::REMOTE_CLIENT));

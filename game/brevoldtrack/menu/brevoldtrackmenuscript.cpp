@@ -249,6 +249,10 @@ void cBrevoldTrackMenuScript::step(IScriptEnvironment* environment)
         return;
     }
     if (sequencer.getActiveLoadSequence()) sequencer.stepLoadSequence(menu, frameTime);
+    if (messagePending && !sequencer.getActiveLoadSequence() && menu->activeEventType == 0 && pages.getActivePage()) {
+        messagePending = false;
+        pages.showMessageBox(pendingMessage.first.c_str(), pendingMessage.second.c_str());
+    }
     if (menu->raceInfoBoxAnimTimer == 1.0f) pages.replayDeferredSelection();
     tMenuPage* page = pages.getActivePage();
     stepCredits(page, frameTime);

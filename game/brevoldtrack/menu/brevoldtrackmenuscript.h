@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/brevoldtrack/menu/brevoldtrackmenucar.h"
@@ -77,6 +78,13 @@ public:
     void setMenuGroupNames(const char* const* names);
     bool load(cDependencyGraph* graph);
     bool runLoadSequence(const char* name) { return sequencer.runLoadSequence(name); }
+    // A message for the player once the running load sequence has brought
+    // the menu's page back (a race that could not start, a lost save).
+    void showMessageBoxWhenIdle(const std::string& line0, const std::string& line1)
+    {
+        pendingMessage = {line0, line1};
+        messagePending = true;
+    }
     void unloadMenu(cBrevoldTrackMenuScriptNativeStruct* record);
     void handleKeyEvent(int32_t code, float value, bool fromMouse) { pages.handleKeyEvent(code, value, fromMouse); }
     // The cursor in window pixels; the menu's view is the first render target.
@@ -164,6 +172,8 @@ private:
     void stepLobbyPages(IScriptEnvironment* environment, float frameTime);
     static void runLobbyCommand(const tMenuAction& action, void* context);
 
+    std::pair<std::string, std::string> pendingMessage;
+    bool messagePending = false;
     cBrevoldTrackMenuDescription description;
     cBrevoldTrackMenuSequencer sequencer{description, *this};
     cBrevoldTrackMenuOptionPages pages{description, sequencer, *this};

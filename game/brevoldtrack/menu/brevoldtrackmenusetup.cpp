@@ -5,17 +5,17 @@
 #include "base/config/configloader.h"
 #include "base/config/options.h"
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/profile/brevoldtrackcampaignresult.h"
-#include "game/brevoldtrack/race/brevoldtrackcountdown.h"
-#include "game/brevoldtrack/lan/brevoldtracklobby.h"
-#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/race/modes/brevoldtrackloopscriptlapmodes.h"
-#include "game/brevoldtrack/menu/brevoldtrackmenuscript.h"
-#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
-#include "game/brevoldtrack/menu/brevoldtrackmenuupdaterscript.h"
-#include "game/brevoldtrack/race/brevoldtrackpause.h"
-#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "game/brevoldtrack/car/brevoldtrackscriptcomponent.h"
+#include "game/brevoldtrack/lan/brevoldtracklobby.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuscript.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuupdaterscript.h"
+#include "game/brevoldtrack/profile/brevoldtrackcampaignresult.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "game/brevoldtrack/race/brevoldtrackcountdown.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/race/brevoldtrackpause.h"
+#include "game/brevoldtrack/race/modes/brevoldtrackloopscriptlapmodes.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/kernel/iinput.h"
@@ -26,6 +26,7 @@
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
+#include "platform/os/files.h"
 #include "script/scriptcomponentmaker.h"
 
 namespace {
@@ -165,9 +166,18 @@ void cBrevoldTrack::initMenu()
         menu->setRenderTargetList(getRenderTargetList());
     }
     if (!menuLoaded && menu) {
-        // A description that does not read leaves the menu without pages; the game goes on.
-        menu->load(dependencyGraph);
+        // Without its description the menu has no page to show: rather than a
+        // black window for ever, the program says what it missed and where,
+        // and ends on its first frame (a program started outside its data
+        // folder ends here too). Until then the game stands as with an empty menu.
+        if (!menu->load(dependencyGraph)) {
+            KLOG_ERR(MODULE_GAME, method, "The menu cannot start: <%s> is missing or damaged in <%s>",
+                     cBrevoldTrackMenuDescription::FILE_NAME, platform::currentDirectory().c_str());
+            quitWithError();
+        }
         menuLoaded = true;
+        for (const auto& [line0, line1] : pendingMenuMessages) menu->showMessageBoxWhenIdle(line0, line1);
+        pendingMenuMessages.clear();
         bool optionsChanged = false;
         if (globalBrevoldTrackProfile) {
             optionsChanged = globalBrevoldTrackProfile->takeOptionsChanged() != 0;
@@ -222,6 +232,29 @@ void cBrevoldTrack::runMenuLoadSequence(const char* name)
     else
         KLOG_DBG(MODULE_GAME, "cBrevoldTrack::runMenuLoadSequence", DBG_1, "menu load sequence <%s>: no menu script",
                  name);
+}
+
+void cBrevoldTrack::showMenuMessage(const std::string& line0, const std::string& line1)
+{
+    // Before the menu exists (a save while the profile loads) the message waits for it.
+    if (cBrevoldTrackMenuScript* menu = menuScriptOf(menuScriptComponent); menu && menuLoaded)
+        menu->showMessageBoxWhenIdle(line0, line1);
+    else
+        pendingMenuMessages.push_back({line0, line1});
+}
+
+bool cBrevoldTrack::returnToMenuWithMessage(const std::string& line0, const std::string& line1)
+{
+    cBrevoldTrackMenuScript* menu = menuScriptOf(menuScriptComponent);
+    cBrevoldTrackMenuScriptNativeStruct* record = cBrevoldTrackMenuScript::getRecord(menuEnvironment);
+    if (!menuLoaded || !menu || !record) return false;
+    // A start sequence may still wait for a race that will not come: the
+    // return sequence replaces it.
+    record->gameInitStarted = 0;
+    record->gameInitFinished = 0;
+    menu->showMessageBoxWhenIdle(line0, line1);
+    runMenuReturnSequence();
+    return true;
 }
 
 void cBrevoldTrack::runMenuReturnSequence()

@@ -1,5 +1,6 @@
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -296,6 +297,7 @@ void cBrevoldTrackProfile::load()
     // come along once; another game's "profiles.dat" stays where it is.
     if (adoptSharedUserFile(PROFILE_FILE, isProfileFile)) adoptSharedUserFile(backupName(PROFILE_FILE).c_str(), isProfileFile);
     filename = duplicateString((std::string(getUserFolder()) + PROFILE_FILE).c_str());
+    removeStaleReplacements(filename, "profiles.dat");
     const std::string backup = backupName(filename);
 
     std::vector<uint8_t> bytes;
@@ -349,7 +351,16 @@ bool cBrevoldTrackProfile::save()
     state.activeProfile = int32_t(activeProfile);
     std::memcpy(state.globalSettings, globalSettings, NUM_GLOBAL_SETTINGS);
     state.records.assign(records, records + nProfile);
-    return writeWholeFile(filename, encode(state));
+    errno = 0;
+    if (writeWholeFile(filename, encode(state))) {
+        saveFailing = false;
+        return true;
+    }
+    const std::string error = errno ? std::strerror(errno) : "write failed";
+    KLOG_ERR(MODULE_GAME, method, "Failed to save %s: %s", filename, error.c_str());
+    if (!saveFailing && saveFailedHook) saveFailedHook(filename, error);
+    saveFailing = true;
+    return false;
 }
 
 bool cBrevoldTrackProfile::raceOk(uint8_t id)

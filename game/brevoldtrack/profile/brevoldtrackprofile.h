@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 constexpr uint32_t MAX_BREVOLDTRACK_PROFILE = 5;
@@ -92,8 +94,12 @@ public:
     // or unreadable; five new records when both are), then applySettings.
     void load();
     // The backup takes the current file, then the whole state is written; both
-    // through a temporary file renamed into place. False when writing failed.
+    // through a temporary file renamed into place. False when writing failed:
+    // logged with the file and the error, and told to the save-failed hook
+    // once until a save succeeds again.
     bool save();
+    using tSaveFailedHook = std::function<void(const std::string& file, const std::string& error)>;
+    void setSaveFailedHook(tSaveFailedHook hook) { saveFailedHook = std::move(hook); }
     const char* getFilename() const { return filename; }
 
     void setProfileDefaults(uint8_t id);
@@ -217,4 +223,6 @@ private:
     uint32_t nProfile = MAX_BREVOLDTRACK_PROFILE;
     uint8_t globalSettings[NUM_GLOBAL_SETTINGS] = {1, 1, 0x01, 2, 2, 2, 2, 0};
     uint32_t activeProfile = 0;
+    tSaveFailedHook saveFailedHook;
+    bool saveFailing = false;
 };

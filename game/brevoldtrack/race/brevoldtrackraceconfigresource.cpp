@@ -1,5 +1,6 @@
 #include "game/brevoldtrack/race/brevoldtrackraceconfigresource.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,8 +51,27 @@ void readFloatField(cConfigReader* reader, IScriptEnvironment* environment, cons
     if (!field) return;
     float value = 0.0f;
     std::memcpy(&value, field, sizeof(value));
-    value = reader->getFloat(key, value);
-    std::memcpy(field, &value, sizeof(value));
+    const float read = reader->getFloat(key, value);
+    // Infinities and NaN would only spread through every sum of the race.
+    if (!std::isfinite(read) || std::fabs(read) > MAX_RACE_FLOAT) {
+        KLOG_WRN(MODULE_GAME, "cBrevoldTrackRaceConfigResource::load", "%s=%g is out of range; %g is kept", key,
+                 double(read), double(value));
+        return;
+    }
+    std::memcpy(field, &read, sizeof(read));
+}
+
+void boundIntField(IScriptEnvironment* environment, const char* key, int32_t lowest, int32_t highest)
+{
+    void* field = valueField(environment, key, false);
+    if (!field) return;
+    int32_t value = 0;
+    std::memcpy(&value, field, sizeof(value));
+    const int32_t bounded = value < lowest ? lowest : value > highest ? highest : value;
+    if (bounded == value) return;
+    KLOG_WRN(MODULE_GAME, "cBrevoldTrackRaceConfigResource::load", "%s=%d is out of %d..%d; %d is taken", key, value,
+             lowest, highest, bounded);
+    std::memcpy(field, &bounded, sizeof(bounded));
 }
 
 char* readGivenString(cConfigReader* reader, const char* key)
@@ -124,6 +144,22 @@ const tLoopKey loopKeys[] = {
     {"pointsForCompleOneLap3", true},
     {"pointsForCompleOneLap4", true},
     {"pointsForCompleOneLap5", true},
+};
+
+// The race-file counts a race cannot do without, and their sensible ranges.
+struct tIntBound {
+    const char* key;
+    int32_t lowest, highest;
+};
+const tIntBound intBounds[] = {
+    {"laps", 1, 99},
+    {"timeWindowLapsToWin", 1, 99},
+    {"neverGiveUpLapsToWin", 1, 99},
+    {"timeDecreasePercentage", 0, 100},
+    {"chanceToWinAi", 0, 100},
+    {"bestRaceMin", 0, 999},
+    {"bestRaceSec", 0, 59},
+    {"bestRaceMiliSec", 0, 999},
 };
 
 float readIndexedFloat(cConfigReader* reader, const char* format, int32_t index, float defaultValue)
@@ -325,7 +361,15 @@ void cBrevoldTrackRaceConfigResource::load()
     config->setItemScoreEnabled(reader->getInt("itemScoreEnabled", 1) != 0);
     config->setWallCollisionPenaltyEnabled(reader->getInt("wallCollisionPenaltyEnabled", 1) != 0);
 
-    const uint8_t nAiOpponent = uint8_t(reader->getInt("nAiOpponent", 0));
+    // One car slot is the player's: the others may hold AI drivers.
+    const int32_t maxAi = int32_t(cBrevoldTrackRaceConfig::NUM_CAR_SLOTS) - 1;
+    int32_t nAiRead = reader->getInt("nAiOpponent", 0);
+    if (nAiRead < 0 || nAiRead > maxAi) {
+        const int32_t bounded = nAiRead < 0 ? 0 : maxAi;
+        KLOG_WRN(MODULE_GAME, LOAD_METHOD, "nAiOpponent=%d is out of 0..%d; %d is taken", nAiRead, maxAi, bounded);
+        nAiRead = bounded;
+    }
+    const uint8_t nAiOpponent = uint8_t(nAiRead);
     config->setNumAiOpponent(nAiOpponent);
     const int32_t nRandomEnvironment = reader->getInt("nRandomEnvironment", 0);
 
@@ -385,6 +429,8 @@ void cBrevoldTrackRaceConfigResource::load()
         };
         for (const tLoopKey& key : TIMED_LIMIT_KEYS) readKey(key);
         for (const tLoopKey& key : loopKeys) readKey(key);
+        for (const tIntBound& bound : intBounds)
+            if (loop->hasParameter(bound.key)) boundIntField(loop, bound.key, bound.lowest, bound.highest);
         markEnvironmentLoaded(loop);
     }
 

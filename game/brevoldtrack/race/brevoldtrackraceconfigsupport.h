@@ -29,7 +29,11 @@ void writeInt(IScriptEnvironment* environment, const char* name, int32_t value);
 void writeFloat(IScriptEnvironment* environment, const char* name, float value);
 // The field becomes the key's value, its current value the default.
 void readIntField(cConfigReader* reader, IScriptEnvironment* environment, const char* key);
+// A float that is not finite or larger than MAX_RACE_FLOAT keeps the default (logged).
 void readFloatField(cConfigReader* reader, IScriptEnvironment* environment, const char* key);
+inline constexpr float MAX_RACE_FLOAT = 1.0e7f;
+// An int field outside lowest..highest takes the nearer end (logged).
+void boundIntField(IScriptEnvironment* environment, const char* key, int32_t lowest, int32_t highest);
 // A heap copy (delete[]) of the key's value, or null when it is missing or "NULL".
 char* readGivenString(cConfigReader* reader, const char* key);
 // A loaded reader from the kernel factory (release it), or null with the logged assertion.

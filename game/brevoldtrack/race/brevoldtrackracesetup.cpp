@@ -6,14 +6,17 @@
 
 #include "base/config/configloader.h"
 #include "base/config/options.h"
+#include "base/level/level.h"
+#include "base/scene/cameracontainer.h"
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/records/brevoldtrackfields.h"
-#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/hud/brevoldtrackhudloader.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenuraceresult.h"
-#include "game/brevoldtrack/race/brevoldtrackpause.h"
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/race/brevoldtrackpause.h"
 #include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
 #include "game/brevoldtrack/race/brevoldtrackraceconfigresource.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/base/idependencynode.h"
@@ -21,16 +24,16 @@
 #include "implementation/base/ilevelloader.h"
 #include "implementation/base/ispacepartitionmanager.h"
 #include "implementation/kernel/kernelcontext.h"
-#include "implementation/render/irendertarget.h"
 #include "implementation/kernel/log.h"
 #include "implementation/physics/iphysics.h"
 #include "implementation/render/icamera.h"
+#include "implementation/render/irendertarget.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
-#include "base/level/level.h"
-#include "base/scene/cameracontainer.h"
 #include "kernel/dependencygraph.h"
 #include "kernel/kerneltimer.h"
+#include "kernel/scheduler.h"
+#include "platform/os/files.h"
 
 namespace {
 
@@ -156,10 +159,14 @@ void cBrevoldTrack::loadLevel()
         KLOG_ERR(MODULE_GAME, method, "The race <%s> names no usable level <%s>", raceIniName,
                  level ? level : "NULL");
         levelFileName[0] = '\0';
+        raceCannotStart(raceIniName, "names no usable level");
         return;
     }
     auto* loader = kernelService<ILevelLoader>(ClassID::LEVEL_LOADER);
-    if (!KCHECK(MODULE_GAME, method, loader != NULL)) return;
+    if (!KCHECK(MODULE_GAME, method, loader != NULL)) {
+        raceCannotStart(levelFileName, "no level loader");
+        return;
+    }
     levelLoaderNode = loader;
     if (dependencyGraph) {
         if (timerNode) dependencyGraph->addLink(timerNode, loader, 1, 0);
@@ -168,8 +175,11 @@ void cBrevoldTrack::loadLevel()
     globalLevel = loader->loadKlfAnimated(levelFileName, &cBrevoldTrack::levelLoadFinished, this, nullptr);
     if (!globalLevel) {
         KLOG_ERR(MODULE_GAME, method, "Level <%s> did not load", levelFileName);
+        raceCannotStart(levelFileName, "did not load");
         return;
     }
+    if (auto* full = dynamic_cast<cLevel*>(globalLevel))
+        full->setLoadFailedCallback(&cBrevoldTrack::levelLoadFailed, this);
     if (environmentConfigResource) {
         environmentConfigResource->addBaseNamed("level", globalLevel);
         environmentConfigResource->load();
@@ -191,6 +201,49 @@ void cBrevoldTrack::levelLoadFinished(ILevel*, void* game)
     if (auto* self = static_cast<cBrevoldTrack*>(game)) self->animatedLevelLoadFinished();
 }
 
+void cBrevoldTrack::levelLoadFailed(ILevel* level, void* game)
+{
+    auto* self = static_cast<cBrevoldTrack*>(game);
+    auto* full = dynamic_cast<cLevel*>(level);
+    if (self) self->raceCannotStart(self->levelFileName, full ? full->getLoadFailure() : "did not load");
+}
+
+void cBrevoldTrack::raceCannotStart(const std::string& file, const std::string& reason)
+{
+    KLOG_ERR(MODULE_GAME, "cBrevoldTrack::raceCannotStart", "The race <%s> cannot start: <%s> %s (data folder <%s>)",
+             raceIniName, file.c_str(), reason.c_str(), platform::currentDirectory().c_str());
+    if (raceAbortPending) return;
+    raceAbortPending = true;
+    raceFailureFile = file;
+    raceFailureReason = reason;
+    if (auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER))
+        scheduler->addTask(0, &cBrevoldTrack::abortRaceCB, this, false);
+    else
+        abortRaceCB(0, this);
+}
+
+void cBrevoldTrack::abortRaceCB(uint32_t, void* game)
+{
+    auto* self = static_cast<cBrevoldTrack*>(game);
+    if (!self || !self->raceAbortPending) return;
+    self->raceAbortPending = false;
+    if (self->options && self->options->getMenu() &&
+        self->returnToMenuWithMessage("The race could not start:",
+                                      self->raceFailureFile + ": " + self->raceFailureReason))
+        return;
+    self->tearDownRace();
+    self->quitWithError();
+}
+
+void cBrevoldTrack::quitWithError()
+{
+    exitCode = 1;
+    auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
+    if (!scheduler) return;
+    scheduler->addTask(
+        0, [](uint32_t, void* game) { static_cast<cBrevoldTrack*>(game)->quit(); }, this, false);
+}
+
 void cBrevoldTrack::animatedLevelLoadFinished()
 {
     static const char* method = "cBrevoldTrack::animatedLevelLoadFinished";
@@ -201,6 +254,10 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     initColorDisplay();
     initSimblockLights();
     initHud();
+    if (hudMissing) {
+        raceCannotStart(cBrevoldTrackHudLoader::FILE_NAME, "is missing");
+        return;
+    }
     initFakePostEffectScript();
     initReflectionInputs();
     trace(method, __LINE__);

@@ -1,5 +1,6 @@
 #include "game/tarmol2/profile/tarmol2profile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -692,6 +693,7 @@ void cTarmol2Profile::load(const char* fileName)
     if (!absolute && adoptSharedUserFile(fileName, looksLikeProfiles))
         adoptSharedUserFile((std::string(fileName) + "2").c_str(), looksLikeZombieModeProgress);
     if (!absolute) mainPath = std::string(getUserFolder()) + mainPath;
+    removeStaleReplacements(writePath(mainPath), "profiles");
     // A main file without the full-screen byte starts the game full screen.
     fullScreen = 1;
 
@@ -844,14 +846,21 @@ void cTarmol2Profile::saveProfiles()
 {
     if (!dataFileName) return;
     const std::string path = mainFilePath();
-    if (!writeWholeFile(path, encodeProfiles()))
-        KLOG_ERR(MODULE_GAME, "cTarmol2Profile::saveProfiles", "%s could not be written", path.c_str());
+    errno = 0;
+    if (!writeWholeFile(path, encodeProfiles())) reportSaveFailure("cTarmol2Profile::saveProfiles", path);
+}
+
+void cTarmol2Profile::reportSaveFailure(const char* method, const std::string& path)
+{
+    const std::string error = errno ? std::strerror(errno) : "write failed";
+    KLOG_ERR(MODULE_GAME, method, "%s could not be written: %s", path.c_str(), error.c_str());
 }
 
 void cTarmol2Profile::saveZombieModeProgress()
 {
     if (!dataFileName) return;
     const std::string path = zombieFilePath();
+    errno = 0;
     if (!writeWholeFile(path, encodeZombieModeProgress()))
-        KLOG_ERR(MODULE_GAME, "cTarmol2Profile::saveZombieModeProgress", "%s could not be written", path.c_str());
+        reportSaveFailure("cTarmol2Profile::saveZombieModeProgress", path);
 }

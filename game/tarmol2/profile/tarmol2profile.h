@@ -127,6 +127,8 @@ public:
 
     void saveProfiles();
     void saveZombieModeProgress();
+    // Logs the file and the system's reason for the failed write.
+    static void reportSaveFailure(const char* method, const std::string& path);
 
     // The file parsers, on a whole file in memory. False when the file was
     // damaged or not understood (logged); what could be read is kept either way.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -209,17 +210,53 @@ TEST_F(LevelLoading, QueuedLevelsLoadOneAfterAnother)
     EXPECT_EQ(loader.getState(), cLevelLoader::IDLE);
 }
 
-TEST_F(LevelLoading, AQueuedBrokenFileLeavesItsLevelUnloaded)
+// A level that cannot be built says so, with the file and the reason, to
+// the log and to whoever waits for it; the queue goes on.
+TEST_F(LevelLoading, AQueuedLevelThatCannotBeBuiltReportsItsFailure)
 {
-    LogScope log;
-    cLevel* broken = queue("levels/missing.klf", "");
-    cLevel* good = queue("levels/good.klf", klf(placeholders(2)));
-    for (int i = 0; i < 5; ++i) pass();
-    EXPECT_EQ(broken->getLoadState(), cLevel::NOT_LOADING);
-    EXPECT_EQ(completions, std::vector<cLevel*>{good});
-    loader.unloadLevel(broken);
-    queued.erase(queued.begin());
-    EXPECT_EQ(loader.getNLevel(), 1u);
+    struct {
+        const char* what;
+        const char* file;
+        std::string text; // empty: no file at all
+        const char* reason;
+    } const cases[] = {
+        {"missing", "levels/missing.klf", "", "missing, unreadable or not XML"},
+        {"not XML", "levels/garbage.klf", "\x01\x02 no markup", "missing, unreadable or not XML"},
+        {"another root", "levels/other.klf", "<other><properties></properties></other>", "root element is <other>"},
+        {"no section", "levels/empty.klf", "<level version=\"1.0\"></level>", "no properties, cameras"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogScope log;
+        std::vector<std::pair<cLevel*, std::string>> failures;
+        cLevel* broken = nullptr;
+        if (c.text.empty())
+            broken = static_cast<cLevel*>(loader.loadKlfAnimated(c.file, &LevelLoading::loaded, this, nullptr));
+        else
+            broken = queue(c.file, c.text);
+        ASSERT_NE(broken, nullptr);
+        broken->setLoadFailedCallback(
+            [](ILevel* level, void* user) {
+                auto* list = static_cast<std::vector<std::pair<cLevel*, std::string>>*>(user);
+                list->push_back({static_cast<cLevel*>(level), static_cast<cLevel*>(level)->getLoadFailure()});
+            },
+            &failures);
+        cLevel* good = queue("levels/good.klf", klf(placeholders(2)));
+        for (int i = 0; i < 5; ++i) pass();
+        EXPECT_EQ(broken->getLoadState(), cLevel::LOAD_FAILED);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].first, broken);
+        EXPECT_NE(failures[0].second.find(c.reason), std::string::npos) << failures[0].second;
+        EXPECT_TRUE(log->contains(c.file)) << log->all();
+        EXPECT_TRUE(log->contains(c.reason)) << log->all();
+        EXPECT_EQ(completions, std::vector<cLevel*>{good});
+        completions.clear();
+        for (cLevel* level : {broken, good}) {
+            loader.unloadLevel(level);
+            queued.erase(std::remove(queued.begin(), queued.end(), level), queued.end());
+        }
+    }
+    EXPECT_EQ(loader.getNLevel(), 0u);
 }
 
 TEST_F(LevelLoading, ALevelUnloadedWhileQueuedIsNeverStarted)

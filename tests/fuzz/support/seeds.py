@@ -204,3 +204,65 @@ put("lanserver", "pong", lan(1, struct.pack("<f", 1.5)) + lan(5, bytes(64)))
 
 # Levels: the sample level (its model is written beside it by the target).
 put("level", "sample_ground.klf", sample("data/levels/sample_ground.klf"))
+
+# The LAN host facing datagrams ("@@" between them): whole packages from a
+# joined player's address, a kick among them.
+put("landatagram", "kick", lan(4, bytes([1, 0])) + b"@@" + lan(5, b"slot") + b"@@" + lan(0, struct.pack("<f", 2.0)))
+put("landatagram", "welcome", lan(2, le32(0x0ABCDEF0) + le32(7) + bytes([1, 0, 0, 0])))
+
+# A hostile host: its stream (a welcome, then packages), "@@", datagrams.
+welcome = lan(2, le32(0x0ABCDEF0) + le32(99) + bytes([1, 0, 0, 0]))
+put("lanclient", "welcome", welcome + lan(5, b"race", trailer=99) + lan(0, struct.pack("<f", 1.0), trailer=99)
+    + b"@@" + lan(5, b"dgram", trailer=99))
+put("lanclient", "rewelcome", welcome + lan(2, le32(0x0ABCDEF0) + le32(5) + bytes([3, 0, 0, 0]), trailer=99)
+    + lan(4, bytes([0, 2]), trailer=5))
+put("lanclient", "hugesize", welcome + le32(0x0ABCDEF0) + bytes([5, 0, 0, 0]) + le32(0xFFFFFFF0))
+
+# The racing game's menu (first byte 0) and HUD (1) descriptions.
+put("racingmenu", "menu.xml", b"\0" + sample("data/menu.xml"))
+put("racingmenu", "hud.xml", b"\1" + sample("data/hud.xml"))
+
+# Profile round trips: the same layouts as the profiles target.
+put("profileroundtrip", "racing", b"\1" + racing)
+put("profileroundtrip", "castle", b"\0" + castle + b"@@" + zombie)
+put("profileroundtrip", "empty", b"\1")
+
+
+# Race-state messages: the transmitter's (tag, then items: open, kind, close,
+# body) and the organizer's (tag, count, update records).
+def record(user, name, data):
+    return bytes([250]) + le32(user) + name + b"\0" + le32(len(data)) + data + bytes([176])
+
+
+def transmitter(*items):
+    return le32(0xFAB00002) + b"".join(items)
+
+
+def item(kind, body):
+    return bytes([0xAD, kind, 0xDA]) + body
+
+
+def car_state(counter, owner, x):
+    block = bytearray(112)
+    struct.pack_into("<If", block, 0, counter, x)
+    struct.pack_into("<9f", block, 40, 1, 0, 0, 0, 1, 0, 0, 0, 1)
+    block[108] = owner
+    return bytes(block)
+
+
+def sync(name, owner):
+    return name.ljust(128, b"\0") + bytes([owner])
+
+
+organizer = le32(0xFAB00001) + le32(2) + record(255, b"startCountdown", struct.pack("<f", 3e38)) \
+    + record(1, b"player1LoadFinished", le32(1))
+put("lanrecords", "race", b"\x02" + transmitter(item(0xFF, record(255, b"countdown", struct.pack("<f", 12.5))),
+                                               item(0xFF, record(1, b"player1Score", le32(500)))) + b"@@" + organizer)
+put("lanrecords", "cars", b"\x03" + transmitter(item(0x44, sync(b"CAR (LAN PLAYER): Peer", 1)),
+                                               item(0xAA, car_state(5, 1, 2.0)), item(0x11, b"")))
+
+# A player's lobby records to the hosting lobby (the first byte picks the player).
+put("lanlobby", "slot", b"\x00" + le32(0xFAB00001) + le32(3) + record(1, b"lobbyPlayer1Car", le32(3))
+    + record(1, b"lobbyPlayer1Name", b"Bob".ljust(32, b"\0")) + record(1, b"lobbyPlayer1Timeout", struct.pack("<f", 1e30))
+    + b"@@" + le32(0xFAB00001) + le32(2) + record(2, b"lobbyPlayer1Ready", le32(1))
+    + record(255, b"lobbyLapNumber", le32(0xFFFFFFFF)))

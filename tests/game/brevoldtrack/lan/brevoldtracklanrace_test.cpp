@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -8,21 +9,22 @@
 #include "base/carracinggametransmitter.h"
 #include "base/net/netfixture.h"
 #include "base/onlinegameorganizer.h"
-#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
-#include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/camera/brevoldtrackfollowcamera.h"
 #include "game/brevoldtrack/hud/brevoldtrackgamewindowscript.h"
 #include "game/brevoldtrack/hud/brevoldtrackhudloader.h"
 #include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
-#include "game/brevoldtrack/lan/brevoldtracklanrace.h"
-#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/lan/brevoldtracklanrace.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "kernel/inputfixture.h"
 #include "network/vyrantremoteclient.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptcomponent.h"
 #include "script/scriptenvironment.h"
 #include "support/bareinput.h"
+#include "support/logcapture.h"
 #include "support/nullcarphysics.h"
 
 namespace {
@@ -164,8 +166,7 @@ TEST_F(LanRace, ClientTakesRaceFieldsOnlyFromTheHostAndBoundsWhatItTakes)
          [](const auto& r) { return r.player1Position == 0; }},
         {"summary from a peer", 2, 255, "numSummaryLines", int32Bytes(3), false,
          [](const auto& r) { return r.numSummaryLines == 0; }},
-        {"start from a peer", 2, 255, "startRace", int32Bytes(1), true,
-         [](const auto& r) { return r.startRace == 0; }},
+        {"start from a peer", 2, 255, "startRace", int32Bytes(1), true, [](const auto& r) { return r.startRace == 0; }},
         {"this machine's own finish state", 0, 1, "player1Finished", int32Bytes(100), false,
          [](const auto& r) { return r.player1Finished == 0; }},
         {"too many summary lines from the host", 0, 255, "numSummaryLines", int32Bytes(8), false,
@@ -182,6 +183,19 @@ TEST_F(LanRace, ClientTakesRaceFieldsOnlyFromTheHostAndBoundsWhatItTakes)
          [](const auto& r) { return r.startRace == 1; }},
         {"the host's finish limit", 0, 255, "countdown", floatBytes(12.5f), false,
          [](const auto& r) { return r.countdown == 12.5f; }},
+        // Floats the host writes stay within what a race shows and sums.
+        {"a start countdown past any int", 0, 255, "startCountdown", floatBytes(3.0e38f), true,
+         [](const auto& r) { return r.startCountdown == tScript::START_WAIT_SECONDS; }},
+        {"a negative start countdown", 0, 255, "startCountdown", floatBytes(-1.0e30f), true,
+         [](const auto& r) { return r.startCountdown == -tScript::START_WAIT_SECONDS; }},
+        {"a NaN finish limit", 0, 255, "countdown", floatBytes(std::nanf("")), false,
+         [](const auto& r) { return r.countdown == tScript::NOT_SET; }},
+        {"an infinite summary time", 0, 255, "summaryTime0", floatBytes(INFINITY), false,
+         [](const auto& r) { return r.summaryTime0 == 0.0f; }},
+        {"a huge summary score", 0, 255, "summaryScore1", floatBytes(-3.0e38f), false,
+         [](const auto& r) { return r.summaryScore1 == -1.0e6f; }},
+        {"a huge race time", 0, 255, "player2Time", floatBytes(3.0e38f), false,
+         [](const auto& r) { return r.player2Time == 1.0e6f; }},
     };
     for (const tCase& c : cases) {
         receive(c.from, c.viaOrganizer ? organizerRecord(c.userId, c.name, c.data) : transmitterRecord(c.userId, c.name, c.data),
@@ -204,6 +218,21 @@ TEST_F(LanRace, HostTakesEachPlayersOwnFieldsOnlyFromThatPlayer)
     EXPECT_EQ(s->player1Score, 500);
     receive(1, transmitterRecord(1, "player1Name", longName), false);
     EXPECT_EQ(std::strlen(s->player1Name), 31u) << "a name is used with its end forced";
+}
+
+// A later welcome from the host that hands this client another id, even the
+// host's own, changes nothing of the race: the first id stays.
+TEST_F(LanRace, AClientKeepsTheIdItStartedTheRaceWith)
+{
+    LogScope log;
+    s->nPlayer = 3;
+    s->userID = 2; // as the race's set-up takes it from the server
+    tScript::stepRecord(*s, 2, 0.1f, nullptr);
+    EXPECT_EQ(s->startCountdown, tScript::NOT_SET);
+    for (int pass = 0; pass < 3; ++pass) tScript::stepRecord(*s, 0, 0.1f, nullptr);
+    EXPECT_EQ(s->userID, 2);
+    EXPECT_EQ(s->startCountdown, tScript::NOT_SET) << "the client counted the start down as the host would";
+    EXPECT_EQ(log->count("change of user id from 2 to 0 is refused"), 1u) << log->all();
 }
 
 TEST_F(LanRace, HostWaitsForThePlayersThenStartsAndClientsCountDownWithIt)
@@ -579,8 +608,9 @@ TEST_F(LanRaceCars, TheHostTakesTheStationsPauseAndOneRestartPerRequest)
     tScript::stepRecord(*s, 0, 0.25f, nullptr);
     EXPECT_EQ(race.restartRace, 0);
 
-    // A player's own station is not asked.
+    // A player's own station is not asked (the record as a player's machine sets it up).
     station.panic = station.restart = 1;
+    s->userID = 1;
     tScript::stepRecord(*s, 1, 0.25f, nullptr);
     EXPECT_EQ(s->panicButton, 0);
     EXPECT_EQ(station.restart, 1);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -352,14 +356,49 @@ TEST_F(BrevoldTrackProfile, AFileWithFewerRecordsKeepsThemAndFillsTheRest)
     EXPECT_EQ(readWholeFile(mainFile()).size(), FULL_FILE);
 }
 
-TEST_F(BrevoldTrackProfile, FailedWriteReturnsFalseAndKeepsTheState)
+// A save that cannot be written says which file and why, and the player is
+// told once until saving works again.
+TEST_F(BrevoldTrackProfile, FailedWriteIsLoggedToldOnceAndKeepsTheState)
 {
     cBrevoldTrackProfile unsaved;
+    std::vector<std::string> told;
+    unsaved.setSaveFailedHook(
+        [&](const std::string& file, const std::string& error) { told.push_back(file + "|" + error); });
     setUserFolder((folder.path() + "/missing/").c_str());
     unsaved.load();
     EXPECT_FALSE(unsaved.save());
+    EXPECT_FALSE(unsaved.save());
+    const std::string file = folder.path() + "/missing/profiles.dat";
+    EXPECT_EQ(told, std::vector<std::string>{file + "|No such file or directory"});
+    EXPECT_GE(log->count("Failed to save " + file + ": No such file or directory"), 2u) << log->all();
     unsaved.setCameraIndex(2);
     EXPECT_EQ(unsaved.getCameraIndex(), 2);
+
+    // Once the folder is there, saving works and a later failure is told again.
+    std::filesystem::create_directory(folder.path() + "/missing");
+    EXPECT_TRUE(unsaved.save());
+    std::filesystem::remove_all(folder.path() + "/missing");
+    EXPECT_FALSE(unsaved.save());
+    EXPECT_EQ(told.size(), 2u);
+}
+
+// A save killed in the middle left its temporary file; the next start clears it.
+TEST_F(BrevoldTrackProfile, ASaveKilledInTheMiddleLeavesNothingForGood)
+{
+    const std::string left = folder.file("profiles.dat.tmp.Q1w2E3");
+    std::ofstream(left) << "half a profile";
+    std::filesystem::last_write_time(left, std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+    {
+        cBrevoldTrackProfile profile;
+        profile.load();
+        EXPECT_FALSE(std::filesystem::exists(left));
+        EXPECT_TRUE(profile.save());
+    }
+    std::vector<std::string> listing;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        listing.push_back(entry.path().filename().string());
+    std::sort(listing.begin(), listing.end());
+    EXPECT_EQ(listing, (std::vector<std::string>{"profiles.dat", "profiles.dat.backup"}));
 }
 
 TEST_F(BrevoldTrackProfile, CampaignRaceCountdowns)

@@ -255,6 +255,47 @@ TEST_F(RaceConfigResource, MissingKeysAndRandomEnvironment)
     EXPECT_STREQ(config.getEnvironment(), "plain");
 }
 
+// A race file's counts and times stay within what a race can show and run.
+TEST_F(RaceConfigResource, OutOfRangeValuesAreBoundedAndLogged)
+{
+    struct {
+        const char* line;
+        const char* field;
+        int32_t expected;
+    } const ints[] = {
+        {"laps=-5", "laps", 1},
+        {"laps=0", "laps", 1},
+        {"laps=100000", "laps", 99},
+        {"laps=7", "laps", 7},
+    };
+    cTempFolder folder;
+    for (const auto& c : ints) {
+        SCOPED_TRACE(c.line);
+        cBrevoldTrackRaceConfigResource resource;
+        resource.setFilename(folder.write("race.ini", std::string(c.line) + "\n").c_str());
+        resource.setBase(&config);
+        resource.addBaseNamed("loopScriptEnvironment", &loop);
+        resource.load();
+        EXPECT_EQ(fieldOf<int32_t>(loop, c.field), c.expected);
+    }
+    EXPECT_TRUE(log->contains("laps=-5 is out of 1..99; 1 is taken")) << log->all();
+
+    cBrevoldTrackRaceConfigResource resource;
+    resource.setBase(&config);
+    resource.addBaseNamed("loopScriptEnvironment", &loop);
+    setField<float>(loop, "maxLapTimeLimit", 90.0f);
+    for (const char* line : {"maxLapTimeLimit=inf", "maxLapTimeLimit=nan", "maxLapTimeLimit=1e30"}) {
+        resource.setFilename(folder.write("race.ini", std::string(line) + "\n").c_str());
+        resource.load();
+        EXPECT_EQ(fieldOf<float>(loop, "maxLapTimeLimit"), 90.0f) << line;
+    }
+    for (const auto& [line, expected] : {std::pair{"nAiOpponent=-1", 0}, std::pair{"nAiOpponent=300", 4}}) {
+        resource.setFilename(folder.write("race.ini", std::string(line) + "\n").c_str());
+        resource.load();
+        EXPECT_EQ(config.getNumAiOpponent(), expected) << line;
+    }
+}
+
 TEST_F(RaceConfigResource, BindingsAndMissingReader)
 {
     cBrevoldTrackRaceConfigResource resource;

@@ -526,7 +526,7 @@ TEST_F(Tarmol2Profile, FailedWriteIsLoggedAndLeavesNoTemporaryFile)
     ASSERT_EQ(mkdir(user.file("profiles.dat2").c_str(), 0755), 0);
     LogScope log;
     profile->createProfile("Ann", 0);
-    EXPECT_TRUE(log->contains("profiles.dat2 could not be written"));
+    EXPECT_TRUE(log->contains("profiles.dat2 could not be written: Is a directory")) << log->all();
     EXPECT_EQ(file("profiles.dat").size(), 15u + 1320);
     std::vector<std::string> listing;
     for (const auto& entry : std::filesystem::directory_iterator(user.path()))
