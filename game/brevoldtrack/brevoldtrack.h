@@ -142,6 +142,9 @@ public:
     void createCarEffects(tBrevoldTrackCarRecord* record, uint32_t n, bool isAi, bool isOnline, const char* carFile,
                           cDependencyGraph* graph);
     void destroyCarEffects(tBrevoldTrackCarRecord* record);
+    // The car's scoring script, fed by its effect script and read by the race.
+    void createCarScoring(tBrevoldTrackCarRecord* record, uint32_t n, bool isAi, cDependencyGraph* graph);
+    void destroyCarScoring(tBrevoldTrackCarRecord* record);
     // The HUD's entries for car n: its world position and its control record.
     void registerCarWithHud(tBrevoldTrackCarRecord* record, uint32_t n);
     void unregisterCarFromHud(tBrevoldTrackCarRecord* record);

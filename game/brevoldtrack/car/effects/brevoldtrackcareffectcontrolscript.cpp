@@ -572,6 +572,7 @@ void cBrevoldTrackCarEffectControlScript::stepNitroFlames(tBrevoldTrackCarEffect
                                                          tBrevoldTrackCarRecordData* car,
                                                          IScriptEnvironment* carEnvironment)
 {
+    const float previousLevel = car->nitroLevel;
     if (e->nitroKey == 0.0f) {
         car->nitroLevel = 0.0f;
     } else {
@@ -579,6 +580,9 @@ void cBrevoldTrackCarEffectControlScript::stepNitroFlames(tBrevoldTrackCarEffect
         car->nitroLevel = e->nitroLevel;
     }
     if (e->aiNitroOverride != 0.0f) car->nitroLevel = e->aiNitroOverride;
+    if (car->nitroLevel != 0.0f && previousLevel == 0.0f)
+        KLOG_MSG(MODULE_GAME, "cBrevoldTrackCarEffectControlScript::stepNitroFlames", "Nitro fired by %s at level %.2f",
+                 e->isPlayerCar ? "the player's car" : "an AI car", double(car->nitroLevel));
     const int32_t nFlame = car->nNitroFlameObject < 0 ? 0 : car->nNitroFlameObject > 4 ? 4 : car->nNitroFlameObject;
     for (int32_t i = 0; car->nitroFlameObjects && i < nFlame; ++i) {
         IObject* flame = car->nitroFlameObjects[i];
@@ -604,7 +608,7 @@ void cBrevoldTrackCarEffectControlScript::stepScoringHandOver(tBrevoldTrackCarEf
     tBrevoldTrackScoringRecord* scoring = cBrevoldTrackScoringScript::getRecord(e->scoringEnvironment);
     if (!scoring) return;
     scoring->contactObjects = car->contactObjects;
-    scoring->nContactObjects = car->nContactObjets;
+    scoring->nContactObjects = cBrevoldTrackCarControlScriptNativeStruct::heldContactCount(car);
     scoring->carReplaced = car->keyReset != 0.0f && car->haveControl && e->carFlashingTime == 0.0f ? 1 : 0;
 }
 

@@ -5,15 +5,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/brevoldtrack/records/brevoldtrackfields.h"
-#include "game/brevoldtrack/text/brevoldtrackloctext.h"
-#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/text/brevoldtrackloctext.h"
 #include "game/common/optionalfield.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/physics/icarphysicscomponent.h"
+#include "implementation/script/iscript.h"
+#include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/kerneltimer.h"
 
@@ -269,9 +271,11 @@ void cBrevoldTrackLoopScriptLapMode::finish(IScriptEnvironment* environment, uin
     car->aiDrive = 1;
     car->aiControl = 1;
     car->finished = 1;
-    if (car->scoringComponent && car->scoringEnvironment) {
-        // The scoring script's final tally comes with the scoring script.
-    }
+    // What is still pending counts at the finish line.
+    if (car->scoringComponent && car->scoringEnvironment)
+        if (IScript* scoring =
+                car->scoringComponent->getResource() ? car->scoringComponent->getResource()->getScript() : nullptr)
+            scoring->callFunction(car->scoringEnvironment, "updateScore", "f");
     if (results.find(nameOf(environment, slot)) < 0 && results.nPlayerEntry + 1 < tBrevoldTrackRaceResults::MAX_ROWS)
         results.append(scoreOf(f, slot), race->raceTimes[slot], nameOf(environment, slot), int32_t(slot), car);
     KLOG_MSG(MODULE_GAME, "cBrevoldTrackLoopScriptLapMode::finish", "Car %u (%s) finished in %.2f s", slot,

@@ -1,0 +1,49 @@
+// Nitro in the shipped program: the score charges it and the player fires it
+// with the nitro key. The debug AI toggle (F2 with the debug binds on, as the
+// sample options have them) is the quick way to a charged car: each press
+// swaps driver and sets the score to 10000, so two presses hand the car back
+// to the keys with a full charge.
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/programrun.h"
+
+using namespace std::chrono_literals;
+
+TEST(RaceNitro, AChargedCarFiresItsNitroWhileThePlayerHoldsTheKey)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    {
+        std::ofstream options(run.workFile("ini/options.ini"), std::ios::app);
+        options << "\nmenu=0\nmenuSkip=1\nraceName=level_01_race\n";
+    }
+    run.start(display.environment());
+    ASSERT_TRUE(run.waitForLog("set up: race type 0, 3 cars", 60s)) << run.log();
+    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
+    display.keyDown("Up");
+    // The toggle takes a press, not a held key, and one per frame at most.
+    display.keyDown("F2");
+    ASSERT_TRUE(run.waitForLog("Debug: the car is driven by the AI", 30s)) << run.log();
+    display.keyUp("F2");
+    EXPECT_EQ(run.log().find("Nitro fired by the player's car"), std::string::npos) << run.log();
+    // A release and a press in one frame read as a held key: give it a few frames.
+    std::this_thread::sleep_for(500ms);
+    display.keyDown("F2");
+    ASSERT_TRUE(run.waitForLog("Debug: the car is driven by the keys", 30s)) << run.log();
+    display.keyUp("F2");
+    display.keyDown("s");
+    EXPECT_TRUE(run.waitForLog("Nitro fired by the player's car at level 1.00", 30s)) << run.log();
+    display.keyUp("s");
+    display.keyUp("Up");
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_NE(run.log().find("Race torn down"), std::string::npos) << run.log();
+}
