@@ -411,6 +411,9 @@ protected:
     // "createServer" hosts a network race, "connectToHost" joins one.
     void initNetworkRaceFromOptions();
     void killLanGame();
+    // The race's achievement watch (brevoldtrackachievementsetup.cpp).
+    void initAchievementScript();
+    void killAchievementScript();
     IScriptComponent* lanGameScriptComponent = nullptr;
     virtual void initPlayerCarPosition();
     void placeCar(tBrevoldTrackCarRecord* record, uint8_t startPoint);
@@ -513,6 +516,7 @@ private:
     IConfigResource* physicsConfigResource = nullptr;
     IScriptComponent* simblockLightScriptComponent = nullptr;
     IScriptComponent* fakePostEffectScriptComponent = nullptr;
+    IScriptComponent* achievementScriptComponent = nullptr;
     IScriptComponent* cutSceneScriptComponent = nullptr;
     IScriptResource* hudScriptResource = nullptr;
     cBrevoldTrackHudLoader* hudLoader = nullptr;

@@ -66,6 +66,8 @@ TEST(RacingGame, MenuOffRaceWithAiDriversRunsToItsEndAndKeepsTheResult)
     for (std::sregex_iterator it(output.begin() + long(over), output.end(), row), end; it != end; ++it, ++rows)
         EXPECT_GT(std::stoi((*it)[3]), 0) << (*it)[0];
     EXPECT_EQ(rows, 3) << output;
+    // The player's car drafts behind the others on the way, and the HUD offers the speed match.
+    EXPECT_NE(output.find("HUD label <info_output> shows <Hold 'D' to use speed match!>"), std::string::npos) << output;
     EXPECT_EQ(output.find("Failed to open file"), std::string::npos) << output;
 
     // The race end saves the player's profile in the game's user folder.

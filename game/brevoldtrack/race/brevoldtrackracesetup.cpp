@@ -220,6 +220,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     initAnimatedCameras();
     if (menuLoaded) initCutScene();
     if (isLobbyLanRace() || networkRace) initLanGameScript();
+    if (options && !options->getMenuSkip()) initAchievementScript();
     if (options && options->getAnimCurveEditorEnabled()) initAnimCurveEditor();
     if (raceStartedFromMenu) bindRaceCountdown();
     setupRaceMode(raceType);
@@ -390,6 +391,7 @@ void cBrevoldTrack::tearDownRace()
     static const char* method = "cBrevoldTrack::tearDownRace";
     unbindRaceCountdown();
     killLanGame();
+    killAchievementScript();
     if (environmentConfigResource && globalLevel) environmentConfigResource->removeBase(globalLevel);
     releaseKernelObject(environmentConfigResource);
     environmentConfigResource = nullptr;

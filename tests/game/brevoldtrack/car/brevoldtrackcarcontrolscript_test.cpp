@@ -7,6 +7,8 @@
 #include "game/brevoldtrack/car/brevoldtrackcarcontrolscript.h"
 #include "game/brevoldtrack/car/brevoldtrackcarcontrolscriptinputcomponent.h"
 #include "game/brevoldtrack/car/brevoldtrackcarengine.h"
+#include "game/brevoldtrack/race/brevoldtrackscoringscript.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/script/iscriptenvironment.h"
@@ -235,6 +237,92 @@ TEST_F(BrevoldTrackCarControlScript, ConfigurationPerksByText)
         EXPECT_EQ(record.buldozer, c.buldozer) << c.id << c.text;
         EXPECT_EQ(record.leech, c.leech) << c.id << c.text;
     }
+}
+
+// The bonus perks land in the car's scoring record; texts match exactly, the
+// car files' misspellings included.
+TEST_F(BrevoldTrackCarControlScript, ConfigurationBonusPerksGoToTheScoringRecord)
+{
+    using tScoring = tBrevoldTrackScoringRecord;
+    char drift30[] = "+30%DrfitScore", drift30Plain[] = "+30%DriftScore",
+         objects150[] = "+150%ObjectScore-50%DriftScore", nitro25[] = "NitroScore25%Slower", glass[] = "Glasscar",
+         fire[] = "Firestarter", knockout[] = "Knockout+100%LapScore";
+    const struct {
+        char* text;
+        float tScoring::*field;
+        float value;
+        float driftBonus;
+    } cases[] = {
+        {drift30, &tScoring::driftBonus, 0.3f, 0.3f},
+        {drift30Plain, &tScoring::driftBonus, 0.0f, 0.0f}, // not a perk of the table
+        {objects150, &tScoring::itemBonus, 1.25f, -0.5f},
+        {nitro25, &tScoring::nitroUseBonus, 0.75f, 0.0f},
+        {glass, &tScoring::speedBonus, 2.0f, 0.0f},
+        {fire, &tScoring::score, 1500.0f, 0.0f},
+        {knockout, &tScoring::knockoutLapScoreModifier, 1.0f, 0.0f},
+    };
+    cBrevoldTrackScoringScript scoringScript;
+    for (const auto& c : cases) {
+        IScriptEnvironment* scoringEnvironment = scoringScript.createEnvironment();
+        tScoring* scoring = cBrevoldTrackScoringScript::getRecord(scoringEnvironment);
+        ASSERT_NE(scoring, nullptr);
+        const float before = scoring->*c.field;
+        tCar record{};
+        record.scoringEnvironment = scoringEnvironment;
+        record.configurationID = 2;
+        record.configuration2 = c.text;
+        cBrevoldTrackCarControlScript::applyConfiguration(&record);
+        EXPECT_FLOAT_EQ(scoring->*c.field, c.value == 0.0f ? before : c.value) << c.text;
+        EXPECT_FLOAT_EQ(scoring->driftBonus, c.driftBonus) << c.text;
+        EXPECT_EQ(record.glasscar, c.field == &tScoring::speedBonus) << c.text;
+        scoringScript.destroyEnvironment(scoringEnvironment);
+    }
+}
+
+// What the car control script hands its scoring script each pass: speed
+// against the top speed, drift past the wheels' threshold, the finish; and a
+// leech takes what it drafts from the drafted car.
+TEST_F(BrevoldTrackCarControlScript, ScoringInputsAndTheLeech)
+{
+    cBrevoldTrackScoringScript scoringScript;
+    IScriptEnvironment* own = scoringScript.createEnvironment();
+    IScriptEnvironment* drafted = scoringScript.createEnvironment();
+    tBrevoldTrackScoringRecord* scoring = cBrevoldTrackScoringScript::getRecord(own);
+    tBrevoldTrackScoringRecord* victim = cBrevoldTrackScoringScript::getRecord(drafted);
+    ASSERT_TRUE(scoring && victim);
+    tCar other{};
+    other.scoringEnvironment = drafted;
+    victim->score = 1000.0f;
+    car->scoringEnvironment = own;
+    car->maxSpeed = 180.0f;
+    car->velocity = 25.0f; // 90 km/h
+    car->lateralAsymptoteSlipFront = car->lateralAsymptoteSlipRear = 2.0f;
+    car->frontWheelIsDrift = car->rearWheelIsDrift = 0.0f;
+    car->lateralSlipAngleRearLeft = car->lateralSlipAngleRearRight = -2.0f; // half way to the full slide
+    car->finished = 1;
+    car->leech = true;
+    car->draftingCar = &other;
+    scoring->tmpDraftScore = 40.0f;
+    steps(1);
+    EXPECT_NEAR(scoring->scoringSpeed, 0.5f, 1e-5f);
+    EXPECT_NEAR(scoring->scoringDrift, 0.25f, 1e-5f);
+    EXPECT_EQ(scoring->finished, 1);
+    EXPECT_FLOAT_EQ(victim->score, 960.0f);
+    EXPECT_EQ(victim->movingScore, -40);
+    // The same drafting amount is taken once.
+    steps(1);
+    EXPECT_FLOAT_EQ(victim->score, 960.0f);
+    // A car faster than its top speed scores as at top speed; a car without a top speed not at all.
+    car->velocity = 100.0f;
+    steps(1);
+    EXPECT_FLOAT_EQ(scoring->scoringSpeed, 1.0f);
+    car->maxSpeed = 0.0f;
+    steps(1);
+    EXPECT_FLOAT_EQ(scoring->scoringSpeed, 0.0f);
+    car->scoringEnvironment = nullptr;
+    car->draftingCar = nullptr;
+    scoringScript.destroyEnvironment(own);
+    scoringScript.destroyEnvironment(drafted);
 }
 
 TEST(BrevoldTrackAiTarget, LobbyTargetsWithoutDividingByZero)
