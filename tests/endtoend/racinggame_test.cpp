@@ -67,7 +67,7 @@ TEST(RacingGame, MenuOffRaceWithAiDriversRunsToItsEndAndKeepsTheResult)
         EXPECT_GT(std::stoi((*it)[3]), 0) << (*it)[0];
     EXPECT_EQ(rows, 3) << output;
     // The player's car drafts behind the others on the way, and the HUD offers the speed match.
-    EXPECT_NE(output.find("HUD label <info_output> shows <Hold 'D' to use speed match!>"), std::string::npos) << output;
+    EXPECT_NE(output.find("HUD label <info_output> shows <HOLD 'D' TO USE SPEED MATCH!>"), std::string::npos) << output;
     EXPECT_EQ(output.find("Failed to open file"), std::string::npos) << output;
 
     // The race end saves the player's profile in the game's user folder.
