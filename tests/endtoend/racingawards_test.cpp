@@ -76,6 +76,22 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     ASSERT_NE(earned, std::string::npos) << log;
     EXPECT_LT(earned, log.find("Award screen open")) << log;
     EXPECT_NE(log.find("Award screen open: medal gold"), std::string::npos) << log;
+
+    // Back on the main menu, the trophy room's achievement page counts what was earned.
+    press(display, "Escape");
+    ASSERT_TRUE(run.waitForLog("Active page point: main_campaign", 5s)) << run.log();
+    for (const char* point : {"main_freeplay", "main_multiplayer", "main_profile", "main_options", "main_trophy"}) {
+        press(display, "Down");
+        ASSERT_TRUE(run.waitForLog(std::string("Active page point: ") + point, 5s)) << run.log();
+    }
+    press(display, "Return");
+    ASSERT_TRUE(run.waitForLog("Active page: TrophyRoom", 5s)) << run.log();
+    press(display, "Right");
+    ASSERT_TRUE(run.waitForLog("Active page point: trophyAchievements", 5s)) << run.log();
+    press(display, "Return");
+    EXPECT_TRUE(run.waitForLog("Achievements page: ", 5s)) << run.log();
+    const std::string page = run.log().substr(run.log().rfind("Achievements page: "));
+    EXPECT_EQ(page.rfind("Achievements page: 0/30", 0), std::string::npos) << page;
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
 

@@ -23,6 +23,7 @@
 #include "implementation/kernel/log.h"
 #include "implementation/physics/icarphysicscomponent.h"
 #include "implementation/physics/iphysicscomponent.h"
+#include "implementation/render/icamera.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "physics/physx/ngeometryphysicscomponent.h"
 #include "platform/math/vectormath.h"
@@ -69,6 +70,8 @@ const tKeyBinding keyBindings[] = {
 constexpr uint16_t AI_CONTROL_KEY = 60;
 
 constexpr float BULDOZER_SCORE = 500.0f;
+// Contact force, in thousands, from which a wall hit shakes the cameras.
+constexpr float WALL_SHAKE_FORCE = 0.3f;
 constexpr float BULDOZER_MEMORY = 1.0f;
 constexpr int32_t NUM_BULDOZER_SLOTS = 5;
 
@@ -668,6 +671,24 @@ void cBrevoldTrackCarControlScript::updateLeech(tStruct* car)
 
 void cBrevoldTrackCarControlScript::updateFollowCameras(tStruct* car)
 {
+    // A hard hit on a wall shakes the chase cameras, once per pass.
+    const int32_t nHeld = cBrevoldTrackCarControlScriptNativeStruct::heldContactCount(car);
+    const int32_t nContact = nHeld < car->nContactPosition ? nHeld : car->nContactPosition;
+    const float* forces[4] = {car->contact0Force, car->contact1Force, car->contact2Force, car->contact3Force};
+    auto** contacts = static_cast<IObject**>(car->contactObjects);
+    for (int32_t c = 0; c < nContact && c < 4; ++c) {
+        const float* f = forces[c];
+        if (std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]) * 0.001f < WALL_SHAKE_FORCE) continue;
+        if (!isStaticGeometry(physicsOf(contacts[c]))) continue;
+        if (!car->onlineCar) {
+            for (cBrevoldTrackFollowCamera* camera : car->followCameras)
+                if (camera) camera->startCollisionShake();
+            for (uint32_t i = 0; car->attachedCameras && i < car->nAttachedCamera; ++i)
+                if (ICameraAttached* camera = car->attachedCameras[i]) camera->triggerCollisionShake();
+        }
+        break;
+    }
+
     Vector4 position(car->worldPosition[0], car->worldPosition[1], car->worldPosition[2], 1.0f);
     Vector4 rows[3];
     for (int r = 0; r < 3; ++r)
