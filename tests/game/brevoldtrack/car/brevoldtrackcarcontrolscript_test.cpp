@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
+#include "base/object/object.h"
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/car/brevoldtrackcarcontrolscript.h"
 #include "game/brevoldtrack/car/brevoldtrackcarcontrolscriptinputcomponent.h"
@@ -12,6 +14,8 @@
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/script/iscriptenvironment.h"
+#include "physics/physx/ncarphysicscomponent.h"
+#include "physics/physx/ngeometryphysicscomponent.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptenvironment.h"
 #include "support/logcapture.h"
@@ -323,6 +327,70 @@ TEST_F(BrevoldTrackCarControlScript, ScoringInputsAndTheLeech)
     car->draftingCar = nullptr;
     scoringScript.destroyEnvironment(own);
     scoringScript.destroyEnvironment(drafted);
+}
+
+// What the car's contacts do to scores: a bulldozer takes 500 from a car it
+// shoves (once while it remembers the car), a glass car loses its score on a
+// wall, and a loose object the car touched joins the car's collision group.
+TEST_F(BrevoldTrackCarControlScript, ContactScoresOfBulldozerAndGlassCar)
+{
+    cBrevoldTrackScoringScript scoringScript;
+    IScriptEnvironment* own = scoringScript.createEnvironment();
+    IScriptEnvironment* theirs = scoringScript.createEnvironment();
+    tBrevoldTrackScoringRecord* scoring = cBrevoldTrackScoringScript::getRecord(own);
+    tBrevoldTrackScoringRecord* victim = cBrevoldTrackScoringScript::getRecord(theirs);
+    ASSERT_TRUE(scoring && victim);
+    cNCarPhysicsComponent* otherPhysics = new cNCarPhysicsComponent();
+    cObject otherChassis, prop, wall;
+    otherChassis.setComponent(OBJECT_PHYSICS_COMPONENT, otherPhysics);
+    auto* propPhysics = new cNGeometryPysicsComponent();
+    propPhysics->setDynamic(true);
+    prop.setComponent(OBJECT_PHYSICS_COMPONENT, propPhysics);
+    wall.setComponent(OBJECT_PHYSICS_COMPONENT, new cNGeometryPysicsComponent());
+    tCar other{};
+    other.car = otherPhysics;
+    other.scoringEnvironment = theirs;
+    cBrevoldTrackLoopScriptStruct race{};
+    race.carControlScriptNativeStructs[1] = &other;
+    car->loopScriptData = &race;
+    car->scoringEnvironment = own;
+    car->collisionGroupMask = 1u << 1;
+    car->buldozer = true;
+    scoring->score = 100.0f;
+    victim->score = 800.0f;
+    // The physics car owns the list and grows it with realloc.
+    auto** contacts = static_cast<IObject**>(std::malloc(2 * sizeof(IObject*)));
+    contacts[0] = &otherChassis;
+    contacts[1] = &prop;
+    car->contactObjects = contacts;
+    car->nContactObjets = car->nAllocatedContactObjects = 2;
+    steps(1);
+    EXPECT_FLOAT_EQ(scoring->score, 600.0f);
+    EXPECT_FLOAT_EQ(victim->score, 300.0f);
+    uint32_t bits[4];
+    propPhysics->getGroupsMask(bits[0], bits[1], bits[2], bits[3]);
+    EXPECT_EQ(bits[0], 1u << 1);
+    EXPECT_EQ(bits[1], 0u);
+    steps(50); // still remembered: no second payment
+    EXPECT_FLOAT_EQ(victim->score, 300.0f);
+    car->nContactObjets = 0;
+    steps(60); // a second later the car is forgotten
+    car->nContactObjets = 1;
+    steps(1);
+    EXPECT_FLOAT_EQ(victim->score, -200.0f);
+
+    car->buldozer = false;
+    car->glasscar = true;
+    contacts[0] = &wall;
+    scoring->score = 1234.0f;
+    scoring->movingScore = 0;
+    steps(1);
+    EXPECT_FLOAT_EQ(scoring->score, 0.0f);
+    EXPECT_EQ(scoring->movingScore, -1234);
+    car->scoringEnvironment = nullptr;
+    car->loopScriptData = nullptr;
+    scoringScript.destroyEnvironment(own);
+    scoringScript.destroyEnvironment(theirs);
 }
 
 TEST(BrevoldTrackAiTarget, LobbyTargetsWithoutDividingByZero)
