@@ -17,6 +17,20 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// Pixels of the flame colour in the lower part of the window, below the HUD's
+// score, whose colour flashes while the nitro burns.
+int flamePixels(const tPicture& picture)
+{
+    int n = 0;
+    for (int32_t y = picture.height * 2 / 5; y < picture.height; ++y)
+        for (int32_t x = 0; x < picture.width; ++x) n += colourDistance(picture.at(x, y), 0xFF8C1A) < 40 ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
 TEST(RaceNitro, AChargedCarFiresItsNitroWhileThePlayerHoldsTheKey)
 {
     cVirtualDisplay display;
@@ -28,7 +42,10 @@ TEST(RaceNitro, AChargedCarFiresItsNitroWhileThePlayerHoldsTheKey)
     }
     run.start(display.environment());
     ASSERT_TRUE(run.waitForLog("set up: race type 0, 3 cars", 60s)) << run.log();
-    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
+    // No flame burns before the nitro: not the player's, not the AI cars'.
+    EXPECT_LT(flamePixels(captureWindow(display, window)), 20);
     display.keyDown("Up");
     // The toggle takes a press, not a held key, and one per frame at most.
     display.keyDown("F2");
@@ -42,6 +59,11 @@ TEST(RaceNitro, AChargedCarFiresItsNitroWhileThePlayerHoldsTheKey)
     display.keyUp("F2");
     display.keyDown("s");
     EXPECT_TRUE(run.waitForLog("Nitro fired by the player's car at level 1.00", 30s)) << run.log();
+    // The flames behind the car show within a few frames.
+    int flames = 0;
+    for (auto end = std::chrono::steady_clock::now() + 10s; flames < 200 && std::chrono::steady_clock::now() < end;)
+        flames = flamePixels(captureWindow(display, window));
+    EXPECT_GE(flames, 200);
     display.keyUp("s");
     display.keyUp("Up");
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();

@@ -74,7 +74,8 @@ void createNitroFlames(tBrevoldTrackCarRecordData* car, IScriptEnvironment* carE
     for (int32_t l = 0; l < car->nNitroFlameObject; ++l) {
         char name[96];
         std::snprintf(name, sizeof(name), "%s car %u nitroObj %d", NITRO_FLAME_MODEL, n, int(l));
-        IObject* flame = level->createInstance(int32_t(model), name, chassis);
+        // Dynamic, as the car it rides on.
+        IObject* flame = level->createObjectInstance(model, name, true, chassis);
         car->nitroFlameObjects[l] = flame;
         if (!flame || !flame->getTransform()) continue;
         char key[32];
@@ -84,6 +85,8 @@ void createNitroFlames(tBrevoldTrackCarRecordData* car, IScriptEnvironment* carE
             xyz[a] = brevoldfields::getFloat(carEnvironment, key);
         }
         flame->getTransform()->setPosition(Vector4(xyz[0], xyz[1], xyz[2], 0.0f));
+        // Unlit until the car fires its nitro.
+        level->hideObject(flame, 1);
     }
 }
 
