@@ -160,6 +160,9 @@ public:
     void createCarEffects(tBrevoldTrackCarRecord* record, uint32_t n, bool isAi, bool isOnline, const char* carFile,
                           cDependencyGraph* graph);
     void destroyCarEffects(tBrevoldTrackCarRecord* record);
+    // The car's scoring script, fed by its effect script and read by the race.
+    void createCarScoring(tBrevoldTrackCarRecord* record, uint32_t n, bool isAi, cDependencyGraph* graph);
+    void destroyCarScoring(tBrevoldTrackCarRecord* record);
     // The HUD's entries for car n: its world position and its control record.
     void registerCarWithHud(tBrevoldTrackCarRecord* record, uint32_t n);
     void unregisterCarFromHud(tBrevoldTrackCarRecord* record);
@@ -431,6 +434,9 @@ protected:
     // "createServer" hosts a network race, "connectToHost" joins one.
     void initNetworkRaceFromOptions();
     void killLanGame();
+    // The race's achievement watch (brevoldtrackachievementsetup.cpp).
+    void initAchievementScript();
+    void killAchievementScript();
     IScriptComponent* lanGameScriptComponent = nullptr;
     virtual void initPlayerCarPosition();
     void placeCar(tBrevoldTrackCarRecord* record, uint8_t startPoint);
@@ -545,6 +551,7 @@ private:
     IConfigResource* physicsConfigResource = nullptr;
     IScriptComponent* simblockLightScriptComponent = nullptr;
     IScriptComponent* fakePostEffectScriptComponent = nullptr;
+    IScriptComponent* achievementScriptComponent = nullptr;
     IScriptComponent* cutSceneScriptComponent = nullptr;
     IScriptResource* hudScriptResource = nullptr;
     cBrevoldTrackHudLoader* hudLoader = nullptr;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -58,6 +59,15 @@ TEST(RacingGame, MenuOffRaceWithAiDriversRunsToItsEndAndKeepsTheResult)
     EXPECT_LT(over, down) << output;
     EXPECT_LT(down, done) << output;
     EXPECT_NE(output.find("1. "), std::string::npos) << output;
+    // Every car scores as it drives: speed alone pays a few points a second,
+    // so no row of a whole lap is left at 0.
+    const std::regex row(R"((\d)\. (\w+)  \d\d:\d\d:\d\d  score (-?\d+))");
+    int rows = 0;
+    for (std::sregex_iterator it(output.begin() + long(over), output.end(), row), end; it != end; ++it, ++rows)
+        EXPECT_GT(std::stoi((*it)[3]), 0) << (*it)[0];
+    EXPECT_EQ(rows, 3) << output;
+    // The player's car drafts behind the others on the way, and the HUD offers the speed match.
+    EXPECT_NE(output.find("HUD label <info_output> shows <HOLD 'D' TO USE SPEED MATCH!>"), std::string::npos) << output;
     EXPECT_EQ(output.find("Failed to open file"), std::string::npos) << output;
 
     // The race end saves the player's profile in the game's user folder.

@@ -3,13 +3,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "implementation/base/igraph.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/physics/icarphysicscomponent.h"
 #include "implementation/physics/iphysics.h"
 #include "implementation/physics/iphysicscomponent.h"
-#include "implementation/physics/icarphysicscomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/kerneltimer.h"
 #include "platform/math/vectormath.h"
@@ -236,8 +237,16 @@ void cBrevoldTrackAiControlScript::drive(tAi* ai, const tLookAhead& look, float 
 
     if (ai->drivingStyle == 1 && ai->canUseNitro && ai->drivemodifier >= 1.0f && ai->nitroUseTime == 0.0f) {
         const bool scoreMode = ai->raceMode == 11 || ai->raceMode == 2;
-        // The score rule of the point-based modes needs the scoring script; without it no nitro starts there.
-        if (!scoreMode) ai->nitroUseTime = float(krvRand() % 3 + 3);
+        // In the point-based modes the nitro spends points: only a car well ahead on score fires it.
+        if (scoreMode) {
+            IScriptEnvironment* player = ai->playerCarData ? ai->playerCarData->scoringEnvironment : nullptr;
+            const float playerScore = player ? brevoldfields::getFloat(player, "score") : 0.0f;
+            if (float(ai->score) > playerScore && ai->score > 3000) ai->nitroUseTime = float(krvRand() % 3 + 3);
+        } else {
+            ai->nitroUseTime = float(krvRand() % 3 + 3);
+            if (ai->carData && ai->carData->scoringEnvironment)
+                brevoldfields::setFloat(ai->carData->scoringEnvironment, "prevNitroKey", 0.0f);
+        }
     }
 
     steer = (steer + ai->steeringWheel) * 0.5f;

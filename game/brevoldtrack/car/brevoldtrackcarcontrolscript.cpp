@@ -6,17 +6,26 @@
 #include <cstring>
 
 #include "base/config/options.h"
-#include "game/brevoldtrack/car/brevoldtrackcarcontrolscriptinputcomponent.h"
-#include "game/brevoldtrack/car/effects/brevoldtrackcareffectcontrolscript.h"
-#include "game/brevoldtrack/car/brevoldtrackcarengine.h"
 #include "game/brevoldtrack/camera/brevoldtrackfollowcamera.h"
+#include "game/brevoldtrack/car/brevoldtrackcarcontrolscriptinputcomponent.h"
+#include "game/brevoldtrack/car/brevoldtrackcarengine.h"
+#include "game/brevoldtrack/car/effects/brevoldtrackcareffectcontrolscript.h"
 #include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
 #include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/race/brevoldtrackscoringscript.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "implementation/base/icomponent.h"
+#include "implementation/base/iobject.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/physics/icarphysicscomponent.h"
+#include "implementation/physics/iphysicscomponent.h"
+#include "implementation/render/icamera.h"
 #include "implementation/script/iscriptenvironment.h"
+#include "physics/physx/ngeometryphysicscomponent.h"
 #include "platform/math/vectormath.h"
 
 namespace {
@@ -59,6 +68,78 @@ const tKeyBinding keyBindings[] = {
     {465, &tStruct::keyChangeCamera},
 };
 constexpr uint16_t AI_CONTROL_KEY = 60;
+
+constexpr float BULDOZER_SCORE = 500.0f;
+// Contact force, in thousands, from which a wall hit shakes the cameras.
+constexpr float WALL_SHAKE_FORCE = 0.3f;
+constexpr float BULDOZER_MEMORY = 1.0f;
+constexpr int32_t NUM_BULDOZER_SLOTS = 5;
+
+tBrevoldTrackScoringRecord* scoringOf(const tStruct* car)
+{
+    return car ? cBrevoldTrackScoringScript::getRecord(car->scoringEnvironment) : nullptr;
+}
+
+IComponent* physicsOf(IObject* object)
+{
+    return object ? object->getComponent(OBJECT_PHYSICS_COMPONENT) : nullptr;
+}
+
+// A level geometry that does not move: a wall, a kerb, a barrier.
+bool isStaticGeometry(IComponent* physics)
+{
+    if (!physics || physics->classId != ClassID::PHYSICS_GEOMETRY_COMPONENT) return false;
+    auto* geometry = dynamic_cast<cNGeometryPysicsComponent*>(physics);
+    return geometry && !geometry->isDynamic();
+}
+
+// How far past its drift threshold a wheel slides, 0 to 1.
+float driftShare(float slipAngle, float threshold, float asymptote)
+{
+    const float top = 2.0f * asymptote;
+    if (!(top > threshold)) return 0.0f;
+    return (clampFloat(std::fabs(slipAngle), threshold, top) - threshold) / (top - threshold);
+}
+
+struct tPerk {
+    const char* text;
+    float tBrevoldTrackScoringRecord::*first;
+    float firstValue;
+    float tBrevoldTrackScoringRecord::*second;
+    float secondValue;
+};
+// The bonus perks of a car configuration, matched by their exact text (the
+// misspelt ones are the texts the car files use).
+const tPerk perks[] = {
+    {"+10%ObjectScore", &tBrevoldTrackScoringRecord::itemBonus, 0.1f, nullptr, 0.0f},
+    {"+30%ObjectScore", &tBrevoldTrackScoringRecord::itemBonus, 0.3f, nullptr, 0.0f},
+    {"+50%ObjectScore", &tBrevoldTrackScoringRecord::itemBonus, 0.5f, nullptr, 0.0f},
+    {"+100%ObjectScore", &tBrevoldTrackScoringRecord::itemBonus, 1.0f, nullptr, 0.0f},
+    {"+10%DriftScore", &tBrevoldTrackScoringRecord::driftBonus, 0.1f, nullptr, 0.0f},
+    {"+30%DrfitScore", &tBrevoldTrackScoringRecord::driftBonus, 0.3f, nullptr, 0.0f},
+    {"+50%DriftScore", &tBrevoldTrackScoringRecord::driftBonus, 0.5f, nullptr, 0.0f},
+    {"+100%DriftScore", &tBrevoldTrackScoringRecord::driftBonus, 1.0f, nullptr, 0.0f},
+    {"+10%DraftScore", &tBrevoldTrackScoringRecord::draftBonus, 0.1f, nullptr, 0.0f},
+    {"+30%DrafScore", &tBrevoldTrackScoringRecord::draftBonus, 0.3f, nullptr, 0.0f},
+    {"+50%DraftScore", &tBrevoldTrackScoringRecord::draftBonus, 0.5f, nullptr, 0.0f},
+    {"+100%DraftScore", &tBrevoldTrackScoringRecord::draftBonus, 1.0f, nullptr, 0.0f},
+    {"+10%SpeedScore", &tBrevoldTrackScoringRecord::speedBonus, 0.1f, nullptr, 0.0f},
+    {"+30%SpeedScore", &tBrevoldTrackScoringRecord::speedBonus, 0.3f, nullptr, 0.0f},
+    {"+50%SpeedScore", &tBrevoldTrackScoringRecord::speedBonus, 0.5f, nullptr, 0.0f},
+    {"+100%SpeedScore", &tBrevoldTrackScoringRecord::speedBonus, 1.0f, nullptr, 0.0f},
+    {"+150%ObjectScore-50%DriftScore", &tBrevoldTrackScoringRecord::itemBonus, 1.25f,
+     &tBrevoldTrackScoringRecord::driftBonus, -0.5f},
+    {"+150%DraftScore-50%DriftScore", &tBrevoldTrackScoringRecord::draftBonus, 1.5f,
+     &tBrevoldTrackScoringRecord::driftBonus, -0.5f},
+    {"RunoutScore25%Slower", &tBrevoldTrackScoringRecord::runOutScroreDecreaseModifier, 0.25f, nullptr, 0.0f},
+    {"RunoutScore50%Slower", &tBrevoldTrackScoringRecord::runOutScroreDecreaseModifier, 0.5f, nullptr, 0.0f},
+    {"Knockout+50%LapScore", &tBrevoldTrackScoringRecord::knockoutLapScoreModifier, 0.5f, nullptr, 0.0f},
+    {"Knockout+100%LapScore", &tBrevoldTrackScoringRecord::knockoutLapScoreModifier, 1.0f, nullptr, 0.0f},
+    {"NitroScore25%Slower", &tBrevoldTrackScoringRecord::nitroUseBonus, 0.75f, nullptr, 0.0f},
+    {"NitroScore50%Slower", &tBrevoldTrackScoringRecord::nitroUseBonus, 0.5f, nullptr, 0.0f},
+    {"25%MoreTimeBonus", &tBrevoldTrackScoringRecord::timeBonus, 0.25f, nullptr, 0.0f},
+    {"50%MoreTimeBonus", &tBrevoldTrackScoringRecord::timeBonus, 0.5f, nullptr, 0.0f},
+};
 
 bool debugBindsEnabled()
 {
@@ -163,10 +244,13 @@ void cBrevoldTrackCarControlScript::step(IScriptEnvironment* environment)
     const uint8_t previousGear = lastGear;
     filterInput(car);
     driveControl(environment, car);
+    scoreContacts(car);
     updateFollowCameras(car);
     cBrevoldTrackCarEffectControlScript::publish(car->effectScriptEnvironment, car, *engine, smoothedBrake, smoothedSteer,
                                                  previousGear);
+    if (car->scoringEnvironment) publishScoringInputs(car);
     updateTyreGrip(car);
+    if (car->scoringEnvironment) updateLeech(car);
     if (loopScript)
         loopScript->updateCarNameLabels(static_cast<cBrevoldTrackLoopScriptStruct*>(car->loopScriptData), car);
 }
@@ -464,18 +548,147 @@ void cBrevoldTrackCarControlScript::applyConfiguration(tStruct* car)
     default: return;
     }
     if (!text) return;
-    // The flag perks need no scoring record; the bonus perks are written there
-    // once the scoring script is part of the car.
-    if (std::strcmp(text, "Buldozer") == 0)
+    // The flag perks need no scoring record; the bonus perks are written there.
+    tBrevoldTrackScoringRecord* scoring = scoringOf(car);
+    if (std::strcmp(text, "Buldozer") == 0) {
         car->buldozer = true;
-    else if (std::strcmp(text, "Leech") == 0)
+    } else if (std::strcmp(text, "Leech") == 0) {
         car->leech = true;
-    else if (std::strcmp(text, "Glasscar") == 0)
+    } else if (std::strcmp(text, "Glasscar") == 0) {
+        if (scoring) scoring->speedBonus = 2.0f;
         car->glasscar = true;
+    } else if (std::strcmp(text, "Firestarter") == 0) {
+        if (scoring) scoring->score += 1500.0f;
+    } else if (scoring) {
+        for (const tPerk& perk : perks) {
+            if (std::strcmp(text, perk.text) != 0) continue;
+            scoring->*perk.first = perk.firstValue;
+            if (perk.second) scoring->*perk.second = perk.secondValue;
+            break;
+        }
+    }
+}
+
+void cBrevoldTrackCarControlScript::scoreContacts(tStruct* car)
+{
+    // A bulldozed car is remembered for a second, so one shove pays once.
+    for (int32_t i = 0; i < NUM_BULDOZER_SLOTS;) {
+        if (!car->buldozerCars[i]) {
+            ++i;
+            continue;
+        }
+        car->buldozerTimes[i] += 0.01f;
+        if (car->buldozerTimes[i] <= BULDOZER_MEMORY) {
+            ++i;
+            continue;
+        }
+        for (int32_t j = i; j + 1 < NUM_BULDOZER_SLOTS; ++j) {
+            car->buldozerCars[j] = car->buldozerCars[j + 1];
+            car->buldozerTimes[j] = car->buldozerTimes[j + 1];
+        }
+        car->buldozerCars[NUM_BULDOZER_SLOTS - 1] = nullptr;
+        car->buldozerTimes[NUM_BULDOZER_SLOTS - 1] = 0.0f;
+    }
+    const int32_t nContact = cBrevoldTrackCarControlScriptNativeStruct::heldContactCount(car);
+    auto** contacts = static_cast<IObject**>(car->contactObjects);
+    tBrevoldTrackScoringRecord* scoring = scoringOf(car);
+    for (int32_t c = 0; c < nContact; ++c) {
+        IComponent* physics = physicsOf(contacts[c]);
+        if (!physics) continue;
+        if (physics->classId == ClassID::PHYSICS_GEOMETRY_COMPONENT) {
+            auto* geometry = dynamic_cast<cNGeometryPysicsComponent*>(physics);
+            if (!geometry) continue;
+            if (geometry->isDynamic()) {
+                // A loose object the car touched collides in its group from now on.
+                uint32_t bits[4] = {~0u, ~0u, ~0u, ~0u};
+                geometry->getGroupsMask(bits[0], bits[1], bits[2], bits[3]);
+                if (bits[0] == ~0u && bits[1] == ~0u && bits[2] == ~0u && bits[3] == ~0u)
+                    geometry->setGroupsMask(car->collisionGroupMask, 0, 0, 0);
+            } else if (car->glasscar && scoring) {
+                scoring->movingScore = -int32_t(int16_t(brevoldfields::toInt(scoring->score)));
+                scoring->score = 0.0f;
+            }
+            continue;
+        }
+        if (physics->classId != ClassID::PHYSICS_CAR_COMPONENT || !car->buldozer) continue;
+        auto* hitCar = dynamic_cast<ICarPhysicsComponent*>(physics);
+        if (!hitCar) continue;
+        int32_t slot = -1;
+        for (int32_t i = 0; i < NUM_BULDOZER_SLOTS; ++i)
+            if (!car->buldozerCars[i] || car->buldozerCars[i] == hitCar) {
+                slot = i;
+                break;
+            }
+        if (slot < 0 || car->buldozerCars[slot] == hitCar) continue;
+        car->buldozerCars[slot] = hitCar;
+        car->buldozerTimes[slot] = 0.0f;
+        auto* race = static_cast<cBrevoldTrackLoopScriptStruct*>(car->loopScriptData);
+        for (int32_t k = 0; race && k < 5; ++k) {
+            auto* other = static_cast<tStruct*>(race->carControlScriptNativeStructs[k]);
+            if (!other || other->car != hitCar) continue;
+            if (tBrevoldTrackScoringRecord* hit = scoringOf(other)) {
+                hit->score -= BULDOZER_SCORE;
+                hit->movingScore -= int32_t(BULDOZER_SCORE);
+            }
+            break;
+        }
+        if (scoring) {
+            scoring->score += BULDOZER_SCORE;
+            scoring->movingScore += int32_t(BULDOZER_SCORE);
+        }
+    }
+}
+
+void cBrevoldTrackCarControlScript::publishScoringInputs(tStruct* car)
+{
+    tBrevoldTrackScoringRecord* scoring = scoringOf(car);
+    if (!scoring) return;
+    const float speed = car->maxSpeed > 0.0f ? car->velocity * 3.6f / car->maxSpeed : 0.0f;
+    scoring->scoringSpeed = std::isnan(speed) ? 0.0f : clampFloat(speed, 0.0f, 1.0f);
+    const float front = car->frontWheelIsDrift, rear = car->rearWheelIsDrift;
+    scoring->scoringDrift =
+        0.25f * (driftShare(car->lateralSlipAngleFrontLeft, front, car->lateralAsymptoteSlipFront) +
+                 driftShare(car->lateralSlipAngleFrontRight, front, car->lateralAsymptoteSlipFront) +
+                 driftShare(car->lateralSlipAngleRearLeft, rear, car->lateralAsymptoteSlipRear) +
+                 driftShare(car->lateralSlipAngleRearRight, rear, car->lateralAsymptoteSlipRear));
+    scoring->finished = car->finished;
+}
+
+void cBrevoldTrackCarControlScript::updateLeech(tStruct* car)
+{
+    // A leech takes the drafted car's score as it earns its own drafting points.
+    if (!car->leech || !car->draftingCar) return;
+    tBrevoldTrackScoringRecord* own = scoringOf(car);
+    tBrevoldTrackScoringRecord* drafted = scoringOf(car->draftingCar);
+    if (!own) return;
+    const float d = own->tmpDraftScore - own->tmpMinusDraftScore;
+    own->tmpMinusDraftScore = own->tmpDraftScore;
+    if (d > 0.0f && drafted) {
+        drafted->score -= d;
+        drafted->movingScore -= int32_t(int16_t(brevoldfields::toInt(d)));
+    }
 }
 
 void cBrevoldTrackCarControlScript::updateFollowCameras(tStruct* car)
 {
+    // A hard hit on a wall shakes the chase cameras, once per pass.
+    const int32_t nHeld = cBrevoldTrackCarControlScriptNativeStruct::heldContactCount(car);
+    const int32_t nContact = nHeld < car->nContactPosition ? nHeld : car->nContactPosition;
+    const float* forces[4] = {car->contact0Force, car->contact1Force, car->contact2Force, car->contact3Force};
+    auto** contacts = static_cast<IObject**>(car->contactObjects);
+    for (int32_t c = 0; c < nContact && c < 4; ++c) {
+        const float* f = forces[c];
+        if (std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]) * 0.001f < WALL_SHAKE_FORCE) continue;
+        if (!isStaticGeometry(physicsOf(contacts[c]))) continue;
+        if (!car->onlineCar) {
+            for (cBrevoldTrackFollowCamera* camera : car->followCameras)
+                if (camera) camera->startCollisionShake();
+            for (uint32_t i = 0; car->attachedCameras && i < car->nAttachedCamera; ++i)
+                if (ICameraAttached* camera = car->attachedCameras[i]) camera->triggerCollisionShake();
+        }
+        break;
+    }
+
     Vector4 position(car->worldPosition[0], car->worldPosition[1], car->worldPosition[2], 1.0f);
     Vector4 rows[3];
     for (int r = 0; r < 3; ++r)
@@ -496,7 +709,14 @@ void cBrevoldTrackCarControlScript::updateTyreGrip(tStruct* car)
     const float v = car->velocity;
     const float impact = v == 0.0f ? 0.0f : clampFloat(std::fabs((v - car->prevVelocity) / v) * 10.0f, 0.0f, 0.5f) * 2.0f;
     car->prevVelocity = v;
-    (void)impact; // wall contacts that fade the grip come with the contact list
+    // A player's car loses grip for a moment after a hard wall hit.
+    if (car->aiControl == 0) {
+        const int32_t nContact = cBrevoldTrackCarControlScriptNativeStruct::heldContactCount(car);
+        auto** contacts = static_cast<IObject**>(car->contactObjects);
+        for (int32_t c = 0; c < nContact; ++c)
+            if (isStaticGeometry(physicsOf(contacts[c])))
+                car->contactStiffnessFadeTime = std::fmax(car->contactStiffnessFadeTime, impact);
+    }
 
     if (car->contactStiffnessFadeTime != 0.0f) {
         const float divider = 1.0f / clampFloat(car->contactStiffnessFadeTime * 8.0f, 1.0f, 4.0f);

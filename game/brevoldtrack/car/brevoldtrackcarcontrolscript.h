@@ -61,6 +61,11 @@ private:
     void driveControl(IScriptEnvironment* environment, tStruct* car);
     void updateFollowCameras(tStruct* car);
     void updateTyreGrip(tStruct* car);
+    // Bulldozer and glass-car scores and the touched objects' collision group.
+    void scoreContacts(tStruct* car);
+    // Speed, drift and the finish flag for the car's scoring script.
+    void publishScoringInputs(tStruct* car);
+    void updateLeech(tStruct* car);
 
     cBrevoldTrackCarControlScriptInputComponent* keymap = nullptr;
     cBrevoldTrackCarEngine* engine = nullptr;

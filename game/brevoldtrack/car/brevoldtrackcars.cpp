@@ -9,23 +9,25 @@
 #include "base/config/configloader.h"
 #include "base/config/configreader.h"
 #include "base/level/kmfcarloader.h"
+#include "base/object/objecttreecomponent.h"
 #include "base/scene/cameracontainer.h"
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/camera/brevoldtrackfollowcamera.h"
 #include "game/brevoldtrack/car/brevoldtrackaicontrolscript.h"
 #include "game/brevoldtrack/car/brevoldtrackcarcontrolscript.h"
 #include "game/brevoldtrack/car/brevoldtrackcarcontrolscriptinputcomponent.h"
-#include "game/brevoldtrack/records/brevoldtrackfields.h"
-#include "game/brevoldtrack/camera/brevoldtrackfollowcamera.h"
-#include "game/brevoldtrack/race/brevoldtrackgps.h"
-#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "game/brevoldtrack/car/brevoldtrackscriptcomponent.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "game/brevoldtrack/race/brevoldtrackgps.h"
 #include "game/brevoldtrack/race/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/common/optionalfield.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"
+#include "implementation/base/itransform.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
@@ -36,15 +38,15 @@
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
 #include "physics/physx/nphysics.h"
-#include "script/scriptsystem.h"
-#include "implementation/script/iscriptenvironment.h"
 #include "platform/math/vectormath.h"
+#include "script/scriptsystem.h"
 
 namespace {
 
 constexpr uint16_t PHYSICS_KIND_AI_CAR = 3;
 constexpr uint16_t PHYSICS_KIND_CAR = 2;
 constexpr uint8_t NO_INPUT_COMPONENT = 255;
+constexpr const char* NITRO_FLAME_MODEL = "/cars/common/nitro.kmf";
 // Cars are dropped onto their start point from this height.
 constexpr float START_DROP_HEIGHT = 1.0f;
 
@@ -57,6 +59,49 @@ void toRows(const Matrix3& rotation, Vector4 rows[3])
 {
     for (int r = 0; r < 3; ++r)
         rows[r] = Vector4(rotation.col[0][r], rotation.col[1][r], rotation.col[2][r], 0.0f);
+}
+
+// The car's nitro flames: level instances of the flame model on the chassis.
+void createNitroFlames(tBrevoldTrackCarRecordData* car, IScriptEnvironment* carEnvironment, IObject* chassis,
+                       uint32_t n, ILevel* level)
+{
+    if (!car->nitroFlameObjects || !chassis || !level) return;
+    const uint32_t model = level->loadObject(NITRO_FLAME_MODEL);
+    if (model == ILevel::NO_OBJECT) {
+        KLOG_ERR(MODULE_GAME, "cBrevoldTrack::createCar", "No nitro flame model <%s>", NITRO_FLAME_MODEL);
+        return;
+    }
+    for (int32_t l = 0; l < car->nNitroFlameObject; ++l) {
+        char name[96];
+        std::snprintf(name, sizeof(name), "%s car %u nitroObj %d", NITRO_FLAME_MODEL, n, int(l));
+        // Dynamic, as the car it rides on.
+        IObject* flame = level->createObjectInstance(model, name, true, chassis);
+        car->nitroFlameObjects[l] = flame;
+        if (!flame || !flame->getTransform()) continue;
+        char key[32];
+        float xyz[3];
+        for (int32_t a = 0; a < 3; ++a) {
+            std::snprintf(key, sizeof(key), "nitroFlame_%d_%c", int(l), "XYZ"[a]);
+            xyz[a] = brevoldfields::getFloat(carEnvironment, key);
+        }
+        flame->getTransform()->setPosition(Vector4(xyz[0], xyz[1], xyz[2], 0.0f));
+        // Unlit until the car fires its nitro.
+        level->hideObject(flame, 1);
+    }
+}
+
+void destroyNitroFlames(tBrevoldTrackCarRecordData* car, IObject* chassis, ILevel* level)
+{
+    if (!car || !car->nitroFlameObjects) return;
+    auto* tree = chassis ? dynamic_cast<cObjectTreeComponent*>(chassis->getComponent(OBJECT_TREE_COMPONENT)) : nullptr;
+    for (int32_t l = 0; l < car->nNitroFlameObject; ++l) {
+        IObject*& flame = car->nitroFlameObjects[l];
+        if (!flame) continue;
+        // Out of the chassis first, so the chassis' own deletion does not reach it again.
+        if (tree) tree->removeChild(flame);
+        if (level) level->releaseInstance(flame);
+        flame = nullptr;
+    }
 }
 
 } // namespace
@@ -182,6 +227,7 @@ tBrevoldTrackCarRecord* cBrevoldTrack::createCar(const char* carName, const char
         const int32_t nFlame = nitroFlameCount(car->nNitroFlameObject, carName);
         car->nNitroFlameObject = nFlame;
         car->nitroFlameObjects = nFlame > 0 ? new IObject*[size_t(nFlame)]() : nullptr;
+        createNitroFlames(car, carEnvironment, chassis, n, level);
     }
     if (gps) gps->addCar(carEnvironment, component->getAiEnvironment());
 
@@ -241,6 +287,9 @@ void cBrevoldTrack::destroyCar(tBrevoldTrackCarRecord* record, ILevel* level)
         delete camera;
         record->followCameras[k] = nullptr;
     }
+    if (record->carComponent && record->carPhysics)
+        destroyNitroFlames(cBrevoldTrackCarControlScriptNativeStruct::of(record->carComponent->getEnvironment()),
+                           record->carPhysics->getChassisObject(), level);
     destroyCarEffects(record);
     unregisterCarFromHud(record);
     if (cBrevoldTrackScriptComponent* component = record->carComponent) {

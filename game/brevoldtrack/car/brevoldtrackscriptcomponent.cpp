@@ -3,19 +3,23 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/camera/brevoldtrackfollowcamera.h"
+#include "game/brevoldtrack/car/brevoldtrackcarcontrolscript.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/race/brevoldtrackscoringscript.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
 #include "implementation/base/igraph.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/physics/icarphysicscomponent.h"
+#include "implementation/render/icamera.h"
 #include "implementation/script/iscript.h"
+#include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
-#include "game/brevoldtrack/car/brevoldtrackcarcontrolscript.h"
-#include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/camera/brevoldtrackfollowcamera.h"
-#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
-#include "implementation/script/iscriptcomponent.h"
 #include "platform/math/vectormath.h"
 
 namespace {
@@ -93,6 +97,10 @@ bool cBrevoldTrackScriptComponent::resolve()
     if (car->keyAiControl != 0.0f) {
         car->aiControl = car->aiControl ? 0 : 1;
         if (ai) ai->drivemodifier = 2.0f;
+        if (tBrevoldTrackScoringRecord* scoring = cBrevoldTrackScoringScript::getRecord(car->scoringEnvironment))
+            scoring->score = 10000.0f;
+        KLOG_MSG(MODULE_GAME, "cBrevoldTrackScriptComponent::resolve", "Debug: the car is driven by %s",
+                 car->aiControl ? "the AI" : "the keys");
     }
     if (car->keyChangeCamera != 0.0f && loopEnvironment && globalLoopScriptComponent &&
         globalLoopScriptComponent->getEnvironment() == loopEnvironment)
@@ -215,6 +223,8 @@ void cBrevoldTrackScriptComponent::resetCar(tCar* car)
     car->resetCar = 0;
     for (cBrevoldTrackFollowCamera* camera : car->followCameras)
         if (camera) camera->blockShake();
+    for (uint32_t i = 0; car->attachedCameras && i < car->nAttachedCamera; ++i)
+        if (ICameraAttached* camera = car->attachedCameras[i]) camera->suppressShake(RESET_SHAKE_BLOCK);
 }
 
 void cBrevoldTrackScriptComponent::stepAiDriver(tCar* car, tAi* ai)
@@ -224,10 +234,16 @@ void cBrevoldTrackScriptComponent::stepAiDriver(tCar* car, tAi* ai)
     ai->wheelSlipFrontRight = car->wheelSlipFrontRight;
     ai->wheelSlipRearLeft = car->wheelSlipRearLeft;
     ai->wheelSlipRearRight = car->wheelSlipRearRight;
-    // Without a scoring script the car has no score, so no nitro of its own.
-    ai->aiNitroKey = car->nitroLevel == 0.0f ? 0.0f : ai->aiNitroKey;
+    // The nitro is paid with the car's score: no score, no nitro.
+    const tBrevoldTrackScoringRecord* scoring = cBrevoldTrackScoringScript::getRecord(car->scoringEnvironment);
+    const int32_t score = scoring ? brevoldfields::toInt(scoring->score) : 0;
+    if (score == 0) ai->aiNitroKey = 0.0f;
     if (car->nitroLevel == 0.0f) ai->nitroUseTime = 0.0f;
-    ai->canUseNitro = ai->aiNitroKey != 0.0f && (!ai->playerCarData || ai->playerCarData->drivemodifier != 1.0f);
+    const bool charged = scoring && score > scoring->pointsNeededToChargeNitro;
+    ai->canUseNitro =
+        (charged || ai->aiNitroKey != 0.0f) && (!ai->playerCarData || ai->playerCarData->drivemodifier != 1.0f) ? 1 : 0;
+    ai->score = score;
+    if (car->nitroLevel == 0.0f) ai->aiNitroKey = 0.0f;
     ai->drivemodifier = car->drivemodifier;
     Vector4 velocity;
     carPhysics->getLinearVelocity(velocity);
@@ -248,6 +264,9 @@ void cBrevoldTrackScriptComponent::stepAiDriver(tCar* car, tAi* ai)
     aiScript->step(aiEnvironment);
 
     car->aiDrive = 1;
+    if (car->effectScriptEnvironment && car->effectScriptEnvironment->hasParameter("nitroKey"))
+        car->effectScriptEnvironment->writeField("nitroKey", ai->aiNitroKey,
+                                                 "cBrevoldTrackScriptComponent::stepAiDriver");
     car->gasPedal = ai->aiGasPedal;
     car->brakePedal = ai->aiBrakePedal;
     car->steerAngle = ai->aiSteeringWheel;

@@ -6,19 +6,20 @@
 #include <cstring>
 
 #include "base/config/lockit.h"
-#include "game/brevoldtrack/race/brevoldtrackachievementscript.h"
 #include "game/brevoldtrack/hud/brevoldtrackgamewindowscript.h"
 #include "game/brevoldtrack/hud/brevoldtrackgamewindowscriptinputcomponent.h"
 #include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
-#include "game/brevoldtrack/text/brevoldtracklocformat.h"
-#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
-#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
+#include "game/brevoldtrack/race/brevoldtrackachievementscript.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/text/brevoldtracklocformat.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/log.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/kerneltimer.h"
@@ -37,6 +38,7 @@ constexpr float NOTICE_SECONDS = 4.0f;
 constexpr float PAGE_SECONDS = 2.0f;
 // The heights of the medal, achievement, race and car sections.
 const float SECTION_HEIGHTS[4] = {0.6750001f, 1.3405f, 1.8415f, 1.8305f};
+const char* const MEDAL_NAMES[4] = {"none", "bronze", "silver", "gold"};
 const char* const GROUPS[tAwards::NUM_GROUPS] = {"award_header", "award_medal", "award_achi",
                                                  "award_track",  "award_cars",  "award_buttons"};
 const char* const PANELS[4] = {"back_pause.007", "back_pause.009", "back_pause.008", "back_pause.010"};
@@ -339,6 +341,7 @@ void cBrevoldTrackAwardScreen::openAwardsScreen(IScriptEnvironment* environment)
         }
     }
     const bool medal = showsMedalSection(race->playerTime, s->raceBronzeTime, s->playerBestTime, s->gameType);
+    tMedal reached = NO_MEDAL;
     const bool achievements = queueCount(s) > 0;
     int32_t nRaces = 0, nCars = 0;
     for (uint32_t i = 0; i < NUM_ACHIEVEMENT_SHOW_SLOTS; ++i) {
@@ -350,7 +353,7 @@ void cBrevoldTrackAwardScreen::openAwardsScreen(IScriptEnvironment* environment)
     hideAwardObjects(environment);
     if (medal) {
         const float first = summary && summary->nPlayerEntry > 0 ? summary->times[0] : race->playerTime;
-        const tMedal reached = medalFor(first, s->raceGoldTime, s->raceSilverTime, s->raceBronzeTime);
+        reached = medalFor(first, s->raceGoldTime, s->raceSilverTime, s->raceBronzeTime);
         static const char* const headers[4] = {"", "YOU REACHED BRONZE TIME TROPHY!", "YOU REACHED SILVER TIME TROPHY!",
                                                "YOU REACHED GOLD TIME TROPHY!"};
         put(hud->awardedMedalTextHeader, loc(headers[reached]));
@@ -389,6 +392,9 @@ void cBrevoldTrackAwardScreen::openAwardsScreen(IScriptEnvironment* environment)
     for (int32_t i = 0; i < 4; ++i) showNamed(s->level, PANELS[i], i == panel);
     s->showAwardsScreen = 0;
     s->awardsScreenIsVisible = 1;
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackAwardScreen::openAwardsScreen",
+         "Award screen open: medal %s, %u achievements, %d races, %d cars", MEDAL_NAMES[reached], queueCount(s),
+         int(nRaces), int(nCars));
 }
 
 void cBrevoldTrackAwardScreen::step(IScriptEnvironment* environment, bool finished)
@@ -400,6 +406,9 @@ void cBrevoldTrackAwardScreen::step(IScriptEnvironment* environment, bool finish
     auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
     const float dt = timer ? timer->getDeltaSeconds() : 0.0f;
     if (!finished) stepNotice(s, hud, race);
+    // What the finish earned waits for the award screen: the race must not
+    // end on the summary's continue before the screen had its chance to open.
+    if (finished && race->profileUpdated == 1 && s->awardsScreenIsVisible == 0) race->waitForAchievementShowing = 1;
     if (s->showAwardsScreen == 2 ||
         (race->showAfterSummaryScreen && s->awardsScreenIsVisible == 0 && race->profileUpdated == 1)) {
         race->waitForAchievementShowing = 1;
@@ -407,6 +416,8 @@ void cBrevoldTrackAwardScreen::step(IScriptEnvironment* environment, bool finish
         if (s->awardsScreenIsVisible != 1) {
             race->waitForAchievementShowing = 0;
             s->showAwardsScreen = 0;
+            // Nothing to show: the race goes on to its end.
+            if (s->awardsScreenIsVisible == 0) s->awardsScreenIsVisible = -1;
         }
     }
     if (s->awardsScreenIsVisible == 1) stepScreen(environment, s, hud, race, dt);

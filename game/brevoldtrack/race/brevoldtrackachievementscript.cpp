@@ -488,6 +488,8 @@ void cBrevoldTrackAchievementScript::grant(tBrevoldTrackAchievementScriptRecord*
     if (!s || !s->profile || !KCHECK(MODULE_GAME, method, number < NUM_BREVOLDTRACK_ACHIEVEMENT)) return;
     cBrevoldTrackProfile* profile = s->profile;
     profile->setAchievementStatus(uint8_t(number), ACHIEVEMENT_EARNED);
+    KLOG(trigger, MODULE_GAME, method, "Achievement %u <%s> earned", number,
+         cBrevoldTrackProfile::ACHIEVEMENT_NAMES[number]);
 
     auto append = [s, method](int32_t value) {
         const uint64_t needed = uint64_t(s->nAquiredAchievementInQueue + 1) * sizeof(int32_t);

@@ -279,6 +279,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     initAnimatedCameras();
     if (menuLoaded) initCutScene();
     if (isLobbyLanRace() || networkRace) initLanGameScript();
+    if (options && !options->getMenuSkip()) initAchievementScript();
     if (options && options->getAnimCurveEditorEnabled()) initAnimCurveEditor();
     if (raceStartedFromMenu) bindRaceCountdown();
     setupRaceMode(raceType);
@@ -456,6 +457,7 @@ void cBrevoldTrack::tearDownRace()
     killLanGame();
     killLensFlares();
     killSunObject();
+    killAchievementScript();
     if (environmentConfigResource && globalLevel) environmentConfigResource->removeBase(globalLevel);
     releaseKernelObject(environmentConfigResource);
     environmentConfigResource = nullptr;

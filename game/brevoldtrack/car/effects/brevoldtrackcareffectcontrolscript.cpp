@@ -1,5 +1,8 @@
 #include "game/brevoldtrack/car/effects/brevoldtrackcareffectcontrolscript.h"
 
+#include "game/brevoldtrack/brevoldtrack.h"
+#include "implementation/base/ilevel.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -572,6 +575,7 @@ void cBrevoldTrackCarEffectControlScript::stepNitroFlames(tBrevoldTrackCarEffect
                                                          tBrevoldTrackCarRecordData* car,
                                                          IScriptEnvironment* carEnvironment)
 {
+    const float previousLevel = car->nitroLevel;
     if (e->nitroKey == 0.0f) {
         car->nitroLevel = 0.0f;
     } else {
@@ -579,11 +583,24 @@ void cBrevoldTrackCarEffectControlScript::stepNitroFlames(tBrevoldTrackCarEffect
         car->nitroLevel = e->nitroLevel;
     }
     if (e->aiNitroOverride != 0.0f) car->nitroLevel = e->aiNitroOverride;
+    if (car->nitroLevel != 0.0f && previousLevel == 0.0f)
+        KLOG_MSG(MODULE_GAME, "cBrevoldTrackCarEffectControlScript::stepNitroFlames", "Nitro fired by %s at level %.2f",
+                 e->isPlayerCar ? "the player's car" : "an AI car", double(car->nitroLevel));
     const int32_t nFlame = car->nNitroFlameObject < 0 ? 0 : car->nNitroFlameObject > 4 ? 4 : car->nNitroFlameObject;
+    const bool lit = car->nitroLevel != 0.0f;
+    const bool switched = lit != (previousLevel != 0.0f);
     for (int32_t i = 0; car->nitroFlameObjects && i < nFlame; ++i) {
         IObject* flame = car->nitroFlameObjects[i];
         if (!flame) continue;
-        if (float* intensity = brevoldTrackObjectIntensity(flame)) *intensity = car->nitroLevel;
+        if (float* intensity = brevoldTrackObjectIntensity(flame)) {
+            *intensity = car->nitroLevel;
+        } else if (switched && globalLevel) {
+            // A flame without a brightness of its own is shown or hidden whole.
+            if (lit)
+                globalLevel->showObject(flame, 1);
+            else
+                globalLevel->hideObject(flame, 1);
+        }
         if (car->nitroLevel == 0.0f || !flame->getTransform()) continue;
         char name[32];
         std::snprintf(name, sizeof name, "nitroFlame_%d_rotateY", int(i));
@@ -604,7 +621,7 @@ void cBrevoldTrackCarEffectControlScript::stepScoringHandOver(tBrevoldTrackCarEf
     tBrevoldTrackScoringRecord* scoring = cBrevoldTrackScoringScript::getRecord(e->scoringEnvironment);
     if (!scoring) return;
     scoring->contactObjects = car->contactObjects;
-    scoring->nContactObjects = car->nContactObjets;
+    scoring->nContactObjects = cBrevoldTrackCarControlScriptNativeStruct::heldContactCount(car);
     scoring->carReplaced = car->keyReset != 0.0f && car->haveControl && e->carFlashingTime == 0.0f ? 1 : 0;
 }
 

@@ -12,15 +12,19 @@
 #include "base/object/objecttreecomponent.h"
 #include "base/scene/particleemitter.h"
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/car/effects/brevoldtrackcareffectcontrolscript.h"
 #include "game/brevoldtrack/car/brevoldtrackcarenginesound.h"
-#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
-#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
-#include "game/brevoldtrack/race/brevoldtrackpause.h"
 #include "game/brevoldtrack/car/brevoldtrackscriptcomponent.h"
+#include "game/brevoldtrack/car/effects/brevoldtrackcareffectcontrolscript.h"
+#include "game/brevoldtrack/car/effects/brevoldtracksparkemitterscript.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "game/brevoldtrack/race/brevoldtrackpause.h"
+#include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
+#include "game/brevoldtrack/race/brevoldtrackscoringscript.h"
+#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/common/brevoldtrackskidmarkscript.h"
 #include "game/common/brevoldtracksmokeparticlescript.h"
-#include "game/brevoldtrack/car/effects/brevoldtracksparkemitterscript.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/ipolygonemitter.h"
@@ -35,8 +39,8 @@
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
-#include "sound/isoundinstance.h"
 #include "script/scriptcomponentmaker.h"
+#include "sound/isoundinstance.h"
 
 namespace {
 
@@ -136,6 +140,7 @@ void cBrevoldTrack::createCarEffects(tBrevoldTrackCarRecord* record, uint32_t n,
         effect->isPlayerCar = n == 0 && !isAi && !isOnline ? 1 : 0;
         if (effect->isPlayerCar && hudScriptComponent) effect->hudScriptEnvironment = hudScriptComponent->getEnvironment();
     }
+    createCarScoring(record, n, isAi, graph);
     if (auto* loader = carFile[0] ? kernelService<cConfigLoader>(ClassID::CONFIG_LOADER) : nullptr) {
         record->effectConfigResource = loader->load(carFile);
         if (record->effectConfigResource) {
@@ -152,6 +157,7 @@ void cBrevoldTrack::createCarEffects(tBrevoldTrackCarRecord* record, uint32_t n,
     }
     if (effect) {
         effect->carControlScriptEnvironment = carEnvironment;
+        effect->scoringEnvironment = record->scoringComponent ? record->scoringComponent->getEnvironment() : nullptr;
         if (carEnvironment) carEnvironment->setPointer("effectScriptEnvironment", effectEnvironment);
         std::vector<IObject*> shadows;
         collectObjectsByName(chassis, "_shadow", shadows);
@@ -269,6 +275,7 @@ void cBrevoldTrack::destroyCarEffects(tBrevoldTrackCarRecord* record)
     IObject* chassis = carPhysics ? carPhysics->getChassisObject() : nullptr;
     const uint8_t particles = options ? options->getParticles() : 0;
 
+    destroyCarScoring(record);
     if (effectComponent && dependencyGraph) {
         if (carPhysics) dependencyGraph->removeLink(carPhysics, effectComponent);
         effectComponent->remove(dependencyGraph);
@@ -353,6 +360,69 @@ void cBrevoldTrack::destroyCarEffects(tBrevoldTrackCarRecord* record)
     if (IScriptEnvironment* carEnvironment = record->carComponent ? record->carComponent->getEnvironment() : nullptr)
         carEnvironment->setPointer("effectScriptEnvironment", nullptr);
     releaseOwnedScriptComponent(record->effectComponent);
+}
+
+void cBrevoldTrack::createCarScoring(tBrevoldTrackCarRecord* record, uint32_t n, bool isAi, cDependencyGraph* graph)
+{
+    static const char* method = "cBrevoldTrack::createCar";
+    IScriptComponent* effectComponent = record->effectComponent;
+    record->scoringComponent =
+        makeScriptComponent(new cBrevoldTrackScoringScriptResource(), "scoringControlScriptComponent", method);
+    IScriptComponent* scoringComponent = record->scoringComponent;
+    if (!scoringComponent) return;
+    if (graph) {
+        scoringComponent->insert(graph, 1);
+        graph->addLink(record->carPhysics, scoringComponent, 1, 0);
+        graph->addLink(effectComponent, scoringComponent, 1, 0);
+    }
+    IScriptEnvironment* scoringEnvironment = scoringComponent->getEnvironment();
+    tBrevoldTrackScoringRecord* scoring = cBrevoldTrackScoringScript::getRecord(scoringEnvironment);
+    IScriptEnvironment* effectEnvironment = effectComponent->getEnvironment();
+    if (scoring) {
+        if (n == 0 && hudScriptComponent) scoring->hudEnvironmnet = hudScriptComponent->getEnvironment();
+        scoring->carEffectScriptData = cBrevoldTrackCarEffectControlScriptNativeStruct::of(effectEnvironment);
+        scoring->level = globalLevel;
+        if (globalBrevoldTrackProfile) scoring->nitroKeyCode = globalBrevoldTrackProfile->getControlKey(5);
+        if (pauseNode) cBrevoldTrackPause::registerBase(scoringEnvironment, pauseNode);
+        if (raceConfig) {
+            scoring->isSpeedScoreEnabled = raceConfig->getSpeedScoreEnabled();
+            scoring->isDriftScoreEnabled = raceConfig->getDriftScoreEnabled();
+            scoring->isDraftScoreEnabled = raceConfig->getDraftScoreEnabled();
+            scoring->isItemScoreEnabled = raceConfig->getItemScoreEnabled();
+            if (networkRace)
+                scoring->wallCollisionPenaltyDisabled = raceConfig->getWallCollisionPenaltyEnabled() ? 0 : 1;
+        }
+        scoring->scoreModificationEnabled = isAi ? 1 : 0;
+        scoring->raceMode = raceType;
+    }
+    IScriptEnvironment* carEnvironment = record->carComponent ? record->carComponent->getEnvironment() : nullptr;
+    if (tBrevoldTrackCarRecordData* car = cBrevoldTrackCarControlScriptNativeStruct::of(carEnvironment)) {
+        car->scoringComponent = scoringComponent;
+        car->scoringEnvironment = scoringEnvironment;
+    }
+}
+
+void cBrevoldTrack::destroyCarScoring(tBrevoldTrackCarRecord* record)
+{
+    IScriptComponent* scoringComponent = record->scoringComponent;
+    if (!scoringComponent) return;
+    if (dependencyGraph) {
+        if (record->carPhysics) dependencyGraph->removeLink(record->carPhysics, scoringComponent);
+        if (record->effectComponent) dependencyGraph->removeLink(record->effectComponent, scoringComponent);
+        scoringComponent->remove(dependencyGraph);
+    }
+    // The car and effect scripts run on until their own teardown: they must not reach a freed record.
+    if (IScriptEnvironment* carEnvironment = record->carComponent ? record->carComponent->getEnvironment() : nullptr)
+        if (tBrevoldTrackCarRecordData* car = cBrevoldTrackCarControlScriptNativeStruct::of(carEnvironment)) {
+            car->scoringComponent = nullptr;
+            car->scoringEnvironment = nullptr;
+        }
+    if (IScriptEnvironment* effectEnvironment =
+            record->effectComponent ? record->effectComponent->getEnvironment() : nullptr)
+        if (tBrevoldTrackCarEffectRecord* effect =
+                cBrevoldTrackCarEffectControlScriptNativeStruct::of(effectEnvironment))
+            effect->scoringEnvironment = nullptr;
+    releaseOwnedScriptComponent(record->scoringComponent);
 }
 
 void cBrevoldTrack::setUpPlayerCarEffects(tBrevoldTrackCarRecord* record)

@@ -6,14 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/brevoldtrack/car/effects/brevoldtrackcareffectcontrolscript.h"
-#include "game/brevoldtrack/car/brevoldtrackcarenginesound.h"
 #include "game/brevoldtrack/camera/brevoldtrackfollowcamera.h"
-#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
+#include "game/brevoldtrack/car/brevoldtrackcarenginesound.h"
+#include "game/brevoldtrack/car/effects/brevoldtrackcareffectcontrolscript.h"
 #include "game/brevoldtrack/race/brevoldtrackscoringscript.h"
 #include "game/brevoldtrack/race/brevoldtracksoundconfigresource.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
 #include "implementation/base/iobject.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/log.h"
 #include "implementation/sound/isound.h"
 #include "sound/isoundinstance.h"
 

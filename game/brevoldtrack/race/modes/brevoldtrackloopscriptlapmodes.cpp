@@ -5,15 +5,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/brevoldtrack/records/brevoldtrackfields.h"
-#include "game/brevoldtrack/text/brevoldtrackloctext.h"
-#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/text/brevoldtrackloctext.h"
 #include "game/common/optionalfield.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/physics/icarphysicscomponent.h"
+#include "implementation/script/iscript.h"
+#include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "implementation/script/iscript.h"
 #include "implementation/script/iscriptcomponent.h"
@@ -294,6 +296,7 @@ void cBrevoldTrackLoopScriptLapMode::finish(IScriptEnvironment* environment, uin
     car->aiControl = 1;
     car->finished = 1;
     if (slot == 0) playCue(FINISH_CUE);
+    // What is still pending counts at the finish line.
     finalTally(car);
     if (results.find(nameOf(environment, slot)) < 0 && results.nPlayerEntry + 1 < tBrevoldTrackRaceResults::MAX_ROWS)
         results.append(scoreOf(f, slot), race->raceTimes[slot], nameOf(environment, slot), int32_t(slot), car);

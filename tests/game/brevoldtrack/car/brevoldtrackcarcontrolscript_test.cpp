@@ -2,14 +2,20 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
+#include "base/object/object.h"
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/car/brevoldtrackcarcontrolscript.h"
 #include "game/brevoldtrack/car/brevoldtrackcarcontrolscriptinputcomponent.h"
 #include "game/brevoldtrack/car/brevoldtrackcarengine.h"
+#include "game/brevoldtrack/race/brevoldtrackscoringscript.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/script/iscriptenvironment.h"
+#include "physics/physx/ncarphysicscomponent.h"
+#include "physics/physx/ngeometryphysicscomponent.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptenvironment.h"
 #include "support/logcapture.h"
@@ -235,6 +241,156 @@ TEST_F(BrevoldTrackCarControlScript, ConfigurationPerksByText)
         EXPECT_EQ(record.buldozer, c.buldozer) << c.id << c.text;
         EXPECT_EQ(record.leech, c.leech) << c.id << c.text;
     }
+}
+
+// The bonus perks land in the car's scoring record; texts match exactly, the
+// car files' misspellings included.
+TEST_F(BrevoldTrackCarControlScript, ConfigurationBonusPerksGoToTheScoringRecord)
+{
+    using tScoring = tBrevoldTrackScoringRecord;
+    char drift30[] = "+30%DrfitScore", drift30Plain[] = "+30%DriftScore",
+         objects150[] = "+150%ObjectScore-50%DriftScore", nitro25[] = "NitroScore25%Slower", glass[] = "Glasscar",
+         fire[] = "Firestarter", knockout[] = "Knockout+100%LapScore";
+    const struct {
+        char* text;
+        float tScoring::*field;
+        float value;
+        float driftBonus;
+    } cases[] = {
+        {drift30, &tScoring::driftBonus, 0.3f, 0.3f},
+        {drift30Plain, &tScoring::driftBonus, 0.0f, 0.0f}, // not a perk of the table
+        {objects150, &tScoring::itemBonus, 1.25f, -0.5f},
+        {nitro25, &tScoring::nitroUseBonus, 0.75f, 0.0f},
+        {glass, &tScoring::speedBonus, 2.0f, 0.0f},
+        {fire, &tScoring::score, 1500.0f, 0.0f},
+        {knockout, &tScoring::knockoutLapScoreModifier, 1.0f, 0.0f},
+    };
+    cBrevoldTrackScoringScript scoringScript;
+    for (const auto& c : cases) {
+        IScriptEnvironment* scoringEnvironment = scoringScript.createEnvironment();
+        tScoring* scoring = cBrevoldTrackScoringScript::getRecord(scoringEnvironment);
+        ASSERT_NE(scoring, nullptr);
+        const float before = scoring->*c.field;
+        tCar record{};
+        record.scoringEnvironment = scoringEnvironment;
+        record.configurationID = 2;
+        record.configuration2 = c.text;
+        cBrevoldTrackCarControlScript::applyConfiguration(&record);
+        EXPECT_FLOAT_EQ(scoring->*c.field, c.value == 0.0f ? before : c.value) << c.text;
+        EXPECT_FLOAT_EQ(scoring->driftBonus, c.driftBonus) << c.text;
+        EXPECT_EQ(record.glasscar, c.field == &tScoring::speedBonus) << c.text;
+        scoringScript.destroyEnvironment(scoringEnvironment);
+    }
+}
+
+// What the car control script hands its scoring script each pass: speed
+// against the top speed, drift past the wheels' threshold, the finish; and a
+// leech takes what it drafts from the drafted car.
+TEST_F(BrevoldTrackCarControlScript, ScoringInputsAndTheLeech)
+{
+    cBrevoldTrackScoringScript scoringScript;
+    IScriptEnvironment* own = scoringScript.createEnvironment();
+    IScriptEnvironment* drafted = scoringScript.createEnvironment();
+    tBrevoldTrackScoringRecord* scoring = cBrevoldTrackScoringScript::getRecord(own);
+    tBrevoldTrackScoringRecord* victim = cBrevoldTrackScoringScript::getRecord(drafted);
+    ASSERT_TRUE(scoring && victim);
+    tCar other{};
+    other.scoringEnvironment = drafted;
+    victim->score = 1000.0f;
+    car->scoringEnvironment = own;
+    car->maxSpeed = 180.0f;
+    car->velocity = 25.0f; // 90 km/h
+    car->lateralAsymptoteSlipFront = car->lateralAsymptoteSlipRear = 2.0f;
+    car->frontWheelIsDrift = car->rearWheelIsDrift = 0.0f;
+    car->lateralSlipAngleRearLeft = car->lateralSlipAngleRearRight = -2.0f; // half way to the full slide
+    car->finished = 1;
+    car->leech = true;
+    car->draftingCar = &other;
+    scoring->tmpDraftScore = 40.0f;
+    steps(1);
+    EXPECT_NEAR(scoring->scoringSpeed, 0.5f, 1e-5f);
+    EXPECT_NEAR(scoring->scoringDrift, 0.25f, 1e-5f);
+    EXPECT_EQ(scoring->finished, 1);
+    EXPECT_FLOAT_EQ(victim->score, 960.0f);
+    EXPECT_EQ(victim->movingScore, -40);
+    // The same drafting amount is taken once.
+    steps(1);
+    EXPECT_FLOAT_EQ(victim->score, 960.0f);
+    // A car faster than its top speed scores as at top speed; a car without a top speed not at all.
+    car->velocity = 100.0f;
+    steps(1);
+    EXPECT_FLOAT_EQ(scoring->scoringSpeed, 1.0f);
+    car->maxSpeed = 0.0f;
+    steps(1);
+    EXPECT_FLOAT_EQ(scoring->scoringSpeed, 0.0f);
+    car->scoringEnvironment = nullptr;
+    car->draftingCar = nullptr;
+    scoringScript.destroyEnvironment(own);
+    scoringScript.destroyEnvironment(drafted);
+}
+
+// What the car's contacts do to scores: a bulldozer takes 500 from a car it
+// shoves (once while it remembers the car), a glass car loses its score on a
+// wall, and a loose object the car touched joins the car's collision group.
+TEST_F(BrevoldTrackCarControlScript, ContactScoresOfBulldozerAndGlassCar)
+{
+    cBrevoldTrackScoringScript scoringScript;
+    IScriptEnvironment* own = scoringScript.createEnvironment();
+    IScriptEnvironment* theirs = scoringScript.createEnvironment();
+    tBrevoldTrackScoringRecord* scoring = cBrevoldTrackScoringScript::getRecord(own);
+    tBrevoldTrackScoringRecord* victim = cBrevoldTrackScoringScript::getRecord(theirs);
+    ASSERT_TRUE(scoring && victim);
+    cNCarPhysicsComponent* otherPhysics = new cNCarPhysicsComponent();
+    cObject otherChassis, prop, wall;
+    otherChassis.setComponent(OBJECT_PHYSICS_COMPONENT, otherPhysics);
+    auto* propPhysics = new cNGeometryPysicsComponent();
+    propPhysics->setDynamic(true);
+    prop.setComponent(OBJECT_PHYSICS_COMPONENT, propPhysics);
+    wall.setComponent(OBJECT_PHYSICS_COMPONENT, new cNGeometryPysicsComponent());
+    tCar other{};
+    other.car = otherPhysics;
+    other.scoringEnvironment = theirs;
+    cBrevoldTrackLoopScriptStruct race{};
+    race.carControlScriptNativeStructs[1] = &other;
+    car->loopScriptData = &race;
+    car->scoringEnvironment = own;
+    car->collisionGroupMask = 1u << 1;
+    car->buldozer = true;
+    scoring->score = 100.0f;
+    victim->score = 800.0f;
+    // The physics car owns the list and grows it with realloc.
+    auto** contacts = static_cast<IObject**>(std::malloc(2 * sizeof(IObject*)));
+    contacts[0] = &otherChassis;
+    contacts[1] = &prop;
+    car->contactObjects = contacts;
+    car->nContactObjets = car->nAllocatedContactObjects = 2;
+    steps(1);
+    EXPECT_FLOAT_EQ(scoring->score, 600.0f);
+    EXPECT_FLOAT_EQ(victim->score, 300.0f);
+    uint32_t bits[4];
+    propPhysics->getGroupsMask(bits[0], bits[1], bits[2], bits[3]);
+    EXPECT_EQ(bits[0], 1u << 1);
+    EXPECT_EQ(bits[1], 0u);
+    steps(50); // still remembered: no second payment
+    EXPECT_FLOAT_EQ(victim->score, 300.0f);
+    car->nContactObjets = 0;
+    steps(60); // a second later the car is forgotten
+    car->nContactObjets = 1;
+    steps(1);
+    EXPECT_FLOAT_EQ(victim->score, -200.0f);
+
+    car->buldozer = false;
+    car->glasscar = true;
+    contacts[0] = &wall;
+    scoring->score = 1234.0f;
+    scoring->movingScore = 0;
+    steps(1);
+    EXPECT_FLOAT_EQ(scoring->score, 0.0f);
+    EXPECT_EQ(scoring->movingScore, -1234);
+    car->scoringEnvironment = nullptr;
+    car->loopScriptData = nullptr;
+    scoringScript.destroyEnvironment(own);
+    scoringScript.destroyEnvironment(theirs);
 }
 
 TEST(BrevoldTrackAiTarget, LobbyTargetsWithoutDividingByZero)

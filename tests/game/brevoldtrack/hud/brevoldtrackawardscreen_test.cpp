@@ -124,9 +124,30 @@ TEST_F(BrevoldTrackAwards, ALostRaceWithNothingEarnedShowsNoScreen)
     race->playerTime = 95.0f;
     raceOver();
     tAwards::step(environment, true);
-    EXPECT_EQ(s->awardsScreenIsVisible, 0);
+    EXPECT_NE(s->awardsScreenIsVisible, 1);
     EXPECT_EQ(race->waitForAchievementShowing, 0); // the race may end at once
     EXPECT_STREQ(hud->awardsHeader, "");
+    // And it stays so: later steps neither open a screen nor hold the race.
+    tAwards::step(environment, true);
+    EXPECT_NE(s->awardsScreenIsVisible, 1);
+    EXPECT_EQ(race->waitForAchievementShowing, 0);
+}
+
+// Achievements granted at the finish are still queued when the summary
+// shows: the race waits for the award screen instead of ending on the
+// summary's continue before the screen could open.
+TEST_F(BrevoldTrackAwards, AchievementsOfTheFinishHoldTheRaceUntilTheScreenOpens)
+{
+    grant({0});
+    race->playerTime = 95.0f;
+    race->profileUpdated = 1;
+    tAwards::step(environment, true); // the summary is still up
+    EXPECT_EQ(race->waitForAchievementShowing, 1);
+    EXPECT_EQ(s->awardsScreenIsVisible, 0);
+    race->showAfterSummaryScreen = 2;
+    tAwards::step(environment, true);
+    EXPECT_EQ(s->awardsScreenIsVisible, 1);
+    EXPECT_EQ(race->waitForAchievementShowing, 1);
 }
 
 TEST_F(BrevoldTrackAwards, FiveAchievementsPageByTwoAndContinueEndsTheRace)

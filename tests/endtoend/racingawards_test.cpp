@@ -1,0 +1,111 @@
+// Achievements and the award screen as a new player meets them: a fresh
+// profile wins its first campaign race from the menu, the race grants its
+// achievements, the award screen follows the summary, and the profile file
+// keeps what was earned.
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "support/programrun.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void press(cVirtualDisplay& display, const char* key)
+{
+    display.key(key);
+    std::this_thread::sleep_for(250ms);
+}
+
+} // namespace
+
+TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    // The first campaign race becomes a lap alone under the AI: a race won by itself.
+    {
+        const std::string name = run.workFile("ini/unlock.ini");
+        std::ifstream in(name);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string unlock = text.str();
+        const std::string first = "race0_Name=level_01_tutorial";
+        ASSERT_NE(unlock.find(first), std::string::npos);
+        unlock.replace(unlock.find(first), first.size(), "race0_Name=level_01_ai_solo");
+        std::ofstream(name, std::ios::trunc) << unlock;
+        // The menu's race table gives that race its type and trophy times; the lap takes about twenty seconds.
+        std::ofstream(run.workFile("ini/menu.ini"), std::ios::app)
+            << "\nnRaceProperty=1\nrace_0_Name=level_01_ai_solo\nrace_0_Type=0\n"
+               "race_0_GoldTrophyTimeMin=1\nrace_0_SilverTrophyTimeMin=2\nrace_0_BronzeTrophyTimeMin=3\n";
+    }
+    run.start(display.environment(), {"-autousertest"});
+    ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
+    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
+    ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
+    press(display, "Return"); // the campaign map
+    ASSERT_TRUE(run.waitForLog("Active page: Campaign", 5s)) << run.log();
+    ASSERT_TRUE(run.waitForLog("Load finished: mapFadeSeq", 5s)) << run.log();
+    press(display, "Return"); // the race box
+    press(display, "Return"); // the first map races at once
+    ASSERT_TRUE(run.waitForLog("Achievements watched: race 0, type 0, game type 0", 60s)) << run.log();
+
+    // Enter closes the summary; the award screen follows, and Enter on its
+    // CONTINUE takes the player back to the map.
+    bool opened = false, back = false;
+    for (int i = 0; i < 150 && !back && run.running(); ++i) {
+        opened = opened || run.waitForLog("Award screen open", 1s);
+        back = run.waitForLog("Load finished: returnAfterCampaignRaceSeq", 1s);
+        if (!back && i >= 20) press(display, "Return");
+    }
+    ASSERT_TRUE(back) << run.log();
+    EXPECT_TRUE(opened) << run.log();
+    const std::string log = run.log();
+    const size_t earned = log.find("Achievement 0 <");
+    ASSERT_NE(earned, std::string::npos) << log;
+    EXPECT_LT(earned, log.find("Award screen open")) << log;
+    EXPECT_NE(log.find("Award screen open: medal gold"), std::string::npos) << log;
+
+    // Back on the main menu, the trophy room's achievement page counts what was earned.
+    press(display, "Escape");
+    ASSERT_TRUE(run.waitForLog("Active page point: main_campaign", 5s)) << run.log();
+    for (const char* point : {"main_freeplay", "main_multiplayer", "main_profile", "main_options", "main_trophy"}) {
+        press(display, "Down");
+        ASSERT_TRUE(run.waitForLog(std::string("Active page point: ") + point, 5s)) << run.log();
+    }
+    press(display, "Return");
+    ASSERT_TRUE(run.waitForLog("Active page: TrophyRoom", 5s)) << run.log();
+    press(display, "Right");
+    ASSERT_TRUE(run.waitForLog("Active page point: trophyAchievements", 5s)) << run.log();
+    press(display, "Return");
+    EXPECT_TRUE(run.waitForLog("Achievements page: ", 5s)) << run.log();
+    const std::string page = run.log().substr(run.log().rfind("Achievements page: "));
+    EXPECT_EQ(page.rfind("Achievements page: 0/30", 0), std::string::npos) << page;
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
+
+    const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack";
+    ASSERT_TRUE(std::filesystem::exists(folder + "/profiles.dat")) << folder;
+    createKernelContext();
+    const std::string previous = getUserFolder();
+    setUserFolder((folder + "/").c_str());
+    {
+        cBrevoldTrackProfile profile;
+        profile.load();
+        EXPECT_TRUE(profile.getCampaignRaceCompleted(0));
+        EXPECT_EQ(profile.getAchievementStatus(0), ACHIEVEMENT_EARNED);
+    }
+    setUserFolder(previous.c_str());
+    destroyKernelContext();
+}
