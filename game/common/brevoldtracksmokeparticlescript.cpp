@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/config/configloader.h"
-#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
+#include "game/common/brevoldtracksmokeparticledata.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
