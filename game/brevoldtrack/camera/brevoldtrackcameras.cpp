@@ -22,6 +22,7 @@
 #include "base/object/objecttreecomponent.h"
 #include "base/scene/cameracontainer.h"
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/race/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
@@ -50,7 +51,6 @@
 namespace {
 
 constexpr uint8_t NO_INPUT_INDEX = 255;
-constexpr int32_t RACE_TYPE_TUTORIAL = 10;
 constexpr uint32_t NUM_FORCE_REVERB = 3;
 constexpr float SPEEDUP_MULTIPLIER = 5.0f;
 constexpr float SPEEDUP_AI_MAX_VELOCITY = 16.0f;

@@ -1,4 +1,5 @@
 #include "game/brevoldtrack/car/brevoldtrackaicontrolscript.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 
 #include <cmath>
 #include <cstring>
@@ -235,7 +236,7 @@ void cBrevoldTrackAiControlScript::drive(tAi* ai, const tLookAhead& look, float 
     }
 
     if (ai->drivingStyle == 1 && ai->canUseNitro && ai->drivemodifier >= 1.0f && ai->nitroUseTime == 0.0f) {
-        const bool scoreMode = ai->raceMode == 11 || ai->raceMode == 2;
+        const bool scoreMode = ai->raceMode == RACE_TYPE_SUDDEN_DEATH || ai->raceMode == RACE_TYPE_RUN_OUT;
         // The score rule of the point-based modes needs the scoring script; without it no nitro starts there.
         if (!scoreMode) ai->nitroUseTime = float(krvRand() % 3 + 3);
     }

@@ -9,6 +9,7 @@
 #include "game/brevoldtrack/race/brevoldtrackcountdown.h"
 #include "game/brevoldtrack/lan/brevoldtracklobby.h"
 #include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/race/modes/brevoldtrackloopscriptlapmodes.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenuscript.h"
 #include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
@@ -227,8 +228,8 @@ void cBrevoldTrack::runMenuLoadSequence(const char* name)
 void cBrevoldTrack::runMenuReturnSequence()
 {
     cBrevoldTrackMenuScriptNativeStruct* record = cBrevoldTrackMenuScript::getRecord(menuEnvironment);
-    const int32_t gameType = record ? record->gameType : 0;
-    if (gameType == 0) {
+    const int32_t gameType = record ? record->gameType : GAME_TYPE_CAMPAIGN;
+    if (gameType == GAME_TYPE_CAMPAIGN) {
         bool allDone = globalBrevoldTrackProfile != nullptr;
         for (uint8_t race = 0; allDone && race < NUM_CAMPAIGN_RACES; ++race)
             allDone = globalBrevoldTrackProfile->getCampaignRaceCompleted(race);
@@ -238,9 +239,9 @@ void cBrevoldTrack::runMenuReturnSequence()
         } else {
             runMenuLoadSequence("returnAfterCampaignRaceSeq");
         }
-    } else if (gameType == 1) {
+    } else if (gameType == GAME_TYPE_FREE_PLAY) {
         runMenuLoadSequence("returnAfterFreePlaySeq");
-    } else if (gameType == 2) {
+    } else if (gameType == GAME_TYPE_LAN) {
         runMenuLoadSequence("returnAfterMultiPlayerSeq");
     }
 }
@@ -277,7 +278,7 @@ void cBrevoldTrack::updateProfileOnRaceEndCB(void* game, IScriptEnvironment* loo
     auto* self = static_cast<cBrevoldTrack*>(game);
     cBrevoldTrackMenuScriptNativeStruct* menu = self ? cBrevoldTrackMenuScript::getRecord(self->menuEnvironment) : nullptr;
     // Only a campaign race keeps its result.
-    if (!menu || menu->gameType != 0) return;
+    if (!menu || menu->gameType != GAME_TYPE_CAMPAIGN) return;
     auto* lapMode = self->loopScriptResource ? dynamic_cast<cBrevoldTrackLoopScriptLapMode*>(
                                                    self->loopScriptResource->getLoopScript())
                                              : nullptr;

@@ -756,10 +756,19 @@ void cBrevoldTrackLoopScriptSuddenDeath::stepModeRules(IScriptEnvironment* envir
     eliminateEmpty(environment);
 }
 
-void registerBrevoldTrackLapModes()
+cBrevoldTrackLoopScript* makeBrevoldTrackLoopScriptRace()
 {
-    cBrevoldTrackLoopScriptResource::setModeMaker(0, [] { return static_cast<cBrevoldTrackLoopScript*>(new cBrevoldTrackLoopScriptRace()); });
-    cBrevoldTrackLoopScriptResource::setModeMaker(1, [] { return static_cast<cBrevoldTrackLoopScript*>(new cBrevoldTrackLoopScriptKnockout()); });
-    cBrevoldTrackLoopScriptResource::setModeMaker(2, [] { return static_cast<cBrevoldTrackLoopScript*>(new cBrevoldTrackLoopScriptRunOut()); });
-    cBrevoldTrackLoopScriptResource::setModeMaker(11, [] { return static_cast<cBrevoldTrackLoopScript*>(new cBrevoldTrackLoopScriptSuddenDeath()); });
+    return new cBrevoldTrackLoopScriptRace();
+}
+cBrevoldTrackLoopScript* makeBrevoldTrackLoopScriptKnockout()
+{
+    return new cBrevoldTrackLoopScriptKnockout();
+}
+cBrevoldTrackLoopScript* makeBrevoldTrackLoopScriptRunOut()
+{
+    return new cBrevoldTrackLoopScriptRunOut();
+}
+cBrevoldTrackLoopScript* makeBrevoldTrackLoopScriptSuddenDeath()
+{
+    return new cBrevoldTrackLoopScriptSuddenDeath();
 }
