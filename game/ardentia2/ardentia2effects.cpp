@@ -33,7 +33,7 @@ constexpr uint16_t CUBE_SIZE = 1024;
 constexpr uint8_t CUBE_FACES = 6;
 // Only the driven wheels smoke and leave marks.
 constexpr uint32_t EFFECT_WHEELS[] = {0, 2};
-constexpr const char* SMOKE_RECORD = cBrevoldTrackSmokeParticleScriptNativeStruct::NAME;
+constexpr const char* SMOKE_RECORD = cBrevoldTrackSmokeParticleScriptNativeStruct::STRUCT_NAME;
 
 // The smoke script's record; taken out again
 // at the end when this game put it there.

@@ -16,6 +16,6 @@ cBrevoldTrackSmokeParticleScriptNativeStruct::cBrevoldTrackSmokeParticleScriptNa
 cBrevoldTrackSmokeParticleScriptNativeStruct::tStruct*
 cBrevoldTrackSmokeParticleScriptNativeStruct::of(IScriptEnvironment* environment)
 {
-    if (!environment || !environment->hasParameter(NAME)) return nullptr;
-    return optionalField<tStruct>(environment, NAME);
+    if (!environment || !environment->hasParameter(STRUCT_NAME)) return nullptr;
+    return optionalField<tStruct>(environment, STRUCT_NAME);
 }

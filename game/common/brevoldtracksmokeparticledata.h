@@ -48,7 +48,7 @@ public:
     };
 #undef SMOKE_RECORD_FIELD
 #undef SMOKE_RECORD_ARRAY
-    static constexpr const char* NAME = "cBrevoldTrackSmokeParticleScriptNativeStruct";
+    static constexpr const char* STRUCT_NAME = "cBrevoldTrackSmokeParticleScriptNativeStruct";
     cBrevoldTrackSmokeParticleScriptNativeStruct();
     void print() override {}
     void echo() override {}

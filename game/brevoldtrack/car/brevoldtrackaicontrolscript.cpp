@@ -60,7 +60,7 @@ IScriptEnvironment* cBrevoldTrackAiControlScript::createEnvironment()
     static const char* method = "cBrevoldTrackAiControlScript::createEnvironment";
     auto* environment = createKernelObject<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
     if (!KCHECK(MODULE_GAME, method, environment != NULL)) return nullptr;
-    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, cBrevoldTrackAiControlScriptNativeStruct::NAME);
+    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, cBrevoldTrackAiControlScriptNativeStruct::STRUCT_NAME);
     if (tAi* ai = cBrevoldTrackAiControlScriptNativeStruct::of(environment))
         std::memset(static_cast<void*>(ai), 0, sizeof(*ai));
     return environment;

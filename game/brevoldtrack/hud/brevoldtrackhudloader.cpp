@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr const char* RECORD_NAME = "cBrevoldTrackHudScriptNativeStruct";
+constexpr const char* RECORD_NAME = cBrevoldTrackHudScriptNativeStructDescription::STRUCT_NAME;
 constexpr const char* LINE_TOO_LONG = "Line %u of <%s> is longer than %u characters; skipped";
 constexpr uint32_t TOKEN_SIZE = 128;
 

@@ -7,8 +7,10 @@
 #include <initializer_list>
 
 #include "game/brevoldtrack/hud/brevoldtrackawardscreen.h"
+#include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "game/brevoldtrack/race/brevoldtrackracetype.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 #include "game/common/optionalfield.h"
 #include "implementation/base/icomponent.h"
 #include "implementation/base/igraph.h"
@@ -23,8 +25,8 @@
 
 namespace {
 
-const char* const CAR_CONTROL_STRUCT = "cBrevoldTrackCarControlScriptNativeStruct";
-const char* const SUMMARY_STRUCT = "cBrevoldTrackSummaryScreenScriptNativeStruct";
+const char* const CAR_CONTROL_STRUCT = cBrevoldTrackCarControlScriptNativeStruct::STRUCT_NAME;
+const char* const SUMMARY_STRUCT = cBrevoldTrackSummaryScreenScriptNativeStructDescription::STRUCT_NAME;
 constexpr int32_t CAR_CAMERA_RUNNING = 2;
 constexpr uint32_t FINAL_ACHIEVEMENT = 29;
 constexpr uint32_t ALL_CARS_WON = 0x7FFF;

@@ -11,6 +11,7 @@
 #include "game/brevoldtrack/car/brevoldtrackcarnamelabels.h"
 #include "game/brevoldtrack/race/brevoldtrackcountdown.h"
 #include "game/brevoldtrack/race/brevoldtrackcutscenescript.h"
+#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/camera/brevoldtrackfollowcamera.h"
 #include "game/brevoldtrack/race/modes/brevoldtrackracemodes.h"
@@ -31,8 +32,8 @@
 
 namespace {
 
-constexpr const char* CUT_SCENE_STRUCT = "cBrevoldTrackCutSceneScriptNativeStruct";
-constexpr const char* SIMBLOCK_LIGHT_STRUCT = "cBrevoldTrackSimblockLightScriptNativeStruct";
+constexpr const char* CUT_SCENE_STRUCT = cBrevoldTrackCutSceneScriptNativeStruct::STRUCT_NAME;
+constexpr const char* SIMBLOCK_LIGHT_STRUCT = cBrevoldTrackSimblockLightScriptNativeStruct::STRUCT_NAME;
 
 // The track's blocker lights know while the cut scene runs.
 void setCutSceneLights(cBrevoldTrackLoopScriptStruct* race, int32_t running)
@@ -47,7 +48,7 @@ namespace {
 
 // The name the banner's check logs for a type past the known ones.
 constexpr int32_t NUM_RACE_MODES = NUM_RACE_TYPES;
-constexpr const char* RACE_STATE = "cBrevoldTrackLoopScriptStruct";
+constexpr const char* RACE_STATE = cBrevoldTrackLoopScriptStructDescription::STRUCT_NAME;
 constexpr uint32_t INFO_TEXT_LENGTH = 512;
 
 using tGameWindowCallback = void (*)(void* param);

@@ -155,7 +155,8 @@ namespace {
 
 tBrevoldTrackLoopScriptTutorialRecord* tutorialRecord(IScriptEnvironment* environment)
 {
-    return optionalField<tBrevoldTrackLoopScriptTutorialRecord>(environment, "cBrevoldTrackLoopScriptTutorialNativeStruct");
+    return optionalField<tBrevoldTrackLoopScriptTutorialRecord>(
+        environment, cBrevoldTrackLoopScriptTutorialNativeStructDescription::STRUCT_NAME);
 }
 
 } // namespace

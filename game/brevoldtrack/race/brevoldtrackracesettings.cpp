@@ -11,6 +11,7 @@
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/race/brevoldtrackcountdown.h"
+#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/records/brevoldtrackhuddata.h"
 #include "game/brevoldtrack/race/brevoldtrackloopscript.h"
@@ -20,6 +21,7 @@
 #include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
 #include "game/brevoldtrack/race/brevoldtrackraceconfigresource.h"
 #include "game/brevoldtrack/race/brevoldtrackraceconfigresourcefreeplay.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/car/brevoldtrackscriptcomponent.h"
 #include "game/common/optionalfield.h"
@@ -480,9 +482,9 @@ void cBrevoldTrack::restartRace()
     setInt(hud, "encourageTextVisible", 0);
     setFloat(hud, "encourageTextVisibleTime", 0.0f);
     if (void* lights = race->simblockLightScriptData) {
-        const int32_t n = getMemberInt("cBrevoldTrackSimblockLightScriptNativeStruct", lights, "nSimblock");
-        if (auto* active = static_cast<int32_t*>(
-                getMemberPointer("cBrevoldTrackSimblockLightScriptNativeStruct", lights, "simblockLightActive")))
+        const int32_t n = getMemberInt(cBrevoldTrackSimblockLightScriptNativeStruct::STRUCT_NAME, lights, "nSimblock");
+        if (auto* active = static_cast<int32_t*>(getMemberPointer(
+                cBrevoldTrackSimblockLightScriptNativeStruct::STRUCT_NAME, lights, "simblockLightActive")))
             for (int32_t k = 0; k < n; ++k) active[k] = 1;
     }
     for (void* record : race->carControlScriptNativeStructs)
@@ -527,8 +529,10 @@ void cBrevoldTrack::restartRace()
         for (const char* field : {"tmpScore", "movingScore", "flyingStart"}) setInt(scoring, field, 0);
     }
     if (race->lanGameScriptData) {
-        setMemberInt("cBrevoldTrackLanGameScriptNativeStruct", race->lanGameScriptData, "summaryCanCountdown", 0);
-        setMemberInt("cBrevoldTrackLanGameScriptNativeStruct", race->lanGameScriptData, "summaryNeverShown", 1);
+        setMemberInt(cBrevoldTrackLanGameScriptNativeStructDescription::STRUCT_NAME, race->lanGameScriptData,
+                     "summaryCanCountdown", 0);
+        setMemberInt(cBrevoldTrackLanGameScriptNativeStructDescription::STRUCT_NAME, race->lanGameScriptData,
+                     "summaryNeverShown", 1);
     }
     if (race->cursor) race->cursor->setCursorState(0);
     if (race->countdown) race->countdown->start();

@@ -18,8 +18,8 @@
     }                                                                               \
     Class::tStruct* Class::of(IScriptEnvironment* environment)                      \
     {                                                                               \
-        if (!environment || !environment->hasParameter(NAME)) return nullptr;      \
-        return optionalField<tStruct>(environment, NAME);                           \
+        if (!environment || !environment->hasParameter(STRUCT_NAME)) return nullptr; \
+        return optionalField<tStruct>(environment, STRUCT_NAME);                    \
     }
 
 BREVOLDTRACK_EFFECT_RECORD_DEFINITION(cBrevoldTrackCarEffectControlScriptNativeStruct, BREVOLDTRACK_CAR_EFFECT_FIELDS)

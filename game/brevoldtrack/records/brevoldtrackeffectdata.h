@@ -228,7 +228,7 @@ constexpr uint32_t NUM_CARCRASH_SOUNDS = 3;
 #define BREVOLDTRACK_EFFECT_RECORD_FIELD(type, name, text) type name;
 #define BREVOLDTRACK_EFFECT_RECORD_ARRAY(type, name, n, text) type name[n];
 
-// One description class per record: `tStruct` is the record, NAME its struct
+// One description class per record: `tStruct` is the record, STRUCT_NAME its struct
 // name and `of` the record of an environment that holds it (null otherwise).
 #define BREVOLDTRACK_EFFECT_RECORD_CLASS(Class, FIELDS)                                   \
     class Class : public INativeStruct {                                                  \
@@ -236,7 +236,7 @@ constexpr uint32_t NUM_CARCRASH_SOUNDS = 3;
         struct tStruct {                                                                  \
             FIELDS(BREVOLDTRACK_EFFECT_RECORD_FIELD, BREVOLDTRACK_EFFECT_RECORD_ARRAY)    \
         };                                                                                \
-        static constexpr const char* NAME = #Class;                                       \
+        static constexpr const char* STRUCT_NAME = #Class;                                \
         Class();                                                                          \
         void print() override {}                                                          \
         void echo() override {}                                                           \

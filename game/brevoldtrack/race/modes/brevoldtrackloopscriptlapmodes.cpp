@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
+#include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
 #include "game/brevoldtrack/text/brevoldtrackloctext.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
@@ -363,7 +364,8 @@ void cBrevoldTrackLoopScriptLapMode::updateProfileOnRaceEnd(IScriptEnvironment* 
 }
 
 cBrevoldTrackLoopScriptRace::cBrevoldTrackLoopScriptRace()
-    : cBrevoldTrackLoopScriptLapMode("cBrevoldTrackLoopScriptRaceNativeStruct", sizeof(tBrevoldTrackLoopScriptRaceRecord))
+    : cBrevoldTrackLoopScriptLapMode(cBrevoldTrackLoopScriptRaceNativeStructDescription::STRUCT_NAME,
+                                     sizeof(tBrevoldTrackLoopScriptRaceRecord))
 {
 }
 
@@ -427,7 +429,7 @@ void cBrevoldTrackLoopScriptRace::collectRaceResults(IScriptEnvironment* environ
 }
 
 cBrevoldTrackLoopScriptKnockout::cBrevoldTrackLoopScriptKnockout()
-    : cBrevoldTrackLoopScriptLapMode("cBrevoldTrackLoopScriptKnockoutNativeStruct",
+    : cBrevoldTrackLoopScriptLapMode(cBrevoldTrackLoopScriptKnockoutNativeStructDescription::STRUCT_NAME,
                                      sizeof(tBrevoldTrackLoopScriptKnockoutRecord))
 {
 }
@@ -436,7 +438,8 @@ namespace {
 
 tBrevoldTrackLoopScriptKnockoutRecord* knockoutRecord(IScriptEnvironment* environment)
 {
-    return optionalField<tBrevoldTrackLoopScriptKnockoutRecord>(environment, "cBrevoldTrackLoopScriptKnockoutNativeStruct");
+    return optionalField<tBrevoldTrackLoopScriptKnockoutRecord>(
+        environment, cBrevoldTrackLoopScriptKnockoutNativeStructDescription::STRUCT_NAME);
 }
 
 float lapPoints(const tBrevoldTrackLoopScriptKnockoutRecord* record, int32_t position)
@@ -621,18 +624,20 @@ namespace {
 
 tBrevoldTrackLoopScriptRunOutRecord* runOutRecord(IScriptEnvironment* environment)
 {
-    return optionalField<tBrevoldTrackLoopScriptRunOutRecord>(environment, "cBrevoldTrackLoopScriptRunOutNativeStruct");
+    return optionalField<tBrevoldTrackLoopScriptRunOutRecord>(
+        environment, cBrevoldTrackLoopScriptRunOutNativeStructDescription::STRUCT_NAME);
 }
 
 tBrevoldTrackLoopScriptSuddenDeathRecord* suddenDeathRecord(IScriptEnvironment* environment)
 {
-    return optionalField<tBrevoldTrackLoopScriptSuddenDeathRecord>(environment, "cBrevoldTrackLoopScriptSuddenDeathNativeStruct");
+    return optionalField<tBrevoldTrackLoopScriptSuddenDeathRecord>(
+        environment, cBrevoldTrackLoopScriptSuddenDeathNativeStructDescription::STRUCT_NAME);
 }
 
 } // namespace
 
 cBrevoldTrackLoopScriptRunOut::cBrevoldTrackLoopScriptRunOut()
-    : cBrevoldTrackLoopScriptPointsMode("cBrevoldTrackLoopScriptRunOutNativeStruct",
+    : cBrevoldTrackLoopScriptPointsMode(cBrevoldTrackLoopScriptRunOutNativeStructDescription::STRUCT_NAME,
                                         sizeof(tBrevoldTrackLoopScriptRunOutRecord))
 {
 }
@@ -708,7 +713,7 @@ void cBrevoldTrackLoopScriptRunOut::onLapCompleted(IScriptEnvironment* environme
 }
 
 cBrevoldTrackLoopScriptSuddenDeath::cBrevoldTrackLoopScriptSuddenDeath()
-    : cBrevoldTrackLoopScriptPointsMode("cBrevoldTrackLoopScriptSuddenDeathNativeStruct",
+    : cBrevoldTrackLoopScriptPointsMode(cBrevoldTrackLoopScriptSuddenDeathNativeStructDescription::STRUCT_NAME,
                                         sizeof(tBrevoldTrackLoopScriptSuddenDeathRecord))
 {
 }
