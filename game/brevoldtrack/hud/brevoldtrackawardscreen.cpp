@@ -10,6 +10,7 @@
 #include "game/brevoldtrack/hud/brevoldtrackgamewindowscript.h"
 #include "game/brevoldtrack/hud/brevoldtrackgamewindowscriptinputcomponent.h"
 #include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/text/brevoldtracklocformat.h"
 #include "game/brevoldtrack/race/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
@@ -155,7 +156,7 @@ void stepNotice(tRecord* s, tHud* hud, cBrevoldTrackLoopScriptStruct* race)
                       brevoldtrackformat::checked(lines[medal], "ddd"), m, sec, h);
         float mine = 3.4028235e38f;
         cBrevoldTrackSummaryScreenScriptNativeStruct* summary = summaryOf(race);
-        if (race->raceMode != 10 && summary)
+        if (race->raceMode != RACE_TYPE_TUTORIAL && summary)
             for (int32_t i = 0; i < std::min(summary->nPlayerEntry, 8); ++i)
                 if (summary->playerIDs[i] == 0) {
                     mine = summary->times[i];
@@ -237,7 +238,7 @@ tAwards::tMedal cBrevoldTrackAwardScreen::medalFor(float time, float gold, float
 
 bool cBrevoldTrackAwardScreen::showsMedalSection(float time, float bronze, float bestTime, int32_t gameType)
 {
-    return gameType == 0 && time < bronze && (bestTime == 0.0f || time < bestTime);
+    return gameType == GAME_TYPE_CAMPAIGN && time < bronze && (bestTime == 0.0f || time < bestTime);
 }
 
 void cBrevoldTrackAwardScreen::layoutOffsets(bool medal, bool achievements, bool races, bool cars, float dy[NUM_GROUPS])
