@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/config/cachedtext.h"
 #include "base/config/configfile.h"
 #include "base/config/numbertext.h"
 #include "implementation/kernel/helpers.h"
@@ -219,27 +220,14 @@ bool cSoundXmlLoader::reload()
 
 bool cSoundXmlLoader::readText(const char* fileName)
 {
-    static const char* method = "cSoundXmlLoader::load";
-    std::string cacheName = std::string(fileName) + ".bin";
-    size_t size = 0;
-    char* data = configfile::readWhole(cacheName.c_str(), &size);
-    if (data) {
-        scramble(reinterpret_cast<uint8_t*>(data), size);
-        if (!looksLikeSoundText(data, size)) {
-            KLOG_WRN(MODULE_SOUND, method, "Broken cache file <%s>, reading <%s>", cacheName.c_str(), fileName);
-            delete[] data;
-            data = nullptr;
-        }
-    }
-    if (!data) data = configfile::readWhole(fileName, &size);
-    if (!data) return false;
-    text = data;
-    textLength = size;
-
-    std::vector<uint8_t> bytes(data, data + size);
-    scramble(bytes.data(), bytes.size());
-    if (!configfile::writeReplacing(cacheName.c_str(), bytes.data(), bytes.size()))
-        KLOG_WRN(MODULE_SOUND, method, "Failed to write cache file <%s>", cacheName.c_str());
+    const tCachedTextSource source{
+        fileName,           cacheKey,     CACHE_KEY_LENGTH,       tCachedTextChoice::CACHE_FIRST,
+        looksLikeSoundText, MODULE_SOUND, "cSoundXmlLoader::load"};
+    std::string read;
+    if (!readCachedText(source, &read)) return false;
+    text = new char[read.size() + 1];
+    std::memcpy(text, read.c_str(), read.size() + 1);
+    textLength = read.size();
     return true;
 }
 

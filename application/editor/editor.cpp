@@ -22,6 +22,7 @@
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/keycodes.h"
 #include "implementation/kernel/log.h"
 #include "implementation/render/irendertarget.h"
 #include "implementation/script/iscriptcomponent.h"
@@ -97,9 +98,14 @@ struct tHotkeyRow {
 };
 
 const tHotkeyRow HOTKEYS[] = {
-    {0, 59, 0, hotkeyPause},   {0, 60, 0, hotkeyReset},           {1, 59, 0, hotkeyUnpause},
-    {1, 60, 0, hotkeyReset},   {1, 24, MOD_CTRL, hotkeyOpen},      {1, 67, 0, hotkeyReloadResources},
-    {1, 65, 0, hotkeyReloadConfiguration}, {1, 65, MOD_ALT, reloadTextures},
+    {0, KEY_F1, 0, hotkeyPause},
+    {0, KEY_F2, 0, hotkeyReset},
+    {1, KEY_F1, 0, hotkeyUnpause},
+    {1, KEY_F2, 0, hotkeyReset},
+    {1, KEY_O, MOD_CTRL, hotkeyOpen},
+    {1, KEY_F9, 0, hotkeyReloadResources},
+    {1, KEY_F7, 0, hotkeyReloadConfiguration},
+    {1, KEY_F7, MOD_ALT, reloadTextures},
 };
 
 } // namespace

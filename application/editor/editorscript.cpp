@@ -28,6 +28,7 @@
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/keycodes.h"
 #include "implementation/kernel/log.h"
 #include "implementation/render/irender.h"
 #include "implementation/render/irendertarget.h"
@@ -616,77 +617,85 @@ void cEditorScript::handleKey(cEditorScriptNativeStruct* stmp, uint16_t code)
     switch (stmp->controlState) {
     case 1: // Ctrl
         switch (code) {
-        case 18: handleMessage(stmp, "saveRenderTarget", nullptr); break;
-        case 21:
+        case KEY_E: handleMessage(stmp, "saveRenderTarget", nullptr); break;
+        case KEY_Y:
             if (stmp->prevMouseButtonState == 0) redo(stmp);
             break;
-        case 31: handleMessage(stmp, "saveLevel", nullptr); break;
-        case 32: handleMessage(stmp, "duplicateInstance", nullptr); break;
-        case 38: handleMessage(stmp, "showHideGraphLinkTypes", nullptr); break;
-        case 44:
+        case KEY_S: handleMessage(stmp, "saveLevel", nullptr); break;
+        case KEY_D: handleMessage(stmp, "duplicateInstance", nullptr); break;
+        case KEY_L: handleMessage(stmp, "showHideGraphLinkTypes", nullptr); break;
+        case KEY_Z:
             if (stmp->prevMouseButtonState == 0) undo(stmp);
             break;
-        case 48: handleMessage(stmp, "showHideBackground", nullptr); break;
-        case 49: handleMessage(stmp, "newLevel", nullptr); break;
+        case KEY_B: handleMessage(stmp, "showHideBackground", nullptr); break;
+        case KEY_N: handleMessage(stmp, "newLevel", nullptr); break;
         default: break;
         }
         return;
     case 5: // Ctrl and Shift
-        if (code == 31) handleMessage(stmp, "saveLevelAs", nullptr);
+        if (code == KEY_S) handleMessage(stmp, "saveLevelAs", nullptr);
         return;
     case 4: // Shift
-        if (code == 33) handleMessage(stmp, "unFreezeAll", nullptr);
+        if (code == KEY_F) handleMessage(stmp, "unFreezeAll", nullptr);
         return;
     case 0: break;
     default: return;
     }
     char digit[4];
     switch (code) {
-    case 1:
-    case 14: cancelAction(stmp); break;
-    case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10:
-        std::snprintf(digit, sizeof(digit), "%u", unsigned(code - 2));
+    case KEY_ESCAPE:
+    case KEY_BACK: cancelAction(stmp); break;
+    case KEY_1:
+    case KEY_2:
+    case KEY_3:
+    case KEY_4:
+    case KEY_5:
+    case KEY_6:
+    case KEY_7:
+    case KEY_8:
+    case KEY_9:
+        std::snprintf(digit, sizeof(digit), "%u", unsigned(code - KEY_1));
         handleMessage(stmp, "setGraphType", digit);
         break;
-    case 16: setEditorMode(stmp, "5"); break;
-    case 17: setEditorMode(stmp, "1"); break;
-    case 18: setEditorMode(stmp, "3"); break;
-    case 19: setEditorMode(stmp, "2"); break;
-    case 34: setEditorMode(stmp, "4"); break;
-    case 47: setEditorMode(stmp, "0"); break;
-    case 22:
+    case KEY_Q: setEditorMode(stmp, "5"); break;
+    case KEY_W: setEditorMode(stmp, "1"); break;
+    case KEY_E: setEditorMode(stmp, "3"); break;
+    case KEY_R: setEditorMode(stmp, "2"); break;
+    case KEY_G: setEditorMode(stmp, "4"); break;
+    case KEY_V: setEditorMode(stmp, "0"); break;
+    case KEY_U:
         if (stmp->mode == MODE_GRAPH) handleMessage(stmp, "removeGraphLinks", nullptr);
         break;
-    case 23:
-    case 210: handleMessage(stmp, "insertKmf", nullptr); break;
-    case 25:
+    case KEY_I:
+    case KEY_INSERT: handleMessage(stmp, "insertKmf", nullptr); break;
+    case KEY_P:
         if (!stmp->actionEnabled) {
             stmp->collectivePivotEnabled = !stmp->collectivePivotEnabled;
             KLOG_DBG(MODULE_APPLICATION, "cEditorScript::toggleCollectivePivot", DBG_0, "Collective pivot is %s.",
                      onOff(stmp->collectivePivotEnabled));
         }
         break;
-    case 33: handleMessage(stmp, "freezeSelectedObjects", nullptr); break;
-    case 35: handleMessage(stmp, "displayHelp", nullptr); break;
-    case 38: linkObjects(stmp); break;
-    case 45:
+    case KEY_F: handleMessage(stmp, "freezeSelectedObjects", nullptr); break;
+    case KEY_H: handleMessage(stmp, "displayHelp", nullptr); break;
+    case KEY_L: linkObjects(stmp); break;
+    case KEY_X:
         if (!stmp->actionEnabled) handleMessage(stmp, "flipObjects", nullptr);
         break;
-    case 49: handleMessage(stmp, "switchQickTransformSelectionState", nullptr); break;
-    case 55:
+    case KEY_N: handleMessage(stmp, "switchQickTransformSelectionState", nullptr); break;
+    case KEY_MULTIPLY:
         if (!stmp->actionEnabled) handleMessage(stmp, "resetCamera", nullptr);
         break;
-    case 87:
+    case KEY_F11:
         if (!stmp->actionEnabled) handleMessage(stmp, "showHidePspResolutionPreview", nullptr);
         break;
-    case 74: stepVertexWeight(stmp, false); break;
-    case 78: stepVertexWeight(stmp, true); break;
-    case 181: handleMessage(stmp, "resetTransform", nullptr); break;
-    case 200: nudge(stmp, 0.0f, 1.0f); break;
-    case 208: nudge(stmp, 0.0f, -1.0f); break;
-    case 203: nudge(stmp, -1.0f, 0.0f); break;
-    case 205: nudge(stmp, 1.0f, 0.0f); break;
-    case 211: handleMessage(stmp, "deleteKmf", nullptr); break;
+    case KEY_SUBTRACT: stepVertexWeight(stmp, false); break;
+    case KEY_ADD: stepVertexWeight(stmp, true); break;
+    case KEY_DIVIDE: handleMessage(stmp, "resetTransform", nullptr); break;
+    case KEY_UPARROW: nudge(stmp, 0.0f, 1.0f); break;
+    case KEY_DOWNARROW: nudge(stmp, 0.0f, -1.0f); break;
+    case KEY_LEFTARROW: nudge(stmp, -1.0f, 0.0f); break;
+    case KEY_RIGHTARROW: nudge(stmp, 1.0f, 0.0f); break;
+    case KEY_DELETE: handleMessage(stmp, "deleteKmf", nullptr); break;
     default: break;
     }
 }

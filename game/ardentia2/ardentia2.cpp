@@ -22,6 +22,7 @@
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/iinputcomponent.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/keycodes.h"
 #include "implementation/kernel/log.h"
 #include "implementation/physics/icarphysicscomponent.h"
 #include "implementation/physics/iphysics.h"
@@ -90,20 +91,20 @@ ICamera* cArdentia2::getCamera()
 void cArdentia2::registerHotkeys()
 {
     static const cSetupLedger::tHotkey keys[] = {
-        {1, 0, hotkeyQuit},
-        {66, 0, hotkeyToggleMouseCapture},
-        {33, 1, hotkeySetFullscreen},
-        {67, 0, hotkeyReloadResources},
-        {46, 0, hotkeySwitchInputComponent},
-        {65, 0, hotkeyReloadConfiguration},
-        {59, 0, hotkeyReplayF1},
-        {60, 0, hotkeyReplayF2},
-        {61, 0, hotkeyReplayF3},
-        {62, 0, hotkeyReplayF4},
-        {63, 0, hotkeyReplayF5},
-        {64, 0, hotkeyTakeScreenshot},
-        {82, 0, hotkeyStartFrameCapture},
-        {79, 0, hotkeyStopFrameCapture},
+        {KEY_ESCAPE, 0, hotkeyQuit},
+        {KEY_F8, 0, hotkeyToggleMouseCapture},
+        {KEY_F, MOD_CTRL, hotkeySetFullscreen},
+        {KEY_F9, 0, hotkeyReloadResources},
+        {KEY_C, 0, hotkeySwitchInputComponent},
+        {KEY_F7, 0, hotkeyReloadConfiguration},
+        {KEY_F1, 0, hotkeyReplayF1},
+        {KEY_F2, 0, hotkeyReplayF2},
+        {KEY_F3, 0, hotkeyReplayF3},
+        {KEY_F4, 0, hotkeyReplayF4},
+        {KEY_F5, 0, hotkeyReplayF5},
+        {KEY_F6, 0, hotkeyTakeScreenshot},
+        {KEY_NUMPAD0, 0, hotkeyStartFrameCapture},
+        {KEY_NUMPAD1, 0, hotkeyStopFrameCapture},
     };
     ledger.registerHotkeys(kernelService<IInput>(ClassID::INPUT), 0, keys, sizeof(keys) / sizeof(keys[0]));
 }

@@ -1,14 +1,14 @@
 // The car game's wheel smoke, skid marks and reflection cube. The smoke and
-// skid-mark scripts are the racing game's own; the car control script turns
-// them on through the switches handed to it here.
+// skid-mark scripts are the ones the racing game drives too (game/common);
+// the car control script turns them on through the switches handed to it here.
 #include "game/ardentia2/ardentia2.h"
 
-#include <cstring>
+#include <new>
 
 #include "base/scene/particleemitter.h"
 #include "game/ardentia2/carcontrolscriptcomponent.h"
-#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/common/brevoldtrackskidmarkscript.h"
+#include "game/common/brevoldtracksmokeparticledata.h"
 #include "game/common/brevoldtracksmokeparticlescript.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/ipolygonemitter.h"
@@ -33,23 +33,18 @@ constexpr uint16_t CUBE_SIZE = 1024;
 constexpr uint8_t CUBE_FACES = 6;
 // Only the driven wheels smoke and leave marks.
 constexpr uint32_t EFFECT_WHEELS[] = {0, 2};
-constexpr const char* SMOKE_RECORD = "cBrevoldTrackSmokeParticleScriptNativeStruct";
+constexpr const char* SMOKE_RECORD = cBrevoldTrackSmokeParticleScriptNativeStruct::STRUCT_NAME;
 
-// The smoke script's record, as the racing game describes it; taken out again
+// The smoke script's record; taken out again
 // at the end when this game put it there.
 bool registerSmokeRecord()
 {
     auto* structs = kernelService<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
     if (!structs || structs->getStruct(SMOKE_RECORD)) return false;
-    const tBrevoldTrackScriptDataRow* rows = getBrevoldTrackScriptDataRows();
-    for (uint32_t i = 0; i < NUM_BREVOLDTRACK_SCRIPT_DATA; ++i) {
-        if (std::strcmp(rows[i].structName, SMOKE_RECORD) != 0 || !rows[i].make) continue;
-        if (INativeStruct* description = rows[i].make()) {
-            structs->registerStruct(description, SMOKE_RECORD);
-            return true;
-        }
-    }
-    return false;
+    auto* description = new (std::nothrow) cBrevoldTrackSmokeParticleScriptNativeStruct();
+    if (!description) return false;
+    structs->registerStruct(description, SMOKE_RECORD);
+    return true;
 }
 
 void unregisterSmokeRecord()

@@ -6,21 +6,24 @@
 #include <cstring>
 
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/keycodes.h"
 #include "implementation/kernel/log.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "platform/math/vectormath.h"
 
 namespace {
 
-enum : uint16_t { CODE_UP = 200, CODE_DOWN = 208, CODE_LEFT = 203, CODE_RIGHT = 205, CODE_R = 19, CODE_X = 45 };
-
 struct tKeyParameter {
     const char* name;
     uint16_t code;
 };
 const tKeyParameter keyParameters[6] = {
-    {"keyTurnLeft", CODE_LEFT}, {"keyTurnRight", CODE_RIGHT}, {"keyAccelerate", CODE_UP},
-    {"keyBrake", CODE_DOWN},    {"keyReset", CODE_R},         {"keyHandbrake", CODE_X},
+    {"keyTurnLeft", KEY_LEFTARROW},
+    {"keyTurnRight", KEY_RIGHTARROW},
+    {"keyAccelerate", KEY_UPARROW},
+    {"keyBrake", KEY_DOWNARROW},
+    {"keyReset", KEY_R},
+    {"keyHandbrake", KEY_X},
 };
 
 // Per-wheel parameter names: the digit is the wheel.
@@ -78,8 +81,8 @@ float lamp(IScriptEnvironment* env, const char* name)
 // ---- keymap ----
 
 namespace {
-const uint16_t carKeys[cArdentia2CarControlScriptInputComponent::KEYMAP_SIZE] = {CODE_UP, CODE_DOWN, CODE_LEFT,
-                                                                                  CODE_RIGHT, CODE_R, CODE_X};
+const uint16_t carKeys[cArdentia2CarControlScriptInputComponent::KEYMAP_SIZE] = {
+    KEY_UPARROW, KEY_DOWNARROW, KEY_LEFTARROW, KEY_RIGHTARROW, KEY_R, KEY_X};
 } // namespace
 
 cArdentia2CarControlScriptInputComponent::cArdentia2CarControlScriptInputComponent()

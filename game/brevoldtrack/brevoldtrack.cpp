@@ -1,5 +1,4 @@
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/race/modes/brevoldtrackloopscriptlapmodes.h"
 #include "game/brevoldtrack/car/brevoldtrackscriptcomponent.h"
 
 #include <cstdio>
@@ -108,7 +107,6 @@ void cBrevoldTrack::init(const char* newCommandLine, cPerspective* newPerspectiv
     // Descriptions first: every racing-game environment and attached camera needs them.
     registerScriptDataDescriptions();
     installCarScriptComponentFactory();
-    registerBrevoldTrackLapModes();
     setKernelFactory(ClassID::POLYGON_EMITTER, createSkidMarkEmitter);
 
     takeServices();

@@ -1,4 +1,5 @@
 #pragma once
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -173,9 +174,6 @@ public:
     tBrevoldTrackCarRecord* getPlayerCarRecord() const { return playerCarRecord; }
     // Start point n of the level ("startpoint.<n>"); false when the level has none.
     bool getStartPoint(uint8_t n, Vector4* position, Matrix3* rotation) const;
-    static constexpr int32_t RACE_TYPE_FREE_DRIVE = 3;
-    static constexpr int32_t RACE_TYPE_RUN_OUT = 2;
-    static constexpr int32_t NUM_RACE_TYPES = 12;
     // A race type the loop script has a class for; any other is logged and runs as free drive.
     static int32_t clampRaceType(int32_t type);
     // The car an AI car of a lobby race measures its distance to (0 the host).

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/config/configloader.h"
-#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
+#include "game/common/brevoldtracksmokeparticledata.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -48,7 +48,8 @@ IScriptEnvironment* cBrevoldTrackSmokeParticleScript::createEnvironment()
     const char* method = "cBrevoldTrackSmokeParticleScript::createEnvironment";
     auto* environment = createKernelObject<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
     if (!KCHECK(MODULE_GAME, method, environment != NULL)) return nullptr;
-    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, cBrevoldTrackSmokeParticleScriptNativeStruct::NAME);
+    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT,
+                              cBrevoldTrackSmokeParticleScriptNativeStruct::STRUCT_NAME);
     if (auto* smoke = cBrevoldTrackSmokeParticleScriptNativeStruct::of(environment))
         std::memset(static_cast<void*>(smoke), 0, sizeof(*smoke));
     return environment;

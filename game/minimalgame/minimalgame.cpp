@@ -13,6 +13,7 @@
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/iinputcomponent.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/keycodes.h"
 #include "implementation/kernel/log.h"
 #include "implementation/render/icamera.h"
 #include "implementation/render/irendertarget.h"
@@ -27,21 +28,17 @@ cCameraContainer* minimalGameCameraContainer = nullptr;
 
 namespace {
 
-// Input codes past the keyboard's that reload resources and configuration.
-constexpr uint16_t RELOAD_RESOURCES_CODE = 461;
-constexpr uint16_t RELOAD_CONFIGURATION_CODE = 458;
-
 struct tHotkeyRow {
     uint16_t keyCode;
     tHotkeyCallback callback;
 };
 
 const tHotkeyRow hotkeys[] = {
-    {1, minimalGameQuit},
-    {RELOAD_RESOURCES_CODE, hotkeyReloadResources},
-    {RELOAD_CONFIGURATION_CODE, hotkeyReloadConfiguration},
-    {67, hotkeyReloadResources},     // F9
-    {65, hotkeyReloadConfiguration}, // F7
+    {KEY_ESCAPE, minimalGameQuit},
+    {KEY_UNNAMED_461, hotkeyReloadResources},
+    {KEY_UNNAMED_458, hotkeyReloadConfiguration},
+    {KEY_F9, hotkeyReloadResources},
+    {KEY_F7, hotkeyReloadConfiguration},
 };
 
 IInput* input() { return kernelService<IInput>(ClassID::INPUT); }

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/keycodes.h"
 #include "implementation/kernel/log.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/kerneltimer.h"
@@ -10,18 +12,16 @@
 
 namespace {
 
-enum : uint16_t { CODE_W = 17, CODE_S = 31, CODE_A = 30, CODE_D = 32, CODE_SPACE = 57, CODE_E = 18 };
-
 const uint16_t plofKeys[cPlofCharacterControlScriptInputComponent::KEYMAP_SIZE] = {
-    CODE_W, CODE_S, CODE_A, CODE_D, 240 /* mouse x */, 241 /* mouse y */, CODE_SPACE, CODE_E};
+    KEY_W, KEY_S, KEY_A, KEY_D, KeyCode::MOUSE_X, KeyCode::MOUSE_Y, KEY_SPACE, KEY_E};
 
 struct tKeyParameter {
     const char* name;
     uint16_t code;
 };
 const tKeyParameter keyParameters[] = {
-    {"keyAccelerate", CODE_W}, {"keyBrake", CODE_S}, {"keyTurnLeft", CODE_A},
-    {"keyTurnRight", CODE_D},  {"keyJump", CODE_SPACE}, {"keyKneel", CODE_E},
+    {"keyAccelerate", KEY_W}, {"keyBrake", KEY_S},    {"keyTurnLeft", KEY_A},
+    {"keyTurnRight", KEY_D},  {"keyJump", KEY_SPACE}, {"keyKneel", KEY_E},
 };
 
 // Mouse travel to camera turn.

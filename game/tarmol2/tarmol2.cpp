@@ -35,6 +35,7 @@
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/keycodes.h"
 #include "implementation/kernel/log.h"
 #include "implementation/render/irender.h"
 #include "implementation/render/irendertarget.h"
@@ -86,8 +87,6 @@ const char* const cTarmol2::classicLevelFileNamesWithPath[TARMOL2_NUM_CLASSICS] 
 
 namespace {
 
-constexpr uint16_t ESCAPE_KEY = 1;
-constexpr uint16_t ENTER_KEY = 28;
 constexpr float PLAYER_Z = 60.0f;
 constexpr const char* HUD_LEVEL = "levels/hud/hud.klf";
 
@@ -542,18 +541,18 @@ struct tHotkeyRow {
     bool debugOnly;
 };
 const tHotkeyRow HOTKEYS[] = {
-    {ESCAPE_KEY, 0, KEY_PRESSED, tarmol2Quit, false},
-    {ENTER_KEY, 0, KEY_PRESSED, tarmol2Start, false},
-    {64, 0, KEY_PRESSED, hotkeyTakeScreenshot, false},          // F6
-    {67, 0, KEY_PRESSED, hotkeyReloadResources, true},          // F9
-    {66, 0, KEY_PRESSED, hotkeyToggleMouseCapture, true},       // F8
-    {65, 0, KEY_PRESSED, hotkeyReloadConfiguration, true},      // F7
-    {65, MOD_ALT, KEY_PRESSED, reloadTextures, true},           // Alt F7
-    {57, 0, KEY_HELD, hotkeyInvulnerable, true},                // Space, while held
-    {210, 0, KEY_PRESSED, hotkeyUnlockEverything, true},        // Insert
-    {47, 0, KEY_PRESSED, hotkeyWinTheMap, true},                // V
-    {461, 0, KEY_PRESSED, hotkeyReloadResources, true},
-    {458, 0, KEY_PRESSED, hotkeyReloadConfiguration, true},
+    {KEY_ESCAPE, 0, KEY_PRESSED, tarmol2Quit, false},
+    {KEY_RETURN, 0, KEY_PRESSED, tarmol2Start, false},
+    {KEY_F6, 0, KEY_PRESSED, hotkeyTakeScreenshot, false},
+    {KEY_F9, 0, KEY_PRESSED, hotkeyReloadResources, true},
+    {KEY_F8, 0, KEY_PRESSED, hotkeyToggleMouseCapture, true},
+    {KEY_F7, 0, KEY_PRESSED, hotkeyReloadConfiguration, true},
+    {KEY_F7, MOD_ALT, KEY_PRESSED, reloadTextures, true},
+    {KEY_SPACE, 0, KEY_HELD, hotkeyInvulnerable, true}, // while held
+    {KEY_INSERT, 0, KEY_PRESSED, hotkeyUnlockEverything, true},
+    {KEY_V, 0, KEY_PRESSED, hotkeyWinTheMap, true},
+    {KEY_UNNAMED_461, 0, KEY_PRESSED, hotkeyReloadResources, true},
+    {KEY_UNNAMED_458, 0, KEY_PRESSED, hotkeyReloadConfiguration, true},
 };
 
 } // namespace

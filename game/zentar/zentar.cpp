@@ -16,6 +16,7 @@
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/iinputcomponent.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/keycodes.h"
 #include "implementation/kernel/log.h"
 #include "implementation/render/icamera.h"
 #include "implementation/render/irender.h"
@@ -118,8 +119,8 @@ void cZentar::init(const char*, cPerspective* newPerspective, IView* newView)
     cDependencyGraph* g = graph();
     IInput* in = input();
     if (in) {
-        in->registerHotkey(0, hotkeyQuit, 1, 0, KEY_PRESSED, nullptr);
-        in->registerHotkey(0, hotkeyReloadResources, 67, 0, KEY_PRESSED, nullptr);
+        in->registerHotkey(0, hotkeyQuit, KEY_ESCAPE, 0, KEY_PRESSED, nullptr);
+        in->registerHotkey(0, hotkeyReloadResources, KEY_F9, 0, KEY_PRESSED, nullptr);
         in->setActiveScope(0);
     }
 
@@ -209,8 +210,8 @@ void cZentar::shutdown()
     cDependencyGraph* g = graph();
     IInput* in = input();
     if (in) {
-        in->unregisterHotkey(0, 1, 0);
-        in->unregisterHotkey(0, 67, 0);
+        in->unregisterHotkey(0, KEY_ESCAPE, 0);
+        in->unregisterHotkey(0, KEY_F9, 0);
         if (ship.resource) {
             auto* script = static_cast<cZentarAnubisScript*>(ship.resource->getScript());
             if (script->getInputComponent()) in->unregisterInputComponent(script->getInputComponent(), 0);

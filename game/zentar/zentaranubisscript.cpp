@@ -5,6 +5,7 @@
 
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/keycodes.h"
 #include "implementation/kernel/log.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
@@ -14,17 +15,15 @@
 
 namespace {
 
-enum : uint16_t { CODE_UP = 200, CODE_DOWN = 208, CODE_LEFT = 203, CODE_RIGHT = 205, CODE_Y = 21, CODE_H = 35 };
-
-const uint16_t shipKeys[cZentarShipInputComponent::KEYMAP_SIZE] = {CODE_UP, CODE_DOWN, CODE_LEFT,
-                                                                    CODE_RIGHT, CODE_Y, CODE_H};
+const uint16_t shipKeys[cZentarShipInputComponent::KEYMAP_SIZE] = {KEY_UPARROW,    KEY_DOWNARROW, KEY_LEFTARROW,
+                                                                   KEY_RIGHTARROW, KEY_Y,         KEY_H};
 struct tKeyParameter {
     const char* name;
     uint16_t code;
 };
 const tKeyParameter keyParameters[] = {
-    {"keyTurnUp", CODE_UP},     {"keyTurnDown", CODE_DOWN},  {"keyTurnLeft", CODE_LEFT},
-    {"keyTurnRight", CODE_RIGHT}, {"keyAccelerate", CODE_Y}, {"keyBrake", CODE_H},
+    {"keyTurnUp", KEY_UPARROW},       {"keyTurnDown", KEY_DOWNARROW}, {"keyTurnLeft", KEY_LEFTARROW},
+    {"keyTurnRight", KEY_RIGHTARROW}, {"keyAccelerate", KEY_Y},       {"keyBrake", KEY_H},
 };
 
 constexpr float TURN_FORCE = 50000.0f;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "implementation/kernel/keycodes.h"
 #include "inputfixture.h"
 #include "support/logcapture.h"
 #include "support/bareinput.h"
@@ -89,6 +90,74 @@ TEST(InputScopes, KeyNames)
                  {88, "F12"},         {157, "RIGHT CTRL"},    {211, "DELETE"},    {242, "MOUSE WHEEL"},
                  {246, "MOUSE BUTTON 4"}, {300, "JOY X AXIS"}, {307, "JOY SLIDER1 AXIS"}, {409, "JOY BUTTON 9"},
                  {453, "JOY POV SOUTH"}, {84, nullptr},       {202, nullptr},     {512, nullptr}};
+    for (auto& c : cases) EXPECT_STREQ(IInput::getKeyName(c.code), c.name) << c.code;
+}
+
+// The named codes the games bind must be the codes the key-name table (and
+// so the options screens) call by the same key.
+TEST(InputScopes, NamedKeyCodesAreTheKeysTheNameTableNames)
+{
+    struct {
+        uint16_t code;
+        const char* name;
+    } cases[] = {
+        {KEY_ESCAPE, "ESC"},
+        {KEY_1, "1"},
+        {KEY_0, "0"},
+        {KEY_MINUS, "-"},
+        {KEY_EQUALS, "="},
+        {KEY_BACK, "BACKSPACE"},
+        {KEY_TAB, "TAB"},
+        {KEY_Q, "Q"},
+        {KEY_P, "P"},
+        {KEY_LBRACKET, "["},
+        {KEY_RBRACKET, "]"},
+        {KEY_RETURN, "ENTER"},
+        {KEY_LCONTROL, "LEFT CTRL"},
+        {KEY_A, "A"},
+        {KEY_L, "L"},
+        {KEY_SEMICOLON, ";"},
+        {KEY_APOSTROPHE, "'"},
+        {KEY_GRAVE, "`"},
+        {KEY_LSHIFT, "LEFT SHIFT"},
+        {KEY_BACKSLASH, "\\"},
+        {KEY_Z, "Z"},
+        {KEY_M, "M"},
+        {KEY_SLASH, "/"},
+        {KEY_RSHIFT, "RIGHT SHIFT"},
+        {KEY_MULTIPLY, "NUM *"},
+        {KEY_LMENU, "LEFT ALT"},
+        {KEY_SPACE, "SPACE"},
+        {KEY_CAPITAL, "CAPS LOCK"},
+        {KEY_F1, "F1"},
+        {KEY_F10, "F10"},
+        {KEY_NUMLOCK, "NUM LOCK"},
+        {KEY_SCROLL, "SCROLL LOCK"},
+        {KEY_NUMPAD7, "NUM 7"},
+        {KEY_SUBTRACT, "NUM -"},
+        {KEY_ADD, "NUM +"},
+        {KEY_NUMPAD0, "NUM 0"},
+        {KEY_DECIMAL, "NUM ."},
+        {KEY_F11, "F11"},
+        {KEY_F12, "F12"},
+        {KEY_NUMPADENTER, "NUM ENTER"},
+        {KEY_RCONTROL, "RIGHT CTRL"},
+        {KEY_DIVIDE, "NUM /"},
+        {KEY_RMENU, "RIGHT ALT"},
+        {KEY_HOME, "HOME"},
+        {KEY_UPARROW, "UP"},
+        {KEY_PRIOR, "PAGE UP"},
+        {KEY_LEFTARROW, "LEFT"},
+        {KEY_RIGHTARROW, "RIGHT"},
+        {KEY_END, "END"},
+        {KEY_DOWNARROW, "DOWN"},
+        {KEY_NEXT, "PAGE DOWN"},
+        {KEY_INSERT, "INSERT"},
+        {KEY_DELETE, "DELETE"},
+        {KEY_UNNAMED_458, nullptr},
+        {KEY_UNNAMED_461, nullptr},
+        {KEY_UNNAMED_486, nullptr},
+    };
     for (auto& c : cases) EXPECT_STREQ(IInput::getKeyName(c.code), c.name) << c.code;
 }
 

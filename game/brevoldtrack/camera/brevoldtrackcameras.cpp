@@ -22,6 +22,7 @@
 #include "base/object/objecttreecomponent.h"
 #include "base/scene/cameracontainer.h"
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/race/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
@@ -34,6 +35,7 @@
 #include "implementation/base/iobject.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/keycodes.h"
 #include "implementation/kernel/log.h"
 #include "implementation/physics/icarphysicscomponent.h"
 #include "implementation/render/icamera.h"
@@ -49,7 +51,6 @@
 namespace {
 
 constexpr uint8_t NO_INPUT_INDEX = 255;
-constexpr int32_t RACE_TYPE_TUTORIAL = 10;
 constexpr uint32_t NUM_FORCE_REVERB = 3;
 constexpr float SPEEDUP_MULTIPLIER = 5.0f;
 constexpr float SPEEDUP_AI_MAX_VELOCITY = 16.0f;
@@ -239,31 +240,31 @@ struct tGameHotkey {
     tHotkeyUserData userData;
 };
 // Code 458 is the pad's back button as the input service numbers it: it pauses like ESC.
-constexpr uint16_t KEY_PAD_BACK = 458;
+constexpr uint16_t KEY_PAD_BACK = KEY_UNNAMED_458;
 const tGameHotkey hotkeys[] = {
-    {1, 0, false, hotkeyPause, NO_USER_DATA},                     // ESC
+    {KEY_ESCAPE, 0, false, hotkeyPause, NO_USER_DATA},
     {KEY_PAD_BACK, 0, false, hotkeyPause, NO_USER_DATA},
-    {67, 0, false, hotkeyReloadResources, NO_USER_DATA},          // F9
-    {210, 0, true, unlockEverything, NO_USER_DATA},               // INSERT
-    {62, 0, true, speedupTime, GAME_USER_DATA},                   // F4
-    {207, 0, true, hotkeyFinishLaps, NO_USER_DATA},               // END
-    {66, 0, true, hotkeyToggleMouseCapture, NO_USER_DATA},        // F8
-    {65, 0, true, hotkeyReloadConfiguration, NO_USER_DATA},       // F7
-    {65, MOD_ALT, true, reloadTextures, NO_USER_DATA},            // Alt+F7
-    {201, 0, true, switchCameraNext, NO_USER_DATA},               // PAGE UP
-    {209, 0, true, switchCameraPrevious, NO_USER_DATA},           // PAGE DOWN
-    {46, MOD_ALT, true, switchToFreeCamera, NO_USER_DATA},        // Alt+C
-    {24, 0, true, switchTvNext, NO_USER_DATA},                    // O
-    {38, 0, true, switchTvPrevious, NO_USER_DATA},                // L
-    {23, 0, true, switchFreeNext, NO_USER_DATA},                  // I
-    {37, 0, true, switchFreePrevious, NO_USER_DATA},              // K
-    {5, 0, true, hotkeyToggleHud, GAME_USER_DATA},                // 4
-    {48, 0, true, hotkeyDamageAllCars, NO_USER_DATA},             // B
-    {33, MOD_CTRL, true, hotkeySetFullscreen, NO_USER_DATA},      // Ctrl+F
-    {64, 0, true, hotkeyTakeScreenshot, NO_USER_DATA},            // F6
-    {61, 0, true, hotkeyCycleReverb, NO_USER_DATA},               // F3
-    {87, 0, false, platformOverlay, NO_USER_DATA},                // F11
-    {68, 0, false, platformInvite, NO_USER_DATA},                 // F10
+    {KEY_F9, 0, false, hotkeyReloadResources, NO_USER_DATA},
+    {KEY_INSERT, 0, true, unlockEverything, NO_USER_DATA},
+    {KEY_F4, 0, true, speedupTime, GAME_USER_DATA},
+    {KEY_END, 0, true, hotkeyFinishLaps, NO_USER_DATA},
+    {KEY_F8, 0, true, hotkeyToggleMouseCapture, NO_USER_DATA},
+    {KEY_F7, 0, true, hotkeyReloadConfiguration, NO_USER_DATA},
+    {KEY_F7, MOD_ALT, true, reloadTextures, NO_USER_DATA},
+    {KEY_PRIOR, 0, true, switchCameraNext, NO_USER_DATA},
+    {KEY_NEXT, 0, true, switchCameraPrevious, NO_USER_DATA},
+    {KEY_C, MOD_ALT, true, switchToFreeCamera, NO_USER_DATA},
+    {KEY_O, 0, true, switchTvNext, NO_USER_DATA},
+    {KEY_L, 0, true, switchTvPrevious, NO_USER_DATA},
+    {KEY_I, 0, true, switchFreeNext, NO_USER_DATA},
+    {KEY_K, 0, true, switchFreePrevious, NO_USER_DATA},
+    {KEY_4, 0, true, hotkeyToggleHud, GAME_USER_DATA},
+    {KEY_B, 0, true, hotkeyDamageAllCars, NO_USER_DATA},
+    {KEY_F, MOD_CTRL, true, hotkeySetFullscreen, NO_USER_DATA},
+    {KEY_F6, 0, true, hotkeyTakeScreenshot, NO_USER_DATA},
+    {KEY_F3, 0, true, hotkeyCycleReverb, NO_USER_DATA},
+    {KEY_F11, 0, false, platformOverlay, NO_USER_DATA},
+    {KEY_F10, 0, false, platformInvite, NO_USER_DATA},
 };
 
 } // namespace
@@ -416,7 +417,7 @@ void cBrevoldTrack::killHotkeys()
     for (const tGameHotkey& key : hotkeys)
         if (!key.debugBind || debugBinds) input->unregisterHotkey(0, key.keyCode, key.modifiers);
     // The curve editor's keys carry the game as their user data: they go with it.
-    for (uint16_t code : {uint16_t(2), uint16_t(3), uint16_t(4)}) input->unregisterHotkey(0, code, 0);
+    for (uint16_t code : {KEY_1, KEY_2, KEY_3}) input->unregisterHotkey(0, code, 0);
 }
 
 IScriptEnvironment* cBrevoldTrack::getHudEnvironment() const
@@ -556,7 +557,8 @@ struct tCurveEditorKey {
     uint16_t keyCode;
     tHotkeyCallback callback;
 };
-const tCurveEditorKey curveEditorKeys[] = {{2, curveEditorEdit}, {3, curveEditorLook}, {4, curveEditorBack}};
+const tCurveEditorKey curveEditorKeys[] = {
+    {KEY_1, curveEditorEdit}, {KEY_2, curveEditorLook}, {KEY_3, curveEditorBack}};
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "game/brevoldtrack/camera/brevoldtrackfollowcamera.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr const char* RECORD_NAME = "cBrevoldTrackFollowCameraNativeStruct";
+constexpr const char* RECORD_NAME = cBrevoldTrackFollowCameraNativeStructDescription::STRUCT_NAME;
 constexpr uint32_t N_DEBUG_LINE_OBJECTS = 11;
 constexpr float SPEED_SCALE = 360.0f; // distance per 0.01 s call to km/h
 constexpr float PIVOT_DROP = 0.7f;

@@ -1,4 +1,5 @@
 #include "game/brevoldtrack/car/brevoldtrackaicontrolscript.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 
 #include <cmath>
 #include <cstring>
@@ -60,7 +61,7 @@ IScriptEnvironment* cBrevoldTrackAiControlScript::createEnvironment()
     static const char* method = "cBrevoldTrackAiControlScript::createEnvironment";
     auto* environment = createKernelObject<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
     if (!KCHECK(MODULE_GAME, method, environment != NULL)) return nullptr;
-    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, cBrevoldTrackAiControlScriptNativeStruct::NAME);
+    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, cBrevoldTrackAiControlScriptNativeStruct::STRUCT_NAME);
     if (tAi* ai = cBrevoldTrackAiControlScriptNativeStruct::of(environment))
         std::memset(static_cast<void*>(ai), 0, sizeof(*ai));
     return environment;
@@ -236,7 +237,7 @@ void cBrevoldTrackAiControlScript::drive(tAi* ai, const tLookAhead& look, float 
     }
 
     if (ai->drivingStyle == 1 && ai->canUseNitro && ai->drivemodifier >= 1.0f && ai->nitroUseTime == 0.0f) {
-        const bool scoreMode = ai->raceMode == 11 || ai->raceMode == 2;
+        const bool scoreMode = ai->raceMode == RACE_TYPE_SUDDEN_DEATH || ai->raceMode == RACE_TYPE_RUN_OUT;
         // In the point-based modes the nitro spends points: only a car well ahead on score fires it.
         if (scoreMode) {
             IScriptEnvironment* player = ai->playerCarData ? ai->playerCarData->scoringEnvironment : nullptr;

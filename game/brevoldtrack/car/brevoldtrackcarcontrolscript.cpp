@@ -177,7 +177,7 @@ IScriptEnvironment* cBrevoldTrackCarControlScript::createEnvironment()
     static const char* method = "cBrevoldTrackCarControlScript::createEnvironment";
     auto* environment = createKernelObject<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
     if (!KCHECK(MODULE_GAME, method, environment != NULL)) return nullptr;
-    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, cBrevoldTrackCarControlScriptNativeStruct::NAME);
+    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, cBrevoldTrackCarControlScriptNativeStruct::STRUCT_NAME);
     tStruct* car = cBrevoldTrackCarControlScriptNativeStruct::of(environment);
     if (!KCHECK(MODULE_GAME, method, car != NULL)) return environment;
     std::memset(static_cast<void*>(car), 0, sizeof(*car));

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/brevoldtrack/race/brevoldtrackcutscenescript.h"
 #include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/records/brevoldtrackhuddata.h"
@@ -206,8 +207,8 @@ void cBrevoldTrackLoopScript::updateCarNameLabels(cBrevoldTrackLoopScriptStruct*
     const bool hasSummary = race->summaryScreenData != nullptr;
     const bool hasLeaderboard = hasLeaderboardData(race);
     const bool cutSceneRunning =
-        race->cutSceneData &&
-        brevoldfields::getMemberInt("cBrevoldTrackCutSceneScriptNativeStruct", race->cutSceneData, "running") != 0;
+        race->cutSceneData && brevoldfields::getMemberInt(cBrevoldTrackCutSceneScriptNativeStruct::STRUCT_NAME,
+                                                          race->cutSceneData, "running") != 0;
     ILevel* level = race->level;
 
     uint8_t labelIndex = 0;

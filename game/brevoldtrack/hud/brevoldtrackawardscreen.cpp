@@ -9,12 +9,13 @@
 #include "game/brevoldtrack/hud/brevoldtrackgamewindowscript.h"
 #include "game/brevoldtrack/hud/brevoldtrackgamewindowscriptinputcomponent.h"
 #include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
-#include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
-#include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
-#include "game/brevoldtrack/race/brevoldtrackachievementscript.h"
-#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/text/brevoldtracklocformat.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/race/brevoldtrackachievementscript.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/iinput.h"
@@ -157,7 +158,7 @@ void stepNotice(tRecord* s, tHud* hud, cBrevoldTrackLoopScriptStruct* race)
                       brevoldtrackformat::checked(lines[medal], "ddd"), m, sec, h);
         float mine = 3.4028235e38f;
         cBrevoldTrackSummaryScreenScriptNativeStruct* summary = summaryOf(race);
-        if (race->raceMode != 10 && summary)
+        if (race->raceMode != RACE_TYPE_TUTORIAL && summary)
             for (int32_t i = 0; i < std::min(summary->nPlayerEntry, 8); ++i)
                 if (summary->playerIDs[i] == 0) {
                     mine = summary->times[i];
@@ -239,7 +240,7 @@ tAwards::tMedal cBrevoldTrackAwardScreen::medalFor(float time, float gold, float
 
 bool cBrevoldTrackAwardScreen::showsMedalSection(float time, float bronze, float bestTime, int32_t gameType)
 {
-    return gameType == 0 && time < bronze && (bestTime == 0.0f || time < bestTime);
+    return gameType == GAME_TYPE_CAMPAIGN && time < bronze && (bestTime == 0.0f || time < bestTime);
 }
 
 void cBrevoldTrackAwardScreen::layoutOffsets(bool medal, bool achievements, bool races, bool cars, float dy[NUM_GROUPS])

@@ -21,6 +21,7 @@
 #include "implementation/base/irendercomponent.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/keycodes.h"
 #include "implementation/kernel/log.h"
 #include "implementation/render/icamera.h"
 #include "implementation/render/irendertarget.h"
@@ -292,11 +293,21 @@ void cBrevoldTrackGameWindowScript::init(IScriptEnvironment* environment)
     const struct {
         uint16_t code;
         float* field;
-    } bindings[] = {{200, &window->keyUp},     {457, &window->keyUp},     {208, &window->keyDown},
-                    {455, &window->keyDown},   {203, &window->keyLeft},   {454, &window->keyLeft},
-                    {205, &window->keyRight},  {456, &window->keyRight},  {463, &window->keyReturn},
-                    {28, &window->keyReturn},  {464, &window->keyEsc},    {1, &window->keyEsc},
-                    {240, &window->mousePosX}, {241, &window->mousePosY}, {243, &window->mouseButton0}};
+    } bindings[] = {{KEY_UPARROW, &window->keyUp},
+                    {457, &window->keyUp},
+                    {KEY_DOWNARROW, &window->keyDown},
+                    {455, &window->keyDown},
+                    {KEY_LEFTARROW, &window->keyLeft},
+                    {454, &window->keyLeft},
+                    {KEY_RIGHTARROW, &window->keyRight},
+                    {456, &window->keyRight},
+                    {463, &window->keyReturn},
+                    {KEY_RETURN, &window->keyReturn},
+                    {464, &window->keyEsc},
+                    {KEY_ESCAPE, &window->keyEsc},
+                    {KeyCode::MOUSE_X, &window->mousePosX},
+                    {KeyCode::MOUSE_Y, &window->mousePosY},
+                    {KeyCode::MOUSE_LEFT, &window->mouseButton0}};
     for (const auto& b : bindings) component->setKeyCallback(b.code, b.field);
     window->inputComponent = component;
     if (auto* input = kernelService<IInput>(ClassID::INPUT))

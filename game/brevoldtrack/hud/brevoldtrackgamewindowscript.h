@@ -68,6 +68,7 @@ struct cBrevoldTrackGameWindowScriptNativeStruct {
 
 class cBrevoldTrackGameWindowScriptNativeStructDescription : public INativeStruct {
 public:
+    static constexpr const char* STRUCT_NAME = "cBrevoldTrackGameWindowScriptNativeStruct";
     cBrevoldTrackGameWindowScriptNativeStructDescription();
     void print() override {}
     void echo() override {}
@@ -77,7 +78,7 @@ public:
 class cBrevoldTrackGameWindowScript : public cGameScript {
 public:
     cBrevoldTrackGameWindowScript() : cGameScript("cBrevoldTrackGameWindowScript", {}, {}) {}
-    static constexpr const char* RECORD_NAME = "cBrevoldTrackGameWindowScriptNativeStruct";
+    static constexpr const char* RECORD_NAME = cBrevoldTrackGameWindowScriptNativeStructDescription::STRUCT_NAME;
     static constexpr const char* CONFIG_FILE = "ini\\gameWindows.ini";
 
     IScriptEnvironment* createEnvironment() override;

@@ -1,11 +1,13 @@
 #include "game/brevoldtrack/hud/brevoldtrackgamewindowscriptinputcomponent.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/keycodes.h"
 #include "implementation/kernel/log.h"
 #include "kernel/dependencygraph.h"
 #include "kernel/kerneltimer.h"
@@ -37,15 +39,17 @@ std::vector<cBrevoldTrackGameWindowScriptInputComponent::tEntry>
 cBrevoldTrackGameWindowScriptInputComponent::defaultKeymap()
 {
     std::vector<tEntry> keymap;
-    for (uint16_t code : {200, 208, 203, 205, 28, 457, 455, 454, 456, 463, 464, 240, 241, 243, 1})
+    for (uint16_t code : std::initializer_list<uint16_t>{KEY_UPARROW, KEY_DOWNARROW, KEY_LEFTARROW, KEY_RIGHTARROW,
+                                                         KEY_RETURN, 457, 455, 454, 456, 463, 464, KeyCode::MOUSE_X,
+                                                         KeyCode::MOUSE_Y, KeyCode::MOUSE_LEFT, KEY_ESCAPE})
         keymap.push_back({code, 0, nullptr});
-    keymap.push_back({HAT_NORTH, 200, nullptr});
-    keymap.push_back({HAT_SOUTH, 208, nullptr});
+    keymap.push_back({HAT_NORTH, KEY_UPARROW, nullptr});
+    keymap.push_back({HAT_SOUTH, KEY_DOWNARROW, nullptr});
     // A profile key that is the screen key itself or a hat direction adds nothing.
     const struct {
         uint8_t id;
         uint16_t screenKey;
-    } profileKeys[] = {{0, 200}, {1, 208}, {3, 203}, {4, 205}, {5, 28}};
+    } profileKeys[] = {{0, KEY_UPARROW}, {1, KEY_DOWNARROW}, {3, KEY_LEFTARROW}, {4, KEY_RIGHTARROW}, {5, KEY_RETURN}};
     for (const auto& key : profileKeys) {
         const uint16_t code = globalBrevoldTrackProfile ? globalBrevoldTrackProfile->getControlKey(key.id) : 0;
         if (code == key.screenKey || code == HAT_NORTH || code == HAT_SOUTH) continue;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "base/config/cachedtext.h"
 #include "base/config/configfile.h"
 #include "base/level/level.h"
 #include "base/resource/materialmanager.h"
@@ -21,13 +22,14 @@
 #include "implementation/base/itransform.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/kernel/scrambledcache.h"
 #include "implementation/render/irendertarget.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "platform/math/vectormath.h"
 
 namespace {
 
-constexpr const char* RECORD_NAME = "cBrevoldTrackHudScriptNativeStruct";
+constexpr const char* RECORD_NAME = cBrevoldTrackHudScriptNativeStructDescription::STRUCT_NAME;
 constexpr const char* LINE_TOO_LONG = "Line %u of <%s> is longer than %u characters; skipped";
 constexpr uint32_t TOKEN_SIZE = 128;
 
@@ -121,41 +123,28 @@ void cBrevoldTrackHudLoader::resetCacheKey()
 
 void cBrevoldTrackHudLoader::scramble(uint8_t* bytes, size_t length)
 {
-    for (size_t i = 0; i < length; ++i) bytes[i] ^= cacheKey[i % CACHE_KEY_LENGTH];
+    scrambleBytes(bytes, length, cacheKey, CACHE_KEY_LENGTH);
 }
 
 bool cBrevoldTrackHudLoader::preferCache(int64_t cacheTime, int64_t xmlTime)
 {
-    if (cacheTime < 0) return false;
-    if (xmlTime < 0) return true;
-    return uint64_t(cacheTime) > uint64_t(xmlTime);
+    return cacheIsNewer(cacheTime, xmlTime);
 }
 
 bool cBrevoldTrackHudLoader::readText(bool ignoreCache)
 {
-    static const char* method = "cBrevoldTrackHudLoader::readText";
-    const std::string cacheName = std::string(FILE_NAME) + ".bin";
-    int64_t cacheTime = -1, xmlTime = -1;
-    if (!configfile::getModificationTime(cacheName.c_str(), &cacheTime)) cacheTime = -1;
-    if (!configfile::getModificationTime(FILE_NAME, &xmlTime)) xmlTime = -1;
-    const bool fromCache = !ignoreCache && preferCache(cacheTime, xmlTime);
-    readFromCache = fromCache;
-    size_t size = 0;
-    char* data = configfile::readWhole(fromCache ? cacheName.c_str() : FILE_NAME, &size);
-    if (!data) return false;
-    text.assign(data, size);
-    delete[] data;
-    textLength = size;
-    if (fromCache) scramble(reinterpret_cast<uint8_t*>(text.data()), textLength);
+    const tCachedTextSource source{FILE_NAME,
+                                   cacheKey,
+                                   CACHE_KEY_LENGTH,
+                                   ignoreCache ? tCachedTextChoice::TEXT : tCachedTextChoice::NEWER,
+                                   nullptr,
+                                   MODULE_GAME,
+                                   "cBrevoldTrackHudLoader::readText"};
+    readFromCache = false;
+    if (!readCachedText(source, &text, &readFromCache)) return false;
+    textLength = text.size();
     position = 0;
     lineNumber = 0;
-
-    // The cache always holds the last text read, scrambled; it is only a
-    // shortcut, so a cache that cannot be written costs nothing but the warning.
-    std::string scrambled = text;
-    scramble(reinterpret_cast<uint8_t*>(scrambled.data()), scrambled.size());
-    if (!configfile::writeReplacing(cacheName.c_str(), scrambled.data(), scrambled.size()))
-        KLOG_WRN(MODULE_GAME, method, "Failed to write cache file <%s>", cacheName.c_str());
     return true;
 }
 

@@ -19,7 +19,7 @@ class IScriptEnvironment;
 // points the opponent markers at cars off screen. It takes no calls.
 class cBrevoldTrackHudScript : public cGameScript {
 public:
-    static constexpr const char* RECORD_NAME = "cBrevoldTrackHudScriptNativeStruct";
+    static constexpr const char* RECORD_NAME = cBrevoldTrackHudScriptNativeStructDescription::STRUCT_NAME;
     static constexpr uint32_t TEXT_SIZE = 256;
 
     // 16 bytes hung on an object's render and space-partition components;

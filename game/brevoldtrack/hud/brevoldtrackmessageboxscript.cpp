@@ -13,6 +13,7 @@
 #include "implementation/base/ilevel.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/keycodes.h"
 #include "implementation/kernel/log.h"
 #include "implementation/render/irender.h"
 #include "implementation/script/iscriptenvironment.h"
@@ -20,8 +21,6 @@
 namespace {
 
 using tBox = cBrevoldTrackMessageBoxScriptNativeStruct;
-constexpr uint8_t ENTER = 28;
-constexpr uint16_t NUM_ENTER = 156;
 
 void forGroup(ILevel* level, const char* name, bool shown)
 {
@@ -96,7 +95,7 @@ void cBrevoldTrackMessageBoxScript::init(IScriptEnvironment* environment)
     static const char* method = "cBrevoldTrackMessageBoxScript::init";
     tBox* box = getRecord(environment);
     if (!KCHECK(MODULE_GAME, method, box != NULL)) return;
-    auto* component = new cBrevoldTrackGameWindowScriptInputComponent({{ENTER, NUM_ENTER, &box->keyReturn}});
+    auto* component = new cBrevoldTrackGameWindowScriptInputComponent({{KEY_RETURN, KEY_NUMPADENTER, &box->keyReturn}});
     box->inputComponent = component;
     if (auto* input = kernelService<IInput>(ClassID::INPUT))
         box->inputComponentIndex = input->registerInputComponent(component, 0);
@@ -141,7 +140,7 @@ void cBrevoldTrackMessageBoxScript::step(IScriptEnvironment* environment)
             box->showNextLineTime = 2.0f;
             setRacePaused(box, true);
             if (hud) {
-                const char* key = IInput::getKeyName(ENTER);
+                const char* key = IInput::getKeyName(KEY_RETURN);
                 std::snprintf(hud->tutSumscrPressAnyKey, sizeof(hud->tutSumscrPressAnyKey),
                               brevoldtrackformat::checked("Press %s to continue", "s"), key ? key : "ENTER");
             }

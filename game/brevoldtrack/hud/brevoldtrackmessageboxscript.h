@@ -36,6 +36,7 @@ struct cBrevoldTrackMessageBoxScriptNativeStruct {
 
 class cBrevoldTrackMessageBoxScriptNativeStructDescription : public INativeStruct {
 public:
+    static constexpr const char* STRUCT_NAME = "cBrevoldTrackMessageBoxScriptNativeStruct";
     cBrevoldTrackMessageBoxScriptNativeStructDescription();
     void print() override {}
     void echo() override {}
@@ -45,7 +46,7 @@ public:
 // Blocked by the timer node only.
 class cBrevoldTrackMessageBoxScript : public cGameScript {
 public:
-    static constexpr const char* RECORD_NAME = "cBrevoldTrackMessageBoxScriptNativeStruct";
+    static constexpr const char* RECORD_NAME = cBrevoldTrackMessageBoxScriptNativeStructDescription::STRUCT_NAME;
 
     cBrevoldTrackMessageBoxScript() : cGameScript("cBrevoldTrackMessageBoxScript", {SCRIPT_DEPENDENCY_TIMER}, {}) {}
     IScriptEnvironment* createEnvironment() override;

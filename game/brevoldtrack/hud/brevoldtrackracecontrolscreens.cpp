@@ -22,6 +22,7 @@
 #include "implementation/base/irendercomponent.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/keycodes.h"
 #include "implementation/kernel/log.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
@@ -187,12 +188,11 @@ void cBrevoldTrackNameEnterScreenScript::init(IScriptEnvironment* environment)
     const struct {
         uint16_t code;
         void* target;
-    } bindings[] = {{200, &n->upKeyPressed},           {208, &n->downKeyPressed},
-                    {203, &n->leftKeyPressed},         {205, &n->rightKeyPressed},
-                    {28, &n->enterKeyPressed},         {406, &n->joyLeftEnterKeyPressed},
-                    {407, &n->joyRightEnterKeyPressed}, {306, &n->slider0AxisPosition},
-                    {307, &n->slider1AxisPosition},    {405, &n->joyLeftKeyPressed},
-                    {404, &n->joyRightKeyPressed}};
+    } bindings[] = {
+        {KEY_UPARROW, &n->upKeyPressed},       {KEY_DOWNARROW, &n->downKeyPressed}, {KEY_LEFTARROW, &n->leftKeyPressed},
+        {KEY_RIGHTARROW, &n->rightKeyPressed}, {KEY_RETURN, &n->enterKeyPressed},   {406, &n->joyLeftEnterKeyPressed},
+        {407, &n->joyRightEnterKeyPressed},    {306, &n->slider0AxisPosition},      {307, &n->slider1AxisPosition},
+        {405, &n->joyLeftKeyPressed},          {404, &n->joyRightKeyPressed}};
     for (const auto& binding : bindings) n->inputComponent->setKeyCallback(binding.code, binding.target);
     if (auto* input = kernelService<IInput>(ClassID::INPUT))
         n->inputComponentIndex = input->registerInputComponent(n->inputComponent, 0);

@@ -73,6 +73,7 @@ struct cBrevoldTrackLeaderboardScriptNativeStruct {
 
 class cBrevoldTrackNameEnterScriptNativeStructDescription : public INativeStruct {
 public:
+    static constexpr const char* STRUCT_NAME = "cBrevoldTrackNameEnterScriptNativeStruct";
     cBrevoldTrackNameEnterScriptNativeStructDescription();
     void print() override {}
     void echo() override {}
@@ -81,6 +82,7 @@ public:
 
 class cBrevoldTrackLeaderboardScriptNativeStructDescription : public INativeStruct {
 public:
+    static constexpr const char* STRUCT_NAME = "cBrevoldTrackLeaderboardScriptNativeStruct";
     cBrevoldTrackLeaderboardScriptNativeStructDescription();
     void print() override {}
     void echo() override {}
@@ -90,7 +92,7 @@ public:
 class cBrevoldTrackNameEnterScreenScript : public cGameScript {
 public:
     cBrevoldTrackNameEnterScreenScript() : cGameScript("cBrevoldTrackNameEnterScript", {}, {}) {}
-    static constexpr const char* RECORD_NAME = "cBrevoldTrackNameEnterScriptNativeStruct";
+    static constexpr const char* RECORD_NAME = cBrevoldTrackNameEnterScriptNativeStructDescription::STRUCT_NAME;
     IScriptEnvironment* createEnvironment() override;
     void init(IScriptEnvironment* environment) override;
     void step(IScriptEnvironment* environment) override;
@@ -101,7 +103,7 @@ public:
 class cBrevoldTrackLeaderboardScreenScript : public cGameScript {
 public:
     cBrevoldTrackLeaderboardScreenScript() : cGameScript("cBrevoldTrackLeaderboardScript", {}, {}) {}
-    static constexpr const char* RECORD_NAME = "cBrevoldTrackLeaderboardScriptNativeStruct";
+    static constexpr const char* RECORD_NAME = cBrevoldTrackLeaderboardScriptNativeStructDescription::STRUCT_NAME;
     IScriptEnvironment* createEnvironment() override;
     void init(IScriptEnvironment* environment) override;
     void step(IScriptEnvironment* environment) override;

@@ -1,11 +1,13 @@
 #include "game/brevoldtrack/hud/brevoldtrackscreeninputcomponents.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/keycodes.h"
 #include "implementation/kernel/log.h"
 #include "kernel/dependencygraph.h"
 #include "kernel/kerneltimer.h"
@@ -134,27 +136,27 @@ void cBrevoldTrackScreenInputComponent::addProfileKeys()
 
 cBrevoldTrackSummaryScreenScriptInputComponent::cBrevoldTrackSummaryScreenScriptInputComponent()
 {
-    for (uint16_t code : {200, 208, 28}) add(code);
+    for (uint16_t code : {KEY_UPARROW, KEY_DOWNARROW, KEY_RETURN}) add(code);
     add(profileKey(KEY_CHANGE_CAMERA));
-    for (uint16_t code : {1, 457, 455, 463, 464}) add(code);
-    add(HAT_NORTH, 200);
-    add(HAT_SOUTH, 200);
+    for (uint16_t code : std::initializer_list<uint16_t>{KEY_ESCAPE, 457, 455, 463, 464}) add(code);
+    add(HAT_NORTH, KEY_UPARROW);
+    add(HAT_SOUTH, KEY_UPARROW);
     addProfileKeys();
-    add(400, 28);
-    for (uint16_t code : {240, 241, 243}) add(code);
+    add(KeyCode::JOY_BUTTON_FIRST, KEY_RETURN);
+    for (uint16_t code : {KeyCode::MOUSE_X, KeyCode::MOUSE_Y, KeyCode::MOUSE_LEFT}) add(code);
 }
 
 cBrevoldTrackLeaderboardScriptInputComponent::cBrevoldTrackLeaderboardScriptInputComponent()
 {
-    for (uint16_t code : {200, 208, 28}) add(code);
+    for (uint16_t code : {KEY_UPARROW, KEY_DOWNARROW, KEY_RETURN}) add(code);
     add(profileKey(KEY_CHANGE_CAMERA));
     add(1);
-    add(HAT_NORTH, 200);
-    add(HAT_SOUTH, 200);
+    add(HAT_NORTH, KEY_UPARROW);
+    add(HAT_SOUTH, KEY_UPARROW);
     addProfileKeys();
     add(405, 28);
-    add(400, 28);
-    for (uint16_t code : {240, 241, 243}) add(code);
+    add(KeyCode::JOY_BUTTON_FIRST, KEY_RETURN);
+    for (uint16_t code : {KeyCode::MOUSE_X, KeyCode::MOUSE_Y, KeyCode::MOUSE_LEFT}) add(code);
 }
 
 bool cBrevoldTrackLeaderboardScriptInputComponent::axisPushes(float x) const
@@ -164,7 +166,9 @@ bool cBrevoldTrackLeaderboardScriptInputComponent::axisPushes(float x) const
 
 cBrevoldTrackNameEnterScriptInputComponent::cBrevoldTrackNameEnterScriptInputComponent()
 {
-    for (uint16_t code : {200, 208, 203, 205, 28, 406, 407, 306, 307, 405, 404}) add(code);
+    for (uint16_t code : std::initializer_list<uint16_t>{KEY_UPARROW, KEY_DOWNARROW, KEY_LEFTARROW, KEY_RIGHTARROW,
+                                                         KEY_RETURN, 406, 407, 306, 307, 405, 404})
+        add(code);
 }
 
 void cBrevoldTrackNameEnterScriptInputComponent::handleKeyevent(uint16_t binding, uint8_t keyState)

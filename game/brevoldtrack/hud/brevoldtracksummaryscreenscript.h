@@ -67,6 +67,7 @@ struct cBrevoldTrackSummaryScreenScriptNativeStruct {
 
 class cBrevoldTrackSummaryScreenScriptNativeStructDescription : public INativeStruct {
 public:
+    static constexpr const char* STRUCT_NAME = "cBrevoldTrackSummaryScreenScriptNativeStruct";
     cBrevoldTrackSummaryScreenScriptNativeStructDescription();
     void print() override {}
     void echo() override {}
@@ -76,7 +77,7 @@ public:
 class cBrevoldTrackSummaryScreenScript : public cGameScript {
 public:
     cBrevoldTrackSummaryScreenScript() : cGameScript("cBrevoldTrackSummaryScreenScript", {}, {}) {}
-    static constexpr const char* RECORD_NAME = "cBrevoldTrackSummaryScreenScriptNativeStruct";
+    static constexpr const char* RECORD_NAME = cBrevoldTrackSummaryScreenScriptNativeStructDescription::STRUCT_NAME;
     static constexpr float NOT_FINISHED = 3.4028235e38f;
     static constexpr float LINE_SECONDS = 0.5f;
 

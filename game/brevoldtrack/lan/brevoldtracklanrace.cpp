@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/race/brevoldtrackcutscenescript.h"
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
@@ -52,8 +53,6 @@ using tScript = cBrevoldTrackLanGameScript;
 
 constexpr const char* SOURCE_FILE = "game/brevoldtrack/brevoldtracklangamescript";
 constexpr uint32_t N = tScript::NUM_PLAYERS;
-constexpr int32_t RACE_MODE_PLAIN = 0;
-constexpr int32_t RACE_MODE_RUN_OUT = 2;
 constexpr uint32_t SUMMARY_NAME_SIZE = sizeof(tRecord::summaryName0);
 constexpr uint32_t PLAYER_NAME_SIZE = sizeof(tRecord::player0Name);
 
@@ -474,7 +473,7 @@ void hostSync(tRecord& s, float dt)
     int32_t finished = 0;
     for (uint32_t k = 0; k < N && int32_t(k) < s.nPlayer; ++k)
         if (const tCar* car = carAt(s, k); car && car->finished == 1) ++finished;
-    if (s.nPlayer < 1 || finished == 0 || !race || race->raceMode != RACE_MODE_PLAIN) {
+    if (s.nPlayer < 1 || finished == 0 || !race || race->raceMode != RACE_TYPE_RACE) {
         s.countdown = tScript::NOT_SET;
     } else if (s.countdown == tScript::NOT_SET) {
         s.countdown = s.countdownTime;
@@ -603,7 +602,7 @@ void updateStandings(tRecord& s, uint8_t me)
         brevoldfields::setText(hud, field, text);
         if (!colors) continue;
         // Grey: gone, or run out of time with nothing scored; yellow: this machine's player.
-        const bool ranOut = race && race->raceMode == RACE_MODE_RUN_OUT && s.*SCORE[n] == 0 && s.*FINISHED[n] == 1;
+        const bool ranOut = race && race->raceMode == RACE_TYPE_RUN_OUT && s.*SCORE[n] == 0 && s.*FINISHED[n] == 1;
         if (left || ranOut)
             rowColor[p - 1] = colors->greyColor;
         else if (me == tScript::NO_USER || p == ownPosition)

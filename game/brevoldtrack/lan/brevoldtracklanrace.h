@@ -17,7 +17,7 @@ class IScriptEnvironment;
 // keeps no state of its own: everything lives in the record.
 class cBrevoldTrackLanGameScript : public cGameScript {
 public:
-    static constexpr const char* RECORD_NAME = "cBrevoldTrackLanGameScriptNativeStruct";
+    static constexpr const char* RECORD_NAME = cBrevoldTrackLanGameScriptNativeStructDescription::STRUCT_NAME;
     static constexpr float NOT_SET = 3.4028235e38f;
     static constexpr int32_t LEFT_THE_RACE = 100;
     static constexpr uint8_t NO_USER = 255;

@@ -5,6 +5,7 @@
 
 #include "base/config/options.h"
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/lan/brevoldtracklanrace.h"
@@ -32,8 +33,6 @@
 
 namespace {
 
-constexpr int32_t GAME_TYPE_LOBBY = 2;
-constexpr int32_t RACE_TYPE_TUTORIAL_MODE = 10;
 constexpr uint32_t N = cBrevoldTrackLanGameScript::NUM_PLAYERS;
 
 ITransmitter* transmitter() { return kernelService<ITransmitter>(ClassID::TRANSMITTER); }
@@ -63,12 +62,12 @@ uint8_t startPointFromLobby(int32_t lobbyPoint)
 
 bool cBrevoldTrack::isLobbyLanRace() const
 {
-    return menuEnvironment && getMenuInt("gameType") == GAME_TYPE_LOBBY;
+    return menuEnvironment && getMenuInt("gameType") == GAME_TYPE_LAN;
 }
 
 bool cBrevoldTrack::menuPlayerCar(char* car, char* wheel, char* paint, uint32_t size) const
 {
-    if (!menuEnvironment || raceType == RACE_TYPE_TUTORIAL_MODE) return false;
+    if (!menuEnvironment || raceType == RACE_TYPE_TUTORIAL) return false;
     const char* c = brevoldfields::getText(menuEnvironment, "playerCarName");
     const char* w = brevoldfields::getText(menuEnvironment, "playerWheelName");
     const char* p = brevoldfields::getText(menuEnvironment, "playerMaterialName");

@@ -10,6 +10,7 @@
 #include "base/config/configreader.h"
 #include "base/config/options.h"
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
@@ -508,7 +509,7 @@ void cBrevoldTrackLobby::fillLobbyAiPlayers()
     }
     if (reader) releaseKernelObject(reader);
     record->lobbyPlayerFlashTime = 0.0f;
-    if (record->lobbyRaceType == 1) record->lobbyLapNumber = record->nLobbyPlayer - 1;
+    if (record->lobbyRaceType == RACE_TYPE_KNOCKOUT) record->lobbyLapNumber = record->nLobbyPlayer - 1;
 }
 
 void cBrevoldTrackLobby::snapshotValues()
@@ -765,7 +766,7 @@ void cBrevoldTrackLobby::stepLobby(float frameTime)
             menu->setLabelSkipped(label, u != 0);
         }
     }
-    if (record->lobbyRaceType == 1) record->lobbyLapNumber = record->nLobbyPlayer - 1;
+    if (record->lobbyRaceType == RACE_TYPE_KNOCKOUT) record->lobbyLapNumber = record->nLobbyPlayer - 1;
 
     int32_t humans = 0, ready = 0;
     for (uint32_t k = 0; k < NUM_SLOTS; ++k) {
@@ -830,7 +831,7 @@ cBrevoldTrackLobby::tHostStart cBrevoldTrackLobby::hostStart()
     record->freePlayAiPlayers = record->lobbyAiNumber;
     record->freePlayLaps = record->lobbyLapNumber;
     record->freePlayRaceType = record->lobbyRaceType;
-    record->gameType = 1;
+    record->gameType = GAME_TYPE_FREE_PLAY;
     const uint32_t map = record->selectedLevelID >= 0 && record->selectedLevelID < int32_t(NUM_CAMPAIGN_MAPS)
                              ? uint32_t(record->selectedLevelID)
                              : 0;
@@ -907,7 +908,7 @@ void cBrevoldTrackLobby::stepLobbyStartRace()
     if (menu && menu->isLoadSequenceRunning("startRaceSeq")) return;
     if (record->loopScriptEnvironment) return;
     checkReceivedValues();
-    record->gameType = 2;
+    record->gameType = GAME_TYPE_LAN;
     const uint8_t u = ownUserId();
     switch (record->playerRole) {
     case LOBBY_HOST: record->playerRole = LOBBY_HOST_CANDIDATE; break;

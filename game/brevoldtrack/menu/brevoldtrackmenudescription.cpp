@@ -4,10 +4,12 @@
 #include <cstring>
 #include <strings.h>
 
+#include "base/config/cachedtext.h"
 #include "base/config/configfile.h"
 #include "game/brevoldtrack/text/brevoldtrackdescriptionline.h"
 #include "game/brevoldtrack/hud/brevoldtrackhudloader.h"
 #include "implementation/kernel/log.h"
+#include "implementation/kernel/scrambledcache.h"
 
 namespace {
 
@@ -122,7 +124,7 @@ tMenuLabel* tMenuPage::findLabel(const char* labelName)
 
 void cBrevoldTrackMenuDescription::scramble(uint8_t* bytes, size_t length)
 {
-    for (size_t i = 0; i < length; ++i) bytes[i] ^= cacheKey[i % CACHE_KEY_LENGTH];
+    scrambleBytes(bytes, length, cacheKey, CACHE_KEY_LENGTH);
 }
 
 void cBrevoldTrackMenuDescription::setCacheKey(const uint8_t key[CACHE_KEY_LENGTH])
@@ -254,27 +256,16 @@ void cBrevoldTrackMenuDescription::lookUpColour(const std::string& material, flo
 
 bool cBrevoldTrackMenuDescription::readText()
 {
-    static const char* method = "cBrevoldTrackMenuDescription::readMenuDescription";
-    const std::string cacheName = std::string(FILE_NAME) + ".bin";
-    int64_t cacheTime = -1, xmlTime = -1;
-    if (!configfile::getModificationTime(cacheName.c_str(), &cacheTime)) cacheTime = -1;
-    if (!configfile::getModificationTime(FILE_NAME, &xmlTime)) xmlTime = -1;
-    const bool fromCache = cBrevoldTrackHudLoader::preferCache(cacheTime, xmlTime);
-    size_t size = 0;
-    char* data = configfile::readWhole(fromCache ? cacheName.c_str() : FILE_NAME, &size);
-    if (!data) return false;
-    text.assign(data, size);
-    delete[] data;
-    if (fromCache) scramble(reinterpret_cast<uint8_t*>(text.data()), text.size());
+    const tCachedTextSource source{FILE_NAME,
+                                   cacheKey,
+                                   CACHE_KEY_LENGTH,
+                                   tCachedTextChoice::NEWER,
+                                   nullptr,
+                                   MODULE_GAME,
+                                   "cBrevoldTrackMenuDescription::readMenuDescription"};
+    if (!readCachedText(source, &text)) return false;
     cursor = 0;
     lineNumber = 0;
-
-    // The cache always holds the last text read; it is only a shortcut, so one
-    // that cannot be written costs nothing but the warning.
-    std::string scrambled = text;
-    scramble(reinterpret_cast<uint8_t*>(scrambled.data()), scrambled.size());
-    if (!configfile::writeReplacing(cacheName.c_str(), scrambled.data(), scrambled.size()))
-        KLOG_WRN(MODULE_GAME, method, "Failed to write cache file <%s>", cacheName.c_str());
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/config/lockit.h"
 #include "base/config/options.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenusequencer.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
@@ -843,11 +844,11 @@ void cBrevoldTrackMenuOptionPages::runCommand(tMenuAction& action)
         selectMusicTrack(argument);
         return;
     }
-    if (step && record && action.argument == "freePlayLaps" && record->freePlayRaceType == 1) {
+    if (step && record && action.argument == "freePlayLaps" && record->freePlayRaceType == RACE_TYPE_KNOCKOUT) {
         stepKnockoutLaps(action);
         return;
     }
-    if (step && record && action.argument == "freePlayAiPlayers" && record->freePlayRaceType == 1) {
+    if (step && record && action.argument == "freePlayAiPlayers" && record->freePlayRaceType == RACE_TYPE_KNOCKOUT) {
         stepKnockoutOpponents(action);
         return;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/config/lockit.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/text/brevoldtracklocformat.h"
 #include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenusequencer.h"
@@ -182,19 +183,19 @@ bool cBrevoldTrackMenuPages::setActivePage(const char* name)
         if (page->name == "MainMenu") {
             scene.setMenuCarVisible(true);
         } else if (page->name == "Campaign") {
-            record->gameType = 0;
+            record->gameType = GAME_TYPE_CAMPAIGN;
             record->raceInfoBoxAnimTimer = record->campaignBoxAnimTimer = MENU_LARGEST_FLOAT;
         } else if (page->name == "FreePlay") {
-            record->gameType = 1;
+            record->gameType = GAME_TYPE_FREE_PLAY;
         } else if (page->name == "Multiplayer") {
             record->serverListScrollPosition = 0;
             record->currMultiplayerServerID = -1;
             scene.setMenuCarVisible(true);
         } else if (page->name == "MultiplayerCreateGame") {
-            record->gameType = 2;
+            record->gameType = GAME_TYPE_LAN;
             record->selectedLevelID = record->selectedRaceID = 0;
         } else if (page->name == "MultiplayerLobby") {
-            record->gameType = 2;
+            record->gameType = GAME_TYPE_LAN;
             record->lobbyPlayerFlashTime = 0.0f;
         } else if (page->name == "Audio") {
             record->musicTrackListStartIdx = record->selectedMusicTrackID = 0;

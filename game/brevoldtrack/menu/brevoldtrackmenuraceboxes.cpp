@@ -8,6 +8,7 @@
 
 #include "base/config/lockit.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenuoptions.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t RACE_TYPE_TUTORIAL = 10;
 constexpr int32_t FIRST_CAMPAIGN_RACE = 3; // races 0-2 are the tutorials
 // Track pictures are cells of 487 x 205 texels, four to a row, in a 2048 x 2048 atlas.
 constexpr float SHOT_CELL_U = 0.23779297f, SHOT_CELL_V = 0.10009766f;

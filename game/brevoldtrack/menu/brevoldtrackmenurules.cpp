@@ -6,6 +6,7 @@
 
 #include "game/brevoldtrack/lan/brevoldtracklobby.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenuraceboxes.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenusequencer.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
@@ -103,11 +104,16 @@ bool cBrevoldTrackMenuRules::startRaceRules(tMenuAction& action)
 bool cBrevoldTrackMenuRules::runFirstRaceTutorial(const tMenuAction& action)
 {
     const int32_t race = record->currRaceID;
-    if (record->gameType != 0 || !profile || !record->raceTypes || race < 0 || race >= record->nRaceProperty) return false;
+    if (record->gameType != GAME_TYPE_CAMPAIGN || !profile || !record->raceTypes || race < 0 ||
+        race >= record->nRaceProperty)
+        return false;
     static const struct {
         int32_t type;
         const char* sequence;
-    } TUTORIALS[] = {{11, "tutorSeq_SuddenDeath"}, {2, "tutorSeq_RunOut"}, {1, "tutorSeq_Knockout"}, {0, "tutorSeq_IntroRun"}};
+    } TUTORIALS[] = {{RACE_TYPE_SUDDEN_DEATH, "tutorSeq_SuddenDeath"},
+                     {RACE_TYPE_RUN_OUT, "tutorSeq_RunOut"},
+                     {RACE_TYPE_KNOCKOUT, "tutorSeq_Knockout"},
+                     {RACE_TYPE_RACE, "tutorSeq_IntroRun"}};
     const int32_t type = record->raceTypes[race];
     for (const auto& tutorial : TUTORIALS) {
         if (tutorial.type != type || profile->isRaceTypeTutorialShown(uint8_t(type))) continue;
@@ -135,7 +141,7 @@ bool cBrevoldTrackMenuRules::pageChangeRules(tMenuAction& action)
         record->carSelectFromFreePlay = page->name == "FreePlay" ? 1 : 0;
         record->carSelectFromLobbyScreen = page->name == "MultiplayerLobby" ? 1 : 0;
         record->currCarUnlocked = isCurrentCarUnlocked() ? 1 : 0;
-        if (record->gameType == 0 && record->selectedLevelID == 0) {
+        if (record->gameType == GAME_TYPE_CAMPAIGN && record->selectedLevelID == 0) {
             // The first campaign map races the selected car at once.
             if (profile && record->currRaceID >= 0 && record->currRaceID < int32_t(NUM_CAMPAIGN_RACES) &&
                 record->currCarID >= 0 && record->currCarID < int32_t(NUM_MENU_CARS)) {
@@ -148,7 +154,7 @@ bool cBrevoldTrackMenuRules::pageChangeRules(tMenuAction& action)
             return false;
         }
         // A campaign or free-play race runs on the chosen track.
-        if (record->gameType == 0 || record->gameType == 1) {
+        if (record->gameType == GAME_TYPE_CAMPAIGN || record->gameType == GAME_TYPE_FREE_PLAY) {
             const bool open = !unlockTables || !unlockState || record->currRaceID < 0 ||
                               unlockTables->isRaceUnlocked(uint8_t(record->currRaceID), *unlockState);
             record->currRaceUnlocked = open ? 1 : 0;

@@ -10,6 +10,7 @@
 #include "base/config/options.h"
 #include "base/resource/materialmanager.h"
 #include "base/win32/win32videoplayer.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenuscriptinputcomponent.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
@@ -577,7 +578,7 @@ void cBrevoldTrackMenuScript::setRace(const char* index)
     }
     if (record) {
         record->currRaceID = race;
-        record->gameType = 0;
+        record->gameType = GAME_TYPE_CAMPAIGN;
     }
     if (auto* options = kernelService<cOptions>(ClassID::OPTIONS))
         options->setRaceName(globalBrevoldTrackUnlockTables.races[race].name.c_str());

@@ -19,6 +19,7 @@
 #include "game/brevoldtrack/menu/brevoldtrackmenurules.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenusequencer.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 #include "game/common/gamescript.h"
 
 class IRenderTarget;
@@ -61,7 +62,7 @@ class cBrevoldTrackMenuScript : public cGameScript,
                                 public IBrevoldTrackMenuSequenceHost,
                                 public IBrevoldTrackMenuScene {
 public:
-    static constexpr const char* RECORD_NAME = "cBrevoldTrackMenuScriptNativeStruct";
+    static constexpr const char* RECORD_NAME = cBrevoldTrackMenuScriptNativeStructDescription::STRUCT_NAME;
 
     cBrevoldTrackMenuScript();
     ~cBrevoldTrackMenuScript() override;

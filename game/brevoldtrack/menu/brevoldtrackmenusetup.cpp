@@ -5,17 +5,18 @@
 #include "base/config/configloader.h"
 #include "base/config/options.h"
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/car/brevoldtrackscriptcomponent.h"
-#include "game/brevoldtrack/lan/brevoldtracklobby.h"
-#include "game/brevoldtrack/menu/brevoldtrackmenuscript.h"
-#include "game/brevoldtrack/menu/brevoldtrackmenuupdaterscript.h"
 #include "game/brevoldtrack/profile/brevoldtrackcampaignresult.h"
-#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "game/brevoldtrack/race/brevoldtrackcountdown.h"
+#include "game/brevoldtrack/lan/brevoldtracklobby.h"
 #include "game/brevoldtrack/race/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/race/brevoldtrackpause.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/race/modes/brevoldtrackloopscriptlapmodes.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuscript.h"
 #include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuupdaterscript.h"
+#include "game/brevoldtrack/race/brevoldtrackpause.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "game/brevoldtrack/car/brevoldtrackscriptcomponent.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/kernel/iinput.h"
@@ -260,8 +261,8 @@ bool cBrevoldTrack::returnToMenuWithMessage(const std::string& line0, const std:
 void cBrevoldTrack::runMenuReturnSequence()
 {
     cBrevoldTrackMenuScriptNativeStruct* record = cBrevoldTrackMenuScript::getRecord(menuEnvironment);
-    const int32_t gameType = record ? record->gameType : 0;
-    if (gameType == 0) {
+    const int32_t gameType = record ? record->gameType : GAME_TYPE_CAMPAIGN;
+    if (gameType == GAME_TYPE_CAMPAIGN) {
         bool allDone = globalBrevoldTrackProfile != nullptr;
         for (uint8_t race = 0; allDone && race < NUM_CAMPAIGN_RACES; ++race)
             allDone = globalBrevoldTrackProfile->getCampaignRaceCompleted(race);
@@ -271,9 +272,9 @@ void cBrevoldTrack::runMenuReturnSequence()
         } else {
             runMenuLoadSequence("returnAfterCampaignRaceSeq");
         }
-    } else if (gameType == 1) {
+    } else if (gameType == GAME_TYPE_FREE_PLAY) {
         runMenuLoadSequence("returnAfterFreePlaySeq");
-    } else if (gameType == 2) {
+    } else if (gameType == GAME_TYPE_LAN) {
         runMenuLoadSequence("returnAfterMultiPlayerSeq");
     }
 }
@@ -310,7 +311,7 @@ void cBrevoldTrack::updateProfileOnRaceEndCB(void* game, IScriptEnvironment* loo
     auto* self = static_cast<cBrevoldTrack*>(game);
     cBrevoldTrackMenuScriptNativeStruct* menu = self ? cBrevoldTrackMenuScript::getRecord(self->menuEnvironment) : nullptr;
     // Only a campaign race keeps its result.
-    if (!menu || menu->gameType != 0) return;
+    if (!menu || menu->gameType != GAME_TYPE_CAMPAIGN) return;
     auto* lapMode = self->loopScriptResource ? dynamic_cast<cBrevoldTrackLoopScriptLapMode*>(
                                                    self->loopScriptResource->getLoopScript())
                                              : nullptr;

@@ -18,6 +18,7 @@ struct cBrevoldTrackMenuUpdaterScriptNativeStruct {
 
 class cBrevoldTrackMenuUpdaterScriptNativeStructDescription : public INativeStruct {
 public:
+    static constexpr const char* STRUCT_NAME = "cBrevoldTrackMenuUpdaterScriptNativeStruct";
     cBrevoldTrackMenuUpdaterScriptNativeStructDescription();
     void print() override {}
     void echo() override {}
@@ -29,7 +30,7 @@ public:
 // the arrow icons follow the objects they mark.
 class cBrevoldTrackMenuUpdaterScript : public cGameScript {
 public:
-    static constexpr const char* RECORD_NAME = "cBrevoldTrackMenuUpdaterScriptNativeStruct";
+    static constexpr const char* RECORD_NAME = cBrevoldTrackMenuUpdaterScriptNativeStructDescription::STRUCT_NAME;
 
     cBrevoldTrackMenuUpdaterScript() : cGameScript("cBrevoldTrackMenuUpdaterScript", {}, {}) {}
 

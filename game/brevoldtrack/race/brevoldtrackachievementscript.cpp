@@ -7,7 +7,10 @@
 #include <initializer_list>
 
 #include "game/brevoldtrack/hud/brevoldtrackawardscreen.h"
+#include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 #include "game/common/optionalfield.h"
 #include "implementation/base/icomponent.h"
 #include "implementation/base/igraph.h"
@@ -22,14 +25,8 @@
 
 namespace {
 
-const char* const CAR_CONTROL_STRUCT = "cBrevoldTrackCarControlScriptNativeStruct";
-const char* const SUMMARY_STRUCT = "cBrevoldTrackSummaryScreenScriptNativeStruct";
-constexpr int32_t GAME_CAMPAIGN = 0;
-constexpr int32_t GAME_MULTIPLAYER = 2;
-constexpr int32_t RACE_TYPE_RACE = 0;
-constexpr int32_t RACE_TYPE_KNOCKOUT = 1;
-constexpr int32_t RACE_TYPE_RUN_OUT = 2;
-constexpr int32_t RACE_TYPE_TUTORIAL = 10;
+const char* const CAR_CONTROL_STRUCT = cBrevoldTrackCarControlScriptNativeStruct::STRUCT_NAME;
+const char* const SUMMARY_STRUCT = cBrevoldTrackSummaryScreenScriptNativeStructDescription::STRUCT_NAME;
 constexpr int32_t CAR_CAMERA_RUNNING = 2;
 constexpr uint32_t FINAL_ACHIEVEMENT = 29;
 constexpr uint32_t ALL_CARS_WON = 0x7FFF;
@@ -553,9 +550,9 @@ void cBrevoldTrackAchievementScript::step(IScriptEnvironment* environment)
 
     cBrevoldTrackAwardScreen::step(environment, r.finished);
     if (s->stopCheckingAchievements) return;
-    if (s->gameType == GAME_MULTIPLAYER)
+    if (s->gameType == GAME_TYPE_LAN)
         checkMultiplayer(r);
-    else if (s->gameType == GAME_CAMPAIGN)
+    else if (s->gameType == GAME_TYPE_CAMPAIGN)
         checkCampaign(r);
     checkLastGuy(r);
     checkCueball(r);

@@ -59,6 +59,7 @@ struct tBrevoldTrackAchievementScriptRecord {
 
 class cBrevoldTrackAchievementScriptNativeStructDescription : public INativeStruct {
 public:
+    static constexpr const char* STRUCT_NAME = "cBrevoldTrackAchievementScriptNativeStruct";
     cBrevoldTrackAchievementScriptNativeStructDescription();
     void print() override {}
     void echo() override {}
@@ -70,7 +71,7 @@ public:
 // numbers join the queue that the award screens show after the race.
 class cBrevoldTrackAchievementScript : public cGameScript {
 public:
-    static constexpr const char* STRUCT_NAME = "cBrevoldTrackAchievementScriptNativeStruct";
+    static constexpr const char* STRUCT_NAME = cBrevoldTrackAchievementScriptNativeStructDescription::STRUCT_NAME;
     static constexpr uint32_t INITIAL_QUEUE_BYTES = 40;
 
     cBrevoldTrackAchievementScript();

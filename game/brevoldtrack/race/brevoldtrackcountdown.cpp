@@ -78,7 +78,8 @@ cBrevoldTrackCountdown* cBrevoldTrackCountdown::setLoopScriptEnvironment(IScript
     KASSERT(MODULE_GAME, method, environment != NULL);
     countdown->setLoopEnvironment(environment);
     if (environment) {
-        auto* race = optionalField<cBrevoldTrackLoopScriptStruct>(environment, "cBrevoldTrackLoopScriptStruct", method);
+        auto* race = optionalField<cBrevoldTrackLoopScriptStruct>(
+            environment, cBrevoldTrackLoopScriptStructDescription::STRUCT_NAME, method);
         if (race) race->countdown = countdown;
     }
     for (uint8_t i = 0; carEnvironments && i < nCar; ++i) countdown->addCarEnvironment(carEnvironments[i]);

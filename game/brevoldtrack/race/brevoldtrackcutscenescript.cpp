@@ -43,8 +43,8 @@ cBrevoldTrackCutSceneScriptNativeStruct::cBrevoldTrackCutSceneScriptNativeStruct
 
 cBrevoldTrackCutSceneScriptNativeStruct::tStruct* cBrevoldTrackCutSceneScriptNativeStruct::of(IScriptEnvironment* environment)
 {
-    if (!environment || !environment->hasParameter(NAME)) return nullptr;
-    return optionalField<tStruct>(environment, NAME);
+    if (!environment || !environment->hasParameter(STRUCT_NAME)) return nullptr;
+    return optionalField<tStruct>(environment, STRUCT_NAME);
 }
 
 namespace {
@@ -136,7 +136,7 @@ IScriptEnvironment* cBrevoldTrackCutSceneScript::createEnvironment()
     const char* method = "cBrevoldTrackCutSceneScript::createEnvironment";
     auto* environment = createKernelObject<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
     if (!KCHECK(MODULE_GAME, method, environment != NULL)) return nullptr;
-    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, cBrevoldTrackCutSceneScriptNativeStruct::NAME);
+    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, cBrevoldTrackCutSceneScriptNativeStruct::STRUCT_NAME);
     if (auto* s = cBrevoldTrackCutSceneScriptNativeStruct::of(environment)) std::memset(static_cast<void*>(s), 0, sizeof(*s));
     return environment;
 }

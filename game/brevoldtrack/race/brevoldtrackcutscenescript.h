@@ -51,7 +51,7 @@ public:
     struct tStruct {
         BREVOLDTRACK_CUT_SCENE_FIELDS(BREVOLDTRACK_CUT_SCENE_FIELD, BREVOLDTRACK_CUT_SCENE_ARRAY)
     };
-    static constexpr const char* NAME = "cBrevoldTrackCutSceneScriptNativeStruct";
+    static constexpr const char* STRUCT_NAME = "cBrevoldTrackCutSceneScriptNativeStruct";
     cBrevoldTrackCutSceneScriptNativeStruct();
     void print() override {}
     void echo() override {}

@@ -67,7 +67,8 @@ IScriptEnvironment* cBrevoldTrackDynamicObjectControlScript::createEnvironment()
     const char* method = "cBrevoldTrackDynamicObjectControlScript::createEnvironment";
     auto* environment = createKernelObject<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
     if (!KCHECK(MODULE_GAME, method, environment != NULL)) return nullptr;
-    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, cBrevoldTrackDynamicObjectControlScriptNativeStruct::NAME);
+    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT,
+                              cBrevoldTrackDynamicObjectControlScriptNativeStruct::STRUCT_NAME);
     if (auto* s = cBrevoldTrackDynamicObjectControlScriptNativeStruct::of(environment)) {
         std::memset(static_cast<void*>(s), 0, sizeof(*s));
         // Object pointers are wider than the 4-byte elements the record

@@ -1,4 +1,5 @@
 #include "game/brevoldtrack/race/brevoldtrackgps.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 
 #include <cfloat>
 #include <cmath>
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr const char* CAR_STRUCT_NAME = "cBrevoldTrackCarControlScriptNativeStruct";
+constexpr const char* CAR_STRUCT_NAME = cBrevoldTrackCarControlScriptNativeStruct::STRUCT_NAME;
 constexpr float PLANE_TOLERANCE = 0.1f;
 constexpr float MAX_WRONG_WAY_TIME = 7.0f;
 constexpr float PREDICTION_SOUND_INTERVAL = 20.0f;

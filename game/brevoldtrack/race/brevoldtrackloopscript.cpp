@@ -11,10 +11,10 @@
 #include "game/brevoldtrack/car/brevoldtrackcarnamelabels.h"
 #include "game/brevoldtrack/race/brevoldtrackcountdown.h"
 #include "game/brevoldtrack/race/brevoldtrackcutscenescript.h"
+#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/camera/brevoldtrackfollowcamera.h"
-#include "game/brevoldtrack/race/modes/brevoldtrackloopscripttimedmodes.h"
-#include "game/brevoldtrack/race/modes/brevoldtrackloopscripttutorial.h"
+#include "game/brevoldtrack/race/modes/brevoldtrackracemodes.h"
 #include "game/brevoldtrack/race/brevoldtrackpause.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/common/optionalfield.h"
@@ -33,8 +33,8 @@
 
 namespace {
 
-constexpr const char* CUT_SCENE_STRUCT = "cBrevoldTrackCutSceneScriptNativeStruct";
-constexpr const char* SIMBLOCK_LIGHT_STRUCT = "cBrevoldTrackSimblockLightScriptNativeStruct";
+constexpr const char* CUT_SCENE_STRUCT = cBrevoldTrackCutSceneScriptNativeStruct::STRUCT_NAME;
+constexpr const char* SIMBLOCK_LIGHT_STRUCT = cBrevoldTrackSimblockLightScriptNativeStruct::STRUCT_NAME;
 
 // The track's blocker lights know while the cut scene runs.
 void setCutSceneLights(cBrevoldTrackLoopScriptStruct* race, int32_t running)
@@ -47,28 +47,12 @@ void setCutSceneLights(cBrevoldTrackLoopScriptStruct* race, int32_t running)
 
 namespace {
 
-constexpr int32_t NUM_RACE_MODES = 12;
-constexpr int32_t RACE_MODE_TUTORIAL = 10;
-constexpr const char* RACE_STATE = "cBrevoldTrackLoopScriptStruct";
+// The name the banner's check logs for a type past the known ones.
+constexpr int32_t NUM_RACE_MODES = NUM_RACE_TYPES;
+constexpr const char* RACE_STATE = cBrevoldTrackLoopScriptStructDescription::STRUCT_NAME;
 constexpr uint32_t INFO_TEXT_LENGTH = 512;
 
 using tGameWindowCallback = void (*)(void* param);
-
-// One row per race type; the lap modes fill theirs when the game registers them.
-cBrevoldTrackLoopScriptResource::tMaker modeMakers[NUM_RACE_MODES] = {
-    nullptr, // 0 cBrevoldTrackLoopScriptRace
-    nullptr, // 1 cBrevoldTrackLoopScriptKnockout
-    nullptr, // 2 cBrevoldTrackLoopScriptRunOut
-    nullptr, // 3 the free drive: cBrevoldTrackLoopScript itself
-    makeBrevoldTrackLoopScriptTimeTrial,
-    makeBrevoldTrackLoopScriptNeverGiveUp,
-    makeBrevoldTrackLoopScriptMarathon,
-    makeBrevoldTrackLoopScriptTimeWindow,
-    makeBrevoldTrackLoopScriptDelivery,
-    makeBrevoldTrackLoopScriptHitThePoles,
-    makeBrevoldTrackLoopScriptTutorial,
-    nullptr, // 11 cBrevoldTrackLoopScriptSuddenDeath
-};
 
 float frameTime()
 {
@@ -422,11 +406,11 @@ void cBrevoldTrackLoopScript::showRaceTypeBanner(cBrevoldTrackLoopScriptStruct* 
     if (race->lanGameScriptData) raceType = getInt32(race->menuScriptEnvironment, "lobbyRaceType");
     const char* name = nullptr;
     switch (raceType) {
-    case 0: name = "RACE"; break;
-    case 1: name = "KNOCKOUT"; break;
-    case 2: name = "RUN OUT"; break;
-    case 10: name = "TUTORIAL"; break;
-    case 11: name = "SUDDEN DEATH"; break;
+    case RACE_TYPE_RACE: name = "RACE"; break;
+    case RACE_TYPE_KNOCKOUT: name = "KNOCKOUT"; break;
+    case RACE_TYPE_RUN_OUT: name = "RUN OUT"; break;
+    case RACE_TYPE_TUTORIAL: name = "TUTORIAL"; break;
+    case RACE_TYPE_SUDDEN_DEATH: name = "SUDDEN DEATH"; break;
     default:
         // The free drive and the timed races have no banner; only a type
         // past the known ones is a fault.
@@ -590,7 +574,7 @@ void cBrevoldTrackLoopScript::freeWindow(IScriptComponent*& component)
 void cBrevoldTrackLoopScript::exit(IScriptEnvironment* environment)
 {
     cBrevoldTrackLoopScriptStruct* race = getRaceState(environment);
-    if (race && race->raceMode == RACE_MODE_TUTORIAL) killMessageBoxScript(environment);
+    if (race && race->raceMode == RACE_TYPE_TUTORIAL) killMessageBoxScript(environment);
     killGameMode(environment);
     auto* sound = kernelService<ISound>(ClassID::SOUND);
     for (uint16_t& variable : reverbVariables) {
@@ -607,31 +591,21 @@ void cBrevoldTrackLoopScript::exit(IScriptEnvironment* environment)
 cBrevoldTrackLoopScriptResource::cBrevoldTrackLoopScriptResource(int32_t raceType)
 {
     static const char* method = "cBrevoldTrackLoopScriptResource::cBrevoldTrackLoopScriptResource";
-    if (raceType >= 0 && raceType < NUM_RACE_MODES) {
-        tMaker maker = modeMakers[raceType];
-        if (maker) {
-            script = maker();
-        } else {
-            if (raceType != 3)
-                KLOG_DBG(MODULE_GAME, method, DBG_1, "race type %d has no rules registered; it runs as the free drive", raceType);
-            script = new cBrevoldTrackLoopScript();
-        }
-    } else {
+    if (const tBrevoldTrackRaceMode* mode = brevoldTrackRaceMode(raceType))
+        script = mode->make ? mode->make() : new cBrevoldTrackLoopScript();
+    else
         KASSERT_FAILED(MODULE_GAME, method);
-    }
     KASSERT(MODULE_GAME, method, script != NULL);
+}
+
+cBrevoldTrackLoopScriptResource::cBrevoldTrackLoopScriptResource(tMaker maker) : script(maker ? maker() : nullptr)
+{
+    KASSERT(MODULE_GAME, "cBrevoldTrackLoopScriptResource::cBrevoldTrackLoopScriptResource", script != NULL);
 }
 
 cBrevoldTrackLoopScriptResource::~cBrevoldTrackLoopScriptResource()
 {
     delete script;
-}
-
-void cBrevoldTrackLoopScriptResource::setModeMaker(int32_t raceType, tMaker maker)
-{
-    const bool known = raceType >= 0 && raceType < NUM_RACE_MODES;
-    if (!KCHECK(MODULE_GAME, "cBrevoldTrackLoopScriptResource::setModeMaker", known)) return;
-    modeMakers[raceType] = maker;
 }
 
 void onPauseWindowResume(void* param)

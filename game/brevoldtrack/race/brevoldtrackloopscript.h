@@ -221,7 +221,11 @@ private:
 // Owns the loop script of one race, of the class the race type asks for.
 class cBrevoldTrackLoopScriptResource : public IScriptResource {
 public:
+    // The loop script of the race type's mode (race/modes/brevoldtrackracemodes.h).
     explicit cBrevoldTrackLoopScriptResource(int32_t raceType);
+    using tMaker = cBrevoldTrackLoopScript* (*)();
+    // The loop script `maker` makes, for a mode the race-mode table does not hold.
+    explicit cBrevoldTrackLoopScriptResource(tMaker maker);
     ~cBrevoldTrackLoopScriptResource() override;
     cBrevoldTrackLoopScriptResource(const cBrevoldTrackLoopScriptResource&) = delete;
     cBrevoldTrackLoopScriptResource& operator=(const cBrevoldTrackLoopScriptResource&) = delete;
@@ -232,11 +236,6 @@ public:
     IScript* getScript() override { return script; }
     int32_t getResourceType() override { return 0; }
     cBrevoldTrackLoopScript* getLoopScript() const { return script; }
-
-    // The mode classes by race type; a row left null (a mode nobody
-    // registered) runs as the free drive.
-    using tMaker = cBrevoldTrackLoopScript* (*)();
-    static void setModeMaker(int32_t raceType, tMaker maker);
 
 private:
     cBrevoldTrackLoopScript* script = nullptr;

@@ -8,6 +8,7 @@
 #include "base/object/objecttreecomponent.h"
 #include "base/scene/cameracontainer.h"
 #include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/race/brevoldtrackcutscenescript.h"
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/records/brevoldtrackhuddata.h"
 #include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
@@ -145,7 +146,8 @@ void cBrevoldTrackLoopScript::updateFakePostEffect(IScriptEnvironment* environme
     brevoldfields::setFloat(effect, "nitroLevel", nitro);
     if (race->cutSceneData)
         brevoldfields::setInt(effect, "cutSceneRunning",
-                              brevoldfields::getMemberInt("cBrevoldTrackCutSceneScriptNativeStruct", race->cutSceneData, "running"));
+                              brevoldfields::getMemberInt(cBrevoldTrackCutSceneScriptNativeStruct::STRUCT_NAME,
+                                                          race->cutSceneData, "running"));
     std::memcpy(race->prevActiveCameraMatrix, race->activeCameraMatrix, sizeof(race->prevActiveCameraMatrix));
 }
 

@@ -8,6 +8,7 @@
 #include "game/brevoldtrack/race/brevoldtrackgps.h"
 #include "game/brevoldtrack/race/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "base/scene/cameracontainer.h"
 #include "implementation/physics/icarphysicscomponent.h"
@@ -80,7 +81,7 @@ void cBrevoldTrackLoopScript::updateAiDistanceByScore(IScriptEnvironment* enviro
         if (stepSizes[set] != 0) {
             const float g = multipliers[set] * score / float(stepSizes[set]);
             extra = std::fmin(g * g * float(byStep[set]), maxDistances[set]);
-            if (race->raceType == 1) extra = std::fmin(extra, car->maxAdditionalDistance);
+            if (race->raceType == GAME_TYPE_FREE_PLAY) extra = std::fmin(extra, car->maxAdditionalDistance);
         }
         car->desiredDistanceFromPlayerCar = car->origDesiredDistanceFromPlayerCar + extra;
         car->desiredDistanceFromPlayerBackward = car->origDesiredDistanceFromPlayerBackward + extra;

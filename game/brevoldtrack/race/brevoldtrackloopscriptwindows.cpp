@@ -8,6 +8,7 @@
 #include "game/brevoldtrack/hud/brevoldtrackgamewindowscript.h"
 #include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
 #include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
 #include "game/brevoldtrack/hud/brevoldtrackmessageboxscript.h"
 #include "game/brevoldtrack/hud/brevoldtrackracecontrolscreens.h"
@@ -147,14 +148,15 @@ void cBrevoldTrackLoopScript::initGameWindows(IScriptEnvironment* environment)
         }
         slot = component;
     }
-    if (race->raceMode == 10) initMessageBoxScript(environment);
+    if (race->raceMode == RACE_TYPE_TUTORIAL) initMessageBoxScript(environment);
 }
 
 namespace {
 
 tBrevoldTrackLoopScriptTutorialRecord* tutorialRecord(IScriptEnvironment* environment)
 {
-    return optionalField<tBrevoldTrackLoopScriptTutorialRecord>(environment, "cBrevoldTrackLoopScriptTutorialNativeStruct");
+    return optionalField<tBrevoldTrackLoopScriptTutorialRecord>(
+        environment, cBrevoldTrackLoopScriptTutorialNativeStructDescription::STRUCT_NAME);
 }
 
 } // namespace

@@ -11,14 +11,17 @@
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/race/brevoldtrackcountdown.h"
+#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/records/brevoldtrackhuddata.h"
 #include "game/brevoldtrack/race/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
+#include "game/brevoldtrack/race/modes/brevoldtrackracemodes.h"
 #include "game/brevoldtrack/race/modes/brevoldtrackloopscripttutorial.h"
 #include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
 #include "game/brevoldtrack/race/brevoldtrackraceconfigresource.h"
 #include "game/brevoldtrack/race/brevoldtrackraceconfigresourcefreeplay.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/car/brevoldtrackscriptcomponent.h"
 #include "game/common/optionalfield.h"
@@ -60,10 +63,6 @@ constexpr uint8_t NUM_LOBBY_PLAYERS = 5;
 constexpr uint8_t NO_USER = 255;
 constexpr int32_t NUM_PAINTS = 5;
 constexpr float MENU_INITIAL_SCORE = 9999.0f;
-constexpr int32_t GAME_TYPE_FREE_PLAY = 1;
-constexpr int32_t GAME_TYPE_LOBBY = 2;
-constexpr int32_t RACE_TYPE_KNOCKOUT = 1;
-constexpr int32_t RACE_TYPE_SUDDEN_DEATH = 11;
 constexpr float START_LIFT = 1.0f;
 
 int32_t clampIndex(int32_t value, int32_t count, const char* what)
@@ -79,7 +78,7 @@ int32_t clampIndex(int32_t value, int32_t count, const char* what)
 const char* raceModeWord(int32_t raceType, bool freePlay)
 {
     if (raceType == RACE_TYPE_SUDDEN_DEATH) return "suddenDeath";
-    if (raceType == cBrevoldTrack::RACE_TYPE_RUN_OUT) return "runOut";
+    if (raceType == RACE_TYPE_RUN_OUT) return "runOut";
     if (raceType == RACE_TYPE_KNOCKOUT && freePlay) return "knockout";
     return "race";
 }
@@ -164,19 +163,6 @@ void* carRecordOf(const tBrevoldTrackCarRecord* car)
     return cBrevoldTrackCarControlScriptNativeStruct::of(environment);
 }
 
-
-// Ties a mode record in the loop environment to the race's cars and HUD.
-template <typename R, typename H, size_t N>
-R* wireMode(IScriptEnvironment* loop, const char* structName, void* (R::*carMember)[N], H hudValue, bool hasHud,
-            void* const* carRecords, uint8_t n)
-{
-    R* m = optionalField<R>(loop, structName);
-    if (!m) return nullptr;
-    if (hasHud) std::memcpy(&m->hudScriptEnvironment, &hudValue, sizeof(hudValue));
-    for (uint8_t i = 0; i < n && i < N; ++i) (m->*carMember)[i] = carRecords[i];
-    return m;
-}
-
 } // namespace
 
 const char* cBrevoldTrack::getEnvironmentName(int32_t n, const char* method, const char* expression)
@@ -209,7 +195,7 @@ void cBrevoldTrack::initRaceConfigResources()
     const int32_t gameType = getMenuInt("gameType", 0);
     if (menuEnvironment && gameType == GAME_TYPE_FREE_PLAY)
         initFreePlayRaceConfigResource(raceIniName);
-    else if (menuEnvironment && gameType == GAME_TYPE_LOBBY)
+    else if (menuEnvironment && gameType == GAME_TYPE_LAN)
         initLanGameRaceConfigResource(raceIniName);
     else if (networkRace)
         initLanGameRaceConfigResourceByIni(raceIniName);
@@ -435,73 +421,17 @@ void cBrevoldTrack::setupRaceMode(int32_t type)
     IScriptEnvironment* hud = race->hudEnvironment;
     void* hudRecord = optionalField<cBrevoldTrackHudScriptNativeStruct>(hud, HUD_STRUCT);
     const bool hasHud = hud != nullptr;
-    switch (type) {
-    case 0:
-        wireMode<tBrevoldTrackLoopScriptRaceRecord>(loop, cBrevoldTrackLoopScriptRaceNativeStructDescription::STRUCT_NAME,
-                                                    &tBrevoldTrackLoopScriptRaceRecord::carControlScriptNativeStructs,
-                                                    hud, hasHud, c, n);
-        break;
-    case 1:
-        wireMode<tBrevoldTrackLoopScriptKnockoutRecord>(
-            loop, cBrevoldTrackLoopScriptKnockoutNativeStructDescription::STRUCT_NAME,
-            &tBrevoldTrackLoopScriptKnockoutRecord::carControlScriptNativeStructs, hud, hasHud, c, n);
-        break;
-    case 2:
-        if (auto* m = wireMode<tBrevoldTrackLoopScriptRunOutRecord>(
-                loop, cBrevoldTrackLoopScriptRunOutNativeStructDescription::STRUCT_NAME,
-                &tBrevoldTrackLoopScriptRunOutRecord::carControlScriptNativeStructs, hud, hasHud, c, n))
-            for (uint8_t i = 0; i < n; ++i) m->aiEnvironment[i] = getCarAiEnvironment(cars[i]);
-        break;
-    case 4:
-        wireMode<tBrevoldTrackLoopScriptTimeTrialRecord>(
-            loop, cBrevoldTrackLoopScriptTimeTrialNativeStructDescription::STRUCT_NAME,
-            &tBrevoldTrackLoopScriptTimeTrialRecord::carControlScriptNativeStructs, static_cast<void*>(hud), hasHud, c,
-            n);
-        break;
-    case 5:
-        wireMode<tBrevoldTrackLoopScriptNeverGiveUpRecord>(
-            loop, cBrevoldTrackLoopScriptNeverGiveUpNativeStructDescription::STRUCT_NAME,
-            &tBrevoldTrackLoopScriptNeverGiveUpRecord::carControlScriptNativeStructs, hudRecord, hasHud, c, n);
-        break;
-    case 6:
-        wireMode<tBrevoldTrackLoopScriptMarathonRecord>(
-            loop, cBrevoldTrackLoopScriptMarathonNativeStructDescription::STRUCT_NAME,
-            &tBrevoldTrackLoopScriptMarathonRecord::carControlScriptNativeStructs, static_cast<void*>(hud), hasHud, c,
-            n);
-        break;
-    case 7:
-        wireMode<tBrevoldTrackLoopScriptTimeWindowRecord>(
-            loop, cBrevoldTrackLoopScriptTimeWindowNativeStructDescription::STRUCT_NAME,
-            &tBrevoldTrackLoopScriptTimeWindowRecord::carControlScriptEnvironments, hudRecord, hasHud, c, n);
-        break;
-    case 8:
-        wireMode<tBrevoldTrackLoopScriptDeliveryRecord>(
-            loop, cBrevoldTrackLoopScriptDeliveryNativeStructDescription::STRUCT_NAME,
-            &tBrevoldTrackLoopScriptDeliveryRecord::carControlScriptNativeStructs, static_cast<void*>(hud), hasHud, c,
-            n);
-        break;
-    case 9:
-        if (auto* m = wireMode<tBrevoldTrackLoopScriptHitThePolesRecord>(
-                loop, cBrevoldTrackLoopScriptHitThePolesNativeStructDescription::STRUCT_NAME,
-                &tBrevoldTrackLoopScriptHitThePolesRecord::carControlScriptEnvironments, hudRecord, hasHud, c, n))
-            collectPoles(m);
-        break;
-    case 10:
-        wireMode<tBrevoldTrackLoopScriptTutorialRecord>(
-            loop, cBrevoldTrackLoopScriptTutorialNativeStructDescription::STRUCT_NAME,
-            &tBrevoldTrackLoopScriptTutorialRecord::carControlScriptNativeStructs, hud, hasHud, c, n);
-        break;
-    case 11:
-        wireMode<tBrevoldTrackLoopScriptSuddenDeathRecord>(
-            loop, cBrevoldTrackLoopScriptSuddenDeathNativeStructDescription::STRUCT_NAME,
-            &tBrevoldTrackLoopScriptSuddenDeathRecord::carControlScriptNativeStructs, hud, hasHud, c, n);
-        break;
-    case RACE_TYPE_FREE_DRIVE:
-        break;
-    default:
+    const tBrevoldTrackRaceMode* mode = brevoldTrackRaceMode(type);
+    if (!mode) {
         KASSERT_FAILED(MODULE_GAME, method);
-        break;
+        return;
     }
+    void* record = mode->wire ? mode->wire({loop, hasHud ? hud : nullptr, hudRecord, c, n}) : nullptr;
+    if (!record) return;
+    if (type == RACE_TYPE_RUN_OUT)
+        for (uint8_t i = 0; i < n; ++i)
+            static_cast<tBrevoldTrackLoopScriptRunOutRecord*>(record)->aiEnvironment[i] = getCarAiEnvironment(cars[i]);
+    if (type == RACE_TYPE_HIT_THE_POLES) collectPoles(static_cast<tBrevoldTrackLoopScriptHitThePolesRecord*>(record));
 }
 
 void cBrevoldTrack::collectPoles(tBrevoldTrackLoopScriptHitThePolesRecord* m)
@@ -552,9 +482,9 @@ void cBrevoldTrack::restartRace()
     setInt(hud, "encourageTextVisible", 0);
     setFloat(hud, "encourageTextVisibleTime", 0.0f);
     if (void* lights = race->simblockLightScriptData) {
-        const int32_t n = getMemberInt("cBrevoldTrackSimblockLightScriptNativeStruct", lights, "nSimblock");
-        if (auto* active = static_cast<int32_t*>(
-                getMemberPointer("cBrevoldTrackSimblockLightScriptNativeStruct", lights, "simblockLightActive")))
+        const int32_t n = getMemberInt(cBrevoldTrackSimblockLightScriptNativeStruct::STRUCT_NAME, lights, "nSimblock");
+        if (auto* active = static_cast<int32_t*>(getMemberPointer(
+                cBrevoldTrackSimblockLightScriptNativeStruct::STRUCT_NAME, lights, "simblockLightActive")))
             for (int32_t k = 0; k < n; ++k) active[k] = 1;
     }
     for (void* record : race->carControlScriptNativeStructs)
@@ -599,8 +529,10 @@ void cBrevoldTrack::restartRace()
         for (const char* field : {"tmpScore", "movingScore", "flyingStart"}) setInt(scoring, field, 0);
     }
     if (race->lanGameScriptData) {
-        setMemberInt("cBrevoldTrackLanGameScriptNativeStruct", race->lanGameScriptData, "summaryCanCountdown", 0);
-        setMemberInt("cBrevoldTrackLanGameScriptNativeStruct", race->lanGameScriptData, "summaryNeverShown", 1);
+        setMemberInt(cBrevoldTrackLanGameScriptNativeStructDescription::STRUCT_NAME, race->lanGameScriptData,
+                     "summaryCanCountdown", 0);
+        setMemberInt(cBrevoldTrackLanGameScriptNativeStructDescription::STRUCT_NAME, race->lanGameScriptData,
+                     "summaryNeverShown", 1);
     }
     if (race->cursor) race->cursor->setCursorState(0);
     if (race->countdown) race->countdown->start();

@@ -17,6 +17,7 @@
 #include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
 #include "game/brevoldtrack/race/brevoldtrackraceconfigresource.h"
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
+#include "game/brevoldtrack/race/modes/brevoldtrackracemodes.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/base/idependencynode.h"
@@ -46,18 +47,6 @@ void trace(const char* method, int32_t line)
     KLOG_DBG(MODULE_GAME, method, DBG_1, "%s:%d", __FILE__, line);
 }
 
-struct tRaceKeyword {
-    const char* keyword;
-    int32_t raceType;
-    bool substring;
-};
-// Tried in this order: an exact "race" never reaches the substring rows.
-const tRaceKeyword raceKeywords[] = {
-    {"timeTrial", 4, false},  {"marathon", 6, false},    {"timeWindow", 7, false}, {"delivery", 8, false},
-    {"neverGiveUp", 5, false}, {"hitThePoles", 9, false}, {"suddenDeath", 11, false}, {"race", 0, false},
-    {"runOut", 2, false},     {"tutorial", 10, true},    {"knockout", 1, true},
-};
-
 } // namespace
 
 int32_t cBrevoldTrack::clampRaceType(int32_t type)
@@ -70,11 +59,7 @@ int32_t cBrevoldTrack::clampRaceType(int32_t type)
 
 int32_t cBrevoldTrack::raceTypeFromKeyword(const char* keyword, int32_t current)
 {
-    if (!keyword) return current;
-    for (const tRaceKeyword& row : raceKeywords)
-        if (row.substring ? std::strstr(keyword, row.keyword) != nullptr : std::strcmp(keyword, row.keyword) == 0)
-            return row.raceType;
-    return current;
+    return brevoldTrackRaceTypeFromKeyword(keyword, current);
 }
 
 uint32_t cBrevoldTrack::buildActiveGroupList(const cBrevoldTrackRaceConfig* config, bool withManyCars,

@@ -10,6 +10,7 @@
 #include "base/config/configloader.h"
 #include "base/level/level.h"
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
 #include "game/common/optionalfield.h"
@@ -31,7 +32,6 @@ using namespace brevoldfields;
 namespace {
 
 const char* const SOURCE_NAME = "game/brevoldtrack/brevoldtrackscoringscript";
-constexpr int32_t RACE_TYPE_SUDDEN_DEATH = 11;
 constexpr float ENCOURAGE_AFTER_BONUS = -0.6666667f;
 constexpr uint16_t NO_KEY_NAME_FROM = 512;
 constexpr float BONUS_SCALE_END = 2.0f;

@@ -15,8 +15,8 @@ cBrevoldTrackCarControlScriptNativeStruct::cBrevoldTrackCarControlScriptNativeSt
 cBrevoldTrackCarControlScriptNativeStruct::tStruct* cBrevoldTrackCarControlScriptNativeStruct::of(
     IScriptEnvironment* environment)
 {
-    if (!environment || !environment->hasParameter(NAME)) return nullptr;
-    return optionalField<tStruct>(environment, NAME);
+    if (!environment || !environment->hasParameter(STRUCT_NAME)) return nullptr;
+    return optionalField<tStruct>(environment, STRUCT_NAME);
 }
 
 cBrevoldTrackAiControlScriptNativeStruct::cBrevoldTrackAiControlScriptNativeStruct()
@@ -28,6 +28,6 @@ cBrevoldTrackAiControlScriptNativeStruct::cBrevoldTrackAiControlScriptNativeStru
 cBrevoldTrackAiControlScriptNativeStruct::tStruct* cBrevoldTrackAiControlScriptNativeStruct::of(
     IScriptEnvironment* environment)
 {
-    if (!environment || !environment->hasParameter(NAME)) return nullptr;
-    return optionalField<tStruct>(environment, NAME);
+    if (!environment || !environment->hasParameter(STRUCT_NAME)) return nullptr;
+    return optionalField<tStruct>(environment, STRUCT_NAME);
 }

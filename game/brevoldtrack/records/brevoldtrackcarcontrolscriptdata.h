@@ -440,7 +440,7 @@ public:
     struct tStruct {
         BREVOLDTRACK_CAR_CONTROL_FIELDS(BREVOLDTRACK_RECORD_FIELD, BREVOLDTRACK_RECORD_ARRAY)
     };
-    static constexpr const char* NAME = "cBrevoldTrackCarControlScriptNativeStruct";
+    static constexpr const char* STRUCT_NAME = "cBrevoldTrackCarControlScriptNativeStruct";
     // The value of `newDriveModifier` and the distance fields that means "not set".
     static constexpr float NOT_SET = 3.4028235e38f;
 
@@ -466,7 +466,7 @@ public:
     struct tStruct {
         BREVOLDTRACK_AI_CONTROL_FIELDS(BREVOLDTRACK_RECORD_FIELD, BREVOLDTRACK_RECORD_ARRAY)
     };
-    static constexpr const char* NAME = "cBrevoldTrackAiControlScriptNativeStruct";
+    static constexpr const char* STRUCT_NAME = "cBrevoldTrackAiControlScriptNativeStruct";
 
     cBrevoldTrackAiControlScriptNativeStruct();
     void print() override {}

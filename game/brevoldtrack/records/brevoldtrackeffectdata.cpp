@@ -18,13 +18,12 @@
     }                                                                               \
     Class::tStruct* Class::of(IScriptEnvironment* environment)                      \
     {                                                                               \
-        if (!environment || !environment->hasParameter(NAME)) return nullptr;      \
-        return optionalField<tStruct>(environment, NAME);                           \
+        if (!environment || !environment->hasParameter(STRUCT_NAME)) return nullptr; \
+        return optionalField<tStruct>(environment, STRUCT_NAME);                    \
     }
 
 BREVOLDTRACK_EFFECT_RECORD_DEFINITION(cBrevoldTrackCarEffectControlScriptNativeStruct, BREVOLDTRACK_CAR_EFFECT_FIELDS)
 BREVOLDTRACK_EFFECT_RECORD_DEFINITION(cBrevoldTrackSparkEmitterScriptNativeStruct, BREVOLDTRACK_SPARK_EMITTER_FIELDS)
-BREVOLDTRACK_EFFECT_RECORD_DEFINITION(cBrevoldTrackSmokeParticleScriptNativeStruct, BREVOLDTRACK_SMOKE_PARTICLE_FIELDS)
 BREVOLDTRACK_EFFECT_RECORD_DEFINITION(cBrevoldTrackSimblockLightScriptNativeStruct, BREVOLDTRACK_SIMBLOCK_LIGHT_FIELDS)
 BREVOLDTRACK_EFFECT_RECORD_DEFINITION(cBrevoldTrackFakePostEffectNativeStruct, BREVOLDTRACK_FAKE_POST_EFFECT_FIELDS)
 BREVOLDTRACK_EFFECT_RECORD_DEFINITION(cBrevoldTrackDynamicObjectControlScriptNativeStruct,

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/common/brevoldtracksmokeparticledata.h"
 #include "implementation/script/inativestruct.h"
 #include "implementation/script/iscript.h"
 
@@ -164,36 +165,6 @@ constexpr uint32_t NUM_CARCRASH_SOUNDS = 3;
     X(int32_t, paused, "int32") \
     X(IConfigResource*, configResource, "class IConfigResource *")
 
-#define BREVOLDTRACK_SMOKE_PARTICLE_FIELDS(X, X_ARRAY) \
-    X(float*, particlePos, "void *") \
-    X(float*, particleColor, "void *") \
-    X(float*, particleRotSize, "void *") \
-    X(uint32_t*, nParticle, "uint32 *") \
-    X_ARRAY(float, objectMatrix, 16, "float[16]") \
-    X(int32_t, generate, "int32") \
-    X(int32_t, paused, "int32") \
-    X(IConfigResource*, configResource, "class IConfigResource *") \
-    X(float, numGenerateParticle, "float") \
-    X(float, scatter, "float") \
-    X(float, life, "float") \
-    X(float, initSize_x, "float") \
-    X(float, initSize_y, "float") \
-    X(float, deltaSize_x, "float") \
-    X(float, deltaSize_y, "float") \
-    X(float, initColor_r, "float") \
-    X(float, initColor_g, "float") \
-    X(float, initColor_b, "float") \
-    X(float, deltaColor_r, "float") \
-    X(float, deltaColor_g, "float") \
-    X(float, deltaColor_b, "float") \
-    X(float, initVelocity_x, "float") \
-    X(float, initVelocity_y, "float") \
-    X(float, initVelocity_z, "float") \
-    X(float, deltaVelocity_x, "float") \
-    X(float, deltaVelocity_y, "float") \
-    X(float, deltaVelocity_z, "float") \
-    X(float, deltaRotation, "float")
-
 #define BREVOLDTRACK_SIMBLOCK_LIGHT_FIELDS(X, X_ARRAY) \
     X(uint32_t, nSimblock, "uint32") \
     X(IObject**, simblockObjects, "class IObject **") \
@@ -257,7 +228,7 @@ constexpr uint32_t NUM_CARCRASH_SOUNDS = 3;
 #define BREVOLDTRACK_EFFECT_RECORD_FIELD(type, name, text) type name;
 #define BREVOLDTRACK_EFFECT_RECORD_ARRAY(type, name, n, text) type name[n];
 
-// One description class per record: `tStruct` is the record, NAME its struct
+// One description class per record: `tStruct` is the record, STRUCT_NAME its struct
 // name and `of` the record of an environment that holds it (null otherwise).
 #define BREVOLDTRACK_EFFECT_RECORD_CLASS(Class, FIELDS)                                   \
     class Class : public INativeStruct {                                                  \
@@ -265,7 +236,7 @@ constexpr uint32_t NUM_CARCRASH_SOUNDS = 3;
         struct tStruct {                                                                  \
             FIELDS(BREVOLDTRACK_EFFECT_RECORD_FIELD, BREVOLDTRACK_EFFECT_RECORD_ARRAY)    \
         };                                                                                \
-        static constexpr const char* NAME = #Class;                                       \
+        static constexpr const char* STRUCT_NAME = #Class;                                \
         Class();                                                                          \
         void print() override {}                                                          \
         void echo() override {}                                                           \
@@ -275,7 +246,6 @@ constexpr uint32_t NUM_CARCRASH_SOUNDS = 3;
 
 BREVOLDTRACK_EFFECT_RECORD_CLASS(cBrevoldTrackCarEffectControlScriptNativeStruct, BREVOLDTRACK_CAR_EFFECT_FIELDS)
 BREVOLDTRACK_EFFECT_RECORD_CLASS(cBrevoldTrackSparkEmitterScriptNativeStruct, BREVOLDTRACK_SPARK_EMITTER_FIELDS)
-BREVOLDTRACK_EFFECT_RECORD_CLASS(cBrevoldTrackSmokeParticleScriptNativeStruct, BREVOLDTRACK_SMOKE_PARTICLE_FIELDS)
 BREVOLDTRACK_EFFECT_RECORD_CLASS(cBrevoldTrackSimblockLightScriptNativeStruct, BREVOLDTRACK_SIMBLOCK_LIGHT_FIELDS)
 BREVOLDTRACK_EFFECT_RECORD_CLASS(cBrevoldTrackFakePostEffectNativeStruct, BREVOLDTRACK_FAKE_POST_EFFECT_FIELDS)
 BREVOLDTRACK_EFFECT_RECORD_CLASS(cBrevoldTrackDynamicObjectControlScriptNativeStruct, BREVOLDTRACK_DYNAMIC_OBJECT_FIELDS)
@@ -287,7 +257,6 @@ BREVOLDTRACK_EFFECT_RECORD_CLASS(cBrevoldTrackPackageControlScriptNativeStruct, 
 
 using tBrevoldTrackCarEffectRecord = cBrevoldTrackCarEffectControlScriptNativeStruct::tStruct;
 using tBrevoldTrackSparkRecord = cBrevoldTrackSparkEmitterScriptNativeStruct::tStruct;
-using tBrevoldTrackSmokeRecord = cBrevoldTrackSmokeParticleScriptNativeStruct::tStruct;
 using tBrevoldTrackSimblockLightRecord = cBrevoldTrackSimblockLightScriptNativeStruct::tStruct;
 using tBrevoldTrackFakePostEffectRecord = cBrevoldTrackFakePostEffectNativeStruct::tStruct;
 using tBrevoldTrackDynamicObjectRecord = cBrevoldTrackDynamicObjectControlScriptNativeStruct::tStruct;

@@ -1,6 +1,14 @@
 #pragma once
 #include <cstdint>
 
+#include "game/brevoldtrack/hud/brevoldtrackgamewindowscript.h"
+#include "game/brevoldtrack/hud/brevoldtrackmessageboxscript.h"
+#include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
+#include "game/brevoldtrack/records/brevoldtrackhuddata.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
+
 class IScriptEnvironment;
 
 // Reads and writes of other scripts' values by field name. Scripts never
@@ -51,13 +59,13 @@ const char* localised(const char* reference);
 int32_t toInt(float value);
 
 // The struct names the race code reads most.
-constexpr const char* CAR_STRUCT = "cBrevoldTrackCarControlScriptNativeStruct";
-constexpr const char* SCORING_STRUCT = "cBrevoldTrackScoringScriptNativeStruct";
-constexpr const char* HUD_STRUCT = "cBrevoldTrackHudScriptNativeStruct";
-constexpr const char* EFFECT_STRUCT = "cBrevoldTrackCarEffectControlScriptNativeStruct";
-constexpr const char* SUMMARY_STRUCT = "cBrevoldTrackSummaryScreenScriptNativeStruct";
-constexpr const char* MESSAGE_BOX_STRUCT = "cBrevoldTrackMessageBoxScriptNativeStruct";
-constexpr const char* GAME_WINDOW_STRUCT = "cBrevoldTrackGameWindowScriptNativeStruct";
+constexpr const char* CAR_STRUCT = cBrevoldTrackCarControlScriptNativeStruct::STRUCT_NAME;
+constexpr const char* SCORING_STRUCT = cBrevoldTrackScoringScriptNativeStructDescription::STRUCT_NAME;
+constexpr const char* HUD_STRUCT = cBrevoldTrackHudScriptNativeStructDescription::STRUCT_NAME;
+constexpr const char* EFFECT_STRUCT = cBrevoldTrackCarEffectControlScriptNativeStruct::STRUCT_NAME;
+constexpr const char* SUMMARY_STRUCT = cBrevoldTrackSummaryScreenScriptNativeStructDescription::STRUCT_NAME;
+constexpr const char* MESSAGE_BOX_STRUCT = cBrevoldTrackMessageBoxScriptNativeStructDescription::STRUCT_NAME;
+constexpr const char* GAME_WINDOW_STRUCT = cBrevoldTrackGameWindowScriptNativeStructDescription::STRUCT_NAME;
 
 // A car's record (cBrevoldTrackCarControlScriptNativeStruct) by name.
 struct tCar {

@@ -43,6 +43,7 @@ struct tBrevoldTrackHelpScreenRecord {
 
 class cBrevoldTrackHelpScriptNativeStructDescription : public INativeStruct {
 public:
+    static constexpr const char* STRUCT_NAME = "cBrevoldTrackHelpScriptNativeStruct";
     cBrevoldTrackHelpScriptNativeStructDescription();
     void print() override {}
     void echo() override {}

@@ -198,6 +198,7 @@ struct cBrevoldTrackHudScriptNativeStruct {
 
 class cBrevoldTrackHudScriptNativeStructDescription : public INativeStruct {
 public:
+    static constexpr const char* STRUCT_NAME = "cBrevoldTrackHudScriptNativeStruct";
     cBrevoldTrackHudScriptNativeStructDescription();
     void print() override {}
     void echo() override {}

@@ -148,6 +148,7 @@ struct tBrevoldTrackLoopScriptSuddenDeathRecord {
     class Name : public INativeStruct {                                       \
     public:                                                                   \
         static constexpr const char* STRUCT_NAME = structName;               \
+        using tRecord = Record;                                               \
         Name();                                                               \
         void print() override {}                                              \
         void echo() override {}                                               \

@@ -334,6 +334,7 @@ struct cBrevoldTrackMenuScriptNativeStruct {
 
 class cBrevoldTrackMenuScriptNativeStructDescription : public INativeStruct {
 public:
+    static constexpr const char* STRUCT_NAME = "cBrevoldTrackMenuScriptNativeStruct";
     cBrevoldTrackMenuScriptNativeStructDescription();
     void print() override {}
     void echo() override {}

@@ -16,6 +16,7 @@
 #include "game/brevoldtrack/hud/brevoldtrackracecontrolscreens.h"
 #include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
 #include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
+#include "game/common/brevoldtracksmokeparticledata.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "script/nativestructcontainer.h"
@@ -28,58 +29,49 @@ INativeStruct* makeDescription()
     return new (std::nothrow) T();
 }
 
+// A record's row: its name comes from its description.
+template <typename T>
+constexpr tBrevoldTrackScriptDataRow row()
+{
+    return {T::STRUCT_NAME, makeDescription<T>};
+}
+
 const tBrevoldTrackScriptDataRow scriptDataRows[NUM_BREVOLDTRACK_SCRIPT_DATA] = {
-    {"cBrevoldTrackLoopScriptStruct", makeDescription<cBrevoldTrackLoopScriptStructDescription>},
-    {"cBrevoldTrackLoopScriptTimeTrialNativeStruct",
-     makeDescription<cBrevoldTrackLoopScriptTimeTrialNativeStructDescription>},
-    {"cBrevoldTrackLoopScriptMarathonNativeStruct",
-     makeDescription<cBrevoldTrackLoopScriptMarathonNativeStructDescription>},
-    {"cBrevoldTrackLoopScriptTimeWindowNativeStruct",
-     makeDescription<cBrevoldTrackLoopScriptTimeWindowNativeStructDescription>},
-    {"cBrevoldTrackLoopScriptDeliveryNativeStruct",
-     makeDescription<cBrevoldTrackLoopScriptDeliveryNativeStructDescription>},
-    {"cBrevoldTrackLoopScriptNeverGiveUpNativeStruct",
-     makeDescription<cBrevoldTrackLoopScriptNeverGiveUpNativeStructDescription>},
-    {"cBrevoldTrackLoopScriptHitThePolesNativeStruct",
-     makeDescription<cBrevoldTrackLoopScriptHitThePolesNativeStructDescription>},
-    {"cBrevoldTrackLoopScriptSuddenDeathNativeStruct",
-     makeDescription<cBrevoldTrackLoopScriptSuddenDeathNativeStructDescription>},
-    {"cBrevoldTrackLoopScriptRaceNativeStruct", makeDescription<cBrevoldTrackLoopScriptRaceNativeStructDescription>},
-    {"cBrevoldTrackLoopScriptRunOutNativeStruct",
-     makeDescription<cBrevoldTrackLoopScriptRunOutNativeStructDescription>},
-    {"cBrevoldTrackLoopScriptKnockoutNativeStruct",
-     makeDescription<cBrevoldTrackLoopScriptKnockoutNativeStructDescription>},
-    {"cBrevoldTrackMenuScriptNativeStruct", makeDescription<cBrevoldTrackMenuScriptNativeStructDescription>},
-    {"cBrevoldTrackMenuUpdaterScriptNativeStruct",
-     makeDescription<cBrevoldTrackMenuUpdaterScriptNativeStructDescription>},
-    {"cBrevoldTrackAiControlScriptNativeStruct", makeDescription<cBrevoldTrackAiControlScriptNativeStruct>},
-    {"cBrevoldTrackCarControlScriptNativeStruct", makeDescription<cBrevoldTrackCarControlScriptNativeStruct>},
-    {"cBrevoldTrackCarEffectControlScriptNativeStruct", makeDescription<cBrevoldTrackCarEffectControlScriptNativeStruct>},
-    {"cBrevoldTrackSparkEmitterScriptNativeStruct", makeDescription<cBrevoldTrackSparkEmitterScriptNativeStruct>},
-    {"cBrevoldTrackHudScriptNativeStruct", makeDescription<cBrevoldTrackHudScriptNativeStructDescription>},
-    {"cBrevoldTrackSmokeParticleScriptNativeStruct", makeDescription<cBrevoldTrackSmokeParticleScriptNativeStruct>},
-    {"cBrevoldTrackPackageControlScriptNativeStruct", makeDescription<cBrevoldTrackPackageControlScriptNativeStruct>},
-    {"cBrevoldTrackGameWindowScriptNativeStruct",
-     makeDescription<cBrevoldTrackGameWindowScriptNativeStructDescription>},
-    {"cBrevoldTrackScoringScriptNativeStruct", makeDescription<cBrevoldTrackScoringScriptNativeStructDescription>},
-    {"cBrevoldTrackHelpScriptNativeStruct", makeDescription<cBrevoldTrackHelpScriptNativeStructDescription>},
-    {"cBrevoldTrackCutSceneScriptNativeStruct", makeDescription<cBrevoldTrackCutSceneScriptNativeStruct>},
-    {"cBrevoldTrackSummaryScreenScriptNativeStruct",
-     makeDescription<cBrevoldTrackSummaryScreenScriptNativeStructDescription>},
-    {"cBrevoldTrackSimblockLightScriptNativeStruct", makeDescription<cBrevoldTrackSimblockLightScriptNativeStruct>},
-    {"cBrevoldTrackFakePostEffectNativeStruct", makeDescription<cBrevoldTrackFakePostEffectNativeStruct>},
-    {"cBrevoldTrackLoopScriptTutorialNativeStruct",
-     makeDescription<cBrevoldTrackLoopScriptTutorialNativeStructDescription>},
-    {"cBrevoldTrackLanGameScriptNativeStruct", makeDescription<cBrevoldTrackLanGameScriptNativeStructDescription>},
-    {"cBrevoldTrackDynamicObjectControlScriptNativeStruct", makeDescription<cBrevoldTrackDynamicObjectControlScriptNativeStruct>},
-    {"cBrevoldTrackAchievementScriptNativeStruct",
-     makeDescription<cBrevoldTrackAchievementScriptNativeStructDescription>},
-    {"cBrevoldTrackFollowCameraNativeStruct", makeDescription<cBrevoldTrackFollowCameraNativeStructDescription>},
-    {"cBrevoldTrackMessageBoxScriptNativeStruct",
-     makeDescription<cBrevoldTrackMessageBoxScriptNativeStructDescription>},
-    {"cBrevoldTrackLeaderboardScriptNativeStruct",
-     makeDescription<cBrevoldTrackLeaderboardScriptNativeStructDescription>},
-    {"cBrevoldTrackNameEnterScriptNativeStruct", makeDescription<cBrevoldTrackNameEnterScriptNativeStructDescription>},
+    row<cBrevoldTrackLoopScriptStructDescription>(),
+    row<cBrevoldTrackLoopScriptTimeTrialNativeStructDescription>(),
+    row<cBrevoldTrackLoopScriptMarathonNativeStructDescription>(),
+    row<cBrevoldTrackLoopScriptTimeWindowNativeStructDescription>(),
+    row<cBrevoldTrackLoopScriptDeliveryNativeStructDescription>(),
+    row<cBrevoldTrackLoopScriptNeverGiveUpNativeStructDescription>(),
+    row<cBrevoldTrackLoopScriptHitThePolesNativeStructDescription>(),
+    row<cBrevoldTrackLoopScriptSuddenDeathNativeStructDescription>(),
+    row<cBrevoldTrackLoopScriptRaceNativeStructDescription>(),
+    row<cBrevoldTrackLoopScriptRunOutNativeStructDescription>(),
+    row<cBrevoldTrackLoopScriptKnockoutNativeStructDescription>(),
+    row<cBrevoldTrackMenuScriptNativeStructDescription>(),
+    row<cBrevoldTrackMenuUpdaterScriptNativeStructDescription>(),
+    row<cBrevoldTrackAiControlScriptNativeStruct>(),
+    row<cBrevoldTrackCarControlScriptNativeStruct>(),
+    row<cBrevoldTrackCarEffectControlScriptNativeStruct>(),
+    row<cBrevoldTrackSparkEmitterScriptNativeStruct>(),
+    row<cBrevoldTrackHudScriptNativeStructDescription>(),
+    row<cBrevoldTrackSmokeParticleScriptNativeStruct>(),
+    row<cBrevoldTrackPackageControlScriptNativeStruct>(),
+    row<cBrevoldTrackGameWindowScriptNativeStructDescription>(),
+    row<cBrevoldTrackScoringScriptNativeStructDescription>(),
+    row<cBrevoldTrackHelpScriptNativeStructDescription>(),
+    row<cBrevoldTrackCutSceneScriptNativeStruct>(),
+    row<cBrevoldTrackSummaryScreenScriptNativeStructDescription>(),
+    row<cBrevoldTrackSimblockLightScriptNativeStruct>(),
+    row<cBrevoldTrackFakePostEffectNativeStruct>(),
+    row<cBrevoldTrackLoopScriptTutorialNativeStructDescription>(),
+    row<cBrevoldTrackLanGameScriptNativeStructDescription>(),
+    row<cBrevoldTrackDynamicObjectControlScriptNativeStruct>(),
+    row<cBrevoldTrackAchievementScriptNativeStructDescription>(),
+    row<cBrevoldTrackFollowCameraNativeStructDescription>(),
+    row<cBrevoldTrackMessageBoxScriptNativeStructDescription>(),
+    row<cBrevoldTrackLeaderboardScriptNativeStructDescription>(),
+    row<cBrevoldTrackNameEnterScriptNativeStructDescription>(),
 };
 
 cNativeStructContainer* container()

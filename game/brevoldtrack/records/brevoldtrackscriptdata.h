@@ -32,6 +32,7 @@ struct tBrevoldTrackFollowCameraRecord {
 
 class cBrevoldTrackFollowCameraNativeStructDescription : public INativeStruct {
 public:
+    static constexpr const char* STRUCT_NAME = "cBrevoldTrackFollowCameraNativeStruct";
     cBrevoldTrackFollowCameraNativeStructDescription();
     void print() override {}
     void echo() override {}
@@ -151,6 +152,7 @@ struct cBrevoldTrackLoopScriptStruct {
 
 class cBrevoldTrackLoopScriptStructDescription : public INativeStruct {
 public:
+    static constexpr const char* STRUCT_NAME = "cBrevoldTrackLoopScriptStruct";
     cBrevoldTrackLoopScriptStructDescription();
     void print() override {}
     void echo() override {}

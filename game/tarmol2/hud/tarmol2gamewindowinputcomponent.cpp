@@ -4,27 +4,30 @@
 
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/keycodes.h"
 #include "implementation/kernel/log.h"
 #include "kernel/dependencygraph.h"
 #include "kernel/kerneltimer.h"
 
 namespace {
 
+// clang-format off
 constexpr uint16_t KEYMAP[cTarmol2GameWindowInputComponent::NUM_KEYMAP] = {
-    200, 208, 203, 205,           // arrows
-    28,                           // Enter
-    240, 241, 243,                // mouse axes, left button
-    1,                            // Esc
-    17,  31,  30,  32,            // W S A D
-    156,                          // Numpad Enter
+    KEY_UPARROW, KEY_DOWNARROW, KEY_LEFTARROW, KEY_RIGHTARROW,
+    KEY_RETURN,
+    KeyCode::MOUSE_X, KeyCode::MOUSE_Y, KeyCode::MOUSE_LEFT,
+    KEY_ESCAPE,
+    KEY_W, KEY_S, KEY_A, KEY_D,
+    KEY_NUMPADENTER,
     480, 482, 483, 481, 488,      // pad
     457, 455, 454, 456, 463,      // pad
-    450, 453, 452, 451,           // pov north, south, west, east
+    KeyCode::JOY_POV_NORTH, KeyCode::JOY_POV_SOUTH, KeyCode::JOY_POV_WEST, KeyCode::JOY_POV_EAST,
     300, 301,                     // stick x, y
     400, 401,                     // pad buttons 0 and 1
     490, 491,                     // second stick
     487, 478, 479, 464, 461, 458, // pad
 };
+// clang-format on
 
 // Entries up to here take any modifier; the pad's only none.
 constexpr uint16_t LAST_ANY_MODIFIER = 13;

@@ -16,6 +16,7 @@
 #include "implementation/base/irendercomponent.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/keycodes.h"
 #include "implementation/render/irender.h"
 #include "kernel/kerneltimer.h"
 
@@ -33,16 +34,16 @@ void bindKeys(cTarmol2GameWindowInputComponent* component, tRecord* stmp)
         float* field;
         std::initializer_list<uint16_t> codes;
     } binds[] = {
-        {&stmp->keyUp, {200, 17, 450, 480, 457}},
-        {&stmp->keyDown, {208, 31, 453, 482, 455}},
-        {&stmp->keyLeft, {203, 30, 452, 483, 454}},
-        {&stmp->keyRight, {205, 32, 451, 481, 456}},
-        {&stmp->keyReturn, {28, 156, 400, 488, 478, 463, 461}},
-        {&stmp->keyEsc, {1, 401, 487, 464}},
+        {&stmp->keyUp, {KEY_UPARROW, KEY_W, KeyCode::JOY_POV_NORTH, 480, 457}},
+        {&stmp->keyDown, {KEY_DOWNARROW, KEY_S, KeyCode::JOY_POV_SOUTH, 482, 455}},
+        {&stmp->keyLeft, {KEY_LEFTARROW, KEY_A, KeyCode::JOY_POV_WEST, 483, 454}},
+        {&stmp->keyRight, {KEY_RIGHTARROW, KEY_D, KeyCode::JOY_POV_EAST, 481, 456}},
+        {&stmp->keyReturn, {KEY_RETURN, KEY_NUMPADENTER, 400, 488, 478, 463, 461}},
+        {&stmp->keyEsc, {KEY_ESCAPE, 401, 487, 464}},
         {&stmp->keyStart, {479, 458}},
-        {&stmp->mousePosX, {240}},
-        {&stmp->mousePosY, {241}},
-        {&stmp->mouseButton0, {243}},
+        {&stmp->mousePosX, {KeyCode::MOUSE_X}},
+        {&stmp->mousePosY, {KeyCode::MOUSE_Y}},
+        {&stmp->mouseButton0, {KeyCode::MOUSE_LEFT}},
     };
     for (const auto& b : binds)
         for (uint16_t code : b.codes) component->bindKeymapValue(code, b.field);

@@ -1,4 +1,5 @@
 #include "game/tarmol2/menu/tarmol2menuhighscorespagescript.h"
+#include "implementation/kernel/keycodes.h"
 #include "kernel/kerneltimer.h"
 
 #include <cstdio>
@@ -173,7 +174,7 @@ int32_t cTarmol2MenuSubmitScoreMessageBoxScript::handleKeyEvent(IScriptEnvironme
         return -1;
     }
     // Enter only ends the text entry of the input service; the box keeps typing.
-    if (key == 28 || key == 156) return 1;
+    if (key == KEY_RETURN || key == KEY_NUMPADENTER) return 1;
     char* name = tarmol2Text(environment, "name");
     float* repeat = tarmol2Float(environment, "repeatTimer");
     float* delay = tarmol2Float(environment, "delayTimer");

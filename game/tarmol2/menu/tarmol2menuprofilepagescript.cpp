@@ -1,4 +1,5 @@
 #include "game/tarmol2/menu/tarmol2menuprofilepagescript.h"
+#include "implementation/kernel/keycodes.h"
 #include "kernel/kerneltimer.h"
 
 #include <cstdio>
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int32_t P = SCRIPT_PARAMETER_POINTER_11, I = SCRIPT_PARAMETER_INT32, F = SCRIPT_PARAMETER_FLOAT,
                   T = SCRIPT_PARAMETER_TEXT;
-constexpr uint16_t KEY_ESCAPE = 1, KEY_BACKSPACE = 14, KEY_ENTER = 28, KEY_PAD_ENTER = 156, KEY_SPACE = 57;
 constexpr float GENDER_BELOW_FIELD = 33.5f;
 const char* const NEW_PROFILE = "(create a new profile)";
 
@@ -112,10 +112,11 @@ ITarmol2Profile* profileOf(IScriptEnvironment* environment)
 char tTarmol2NameEntry::characterOf(uint32_t key, uint32_t modifiers)
 {
     static const char DIGITS[] = "1234567890";
-    static const uint16_t PAD[10] = {79, 80, 81, 75, 76, 77, 71, 72, 73, 82};
+    static const uint16_t PAD[10] = {KEY_NUMPAD1, KEY_NUMPAD2, KEY_NUMPAD3, KEY_NUMPAD4, KEY_NUMPAD5,
+                                     KEY_NUMPAD6, KEY_NUMPAD7, KEY_NUMPAD8, KEY_NUMPAD9, KEY_NUMPAD0};
     static const char* const ROWS[3] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static const uint16_t ROW_START[3] = {16, 30, 44};
-    if (key >= 2 && key <= 11) return DIGITS[key - 2];
+    static const uint16_t ROW_START[3] = {KEY_Q, KEY_A, KEY_Z};
+    if (key >= KEY_1 && key <= KEY_0) return DIGITS[key - KEY_1];
     for (int i = 0; i < 10; ++i)
         if (key == PAD[i]) return DIGITS[i];
     if (key == KEY_SPACE) return ' ';
@@ -144,7 +145,7 @@ tTarmol2NameEntry::eOutcome tTarmol2NameEntry::handleKey(char* text, uint32_t ke
     }
     if (key == KEY_ESCAPE) return ESCAPE;
     const size_t length = std::strlen(text);
-    if (key == KEY_BACKSPACE) {
+    if (key == KEY_BACK) {
         if (length > 1) {
             text[length - 2] = text[length - 1];
             text[length - 1] = '\0';
@@ -152,7 +153,7 @@ tTarmol2NameEntry::eOutcome tTarmol2NameEntry::handleKey(char* text, uint32_t ke
         *repeatTimer = 0.0f;
         return ERASED;
     }
-    if (key == 200 || key == 203 || key == 205 || key == 208) return CONSUMED;
+    if (key == KEY_UPARROW || key == KEY_LEFTARROW || key == KEY_RIGHTARROW || key == KEY_DOWNARROW) return CONSUMED;
     const char c = characterOf(key, modifiers);
     if (!c) return NOT_HANDLED;
     if (length < MAX_TEXT) {
@@ -407,7 +408,7 @@ int32_t cTarmol2MenuProfilePageScript::handleKeyEvent(IScriptEnvironment* enviro
         KASSERT(MODULE_GAME, method, result == 3);
         return -1;
     }
-    if (key == KEY_ENTER || key == KEY_PAD_ENTER) {
+    if (key == KEY_RETURN || key == KEY_NUMPADENTER) {
         if (state == 1 && !inputFieldConfirm(environment)) inputFieldCanceled(environment, 0);
         return 1;
     }

@@ -8,6 +8,7 @@
 #include "game/tarmol2/profile/itarmol2profile.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"
+#include "implementation/kernel/keycodes.h"
 #include "implementation/script/iscriptenvironment.h"
 
 namespace {
@@ -217,7 +218,7 @@ int32_t cTarmol2MenuDifficultyButtonScript::callFunction(IScriptEnvironment* env
     if (std::strcmp(name, "checkSpecialKeys") == 0) {
         uint32_t key = 0, state = 0;
         if (!tarmol2ReadKey(text, &key, &state, "cTarmol2MenuDifficultyButtonScript::checkSpecialKeys")) return -1;
-        if (state != 1 || (key != 211 && key != 486)) return -1;
+        if (state != 1 || (key != KEY_DELETE && key != KEY_UNNAMED_486)) return -1;
         char own[8];
         std::snprintf(own, sizeof(own), "%d", int(difficulty));
         callFunction(environment, "onSelectDifficulty", own);

@@ -112,12 +112,7 @@ void cTarmol2BallistaScript::step(IScriptEnvironment* environment)
     if (!game) return;
     const bool frozen = game->paused || game->timeStopped;
     if (frozen) pauseIfPlaying(stmp->turningSound);
-    float alpha = 0.0f;
-    bool setIt = false;
-    if (fadingIn(game, &alpha, &setIt)) {
-        if (setIt) setColour(stmp->object, 1, 1, 1, alpha);
-        return;
-    }
+    if (stepEndsInFadeIn(game, [&](float alpha) { setColour(stmp->object, 1, 1, 1, alpha); })) return;
     if (stmp->active != stmp->lastActive) {
         stmp->lastActive = stmp->active;
         if (stmp->active) {

@@ -84,15 +84,11 @@ void cTarmol2BatcaveScript::step(IScriptEnvironment* environment)
     if (!stmp) return;
     cTarmol2GameScriptNativeStruct* game = rulesOf(stmp->gameScriptEnvironment);
     if (!game) return;
-    float alpha = 0.0f;
-    bool setIt = false;
-    if (fadingIn(game, &alpha, &setIt)) {
-        if (setIt) {
+    if (stepEndsInFadeIn(game, [&](float alpha) {
             setAlpha(stmp->object, alpha);
             setAlpha(stmp->eyes, alpha);
-        }
+        }))
         return;
-    }
     if (game->paused || game->timeStopped) return;
     const float dt = deltaSeconds();
     if (stmp->state != tRecord::STATE_EMPTY && stmp->eyes) {

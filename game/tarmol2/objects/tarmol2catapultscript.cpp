@@ -146,15 +146,11 @@ void cTarmol2CatapultScript::step(IScriptEnvironment* environment)
     if (!stmp) return;
     cTarmol2GameScriptNativeStruct* game = rulesOf(stmp->gameScriptEnvironment);
     if (!game) return;
-    float alpha = 0.0f;
-    bool setIt = false;
-    if (fadingIn(game, &alpha, &setIt)) {
-        if (setIt) {
+    if (stepEndsInFadeIn(game, [&](float alpha) {
             setAlpha(stmp->object, alpha);
             setAlpha(stmp->triggerObj, alpha * 0.5f);
-        }
+        }))
         return;
-    }
     if (game->timeStopped || game->paused) {
         pauseIfPlaying(stmp->turningSound);
         return;

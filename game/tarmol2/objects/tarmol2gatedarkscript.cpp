@@ -138,15 +138,11 @@ void cTarmol2GateDarkScript::step(IScriptEnvironment* environment)
     if (!stmp) return;
     cTarmol2GameScriptNativeStruct* game = rulesOf(stmp->gameScriptEnvironment);
     if (!game) return;
-    float alpha = 0.0f;
-    bool setIt = false;
-    if (fadingIn(game, &alpha, &setIt)) {
-        if (setIt) {
+    if (stepEndsInFadeIn(game, [&](float alpha) {
             setAlpha(stmp->object, alpha);
             setAlpha(stmp->triggerObj, alpha);
-        }
+        }))
         return;
-    }
     if (stmp->isGateClosed && stmp->doOpen) {
         stmp->isGateClosed = 0;
         hide(stmp->level, stmp->object);

@@ -291,12 +291,7 @@ void cTarmol2GraveScript::step(IScriptEnvironment* environment)
         stmp->needRelocation = false;
     }
     if (!rules) return;
-    float alpha = 0.0f;
-    bool setIt = false;
-    if (fadingIn(rules, &alpha, &setIt)) {
-        if (setIt) setAlpha(stmp->object, alpha);
-        return;
-    }
+    if (stepEndsInFadeIn(rules, [&](float alpha) { setAlpha(stmp->object, alpha); })) return;
     if (rules->paused || rules->timeStopped || rules->monsterStop || !stmp->tainted) {
         pauseAnimation(stmp->object, rules->paused != 0);
         return;

@@ -48,6 +48,18 @@ float deltaSeconds();
 // The fade-in with the level. True while it runs: the step then does nothing
 // but set `alpha` (when `setAlpha` comes back true) and ends.
 bool fadingIn(const cTarmol2GameScriptNativeStruct* rules, float* alpha, bool* setAlpha);
+// The fade-in as a level object's step opens with it: true while the level
+// fades in, the step then ends; `show(alpha)` shows the object's parts at
+// the fade's alpha, called only when that alpha is new.
+template <typename Show>
+bool stepEndsInFadeIn(const cTarmol2GameScriptNativeStruct* rules, Show show)
+{
+    float alpha = 0.0f;
+    bool setIt = false;
+    if (!fadingIn(rules, &alpha, &setIt)) return false;
+    if (setIt) show(alpha);
+    return true;
+}
 
 // Whether the last capture takes the point: inside the captured polygon, or
 // within `radius` of one of its segments.

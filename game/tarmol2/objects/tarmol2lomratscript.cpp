@@ -318,12 +318,7 @@ void cTarmol2LomratScript::step(IScriptEnvironment* environment)
     if (!stmp) return;
     cTarmol2GameScriptNativeStruct* game = rulesOf(stmp->gameScriptEnvironment);
     if (!game) return;
-    float alpha = 0.0f;
-    bool setIt = false;
-    if (fadingIn(game, &alpha, &setIt)) {
-        if (setIt) setAlpha(stmp->object, alpha);
-        return;
-    }
+    if (stepEndsInFadeIn(game, [&](float alpha) { setAlpha(stmp->object, alpha); })) return;
     if (stmp->active != stmp->lastActive) {
         stmp->lastActive = stmp->active;
         if (stmp->active) {

@@ -147,15 +147,11 @@ void cTarmol2MagicOrbScript::step(IScriptEnvironment* environment)
     if (!stmp) return;
     cTarmol2GameScriptNativeStruct* game = rulesOf(stmp->gameScriptEnvironment);
     if (!game) return;
-    float alpha = 0.0f;
-    bool setIt = false;
-    if (fadingIn(game, &alpha, &setIt)) {
-        if (setIt) {
+    if (stepEndsInFadeIn(game, [&](float alpha) {
             setAlpha(stmp->object, alpha);
             setAlpha(stmp->orbObject, alpha);
-        }
+        }))
         return;
-    }
     const float dt = deltaSeconds();
     if (stmp->active != stmp->lastActive) {
         stmp->lastActive = stmp->active;

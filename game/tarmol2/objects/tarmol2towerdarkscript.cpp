@@ -142,12 +142,7 @@ void cTarmol2TowerDarkScript::step(IScriptEnvironment* environment)
     if (!stmp) return;
     cTarmol2GameScriptNativeStruct* game = rulesOf(rulesEnvironmentOf(stmp->level));
     if (!game) return;
-    float alpha = 0.0f;
-    bool setIt = false;
-    if (fadingIn(game, &alpha, &setIt)) {
-        if (setIt) setColour(stmp->object, 1, 1, 1, alpha);
-        return;
-    }
+    if (stepEndsInFadeIn(game, [&](float alpha) { setColour(stmp->object, 1, 1, 1, alpha); })) return;
     const float dt = deltaSeconds();
     if (stmp->active != stmp->lastActive) {
         stmp->lastActive = stmp->active;

@@ -21,6 +21,7 @@
 #include "implementation/base/itransform.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/iinput.h"
+#include "implementation/kernel/keycodes.h"
 #include "implementation/render/irender.h"
 #include "implementation/render/irendertarget.h"
 #include "implementation/window/iview.h"
@@ -270,22 +271,54 @@ void cTarmol2PlayerControlScript::bindKeymap(tRecord* stmp)
         float* field;
     };
     const tBinding BINDINGS[] = {
-        {240, &stmp->mouseX},       {241, &stmp->mouseY},        {243, &stmp->mouseButton0},
-        {244, &stmp->mouseButton1}, {200, &stmp->keyUp},         {17, &stmp->keyUp},
-        {450, &stmp->keyUp},        {480, &stmp->keyUp},         {457, &stmp->keyUp},
-        {208, &stmp->keyDown},      {31, &stmp->keyDown},        {453, &stmp->keyDown},
-        {482, &stmp->keyDown},      {455, &stmp->keyDown},       {203, &stmp->keyLeft},
-        {30, &stmp->keyLeft},       {452, &stmp->keyLeft},       {483, &stmp->keyLeft},
-        {454, &stmp->keyLeft},      {205, &stmp->keyRight},      {32, &stmp->keyRight},
-        {451, &stmp->keyRight},     {481, &stmp->keyRight},      {456, &stmp->keyRight},
-        {1, &stmp->keyEsc},         {401, &stmp->keyEsc},        {479, &stmp->keyEsc},
-        {29, &stmp->keyRunning},    {157, &stmp->keyRunning},    {406, &stmp->keyRunning},
-        {407, &stmp->keyRunning},   {486, &stmp->keyRunning},    {488, &stmp->keyRunning},
-        {467, &stmp->keyRunning},   {466, &stmp->keyRunning},    {28, &stmp->keyEnter},
-        {156, &stmp->keyEnter},     {300, &stmp->joyAxisX},      {490, &stmp->joyAxisX},
-        {301, &stmp->joyAxisY},     {491, &stmp->joyAxisY},      {485, &stmp->keyZoomIn},
-        {484, &stmp->keyZoomOut},   {489, &stmp->keyLookAround}, {600, &stmp->multitouch[0]},
-        {601, &stmp->multitouch[1]}, {602, &stmp->multitouch[2]}, {603, &stmp->multitouch[3]},
+        {KeyCode::MOUSE_X, &stmp->mouseX},
+        {KeyCode::MOUSE_Y, &stmp->mouseY},
+        {KeyCode::MOUSE_LEFT, &stmp->mouseButton0},
+        {KeyCode::MOUSE_RIGHT, &stmp->mouseButton1},
+        {KEY_UPARROW, &stmp->keyUp},
+        {KEY_W, &stmp->keyUp},
+        {KeyCode::JOY_POV_NORTH, &stmp->keyUp},
+        {480, &stmp->keyUp},
+        {457, &stmp->keyUp},
+        {KEY_DOWNARROW, &stmp->keyDown},
+        {KEY_S, &stmp->keyDown},
+        {KeyCode::JOY_POV_SOUTH, &stmp->keyDown},
+        {482, &stmp->keyDown},
+        {455, &stmp->keyDown},
+        {KEY_LEFTARROW, &stmp->keyLeft},
+        {KEY_A, &stmp->keyLeft},
+        {KeyCode::JOY_POV_WEST, &stmp->keyLeft},
+        {483, &stmp->keyLeft},
+        {454, &stmp->keyLeft},
+        {KEY_RIGHTARROW, &stmp->keyRight},
+        {KEY_D, &stmp->keyRight},
+        {KeyCode::JOY_POV_EAST, &stmp->keyRight},
+        {481, &stmp->keyRight},
+        {456, &stmp->keyRight},
+        {KEY_ESCAPE, &stmp->keyEsc},
+        {401, &stmp->keyEsc},
+        {479, &stmp->keyEsc},
+        {KEY_LCONTROL, &stmp->keyRunning},
+        {KEY_RCONTROL, &stmp->keyRunning},
+        {406, &stmp->keyRunning},
+        {407, &stmp->keyRunning},
+        {486, &stmp->keyRunning},
+        {488, &stmp->keyRunning},
+        {467, &stmp->keyRunning},
+        {466, &stmp->keyRunning},
+        {KEY_RETURN, &stmp->keyEnter},
+        {KEY_NUMPADENTER, &stmp->keyEnter},
+        {300, &stmp->joyAxisX},
+        {490, &stmp->joyAxisX},
+        {301, &stmp->joyAxisY},
+        {491, &stmp->joyAxisY},
+        {485, &stmp->keyZoomIn},
+        {484, &stmp->keyZoomOut},
+        {489, &stmp->keyLookAround},
+        {600, &stmp->multitouch[0]},
+        {601, &stmp->multitouch[1]},
+        {602, &stmp->multitouch[2]},
+        {603, &stmp->multitouch[3]},
     };
     for (const tBinding& b : BINDINGS) inputComponent->bind(b.code, b.field);
 }

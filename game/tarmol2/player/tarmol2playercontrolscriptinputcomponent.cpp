@@ -6,6 +6,7 @@
 #include "game/tarmol2/tarmol2.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/kernel/keycodes.h"
 #include "implementation/kernel/log.h"
 #include "kernel/dependencygraph.h"
 
@@ -19,27 +20,29 @@ struct tEntry {
 };
 
 // Keys and mouse take any modifier; pad codes and the cheat letters only none.
+// clang-format off
 constexpr tEntry KEYMAP[cTarmol2PlayerControlScriptInputComponent::NUM_KEYMAP] = {
-    {240, ANY}, {241, ANY}, {243, ANY},                              // mouse x, y, left button
-    {200, ANY}, {208, ANY}, {203, ANY}, {205, ANY},                  // arrows
-    {1, ANY},                                                        // Esc
-    {17, ANY},  {31, ANY},  {30, ANY},  {32, ANY},                   // W S A D
-    {29, ANY},  {157, ANY},                                          // Ctrl
-    {244, ANY},                                                      // right button
-    {480, 0},   {482, 0},   {483, 0},   {481, 0},   {486, 0},   {488, 0}, {489, 0}, {487, 0}, {490, 0}, {491, 0},
-    {457, 0},   {455, 0},   {454, 0},   {456, 0},   {465, 0},   {463, 0}, {462, 0}, {464, 0},
-    {472, 0},   {473, 0},   {467, 0},   {466, 0},
-    {450, 0},   {453, 0},   {452, 0},   {451, 0},                    // pov
-    {300, 0},   {301, 0},                                            // pad axes
-    {401, 0},   {406, 0},   {407, 0},                                // pad buttons
-    {28, ANY},  {156, ANY},                                          // Enter
-    {16, 0},                                                         // Q
-    {18, 0},    {19, 0},    {20, 0},    {21, 0},    {22, 0},    {23, 0},  {24, 0},  {25, 0},
-    {33, 0},    {34, 0},    {35, 0},    {36, 0},    {37, 0},    {38, 0},
-    {44, 0},    {45, 0},    {46, 0},    {47, 0},    {48, 0},    {49, 0},  {50, 0},
-    {600, 0},   {601, 0},   {602, 0},   {603, 0},
-    {484, 0},   {485, 0},   {479, 0},
+    {KeyCode::MOUSE_X, ANY}, {KeyCode::MOUSE_Y, ANY}, {KeyCode::MOUSE_LEFT, ANY},
+    {KEY_UPARROW, ANY}, {KEY_DOWNARROW, ANY}, {KEY_LEFTARROW, ANY}, {KEY_RIGHTARROW, ANY},
+    {KEY_ESCAPE, ANY},
+    {KEY_W, ANY}, {KEY_S, ANY}, {KEY_A, ANY}, {KEY_D, ANY},
+    {KEY_LCONTROL, ANY}, {KEY_RCONTROL, ANY},
+    {KeyCode::MOUSE_RIGHT, ANY},
+    {480, 0}, {482, 0}, {483, 0}, {481, 0}, {486, 0}, {488, 0}, {489, 0}, {487, 0}, {490, 0}, {491, 0},
+    {457, 0}, {455, 0}, {454, 0}, {456, 0}, {465, 0}, {463, 0}, {462, 0}, {464, 0},
+    {472, 0}, {473, 0}, {467, 0}, {466, 0},
+    {KeyCode::JOY_POV_NORTH, 0}, {KeyCode::JOY_POV_SOUTH, 0}, {KeyCode::JOY_POV_WEST, 0}, {KeyCode::JOY_POV_EAST, 0},
+    {300, 0}, {301, 0},  // pad axes
+    {401, 0}, {406, 0}, {407, 0},  // pad buttons
+    {KEY_RETURN, ANY}, {KEY_NUMPADENTER, ANY},
+    {KEY_Q, 0},
+    {KEY_E, 0}, {KEY_R, 0}, {KEY_T, 0}, {KEY_Y, 0}, {KEY_U, 0}, {KEY_I, 0}, {KEY_O, 0}, {KEY_P, 0},
+    {KEY_F, 0}, {KEY_G, 0}, {KEY_H, 0}, {KEY_J, 0}, {KEY_K, 0}, {KEY_L, 0},
+    {KEY_Z, 0}, {KEY_X, 0}, {KEY_C, 0}, {KEY_V, 0}, {KEY_B, 0}, {KEY_N, 0}, {KEY_M, 0},
+    {600, 0}, {601, 0}, {602, 0}, {603, 0},
+    {484, 0}, {485, 0}, {479, 0},
 };
+// clang-format on
 
 // The letter of a key code of the letter rows, 0 for any other key.
 char letterOfCode(uint16_t code)

@@ -37,6 +37,7 @@
 #include "script/scriptsystem.h"
 #include "support/bareinput.h"
 #include "support/nullrendertarget.h"
+#include "support/nullsound.h"
 #include "support/testfiles.h"
 #include "support/stillcamera.h"
 
@@ -271,35 +272,15 @@ public:
     std::vector<float> fades;
 };
 
-class cFakeSound : public tNodeState<ISound> {
+class cFakeSound : public cNullSound {
 public:
-    void print() override {}
-    void echo() override {}
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    void setSoundDirectory(const char*) override {}
-    void setSoundBank(const char*) override {}
-    void initialise() override {}
-    void shutdown() override {}
-    void reloadSoundConfig() override {}
     void setVolume(float volume, int32_t kind, const char*) override
     {
         if (kind == VOLUME_GLOBAL) global = volume;
     }
     float getVolume(int32_t) override { return global; }
-    void setListener(const Vector3&, const Vector3&) override {}
     void playSound(const char* cue) override { played.push_back(cue); }
-    ISoundInstance* createSoundInstance(const char*) override { return nullptr; }
-    void releaseSoundInstance(ISoundInstance*) override {}
-    void addToPlaylist(const char*) override {}
-    void playNextInPlaylist() override {}
-    void clearPlaylist() override {}
     void playMusic(const char* name, bool) override { music.push_back(name); }
-    void stopMusic() override {}
-    uint16_t getGlobalVariableIndex(const char*) override { return 0; }
-    void setGlobalVariableByName(const char*, float) override {}
-    void setGlobalVariableByIndex(uint16_t, float) override {}
     float global = 0.8f;
     std::vector<std::string> played, music;
 };

@@ -19,41 +19,16 @@
 #include "script/nativestructcontainer.h"
 #include "script/scriptenvironment.h"
 #include "sound/isoundinstance.h"
+#include "support/nullphysics.h"
+#include "support/nullsound.h"
 
 namespace racetest {
 
-class cCountingPhysics : public IPhysics {
+class cCountingPhysics : public cNullPhysics {
 public:
     std::vector<bool> pauses;
 
-    void print() override {}
-    void echo() override {}
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    tGraphNodeData* getGraphNodeData() override { return nullptr; }
-    void setGraphNodeData(tGraphNodeData*) override {}
-    bool isValid() override { return true; }
-    void invalidate() override {}
-    void validate() override {}
-    void addComponent(IPhysicsComponent*) override {}
-    void removeComponent(IPhysicsComponent*) override {}
-    void setTimer(cWin32KernelTimer*) override {}
-    cNPhysicsMaterial* getMaterial(const char*) override { return nullptr; }
-    float getSimulatedTime() override { return 0.0f; }
-    void resetDynamicObjects() override {}
-    void dropBall(const Vector3&, const Vector3&) override {}
-    bool raycast(const Vector3&, const Vector3&, Vector4*, IPhysicsComponent**, uint32_t) override { return false; }
     void setPaused(bool paused) override { pauses.push_back(paused); }
-    void setGroupCollisionFlag(uint16_t, uint16_t, bool) override {}
-    void addCollisionNotifyEnvironment(IScriptEnvironment*, uint32_t) override {}
-    void removeCollisionNotifyEnvironment(IScriptEnvironment*) override {}
-    void setActorGroupPairFlags(uint16_t, uint16_t, uint32_t) override {}
-    void setFilterOps(int32_t, int32_t, int32_t) override {}
-    IPhysicsContactModify* getContactModify() override { return nullptr; }
-    void setDominanceGroupPair(uint8_t, uint8_t, float, float) override {}
-    void setStepNode(IScriptComponent*) override {}
-    void setDynamicObjectsEnvironment(IScriptEnvironment*) override {}
 };
 
 class cCountingHistory : public IHistoryManager {
@@ -124,34 +99,17 @@ public:
     void setVariableByIndex(uint16_t, float) override {}
 };
 
-class cRecordingSound : public ISound {
+class cRecordingSound : public cNullSound {
 public:
     float volume = 0.8f;
     std::vector<float> volumes;
     std::vector<std::pair<uint16_t, float>> variables;
 
-    void print() override {}
-    void echo() override {}
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    tGraphNodeData* getGraphNodeData() override { return nullptr; }
-    void setGraphNodeData(tGraphNodeData*) override {}
-    bool isValid() override { return true; }
-    void invalidate() override {}
-    void validate() override {}
-    void setSoundDirectory(const char*) override {}
-    void setSoundBank(const char*) override {}
-    void initialise() override {}
-    void shutdown() override {}
-    void reloadSoundConfig() override {}
     void setVolume(float v, int32_t kind, const char*) override
     {
         if (kind == VOLUME_GLOBAL) volumes.push_back(v);
     }
     float getVolume(int32_t) override { return volume; }
-    void setListener(const Vector3&, const Vector3&) override {}
-    void playSound(const char*) override {}
     std::vector<std::unique_ptr<cCountingSoundInstance>> instances;
     std::vector<std::string> released;
     ISoundInstance* createSoundInstance(const char* cue) override
@@ -163,16 +121,10 @@ public:
     {
         released.push_back(static_cast<cCountingSoundInstance*>(instance)->cue);
     }
-    void addToPlaylist(const char*) override {}
-    void playNextInPlaylist() override {}
-    void clearPlaylist() override {}
-    void playMusic(const char*, bool) override {}
-    void stopMusic() override {}
     uint16_t getGlobalVariableIndex(const char* name) override
     {
         return std::strncmp(name, "reverbParam", 11) == 0 ? uint16_t(20 + name[11] - '0') : 0xFFFF;
     }
-    void setGlobalVariableByName(const char*, float) override {}
     void setGlobalVariableByIndex(uint16_t index, float value) override { variables.emplace_back(index, value); }
 };
 

@@ -25,6 +25,7 @@
 #include "script/nativestructcontainer.h"
 #include "sound/isoundinstance.h"
 #include "support/logcapture.h"
+#include "support/nullsound.h"
 
 namespace levelobjecttest {
 
@@ -135,25 +136,12 @@ public:
     int32_t state = STATE_NOT_PLAYING;
 };
 
-class cCountingSound : public tNodeState<ISound> {
+class cCountingSound : public cNullSound {
 public:
     ~cCountingSound() override
     {
         for (auto* i : instances) delete i;
     }
-    void print() override {}
-    void echo() override {}
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    void setSoundDirectory(const char*) override {}
-    void setSoundBank(const char*) override {}
-    void initialise() override {}
-    void shutdown() override {}
-    void reloadSoundConfig() override {}
-    void setVolume(float, int32_t, const char*) override {}
-    float getVolume(int32_t) override { return 1.0f; }
-    void setListener(const Vector3&, const Vector3&) override {}
     void playSound(const char* cue) override { played.push_back(cue); }
     ISoundInstance* createSoundInstance(const char* cue) override
     {
@@ -163,14 +151,6 @@ public:
         return instance;
     }
     void releaseSoundInstance(ISoundInstance*) override { ++released; }
-    void addToPlaylist(const char*) override {}
-    void playNextInPlaylist() override {}
-    void clearPlaylist() override {}
-    void playMusic(const char*, bool) override {}
-    void stopMusic() override {}
-    uint16_t getGlobalVariableIndex(const char*) override { return 0; }
-    void setGlobalVariableByName(const char*, float) override {}
-    void setGlobalVariableByIndex(uint16_t, float) override {}
     cCountingSoundInstance* instance(const char* cue)
     {
         for (auto* i : instances)

@@ -15,41 +15,15 @@
 #include "kernel/dependencygraph.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptenvironment.h"
+#include "support/nullphysics.h"
 
 namespace cameratest {
 
-class cFakePhysics : public IPhysics {
+class cFakePhysics : public cNullPhysics {
 public:
     float simulatedTime = 0.0f;
 
-    void print() override {}
-    void echo() override {}
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    tGraphNodeData* getGraphNodeData() override { return nullptr; }
-    void setGraphNodeData(tGraphNodeData*) override {}
-    bool isValid() override { return true; }
-    void invalidate() override {}
-    void validate() override {}
-    void addComponent(IPhysicsComponent*) override {}
-    void removeComponent(IPhysicsComponent*) override {}
-    void setTimer(cWin32KernelTimer*) override {}
-    cNPhysicsMaterial* getMaterial(const char*) override { return nullptr; }
     float getSimulatedTime() override { return simulatedTime; }
-    void resetDynamicObjects() override {}
-    void dropBall(const Vector3&, const Vector3&) override {}
-    bool raycast(const Vector3&, const Vector3&, Vector4*, IPhysicsComponent**, uint32_t) override { return false; }
-    void setPaused(bool) override {}
-    void setGroupCollisionFlag(uint16_t, uint16_t, bool) override {}
-    void addCollisionNotifyEnvironment(IScriptEnvironment*, uint32_t) override {}
-    void removeCollisionNotifyEnvironment(IScriptEnvironment*) override {}
-    void setActorGroupPairFlags(uint16_t, uint16_t, uint32_t) override {}
-    void setFilterOps(int32_t, int32_t, int32_t) override {}
-    IPhysicsContactModify* getContactModify() override { return nullptr; }
-    void setDominanceGroupPair(uint8_t, uint8_t, float, float) override {}
-    void setStepNode(IScriptComponent*) override {}
-    void setDynamicObjectsEnvironment(IScriptEnvironment*) override {}
 };
 
 // The same three floats the racing game describes.

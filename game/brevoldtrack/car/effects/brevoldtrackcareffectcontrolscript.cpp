@@ -101,7 +101,8 @@ IScriptEnvironment* cBrevoldTrackCarEffectControlScript::createEnvironment()
     const char* method = "cBrevoldTrackCarEffectControlScript::createEnvironment";
     auto* environment = createKernelObject<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
     if (!KCHECK(MODULE_GAME, method, environment != NULL)) return nullptr;
-    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, cBrevoldTrackCarEffectControlScriptNativeStruct::NAME);
+    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT,
+                              cBrevoldTrackCarEffectControlScriptNativeStruct::STRUCT_NAME);
     if (auto* e = cBrevoldTrackCarEffectControlScriptNativeStruct::of(environment)) {
         std::memset(static_cast<void*>(e), 0, sizeof(*e));
         allocRecordArray(&e->glassDamageDataVertexWeightArray, MAX_DAMAGE_VERTICES);

@@ -54,7 +54,7 @@ IScriptEnvironment* cBrevoldTrackFakePostEffect::createEnvironment()
     const char* method = "cBrevoldTrackFakePostEffect::createEnvironment";
     auto* environment = createKernelObject<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
     if (!KCHECK(MODULE_GAME, method, environment != NULL)) return nullptr;
-    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, cBrevoldTrackFakePostEffectNativeStruct::NAME);
+    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, cBrevoldTrackFakePostEffectNativeStruct::STRUCT_NAME);
     if (auto* s = cBrevoldTrackFakePostEffectNativeStruct::of(environment))
         std::memset(static_cast<void*>(s), 0, sizeof(*s));
     return environment;

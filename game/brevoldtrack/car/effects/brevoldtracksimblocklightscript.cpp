@@ -39,7 +39,8 @@ IScriptEnvironment* cBrevoldTrackSimblockLightScript::createEnvironment()
     const char* method = "cBrevoldTrackSimblockLightScript::createEnvironment";
     auto* environment = createKernelObject<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
     if (!KCHECK(MODULE_GAME, method, environment != NULL)) return nullptr;
-    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, cBrevoldTrackSimblockLightScriptNativeStruct::NAME);
+    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT,
+                              cBrevoldTrackSimblockLightScriptNativeStruct::STRUCT_NAME);
     if (auto* s = cBrevoldTrackSimblockLightScriptNativeStruct::of(environment)) {
         std::memset(static_cast<void*>(s), 0, sizeof(*s));
         allocRecordArray(&s->simblockLightActive, MAX_LIGHTS);

@@ -80,7 +80,7 @@ IScriptEnvironment* cBrevoldTrackSparkEmitterScript::createEnvironment()
     const char* method = "cBrevoldTrackSparkEmitterScript::createEnvironment";
     auto* environment = createKernelObject<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
     if (!KCHECK(MODULE_GAME, method, environment != NULL)) return nullptr;
-    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, cBrevoldTrackSparkEmitterScriptNativeStruct::NAME);
+    environment->addParameter(SCRIPT_PARAMETER_NATIVE_STRUCT, cBrevoldTrackSparkEmitterScriptNativeStruct::STRUCT_NAME);
     if (auto* spark = cBrevoldTrackSparkEmitterScriptNativeStruct::of(environment))
         std::memset(static_cast<void*>(spark), 0, sizeof(*spark));
     return environment;

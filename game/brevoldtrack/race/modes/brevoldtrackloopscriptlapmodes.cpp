@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
-#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
 #include "game/brevoldtrack/text/brevoldtrackloctext.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
 #include "game/common/optionalfield.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -17,8 +18,6 @@
 #include "implementation/script/iscript.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
-#include "implementation/script/iscript.h"
-#include "implementation/script/iscriptcomponent.h"
 #include "implementation/sound/isound.h"
 #include "sound/isoundinstance.h"
 #include "kernel/kerneltimer.h"
@@ -389,7 +388,8 @@ void cBrevoldTrackLoopScriptLapMode::updateProfileOnRaceEnd(IScriptEnvironment* 
 }
 
 cBrevoldTrackLoopScriptRace::cBrevoldTrackLoopScriptRace()
-    : cBrevoldTrackLoopScriptLapMode("cBrevoldTrackLoopScriptRaceNativeStruct", sizeof(tBrevoldTrackLoopScriptRaceRecord))
+    : cBrevoldTrackLoopScriptLapMode(cBrevoldTrackLoopScriptRaceNativeStructDescription::STRUCT_NAME,
+                                     sizeof(tBrevoldTrackLoopScriptRaceRecord))
 {
 }
 
@@ -453,7 +453,7 @@ void cBrevoldTrackLoopScriptRace::collectRaceResults(IScriptEnvironment* environ
 }
 
 cBrevoldTrackLoopScriptKnockout::cBrevoldTrackLoopScriptKnockout()
-    : cBrevoldTrackLoopScriptLapMode("cBrevoldTrackLoopScriptKnockoutNativeStruct",
+    : cBrevoldTrackLoopScriptLapMode(cBrevoldTrackLoopScriptKnockoutNativeStructDescription::STRUCT_NAME,
                                      sizeof(tBrevoldTrackLoopScriptKnockoutRecord))
 {
 }
@@ -462,7 +462,8 @@ namespace {
 
 tBrevoldTrackLoopScriptKnockoutRecord* knockoutRecord(IScriptEnvironment* environment)
 {
-    return optionalField<tBrevoldTrackLoopScriptKnockoutRecord>(environment, "cBrevoldTrackLoopScriptKnockoutNativeStruct");
+    return optionalField<tBrevoldTrackLoopScriptKnockoutRecord>(
+        environment, cBrevoldTrackLoopScriptKnockoutNativeStructDescription::STRUCT_NAME);
 }
 
 float lapPoints(const tBrevoldTrackLoopScriptKnockoutRecord* record, int32_t position)
@@ -671,18 +672,20 @@ namespace {
 
 tBrevoldTrackLoopScriptRunOutRecord* runOutRecord(IScriptEnvironment* environment)
 {
-    return optionalField<tBrevoldTrackLoopScriptRunOutRecord>(environment, "cBrevoldTrackLoopScriptRunOutNativeStruct");
+    return optionalField<tBrevoldTrackLoopScriptRunOutRecord>(
+        environment, cBrevoldTrackLoopScriptRunOutNativeStructDescription::STRUCT_NAME);
 }
 
 tBrevoldTrackLoopScriptSuddenDeathRecord* suddenDeathRecord(IScriptEnvironment* environment)
 {
-    return optionalField<tBrevoldTrackLoopScriptSuddenDeathRecord>(environment, "cBrevoldTrackLoopScriptSuddenDeathNativeStruct");
+    return optionalField<tBrevoldTrackLoopScriptSuddenDeathRecord>(
+        environment, cBrevoldTrackLoopScriptSuddenDeathNativeStructDescription::STRUCT_NAME);
 }
 
 } // namespace
 
 cBrevoldTrackLoopScriptRunOut::cBrevoldTrackLoopScriptRunOut()
-    : cBrevoldTrackLoopScriptPointsMode("cBrevoldTrackLoopScriptRunOutNativeStruct",
+    : cBrevoldTrackLoopScriptPointsMode(cBrevoldTrackLoopScriptRunOutNativeStructDescription::STRUCT_NAME,
                                         sizeof(tBrevoldTrackLoopScriptRunOutRecord))
 {
 }
@@ -758,7 +761,7 @@ void cBrevoldTrackLoopScriptRunOut::onLapCompleted(IScriptEnvironment* environme
 }
 
 cBrevoldTrackLoopScriptSuddenDeath::cBrevoldTrackLoopScriptSuddenDeath()
-    : cBrevoldTrackLoopScriptPointsMode("cBrevoldTrackLoopScriptSuddenDeathNativeStruct",
+    : cBrevoldTrackLoopScriptPointsMode(cBrevoldTrackLoopScriptSuddenDeathNativeStructDescription::STRUCT_NAME,
                                         sizeof(tBrevoldTrackLoopScriptSuddenDeathRecord))
 {
 }
@@ -806,10 +809,19 @@ void cBrevoldTrackLoopScriptSuddenDeath::stepModeRules(IScriptEnvironment* envir
     eliminateEmpty(environment);
 }
 
-void registerBrevoldTrackLapModes()
+cBrevoldTrackLoopScript* makeBrevoldTrackLoopScriptRace()
 {
-    cBrevoldTrackLoopScriptResource::setModeMaker(0, [] { return static_cast<cBrevoldTrackLoopScript*>(new cBrevoldTrackLoopScriptRace()); });
-    cBrevoldTrackLoopScriptResource::setModeMaker(1, [] { return static_cast<cBrevoldTrackLoopScript*>(new cBrevoldTrackLoopScriptKnockout()); });
-    cBrevoldTrackLoopScriptResource::setModeMaker(2, [] { return static_cast<cBrevoldTrackLoopScript*>(new cBrevoldTrackLoopScriptRunOut()); });
-    cBrevoldTrackLoopScriptResource::setModeMaker(11, [] { return static_cast<cBrevoldTrackLoopScript*>(new cBrevoldTrackLoopScriptSuddenDeath()); });
+    return new cBrevoldTrackLoopScriptRace();
+}
+cBrevoldTrackLoopScript* makeBrevoldTrackLoopScriptKnockout()
+{
+    return new cBrevoldTrackLoopScriptKnockout();
+}
+cBrevoldTrackLoopScript* makeBrevoldTrackLoopScriptRunOut()
+{
+    return new cBrevoldTrackLoopScriptRunOut();
+}
+cBrevoldTrackLoopScript* makeBrevoldTrackLoopScriptSuddenDeath()
+{
+    return new cBrevoldTrackLoopScriptSuddenDeath();
 }

@@ -150,5 +150,7 @@ protected:
     void stepModeRules(IScriptEnvironment* environment, float dt) override;
 };
 
-// Puts the four lap modes into the loop script resource's table.
-void registerBrevoldTrackLapModes();
+cBrevoldTrackLoopScript* makeBrevoldTrackLoopScriptRace();
+cBrevoldTrackLoopScript* makeBrevoldTrackLoopScriptKnockout();
+cBrevoldTrackLoopScript* makeBrevoldTrackLoopScriptRunOut();
+cBrevoldTrackLoopScript* makeBrevoldTrackLoopScriptSuddenDeath();

@@ -6,6 +6,7 @@
 
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/hud/brevoldtrackmessageboxscript.h"
+#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/race/brevoldtrackgps.h"
 #include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
@@ -35,8 +36,8 @@ using tTutorial = tBrevoldTrackLoopScriptTutorialRecord;
 const char* const TUTORIAL = cBrevoldTrackLoopScriptTutorialNativeStructDescription::STRUCT_NAME;
 const char* const METHOD = "cBrevoldTrackLoopScriptTutorial";
 const char* const DYNAMIC_GROUP = "dynamic";
-const char* const SIMBLOCK_STRUCT = "cBrevoldTrackSimblockLightScriptNativeStruct";
-const char* const DYNAMIC_OBJECT_STRUCT = "cBrevoldTrackDynamicObjectControlScriptNativeStruct";
+const char* const SIMBLOCK_STRUCT = cBrevoldTrackSimblockLightScriptNativeStruct::STRUCT_NAME;
+const char* const DYNAMIC_OBJECT_STRUCT = cBrevoldTrackDynamicObjectControlScriptNativeStruct::STRUCT_NAME;
 constexpr uint16_t GROUP_VISIBLE_PROP = 7;
 constexpr uint16_t GROUP_PASS_THROUGH = 9;
 constexpr uint16_t GROUP_OUT = 0;

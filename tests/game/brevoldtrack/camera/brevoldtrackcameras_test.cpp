@@ -10,6 +10,7 @@
 #include "base/object/object.h"
 #include "base/object/objecttreecomponent.h"
 #include "base/scene/cameracontainer.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/race/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
@@ -89,7 +90,7 @@ protected:
     cBrevoldTrackLoopScriptStruct* startRace()
     {
         loop.reset(new cScriptComponent());
-        resource.reset(new cBrevoldTrackLoopScriptResource(3));
+        resource.reset(new cBrevoldTrackLoopScriptResource(RACE_TYPE_FREE_DRIVE));
         loop->setResource(resource.get());
         globalLoopScriptComponent = loop.get();
         return cBrevoldTrackLoopScript::getRaceState(loop->getEnvironment());

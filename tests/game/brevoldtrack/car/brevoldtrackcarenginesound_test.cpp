@@ -12,6 +12,7 @@
 #include "implementation/sound/isound.h"
 #include "kernel/kerneltimer.h"
 #include "sound/isoundinstance.h"
+#include "support/nullsound.h"
 
 namespace {
 
@@ -44,22 +45,8 @@ public:
 };
 
 // A sound service with a bank of two engine cues.
-class cBankOfTwo : public tNodeState<ISound> {
+class cBankOfTwo : public cNullSound {
 public:
-    void print() override {}
-    void echo() override {}
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    void setSoundDirectory(const char*) override {}
-    void setSoundBank(const char*) override {}
-    void initialise() override {}
-    void shutdown() override {}
-    void reloadSoundConfig() override {}
-    void setVolume(float, int32_t, const char*) override {}
-    float getVolume(int32_t) override { return 1.0f; }
-    void setListener(const Vector3&, const Vector3&) override {}
-    void playSound(const char*) override {}
     ISoundInstance* createSoundInstance(const char* cueName) override
     {
         std::string n = cueName;
@@ -72,14 +59,6 @@ public:
         for (size_t i = 0; i < live.size(); ++i)
             if (live[i].get() == instance) live.erase(live.begin() + long(i));
     }
-    void addToPlaylist(const char*) override {}
-    void playNextInPlaylist() override {}
-    void clearPlaylist() override {}
-    void playMusic(const char*, bool) override {}
-    void stopMusic() override {}
-    uint16_t getGlobalVariableIndex(const char*) override { return 0; }
-    void setGlobalVariableByName(const char*, float) override {}
-    void setGlobalVariableByIndex(uint16_t, float) override {}
 
     std::vector<std::unique_ptr<cRecordingCue>> live;
 };

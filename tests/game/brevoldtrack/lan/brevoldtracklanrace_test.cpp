@@ -9,14 +9,15 @@
 #include "base/carracinggametransmitter.h"
 #include "base/net/netfixture.h"
 #include "base/onlinegameorganizer.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/camera/brevoldtrackfollowcamera.h"
 #include "game/brevoldtrack/hud/brevoldtrackgamewindowscript.h"
 #include "game/brevoldtrack/hud/brevoldtrackhudloader.h"
 #include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
 #include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
 #include "game/brevoldtrack/lan/brevoldtracklanrace.h"
-#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
-#include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "kernel/inputfixture.h"
 #include "network/vyrantremoteclient.h"
@@ -486,7 +487,7 @@ TEST_F(LanRaceCars, StandingsRowsShowTheOwnPlayerInYellowAndPlayersWhoLeftInGrey
     EXPECT_EQ(labels[1][0].dirty, 0);
 
     // In a run-out race a car that ran out with nothing scored is grey too.
-    race.raceMode = 2;
+    race.raceMode = RACE_TYPE_RUN_OUT;
     cars[1].finished = 1;
     s->player1Score = 0;
     tScript::stepRecord(*s, 0, 0.25f, nullptr);

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenuoptions.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenuraceboxes.h"
 #include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
@@ -345,7 +346,7 @@ TEST_F(MenuRaceBoxes, TheFirstKnockoutRunsItsTutorialOnce)
     EXPECT_EQ(tutorials.shown, std::set<int>{1});
     // A type whose tutorial the description lacks goes straight to the race.
     types[3] = 2;
-    record->gameType = 0;
+    record->gameType = GAME_TYPE_CAMPAIGN;
     sequencer.cancelLoadSequence();
     pages.handleKeyEvent(28, MENU_KEY_PRESS, false);
     EXPECT_EQ(sequencer.getActiveLoadSequence()->name, "startRaceSeq");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/object/object.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/race/brevoldtrackachievementscript.h"
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
@@ -215,8 +216,8 @@ TEST_F(BrevoldTrackAchievementScript, EnvironmentHoldsTheZeroedRecordAndInitAQue
 
 TEST_F(BrevoldTrackAchievementScript, FreePlayGrantsOnlyTheCommonAchievements)
 {
-    s->gameType = 1;
-    s->raceType = 0;
+    s->gameType = GAME_TYPE_FREE_PLAY;
+    s->raceType = RACE_TYPE_RACE;
     scoring->setFloat("score", 60000.0f);
     scoring->setFloat("tmpItemScores", 2500.0f);
     scoring->setFloat("tmpDriftScores", 4100.0f);
@@ -230,8 +231,8 @@ TEST_F(BrevoldTrackAchievementScript, FreePlayGrantsOnlyTheCommonAchievements)
 
 TEST_F(BrevoldTrackAchievementScript, CampaignWinWithTheLastMissingCarGrantsThePerfectionist)
 {
-    s->gameType = 0;
-    s->raceType = 0;
+    s->gameType = GAME_TYPE_CAMPAIGN;
+    s->raceType = RACE_TYPE_RACE;
     s->carID = 3;
     profile.setAchievementStatus(4, 0x7FFF & ~(1 << 3));
     finish({0, 2, 1});
@@ -254,13 +255,13 @@ TEST_F(BrevoldTrackAchievementScript, RunsOfResults)
         int32_t after;
     };
     const tCase cases[] = {
-        {"a lost campaign race ends the wins in a row", 0, 15, 4, {1, 0, 2}, 0},
-        {"a won campaign race continues them", 0, 15, 2, {0, 1}, 3},
-        {"the fifth win grants", 0, 15, 4, {0, 1}, -1},
-        {"a multiplayer win continues the champion run", 2, 27, 1, {0, 1}, 2},
-        {"a last place continues the last-guy run", 1, 16, 3, {1, 2, 0}, 4},
-        {"a single-car race never advances it", 1, 16, 3, {0}, 0},
-        {"a place that is not last ends it", 1, 16, 3, {1, 0, 2}, 0},
+        {"a lost campaign race ends the wins in a row", GAME_TYPE_CAMPAIGN, 15, 4, {1, 0, 2}, 0},
+        {"a won campaign race continues them", GAME_TYPE_CAMPAIGN, 15, 2, {0, 1}, 3},
+        {"the fifth win grants", GAME_TYPE_CAMPAIGN, 15, 4, {0, 1}, -1},
+        {"a multiplayer win continues the champion run", GAME_TYPE_LAN, 27, 1, {0, 1}, 2},
+        {"a last place continues the last-guy run", GAME_TYPE_FREE_PLAY, 16, 3, {1, 2, 0}, 4},
+        {"a single-car race never advances it", GAME_TYPE_FREE_PLAY, 16, 3, {0}, 0},
+        {"a place that is not last ends it", GAME_TYPE_FREE_PLAY, 16, 3, {1, 0, 2}, 0},
     };
     for (const tCase& c : cases) {
         profile.setAchievementStatus(c.achievement, c.before);
@@ -268,7 +269,7 @@ TEST_F(BrevoldTrackAchievementScript, RunsOfResults)
         car.finished = 0;
         s->stopCheckingAchievements = 0;
         s->gameType = c.gameType;
-        s->raceType = 1;
+        s->raceType = RACE_TYPE_KNOCKOUT;
         finish(c.places);
         script.step(environment);
         EXPECT_EQ(profile.getAchievementStatus(c.achievement), c.after) << c.what;
@@ -277,7 +278,7 @@ TEST_F(BrevoldTrackAchievementScript, RunsOfResults)
 
 TEST_F(BrevoldTrackAchievementScript, DriftStreakRestartsOnAnotherText)
 {
-    s->gameType = 1;
+    s->gameType = GAME_TYPE_FREE_PLAY;
     for (int32_t index : {3, 3, 7}) encourage(index);
     EXPECT_NE(profile.getAchievementStatus(23), -1);
     EXPECT_EQ(s->nDriftKingInARow, 0);
@@ -290,8 +291,8 @@ TEST_F(BrevoldTrackAchievementScript, DriftStreakRestartsOnAnotherText)
 
 TEST_F(BrevoldTrackAchievementScript, ContactsBeforeTheFinishDecideTheCleanRaceAchievements)
 {
-    s->gameType = 0;
-    s->raceType = 2;
+    s->gameType = GAME_TYPE_CAMPAIGN;
+    s->raceType = RACE_TYPE_RUN_OUT;
     s->nPlayer = 3;
     cObject carA, carB, post, sideWall;
     carA.setObjectName("car_01");
@@ -325,7 +326,7 @@ TEST_F(BrevoldTrackAchievementScript, ContactsBeforeTheFinishDecideTheCleanRaceA
 
 TEST_F(BrevoldTrackAchievementScript, AWholeLapOnNitro)
 {
-    s->gameType = 1;
+    s->gameType = GAME_TYPE_FREE_PLAY;
     cGraphStubNode start, later;
     car.currentMapPoint = &start;
     car.nitroLevel = 1.0f;
@@ -362,7 +363,7 @@ TEST_F(BrevoldTrackAchievementScript, QueueGrowsPastItsFirstBuffer)
 
 TEST_F(BrevoldTrackAchievementScript, ChecksStopOnceTheResultIsInTheProfile)
 {
-    s->gameType = 1;
+    s->gameType = GAME_TYPE_FREE_PLAY;
     finish({1, 0});
     script.step(environment);
     EXPECT_EQ(s->stopCheckingAchievements, 1);
@@ -373,7 +374,7 @@ TEST_F(BrevoldTrackAchievementScript, ChecksStopOnceTheResultIsInTheProfile)
 
 TEST_F(BrevoldTrackAchievementScript, NothingIsCheckedOutsideTheRaceProper)
 {
-    s->gameType = 1;
+    s->gameType = GAME_TYPE_FREE_PLAY;
     scoring->setFloat("tmpItemScores", 9000.0f);
     for (const char* gate : {"paused", "initRace"}) {
         loop->setInt32(gate, 1);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/scene/cameracontainer.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/race/brevoldtrackcountdown.h"
 #include "game/brevoldtrack/race/brevoldtrackcutscenescript.h"
@@ -115,9 +116,8 @@ protected:
         setKernelFactory(ClassID::SCRIPT_ENVIRONMENT, createScriptEnvironment);
         registerBrevoldTrackScriptData();
         cCountingLoopScript::calls = &calls;
-        cBrevoldTrackLoopScriptResource::setModeMaker(
-            0, [] { return static_cast<cBrevoldTrackLoopScript*>(new cCountingLoopScript()); });
-        resource.reset(new cBrevoldTrackLoopScriptResource(0));
+        resource.reset(new cBrevoldTrackLoopScriptResource(
+            [] { return static_cast<cBrevoldTrackLoopScript*>(new cCountingLoopScript()); }));
         script = resource->getLoopScript();
         game.scheduler = &scheduler;
         tBrevoldTrackLoopScriptGameLinks links;
@@ -148,7 +148,6 @@ protected:
         script->exit(environment);
         script->destroyEnvironment(environment);
         resource.reset();
-        cBrevoldTrackLoopScriptResource::setModeMaker(0, nullptr);
         unregisterBrevoldTrackScriptData();
         destroyKernelContext();
     }
@@ -211,7 +210,7 @@ TEST_F(BrevoldTrackLoopScript, EnvironmentStartsWithTheRaceStateDefaults)
 
 TEST_F(BrevoldTrackLoopScript, ResourceMakesTheScriptOfTheRaceType)
 {
-    cBrevoldTrackLoopScriptResource freeDrive(3);
+    cBrevoldTrackLoopScriptResource freeDrive(RACE_TYPE_FREE_DRIVE);
     ASSERT_NE(freeDrive.getScript(), nullptr);
     EXPECT_EQ(typeid(*freeDrive.getScript()), typeid(cBrevoldTrackLoopScript));
     EXPECT_EQ(freeDrive.getScript()->classId, ClassID::SCRIPT);
@@ -387,12 +386,12 @@ TEST_F(BrevoldTrackLoopScript, QuitWithResultWritesTheProfileInTheSameStep)
 
 TEST_F(BrevoldTrackLoopScript, FreeDriveNeverEndsByItself)
 {
-    cBrevoldTrackLoopScriptResource freeDrive(3);
+    cBrevoldTrackLoopScriptResource freeDrive(RACE_TYPE_FREE_DRIVE);
     IScript* plain = freeDrive.getScript();
     IScriptEnvironment* env = plain->createEnvironment();
     auto* state = cBrevoldTrackLoopScript::getRaceState(env);
     state->initRace = 1;
-    state->raceMode = 3;
+    state->raceMode = RACE_TYPE_FREE_DRIVE;
     state->hudEnvironment = hud.get();
     plain->init(env);
     for (int i = 0; i < 2000; ++i) {
@@ -434,8 +433,9 @@ TEST_F(BrevoldTrackLoopScript, BannerNamesTheRaceType)
         int32_t raceMode;
         const char* text;
     };
-    for (const tRow& row : {tRow{1, "Race type: KNOCKOUT"}, tRow{2, "Race type: RUN OUT"},
-                            tRow{10, "Race type: TUTORIAL"}, tRow{11, "Race type: SUDDEN DEATH"}}) {
+    for (const tRow& row :
+         {tRow{RACE_TYPE_KNOCKOUT, "Race type: KNOCKOUT"}, tRow{RACE_TYPE_RUN_OUT, "Race type: RUN OUT"},
+          tRow{RACE_TYPE_TUTORIAL, "Race type: TUTORIAL"}, tRow{RACE_TYPE_SUDDEN_DEATH, "Race type: SUDDEN DEATH"}}) {
         race()->raceMode = row.raceMode;
         race()->showRaceTypeTimer = 1.0f;
         toRacing();
@@ -445,11 +445,11 @@ TEST_F(BrevoldTrackLoopScript, BannerNamesTheRaceType)
     // A LAN race names the type its lobby chose.
     cScriptEnvironment menu;
     menu.addParameter(SCRIPT_PARAMETER_INT32, "lobbyRaceType");
-    menu.setInt32("lobbyRaceType", 11);
+    menu.setInt32("lobbyRaceType", RACE_TYPE_SUDDEN_DEATH);
     int lanData = 0;
     race()->lanGameScriptData = &lanData;
     race()->menuScriptEnvironment = &menu;
-    race()->raceMode = 0;
+    race()->raceMode = RACE_TYPE_RACE;
     race()->showRaceTypeTimer = 1.0f;
     step(0.1f);
     EXPECT_EQ(std::string(static_cast<const char*>(hud->getParameter("infoText"))), "Race type: SUDDEN DEATH");
@@ -457,14 +457,14 @@ TEST_F(BrevoldTrackLoopScript, BannerNamesTheRaceType)
     race()->menuScriptEnvironment = nullptr;
     // The free drive and the timed races show no banner and are no fault.
     hud->setText("infoText", "");
-    for (int32_t raceMode = 3; raceMode <= 9; ++raceMode) {
+    for (int32_t raceMode = RACE_TYPE_FREE_DRIVE; raceMode <= RACE_TYPE_HIT_THE_POLES; ++raceMode) {
         race()->raceMode = raceMode;
         race()->showRaceTypeTimer = 1.0f;
         step(0.1f);
     }
     EXPECT_EQ(std::string(static_cast<const char*>(hud->getParameter("infoText"))), "");
     EXPECT_FALSE(log->contains("ASSERT"));
-    race()->raceMode = 12;
+    race()->raceMode = NUM_RACE_TYPES;
     race()->showRaceTypeTimer = 1.0f;
     step(0.1f);
     EXPECT_TRUE(log->contains("raceType != NUM_RACE_MODES"));

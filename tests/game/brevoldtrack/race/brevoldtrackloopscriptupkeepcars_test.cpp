@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/object/object.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/upkeepfixture.h"
 #include "physics/physx/ngeometryphysicscomponent.h"
 
@@ -74,7 +75,7 @@ TEST_F(BrevoldTrackRaceCarUpkeep, AiDistanceGrowsWithTheScoreAndARestartForgetsI
         EXPECT_FLOAT_EQ(cars[k]->desiredDistanceFromPlayerCar, k == 4 ? 0.0f : 10.0f + extra[k]) << k;
         EXPECT_FLOAT_EQ(cars[k]->desiredDistanceFromPlayerBackward, k == 4 ? 0.0f : 20.0f + extra[k]) << k;
     }
-    race->raceType = 1;
+    race->raceType = GAME_TYPE_FREE_PLAY;
     loop.updateAiDistanceByScore(environment);
     EXPECT_FLOAT_EQ(cars[1]->desiredDistanceFromPlayerCar, 13.0f) << "capped by the car's own maximum";
     race->aiDistanceModifyStepSize = 0;

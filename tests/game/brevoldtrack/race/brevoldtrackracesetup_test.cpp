@@ -11,6 +11,7 @@
 #include "base/baseinit.h"
 #include "base/level/level.h"
 #include "base/level/levelloader.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
 #include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
@@ -48,17 +49,26 @@ TEST_F(BrevoldTrackRaceSetup, MapsRaceModeKeywordsToRaceTypes)
         const char* keyword;
         int32_t raceType;
     } cases[] = {
-        {"timeTrial", 4}, {"marathon", 6}, {"timeWindow", 7}, {"delivery", 8}, {"neverGiveUp", 5},
-        {"hitThePoles", 9}, {"suddenDeath", 11}, {"race", 0}, {"runOut", 2},
-        {"tutorial_03", 10},   // a substring
-        {"myknockoutcup", 1},  // a substring
-        {"Race", 3},           // case-sensitive: stays
-        {"racetutorial", 10},  // not exactly "race", so the substring row takes it
-        {"", 3},
+        {"timeTrial", RACE_TYPE_TIME_TRIAL},
+        {"marathon", RACE_TYPE_MARATHON},
+        {"timeWindow", RACE_TYPE_TIME_WINDOW},
+        {"delivery", RACE_TYPE_DELIVERY},
+        {"neverGiveUp", RACE_TYPE_NEVER_GIVE_UP},
+        {"hitThePoles", RACE_TYPE_HIT_THE_POLES},
+        {"suddenDeath", RACE_TYPE_SUDDEN_DEATH},
+        {"race", RACE_TYPE_RACE},
+        {"runOut", RACE_TYPE_RUN_OUT},
+        {"tutorial_03", RACE_TYPE_TUTORIAL},       // a substring
+        {"myknockoutcup", RACE_TYPE_KNOCKOUT},     // a substring
+        {"Race", RACE_TYPE_FREE_DRIVE},            // case-sensitive: stays
+        {"racetutorial", RACE_TYPE_TUTORIAL},      // not exactly "race", so the substring row takes it
+        {"knockout_tutorial", RACE_TYPE_TUTORIAL}, // both substrings: the tutorial's row comes first
+        {"runOut2", RACE_TYPE_FREE_DRIVE},         // exact keywords match only whole
+        {"", RACE_TYPE_FREE_DRIVE},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cBrevoldTrack::raceTypeFromKeyword(c.keyword, 3), c.raceType) << c.keyword;
-    EXPECT_EQ(cBrevoldTrack::raceTypeFromKeyword(nullptr, 7), 7);
+        EXPECT_EQ(cBrevoldTrack::raceTypeFromKeyword(c.keyword, RACE_TYPE_FREE_DRIVE), c.raceType) << c.keyword;
+    EXPECT_EQ(cBrevoldTrack::raceTypeFromKeyword(nullptr, RACE_TYPE_TIME_WINDOW), RACE_TYPE_TIME_WINDOW);
 }
 
 namespace {
@@ -151,10 +161,11 @@ TEST_F(BrevoldTrackRaceSetup, BrokenRoutesAreReportedAndLeftAlone)
 
 TEST_F(BrevoldTrackRaceSetup, RaceTypesOutsideTheTableRunAsFreeDrive)
 {
-    for (int32_t type : {0, 3, 11}) EXPECT_EQ(cBrevoldTrack::clampRaceType(type), type);
-    for (int32_t type : {12, 40, -1}) {
+    for (int32_t type : {RACE_TYPE_RACE, RACE_TYPE_FREE_DRIVE, RACE_TYPE_SUDDEN_DEATH})
+        EXPECT_EQ(cBrevoldTrack::clampRaceType(type), type);
+    for (int32_t type : {NUM_RACE_TYPES, 40, -1}) {
         log->clear();
-        EXPECT_EQ(cBrevoldTrack::clampRaceType(type), 3) << type;
+        EXPECT_EQ(cBrevoldTrack::clampRaceType(type), RACE_TYPE_FREE_DRIVE) << type;
         EXPECT_TRUE(log->contains("does not exist")) << type;
     }
 }

@@ -67,6 +67,51 @@ TEST_F(BrevoldTrackScriptData, RegistersTheBuiltDescriptionsInTableOrderOnce)
     EXPECT_EQ(container->getCount(), 0);
 }
 
+// The names come from the descriptions' types; the scripts and the race
+// data find the records by these texts, so each must stay as it is.
+TEST_F(BrevoldTrackScriptData, EveryRowIsNamedAsTheScriptsFindIt)
+{
+    const char* const names[NUM_BREVOLDTRACK_SCRIPT_DATA] = {
+        "cBrevoldTrackLoopScriptStruct",
+        "cBrevoldTrackLoopScriptTimeTrialNativeStruct",
+        "cBrevoldTrackLoopScriptMarathonNativeStruct",
+        "cBrevoldTrackLoopScriptTimeWindowNativeStruct",
+        "cBrevoldTrackLoopScriptDeliveryNativeStruct",
+        "cBrevoldTrackLoopScriptNeverGiveUpNativeStruct",
+        "cBrevoldTrackLoopScriptHitThePolesNativeStruct",
+        "cBrevoldTrackLoopScriptSuddenDeathNativeStruct",
+        "cBrevoldTrackLoopScriptRaceNativeStruct",
+        "cBrevoldTrackLoopScriptRunOutNativeStruct",
+        "cBrevoldTrackLoopScriptKnockoutNativeStruct",
+        "cBrevoldTrackMenuScriptNativeStruct",
+        "cBrevoldTrackMenuUpdaterScriptNativeStruct",
+        "cBrevoldTrackAiControlScriptNativeStruct",
+        "cBrevoldTrackCarControlScriptNativeStruct",
+        "cBrevoldTrackCarEffectControlScriptNativeStruct",
+        "cBrevoldTrackSparkEmitterScriptNativeStruct",
+        "cBrevoldTrackHudScriptNativeStruct",
+        "cBrevoldTrackSmokeParticleScriptNativeStruct",
+        "cBrevoldTrackPackageControlScriptNativeStruct",
+        "cBrevoldTrackGameWindowScriptNativeStruct",
+        "cBrevoldTrackScoringScriptNativeStruct",
+        "cBrevoldTrackHelpScriptNativeStruct",
+        "cBrevoldTrackCutSceneScriptNativeStruct",
+        "cBrevoldTrackSummaryScreenScriptNativeStruct",
+        "cBrevoldTrackSimblockLightScriptNativeStruct",
+        "cBrevoldTrackFakePostEffectNativeStruct",
+        "cBrevoldTrackLoopScriptTutorialNativeStruct",
+        "cBrevoldTrackLanGameScriptNativeStruct",
+        "cBrevoldTrackDynamicObjectControlScriptNativeStruct",
+        "cBrevoldTrackAchievementScriptNativeStruct",
+        "cBrevoldTrackFollowCameraNativeStruct",
+        "cBrevoldTrackMessageBoxScriptNativeStruct",
+        "cBrevoldTrackLeaderboardScriptNativeStruct",
+        "cBrevoldTrackNameEnterScriptNativeStruct",
+    };
+    const tBrevoldTrackScriptDataRow* rows = getBrevoldTrackScriptDataRows();
+    for (uint32_t row = 0; row < NUM_BREVOLDTRACK_SCRIPT_DATA; ++row) EXPECT_STREQ(rows[row].structName, names[row]);
+}
+
 TEST_F(BrevoldTrackScriptData, NoContainerNoRegistration)
 {
     setKernelService(ClassID::NATIVE_STRUCT_CONTAINER, nullptr);

@@ -31,6 +31,7 @@
 #include "sound/isoundinstance.h"
 #include "support/logcapture.h"
 #include "support/nullrendertarget.h"
+#include "support/nullsound.h"
 
 namespace {
 
@@ -176,28 +177,17 @@ public:
     int plays = 0;
 };
 
-class cFakeSound : public tNodeState<ISound> {
+class cFakeSound : public cNullSound {
 public:
     ~cFakeSound() override
     {
         for (auto* i : instances) delete i;
     }
-    void print() override {}
-    void echo() override {}
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    void setSoundDirectory(const char*) override {}
-    void setSoundBank(const char*) override {}
-    void initialise() override {}
-    void shutdown() override {}
-    void reloadSoundConfig() override {}
     void setVolume(float volume, int32_t kind, const char*) override
     {
         if (kind == VOLUME_MUSIC) musicVolume = volume;
     }
     float getVolume(int32_t kind) override { return kind == VOLUME_MUSIC ? musicVolume : 1.0f; }
-    void setListener(const Vector3&, const Vector3&) override {}
     void playSound(const char* cue) override { played.push_back(cue); }
     ISoundInstance* createSoundInstance(const char* cue) override
     {
@@ -207,14 +197,7 @@ public:
         return instance;
     }
     void releaseSoundInstance(ISoundInstance*) override { ++released; }
-    void addToPlaylist(const char*) override {}
-    void playNextInPlaylist() override {}
-    void clearPlaylist() override {}
     void playMusic(const char* name, bool) override { music.push_back(name); }
-    void stopMusic() override {}
-    uint16_t getGlobalVariableIndex(const char*) override { return 0; }
-    void setGlobalVariableByName(const char*, float) override {}
-    void setGlobalVariableByIndex(uint16_t, float) override {}
 
     float musicVolume = 0.8f;
     std::vector<std::string> played, music;

@@ -57,7 +57,7 @@ protected:
         setKernelService(ClassID::RENDER, &render);
         environment = script().createEnvironment();
         e = cBrevoldTrackCarEffectControlScriptNativeStruct::of(environment);
-        carEnvironment = recordEnvironment(cBrevoldTrackCarControlScriptNativeStruct::NAME);
+        carEnvironment = recordEnvironment(cBrevoldTrackCarControlScriptNativeStruct::STRUCT_NAME);
         car = cBrevoldTrackCarControlScriptNativeStruct::of(carEnvironment);
         car->visible = 1;
         car->haveControl = 1;
@@ -302,7 +302,7 @@ TEST_F(BrevoldTrackCarEffect, SlipsSwitchSmokeAndSkidMarksAndForcesTheSparks)
     e->wheelSlipFrontLeft = 0.5f; // smokes, no marks
     e->wheelSlipRearRight = 0.8f; // both, while on the ground
     car->wheelHaveContactRearRight = 1;
-    IScriptEnvironment* sparkEnvironment = recordEnvironment(cBrevoldTrackSparkEmitterScriptNativeStruct::NAME);
+    IScriptEnvironment* sparkEnvironment = recordEnvironment(cBrevoldTrackSparkEmitterScriptNativeStruct::STRUCT_NAME);
     auto* spark = cBrevoldTrackSparkEmitterScriptNativeStruct::of(sparkEnvironment);
     spark->sparkMinForce = 2.0f, spark->sparkMaxForce = 12.0f;
     spark->spartWidthMultiplier = 1.0f, spark->spartSpeedMultiplier = 4.0f;

@@ -73,7 +73,7 @@ protected:
         resource.setCarEngineSoundCueNames("car1_on", "car1_off");
         environment = script().createEnvironment();
         e = cBrevoldTrackCarEffectControlScriptNativeStruct::of(environment);
-        carEnvironment = recordEnvironment(cBrevoldTrackCarControlScriptNativeStruct::NAME);
+        carEnvironment = recordEnvironment(cBrevoldTrackCarControlScriptNativeStruct::STRUCT_NAME);
         car = cBrevoldTrackCarControlScriptNativeStruct::of(carEnvironment);
         car->visible = car->haveControl = 1;
         e->carControlScriptEnvironment = carEnvironment;

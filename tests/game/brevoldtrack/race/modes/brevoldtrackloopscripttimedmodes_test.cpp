@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/brevoldtrack/hud/brevoldtrackmessageboxscript.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/race/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
@@ -93,14 +94,22 @@ protected:
 
 TEST_F(BrevoldTrackTimedModes, EachRaceTypeGetsItsModeAndRecord)
 {
+    // Every type, the lap modes too, without the game having set anything up.
     struct tCase {
         int32_t type;
         const char* record;
     } cases[] = {
-        {4, "cBrevoldTrackLoopScriptTimeTrialNativeStruct"},   {5, "cBrevoldTrackLoopScriptNeverGiveUpNativeStruct"},
-        {6, "cBrevoldTrackLoopScriptMarathonNativeStruct"},    {7, "cBrevoldTrackLoopScriptTimeWindowNativeStruct"},
-        {8, "cBrevoldTrackLoopScriptDeliveryNativeStruct"},    {9, "cBrevoldTrackLoopScriptHitThePolesNativeStruct"},
-        {10, "cBrevoldTrackLoopScriptTutorialNativeStruct"},
+        {RACE_TYPE_RACE, "cBrevoldTrackLoopScriptRaceNativeStruct"},
+        {RACE_TYPE_KNOCKOUT, "cBrevoldTrackLoopScriptKnockoutNativeStruct"},
+        {RACE_TYPE_RUN_OUT, "cBrevoldTrackLoopScriptRunOutNativeStruct"},
+        {RACE_TYPE_TIME_TRIAL, "cBrevoldTrackLoopScriptTimeTrialNativeStruct"},
+        {RACE_TYPE_NEVER_GIVE_UP, "cBrevoldTrackLoopScriptNeverGiveUpNativeStruct"},
+        {RACE_TYPE_MARATHON, "cBrevoldTrackLoopScriptMarathonNativeStruct"},
+        {RACE_TYPE_TIME_WINDOW, "cBrevoldTrackLoopScriptTimeWindowNativeStruct"},
+        {RACE_TYPE_DELIVERY, "cBrevoldTrackLoopScriptDeliveryNativeStruct"},
+        {RACE_TYPE_HIT_THE_POLES, "cBrevoldTrackLoopScriptHitThePolesNativeStruct"},
+        {RACE_TYPE_TUTORIAL, "cBrevoldTrackLoopScriptTutorialNativeStruct"},
+        {RACE_TYPE_SUDDEN_DEATH, "cBrevoldTrackLoopScriptSuddenDeathNativeStruct"},
     };
     for (const tCase& c : cases) {
         cBrevoldTrackLoopScriptResource made(c.type);
@@ -108,11 +117,17 @@ TEST_F(BrevoldTrackTimedModes, EachRaceTypeGetsItsModeAndRecord)
         EXPECT_NE(e->getParameter(c.record), nullptr) << c.type;
         made.getLoopScript()->destroyEnvironment(e);
     }
+    // The free drive is the loop script itself, with no mode record.
+    cBrevoldTrackLoopScriptResource freeDrive(RACE_TYPE_FREE_DRIVE);
+    IScriptEnvironment* e = freeDrive.getLoopScript()->createEnvironment();
+    for (const tCase& c : cases) EXPECT_EQ(e->getParameter(c.record), nullptr) << c.type;
+    freeDrive.getLoopScript()->destroyEnvironment(e);
 }
 
 TEST_F(BrevoldTrackTimedModes, TimeTrialLimitsShrinkPerLapAndRunOut)
 {
-    auto* m = start<tBrevoldTrackLoopScriptTimeTrialRecord>(4, "cBrevoldTrackLoopScriptTimeTrialNativeStruct");
+    auto* m = start<tBrevoldTrackLoopScriptTimeTrialRecord>(RACE_TYPE_TIME_TRIAL,
+                                                            "cBrevoldTrackLoopScriptTimeTrialNativeStruct");
     m->maxLapTimeLimit = 60.0f;
     m->timeDecreasePercentage = 10;
     m->carControlScriptNativeStructs[0] = &cars[0];
@@ -148,7 +163,8 @@ TEST_F(BrevoldTrackTimedModes, TimeTrialLimitsShrinkPerLapAndRunOut)
 
 TEST_F(BrevoldTrackTimedModes, NeverGiveUpPushesTheCarsBehind)
 {
-    auto* m = start<tBrevoldTrackLoopScriptNeverGiveUpRecord>(5, "cBrevoldTrackLoopScriptNeverGiveUpNativeStruct");
+    auto* m = start<tBrevoldTrackLoopScriptNeverGiveUpRecord>(RACE_TYPE_NEVER_GIVE_UP,
+                                                              "cBrevoldTrackLoopScriptNeverGiveUpNativeStruct");
     m->neverGiveUpMaxDistanceFromFirst = 100.0f;
     m->neverGiveUpLapsToWin = 3;
     m->carControlScriptNativeStructs[0] = &cars[0];
@@ -170,7 +186,8 @@ TEST_F(BrevoldTrackTimedModes, NeverGiveUpPushesTheCarsBehind)
 
 TEST_F(BrevoldTrackTimedModes, MarathonGoesOnForTheLeaderAndEndsForTheOthers)
 {
-    auto* m = start<tBrevoldTrackLoopScriptMarathonRecord>(6, "cBrevoldTrackLoopScriptMarathonNativeStruct");
+    auto* m =
+        start<tBrevoldTrackLoopScriptMarathonRecord>(RACE_TYPE_MARATHON, "cBrevoldTrackLoopScriptMarathonNativeStruct");
     IScriptEnvironment* window = intEnvironment({"visible"});
     cBrevoldTrackPause pause;
     race->pauseNode = &pause;
@@ -220,7 +237,8 @@ TEST_F(BrevoldTrackTimedModes, MarathonGoesOnForTheLeaderAndEndsForTheOthers)
 
 TEST_F(BrevoldTrackTimedModes, TimeWindowDrainsBelowSixty)
 {
-    auto* m = start<tBrevoldTrackLoopScriptTimeWindowRecord>(7, "cBrevoldTrackLoopScriptTimeWindowNativeStruct");
+    auto* m = start<tBrevoldTrackLoopScriptTimeWindowRecord>(RACE_TYPE_TIME_WINDOW,
+                                                             "cBrevoldTrackLoopScriptTimeWindowNativeStruct");
     m->timeWindowTime = 10.0f;
     m->timeWindowTimeDecreaseFactor = 2.0f;
     m->timeWindowLapsToWin = 2;
@@ -246,7 +264,8 @@ TEST_F(BrevoldTrackTimedModes, TimeWindowDrainsBelowSixty)
 
 TEST_F(BrevoldTrackTimedModes, HitThePolesCountsEachPoleOnceForTheFirstCar)
 {
-    auto* m = start<tBrevoldTrackLoopScriptHitThePolesRecord>(9, "cBrevoldTrackLoopScriptHitThePolesNativeStruct");
+    auto* m = start<tBrevoldTrackLoopScriptHitThePolesRecord>(RACE_TYPE_HIT_THE_POLES,
+                                                              "cBrevoldTrackLoopScriptHitThePolesNativeStruct");
     cObject poleA, poleB, other;
     m->numPoles = 2;
     m->poles = static_cast<IObject**>(std::calloc(2, sizeof(IObject*)));
@@ -280,7 +299,8 @@ TEST_F(BrevoldTrackTimedModes, HitThePolesCountsEachPoleOnceForTheFirstCar)
 
 TEST_F(BrevoldTrackTimedModes, DeliveryEndsWhenThePackageHasDoneItsLap)
 {
-    auto* m = start<tBrevoldTrackLoopScriptDeliveryRecord>(8, "cBrevoldTrackLoopScriptDeliveryNativeStruct");
+    auto* m =
+        start<tBrevoldTrackLoopScriptDeliveryRecord>(RACE_TYPE_DELIVERY, "cBrevoldTrackLoopScriptDeliveryNativeStruct");
     auto* package = new cScriptEnvironment();
     package->addParameter(SCRIPT_PARAMETER_INT32, "laps");
     package->addParameter(SCRIPT_PARAMETER_VECTOR3, "worldPosition");
@@ -300,7 +320,8 @@ TEST_F(BrevoldTrackTimedModes, DeliveryEndsWhenThePackageHasDoneItsLap)
 
 TEST_F(BrevoldTrackTimedModes, TutorialRunsItsElevenStepsToTheQuestion)
 {
-    auto* m = start<tBrevoldTrackLoopScriptTutorialRecord>(10, "cBrevoldTrackLoopScriptTutorialNativeStruct");
+    auto* m =
+        start<tBrevoldTrackLoopScriptTutorialRecord>(RACE_TYPE_TUTORIAL, "cBrevoldTrackLoopScriptTutorialNativeStruct");
     cBrevoldTrackScoringScript scoringScript;
     IScriptEnvironment* scoring = scoringScript.createEnvironment();
     tBrevoldTrackScoringRecord* s = cBrevoldTrackScoringScript::getRecord(scoring);
