@@ -418,7 +418,6 @@ TEST_F(BrevoldTrackTimedModes, KnockoutCallsOutALastPlayerEveryFiveSeconds)
     cRecordingSound sound;
     setKernelService(ClassID::SOUND, &sound);
     hud->addParameter(SCRIPT_PARAMETER_INT32, "lastPosition");
-    registerBrevoldTrackLapModes(); // as the game does at its start
     auto* m = start<tBrevoldTrackLoopScriptKnockoutRecord>(1, "cBrevoldTrackLoopScriptKnockoutNativeStruct");
     race->hudEnvironment = hud;
     // The lap modes read the car records as the game lays them out.
