@@ -164,6 +164,13 @@ TEST(CastleHud, TheLabelsShowThePauseAnswersKeysAndMouseAndTheWinCounts)
     const double firstRow = meanRow(paused, GOLD, 24);
     EXPECT_NEAR(firstRow, layoutY(470), paused.height * 0.03) << "the first button, in the upper half";
     EXPECT_LT(firstRow, paused.height / 2);
+    // Each button carries its caption: ink letters on the gold one, parchment
+    // letters on the dark ones (the panel's parchment lies outside the buttons).
+    auto onButton = [&](uint32_t rgb, int32_t y) {
+        return countIn(paused, rgb, layoutY(y) - 14, layoutY(y) + 14, layoutX(560), layoutX(720), 24);
+    };
+    EXPECT_GT(onButton(INK, 470), 60u) << "the highlighted button's caption";
+    EXPECT_GT(onButton(PARCHMENT, 400), 60u) << "a plain button's caption";
     game.display.key("Down");
     double secondRow = firstRow;
     for (int i = 0; i < 20 && std::abs(secondRow - firstRow) < 5; ++i) {

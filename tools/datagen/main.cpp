@@ -47,6 +47,7 @@ int main(int argc, char** argv)
         {"racing name glyphs", datagen::generateRacingNameGlyphs},
         {"castle graves", datagen::generateCastleGraves},
         {"castle hud", datagen::generateCastleHud},
+        {"castle captions", [&](datagen::cOutput& o) { return datagen::generateCastleCaptions(o, fontFolder); }},
         {"castle score numbers", [&](datagen::cOutput& o) { return datagen::generateCastleScores(o, fontFolder); }},
         {"character game walker", datagen::generatePlofCharacter},
     };
