@@ -217,9 +217,10 @@ TEST(CastleHud, TheLabelsShowThePauseAnswersKeysAndMouseAndTheWinCounts)
     // nothing of it shows.
     auto playerAbove = [&](const tPicture& p) { return countIn(p, PLAYER, 0, layoutY(120), 0, p.width, 12); };
     EXPECT_LT(playerAbove(start), 20u);
-    // A line off the edge round the level's flag wins it; the first leg, Up,
+    // A line off the edge round the level's flag and tower wins it; the first leg, Up,
     // walks the player up the window.
-    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
+    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {
+        {"Up", 1000ms}, {"Left", 1200ms}, {"Down", 2000ms}};
     size_t indicator = 0, walkedUp = 0;
     for (const auto& [key, time] : LEGS) {
         game.display.keyDown(key);

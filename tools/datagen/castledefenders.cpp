@@ -1,7 +1,7 @@
 // The castle game's defended levels: towers, gates with their keys and the
-// creatures, with their models, settings and materials. Two level variants
-// (the "_blt" folders the game reads as the plain castle) hold them, so the
-// hand-written campaign levels stay open fields.
+// creatures, with their models, settings and materials, and two level
+// variants (the "_blt" folders the game reads as the plain castle) that show
+// them all at once; the campaign's own levels come from castlecampaign.cpp.
 #include <string>
 #include <vector>
 

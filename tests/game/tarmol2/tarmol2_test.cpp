@@ -285,7 +285,7 @@ TEST_F(Tarmol2GameOnSampleData, AMissingLevelIsReportedAndSetsNothingUp)
 }
 
 // The real flow on the sample data: the main menu starts the first territory,
-// keys draw a line round the level's one flag, the capture wins the level,
+// keys draw a line round the level's one flag and its tower, the capture wins the level,
 // Enter on the win dialog goes back to the menu, and the profile file in the
 // user folder holds the conquered territory.
 TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsIt)
@@ -325,13 +325,14 @@ TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsI
                 run(1);
             }
         };
-        hold(&cTarmol2PlayerControlScriptNativeStruct::keyUp, 40);
+        // Wide enough round the flag and the tower beside it to keep clear of the tower.
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyUp, 100);
         EXPECT_EQ(player->isCapturing, 1);
         EXPECT_GT(player->alignedPos[1], 130.0f);
-        hold(&cTarmol2PlayerControlScriptNativeStruct::keyLeft, 70);
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyLeft, 120);
         EXPECT_EQ(player->capturingLinePointArray.count, 2u); // the start and one corner
         EXPECT_LT(player->alignedPos[0], 580.0f);
-        hold(&cTarmol2PlayerControlScriptNativeStruct::keyDown, 60);
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyDown, 130);
         EXPECT_EQ(player->isCapturing, 0);
         EXPECT_FLOAT_EQ(player->alignedPos[1], 96.0f); // closed on the edge
         EXPECT_GT(rules->capturedLevelAreaSize, 2000.0f);
@@ -586,9 +587,10 @@ TEST_F(Tarmol2GameOnSampleData, TheMenuLeadsANewPlayerToTheMapIntoALevelAndBack)
         run(2);
         hud->keyReturn = 1.0f;
         run(3);
-        hold(&cTarmol2PlayerControlScriptNativeStruct::keyUp, 40);
-        hold(&cTarmol2PlayerControlScriptNativeStruct::keyLeft, 70);
-        hold(&cTarmol2PlayerControlScriptNativeStruct::keyDown, 60);
+        // Wide enough round the flag and the tower beside it to keep clear of the tower.
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyUp, 100);
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyLeft, 120);
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyDown, 130);
         for (uint32_t i = 0; i < 600 && hud->dialogType != cTarmol2HudScriptNativeStruct::DIALOG_WIN; ++i) run(1);
         ASSERT_EQ(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_WIN);
         run(2);
