@@ -107,6 +107,11 @@ std::vector<tModel> models()
          0.1},
         {"characters/black_dragon/fireball/fireball.kmf", "tarmol2FireballScript", "/castle/fireball", 5, 5, 4, 0.05},
         {"characters/bone_dragon/dragon_bone.kmf", "tarmol2DragonBoneScript", "/castle/dragon_bone", 18, 18, 4, 0.1},
+        // What the monster descriptions show: the same figures without a
+        // script, so that nothing shown in a dialog acts in the level.
+        {"sets/Green/tower/tower2.kmf", "", "/castle/tower", 16, 16, 0, 0},
+        {"characters/black_dragon/dragon_black.kmf", "", "/castle/dragon_black", 18, 18, 4, 0.1},
+        {"characters/walking_monster/patrol.kmf", "", "/castle/patrol", 12, 12, 4, 0.15},
     };
     // An orc gate's two flags in the key's colour, upright or flipped for the bottom row.
     for (const char* colour : {"Yellow", "Green", "Blue", "Orange", "Red", "Pink", "Black", "White"})

@@ -451,18 +451,24 @@ TEST_F(Tarmol2GameOnSampleData, TheHudDialogsShowAMonsterModelAndACheatersWin)
     auto* hud = static_cast<cTarmol2HudScriptNativeStruct*>(
         game.getHudScriptComponent()->getEnvironment()->getParameter(cTarmol2HudScript::RECORD_NAME));
     ASSERT_TRUE(rules && hud);
-    hud->monsterType = 8; // the ballista
-    rules->paused = 1;
-    hud->visible = 1;
-    hud->dialogType = cTarmol2HudScriptNativeStruct::DIALOG_MONSTER_DESCRIPTION;
-    run(2);
-    ASSERT_NE(hud->monster, nullptr) << log->all();
-    EXPECT_EQ(hud->nButtons, 1);
-    hud->keyReturn = 1.0f;
-    run(2);
-    EXPECT_EQ(hud->monster, nullptr);
-    EXPECT_EQ(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_NONE);
-    EXPECT_EQ(rules->paused, 0);
+    // Every description with a figure finds its model in the sample data: the
+    // dragons, the bat, the ancient tower, the Lomrat, the ballista, the orb,
+    // the bat cave and the ogre.
+    for (int32_t type : {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13}) {
+        hud->monsterType = type;
+        rules->paused = 1;
+        hud->visible = 1;
+        hud->dialogType = cTarmol2HudScriptNativeStruct::DIALOG_MONSTER_DESCRIPTION;
+        run(2);
+        ASSERT_NE(hud->monster, nullptr) << "type " << type << "\n" << log->all();
+        EXPECT_FALSE(log->contains("Failed to load geometry")) << "type " << type << "\n" << log->all();
+        EXPECT_EQ(hud->nButtons, 1);
+        hud->keyReturn = 1.0f;
+        run(2);
+        EXPECT_EQ(hud->monster, nullptr);
+        EXPECT_EQ(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_NONE);
+        EXPECT_EQ(rules->paused, 0);
+    }
 
     cTarmol2::activateInGameCheat("cheatWinTheMap");
     for (uint32_t i = 0; i < 600 && hud->dialogType != cTarmol2HudScriptNativeStruct::DIALOG_WIN; ++i) run(1);
