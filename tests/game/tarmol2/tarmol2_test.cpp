@@ -271,6 +271,30 @@ TEST_F(Tarmol2GameOnSampleData, ALevelStartsRunsAndTearsDownToTheBaseline)
     EXPECT_FALSE(log->contains("not found")) << log->all();
 }
 
+// Each avatar the options page offers plays as its own model.
+TEST_F(Tarmol2GameOnSampleData, EveryAvatarPlaysItsOwnModel)
+{
+    LogScope log;
+    cTarmol2 game;
+    game.init("korvane", application->getPerspective(), application->getView());
+    createProfileByKeys(game);
+    ASSERT_NE(game.getProfile(), nullptr) << log->all();
+    for (uint8_t avatar = 1; avatar <= 4; ++avatar) {
+        if (game.getLevel()) game.killGame();
+        game.getProfile()->setAvatarId(avatar);
+        game.initGame("levels/green/12/green_level_12.klf");
+        ASSERT_NE(game.getPlayerControlScriptComponent(), nullptr) << log->all();
+        auto* player = static_cast<cTarmol2PlayerControlScriptNativeStruct*>(
+            game.getPlayerControlScriptComponent()->getEnvironment()->getParameter(
+                cTarmol2PlayerControlScript::RECORD_NAME));
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->avatarId, avatar);
+        run(2);
+    }
+    game.shutdown();
+    EXPECT_FALSE(log->contains("Failed")) << log->all();
+}
+
 TEST_F(Tarmol2GameOnSampleData, AMissingLevelIsReportedAndSetsNothingUp)
 {
     LogScope log;
