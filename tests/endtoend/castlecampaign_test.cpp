@@ -121,6 +121,8 @@ TEST(CastleCampaign, TheFirstCastleIsWonPastItsPondAndTheSecondLostToItsTower)
     game.press("Return"); // no: the story
     game.press("Return"); // the ruined castle
     ASSERT_TRUE(game.run.waitForLog("Menu sounds preloaded")) << game.run.log();
+    // The castle page's parts found their outlines, which the pointer lights them by.
+    EXPECT_EQ(game.run.log().find("No graph found for graph.castlepart"), std::string::npos) << game.run.log();
     for (int i = 0; i < 8; ++i) game.press("space");
     ASSERT_TRUE(game.run.waitForLog("Glitter bursts at 520, 520", 5s)) << game.run.log();
     ASSERT_TRUE(game.pressUntil("Return", "Map: territory 0 chosen")) << game.run.log();
