@@ -484,12 +484,13 @@ void cEditor::init(const char* commandLine, cPerspective* i_perspective, IView* 
     pauseGame();
 
     if (const char* exportSwitch = commandLine ? std::strstr(commandLine, "-exportBackground ") : nullptr) {
-        // A level without a rules script has no background to export: the
-        // process says so by its exit code.
-        auto* bare = dynamic_cast<cLevel*>(level);
-        const bool exported = bare && bare->getLevelScript();
+        // A level without a rules script has no background to export, and a
+        // picture that could not be written is no export: the process says so
+        // by its exit code.
+        bool exported = false;
         if (auto* scripts = kernelService<IScriptSystem>(ClassID::SCRIPT_SYSTEM); scripts && editorScriptComponent)
-            scripts->callFunction(editorScriptComponent, "saveMap", exportSwitch + std::strlen("-exportBackground "));
+            exported = scripts->callFunction(editorScriptComponent, "saveMap",
+                                             exportSwitch + std::strlen("-exportBackground ")) == 1;
         endProcess(exported ? 0 : 1);
     }
 }

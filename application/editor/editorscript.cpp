@@ -566,8 +566,7 @@ int32_t cEditorScript::handleMessage(cEditorScriptNativeStruct* stmp, const char
     } else if (is("updateUI")) {
         updateUI(stmp);
     } else if (is("saveMap")) {
-        saveMap(stmp, text);
-        return 0;
+        return saveMap(stmp, text) ? 1 : -1;
     } else {
         return 0;
     }
@@ -1663,18 +1662,22 @@ bool cEditorScript::saveMap(cEditorScriptNativeStruct* stmp, const char* text)
     }
     handleMessage(stmp, "showGraphs", "false");
     handleMessage(stmp, "showBoundingBox", "false");
+    bool exported = true;
     {
         if (text && *text) {
-            scripts->callFunction(level->getLevelScript(), "exportBackgroundToFile", text);
+            exported = scripts->callFunction(level->getLevelScript(), "exportBackgroundToFile", text) == 1;
         } else {
             // Both pictures go under the data root, not to a fixed drive.
-            scripts->callFunction(level->getLevelScript(), "exportBackgroundToFile", "background_b.ktf 0.7");
-            scripts->callFunction(level->getLevelScript(), "exportBackgroundToFile", "background.ktf 1.0");
+            exported =
+                scripts->callFunction(level->getLevelScript(), "exportBackgroundToFile", "background_b.ktf 0.7") == 1;
+            exported &=
+                scripts->callFunction(level->getLevelScript(), "exportBackgroundToFile", "background.ktf 1.0") == 1;
         }
     }
     handleMessage(stmp, "showGraphs", "true");
     handleMessage(stmp, "showBoundingBox", "true");
-    return true;
+    if (!exported) KLOG_ERR(MODULE_APPLICATION, "cEditorScript::saveMap", "The level's background was not exported.");
+    return exported;
 }
 
 void cEditorScript::flipObjects(cEditorScriptNativeStruct* stmp)

@@ -230,7 +230,14 @@ void hudAnswer(cTarmol2HudScript::eAnswer answer)
 {
     if (!tarmol2) return;
     switch (answer) {
-    case cTarmol2HudScript::ANSWER_CONTINUE: cTarmol2::gameContinueCB(); break;
+    case cTarmol2HudScript::ANSWER_CONTINUE:
+        // In the next pass, as the HUD's own step is still running.
+        if (auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER))
+            scheduler->addTask(
+                0, [](uint32_t, void*) { cTarmol2::gameContinueCB(); }, nullptr, false);
+        else
+            cTarmol2::gameContinueCB();
+        break;
     case cTarmol2HudScript::ANSWER_RETRY: tarmol2->runMenuSequence("retryAndContinue"); break;
     case cTarmol2HudScript::ANSWER_BACK_TO_MAP: tarmol2->runMenuSequence("backToMapFromGame"); break;
     case cTarmol2HudScript::ANSWER_BACK_TO_MENU: tarmol2->runMenuSequence("backToMenuFromGame"); break;

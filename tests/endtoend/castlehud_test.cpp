@@ -164,6 +164,13 @@ TEST(CastleHud, TheLabelsShowThePauseAnswersKeysAndMouseAndTheWinCounts)
     const double firstRow = meanRow(paused, GOLD, 24);
     EXPECT_NEAR(firstRow, layoutY(470), paused.height * 0.03) << "the first button, in the upper half";
     EXPECT_LT(firstRow, paused.height / 2);
+    // Each button carries its caption: ink letters on the gold one, parchment
+    // letters on the dark ones (the panel's parchment lies outside the buttons).
+    auto onButton = [&](uint32_t rgb, int32_t y) {
+        return countIn(paused, rgb, layoutY(y) - 14, layoutY(y) + 14, layoutX(560), layoutX(720), 24);
+    };
+    EXPECT_GT(onButton(INK, 470), 60u) << "the highlighted button's caption";
+    EXPECT_GT(onButton(PARCHMENT, 400), 60u) << "a plain button's caption";
     game.display.key("Down");
     double secondRow = firstRow;
     for (int i = 0; i < 20 && std::abs(secondRow - firstRow) < 5; ++i) {
@@ -210,9 +217,10 @@ TEST(CastleHud, TheLabelsShowThePauseAnswersKeysAndMouseAndTheWinCounts)
     // nothing of it shows.
     auto playerAbove = [&](const tPicture& p) { return countIn(p, PLAYER, 0, layoutY(120), 0, p.width, 12); };
     EXPECT_LT(playerAbove(start), 20u);
-    // A line off the edge round the level's flag wins it; the first leg, Up,
+    // A line off the edge round the level's flag and tower wins it; the first leg, Up,
     // walks the player up the window.
-    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
+    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {
+        {"Up", 1000ms}, {"Left", 1200ms}, {"Down", 2000ms}};
     size_t indicator = 0, walkedUp = 0;
     for (const auto& [key, time] : LEGS) {
         game.display.keyDown(key);

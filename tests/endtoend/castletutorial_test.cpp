@@ -35,6 +35,29 @@ std::vector<std::string> unexpectedErrors(const std::string& log)
     return errors;
 }
 
+struct tInked {
+    int64_t parchment = 0, ink = 0;
+    int32_t top = 1 << 30, bottom = -1, left = 1 << 30, right = -1; // the parchment's bounds
+};
+
+// The parchment-coloured pixels of a picture, and the ink-coloured ones
+// inside the parchment's bounds: a box with words on it has both.
+tInked inkedParchment(const tPicture& picture, uint32_t parchment, uint32_t ink)
+{
+    tInked found;
+    for (int32_t y = 0; y < picture.height; ++y)
+        for (int32_t x = 0; x < picture.width; ++x)
+            if (colourDistance(picture.at(x, y), parchment) <= 10) {
+                ++found.parchment;
+                found.top = std::min(found.top, y), found.bottom = std::max(found.bottom, y);
+                found.left = std::min(found.left, x), found.right = std::max(found.right, x);
+            }
+    for (int32_t y = std::max(found.top, 0); y <= found.bottom; ++y)
+        for (int32_t x = std::max(found.left, 0); x <= found.right; ++x)
+            if (colourDistance(picture.at(x, y), ink) <= 40) ++found.ink;
+    return found;
+}
+
 } // namespace
 
 TEST(CastleTutorial, TheFirstMessageShowsOverTheFirstBoxAndEnterMovesToTheNext)
@@ -52,9 +75,13 @@ TEST(CastleTutorial, TheFirstMessageShowsOverTheFirstBoxAndEnterMovesToTheNext)
     // Only the first box of the field is in play: of the 1224 x 676 game area
     // (black where it is not in play yet) the land not yet captured fills the
     // 772 x 180 box that starts 152 rows down. The window may scale the layout.
-    const uint32_t UNCAPTURED = 0x596633, BLACK = 0x000000;
+    const uint32_t UNCAPTURED = 0x596633, BLACK = 0x000000, PARCHMENT = 0xDEC78C, INK = 0x3D1703;
     const tPicture picture = captureWindow(display, window);
     ASSERT_GT(picture.width, 0);
+    // The message is a parchment box above the first box, with its words in ink.
+    const tInked message = inkedParchment(picture, PARCHMENT, INK);
+    EXPECT_GT(message.parchment, 60000) << "no message box drawn";
+    EXPECT_GT(message.ink, 2000) << "the message box has no words";
     struct tBox {
         int32_t top, bottom, left, right;
         int64_t n;
@@ -77,7 +104,8 @@ TEST(CastleTutorial, TheFirstMessageShowsOverTheFirstBoxAndEnterMovesToTheNext)
             // Close: the edges of the HUD's yellow labels over the green bar come within 16.
             const bool uncaptured = colourDistance(colour, UNCAPTURED) <= 6;
             if (uncaptured) grow(box, x, y);
-            if (uncaptured || colourDistance(colour, BLACK) <= 8) grow(field, x, y);
+            const bool overMessage = x >= message.left && x <= message.right && y >= message.top && y <= message.bottom;
+            if (uncaptured || overMessage || colourDistance(colour, BLACK) <= 8) grow(field, x, y);
         }
     ASSERT_GT(box.n, 1000) << run.log();
     const double fieldWidth = field.right - field.left + 1, fieldHeight = field.bottom - field.top + 1;
@@ -89,7 +117,7 @@ TEST(CastleTutorial, TheFirstMessageShowsOverTheFirstBoxAndEnterMovesToTheNext)
     EXPECT_NEAR(below, 152.0 / 676.0, 0.02);
     EXPECT_NEAR(above, 344.0 / 676.0, 0.02);
     EXPECT_NEAR(box.left, field.left, fieldWidth * 0.01);
-    // The rest of the field is black: not a gap in the covering.
+    // The rest of the field is black (or under the message): not a gap in the covering.
     EXPECT_GT(double(field.n - box.n), fieldWidth * fieldHeight * 0.9 - double(box.n));
 
     // Enter confirms the message; the greeting follows.

@@ -316,6 +316,33 @@ TEST(EditorScreens, ExportingTheBackgroundOfALevelWithoutScriptFails)
     EXPECT_NE(run.log().find("The level has no script to export its background."), std::string::npos) << run.log();
 }
 
+// A castle's background goes into a TGA picture of the game's whole target:
+// the land not captured yet everywhere, the defenders (its tower and dragon)
+// left out.
+TEST(EditorScreens, ExportingACastlesBackgroundWritesItsLandWithoutItsDefenders)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    run.start(display.environment(),
+              {"-loadLevel", "./levels/green/13/green_level_13.klf", "-exportBackground", "background.tga", "1.0"});
+    ASSERT_EQ(run.wait(), 0) << run.log();
+    EXPECT_NE(run.log().find("Background exported to <background.tga>"), std::string::npos) << run.log();
+    const tPicture picture = readBmp(run.workFile("background.tga"));
+    ASSERT_GE(picture.width, 1280) << run.log();
+    ASSERT_GE(picture.height, 800);
+    const uint32_t LAND = 0x596633, TOWER = 0x8c8c99, DRAGON = 0x1acc33;
+    int64_t land = 0, tower = 0, dragon = 0;
+    for (uint32_t c : picture.pixels) {
+        land += colourDistance(c, LAND) <= 8;
+        tower += colourDistance(c, TOWER) <= 12;
+        dragon += colourDistance(c, DRAGON) <= 12;
+    }
+    EXPECT_GT(land, 1280 * 800 * 95 / 100) << "the land over the whole target";
+    EXPECT_EQ(tower, 0) << "the tower is left out";
+    EXPECT_EQ(dragon, 0) << "the dragon is left out";
+}
+
 // A castle level opens through its game: F1 plays it (the game's rules run,
 // its player walks with the arrow keys), F1 again stops and puts the level
 // back as it was, so a save after play writes what a save before it wrote.

@@ -446,9 +446,10 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
     game.display.key("Return");
     std::this_thread::sleep_for(300ms);
 
-    // A line off the edge, round the level's one flag and back onto the edge
-    // captures the flag: the level is won.
-    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
+    // A line off the edge, round the level's one flag and its tower and back
+    // onto the edge captures both: the level is won.
+    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {
+        {"Up", 1000ms}, {"Left", 1200ms}, {"Down", 2000ms}};
     for (const auto& [key, time] : LEGS) {
         game.display.keyDown(key);
         std::this_thread::sleep_for(time);

@@ -1,7 +1,7 @@
 // The castle game's defended levels: towers, gates with their keys and the
-// creatures, with their models, settings and materials. Two level variants
-// (the "_blt" folders the game reads as the plain castle) hold them, so the
-// hand-written campaign levels stay open fields.
+// creatures, with their models, settings and materials, and two level
+// variants (the "_blt" folders the game reads as the plain castle) that show
+// them all at once; the campaign's own levels come from castlecampaign.cpp.
 #include <string>
 #include <vector>
 
@@ -80,6 +80,11 @@ const tMaterial MATERIALS[] = {
     {"/castle/dragon_black", "A black dragon: charcoal.", {0.15, 0.12, 0.18}},
     {"/castle/dragon_bone", "A bone dragon: bone white.", {0.9, 0.88, 0.8}},
     {"/castle/fireball", "A fireball: yellow-orange.", {1.0, 0.7, 0.0}},
+    // The avatars the options page offers besides the yellow one (player00, hand-written).
+    {"/characters/player/player01", "The castle player's second avatar: sky blue, unlit.", {0.3, 0.75, 1.0}},
+    {"/characters/player/player02", "The castle player's third avatar: rose, unlit.", {1.0, 0.45, 0.7}},
+    {"/characters/player/player03", "The castle player's fourth avatar: white, unlit.", {0.95, 0.95, 0.95}},
+    {"/characters/player/player04", "The castle player's fifth avatar: orange, unlit.", {1.0, 0.55, 0.1}},
 };
 
 std::vector<tModel> models()
@@ -107,7 +112,16 @@ std::vector<tModel> models()
          0.1},
         {"characters/black_dragon/fireball/fireball.kmf", "tarmol2FireballScript", "/castle/fireball", 5, 5, 4, 0.05},
         {"characters/bone_dragon/dragon_bone.kmf", "tarmol2DragonBoneScript", "/castle/dragon_bone", 18, 18, 4, 0.1},
+        // What the monster descriptions show: the same figures without a
+        // script, so that nothing shown in a dialog acts in the level.
+        {"sets/Green/tower/tower2.kmf", "", "/castle/tower", 16, 16, 0, 0},
+        {"characters/black_dragon/dragon_black.kmf", "", "/castle/dragon_black", 18, 18, 4, 0.1},
+        {"characters/walking_monster/patrol.kmf", "", "/castle/patrol", 12, 12, 4, 0.15},
     };
+    // The avatars: the same 16 x 16 marker as player00, each in its colour.
+    for (const char* n : {"01", "02", "03", "04"})
+        list.push_back({std::string("characters/player/player") + n + ".kmf", "tarmol2PlayerControlScript",
+                        std::string("/characters/player/player") + n, 8, 8, 0, 0});
     // An orc gate's two flags in the key's colour, upright or flipped for the bottom row.
     for (const char* colour : {"Yellow", "Green", "Blue", "Orange", "Red", "Pink", "Black", "White"})
         for (const char* flipped : {"", "Flipped"})

@@ -44,6 +44,9 @@ const tModel MODELS[] = {
     // creatures' models.
     {"Common/bat_cave/bat_cave", "tarmol2BatcaveScript", 22, 16, {0.12, 0.1, 0.1}},
     {"Common/bat_cave/bat_eye", nullptr, 6, 2, {0.9, 0.05, 0.05}},
+    // The monster descriptions' pictures of the orb and the cave: no script.
+    {"Common/magic_orb/magicOrb_base", nullptr, 16, 10, {0.5, 0.5, 0.55}},
+    {"Common/bat_cave/batCave", nullptr, 22, 16, {0.12, 0.1, 0.1}},
 };
 
 // The wave's material draws with the wave shader, not in a flat colour.

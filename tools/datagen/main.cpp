@@ -37,6 +37,7 @@ int main(int argc, char** argv)
         {"textures", datagen::generateTextures},
         {"object viewer sprites", datagen::generateSprites},
         {"castle defenders", datagen::generateCastleDefenders},
+        {"castle campaign", datagen::generateCastleCampaign},
         {"effect textures", datagen::generateEffectTextures},
         {"castle menu", datagen::generateTarmol2Menu},
         {"tarmol3", datagen::generateTarmol3},
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
         {"racing name glyphs", datagen::generateRacingNameGlyphs},
         {"castle graves", datagen::generateCastleGraves},
         {"castle hud", datagen::generateCastleHud},
+        {"castle captions", [&](datagen::cOutput& o) { return datagen::generateCastleCaptions(o, fontFolder); }},
         {"castle score numbers", [&](datagen::cOutput& o) { return datagen::generateCastleScores(o, fontFolder); }},
         {"character game walker", datagen::generatePlofCharacter},
     };

@@ -27,6 +27,10 @@ bool generateScenery(cOutput& out);
 // The sky dome's radius around a track's origin ("scenery/sky_dome.kmf").
 constexpr double SKY_DOME_RADIUS = 450.0;
 bool generateCastleHud(cOutput& out);
+// The castle HUD's button captions and tutorial messages, in DejaVu Sans Bold from the font folder.
+bool generateCastleCaptions(cOutput& out, const std::string& fontFolder);
+// The castle campaign's and classics' levels with their defenders and terrain.
+bool generateCastleCampaign(cOutput& out);
 bool generateCars(cOutput& out);
 // Sample car shape `shape` (0-2, taken modulo 3) under another car and wheel name.
 bool writeSampleCarAs(cOutput& out, uint32_t shape, const std::string& name, const std::string& wheelName);

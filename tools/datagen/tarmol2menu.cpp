@@ -425,6 +425,14 @@ bool generateTarmol2Menu(cOutput& out)
             b.panel(part.name, p.id, part.colour, part.x, part.y, part.w, part.h, part.name.rfind("bg_", 0) == 0 ? 145 : z);
             z -= 1;
             p.item(part.name, part.name, " script=\"tarmol2MenuCastleItemScript\"");
+            // The part shows while the pointer is inside its outline
+            // "graph.<part>.0000", a ring round its panel; the two skies
+            // cover the whole page and have none.
+            if (part.name.rfind("bg_", 0) == 0) continue;
+            const std::string graph = part.name + ".0000";
+            b.graphs.push_back(graph);
+            ok &= out.write(std::string("objects") + SET + "/graph_" + graph + ".kgf",
+                            ringGraph(part.x, up(part.y), part.w, part.h));
         }
         button(b, p, "castle_continue", 1080, 720,
                " initItem backItem onKey=\"handleKeyEvent()\" onClick=\"setPage('map')\"", "MENU_OK", 160);

@@ -262,6 +262,8 @@ protected:
     virtual void stepExtraLifeText(cTarmol2GameScriptNativeStruct* stmp);
     virtual void checkCheats(cTarmol2GameScriptNativeStruct* stmp, IScriptEnvironment* environment);
     virtual void fillBackground(cTarmol2GameScriptNativeStruct* stmp, const Vector4* points, uint32_t count);
+    // Draws the level's background alone over the whole main target into a TGA file ("<file> <scale>").
+    int32_t exportBackgroundToFile(cTarmol2GameScriptNativeStruct* stmp, const char* text);
     virtual void fillWhiteFlash(cTarmol2GameScriptNativeStruct* stmp, const Vector4* points, uint32_t count);
 
     float frameTime() const;

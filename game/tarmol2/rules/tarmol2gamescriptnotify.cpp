@@ -222,11 +222,7 @@ int32_t cTarmol2GameScript::callFunction(IScriptEnvironment* environment, const 
         }
         return 1;
     }
-    if (std::strcmp(function, "exportBackgroundToFile") == 0) {
-        // The picture export belongs to the level editor, which is not built.
-        KLOG_WRN(MODULE_GAME, "cTarmol2GameScript::exportBackgroundToFile", "Background export is not available");
-        return -1;
-    }
+    if (std::strcmp(function, "exportBackgroundToFile") == 0) return exportBackgroundToFile(stmp, text);
     if (std::strcmp(function, "showIndicator") == 0 || std::strcmp(function, "hideIndicator") == 0) {
         void* object = nullptr;
         if (!parseTarmol2ObjectId(text, &object)) return -1;
@@ -272,6 +268,57 @@ void cTarmol2GameScript::checkCheats(tRecord* stmp, IScriptEnvironment*)
                     deactivate(level->getScriptComponent(name, i));
         stmp->numActiveTowers = 0;
     }
+}
+
+int32_t cTarmol2GameScript::exportBackgroundToFile(tRecord* stmp, const char* text)
+{
+    static const char* method = "cTarmol2GameScript::exportBackgroundToFile";
+    KASSERT(MODULE_GAME, method, text != NULL);
+    char fileName[512] = {};
+    float scale = 1.0f;
+    if (!text || std::sscanf(text, "%511s %f", fileName, &scale) < 2) return -1;
+    auto* render = kernelService<IRender>(ClassID::RENDER);
+    IRenderTarget* target = stmp->mainRenderTarget;
+    if (!render || !target) {
+        KLOG_ERR(MODULE_GAME, method, "No render target to export the background to <%s>", fileName);
+        return -1;
+    }
+    // The picture is the level's background alone, over the whole target.
+    auto setShown = [](ILevel* level, IObject* object, bool shown) {
+        if (!level || !object) return;
+        if (shown)
+            level->showObject(object, 1);
+        else
+            level->hideObject(object, 1);
+    };
+    if (auto* hud = dynamic_cast<cLevel*>(stmp->hudLevel))
+        for (uint32_t i = 0; i < hud->getNInstance(); ++i) setShown(hud, hud->getInstance(i), false);
+    const float w = float(target->getWidth()), h = float(target->getHeight());
+    const Vector4 whole[5] = {Vector4(0, 0, 0, 0), Vector4(w, 0, 0, 0), Vector4(w, h, 0, 0), Vector4(0, h, 0, 0),
+                              Vector4(0, 0, 0, 0)};
+    fillBackground(stmp, whole, 5);
+    if (IObject* background = stmp->backgroundObjects[0])
+        if (auto* drawn = static_cast<IRenderComponent*>(background->getComponent(OBJECT_RENDER_COMPONENT))) {
+            drawn->setHidden(false);
+            drawn->setAlpha(1.0f);
+        }
+    std::vector<IObject*> hidden;
+    if (stmp->level) {
+        const uint8_t entities = stmp->level->getActiveGroupIndex("entity");
+        const uint32_t n = entities == ILevel::NO_GROUP ? 0 : stmp->level->getNObjectInGroup(entities);
+        for (uint32_t i = 0; i < n; ++i) hidden.push_back(stmp->level->getObjectFromGroup(entities, i));
+        if (IScriptEnvironment* player = stmp->playerControlScriptEnvironment)
+            if (IObject** object = player->fieldAddress<IObject*>("object", method)) hidden.push_back(*object);
+        for (IObject* object : hidden) setShown(stmp->level, object, false);
+    }
+    // The renderer draws at the target's own size: the scale is not one of its settings.
+    if (scale != 1.0f) KLOG_DBG(MODULE_GAME, method, 0, "Background exported at scale 1, not %f", double(scale));
+    target->resolve();
+    render->saveRenderTargetTextureToFile(target, fileName);
+    if (stmp->captureArea)
+        fillBackground(stmp, stmp->captureArea->getLevelEdgePoints(), stmp->captureArea->getNLevelEdgePoint());
+    KLOG_MSG(MODULE_GAME, method, "Background exported to <%s>", fileName);
+    return 1;
 }
 
 void cTarmol2GameScript::createBackground(tRecord* stmp, const Vector4* edge, uint32_t count)

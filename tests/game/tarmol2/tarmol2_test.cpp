@@ -271,6 +271,30 @@ TEST_F(Tarmol2GameOnSampleData, ALevelStartsRunsAndTearsDownToTheBaseline)
     EXPECT_FALSE(log->contains("not found")) << log->all();
 }
 
+// Each avatar the options page offers plays as its own model.
+TEST_F(Tarmol2GameOnSampleData, EveryAvatarPlaysItsOwnModel)
+{
+    LogScope log;
+    cTarmol2 game;
+    game.init("korvane", application->getPerspective(), application->getView());
+    createProfileByKeys(game);
+    ASSERT_NE(game.getProfile(), nullptr) << log->all();
+    for (uint8_t avatar = 1; avatar <= 4; ++avatar) {
+        if (game.getLevel()) game.killGame();
+        game.getProfile()->setAvatarId(avatar);
+        game.initGame("levels/green/12/green_level_12.klf");
+        ASSERT_NE(game.getPlayerControlScriptComponent(), nullptr) << log->all();
+        auto* player = static_cast<cTarmol2PlayerControlScriptNativeStruct*>(
+            game.getPlayerControlScriptComponent()->getEnvironment()->getParameter(
+                cTarmol2PlayerControlScript::RECORD_NAME));
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->avatarId, avatar);
+        run(2);
+    }
+    game.shutdown();
+    EXPECT_FALSE(log->contains("Failed")) << log->all();
+}
+
 TEST_F(Tarmol2GameOnSampleData, AMissingLevelIsReportedAndSetsNothingUp)
 {
     LogScope log;
@@ -285,7 +309,7 @@ TEST_F(Tarmol2GameOnSampleData, AMissingLevelIsReportedAndSetsNothingUp)
 }
 
 // The real flow on the sample data: the main menu starts the first territory,
-// keys draw a line round the level's one flag, the capture wins the level,
+// keys draw a line round the level's one flag and its tower, the capture wins the level,
 // Enter on the win dialog goes back to the menu, and the profile file in the
 // user folder holds the conquered territory.
 TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsIt)
@@ -325,13 +349,14 @@ TEST_F(Tarmol2GameOnSampleData, ALevelPlayedByKeysIsWonAndTheProfileFileRecordsI
                 run(1);
             }
         };
-        hold(&cTarmol2PlayerControlScriptNativeStruct::keyUp, 40);
+        // Wide enough round the flag and the tower beside it to keep clear of the tower.
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyUp, 100);
         EXPECT_EQ(player->isCapturing, 1);
         EXPECT_GT(player->alignedPos[1], 130.0f);
-        hold(&cTarmol2PlayerControlScriptNativeStruct::keyLeft, 70);
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyLeft, 120);
         EXPECT_EQ(player->capturingLinePointArray.count, 2u); // the start and one corner
         EXPECT_LT(player->alignedPos[0], 580.0f);
-        hold(&cTarmol2PlayerControlScriptNativeStruct::keyDown, 60);
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyDown, 130);
         EXPECT_EQ(player->isCapturing, 0);
         EXPECT_FLOAT_EQ(player->alignedPos[1], 96.0f); // closed on the edge
         EXPECT_GT(rules->capturedLevelAreaSize, 2000.0f);
@@ -450,18 +475,24 @@ TEST_F(Tarmol2GameOnSampleData, TheHudDialogsShowAMonsterModelAndACheatersWin)
     auto* hud = static_cast<cTarmol2HudScriptNativeStruct*>(
         game.getHudScriptComponent()->getEnvironment()->getParameter(cTarmol2HudScript::RECORD_NAME));
     ASSERT_TRUE(rules && hud);
-    hud->monsterType = 8; // the ballista
-    rules->paused = 1;
-    hud->visible = 1;
-    hud->dialogType = cTarmol2HudScriptNativeStruct::DIALOG_MONSTER_DESCRIPTION;
-    run(2);
-    ASSERT_NE(hud->monster, nullptr) << log->all();
-    EXPECT_EQ(hud->nButtons, 1);
-    hud->keyReturn = 1.0f;
-    run(2);
-    EXPECT_EQ(hud->monster, nullptr);
-    EXPECT_EQ(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_NONE);
-    EXPECT_EQ(rules->paused, 0);
+    // Every description with a figure finds its model in the sample data: the
+    // dragons, the bat, the ancient tower, the Lomrat, the ballista, the orb,
+    // the bat cave and the ogre.
+    for (int32_t type : {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13}) {
+        hud->monsterType = type;
+        rules->paused = 1;
+        hud->visible = 1;
+        hud->dialogType = cTarmol2HudScriptNativeStruct::DIALOG_MONSTER_DESCRIPTION;
+        run(2);
+        ASSERT_NE(hud->monster, nullptr) << "type " << type << "\n" << log->all();
+        EXPECT_FALSE(log->contains("Failed to load geometry")) << "type " << type << "\n" << log->all();
+        EXPECT_EQ(hud->nButtons, 1);
+        hud->keyReturn = 1.0f;
+        run(2);
+        EXPECT_EQ(hud->monster, nullptr);
+        EXPECT_EQ(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_NONE);
+        EXPECT_EQ(rules->paused, 0);
+    }
 
     cTarmol2::activateInGameCheat("cheatWinTheMap");
     for (uint32_t i = 0; i < 600 && hud->dialogType != cTarmol2HudScriptNativeStruct::DIALOG_WIN; ++i) run(1);
@@ -586,9 +617,10 @@ TEST_F(Tarmol2GameOnSampleData, TheMenuLeadsANewPlayerToTheMapIntoALevelAndBack)
         run(2);
         hud->keyReturn = 1.0f;
         run(3);
-        hold(&cTarmol2PlayerControlScriptNativeStruct::keyUp, 40);
-        hold(&cTarmol2PlayerControlScriptNativeStruct::keyLeft, 70);
-        hold(&cTarmol2PlayerControlScriptNativeStruct::keyDown, 60);
+        // Wide enough round the flag and the tower beside it to keep clear of the tower.
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyUp, 100);
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyLeft, 120);
+        hold(&cTarmol2PlayerControlScriptNativeStruct::keyDown, 130);
         for (uint32_t i = 0; i < 600 && hud->dialogType != cTarmol2HudScriptNativeStruct::DIALOG_WIN; ++i) run(1);
         ASSERT_EQ(hud->dialogType, cTarmol2HudScriptNativeStruct::DIALOG_WIN);
         run(2);
