@@ -34,12 +34,13 @@ int32_t pixelsNear(const tPicture& picture, uint32_t colour)
     return n;
 }
 
-// A w x h sprite in its colour: the texture is filtered, so the outer row and
-// column may blend with the sheet's next texels.
+// A w x h sprite in its colour, within a pixel: the texture is filtered, so
+// the outer rows and columns may blend with the sheet's next texels or spread
+// by a fraction of a pixel where the window's picture is scaled to it.
 void expectSprite(const tPicture& picture, uint32_t colour, int32_t w, int32_t h, const std::string& log)
 {
     const int32_t n = pixelsNear(picture, colour);
-    EXPECT_LE(n, w * h) << log;
+    EXPECT_LE(n, (w + 1) * (h + 1)) << log;
     EXPECT_GE(n, (w - 1) * (h - 1)) << log;
 }
 
