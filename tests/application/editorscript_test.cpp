@@ -45,7 +45,7 @@ TEST(EditorScript, MessagesAnswerAsTheTableSays)
         {"objectRotationChanged", "Y", 0, 0, -1, 0},
         {"setGraphType", "9", 4, 0, -1, 4},
         {"setGraphType", "3", 0, 0, 1, 0},
-        {"saveMap", nullptr, 0, 0, 0, 0},
+        {"saveMap", nullptr, 0, 0, -1, 0}, // nothing loaded: no background exported
         {"noSuchMessage", nullptr, 0, 0, 0, 0},
         {"newLevel", nullptr, 0, 0, 1, 0},
     };
