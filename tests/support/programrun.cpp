@@ -87,13 +87,22 @@ bool cProgramRun::running()
 
 bool cProgramRun::waitForLog(const std::string& text, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (log().find(text) != std::string::npos) return true;
-        if (!running()) return log().find(text) != std::string::npos;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return waitForLogCount(text, 1, timeout);
+}
+
+bool cProgramRun::waitForLogCount(const std::string& text, size_t count, std::chrono::milliseconds timeout)
+{
+    // A program that ended writes no more: the wait ends with it.
+    waitUntil([&] { return logCount(text) >= count || !running(); }, timeout);
+    return logCount(text) >= count;
+}
+
+size_t cProgramRun::logCount(const std::string& text) const
+{
+    const std::string all = log();
+    size_t n = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) ++n;
+    return n;
 }
 
 int cProgramRun::stop(int signal)
@@ -107,15 +116,11 @@ int cProgramRun::wait(std::chrono::milliseconds timeout)
 {
     if (child <= 0) return -1;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!exited(child, status)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            child = 0;
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!waitUntil([&] { return exited(child, status); }, timeout, std::chrono::milliseconds(10))) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        child = 0;
+        return -1;
     }
     child = 0;
     return exitCodeOf(status);
@@ -233,7 +238,7 @@ void cVirtualDisplay::key(const std::string& keyName)
     // The input service reads the keyboard's state once a pass, as a person's
     // press lasts: a press shorter than a frame would fall between two passes.
     keyDown(keyName);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    playFor(std::chrono::milliseconds(100));
     keyUp(keyName);
 }
 
@@ -307,6 +312,21 @@ tPicture captureWindow(const cVirtualDisplay& display, unsigned long window)
                                 " ppm:" + path + " 2>/dev/null";
     if (std::system(command.c_str()) != 0) return {};
     return readImage(path);
+}
+
+bool waitForFile(const std::string& path, std::chrono::milliseconds timeout)
+{
+    std::error_code error;
+    std::uintmax_t last = 0;
+    return waitUntil(
+        [&] {
+            const std::uintmax_t size = fs::file_size(path, error);
+            if (error || size == 0) return false;
+            const bool same = size == last;
+            last = size;
+            return same;
+        },
+        timeout, std::chrono::milliseconds(50));
 }
 
 tPicture readBmp(const std::string& path)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/testfiles.h"
+#include "support/waiting.h"
 
 // One run of the real program, started from a folder of its own. The program
 // is copied beside an "init" file naming the game (none when the text is
@@ -27,6 +28,11 @@ public:
     // Waits until the log holds the text; false after the time-out or when the
     // program ended.
     bool waitForLog(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Waits until the log holds the text at least `count` times.
+    bool waitForLogCount(const std::string& text, size_t count,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // The number of times the log holds the text.
+    size_t logCount(const std::string& text) const;
     bool running();
     // Sends the signal and waits for the end; the exit code, -1 after a
     // time-out (the program is killed), -2 for a death by signal.
@@ -99,6 +105,24 @@ struct tPicture {
 
 // What the window shows now, read off the display.
 tPicture captureWindow(const cVirtualDisplay& display, unsigned long window);
+// Waits until the window shows a picture the check accepts and returns it;
+// after the time-out the last picture read (width 0 when none could be read).
+template <class Check>
+tPicture waitForPicture(const cVirtualDisplay& display, unsigned long window, Check&& check,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    tPicture picture;
+    waitUntil(
+        [&] {
+            picture = captureWindow(display, window);
+            return picture.width > 0 && check(picture);
+        },
+        timeout, std::chrono::milliseconds(50));
+    return picture;
+}
+// Waits until the file is there and whole: not empty, and its size the same
+// at two looks in a row.
+bool waitForFile(const std::string& path, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 // A BMP file as the engine's screenshot writes it (24 or 32 bits a pixel).
 tPicture readBmp(const std::string& path);
 // Channel-wise distance of two colours (the largest of the three).
