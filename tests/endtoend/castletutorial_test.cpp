@@ -47,13 +47,16 @@ TEST(CastleTutorial, TheFirstMessageShowsOverTheFirstBoxAndEnterMovesToTheNext)
     const unsigned long window = display.focusWindowOf(run.pid());
     ASSERT_NE(window, 0ul) << run.log();
     ASSERT_TRUE(run.waitForLog("Tutorial message 0 <tutorial.controlInfo>")) << run.log();
-    std::this_thread::sleep_for(700ms);
 
     // Only the first box of the field is in play: of the 1224 x 676 game area
     // (black where it is not in play yet) the land not yet captured fills the
     // 772 x 180 box that starts 152 rows down. The window may scale the layout.
     const uint32_t UNCAPTURED = 0x596633, BLACK = 0x000000;
-    const tPicture picture = captureWindow(display, window);
+    const tPicture picture = waitForPicture(display, window, [&](const tPicture& p) {
+        size_t land = 0;
+        for (uint32_t pixel : p.pixels) land += colourDistance(pixel, UNCAPTURED) <= 8;
+        return land > 10000;
+    });
     ASSERT_GT(picture.width, 0);
     struct tBox {
         int32_t top, bottom, left, right;

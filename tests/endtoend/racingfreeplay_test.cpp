@@ -25,31 +25,9 @@ size_t occurrences(const std::string& text, const std::string& part)
     return n;
 }
 
-// Presses the key until the log shows the answer one time more than before
-// (a loaded machine may miss a short press).
-bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, const std::string& answer,
-                std::chrono::seconds timeout = 10s)
+bool waitForCount(cProgramRun& run, const std::string& text, size_t count, std::chrono::milliseconds timeout)
 {
-    const size_t before = occurrences(run.log(), answer);
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end && run.running()) {
-        display.key(key);
-        for (int i = 0; i < 30; ++i) {
-            if (occurrences(run.log(), answer) > before) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-    }
-    return false;
-}
-
-bool waitForCount(cProgramRun& run, const std::string& text, size_t count, std::chrono::seconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end && run.running()) {
-        if (occurrences(run.log(), text) >= count) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return occurrences(run.log(), text) >= count;
+    return run.waitForLogCount(text, count, timeout);
 }
 
 void replaceInFile(const std::string& name, const std::string& from, const std::string& to)

@@ -274,6 +274,18 @@ std::string cVirtualDisplay::windowName(unsigned long window)
     return title;
 }
 
+bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, const std::string& answer,
+                std::chrono::milliseconds timeout)
+{
+    const size_t before = run.logCount(answer);
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end && run.running()) {
+        display.key(key);
+        if (run.waitForLogCount(answer, before + 1, std::chrono::milliseconds(1500))) return true;
+    }
+    return run.logCount(answer) > before;
+}
+
 uint32_t tPicture::at(int32_t x, int32_t y) const
 {
     if (x < 0 || y < 0 || x >= width || y >= height) return 0;

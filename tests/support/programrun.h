@@ -94,6 +94,12 @@ private:
     std::string name;
 };
 
+// Presses the key until the log holds the answer one time more than before
+// (a loaded machine may miss a short press); false after the time-out or when
+// the program ended.
+bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, const std::string& answer,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
 // A picture as 0xRRGGBB words, top row first.
 struct tPicture {
     int32_t width = 0, height = 0;
