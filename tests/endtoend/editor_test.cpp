@@ -451,3 +451,48 @@ TEST(EditorScreens, EditorPlaysATarmol3LevelAndStopPutsThePlayerBack)
     EXPECT_NEAR(back.x, start.x, 1.0);
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
+
+// A racing level has no game in the editor: it opens under the editor camera
+// and its instances survive a save and a second opening.
+TEST(EditorScreens, EditorOpensARacingLevelSavesItAndTheSavedLevelOpensAgain)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    const std::string levelFile = "levels/level_01.klf";
+    const std::string shipped = readText(run.workFile(levelFile));
+    auto instances = [](const std::string& level) {
+        size_t n = 0;
+        for (size_t at = level.find("<instance "); at != std::string::npos; at = level.find("<instance ", at + 1)) ++n;
+        return n;
+    };
+    ASSERT_GT(instances(shipped), 10u);
+    run.start(display.environment(), {"-loadLevel", "./" + levelFile});
+    ASSERT_TRUE(run.waitForLog("Stop", 60s)) << run.log();
+    ASSERT_NE(display.focusWindowOf(run.pid()), 0u) << run.log();
+
+    // Ctrl+S saves the whole level where it came from.
+    const std::string saving = "Saving level file to: " + levelFile;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            display.keyDown("Control_L");
+            display.key("s");
+            display.keyUp("Control_L");
+            return run.waitForLogCount(saving, 1, 2s);
+        },
+        20s))
+        << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    const std::string saved = readText(run.workFile(levelFile));
+    EXPECT_EQ(instances(saved), instances(shipped)) << saved.substr(0, 2000);
+    EXPECT_NE(saved.find("name=\"road\""), std::string::npos);
+
+    // The saved level opens again, in a fresh copy of the data.
+    cProgramRun again("korvane", "initEditor", true);
+    std::ofstream(again.workFile(levelFile), std::ios::trunc) << saved;
+    again.start(display.environment(), {"-loadLevel", "./" + levelFile});
+    ASSERT_TRUE(again.waitForLog("Stop", 60s)) << again.log();
+    ASSERT_NE(display.focusWindowOf(again.pid()), 0u) << again.log();
+    EXPECT_EQ(again.log().find("Cannot show the level <./" + levelFile), std::string::npos) << again.log();
+    EXPECT_EQ(again.stop(SIGTERM), 0) << again.log();
+}
