@@ -50,8 +50,10 @@ struct tShownGame {
         run.start(display.environment());
         if (!run.waitForLog("Main loop started")) return;
         window = display.focusWindowOf(run.pid());
-        // A few frames, so the picture is the scene and not the first clear.
-        std::this_thread::sleep_for(700ms);
+        // A few frames, so the picture is the scene and not the first clear
+        // (a game that only clears shows its one colour after the wait).
+        waitForPicture(
+            display, window, [](const tPicture& p) { return p.colours() > 1; }, std::chrono::seconds(3));
     }
     tPicture picture() { return captureWindow(display, window); }
     // The first picture that is ready, or the last one taken when none was
@@ -204,12 +206,22 @@ TEST(GameScreens, MinimalGameShowsItsBoxesWhereTheCameraLooks)
 
     // Moving right (D) and dumping the camera (Enter) gives the new place; the
     // boxes move left on the screen as the camera's move predicts.
-    game.display.keyDown("d");
-    std::this_thread::sleep_for(350ms);
-    game.display.keyUp("d");
-    game.display.key("Return");
-    std::this_thread::sleep_for(500ms);
-    const float cameraX = dumpedCameraX(readWholeFile(game.run.workFile("cameras.txt")));
+    // A loaded machine moves the camera less in the same time: the move goes
+    // on, a step at a time, until the dump shows it far enough.
+    const std::string dump = game.run.workFile("cameras.txt");
+    float cameraX = NAN;
+    waitUntil(
+        [&] {
+            game.display.keyDown("d");
+            playFor(350ms);
+            game.display.keyUp("d");
+            const std::string before = readWholeFile(dump);
+            game.display.key("Return");
+            waitUntil([&] { return readWholeFile(dump) != before && !readWholeFile(dump).empty(); }, 5s);
+            cameraX = dumpedCameraX(readWholeFile(dump));
+            return cameraX > 1.5f;
+        },
+        20s, 0ms);
     ASSERT_FALSE(std::isnan(cameraX)) << game.run.log();
     ASSERT_GT(cameraX, 1.5f) << "the camera did not move far enough to tell";
     tPicture after = game.picture();

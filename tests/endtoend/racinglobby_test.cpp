@@ -93,10 +93,9 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     ASSERT_TRUE(host.waitForLog("Active page: MainMenu", 30s)) << host.log();
     ASSERT_TRUE(host.waitForLog("Load finished:", 20s)) << host.log();
     ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
-    press(display, "Down");
-    press(display, "Down");
-    press(display, "Return"); // the multiplayer page
-    ASSERT_TRUE(host.waitForLog("Active page: Multiplayer", 5s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: main_freeplay", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: main_multiplayer", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: Multiplayer", 10s)) << host.log();
     press(display, "Return"); // host
     ASSERT_TRUE(host.waitForLog("Active page: MultiplayerLobby", 5s)) << host.log();
     ASSERT_TRUE(host.waitForLog("Lobby slot 0 (ready): ", 5s)) << host.log();
