@@ -96,8 +96,7 @@ TEST(CastleTutorial, TheFirstMessageShowsOverTheFirstBoxAndEnterMovesToTheNext)
     EXPECT_GT(double(field.n - box.n), fieldWidth * fieldHeight * 0.9 - double(box.n));
 
     // Enter confirms the message; the greeting follows.
-    display.key("Return");
-    ASSERT_TRUE(run.waitForLog("Tutorial message 1 <tutorial.greetingsSir>", 10s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Tutorial message 1 <tutorial.greetingsSir>", 10s)) << run.log();
     EXPECT_EQ(run.log().find("Tutorial message 2"), std::string::npos);
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_NE(run.log().find("Shutdown complete"), std::string::npos) << run.log();

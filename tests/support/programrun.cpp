@@ -63,6 +63,9 @@ void cProgramRun::start(const std::vector<std::string>& environment, const std::
     const char* sanitizer = getenv("ASAN_OPTIONS");
     std::string options = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
     setenv("ASAN_OPTIONS", options.c_str(), 1);
+    // The end-to-end tests run side by side: a software rasteriser with a
+    // thread for every processor in each of them would only fight the others.
+    setenv("LP_NUM_THREADS", "2", 0);
     for (const std::string& entry : environment) {
         size_t equals = entry.find('=');
         if (equals == std::string::npos)
@@ -238,7 +241,7 @@ void cVirtualDisplay::key(const std::string& keyName)
     // The input service reads the keyboard's state once a pass, as a person's
     // press lasts: a press shorter than a frame would fall between two passes.
     keyDown(keyName);
-    playFor(std::chrono::milliseconds(100));
+    playFor(std::chrono::milliseconds(200));
     keyUp(keyName);
 }
 
@@ -280,8 +283,14 @@ bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, con
     const size_t before = run.logCount(answer);
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end && run.running()) {
-        display.key(key);
-        if (run.waitForLogCount(answer, before + 1, std::chrono::milliseconds(1500))) return true;
+        // Held until the program answers, half a second at most: a loaded
+        // program reads the keyboard less often, and a longer hold would let
+        // the display repeat the key.
+        display.keyDown(key);
+        waitUntil([&] { return run.logCount(answer) > before; }, std::chrono::milliseconds(500));
+        display.keyUp(key);
+        // A loaded program answers late: a second press too soon would act twice.
+        if (run.waitForLogCount(answer, before + 1, std::chrono::seconds(3))) return true;
     }
     return run.logCount(answer) > before;
 }
@@ -324,6 +333,20 @@ tPicture captureWindow(const cVirtualDisplay& display, unsigned long window)
                                 " ppm:" + path + " 2>/dev/null";
     if (std::system(command.c_str()) != 0) return {};
     return readImage(path);
+}
+
+tPicture waitForStillPicture(const cVirtualDisplay& display, unsigned long window, std::chrono::milliseconds timeout)
+{
+    tPicture last = captureWindow(display, window);
+    waitUntil(
+        [&] {
+            tPicture now = captureWindow(display, window);
+            const bool still = now.width > 0 && now.width == last.width && now.pixels == last.pixels;
+            last = std::move(now);
+            return still;
+        },
+        timeout, std::chrono::milliseconds(200));
+    return last;
 }
 
 bool waitForFile(const std::string& path, std::chrono::milliseconds timeout)

@@ -24,6 +24,8 @@ public:
     // the test's own. A leak check at the program's exit is off: the sanitizer
     // builds check for leaks in process, and the graphics driver's threads at
     // times crash the checker.
+    // The software rasteriser draws on two threads unless LP_NUM_THREADS
+    // says otherwise.
     void start(const std::vector<std::string>& environment = {}, const std::vector<std::string>& arguments = {});
     // Waits until the log holds the text; false after the time-out or when the
     // program ended.
@@ -98,7 +100,7 @@ private:
 // (a loaded machine may miss a short press); false after the time-out or when
 // the program ended.
 bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, const std::string& answer,
-                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // A picture as 0xRRGGBB words, top row first.
 struct tPicture {
@@ -126,6 +128,26 @@ tPicture waitForPicture(const cVirtualDisplay& display, unsigned long window, Ch
         timeout, std::chrono::milliseconds(50));
     return picture;
 }
+// Presses the key until the window shows a picture the check accepts, for
+// screens that log nothing of a key; the last picture read.
+template <class Check>
+tPicture pressUntilShown(cVirtualDisplay& display, unsigned long window, const char* key, Check&& check,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(20))
+{
+    tPicture picture;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+        display.key(key);
+        picture = waitForPicture(display, window, check, std::chrono::seconds(3));
+    } while (!(picture.width > 0 && check(picture)) && std::chrono::steady_clock::now() < end);
+    return picture;
+}
+
+// Waits until the window shows the same picture twice in a row, a fifth of a
+// second apart (the first frames drawn, a fade over), and returns it; after
+// the time-out the last picture read.
+tPicture waitForStillPicture(const cVirtualDisplay& display, unsigned long window,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(10));
 // Waits until the file is there and whole: not empty, and its size the same
 // at two looks in a row.
 bool waitForFile(const std::string& path, std::chrono::milliseconds timeout = std::chrono::seconds(10));
