@@ -65,8 +65,9 @@ TEST(CastleMovingTexts, ACaptureShowsItsPointsWhereTheLineClosed)
     waitForPicture(
         display, window,
         [&](const tPicture& p) {
+            // The line being drawn may still show beside the text for a frame.
             shown = newTextPixels(p, before);
-            return shown.n > 40;
+            return shown.n > 40 && shown.right - shown.left < 200 && shown.bottom - shown.top < 60;
         },
         15s);
     display.keyUp("Down");

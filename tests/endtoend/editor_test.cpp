@@ -310,7 +310,6 @@ TEST(EditorScreens, EditorShowsItsToolbarAndPanelAndAPanelEditReachesTheSavedFil
 
     // Click the lower flag, then type 800 into the position field x.
     const int fx = 718, fy = picture.height - 454;
-    click(display, window, fx, fy);
     // The panel shows the selected flag's place: white text in the x field.
     const int panelRowX = picture.height - (800 - 20 - 2 * 28);
     auto fieldText = [&](const tPicture& p) {
@@ -319,7 +318,7 @@ TEST(EditorScreens, EditorShowsItsToolbarAndPanelAndAPanelEditReachesTheSavedFil
             for (int32_t x = 1290; x < 1410; ++x) text += colourDistance(p.at(x, y), 0xFFFFFF) < 120 ? 1 : 0;
         return text;
     };
-    picture = waitForPicture(display, window, [&](const tPicture& p) { return fieldText(p) > 20; });
+    picture = clickUntil(display, window, fx, fy, [&](const tPicture& p) { return fieldText(p) > 20; });
     EXPECT_GT(fieldText(picture), 20) << "the position field shows a number" << run.log();
     // The selected flag, tinted red, where the field put it.
     auto selectedX = [](const tPicture& p, int32_t& n) {

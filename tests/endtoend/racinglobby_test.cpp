@@ -125,8 +125,9 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     EXPECT_NE(lineAfter(host.log(), "Lobby chat line 0: ").find(": HI"), std::string::npos) << host.log();
     press(display, "Escape");
     ASSERT_TRUE(pressUntil(display, client, "Up", "Active page point: ", 10s)) << client.log();
-    press(display, "Return");
-    ASSERT_TRUE(host.waitForLog("Lobby slot 1 (ready): ", 10s)) << host.log() << client.log();
+    // The client's window takes the key (this press does not move the focus);
+    // the host shows the player ready.
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Lobby slot 1 (ready): ")) << host.log() << client.log();
     ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
     EXPECT_TRUE(pressUntil(display, host, "Return", "The LAN race starts with 2 players", 20s)) << host.log() << client.log();
     EXPECT_TRUE(client.waitForLog("The LAN race starts with 2 players", 10s)) << client.log();
