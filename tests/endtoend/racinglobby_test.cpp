@@ -115,7 +115,9 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     // The joined player types a chat line, which the host shows; then he
     // closes the chat field, marks himself ready, and the host starts.
     ASSERT_TRUE(client.waitForLog("Load finished: joinToServerFromSteamStartMenu", 10s)) << client.log();
+    ASSERT_TRUE(client.waitForLog("Active page: MultiplayerLobby", 20s)) << client.log();
     ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
+    // The lobby logs no answer to this Down: it moves to the chat field.
     press(display, "Down");
     ASSERT_TRUE(pressUntil(display, client, "Return", "Active input field: lobbychat_07", 10s)) << client.log();
     press(display, "h");

@@ -19,10 +19,12 @@ namespace {
 using namespace std::chrono_literals;
 
 // A letter typed at a person's pace: the name field logs no answer to each.
+// The menu reads the keyboard once a frame: the same letter twice needs a
+// gap longer than a loaded machine's frame between the two.
 void type(cVirtualDisplay& display, const char* key)
 {
     display.key(key);
-    playFor(250ms);
+    playFor(500ms);
 }
 
 // The log after the last time it held the text; empty when it does not.
@@ -50,7 +52,10 @@ TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
     ASSERT_NO_FATAL_FAILURE(startAtMainMenu(run, display));
 
     // Each key is pressed until the menu answers it in its log.
+    // After a key the menu did not answer, the rest is not pressed: it would
+    // land on other pages.
     auto press = [&](const char* key, const std::string& answer) {
+        if (::testing::Test::HasFatalFailure()) return;
         ASSERT_TRUE(pressUntil(display, run, key, answer)) << key << " for <" << answer << ">\n" << run.log();
     };
 
@@ -63,6 +68,7 @@ TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
     ASSERT_TRUE(run.waitForLog("Active page: MessageBox2", 5s)) << run.log();
     press("Return", "Active page: MainMenu"); // back to the main menu
 
+    if (HasFatalFailure()) return;
     // Options: the sound volume down one step, the music two.
     press("Down", "Active page point: main_options");
     press("Return", "Active page: Options");
@@ -74,6 +80,7 @@ TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
     press("Left", "Value <audioMusicVol> = 80");
     press("Escape", "Active page: Options");
 
+    if (HasFatalFailure()) return;
     // Controls: accelerate becomes W.
     press("Down", "Active page point: options_controls");
     press("Return", "Active page: Controls");
@@ -81,6 +88,7 @@ TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
     press("w", "Control 0 bound to key 17");
     press("Escape", "Active page point: options_video");
 
+    if (HasFatalFailure()) return;
     // Video: shadows down one step; leaving the page asks for a restart, and
     // the program starts itself again into the options page.
     press("Return", "Active page: Video"); // the options page starts on its video point
@@ -88,10 +96,12 @@ TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
     press("Left", "Value <videoShadowDetail> = 1");
     press("Escape", "Message box: You have to restart the game");
     press("Return", "Active page point: main_campaign");
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(run.waitForLog("Load finished: optionsChanged", 40s)) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
 
+    if (HasFatalFailure()) return;
     // A second start: the player's profile loads from its slot.
     ASSERT_NO_FATAL_FAILURE(startAtMainMenu(run, display));
     press("Down", "Active page point: main_profile");
