@@ -13,13 +13,15 @@ function(korvane_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# korvane_test(<name> DIR <folder under tests/> DEPS <targets>... [SERIAL])
+# korvane_test(<name> DIR <folder under tests/> DEPS <targets>... [LABELS <label>]
+#              [SERIAL <test patterns>...])
 # One GoogleTest runner per source folder; every test becomes its own CTest case,
 # so `ctest -j` runs them in parallel. LABELS "thread" marks runners whose code
-# has threads, for the ThreadSanitizer pass. SERIAL runs each of the runner's
-# tests alone, for tests that measure time or processor use.
+# has threads, for the ThreadSanitizer pass. SERIAL names the runner's tests
+# (GoogleTest filter patterns, such as "Pacing.*") that run alone, for those
+# that measure time or processor use.
 function(korvane_test name)
-  cmake_parse_arguments(A "SERIAL" "DIR" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR" "DEPS;LABELS;SERIAL" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -33,8 +35,15 @@ function(korvane_test name)
   if(A_LABELS)
     list(APPEND properties LABELS ${A_LABELS})
   endif()
+  set(parallel)
   if(A_SERIAL)
-    list(APPEND properties RUN_SERIAL TRUE)
+    list(JOIN A_SERIAL ":" serial)
+    set(parallel TEST_FILTER "-${serial}")
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+      DISCOVERY_MODE PRE_TEST
+      TEST_FILTER "${serial}"
+      PROPERTIES ${properties} RUN_SERIAL TRUE)
   endif()
   if(properties)
     set(properties PROPERTIES ${properties})
@@ -42,5 +51,6 @@ function(korvane_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
+    ${parallel}
     ${properties})
 endfunction()

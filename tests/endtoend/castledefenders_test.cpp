@@ -51,9 +51,9 @@ TEST(CastleDefenders, ALineDrawnIntoTheOrcTowerIsLostAndTheTowerStands)
     ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
     const unsigned long window = display.focusWindowOf(run.pid());
     ASSERT_NE(window, 0ul) << run.log();
-    std::this_thread::sleep_for(700ms);
     // The tower stands just above the player's start on the bottom edge.
-    const tPicture before = captureWindow(display, window);
+    const tPicture before =
+        waitForPicture(display, window, [](const tPicture& p) { return countColour(p, ORC_TOWER) > 300u; });
     EXPECT_GT(countColour(before, ORC_TOWER), 300u);
 
     // Straight up from the start: the line runs into the tower.
@@ -61,8 +61,9 @@ TEST(CastleDefenders, ALineDrawnIntoTheOrcTowerIsLostAndTheTowerStands)
     const bool hit = run.waitForLog("Tower hit the player", 5s);
     display.keyUp("Up");
     ASSERT_TRUE(hit) << run.log();
-    // The player comes back to the start of the lost line; the tower still stands.
-    std::this_thread::sleep_for(1500ms);
+    // The player comes back to the start of the lost line; the tower still
+    // stands after the time it would take to fall.
+    playFor(1500ms);
     const tPicture after = captureWindow(display, window);
     EXPECT_GT(countColour(after, ORC_TOWER), 300u);
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -81,27 +81,11 @@ struct tCastleRun {
     tPicture picture() { return captureWindow(display, window); }
     // Presses the key until the log shows the text once more than before; a
     // loaded machine may miss a short press.
-    bool pressUntil(const char* key, const std::string& text, int tries = 6)
+    bool pressUntil(const char* key, const std::string& text) { return ::pressUntil(display, run, key, text, 20s); }
+    // What the window shows once the check accepts it.
+    tPicture pictureWhen(const std::function<bool(const tPicture&)>& check)
     {
-        const size_t before = occurrences(run.log(), text);
-        for (int i = 0; i < tries; ++i) {
-            display.key(key);
-            const auto end = std::chrono::steady_clock::now() + 3s;
-            while (std::chrono::steady_clock::now() < end) {
-                if (occurrences(run.log(), text) > before) return true;
-                std::this_thread::sleep_for(50ms);
-            }
-        }
-        return false;
-    }
-    bool waitForMore(const std::string& text, size_t before, std::chrono::milliseconds timeout)
-    {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            if (occurrences(run.log(), text) > before) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
+        return waitForPicture(display, window, check);
     }
 
     cVirtualDisplay display;
@@ -123,22 +107,19 @@ TEST(CastleHud, TheLabelsShowThePauseAnswersKeysAndMouseAndTheWinCounts)
     ASSERT_NE(game.window, 0ul) << game.run.log();
     // The first territory opens with the description of its monster.
     if (game.run.waitForLog("Dialog 5 opens", 10s)) {
-        std::this_thread::sleep_for(300ms);
-        EXPECT_GT(countIn(game.picture(), PARCHMENT, 0, 1 << 20), 20000u) << "the description's parchment";
+        const tPicture described =
+            game.pictureWhen([](const tPicture& p) { return countIn(p, PARCHMENT, 0, 1 << 20) > 20000u; });
+        EXPECT_GT(countIn(described, PARCHMENT, 0, 1 << 20), 20000u) << "the description's parchment";
         ASSERT_TRUE(game.pressUntil("Return", "Dialog 5 closes")) << game.run.log();
     }
 
     // The labels stand in the bar below the field, the layout's rows 0-96.
-    tPicture start;
-    size_t top = 0, bottom = 0;
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    do {
-        std::this_thread::sleep_for(200ms);
-        start = game.picture();
-        const int32_t band = start.height * 90 / 800;
-        top = countIn(start, LABEL, 0, band);
-        bottom = countIn(start, LABEL, start.height - band, start.height);
-    } while (bottom < 300 && std::chrono::steady_clock::now() < until);
+    auto labelsIn = [](const tPicture& p, bool atBottom) {
+        const int32_t band = p.height * 90 / 800;
+        return atBottom ? countIn(p, LABEL, p.height - band, p.height) : countIn(p, LABEL, 0, band);
+    };
+    const tPicture start = game.pictureWhen([&](const tPicture& p) { return labelsIn(p, true) >= 300; });
+    const size_t top = labelsIn(start, false), bottom = labelsIn(start, true);
     ASSERT_GT(start.width, 0);
     EXPECT_GT(bottom, 300u) << "the labels' glyphs, at the window's bottom";
     EXPECT_LT(top, 30u) << "nothing of the labels at the window's top";
@@ -157,8 +138,9 @@ TEST(CastleHud, TheLabelsShowThePauseAnswersKeysAndMouseAndTheWinCounts)
     // to game", at (640, 470)) in the window's upper half; Down moves the gold
     // down the window to "retry" (at (640, 400)).
     ASSERT_TRUE(game.pressUntil("Escape", "Dialog 1 opens")) << game.run.log();
-    std::this_thread::sleep_for(300ms);
-    const tPicture paused = game.picture();
+    const tPicture paused = game.pictureWhen([](const tPicture& p) {
+        return countIn(p, PARCHMENT, 0, 1 << 20) > 20000u && countIn(p, GOLD, 0, 1 << 20, 24) > 2000u;
+    });
     EXPECT_GT(countIn(paused, PARCHMENT, 0, 1 << 20), 20000u);
     EXPECT_GT(countIn(paused, GOLD, 0, 1 << 20, 24), 2000u) << "the highlighted button";
     const double firstRow = meanRow(paused, GOLD, 24);
@@ -172,17 +154,15 @@ TEST(CastleHud, TheLabelsShowThePauseAnswersKeysAndMouseAndTheWinCounts)
     EXPECT_GT(onButton(INK, 470), 60u) << "the highlighted button's caption";
     EXPECT_GT(onButton(PARCHMENT, 400), 60u) << "a plain button's caption";
     game.display.key("Down");
-    double secondRow = firstRow;
-    for (int i = 0; i < 20 && std::abs(secondRow - firstRow) < 5; ++i) {
-        std::this_thread::sleep_for(150ms);
-        secondRow = meanRow(game.picture(), GOLD, 24);
-    }
+    const double secondRow = meanRow(
+        game.pictureWhen([&](const tPicture& p) { return std::abs(meanRow(p, GOLD, 24) - firstRow) >= 5; }), GOLD, 24);
     EXPECT_NEAR(secondRow, layoutY(400), paused.height * 0.03) << "Down highlights the button below";
     // Retry asks first: its question's text lines (at (640, 470) and (640, 430))
     // over its buttons (at 330); Escape in the question returns to the pause.
     ASSERT_TRUE(game.pressUntil("Return", "Dialog 4 opens")) << game.run.log();
-    std::this_thread::sleep_for(300ms);
-    const tPicture asked = game.picture();
+    const tPicture asked = game.pictureWhen([&](const tPicture& p) {
+        return countIn(p, INK, layoutY(490), layoutY(410), layoutX(400), layoutX(880), 16) > 300u;
+    });
     const size_t question = countIn(asked, INK, layoutY(490), layoutY(410), layoutX(400), layoutX(880), 16);
     const size_t belowQuestion = countIn(asked, INK, layoutY(390), layoutY(310), layoutX(400), layoutX(880), 16);
     EXPECT_GT(question, 300u) << "the question's glyphs, in the panel's upper half";
@@ -192,11 +172,11 @@ TEST(CastleHud, TheLabelsShowThePauseAnswersKeysAndMouseAndTheWinCounts)
     const size_t closes = occurrences(game.run.log(), "Dialog 1 closes");
     for (int i = 0; i < 6 && occurrences(game.run.log(), "Dialog 1 closes") == closes; ++i) {
         game.display.mouseMove(game.window, layoutX(640) + i, layoutY(470));
-        std::this_thread::sleep_for(200ms);
+        playFor(200ms);
         game.display.mouseDown(1);
-        std::this_thread::sleep_for(150ms);
+        playFor(150ms);
         game.display.mouseUp(1);
-        game.waitForMore("Dialog 1 closes", closes, 1s);
+        game.run.waitForLogCount("Dialog 1 closes", closes + 1, 2s);
     }
     ASSERT_GT(occurrences(game.run.log(), "Dialog 1 closes"), closes) << game.run.log();
     game.display.mouseMove(game.window, 20, 20);
@@ -219,31 +199,37 @@ TEST(CastleHud, TheLabelsShowThePauseAnswersKeysAndMouseAndTheWinCounts)
     EXPECT_LT(playerAbove(start), 20u);
     // A line off the edge round the level's flag and tower wins it; the first leg, Up,
     // walks the player up the window.
-    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {
-        {"Up", 1000ms}, {"Left", 1200ms}, {"Down", 2000ms}};
+    // Up until the player shows above the edge (a loaded machine walks less
+    // in the same time), on past the tower, left for a stretch,
+    // down until the line closes round the flag and the tower.
     size_t indicator = 0, walkedUp = 0;
-    for (const auto& [key, time] : LEGS) {
-        game.display.keyDown(key);
-        std::this_thread::sleep_for(time);
-        game.display.keyUp(key);
-        if (indicator == 0) {
-            const tPicture up = game.picture();
-            indicator = indicatorOf(up);
-            walkedUp = playerAbove(up);
-        }
-    }
+    game.display.keyDown("Up");
+    game.pictureWhen([&](const tPicture& p) {
+        indicator = indicatorOf(p);
+        walkedUp = playerAbove(p);
+        return walkedUp > 50u && indicator > 60u;
+    });
+    playFor(700ms);
+    game.display.keyUp("Up");
+    game.display.keyDown("Left");
+    playFor(1200ms);
+    game.display.keyUp("Left");
+    game.display.keyDown("Down");
+    game.run.waitForLog("Dialog 2 opens", 20s);
+    game.display.keyUp("Down");
     EXPECT_GT(indicator, 60u) << "the capture indicator while the line is drawn";
     EXPECT_GT(walkedUp, 50u) << "Up moves the player towards the window's top";
     ASSERT_TRUE(game.run.waitForLog("Dialog 2 opens", 20s)) << game.run.log();
-    std::this_thread::sleep_for(300ms);
-    const tPicture won = game.picture();
+    const tPicture won = game.pictureWhen(
+        [&](const tPicture& p) { return scoreOf(p) != scoreBefore && countIn(p, PARCHMENT, 0, 1 << 20) > 20000u; });
     EXPECT_NE(scoreOf(won), scoreBefore) << "the score label after the capture";
     EXPECT_GT(countIn(won, PARCHMENT, 0, 1 << 20), 20000u);
     // Enter shows every value at once, the second goes on.
     game.display.key("Return");
-    std::this_thread::sleep_for(500ms);
+    const tPicture counted =
+        game.pictureWhen([](const tPicture& p) { return countIn(p, GOLD, 0, 1 << 20, 24) > 2000u; });
     EXPECT_EQ(occurrences(game.run.log(), "Dialog 2 closes"), 0u);
-    EXPECT_GT(countIn(game.picture(), GOLD, 0, 1 << 20, 24), 2000u) << "the continue button, highlighted";
+    EXPECT_GT(countIn(counted, GOLD, 0, 1 << 20, 24), 2000u) << "the continue button, highlighted";
     ASSERT_TRUE(game.pressUntil("Return", "Dialog 2 closes")) << game.run.log();
     EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{}) << game.run.log();

@@ -52,22 +52,24 @@ TEST(CastleMovingTexts, ACaptureShowsItsPointsWhereTheLineClosed)
     ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
     const unsigned long window = display.focusWindowOf(run.pid());
     ASSERT_NE(window, 0ul) << run.log();
-    std::this_thread::sleep_for(2s);
-    const tPicture before = captureWindow(display, window);
+    const tPicture before = waitForStillPicture(display, window);
 
     // Up off the edge, left, then down until the line closes and its points show.
     for (const auto& [key, time] : {std::pair{"Up", 500ms}, std::pair{"Left", 800ms}}) {
         display.keyDown(key);
-        std::this_thread::sleep_for(time);
+        playFor(time);
         display.keyUp(key);
     }
     display.keyDown("Down");
     tFound shown;
-    for (auto until = std::chrono::steady_clock::now() + 15s; std::chrono::steady_clock::now() < until;) {
-        shown = newTextPixels(captureWindow(display, window), before);
-        if (shown.n > 40) break;
-        std::this_thread::sleep_for(50ms);
-    }
+    waitForPicture(
+        display, window,
+        [&](const tPicture& p) {
+            // The line being drawn may still show beside the text for a frame.
+            shown = newTextPixels(p, before);
+            return shown.n > 40 && shown.right - shown.left < 200 && shown.bottom - shown.top < 60;
+        },
+        15s);
     display.keyUp("Down");
     ASSERT_GT(shown.n, 40) << run.log();
     // One short line of text, not a wash of colour over the field.
@@ -78,10 +80,8 @@ TEST(CastleMovingTexts, ACaptureShowsItsPointsWhereTheLineClosed)
 
     // 1.4 s later it has faded away.
     bool gone = false;
-    for (auto until = std::chrono::steady_clock::now() + 10s; !gone && std::chrono::steady_clock::now() < until;) {
-        std::this_thread::sleep_for(100ms);
-        gone = newTextPixels(captureWindow(display, window), before).n <= 5;
-    }
+    waitForPicture(
+        display, window, [&](const tPicture& p) { return gone = newTextPixels(p, before).n <= 5; }, 10s);
     EXPECT_TRUE(gone);
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("character object found"), std::string::npos) << run.log();

@@ -66,9 +66,11 @@ TEST(CastleObjects, EveryObjectShowsAndTheCatapultWinsTheLevel)
     ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
     const unsigned long window = display.focusWindowOf(run.pid());
     ASSERT_NE(window, 0u) << run.log();
-    std::this_thread::sleep_for(1500ms);
-
-    const tPicture start = captureWindow(display, window);
+    const tPicture start = waitForPicture(display, window, [&](const tPicture& p) {
+        for (const tColour& c : OBJECTS)
+            if (pixelsOf(p, c.rgb) <= 60u) return false;
+        return true;
+    });
     ASSERT_GT(start.width, 0);
     for (const tColour& c : OBJECTS) EXPECT_GT(pixelsOf(start, c.rgb), 60u) << c.what; // the key, the smallest, is 16 x 16
     EXPECT_LT(pixelsOf(start, RUINS.rgb), 50u);
@@ -76,17 +78,18 @@ TEST(CastleObjects, EveryObjectShowsAndTheCatapultWinsTheLevel)
     const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
     for (const auto& [key, time] : LEGS) {
         display.keyDown(key);
-        std::this_thread::sleep_for(time);
+        playFor(time);
         display.keyUp(key);
     }
     // The flag is taken, but the tower stands until the stone has flown to it.
     ASSERT_TRUE(run.waitForLog("Dialog 2 opens", 20s)) << run.log();
-    std::this_thread::sleep_for(1500ms);
-    const tPicture won = captureWindow(display, window);
+    const tPicture won = waitForPicture(display, window, [&](const tPicture& p) {
+        return pixelsOf(p, DARK_TOWER.rgb) < 50u && pixelsOf(p, RUINS.rgb) > 150u;
+    });
     EXPECT_LT(pixelsOf(won, DARK_TOWER.rgb), 50u);
     EXPECT_GT(pixelsOf(won, RUINS.rgb), 150u);
     display.key("Return");
-    std::this_thread::sleep_for(500ms);
+    playFor(500ms);
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(faultLines(run.log()), std::vector<std::string>{}) << run.log();
 }

@@ -71,18 +71,20 @@ TEST(CastleSound, TheMusicPlaysAndACaptureIsHeard)
     run.start(environment, {"-loadLevel", "levels/sample/castle_objects.klf"});
     ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
     ASSERT_NE(display.focusWindowOf(run.pid()), 0u) << run.log();
-    std::this_thread::sleep_for(2s);
+    // Some music first, to hear the capture against.
+    ASSERT_TRUE(waitUntil([&] { return mixSeconds(mixFile) > 2.0; }, 20s)) << run.log();
 
     const double walkStart = mixSeconds(mixFile);
     const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
     for (const auto& [key, time] : LEGS) {
         display.keyDown(key);
-        std::this_thread::sleep_for(time);
+        playFor(time);
         display.keyUp(key);
     }
     const double walkEnd = mixSeconds(mixFile);
     ASSERT_TRUE(run.waitForLog("Dialog 2 opens", 20s)) << run.log();
-    std::this_thread::sleep_for(1s);
+    // The second after the walk is in the mix.
+    EXPECT_TRUE(waitUntil([&] { return mixSeconds(mixFile) > walkEnd + 1.0; }, 20s)) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 
     std::ifstream in(mixFile, std::ios::binary);

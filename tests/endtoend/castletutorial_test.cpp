@@ -70,13 +70,16 @@ TEST(CastleTutorial, TheFirstMessageShowsOverTheFirstBoxAndEnterMovesToTheNext)
     const unsigned long window = display.focusWindowOf(run.pid());
     ASSERT_NE(window, 0ul) << run.log();
     ASSERT_TRUE(run.waitForLog("Tutorial message 0 <tutorial.controlInfo>")) << run.log();
-    std::this_thread::sleep_for(700ms);
 
     // Only the first box of the field is in play: of the 1224 x 676 game area
     // (black where it is not in play yet) the land not yet captured fills the
     // 772 x 180 box that starts 152 rows down. The window may scale the layout.
     const uint32_t UNCAPTURED = 0x596633, BLACK = 0x000000, PARCHMENT = 0xDEC78C, INK = 0x3D1703;
-    const tPicture picture = captureWindow(display, window);
+    const tPicture picture = waitForPicture(display, window, [&](const tPicture& p) {
+        size_t land = 0;
+        for (uint32_t pixel : p.pixels) land += colourDistance(pixel, UNCAPTURED) <= 8;
+        return land > 10000;
+    });
     ASSERT_GT(picture.width, 0);
     // The message is a parchment box above the first box, with its words in ink.
     const tInked message = inkedParchment(picture, PARCHMENT, INK);
@@ -121,8 +124,7 @@ TEST(CastleTutorial, TheFirstMessageShowsOverTheFirstBoxAndEnterMovesToTheNext)
     EXPECT_GT(double(field.n - box.n), fieldWidth * fieldHeight * 0.9 - double(box.n));
 
     // Enter confirms the message; the greeting follows.
-    display.key("Return");
-    ASSERT_TRUE(run.waitForLog("Tutorial message 1 <tutorial.greetingsSir>", 10s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Tutorial message 1 <tutorial.greetingsSir>", 10s)) << run.log();
     EXPECT_EQ(run.log().find("Tutorial message 2"), std::string::npos);
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_NE(run.log().find("Shutdown complete"), std::string::npos) << run.log();

@@ -6,9 +6,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,64 @@ std::string instanceOf(const std::string& level, const std::string& name)
     return level.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
+// A left click at a point of the window, pressed as long as a hand presses it.
+void click(cVirtualDisplay& display, unsigned long window, int x, int y)
+{
+    display.mouseMove(window, x, y);
+    playFor(200ms);
+    display.mouseDown(1);
+    playFor(150ms);
+    display.mouseUp(1);
+}
+
+// Clicks until the window shows what the click makes (a loaded machine may
+// miss a short click), three times at most; the picture.
+template <class Check>
+tPicture clickUntil(cVirtualDisplay& display, unsigned long window, int x, int y, Check&& check)
+{
+    tPicture picture;
+    for (int i = 0; i < 3; ++i) {
+        click(display, window, x, y);
+        picture = waitForPicture(display, window, check, 5s);
+        if (check(picture)) break;
+    }
+    return picture;
+}
+
+// A level file once it is written whole.
+std::string savedLevel(const std::string& path)
+{
+    std::string text;
+    waitUntil(
+        [&] {
+            text = readText(path);
+            return text.find("</level>") != std::string::npos;
+        },
+        10s);
+    return text;
+}
+
+// Ctrl+S, pressed again until the editor says it saves the level (a loaded
+// machine may miss a press), and the file as it is written; empty when the
+// editor did not save. The log line comes before the file is written: the
+// old file goes first, so that what is read is the new one.
+std::string saveByKeys(cVirtualDisplay& display, cProgramRun& run, const std::string& levelFile)
+{
+    const std::string path = run.workFile(levelFile);
+    std::filesystem::remove(path);
+    const std::string saving = "Saving level file to: " + levelFile;
+    const size_t before = run.logCount(saving);
+    const bool saved = waitUntil(
+        [&] {
+            display.keyDown("Control_L");
+            display.key("s");
+            display.keyUp("Control_L");
+            return run.waitForLogCount(saving, before + 1, 3s);
+        },
+        20s, 0ms);
+    return saved ? savedLevel(path) : std::string();
+}
+
 } // namespace
 
 TEST(EditorScreens, EditorOpensACastleLevelDragsAFlagAndSavesIt)
@@ -97,70 +156,79 @@ TEST(EditorScreens, EditorOpensACastleLevelDragsAFlagAndSavesIt)
     ASSERT_TRUE(run.waitForLog("Stop")) << run.log();
     const unsigned long window = display.focusWindowOf(run.pid());
     ASSERT_NE(window, 0u) << run.log();
-    std::this_thread::sleep_for(800ms);
 
     // The two flags are 12 x 12 blue squares at (718, 454) and (718, 502) of
     // the level, seen with the level's y upwards.
     const uint32_t FLAG = 0x2659FF, SELECTED_FLAG = 0x260000;
-    tPicture picture = captureWindow(display, window);
+    tPicture picture =
+        waitForPicture(display, window, [&](const tPicture& p) { return spotOf(p, FLAG).n == 2 * FLAG_PIXELS; });
     const tSpot flags = spotOf(picture, FLAG);
     EXPECT_EQ(flags.n, 2 * FLAG_PIXELS) << run.log();
     EXPECT_NEAR(flags.x, 718.0, 1.0);
     EXPECT_NEAR(flags.y, picture.height - 478.0, 1.0);
 
     // Quick transform mode: a left drag selects the lower flag and moves it
-    // from where the drag's first move was, 90 units to the right.
+    // from where the program first saw the drag's pointer move: 90 units to
+    // the right when it saw the first step, a step or so less on a loaded
+    // machine, which reads the pointer once a frame.
     const int x0 = 718, y0 = picture.height - 454;
     display.mouseMove(window, x0, y0);
-    std::this_thread::sleep_for(200ms);
+    playFor(200ms);
     display.mouseDown(1);
-    std::this_thread::sleep_for(200ms);
+    playFor(200ms);
     for (int step = 1; step <= 10; ++step) {
         display.mouseMove(window, x0 + step * 10, y0);
-        std::this_thread::sleep_for(60ms);
+        playFor(60ms);
     }
     display.mouseUp(1);
-    std::this_thread::sleep_for(500ms);
-    picture = captureWindow(display, window);
+    waitForPicture(display, window, [&](const tPicture& p) {
+        const tSpot moved = spotOf(p, SELECTED_FLAG);
+        return moved.n == FLAG_PIXELS && moved.x > 760.0;
+    });
+    picture = waitForStillPicture(display, window);
     const tSpot still = spotOf(picture, FLAG), moved = spotOf(picture, SELECTED_FLAG);
     EXPECT_EQ(still.n, FLAG_PIXELS) << run.log();
     EXPECT_NEAR(still.y, picture.height - 502.0, 1.0);
     EXPECT_EQ(moved.n, FLAG_PIXELS) << "the selection is tinted red" << run.log();
-    EXPECT_NEAR(moved.x, 808.0, 1.0);
+    EXPECT_GE(moved.x, 788.0 - 1.0);
+    EXPECT_LE(moved.x, 808.0 + 1.0);
     EXPECT_NEAR(moved.y, picture.height - 454.0, 1.0);
+    const double movedX = moved.x;
     // The selection's bounding box: yellow lines around the flag (the
     // player's yellow square stands at x 640).
     const tSpot box = yellowishOf(picture, 760, 860);
     EXPECT_GT(box.n, 10) << run.log();
-    EXPECT_NEAR(box.x, 808.0, 6.0);
+    EXPECT_NEAR(box.x, movedX, 6.0);
 
     // Ctrl+Z puts the flag back, Ctrl+Y moves it again.
     auto ctrl = [&](const char* key) {
         display.keyDown("Control_L");
         display.key(key);
         display.keyUp("Control_L");
-        std::this_thread::sleep_for(400ms);
+    };
+    auto flagAt = [&](double x) {
+        return waitForPicture(display, window,
+                              [&](const tPicture& p) { return std::abs(spotOf(p, SELECTED_FLAG).x - x) <= 1.0; });
     };
     ctrl("z");
     ASSERT_TRUE(run.waitForLog("Undo", 5s)) << run.log();
-    picture = captureWindow(display, window);
-    EXPECT_NEAR(spotOf(picture, SELECTED_FLAG).x, 718.0, 1.0) << run.log();
+    EXPECT_NEAR(spotOf(flagAt(718.0), SELECTED_FLAG).x, 718.0, 1.0) << run.log();
     ctrl("y");
     ASSERT_TRUE(run.waitForLog("Redo", 5s)) << run.log();
-    picture = captureWindow(display, window);
-    EXPECT_NEAR(spotOf(picture, SELECTED_FLAG).x, 808.0, 1.0) << run.log();
+    EXPECT_NEAR(spotOf(flagAt(movedX), SELECTED_FLAG).x, movedX, 1.0) << run.log();
 
-    ctrl("s");
-    ASSERT_TRUE(run.waitForLog("Saving level file to: " + levelFile, 5s)) << run.log();
-    std::this_thread::sleep_for(300ms);
+    const std::string saved = saveByKeys(display, run, levelFile);
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 
-    const std::string saved = readText(run.folder().file("data/" + levelFile));
     ASSERT_FALSE(saved.empty());
     EXPECT_NE(instanceOf(saved, "frame").find("z=\"195\""), std::string::npos) << saved;
     const std::string flag0 = instanceOf(saved, "level_flag.0"), flag1 = instanceOf(saved, "level_flag.1");
-    EXPECT_NE(flag0.find("x=\"808\""), std::string::npos) << saved;
-    EXPECT_NE(flag1.find("x=\"718\""), std::string::npos) << saved;
+    auto savedX = [](const std::string& instance) {
+        const size_t at = instance.find(" x=\"");
+        return at == std::string::npos ? -1.0 : std::atof(instance.c_str() + at + 4);
+    };
+    EXPECT_NEAR(savedX(flag0), movedX, 1.0) << saved;
+    EXPECT_NEAR(savedX(flag1), 718.0, 0.01) << saved;
     EXPECT_EQ(saved.find("/editor/box"), std::string::npos) << "the node markers are not saved";
 
     // The saved level opens again with the flag where it was left.
@@ -169,11 +237,10 @@ TEST(EditorScreens, EditorOpensACastleLevelDragsAFlagAndSavesIt)
     ASSERT_TRUE(again.waitForLog("Stop")) << again.log();
     const unsigned long window2 = display.focusWindowOf(again.pid());
     ASSERT_NE(window2, 0u) << again.log();
-    std::this_thread::sleep_for(800ms);
-    picture = captureWindow(display, window2);
+    picture = waitForPicture(display, window2, [&](const tPicture& p) { return spotOf(p, FLAG).n == 2 * FLAG_PIXELS; });
     const tSpot reopened = spotOf(picture, FLAG);
     EXPECT_EQ(reopened.n, 2 * FLAG_PIXELS) << again.log();
-    EXPECT_NEAR(reopened.x, (718.0 + 808.0) / 2.0, 1.0);
+    EXPECT_NEAR(reopened.x, (718.0 + movedX) / 2.0, 1.0);
     EXPECT_EQ(again.stop(SIGTERM), 0) << again.log();
 }
 
@@ -186,23 +253,16 @@ TEST(EditorScreens, GraphModeClicksMakeAGraphOfLinkedNodeBoxes)
     ASSERT_TRUE(run.waitForLog("Stop")) << run.log();
     const unsigned long window = display.focusWindowOf(run.pid());
     ASSERT_NE(window, 0u) << run.log();
-    std::this_thread::sleep_for(800ms);
-    display.key("g");
-    ASSERT_TRUE(run.waitForLog("Graph mode (Graph type: default)", 5s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "g", "Graph mode (Graph type: default)")) << run.log();
 
     // Two clicks on the free field: a new graph, then a node linked from the first.
     tPicture picture = captureWindow(display, window);
     const int y = picture.height - 300;
-    for (int x : {300, 500}) {
-        display.mouseMove(window, x, y);
-        std::this_thread::sleep_for(200ms);
-        display.mouseDown(1);
-        std::this_thread::sleep_for(150ms);
-        display.mouseUp(1);
-        std::this_thread::sleep_for(300ms);
-    }
-    picture = captureWindow(display, window);
     const uint32_t BOX = 0xFFE64C, SELECTED_BOX = 0xFF0000;
+    clickUntil(display, window, 300, y, [&](const tPicture& p) { return spotOf(p, SELECTED_BOX).n > 20; });
+    picture = clickUntil(display, window, 500, y, [&](const tPicture& p) {
+        return spotOf(p, BOX).n > 20 && std::abs(spotOf(p, SELECTED_BOX).x - 500.0) <= 2.0;
+    });
     const tSpot box = spotOf(picture, BOX), selected = spotOf(picture, SELECTED_BOX);
     EXPECT_NEAR(box.n, 49, 15) << "the first node's 7 x 7 box" << run.log();
     EXPECT_NEAR(box.x, 300.0, 2.0);
@@ -216,8 +276,7 @@ TEST(EditorScreens, GraphModeClicksMakeAGraphOfLinkedNodeBoxes)
     display.key("z");
     display.keyUp("Control_L");
     ASSERT_TRUE(run.waitForLog("Undo", 5s)) << run.log();
-    std::this_thread::sleep_for(400ms);
-    picture = captureWindow(display, window);
+    picture = waitForPicture(display, window, [&](const tPicture& p) { return yellowishOf(p, 320, 480).n < 20; });
     EXPECT_LT(yellowishOf(picture, 320, 480).n, 20) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
@@ -235,12 +294,13 @@ TEST(EditorScreens, EditorShowsItsToolbarAndPanelAndAPanelEditReachesTheSavedFil
     ASSERT_TRUE(run.waitForLog("Stop")) << run.log();
     const unsigned long window = display.focusWindowOf(run.pid());
     ASSERT_NE(window, 0u) << run.log();
-    std::this_thread::sleep_for(800ms);
 
     // Toolbar buttons: 27 slate-blue squares of 32 pixels in the top 40 rows;
     // input fields: 13 grey 130 x 18 frames right of the level.
     const uint32_t BUTTON = 0x5973A6, FIELD = 0x808080;
-    tPicture picture = captureWindow(display, window);
+    tPicture picture = waitForPicture(display, window, [&](const tPicture& p) {
+        return spotOf(p, BUTTON).n > 25 * 32 * 32 && spotOf(p, FIELD).n > 13 * 2 * 2 * 130;
+    });
     const tSpot buttons = spotOf(picture, BUTTON);
     EXPECT_GT(buttons.n, 25 * 32 * 32) << run.log();
     EXPECT_LT(buttons.y, 40.0);
@@ -250,56 +310,56 @@ TEST(EditorScreens, EditorShowsItsToolbarAndPanelAndAPanelEditReachesTheSavedFil
 
     // Click the lower flag, then type 800 into the position field x.
     const int fx = 718, fy = picture.height - 454;
-    display.mouseMove(window, fx, fy);
-    std::this_thread::sleep_for(200ms);
-    display.mouseDown(1);
-    std::this_thread::sleep_for(150ms);
-    display.mouseUp(1);
-    std::this_thread::sleep_for(400ms);
     // The panel shows the selected flag's place: white text in the x field.
     const int panelRowX = picture.height - (800 - 20 - 2 * 28);
-    picture = captureWindow(display, window);
-    int32_t text = 0;
-    for (int32_t y = panelRowX - 9; y < panelRowX + 9; ++y)
-        for (int32_t x = 1290; x < 1410; ++x) text += colourDistance(picture.at(x, y), 0xFFFFFF) < 120 ? 1 : 0;
-    EXPECT_GT(text, 20) << "the position field shows a number" << run.log();
-    display.mouseMove(window, 1350, panelRowX);
-    std::this_thread::sleep_for(200ms);
-    display.mouseDown(1);
-    std::this_thread::sleep_for(150ms);
-    display.mouseUp(1);
-    std::this_thread::sleep_for(300ms);
-    // Keys typed into the field are the field's: G (graph mode) and Backspace
-    // (cancel) do not reach the editor.
-    display.key("g");
-    std::this_thread::sleep_for(150ms);
-    for (int i = 0; i < 10; ++i) {
-        display.key("BackSpace");
-        std::this_thread::sleep_for(60ms);
+    auto fieldText = [&](const tPicture& p) {
+        int32_t text = 0;
+        for (int32_t y = panelRowX - 9; y < panelRowX + 9; ++y)
+            for (int32_t x = 1290; x < 1410; ++x) text += colourDistance(p.at(x, y), 0xFFFFFF) < 120 ? 1 : 0;
+        return text;
+    };
+    picture = clickUntil(display, window, fx, fy, [&](const tPicture& p) { return fieldText(p) > 20; });
+    EXPECT_GT(fieldText(picture), 20) << "the position field shows a number" << run.log();
+    // The selected flag, tinted red, where the field put it.
+    auto selectedX = [](const tPicture& p, int32_t& n) {
+        double sumX = 0.0;
+        n = 0;
+        for (int32_t y = 40; y < p.height; ++y)
+            for (int32_t x = 0; x < 1280; ++x)
+                if (colourDistance(p.at(x, y), 0x260000) < 20) sumX += x, ++n;
+        return n ? sumX / n : 0.0;
+    };
+    auto at800 = [&](const tPicture& p) {
+        int32_t k = 0;
+        return std::abs(selectedX(p, k) - 800.0) <= 1.0;
+    };
+    // Typed at a person's pace: the field logs nothing to wait for. Keys
+    // typed into the field are the field's: G (graph mode) and Backspace
+    // (cancel) do not reach the editor. A loaded machine may miss a key: the
+    // field is typed again until the flag stands where it says.
+    auto type = [&](const char* key, std::chrono::milliseconds pause) {
+        display.key(key);
+        playFor(pause);
+    };
+    for (int attempt = 0; attempt < 3 && !at800(picture); ++attempt) {
+        click(display, window, 1350, panelRowX);
+        // The field takes the keys from a frame after the click, and neither
+        // the picture nor the log shows which: a hand's pause before typing.
+        playFor(300ms);
+        type("g", 150ms);
+        for (int i = 0; i < 10; ++i) type("BackSpace", 60ms);
+        for (const char* digit : {"8", "0", "0"}) type(digit, 150ms);
+        display.key("Return");
+        picture = waitForPicture(display, window, at800, 5s);
     }
-    for (const char* digit : {"8", "0", "0"}) {
-        display.key(digit);
-        std::this_thread::sleep_for(150ms);
-    }
-    display.key("Return");
-    std::this_thread::sleep_for(400ms);
-    picture = captureWindow(display, window);
-    double sumX = 0.0;
     int32_t n = 0;
-    for (int32_t y = 40; y < picture.height; ++y)
-        for (int32_t x = 0; x < 1280; ++x)
-            if (colourDistance(picture.at(x, y), 0x260000) < 20) sumX += x, ++n;
+    const double atX = selectedX(picture, n);
     ASSERT_GT(n, 0) << run.log();
-    EXPECT_NEAR(sumX / n, 800.0, 1.0) << "the selected flag moved" << run.log();
+    EXPECT_NEAR(atX, 800.0, 1.0) << "the selected flag moved" << run.log();
     EXPECT_EQ(run.log().find("Graph mode"), std::string::npos) << run.log();
 
-    display.keyDown("Control_L");
-    display.key("s");
-    display.keyUp("Control_L");
-    ASSERT_TRUE(run.waitForLog("Saving level file to: " + levelFile, 5s)) << run.log();
-    std::this_thread::sleep_for(300ms);
+    const std::string saved = saveByKeys(display, run, levelFile);
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
-    const std::string saved = readText(run.folder().file("data/" + levelFile));
     EXPECT_NE(instanceOf(saved, "level_flag.0").find("x=\"800\""), std::string::npos) << saved;
 }
 
@@ -356,58 +416,45 @@ TEST(EditorScreens, EditorPlaysACastleLevelAndPlayLeavesTheSavedFileAlone)
     ASSERT_TRUE(run.waitForLog("Stop")) << run.log();
     const unsigned long window = display.focusWindowOf(run.pid());
     ASSERT_NE(window, 0u) << run.log();
-    std::this_thread::sleep_for(800ms);
-    auto count = [&](const std::string& line) {
-        const std::string log = run.log();
-        size_t n = 0;
-        for (size_t at = log.find("\n" + line + "\n"); at != std::string::npos; at = log.find("\n" + line + "\n", at + 1)) ++n;
-        return n;
-    };
-    auto waitForCount = [&](const std::string& line, size_t n) {
-        for (int i = 0; i < 100 && count(line) < n; ++i) std::this_thread::sleep_for(100ms);
-        return count(line) >= n;
-    };
-    auto save = [&](size_t n) {
-        display.keyDown("Control_L");
-        display.key("s");
-        display.keyUp("Control_L");
-        EXPECT_TRUE(waitForCount("Saving level file to: " + levelFile, n)) << run.log();
-        std::this_thread::sleep_for(300ms);
-        return readText(run.workFile(levelFile));
-    };
-    const std::string before = save(1);
-    ASSERT_FALSE(before.empty());
+    // F1 until the editor answers with the line (whole lines: "Start" and
+    // "Stop" are short).
+    auto pressF1Until = [&](const std::string& line) { return pressUntil(display, run, "F1", "\n" + line + "\n"); };
+    auto save = [&] { return saveByKeys(display, run, levelFile); };
 
     // The player: a 15 x 15 yellow square on the lower edge of the field.
     const uint32_t PLAYER = 0xFFD91A;
-    const tSpot start = spotOf(captureWindow(display, window), PLAYER);
+    const tSpot start =
+        spotOf(waitForPicture(display, window, [&](const tPicture& p) { return spotOf(p, PLAYER).n == 225; }), PLAYER);
     ASSERT_EQ(start.n, 225) << run.log();
-    // In edit mode the game stands still: the arrow key moves nothing.
+    const std::string before = save();
+    ASSERT_FALSE(before.empty());
+    // In edit mode the game stands still: the arrow key, held as long as it
+    // takes to walk in play, moves nothing.
     display.keyDown("Up");
-    std::this_thread::sleep_for(400ms);
+    playFor(400ms);
     display.keyUp("Up");
     EXPECT_NEAR(spotOf(captureWindow(display, window), PLAYER).y, start.y, 0.5) << run.log();
 
-    display.key("F1");
-    ASSERT_TRUE(waitForCount("Start", 1)) << run.log();
+    ASSERT_TRUE(pressF1Until("Start")) << run.log();
     display.keyDown("Up");
-    tSpot walked = start;
-    for (int i = 0; i < 50 && walked.y > start.y - 20.0; ++i) {
-        std::this_thread::sleep_for(100ms);
-        walked = spotOf(captureWindow(display, window), PLAYER);
-    }
+    const tSpot walked = spotOf(
+        waitForPicture(display, window, [&](const tPicture& p) { return spotOf(p, PLAYER).y <= start.y - 20.0; }),
+        PLAYER);
     display.keyUp("Up");
     EXPECT_LT(walked.y, start.y - 20.0) << "the player walks up off the edge" << run.log();
     EXPECT_NEAR(walked.x, start.x, 1.0);
 
     // Back in edit mode the level is started again: the player is where it began.
-    display.key("F1");
-    ASSERT_TRUE(waitForCount("Stop", 2)) << run.log();
-    std::this_thread::sleep_for(500ms);
-    const tSpot back = spotOf(captureWindow(display, window), PLAYER);
+    ASSERT_TRUE(pressF1Until("Stop")) << run.log();
+    const tSpot back = spotOf(waitForPicture(display, window,
+                                             [&](const tPicture& p) {
+                                                 const tSpot s = spotOf(p, PLAYER);
+                                                 return s.n == 225 && std::abs(s.y - start.y) <= 0.5;
+                                             }),
+                              PLAYER);
     EXPECT_EQ(back.n, 225) << run.log();
     EXPECT_NEAR(back.y, start.y, 0.5) << run.log();
-    EXPECT_EQ(save(2), before);
+    EXPECT_EQ(save(), before);
     // What the game adds to the level it plays is not written into the file.
     EXPECT_EQ(before.find("magicPowder"), std::string::npos);
     EXPECT_EQ(before.find("player_ring"), std::string::npos);
@@ -427,54 +474,68 @@ TEST(EditorScreens, EditorPlaysATarmol3LevelAndStopPutsThePlayerBack)
     ASSERT_TRUE(run.waitForLog("Stop")) << run.log();
     const unsigned long window = display.focusWindowOf(run.pid());
     ASSERT_NE(window, 0u) << run.log();
-    auto waitForCount = [&](const std::string& line, size_t n, int tries = 100) {
-        for (int i = 0; i < tries; ++i) {
-            const std::string log = run.log();
-            size_t count = 0;
-            for (size_t at = log.find("\n" + line + "\n"); at != std::string::npos; at = log.find("\n" + line + "\n", at + 1))
-                ++count;
-            if (count >= n) return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    };
-    // F1 until the editor answers with the line: a key sent while the window
-    // is still settling may be lost.
-    auto pressF1Until = [&](const std::string& line, size_t n) {
-        for (int i = 0; i < 10; ++i) {
-            display.key("F1");
-            if (waitForCount(line, n, 20)) return true;
-        }
-        return false;
-    };
+    // F1 until the editor answers with the line (whole lines: "Start" and
+    // "Stop" are short): a key sent while the window is still settling may be lost.
+    auto pressF1Until = [&](const std::string& line) { return pressUntil(display, run, "F1", "\n" + line + "\n"); };
     // The player: a yellow sprite with a darker frame on the field's lower edge.
     const uint32_t PLAYER = 0xFADC1E;
-    auto player = [&] { return spotOf(captureWindow(display, window), PLAYER); };
-    tSpot start;
-    for (int i = 0; i < 50 && start.n < 20; ++i) {
-        std::this_thread::sleep_for(100ms);
-        start = player();
-    }
+    auto playerWhen = [&](auto&& where) {
+        return spotOf(waitForPicture(display, window,
+                                     [&](const tPicture& p) {
+                                         const tSpot s = spotOf(p, PLAYER);
+                                         return s.n >= 20 && where(s);
+                                     }),
+                      PLAYER);
+    };
+    const tSpot start = playerWhen([](const tSpot&) { return true; });
     ASSERT_GE(start.n, 20) << run.log();
 
-    ASSERT_TRUE(pressF1Until("Start", 1)) << run.log();
+    ASSERT_TRUE(pressF1Until("Start")) << run.log();
     display.keyDown("Up");
-    tSpot walked = start;
-    for (int i = 0; i < 50 && (walked.n < 20 || walked.y >= start.y - 20.0); ++i) {
-        std::this_thread::sleep_for(100ms);
-        walked = player();
-    }
+    const tSpot walked = playerWhen([&](const tSpot& s) { return s.y < start.y - 20.0; });
     display.keyUp("Up");
     EXPECT_LT(walked.y, start.y - 20.0) << "the player walks up off the edge" << run.log();
     EXPECT_NEAR(walked.x, start.x, 3.0);
 
-    ASSERT_TRUE(pressF1Until("Stop", 2)) << run.log();
-    tSpot back = walked;
-    for (int i = 0; i < 50 && (back.n < 20 || std::abs(back.y - start.y) > 1.0); ++i) {
-        std::this_thread::sleep_for(100ms);
-        back = player();
-    }
+    ASSERT_TRUE(pressF1Until("Stop")) << run.log();
+    const tSpot back = playerWhen([&](const tSpot& s) { return std::abs(s.y - start.y) <= 1.0; });
     EXPECT_NEAR(back.y, start.y, 1.0) << run.log();
     EXPECT_NEAR(back.x, start.x, 1.0);
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
+
+// A racing level has no game in the editor: it opens under the editor camera
+// and its instances survive a save and a second opening.
+TEST(EditorScreens, EditorOpensARacingLevelSavesItAndTheSavedLevelOpensAgain)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    const std::string levelFile = "levels/level_01.klf";
+    const std::string shipped = readText(run.workFile(levelFile));
+    auto instances = [](const std::string& level) {
+        size_t n = 0;
+        for (size_t at = level.find("<instance "); at != std::string::npos; at = level.find("<instance ", at + 1)) ++n;
+        return n;
+    };
+    ASSERT_GT(instances(shipped), 10u);
+    run.start(display.environment(), {"-loadLevel", "./" + levelFile});
+    ASSERT_TRUE(run.waitForLog("Stop", 60s)) << run.log();
+    ASSERT_NE(display.focusWindowOf(run.pid()), 0u) << run.log();
+
+    // Ctrl+S saves the whole level where it came from.
+    const std::string saved = saveByKeys(display, run, levelFile);
+    ASSERT_FALSE(saved.empty()) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_EQ(instances(saved), instances(shipped)) << saved.substr(0, 2000);
+    EXPECT_NE(saved.find("name=\"road\""), std::string::npos);
+
+    // The saved level opens again, in a fresh copy of the data.
+    cProgramRun again("korvane", "initEditor", true);
+    std::ofstream(again.workFile(levelFile), std::ios::trunc) << saved;
+    again.start(display.environment(), {"-loadLevel", "./" + levelFile});
+    ASSERT_TRUE(again.waitForLog("Stop", 60s)) << again.log();
+    ASSERT_NE(display.focusWindowOf(again.pid()), 0u) << again.log();
+    EXPECT_EQ(again.log().find("Cannot show the level <./" + levelFile), std::string::npos) << again.log();
+    EXPECT_EQ(again.stop(SIGTERM), 0) << again.log();
 }

@@ -50,8 +50,10 @@ struct tShownGame {
         run.start(display.environment());
         if (!run.waitForLog("Main loop started")) return;
         window = display.focusWindowOf(run.pid());
-        // A few frames, so the picture is the scene and not the first clear.
-        std::this_thread::sleep_for(700ms);
+        // A few frames, so the picture is the scene and not the first clear
+        // (a game that only clears shows its one colour after the wait).
+        waitForPicture(
+            display, window, [](const tPicture& p) { return p.colours() > 1; }, std::chrono::seconds(3));
     }
     tPicture picture() { return captureWindow(display, window); }
     // The first picture that is ready, or the last one taken when none was
@@ -60,13 +62,7 @@ struct tShownGame {
     tPicture pictureOnce(const std::function<bool(const tPicture&)>& ready,
                          std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        tPicture shot = picture();
-        while (!ready(shot) && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            shot = picture();
-        }
-        return shot;
+        return waitForPicture(display, window, ready, timeout);
     }
     // The game runs on the display and its window was found.
     ::testing::AssertionResult shown() const
@@ -204,12 +200,22 @@ TEST(GameScreens, MinimalGameShowsItsBoxesWhereTheCameraLooks)
 
     // Moving right (D) and dumping the camera (Enter) gives the new place; the
     // boxes move left on the screen as the camera's move predicts.
-    game.display.keyDown("d");
-    std::this_thread::sleep_for(350ms);
-    game.display.keyUp("d");
-    game.display.key("Return");
-    std::this_thread::sleep_for(500ms);
-    const float cameraX = dumpedCameraX(readWholeFile(game.run.workFile("cameras.txt")));
+    // A loaded machine moves the camera less in the same time: the move goes
+    // on, a step at a time, until the dump shows it far enough.
+    const std::string dump = game.run.workFile("cameras.txt");
+    float cameraX = NAN;
+    waitUntil(
+        [&] {
+            game.display.keyDown("d");
+            playFor(350ms);
+            game.display.keyUp("d");
+            const std::string before = readWholeFile(dump);
+            game.display.key("Return");
+            waitUntil([&] { return readWholeFile(dump) != before && !readWholeFile(dump).empty(); }, 5s);
+            cameraX = dumpedCameraX(readWholeFile(dump));
+            return cameraX > 1.5f;
+        },
+        20s, 0ms);
     ASSERT_FALSE(std::isnan(cameraX)) << game.run.log();
     ASSERT_GT(cameraX, 1.5f) << "the camera did not move far enough to tell";
     tPicture after = game.picture();
@@ -225,26 +231,27 @@ TEST(GameScreens, SpaceGameShowsItsShipThroughTheFollowCamera)
 {
     tShownGame game("initZentar");
     ASSERT_TRUE(game.shown());
-    tPicture picture = game.picture();
-    ASSERT_EQ(picture.width, WIDTH);
-    const uint32_t background = picture.at(10, 10);
-    EXPECT_GT(picture.colours(), 1u);
     // The follow camera keeps the ship near the middle of the picture, also
     // after the ship has flown on and turned for a while.
-    auto shipPixels = [&](const tPicture& shot) {
+    auto shipPixelsOf = [](const tPicture& picture) {
+        const uint32_t background = picture.at(10, 10);
         size_t n = 0;
         for (int32_t y = HEIGHT / 2 - 150; y < HEIGHT / 2 + 150; ++y)
             for (int32_t x = WIDTH / 2 - 150; x < WIDTH / 2 + 150; ++x)
-                if (colourDistance(shot.at(x, y), background) > 20) ++n;
+                if (colourDistance(picture.at(x, y), background) > 20) ++n;
         return n;
     };
-    const size_t atStart = shipPixels(picture);
+    tPicture picture = game.pictureOnce([&](const tPicture& p) { return p.width == WIDTH && shipPixelsOf(p) > 500u; });
+    ASSERT_EQ(picture.width, WIDTH);
+    EXPECT_GT(picture.colours(), 1u);
+    const size_t atStart = shipPixelsOf(picture);
     EXPECT_GT(atStart, 500u);
     game.display.keyDown("Up");
-    std::this_thread::sleep_for(2s);
+    playFor(2s);
     game.display.keyUp("Up");
-    const tPicture later = game.picture();
-    EXPECT_GT(shipPixels(later), atStart / 2) << "the ship left the middle of the view";
+    const tPicture later =
+        game.pictureOnce([&](const tPicture& p) { return p.width == WIDTH && shipPixelsOf(p) > atStart / 2; });
+    EXPECT_GT(shipPixelsOf(later), atStart / 2) << "the ship left the middle of the view";
     // Esc quits.
     game.display.key("Escape");
     EXPECT_EQ(game.run.wait(), 0) << game.run.log();
@@ -264,15 +271,11 @@ TEST(GameScreens, RacingGameTakesItsScreenshotKey)
     ASSERT_TRUE(run.waitForLog("Image loaded <logo>", 30s)) << run.log();
     EXPECT_EQ(display.windowName(window), "Vyrant");
     // (The logo shows for a moment only: the window is taken once it shows, with the key.)
-    tPicture shown = captureWindow(display, window);
-    for (int i = 0; i < 100 && (shown.width != WIDTH || shown.at(10, 10) == 0); ++i) {
-        std::this_thread::sleep_for(50ms);
-        shown = captureWindow(display, window);
-    }
+    const tPicture shown = waitForPicture(
+        display, window, [](const tPicture& p) { return p.width == WIDTH && p.at(10, 10) != 0; }, 5s);
     display.key("F6");
     const std::string shot = run.workFile("screenshot.bmp");
-    for (int i = 0; i < 100 && !std::filesystem::exists(shot); ++i) std::this_thread::sleep_for(50ms);
-    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(waitForFile(shot)) << run.log();
     tPicture written = readBmp(shot);
     EXPECT_EQ(written.width, WIDTH);
     EXPECT_EQ(written.height, HEIGHT);
@@ -304,29 +307,14 @@ TEST(GameScreens, RacingGameSwitchesCamerasByPageKeysAndQuitsByEscape)
     // The race starts on the player's first chase camera; PAGE UP records the
     // next one of the ring, PAGE DOWN goes back.
     ASSERT_TRUE(run.waitForLog("Player_followCamera0")) << run.log();
-    std::this_thread::sleep_for(300ms);
-    // A key is held until the game answers (a slow build may not read it
-    // within a tenth of a second), at most half a second: longer would let
-    // the display repeat it.
-    auto press = [&](const char* key, const char* answer) {
-        const size_t from = run.log().size();
-        display.keyDown(key);
-        for (int i = 0; i < 25 && run.log().find(answer, from) == std::string::npos; ++i)
-            std::this_thread::sleep_for(20ms);
-        display.keyUp(key);
-        for (int i = 0; i < 250 && run.log().find(answer, from) == std::string::npos; ++i)
-            std::this_thread::sleep_for(20ms);
-        return run.log().find(answer, from) != std::string::npos;
-    };
+    auto press = [&](const char* key, const char* answer) { return pressUntil(display, run, key, answer); };
     EXPECT_TRUE(press("Prior", "Player_followCamera1")) << run.log();
     EXPECT_TRUE(press("Next", "Player_followCamera0")) << run.log();
     // O goes on to the first TV camera of "ini/replay.ini", I to the next free camera after it.
     EXPECT_TRUE(press("o", "tvCam01")) << run.log();
     EXPECT_TRUE(press("i", "freeCamera_startline")) << run.log();
     // Without a menu ESC is the way out.
-    display.keyDown("Escape");
-    std::this_thread::sleep_for(100ms);
-    display.keyUp("Escape");
+    display.key("Escape");
     EXPECT_EQ(run.wait(), 0) << run.log();
     EXPECT_NE(run.log().find("Race torn down"), std::string::npos);
 }
@@ -347,10 +335,11 @@ TEST(GamePacing, IdleGamePresentsAtTheRefreshRateAndSleepsBetween)
     cProgramRun run("korvane", "initOxbrindle", true);
     run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
     ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    std::this_thread::sleep_for(500ms);
+    // Past the start, then a measured stretch of idling.
+    playFor(500ms);
     const double cpuBefore = run.ownCpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(3s);
+    playFor(3s);
     const double cpu = run.ownCpuSeconds() - cpuBefore;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     ASSERT_EQ(run.stop(SIGTERM), 0) << run.log();
@@ -384,13 +373,15 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
             for (int32_t x = 0; x < picture.width; ++x) n += colourDistance(picture.at(x, y), colour) <= 16 ? 1 : 0;
         return n;
     };
+    // The menu's pages fade in and out: keys come at a player's pace, and
+    // every check waits for what it looks at.
     auto press = [&](const char* key) {
         game.display.key(key);
-        std::this_thread::sleep_for(350ms);
+        playFor(350ms);
     };
     // A new player: the menu opens on the profile page with the name entry running.
     ASSERT_TRUE(game.run.waitForLog("Menu built")) << game.run.log();
-    std::this_thread::sleep_for(700ms);
+    playFor(700ms);
     for (const char* key : {"a", "n", "n", "a", "Return"}) press(key);
     press("Return"); // OK: the profile settings
     press("Return"); // back to the main menu
@@ -401,28 +392,28 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
     layout.flipped = layout.count(menu, BUTTON, 640, 210, 130, 22) > layout.count(menu, BUTTON, 640, 590, 130, 22);
     expectGlyphs(menu, layout, "the play caption", 640, 290, 40, BUTTON);
     expectGlyphs(menu, layout, "the leave caption", 640, 590, 40, BUTTON);
-    press("Return"); // play: the tutorial question
-    // The question box stands over the main menu: its own buttons and
-    // question show, the menu's captions under it do not.
-    const tPicture question =
-        game.pictureOnce([&](const tPicture& p) { return layout.count(p, PARCHMENT, 640, 395, 200, 10) > 3000; });
+    // Play: the tutorial question. The question box stands over the main
+    // menu: its own buttons and question show, the menu's captions under it do not.
+    const tPicture question = pressUntilShown(game.display, game.window, "Return", [&](const tPicture& p) {
+        return layout.count(p, PARCHMENT, 640, 395, 200, 10) > 3000;
+    });
     EXPECT_GT(layout.count(question, BUTTON, 540, 440, 70, 18), 3000) << "the box's no button";
     EXPECT_GT(layout.count(question, BUTTON, 740, 440, 70, 18), 3000) << "the box's yes button";
     // Between the box's buttons, where the menu's achievements caption lies.
     EXPECT_GE(layout.count(question, PARCHMENT, 640, 410, 15, 10), 30 * 20 * 98 / 100)
         << "the achievements button and caption are covered";
     expectGlyphs(question, layout, "the question", 640, 330, 120, PARCHMENT);
-    press("Return"); // no tutorial: the story, as nothing is conquered yet
-    // The main menu went with the box: the story shows its one button.
-    const tPicture story = game.pictureOnce([&](const tPicture& p) { return countOf(p, BUTTON) < 15000; });
+    // No tutorial: the story, as nothing is conquered yet. The main menu went
+    // with the box: the story shows its one button.
+    const tPicture story = pressUntilShown(game.display, game.window, "Return",
+                                           [&](const tPicture& p) { return countOf(p, BUTTON) < 15000; });
     EXPECT_LT(countOf(story, BUTTON), 15000) << "no main menu buttons under the story";
     press("Return"); // the ruined castle
     ASSERT_TRUE(game.run.waitForLog("Menu sounds preloaded: 7 of 7")) << game.run.log();
     // A key brings back the first castle part with a burst of sparks over it.
     const uint32_t PART = 0xdbc794;
     const int64_t partBefore = countOf(game.picture(), PART);
-    game.display.key("space");
-    ASSERT_TRUE(game.run.waitForLog("Glitter bursts at 400, 360", 5s)) << game.run.log();
+    ASSERT_TRUE(pressUntil(game.display, game.run, "space", "Glitter bursts at 400, 360")) << game.run.log();
     const tPicture rebuilt = game.pictureOnce([&](const tPicture& p) { return countOf(p, PART) > partBefore + 3000; });
     EXPECT_GT(countOf(rebuilt, PART), partBefore + 3000) << "the first part fades in" << game.run.log();
     // Seven more keys bring back the rest; then Enter goes on to the map.
@@ -430,21 +421,20 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
     ASSERT_TRUE(game.run.waitForLog("Glitter bursts at 520, 520", 5s)) << game.run.log();
     const size_t mapShown = game.run.log().find("Map: territory 0 chosen");
     press("Return");
-    for (int i = 0; i < 50 && game.run.log().find("Map: territory 0 chosen", mapShown + 1) == std::string::npos; ++i)
-        std::this_thread::sleep_for(100ms);
-    ASSERT_NE(game.run.log().find("Map: territory 0 chosen", mapShown + 1), std::string::npos) << game.run.log();
+    ASSERT_TRUE(waitUntil(
+        [&] { return game.run.log().find("Map: territory 0 chosen", mapShown + 1) != std::string::npos; }, 10s))
+        << game.run.log();
 
-    std::this_thread::sleep_for(500ms);
-    const tPicture map = game.picture();
+    const tPicture map = game.pictureOnce([&](const tPicture& p) {
+        return countOf(p, LAND) > 5000 && countOf(p, PARCHMENT) < 200 && countOf(p, BUTTON) < 10000;
+    });
     EXPECT_GT(countOf(map, LAND), 5000) << "the map's territories";
     EXPECT_LT(countOf(map, PARCHMENT), 200) << "no main menu panel on the map";
     EXPECT_LT(countOf(map, BUTTON), 10000) << "no main menu buttons on the map";
     EXPECT_LT(countOf(map, CONQUERED), 50) << "nothing conquered yet";
     press("Return"); // the first territory
     ASSERT_TRUE(game.run.waitForLog("Dialog 5 opens", 15s)) << game.run.log(); // its monster
-    std::this_thread::sleep_for(300ms);
-    game.display.key("Return");
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(pressUntil(game.display, game.run, "Return", "Dialog 5 closes")) << game.run.log();
 
     // A line off the edge, round the level's one flag and its tower and back
     // onto the edge captures both: the level is won.
@@ -452,21 +442,17 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
         {"Up", 1000ms}, {"Left", 1200ms}, {"Down", 2000ms}};
     for (const auto& [key, time] : LEGS) {
         game.display.keyDown(key);
-        std::this_thread::sleep_for(time);
+        playFor(time);
         game.display.keyUp(key);
     }
     ASSERT_TRUE(game.run.waitForLog("Dialog 2 opens", 15s)) << game.run.log();
-    std::this_thread::sleep_for(1s);
     // The first Enter shows the whole count, the next goes on.
-    for (int i = 0; i < 8 && game.run.log().find("Dialog 2 closes") == std::string::npos; ++i) {
-        game.display.key("Return");
-        std::this_thread::sleep_for(700ms);
-    }
+    ASSERT_TRUE(pressUntil(game.display, game.run, "Return", "Dialog 2 closes", 20s)) << game.run.log();
     // Back on the map, the cursor on the territory the win opened, and the
     // conquered territory shows once its animation has run.
     ASSERT_TRUE(game.run.waitForLog("Map: territory 1 chosen", 15s)) << game.run.log();
-    std::this_thread::sleep_for(2500ms);
-    EXPECT_GT(countOf(game.picture(), CONQUERED), 500) << "the conquered territory";
+    EXPECT_GT(countOf(game.pictureOnce([&](const tPicture& p) { return countOf(p, CONQUERED) > 500; }), CONQUERED), 500)
+        << "the conquered territory";
     // The map posts the score sums to the twenty boards of the normal mode;
     // after the win the first land's boards hold a score.
     const std::string log = game.run.log();
@@ -477,12 +463,17 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
     EXPECT_GT(std::atoi(log.c_str() + lastGreemland + std::strlen("Leaderboard Greemland_Easy: ")), 0) << log;
     press("Escape"); // the main menu
     // The typed word on the main menu switches the zombie mode on.
-    for (const char* letter : {"p", "u", "r", "p", "l", "e", "o", "t", "t", "e", "r", "s", "d", "a", "n", "c", "i",
-                               "n", "g"}) {
-        game.display.key(letter);
-        std::this_thread::sleep_for(80ms);
+    // Typed at a person's pace; again when a loaded machine missed a letter.
+    bool zombies = false;
+    for (int attempt = 0; attempt < 3 && !zombies; ++attempt) {
+        for (const char* letter :
+             {"p", "u", "r", "p", "l", "e", "o", "t", "t", "e", "r", "s", "d", "a", "n", "c", "i", "n", "g"}) {
+            game.display.key(letter);
+            playFor(80ms);
+        }
+        zombies = game.run.waitForLog("Zombie mode on", 5s);
     }
-    EXPECT_TRUE(game.run.waitForLog("Zombie mode on", 5s)) << game.run.log();
+    EXPECT_TRUE(zombies) << game.run.log();
     press("Escape"); // leave
     EXPECT_EQ(game.run.wait(), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
@@ -523,8 +514,9 @@ TEST(GameScreens, CarGameDrivesItsCarForwardWithTheUpKey)
     ASSERT_EQ(picture.width, WIDTH);
     EXPECT_GT(redOf(picture), 200u);
 
+    // A drive of some seconds; the car's place is logged at the end.
     game.display.keyDown("Up");
-    std::this_thread::sleep_for(2500ms);
+    playFor(2500ms);
     game.display.keyUp("Up");
     EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
     float at[3];
@@ -600,12 +592,14 @@ TEST(GameScreens, CharacterGameWalksItsCharacterAndJumpsTheStep)
     // W walks along the camera's view (+z); the low step 10 units ahead is
     // too high to walk over and is crossed by the jump it starts. The figure
     // swings its legs on the way: its feet part.
+    // A walk of five seconds, looked at as it goes; the character's place is
+    // logged at the end.
     game.display.keyDown("w");
     const auto walkEnd = std::chrono::steady_clock::now() + 5000ms;
     int32_t widestStride = 0;
     size_t mostSteel = 0;
     while (std::chrono::steady_clock::now() < walkEnd) {
-        std::this_thread::sleep_for(200ms);
+        playFor(200ms);
         const tPicture shot = game.picture();
         widestStride = std::max(widestStride, footGapOf(figureOf(shot)));
         // The weapon in the figure's hand: steel grey, lighter than the floor.

@@ -67,7 +67,8 @@ TEST(RaceGraphics, EveryGraphicsLevelBuildsItsTargetsAndTheRaceShutsDownCleanly)
         }
         run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
         EXPECT_TRUE(run.waitForLog("set up: race type 0, 3 cars", 60s)) << run.log();
-        std::this_thread::sleep_for(1500ms);
+        // The race's frames run: the HUD draws its labels.
+        EXPECT_TRUE(run.waitForLog("HUD label <", 30s)) << run.log();
         EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
         const std::string output = run.log();
         EXPECT_NE(output.find(std::string("Render targets for 1024x768: ") + level.built), std::string::npos)

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // A menu-off race on the sample data; `hudText`, when given, replaces hud.xml.
-std::string runRace(const std::string* hudText)
+std::string runRace(const std::string* hudText, const std::string& shown)
 {
     cProgramRun run("vyrant", "", true);
     {
@@ -27,7 +27,8 @@ std::string runRace(const std::string* hudText)
     }
     run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
     EXPECT_TRUE(run.waitForLog("set up: race type 0, 3 cars", 30s)) << run.log();
-    std::this_thread::sleep_for(1s);
+    // The race's frames run: the HUD has drawn what the test looks for.
+    EXPECT_TRUE(run.waitForLog(shown, 30s)) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     return run.log();
 }
@@ -36,7 +37,7 @@ std::string runRace(const std::string* hudText)
 
 TEST(RaceHud, TheSampleHudLoadsWithTheRace)
 {
-    const std::string output = runRace(nullptr);
+    const std::string output = runRace(nullptr, "HUD label <nitro> shows");
     // The second character set measures the driver names over the cars.
     EXPECT_NE(output.find("HUD set up: 108 labels, 2 character sets, 2 objects"), std::string::npos) << output;
     EXPECT_EQ(output.find("Hud load failed"), std::string::npos) << output;
@@ -52,7 +53,7 @@ TEST(RaceHud, TheSampleHudLoadsWithTheRace)
 TEST(RaceHud, ABrokenHudIsReportedAndTheRaceStillRuns)
 {
     const std::string broken = "<?xml version=\"1.0\"?>\n<hud version=\"0.1\">\n<label name=\"speed\"\n";
-    const std::string output = runRace(&broken);
+    const std::string output = runRace(&broken, "HUD set up: 0 labels");
     EXPECT_NE(output.find("Hud load failed from <hud.xml>!"), std::string::npos) << output;
     EXPECT_NE(output.find("HUD set up: 0 labels"), std::string::npos) << output;
     EXPECT_NE(output.find("Race torn down"), std::string::npos) << output;

@@ -61,6 +61,14 @@ struct tShownRace {
         return ::testing::AssertionSuccess();
     }
 
+    // What the window shows once the check accepts it.
+    template <class Check>
+    tPicture pictureWhen(Check&& check, std::chrono::milliseconds timeout = std::chrono::seconds(15))
+    {
+        return waitForPicture(
+            display, window, [&](const tPicture& p) { return p.width == WIDTH && check(p); }, timeout);
+    }
+
     cVirtualDisplay display;
     cProgramRun run;
     unsigned long window = 0;
@@ -102,8 +110,12 @@ TEST(RacePicture, TheRaceShowsTheTrackAndTheCarsAtEachGraphicsLevel)
         tShownRace race("level_01_race", level.graphics);
         ASSERT_TRUE(race.shown());
         // The chase camera settles behind the player's car.
-        std::this_thread::sleep_for(2s);
-        const tPicture picture = captureWindow(race.display, race.window);
+        const tPicture picture = race.pictureWhen([](const tPicture& p) {
+            const uint32_t road = p.at(WIDTH / 2, HEIGHT - 20);
+            return p.colours() > 20u && colourDistance(road, 0x000000) > 30 &&
+                   colourDistance(road, p.at(60, HEIGHT - 20)) < 12 &&
+                   countPixels(p, WIDTH / 2 - 150, HEIGHT / 2 - 50, WIDTH / 2 + 150, HEIGHT / 2 + 200, isRed) > 3000u;
+        });
         ASSERT_EQ(picture.width, WIDTH);
         ASSERT_EQ(picture.height, HEIGHT);
         EXPECT_GT(picture.colours(), 20u);
@@ -167,14 +179,7 @@ TEST(RacePicture, TheHudShowsTheRacesValuesAndFollowsThem)
 {
     tShownRace race("level_01_race", "");
     ASSERT_TRUE(race.shown());
-    std::this_thread::sleep_for(2s);
-    const tPicture first = captureWindow(race.display, race.window);
-    std::this_thread::sleep_for(1500ms);
-    const tPicture later = captureWindow(race.display, race.window);
-    ASSERT_EQ(first.width, WIDTH);
-    ASSERT_EQ(later.width, WIDTH);
-    // White HUD text: the laps and the position at the top left, the race
-    // time at the top right, gear, speed and nitro at the bottom right.
+    const int32_t mx0 = 50, my0 = 575, mx1 = 190, my1 = 712;
     const struct {
         const char* label;
         int32_t x0, y0, x1, y1;
@@ -184,6 +189,23 @@ TEST(RacePicture, TheHudShowsTheRacesValuesAndFollowsThem)
         {"race time", WIDTH / 2 + 40, 80, WIDTH - 10, 200, true},
         {"gear, speed and nitro", WIDTH / 2 + 100, HEIGHT - 280, WIDTH - 10, HEIGHT - 20, false},
     };
+    const tPicture first = race.pictureWhen([&](const tPicture& p) {
+        for (const auto& place : places)
+            if (countPixels(p, place.x0, place.y0, place.x1, place.y1, isText) <= 150u) return false;
+        return countPixels(p, mx0, my0, mx1, my1, isMarkerRed) > 20u;
+    });
+    // The race clock and the opponents' cursors move on.
+    const tPicture later = race.pictureWhen([&](const tPicture& p) {
+        size_t moved = 0;
+        for (int32_t y = my0; y < my1; ++y)
+            for (int32_t x = mx0; x < mx1; ++x) moved += colourDistance(first.at(x, y), p.at(x, y)) > 40;
+        return moved > 30u && textMask(first, places[1].x0, places[1].y0, places[1].x1, places[1].y1) !=
+                                  textMask(p, places[1].x0, places[1].y0, places[1].x1, places[1].y1);
+    });
+    ASSERT_EQ(first.width, WIDTH);
+    ASSERT_EQ(later.width, WIDTH);
+    // White HUD text: the laps and the position at the top left, the race
+    // time at the top right, gear, speed and nitro at the bottom right.
     for (const auto& place : places) {
         SCOPED_TRACE(place.label);
         EXPECT_GT(countPixels(first, place.x0, place.y0, place.x1, place.y1, isText), 150u);
@@ -196,7 +218,6 @@ TEST(RacePicture, TheHudShowsTheRacesValuesAndFollowsThem)
     }
     // The minimap at the bottom left shows the track from above, and the
     // opponents' cursors move over it while the player stands.
-    const int32_t mx0 = 50, my0 = 575, mx1 = 190, my1 = 712;
     std::set<uint32_t> minimapColours;
     size_t moved = 0;
     for (int32_t y = my0; y < my1; ++y)
@@ -222,10 +243,13 @@ TEST(RacePicture, TheMinimapShowsTheSecondTracksRoadAndTheCarsMarkers)
 {
     tShownRace race("level_02_race", "");
     ASSERT_TRUE(race.shown());
-    std::this_thread::sleep_for(2s);
-    const tPicture picture = captureWindow(race.display, race.window);
-    ASSERT_EQ(picture.width, WIDTH);
     const int32_t mx0 = 50, my0 = 575, mx1 = 190, my1 = 712;
+    const tPicture picture = race.pictureWhen([&](const tPicture& p) {
+        return countPixels(p, mx0, my0, mx1, my1, isMinimapRoad) > 800u &&
+               countPixels(p, mx0, my0, mx1, my1, isMarkerYellow) > 20u &&
+               countPixels(p, mx0, my0, mx1, my1, isMarkerRed) > 20u;
+    });
+    ASSERT_EQ(picture.width, WIDTH);
     EXPECT_GT(countPixels(picture, mx0, my0, mx1, my1, isMinimapRoad), 800u);
     EXPECT_GT(countPixels(picture, mx0, my0, mx1, my1, isMarkerYellow), 20u) << "no player marker";
     EXPECT_GT(countPixels(picture, mx0, my0, mx1, my1, isMarkerRed), 20u) << "no opponent markers";
@@ -250,11 +274,14 @@ TEST(RacePicture, SmokeAndSparksAtSpeedLeaveTheGlowClean)
     // corner's wall: the tyres smoke at the start and the wall throws sparks.
     tShownRace race("level_01_race", "");
     ASSERT_TRUE(race.shown());
-    std::this_thread::sleep_for(2s);
+    // The player's car on the screen, then a drive of twelve seconds at full throttle.
+    race.pictureWhen([](const tPicture& p) {
+        return countPixels(p, WIDTH / 2 - 150, HEIGHT / 2 - 50, WIDTH / 2 + 150, HEIGHT / 2 + 200, isRed) > 3000u;
+    });
     race.display.keyDown("Up");
     size_t magenta = 0;
     for (int i = 0; i < 6; ++i) {
-        std::this_thread::sleep_for(2s);
+        playFor(2s);
         const tPicture picture = captureWindow(race.display, race.window);
         ASSERT_EQ(picture.width, WIDTH);
         magenta += countPixels(picture, 0, 0, WIDTH, HEIGHT, isMagenta);

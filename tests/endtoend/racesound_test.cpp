@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,6 +20,14 @@ using namespace std::chrono_literals;
 
 constexpr size_t FRAME_BYTES = 2 * sizeof(float);
 constexpr size_t RATE = 48000;
+
+// Seconds of mix the program has written so far.
+double mixSeconds(const std::string& file)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    return error ? 0.0 : double(size) / double(FRAME_BYTES * RATE);
+}
 
 // The loudness of the mix between two times, as the root mean square.
 double rms(const std::string& mix, double from, double to)
@@ -100,8 +109,9 @@ TEST(RaceSound, TheCarsAreHeardWhileTheyDrive)
     const std::string mixFile = run.workFile("mix.raw");
     run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + mixFile});
     ASSERT_TRUE(run.waitForLog("set up: race type 0, 3 cars", 60s)) << run.log();
-    // Past the countdown: the cars drive.
-    std::this_thread::sleep_for(8s);
+    // Past the countdown: eight seconds of the race in the mix, the cars driving.
+    const double setUp = mixSeconds(mixFile);
+    ASSERT_TRUE(waitUntil([&] { return mixSeconds(mixFile) > setUp + 8.0; }, 60s)) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     std::ifstream in(mixFile, std::ios::binary);
     const std::string mix((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -124,7 +134,9 @@ TEST(RaceSound, TheCarGameIsHeardWhileItsCarDrives)
     ASSERT_TRUE(run.waitForLog("The car stands on <startpoint>", 60s)) << run.log();
     EXPECT_NE(run.log().find("Wheel smoke and skid marks on wheels 0 and 2"), std::string::npos) << run.log();
     EXPECT_NE(run.log().find("No replay system"), std::string::npos) << run.log();
-    std::this_thread::sleep_for(4s);
+    // Four seconds of the drive in the mix.
+    const double standing = mixSeconds(mixFile);
+    ASSERT_TRUE(waitUntil([&] { return mixSeconds(mixFile) > standing + 4.0; }, 60s)) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     std::ifstream in(mixFile, std::ios::binary);
     const std::string mix((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -25,31 +25,9 @@ size_t occurrences(const std::string& text, const std::string& part)
     return n;
 }
 
-// Presses the key until the log shows the answer one time more than before
-// (a loaded machine may miss a short press).
-bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, const std::string& answer,
-                std::chrono::seconds timeout = 10s)
+bool waitForCount(cProgramRun& run, const std::string& text, size_t count, std::chrono::milliseconds timeout)
 {
-    const size_t before = occurrences(run.log(), answer);
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end && run.running()) {
-        display.key(key);
-        for (int i = 0; i < 30; ++i) {
-            if (occurrences(run.log(), answer) > before) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-    }
-    return false;
-}
-
-bool waitForCount(cProgramRun& run, const std::string& text, size_t count, std::chrono::seconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end && run.running()) {
-        if (occurrences(run.log(), text) >= count) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return occurrences(run.log(), text) >= count;
+    return run.waitForLogCount(text, count, timeout);
 }
 
 void replaceInFile(const std::string& name, const std::string& from, const std::string& to)
@@ -61,6 +39,23 @@ void replaceInFile(const std::string& name, const std::string& from, const std::
     ASSERT_NE(content.find(from), std::string::npos) << name;
     content.replace(content.find(from), from.size(), to);
     std::ofstream(name, std::ios::trunc) << content;
+}
+
+// Down, one point at a time, until the page's point is `point`: the page
+// logs its first point as it opens, which may come after a key was pressed,
+// so the last point logged says where the page stands.
+bool downTo(cVirtualDisplay& display, cProgramRun& run, const std::string& point)
+{
+    const std::string prefix = "Active page point: ";
+    auto current = [&] {
+        const std::string log = run.log();
+        const size_t at = log.rfind(prefix);
+        return at == std::string::npos ? std::string()
+                                       : log.substr(at + prefix.size(), log.find('\n', at) - at - prefix.size());
+    };
+    for (int i = 0; i < 8 && current() != point; ++i)
+        if (!pressUntil(display, run, "Down", prefix)) return false;
+    return current() == point;
 }
 
 // From the start to the free-play page by keys.
@@ -76,7 +71,7 @@ void openFreePlayPage(cVirtualDisplay& display, cProgramRun& run)
 // From the page's first point down to its race type.
 void goToRaceType(cVirtualDisplay& display, cProgramRun& run)
 {
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
+    ASSERT_TRUE(downTo(display, run, "raceType")) << run.log();
     ASSERT_TRUE(run.log().rfind("Active page point: raceType") > run.log().rfind("Active page point: aiDifficulty"));
 }
 
@@ -85,7 +80,7 @@ void goToRaceType(cVirtualDisplay& display, cProgramRun& run)
 // AI car of the page.
 void startPageRace(cVirtualDisplay& display, cProgramRun& run, int type, size_t races)
 {
-    for (int i = 0; i < 2; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
+    ASSERT_TRUE(downTo(display, run, "freeplay_start")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: CarSelect")) << run.log();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Event <EVENT_FADEOUT> finished", 20s)) << run.log();

@@ -37,12 +37,15 @@ TEST(RacingGame, MenuOffRaceWithAiDriversRunsToItsEndAndKeepsTheResult)
     // the scores and waits for Enter, which the player presses until the
     // program ends.
     ASSERT_TRUE(run.waitForLog("Race over", 120s)) << run.log();
-    for (int i = 0; i < 40 && run.running(); ++i) {
-        display.keyDown("Return");
-        std::this_thread::sleep_for(150ms);
-        display.keyUp("Return");
-        std::this_thread::sleep_for(850ms);
-    }
+    waitUntil(
+        [&] {
+            if (!run.running()) return true;
+            display.keyDown("Return");
+            playFor(150ms);
+            display.keyUp("Return");
+            return false;
+        },
+        40s, 850ms);
     const int code = run.wait(15s);
     const std::string output = run.log();
     EXPECT_EQ(code, 0) << output;

@@ -24,10 +24,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A key typed at a person's pace, where the program logs no answer to wait for.
 void press(cVirtualDisplay& display, const char* key)
 {
     display.key(key);
-    std::this_thread::sleep_for(250ms);
+    playFor(250ms);
 }
 
 // Presses the key until the log shows the answer after the press.
@@ -36,17 +37,15 @@ bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, con
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
     const size_t from = run.log().size();
+    auto answered = [&] { return run.log().find(answer, from) != std::string::npos; };
     while (std::chrono::steady_clock::now() < end && run.running()) {
         if (display.focusWindowOf(run.pid()) == 0) return false;
         display.keyDown(key);
-        for (int i = 0; i < 10 && run.log().find(answer, from) == std::string::npos; ++i)
-            std::this_thread::sleep_for(20ms);
+        waitUntil(answered, 200ms);
         display.keyUp(key);
-        for (int i = 0; i < 50 && run.log().find(answer, from) == std::string::npos; ++i)
-            std::this_thread::sleep_for(20ms);
-        if (run.log().find(answer, from) != std::string::npos) return true;
+        if (waitUntil(answered, 1s)) return true;
     }
-    return false;
+    return answered();
 }
 
 // The text of the log line that starts with `prefix`, after it; empty when none.
@@ -93,42 +92,44 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     ASSERT_TRUE(host.waitForLog("Active page: MainMenu", 30s)) << host.log();
     ASSERT_TRUE(host.waitForLog("Load finished:", 20s)) << host.log();
     ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
-    press(display, "Down");
-    press(display, "Down");
-    press(display, "Return"); // the multiplayer page
-    ASSERT_TRUE(host.waitForLog("Active page: Multiplayer", 5s)) << host.log();
-    press(display, "Return"); // host
-    ASSERT_TRUE(host.waitForLog("Active page: MultiplayerLobby", 5s)) << host.log();
-    ASSERT_TRUE(host.waitForLog("Lobby slot 0 (ready): ", 5s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: main_freeplay", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: main_multiplayer", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: Multiplayer", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: MultiplayerLobby", 10s)) << host.log(); // host
+    ASSERT_TRUE(host.waitForLog("Lobby slot 0 (ready): ", 10s)) << host.log();
     // The host's keys go up to the race type and step it to sudden death,
     // past the other types, then back down to its start point.
-    for (int i = 0; i < 6; ++i) press(display, "Up");
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: ", 10s)) << host.log();
     ASSERT_TRUE(pressUntil(display, host, "Right", "Value <lobbyRaceType> = 11", 10s)) << host.log();
-    for (int i = 0; i < 6; ++i) press(display, "Down");
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: ", 10s)) << host.log();
 
     cProgramRun client("vyrant", "", true);
     oneLapRaces(client);
     client.start(display.environment(), {"-autousertest", "+connect", "127.0.0.1:" + std::to_string(port)});
     ASSERT_TRUE(client.waitForLog("Joining the game at 127.0.0.1:" + std::to_string(port), 40s)) << client.log();
     // Each shows the other's slot with its car.
-    ASSERT_TRUE(host.waitForLog("Lobby slot 1:", 20s)) << host.log() << client.log();
-    ASSERT_TRUE(client.waitForLog("Lobby slot 0 (ready): ", 20s)) << client.log();
+    ASSERT_TRUE(host.waitForLog("Lobby slot 1:", 60s)) << host.log() << client.log();
+    ASSERT_TRUE(client.waitForLog("Lobby slot 0 (ready): ", 60s)) << client.log();
 
     // The joined player types a chat line, which the host shows; then he
     // closes the chat field, marks himself ready, and the host starts.
     ASSERT_TRUE(client.waitForLog("Load finished: joinToServerFromSteamStartMenu", 10s)) << client.log();
+    ASSERT_TRUE(client.waitForLog("Active page: MultiplayerLobby", 20s)) << client.log();
     ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
+    // The lobby logs no answer to this Down: it moves to the chat field.
     press(display, "Down");
     ASSERT_TRUE(pressUntil(display, client, "Return", "Active input field: lobbychat_07", 10s)) << client.log();
     press(display, "h");
     press(display, "i");
-    press(display, "Return");
-    ASSERT_TRUE(host.waitForLog("Lobby chat line 0: ", 10s)) << host.log() << client.log();
+    // The client's window takes the key; the host shows the line.
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Lobby chat line 0: ")) << host.log() << client.log();
     EXPECT_NE(lineAfter(host.log(), "Lobby chat line 0: ").find(": HI"), std::string::npos) << host.log();
     press(display, "Escape");
-    press(display, "Up");
-    press(display, "Return");
-    ASSERT_TRUE(host.waitForLog("Lobby slot 1 (ready): ", 10s)) << host.log() << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Up", "Active page point: ", 10s)) << client.log();
+    // The client's window takes the key (this press does not move the focus);
+    // the host shows the player ready.
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Lobby slot 1 (ready): ")) << host.log() << client.log();
     ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
     EXPECT_TRUE(pressUntil(display, host, "Return", "The LAN race starts with 2 players", 20s)) << host.log() << client.log();
     EXPECT_TRUE(client.waitForLog("The LAN race starts with 2 players", 10s)) << client.log();

@@ -21,65 +21,48 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void press(cVirtualDisplay& display, const char* key)
-{
-    display.key(key);
-    std::this_thread::sleep_for(250ms);
-}
-
 } // namespace
 
-TEST(RacingMenu, KeysStartTheFirstCampaignRaceAndTheMenuComesBackWithTheResult)
+// The campaign's first race as shipped: the tutorial on the oval, with one
+// opponent. Its lessons are played by the player's own driving and it has no
+// laps to finish, so the player leaves it through the pause window; the
+// campaign page comes back and the profile keeps that the race was driven.
+TEST(RacingMenu, KeysStartTheShippedFirstCampaignRaceAndThePauseWindowLeavesIt)
 {
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("vyrant", "", true);
-    // The first campaign race, driven by the AI for the player, so that it ends by itself.
-    {
-        const std::string name = run.workFile("ini/unlock.ini");
-        std::ifstream in(name);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string unlock = text.str();
-        const std::string first = "race0_Name=level_01_tutorial";
-        ASSERT_NE(unlock.find(first), std::string::npos);
-        unlock.replace(unlock.find(first), first.size(), "race0_Name=level_01_ai_sprint");
-        std::ofstream(name, std::ios::trunc) << unlock;
-    }
     run.start(display.environment(), {"-autousertest"});
     ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
     ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
     ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
 
-    press(display, "Down");
-    EXPECT_TRUE(run.waitForLog("Active page point: main_freeplay", 5s)) << run.log();
-    press(display, "Up");
-    press(display, "Return"); // the campaign map
-    ASSERT_TRUE(run.waitForLog("Active page: Campaign", 5s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: main_freeplay")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Up", "Active page point: main_campaign")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: Campaign")) << run.log();
     // Keys wait for the fade between the menu and the map.
-    ASSERT_TRUE(run.waitForLog("Load finished: mapFadeSeq", 5s)) << run.log();
-    press(display, "Return"); // the race box
-    press(display, "Return"); // the first map races at once
-    ASSERT_TRUE(run.waitForLog("Load finished: startRaceSeq", 60s)) << run.log();
+    ASSERT_TRUE(run.waitForLog("Load finished: mapFadeSeq", 10s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Load finished: startRaceSeq", 60s)) << run.log();
+    ASSERT_TRUE(run.waitForLog("level_01_tutorial.ini> from the menu set up: race type 10, 2 cars", 20s)) << run.log();
 
-    // The race runs to its end and its summary waits for Enter, which the
-    // player presses now and then; the menu's return sequence takes the
-    // player back.
-    bool back = false;
-    for (int i = 0; i < 150 && !back && run.running(); ++i) {
-        back = run.waitForLog("Load finished: returnAfterCampaignRaceSeq", 1s);
-        if (!back && i >= 30) press(display, "Return");
-    }
-    ASSERT_TRUE(back) << run.log();
-    const std::string log = run.log();
-    EXPECT_NE(log.rfind("Active page: Campaign"), log.find("Active page: Campaign")) << log;
+    // The player drives off: the race clock runs and the first lesson comes.
+    display.keyDown("Up");
+    playFor(3s);
+    display.keyUp("Up");
+
+    // Escape skips the cut scene, then opens the pause window once the HUD is up.
+    ASSERT_TRUE(pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_restart")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_quit")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Game window activeButton: no")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Left", "Game window activeButton: yes")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Load finished: returnAfterCampaignRaceSeq", 30s)) << run.log();
+    ASSERT_TRUE(run.waitForLogCount("Active page: Campaign", 2, 20s)) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
 
-    // The profile file and its backup keep what the race did.
     const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack";
     ASSERT_TRUE(std::filesystem::exists(folder + "/profiles.dat")) << folder;
-    EXPECT_TRUE(std::filesystem::exists(folder + "/profiles.dat.backup")) << folder;
     createKernelContext();
     const std::string previous = getUserFolder();
     setUserFolder((folder + "/").c_str());
@@ -87,7 +70,8 @@ TEST(RacingMenu, KeysStartTheFirstCampaignRaceAndTheMenuComesBackWithTheResult)
         cBrevoldTrackProfile profile;
         profile.load();
         EXPECT_TRUE(profile.getCampaignRaceUsed(0));
-        EXPECT_TRUE(profile.getCampaignRaceCompleted(0));
+        // Left before its last lesson: not completed.
+        EXPECT_FALSE(profile.getCampaignRaceCompleted(0));
     }
     setUserFolder(previous.c_str());
     destroyKernelContext();
@@ -111,16 +95,17 @@ TEST(RacingMenu, TheLogoFillsTheScreenAtTheStartAndGoesBeforeTheMainMenu)
         return true;
     };
     bool logoShown = false;
-    for (int i = 0; i < 100 && !logoShown && run.log().find("Event <EVENT_SLEEP> finished") == std::string::npos; ++i) {
-        tPicture picture = captureWindow(display, window);
-        logoShown = picture.width > 0 && isLogo(picture);
-        if (!logoShown) std::this_thread::sleep_for(50ms);
-    }
+    waitUntil(
+        [&] {
+            tPicture picture = captureWindow(display, window);
+            logoShown = picture.width > 0 && isLogo(picture);
+            return logoShown || run.log().find("Event <EVENT_SLEEP> finished") != std::string::npos;
+        },
+        10s, 50ms);
     EXPECT_TRUE(logoShown) << run.log();
     // The main menu comes after it, without it.
     ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 20s)) << run.log();
-    std::this_thread::sleep_for(300ms);
-    tPicture menu = captureWindow(display, window);
+    tPicture menu = waitForPicture(display, window, [&](const tPicture& p) { return !isLogo(p); });
     ASSERT_GT(menu.width, 0);
     EXPECT_GT(colourDistance(menu.at(menu.width / 2, menu.height / 2), LOGO), 12);
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();

@@ -7,7 +7,6 @@
 #include <signal.h>
 
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -19,12 +18,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void press(cVirtualDisplay& display, const char* key, int times = 1)
+// A letter typed at a person's pace: the name field logs no answer to each.
+// The menu reads the keyboard once a frame: the same letter twice needs a
+// gap longer than a loaded machine's frame between the two.
+void type(cVirtualDisplay& display, const char* key)
 {
-    for (int i = 0; i < times; ++i) {
-        display.key(key);
-        std::this_thread::sleep_for(250ms);
-    }
+    display.key(key);
+    playFor(500ms);
 }
 
 // The log after the last time it held the text; empty when it does not.
@@ -51,66 +51,66 @@ TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
     cProgramRun run("vyrant", "", true);
     ASSERT_NO_FATAL_FAILURE(startAtMainMenu(run, display));
 
+    // Each key is pressed until the menu answers it in its log.
+    // After a key the menu did not answer, the rest is not pressed: it would
+    // land on other pages.
+    auto press = [&](const char* key, const std::string& answer) {
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(pressUntil(display, run, key, answer)) << key << " for <" << answer << ">\n" << run.log();
+    };
+
     // No profile yet: the profile page asks for a name at once.
-    press(display, "Down", 3);
-    press(display, "Return");
-    ASSERT_TRUE(run.waitForLog("Active input field: input0", 5s)) << run.log();
-    press(display, "space"); // dropped: a name does not start with a space
-    press(display, "a");
-    press(display, "n");
-    press(display, "n");
-    press(display, "a");
-    press(display, "Return");
-    ASSERT_TRUE(run.waitForLog("New profile <ANNA> in slot 0", 5s)) << run.log();
+    press("Down", "Active page point: main_profile");
+    press("Return", "Active input field: input0");
+    type(display, "space"); // dropped: a name does not start with a space
+    for (const char* letter : {"a", "n", "n", "a"}) type(display, letter);
+    press("Return", "New profile <ANNA> in slot 0");
     ASSERT_TRUE(run.waitForLog("Active page: MessageBox2", 5s)) << run.log();
-    press(display, "Return"); // back to the main menu
+    press("Return", "Active page: MainMenu"); // back to the main menu
 
+    if (HasFatalFailure()) return;
     // Options: the sound volume down one step, the music two.
-    press(display, "Down", 4);
-    press(display, "Return");
-    ASSERT_TRUE(run.waitForLog("Active page: Options", 5s)) << run.log();
-    press(display, "Down");
-    press(display, "Return");
-    ASSERT_TRUE(run.waitForLog("Active page: Audio", 5s)) << run.log();
-    press(display, "Left");
-    press(display, "Down");
-    press(display, "Left", 2);
-    press(display, "Escape");
+    press("Down", "Active page point: main_options");
+    press("Return", "Active page: Options");
+    press("Down", "Active page point: options_audio");
+    press("Return", "Active page: Audio");
+    press("Left", "Value <audioSoundVol> = 90");
+    press("Down", "Active page point: musicVol");
+    press("Left", "Value <audioMusicVol> = 90");
+    press("Left", "Value <audioMusicVol> = 80");
+    press("Escape", "Active page: Options");
 
+    if (HasFatalFailure()) return;
     // Controls: accelerate becomes W.
-    press(display, "Down", 2);
-    press(display, "Return");
-    ASSERT_TRUE(run.waitForLog("Active page: Controls", 5s)) << run.log();
-    press(display, "Return");
-    ASSERT_TRUE(run.waitForLog("Active input field: rebind", 5s)) << run.log();
-    press(display, "w");
-    ASSERT_TRUE(run.waitForLog("Control 0 bound to key 17", 5s)) << run.log();
-    press(display, "Escape");
+    press("Down", "Active page point: options_controls");
+    press("Return", "Active page: Controls");
+    press("Return", "Active input field: rebind");
+    press("w", "Control 0 bound to key 17");
+    press("Escape", "Active page point: options_video");
 
+    if (HasFatalFailure()) return;
     // Video: shadows down one step and anti-aliasing on; leaving the page
     // asks for a restart, and the program starts itself again into the
     // options page.
-    press(display, "Return"); // the options page starts on its video point
-    ASSERT_TRUE(run.waitForLog("Active page: Video", 5s)) << run.log();
-    press(display, "Down", 3);
-    press(display, "Left");
-    press(display, "Down", 4);
-    press(display, "Right");
-    press(display, "Escape");
-    ASSERT_TRUE(run.waitForLog("Message box: You have to restart the game", 5s)) << run.log();
-    press(display, "Return");
+    press("Return", "Active page: Video"); // the options page starts on its video point
+    press("Down", "Active page point: shadows");
+    press("Left", "Value <videoShadowDetail> = 1");
+    press("Down", "Active page point: antiAliasing");
+    press("Right", "Value <videoAntiAliasing> = 1");
+    press("Escape", "Message box: You have to restart the game");
+    press("Return", "Active page point: main_campaign");
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(run.waitForLog("Load finished: optionsChanged", 40s)) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
 
+    if (HasFatalFailure()) return;
     // A second start: the player's profile loads from its slot.
     ASSERT_NO_FATAL_FAILURE(startAtMainMenu(run, display));
-    press(display, "Down", 3);
-    press(display, "Return");
-    ASSERT_TRUE(run.waitForLog("Active page: Profile", 5s)) << run.log();
-    press(display, "Return"); // slot 0, then its "load" point
-    press(display, "Return");
-    ASSERT_TRUE(run.waitForLog("Profile <ANNA> loaded", 5s)) << run.log();
+    press("Down", "Active page point: main_profile");
+    press("Return", "Active page: Profile");
+    press("Return", "Active page point: load"); // slot 0, then its "load" point
+    press("Return", "Profile <ANNA> loaded");
     EXPECT_EQ(after(run.log(), "Active page: Profile").find("Active input field"), std::string::npos) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 

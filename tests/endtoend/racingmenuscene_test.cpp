@@ -55,25 +55,6 @@ int32_t redInMiddle(const tPicture& picture)
     return n;
 }
 
-size_t countOf(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-    return n;
-}
-
-// Presses a key until the log shows the answer; a loaded machine may miss a short press.
-bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, const std::string& answer)
-{
-    for (int i = 0; i < 20; ++i) {
-        display.keyDown(key);
-        std::this_thread::sleep_for(120ms);
-        display.keyUp(key);
-        if (run.waitForLog(answer, 1s)) return true;
-    }
-    return false;
-}
-
 struct tMenuRun {
     cVirtualDisplay display;
     cProgramRun run{"vyrant", "", true};
@@ -91,13 +72,7 @@ struct tMenuRun {
     // The window once the menu has drawn its captions, or the last picture taken.
     tPicture captions()
     {
-        tPicture picture;
-        for (int i = 0; i < 100; ++i) {
-            picture = captureWindow(display, window);
-            if (picture.width > 0 && countNear(picture, SELECTED) > 200) break;
-            std::this_thread::sleep_for(100ms);
-        }
-        return picture;
+        return waitForPicture(display, window, [](const tPicture& p) { return countNear(p, SELECTED) > 200; });
     }
 };
 
@@ -120,8 +95,7 @@ TEST(RacingMenuScene, TheMainMenuShowsItsCaptionsAndAnotherPageReplacesThem)
     tPicture saved;
     for (int i = 0; i < 20 && saved.width == 0; ++i) {
         menu.display.key("F6");
-        std::this_thread::sleep_for(300ms);
-        if (std::filesystem::exists(shot)) saved = readBmp(shot);
+        if (waitForFile(shot, 1s)) saved = readBmp(shot);
     }
     ASSERT_GT(saved.width, 0) << menu.run.log();
     EXPECT_GT(countNear(saved, SELECTED), 200);
@@ -129,43 +103,20 @@ TEST(RacingMenuScene, TheMainMenuShowsItsCaptionsAndAnotherPageReplacesThem)
     // The free race page: its captions stand where the main menu's stood.
     ASSERT_TRUE(pressUntil(menu.display, menu.run, "Down", "Active page point: main_freeplay")) << menu.run.log();
     ASSERT_TRUE(pressUntil(menu.display, menu.run, "Return", "Active page: FreePlay")) << menu.run.log();
-    tPicture freePlay;
-    for (int i = 0; i < 50; ++i) {
-        std::this_thread::sleep_for(100ms);
-        freePlay = captureWindow(menu.display, menu.window);
-        if (differingPixels(main, freePlay) > 2000) break;
-    }
+    const tPicture freePlay =
+        waitForPicture(menu.display, menu.window, [&](const tPicture& p) { return differingPixels(main, p) > 2000; });
     EXPECT_GT(differingPixels(main, freePlay), 2000) << menu.run.log();
 
     // The car page: the chosen car stands in the middle of the picture in its paint.
     ASSERT_TRUE(pressUntil(menu.display, menu.run, "Down", "Active page point: freeplay_start")) << menu.run.log();
     ASSERT_TRUE(pressUntil(menu.display, menu.run, "Return", "Active page: CarSelect")) << menu.run.log();
-    tPicture car;
-    for (int i = 0; i < 50; ++i) {
-        std::this_thread::sleep_for(100ms);
-        car = captureWindow(menu.display, menu.window);
-        if (redInMiddle(car) > 300) break;
-    }
+    const tPicture car =
+        waitForPicture(menu.display, menu.window, [](const tPicture& p) { return redInMiddle(p) > 300; });
     EXPECT_GT(redInMiddle(car), 300) << menu.run.log();
     // Stepping the car type puts another car there: the keys still reach the menu.
-    const size_t chosen = countOf(menu.run.log(), "Select car: ");
-    bool stepped = false;
-    for (int i = 0; i < 20 && !stepped; ++i) {
-        menu.display.keyDown("Right");
-        std::this_thread::sleep_for(120ms);
-        menu.display.keyUp("Right");
-        for (int w = 0; w < 10 && !stepped; ++w) {
-            std::this_thread::sleep_for(100ms);
-            stepped = countOf(menu.run.log(), "Select car: ") > chosen;
-        }
-    }
-    ASSERT_TRUE(stepped) << menu.run.log();
-    tPicture other;
-    for (int i = 0; i < 50; ++i) {
-        std::this_thread::sleep_for(100ms);
-        other = captureWindow(menu.display, menu.window);
-        if (differingPixels(car, other) > 1000) break;
-    }
+    ASSERT_TRUE(pressUntil(menu.display, menu.run, "Right", "Select car: ", 20s)) << menu.run.log();
+    const tPicture other =
+        waitForPicture(menu.display, menu.window, [&](const tPicture& p) { return differingPixels(car, p) > 1000; });
     EXPECT_GT(differingPixels(car, other), 1000) << menu.run.log();
     EXPECT_EQ(menu.run.stop(SIGTERM), 0) << menu.run.log();
     EXPECT_EQ(menu.run.log().find("ASSERT"), std::string::npos) << menu.run.log();
@@ -189,7 +140,7 @@ TEST(RacingMenuScene, TheMouseSelectsACaptionAndAClickOpensItsPage)
     bool opened = false;
     for (int i = 0; i < 20 && !opened; ++i) {
         menu.display.mouseDown(1);
-        std::this_thread::sleep_for(150ms);
+        playFor(150ms);
         menu.display.mouseUp(1);
         opened = menu.run.waitForLog("Active page: Profile", 1s);
     }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -43,7 +44,9 @@ struct tShownTarmol3 {
         run.start(display.environment(), arguments);
         if (!run.waitForLog("Main loop started")) return;
         window = display.focusWindowOf(run.pid());
-        std::this_thread::sleep_for(700ms);
+        // A few frames, so the picture is the field and not the first clear.
+        waitForPicture(
+            display, window, [](const tPicture& p) { return p.colours() > 1; }, 3s);
     }
     ::testing::AssertionResult shown() const
     {
@@ -55,7 +58,7 @@ struct tShownTarmol3 {
     void hold(const char* key, std::chrono::milliseconds time)
     {
         display.keyDown(key);
-        std::this_thread::sleep_for(time);
+        playFor(time);
         display.keyUp(key);
     }
 
@@ -107,8 +110,10 @@ TEST(Tarmol3Screens, ThePlayerCapturesTheCastleByKeysAndWins)
     ASSERT_TRUE(game.shown());
     ASSERT_TRUE(game.run.waitForLog("Field of 817757 level pixels and 34600 castle pixels")) << game.run.log();
     // The castle's outline flashes over it for the first 2.4 seconds.
-    std::this_thread::sleep_for(2s);
-    const tPicture before = game.picture();
+    const tPicture before = waitForPicture(game.display, game.window, [](const tPicture& p) {
+        const tCounts c = count(p);
+        return c.meadow > size_t(p.width * p.height / 3) && c.castle > 1000u && c.captured < 2000u;
+    });
     ASSERT_GT(before.width, 0);
     const tCounts start = count(before);
     EXPECT_GT(start.meadow, size_t(before.width * before.height / 3));
@@ -121,8 +126,10 @@ TEST(Tarmol3Screens, ThePlayerCapturesTheCastleByKeysAndWins)
     game.hold("Left", 3200ms);
     ASSERT_TRUE(game.run.waitForLog("Level won", 5s)) << game.run.log();
     // Once the white flash has faded the captured corner shows lighter.
-    std::this_thread::sleep_for(1200ms);
-    const tCounts won = count(game.picture());
+    const tCounts won = count(waitForPicture(game.display, game.window, [&](const tPicture& p) {
+        const tCounts c = count(p);
+        return c.captured > start.captured + 5000 && c.castle < start.castle / 10 && c.meadow > start.meadow / 2;
+    }));
     EXPECT_GT(won.captured, start.captured + 5000);
     EXPECT_LT(won.castle, start.castle / 10);
     EXPECT_GT(won.meadow, start.meadow / 2);
@@ -163,6 +170,14 @@ double mixRms(const std::string& mix, double from, double to)
     return n ? std::sqrt(sum / double(n)) : 0.0;
 }
 
+// Seconds of mix in the file so far.
+double mixSeconds(const std::string& file)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    return error ? 0.0 : double(size) / (48000.0 * 2 * sizeof(float));
+}
+
 } // namespace
 
 // On the defended field a line held still in front of the dragon and the
@@ -180,9 +195,11 @@ TEST(Tarmol3Screens, ALineTheDefendersReachCostsTheLevel)
     run.start(environment);
     ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
     ASSERT_NE(display.focusWindowOf(run.pid()), 0u) << run.log();
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(run.waitForLog("Level started")) << run.log();
+    // The music's first two seconds are heard before the line is drawn.
+    ASSERT_TRUE(waitUntil([&] { return mixSeconds(mixFile) > 2.0; }, 20s)) << run.log();
     display.keyDown("Up");
-    std::this_thread::sleep_for(700ms);
+    playFor(700ms);
     display.keyUp("Up");
     ASSERT_TRUE(run.waitForLog("The player is hit", 30s)) << run.log();
     ASSERT_TRUE(run.waitForLog("Level lost", 5s)) << run.log();
@@ -203,7 +220,7 @@ TEST(Tarmol3Screens, EscapeLeavesTheGame)
     // A slow build may miss a short press: press again while it runs.
     for (int i = 0; i < 5 && game.run.running(); ++i) {
         game.display.key("Escape");
-        for (int j = 0; j < 100 && game.run.running(); ++j) std::this_thread::sleep_for(20ms);
+        waitUntil([&] { return !game.run.running(); }, 2s);
     }
     EXPECT_EQ(game.run.wait(10s), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});

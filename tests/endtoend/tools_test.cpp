@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -56,48 +55,44 @@ TEST(ToolScreens, ObjectViewerShowsTheSpritesOfAnAssetAndStepsThroughThem)
     ASSERT_TRUE(run.waitForLog("Object [crate] has no animation.")) << run.log();
     const unsigned long window = display.focusWindowOf(run.pid());
     ASSERT_NE(window, 0u) << run.log();
-    std::this_thread::sleep_for(700ms);
 
     // The window fits the crate's 32 x 32 pixels (at least 150 x 100): a red
     // square of its own size in the middle.
-    tPicture picture = captureWindow(display, window);
+    const uint32_t RED = 0xDC281E, GREEN = 0x1EC83C;
+    // Whole once the filtered edges have settled: at least (w-1) x (h-1).
+    auto showing = [&](uint32_t colour, int32_t w, int32_t h) {
+        return waitForPicture(display, window, [=](const tPicture& p) {
+            const int32_t n = pixelsNear(p, colour);
+            return n >= (w - 1) * (h - 1) && n <= w * h;
+        });
+    };
+    tPicture picture = showing(RED, 32, 32);
     EXPECT_EQ(picture.width, 150);
     EXPECT_EQ(picture.height, 100);
-    const uint32_t RED = 0xDC281E, GREEN = 0x1EC83C;
     expectSprite(picture, RED, 32, 32, run.log());
     EXPECT_EQ(pixelsNear(picture, GREEN), 0);
 
     // Right shows the odd-sized gem, whose edges fall on whole pixels.
-    display.key("Right");
-    ASSERT_TRUE(run.waitForLog("Object [gem] has no animation.", 5s)) << run.log();
-    std::this_thread::sleep_for(500ms);
-    picture = captureWindow(display, window);
+    ASSERT_TRUE(pressUntil(display, run, "Right", "Object [gem] has no animation.")) << run.log();
+    picture = showing(GREEN, 33, 21);
     expectSprite(picture, GREEN, 33, 21, run.log());
     EXPECT_EQ(pixelsNear(picture, RED), 0);
 
     // The flag plays its first animation; Space stops it on its first frame,
     // Up steps one frame on, and the zoom doubles the picture.
-    display.key("Right");
-    ASSERT_TRUE(run.waitForLog("Object [flag] has 2 animations.", 5s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Right", "Object [flag] has 2 animations.")) << run.log();
     ASSERT_TRUE(run.waitForLog("Animation started: wave", 5s)) << run.log();
-    display.key("space");
-    ASSERT_TRUE(run.waitForLog("Animation stopped: wave", 5s)) << run.log();
-    display.key("Up");
-    ASSERT_TRUE(run.waitForLog("Active frame: 1", 5s)) << run.log();
-    display.key("Next");
-    ASSERT_TRUE(run.waitForLog("Animation switched to: flutter", 5s)) << run.log();
-    std::this_thread::sleep_for(400ms);
-    picture = captureWindow(display, window);
+    ASSERT_TRUE(pressUntil(display, run, "space", "Animation stopped: wave")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Up", "Active frame: 1")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Next", "Animation switched to: flutter")) << run.log();
+    picture = showing(0x1414A0, 16, 16);
     // The fifth frame's blue (80 + 4 x 20) fills the 16 x 16 quad.
     expectSprite(picture, 0x1414A0, 16, 16, run.log());
-    display.key("KP_Add");
-    ASSERT_TRUE(run.waitForLog("Zoom: 200%", 5s)) << run.log();
-    std::this_thread::sleep_for(400ms);
-    picture = captureWindow(display, window);
+    ASSERT_TRUE(pressUntil(display, run, "KP_Add", "Zoom: 200%")) << run.log();
+    picture = showing(0x1414A0, 32, 32);
     expectSprite(picture, 0x1414A0, 32, 32, run.log());
 
-    display.key("h");
-    EXPECT_TRUE(run.waitForLog("Object Viewer Controls", 5s)) << run.log();
+    EXPECT_TRUE(pressUntil(display, run, "h", "Object Viewer Controls")) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ERR"), std::string::npos) << run.log();
 }
@@ -133,9 +128,12 @@ TEST(ToolScreens, ProfilerToolShowsTheTimelineOfALogAndNavigatesIt)
     ASSERT_TRUE(run.waitForLog("Profiler timeline of 11 entries")) << run.log();
     const unsigned long window = display.focusWindowOf(run.pid());
     ASSERT_NE(window, 0u) << run.log();
-    std::this_thread::sleep_for(700ms);
 
-    tPicture picture = captureWindow(display, window);
+    // Drawn once the outer measurement spans the first row.
+    tPicture picture = waitForPicture(display, window, [](const tPicture& p) {
+        return p.width == TIMELINE_WIDTH &&
+               drawnColumns(p, 10, p.at(TIMELINE_WIDTH / 2, TIMELINE_HEIGHT / 2)) > TIMELINE_WIDTH / 2;
+    });
     ASSERT_EQ(picture.width, TIMELINE_WIDTH);
     ASSERT_EQ(picture.height, TIMELINE_HEIGHT);
     const uint32_t background = picture.at(TIMELINE_WIDTH / 2, TIMELINE_HEIGHT / 2);
@@ -150,14 +148,28 @@ TEST(ToolScreens, ProfilerToolShowsTheTimelineOfALogAndNavigatesIt)
     // The right button on the first row picks its measurement, and the
     // timeline strip's second row of texts shows it: only those texts change.
     display.mouseMove(window, 300, 10);
-    std::this_thread::sleep_for(400ms);
-    const tPicture hovered = captureWindow(display, window);
+    // The hover highlight, if any, has come once two pictures in a row agree.
+    tPicture hovered = captureWindow(display, window);
+    waitUntil(
+        [&] {
+            playFor(200ms);
+            const tPicture again = captureWindow(display, window);
+            const bool still = again.pixels == hovered.pixels;
+            hovered = again;
+            return still;
+        },
+        10s, 0ms);
     display.mouseDown(3);
-    std::this_thread::sleep_for(150ms);
+    playFor(150ms);
     display.mouseUp(3);
     EXPECT_TRUE(run.waitForLog("cLevel::loadAll() start 1000 duration 9000", 5s)) << run.log();
-    std::this_thread::sleep_for(400ms);
-    const tPicture picked = captureWindow(display, window);
+    auto changedPixels = [&](const tPicture& p) {
+        int32_t n = 0;
+        for (int32_t y = 0; y < p.height; ++y)
+            for (int32_t x = 0; x < p.width; ++x) n += colourDistance(p.at(x, y), hovered.at(x, y)) > 20;
+        return n;
+    };
+    const tPicture picked = waitForPicture(display, window, [&](const tPicture& p) { return changedPixels(p) > 40; });
     ASSERT_EQ(picked.width, hovered.width);
     int32_t changed = 0, changedOutsideStrips = 0;
     for (int32_t y = 0; y < picked.height; ++y)
@@ -173,17 +185,16 @@ TEST(ToolScreens, ProfilerToolShowsTheTimelineOfALogAndNavigatesIt)
 
     // Dragging with the left button takes the timeline along, 200 pixels down.
     display.mouseMove(window, 600, 300);
-    std::this_thread::sleep_for(150ms);
+    playFor(150ms);
     display.mouseDown(1);
-    std::this_thread::sleep_for(150ms);
+    playFor(150ms);
     for (int y = 320; y <= 500; y += 20) {
         display.mouseMove(window, 600, y);
-        std::this_thread::sleep_for(40ms);
+        playFor(40ms);
     }
-    std::this_thread::sleep_for(150ms);
+    playFor(150ms);
     display.mouseUp(1);
-    std::this_thread::sleep_for(400ms);
-    picture = captureWindow(display, window);
+    picture = waitForPicture(display, window, [&](const tPicture& p) { return drawnColumns(p, 10, background) == 0; });
     EXPECT_EQ(drawnColumns(picture, 10, background), 0);
     EXPECT_GT(drawnColumns(picture, 210, background), TIMELINE_WIDTH / 2);
 

@@ -23,7 +23,8 @@ int runThenSignal(cProgramRun& run, int signal)
     // The signal goes once the main loop runs: a program still being loaded
     // would die of it, which says nothing about the program.
     run.waitForLog("Main loop started", 10s);
-    std::this_thread::sleep_for(500ms);
+    // Some frames of the loop before the signal; nothing is checked of them.
+    playFor(500ms);
     return run.stop(signal);
 }
 
@@ -148,7 +149,8 @@ TEST(EndToEnd, CastleGameStartsItsLevelAndShutsDownOnTerminate)
         cProgramRun run("korvane", "initTarmol2();", true);
         run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}, arguments);
         ASSERT_TRUE(run.waitForLog("Main loop started", 20s)) << run.log();
-        std::this_thread::sleep_for(500ms);
+        // Some frames of the level before the signal.
+        playFor(500ms);
         EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
         const std::string output = run.log();
         EXPECT_NE(output.find("Shutdown complete"), std::string::npos) << output;
@@ -175,7 +177,8 @@ TEST(EndToEnd, ShippedGameRunsAMenuOffRaceOnTheSampleData)
         }
         run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
         ASSERT_TRUE(run.waitForLog("set up: race type 0, " + std::to_string(r.nCar) + " cars", 30s)) << run.log();
-        std::this_thread::sleep_for(1s);
+        // The race's frames run: the HUD draws its labels.
+        EXPECT_TRUE(run.waitForLog("HUD label <", 30s)) << run.log();
         EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
         const std::string output = run.log();
         const size_t built =

@@ -63,6 +63,9 @@ void cProgramRun::start(const std::vector<std::string>& environment, const std::
     const char* sanitizer = getenv("ASAN_OPTIONS");
     std::string options = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
     setenv("ASAN_OPTIONS", options.c_str(), 1);
+    // The end-to-end tests run side by side: a software rasteriser with a
+    // thread for every processor in each of them would only fight the others.
+    setenv("LP_NUM_THREADS", "2", 0);
     for (const std::string& entry : environment) {
         size_t equals = entry.find('=');
         if (equals == std::string::npos)
@@ -87,13 +90,22 @@ bool cProgramRun::running()
 
 bool cProgramRun::waitForLog(const std::string& text, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (log().find(text) != std::string::npos) return true;
-        if (!running()) return log().find(text) != std::string::npos;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return waitForLogCount(text, 1, timeout);
+}
+
+bool cProgramRun::waitForLogCount(const std::string& text, size_t count, std::chrono::milliseconds timeout)
+{
+    // A program that ended writes no more: the wait ends with it.
+    waitUntil([&] { return logCount(text) >= count || !running(); }, timeout);
+    return logCount(text) >= count;
+}
+
+size_t cProgramRun::logCount(const std::string& text) const
+{
+    const std::string all = log();
+    size_t n = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) ++n;
+    return n;
 }
 
 int cProgramRun::stop(int signal)
@@ -107,15 +119,11 @@ int cProgramRun::wait(std::chrono::milliseconds timeout)
 {
     if (child <= 0) return -1;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!exited(child, status)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            child = 0;
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!waitUntil([&] { return exited(child, status); }, timeout, std::chrono::milliseconds(10))) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        child = 0;
+        return -1;
     }
     child = 0;
     return exitCodeOf(status);
@@ -233,7 +241,7 @@ void cVirtualDisplay::key(const std::string& keyName)
     // The input service reads the keyboard's state once a pass, as a person's
     // press lasts: a press shorter than a frame would fall between two passes.
     keyDown(keyName);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    playFor(std::chrono::milliseconds(200));
     keyUp(keyName);
 }
 
@@ -267,6 +275,24 @@ std::string cVirtualDisplay::windowName(unsigned long window)
     std::string title = run("xdotool getwindowname " + std::to_string(window));
     while (!title.empty() && (title.back() == '\n' || title.back() == '\r')) title.pop_back();
     return title;
+}
+
+bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, const std::string& answer,
+                std::chrono::milliseconds timeout)
+{
+    const size_t before = run.logCount(answer);
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end && run.running()) {
+        // Held until the program answers, half a second at most: a loaded
+        // program reads the keyboard less often, and a longer hold would let
+        // the display repeat the key.
+        display.keyDown(key);
+        waitUntil([&] { return run.logCount(answer) > before; }, std::chrono::milliseconds(500));
+        display.keyUp(key);
+        // A loaded program answers late: a second press too soon would act twice.
+        if (run.waitForLogCount(answer, before + 1, std::chrono::seconds(3))) return true;
+    }
+    return run.logCount(answer) > before;
 }
 
 uint32_t tPicture::at(int32_t x, int32_t y) const
@@ -307,6 +333,35 @@ tPicture captureWindow(const cVirtualDisplay& display, unsigned long window)
                                 " ppm:" + path + " 2>/dev/null";
     if (std::system(command.c_str()) != 0) return {};
     return readImage(path);
+}
+
+tPicture waitForStillPicture(const cVirtualDisplay& display, unsigned long window, std::chrono::milliseconds timeout)
+{
+    tPicture last = captureWindow(display, window);
+    waitUntil(
+        [&] {
+            tPicture now = captureWindow(display, window);
+            const bool still = now.width > 0 && now.width == last.width && now.pixels == last.pixels;
+            last = std::move(now);
+            return still;
+        },
+        timeout, std::chrono::milliseconds(200));
+    return last;
+}
+
+bool waitForFile(const std::string& path, std::chrono::milliseconds timeout)
+{
+    std::error_code error;
+    std::uintmax_t last = 0;
+    return waitUntil(
+        [&] {
+            const std::uintmax_t size = fs::file_size(path, error);
+            if (error || size == 0) return false;
+            const bool same = size == last;
+            last = size;
+            return same;
+        },
+        timeout, std::chrono::milliseconds(50));
 }
 
 tPicture readBmp(const std::string& path)

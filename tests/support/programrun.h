@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/testfiles.h"
+#include "support/waiting.h"
 
 // One run of the real program, started from a folder of its own. The program
 // is copied beside an "init" file naming the game (none when the text is
@@ -23,10 +24,17 @@ public:
     // the test's own. A leak check at the program's exit is off: the sanitizer
     // builds check for leaks in process, and the graphics driver's threads at
     // times crash the checker.
+    // The software rasteriser draws on two threads unless LP_NUM_THREADS
+    // says otherwise.
     void start(const std::vector<std::string>& environment = {}, const std::vector<std::string>& arguments = {});
     // Waits until the log holds the text; false after the time-out or when the
     // program ended.
     bool waitForLog(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Waits until the log holds the text at least `count` times.
+    bool waitForLogCount(const std::string& text, size_t count,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // The number of times the log holds the text.
+    size_t logCount(const std::string& text) const;
     bool running();
     // Sends the signal and waits for the end; the exit code, -1 after a
     // time-out (the program is killed), -2 for a death by signal.
@@ -88,6 +96,12 @@ private:
     std::string name;
 };
 
+// Presses the key until the log holds the answer one time more than before
+// (a loaded machine may miss a short press); false after the time-out or when
+// the program ended.
+bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, const std::string& answer,
+                std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
 // A picture as 0xRRGGBB words, top row first.
 struct tPicture {
     int32_t width = 0, height = 0;
@@ -99,6 +113,44 @@ struct tPicture {
 
 // What the window shows now, read off the display.
 tPicture captureWindow(const cVirtualDisplay& display, unsigned long window);
+// Waits until the window shows a picture the check accepts and returns it;
+// after the time-out the last picture read (width 0 when none could be read).
+template <class Check>
+tPicture waitForPicture(const cVirtualDisplay& display, unsigned long window, Check&& check,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    tPicture picture;
+    waitUntil(
+        [&] {
+            picture = captureWindow(display, window);
+            return picture.width > 0 && check(picture);
+        },
+        timeout, std::chrono::milliseconds(50));
+    return picture;
+}
+// Presses the key until the window shows a picture the check accepts, for
+// screens that log nothing of a key; the last picture read.
+template <class Check>
+tPicture pressUntilShown(cVirtualDisplay& display, unsigned long window, const char* key, Check&& check,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(20))
+{
+    tPicture picture;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+        display.key(key);
+        picture = waitForPicture(display, window, check, std::chrono::seconds(3));
+    } while (!(picture.width > 0 && check(picture)) && std::chrono::steady_clock::now() < end);
+    return picture;
+}
+
+// Waits until the window shows the same picture twice in a row, a fifth of a
+// second apart (the first frames drawn, a fade over), and returns it; after
+// the time-out the last picture read.
+tPicture waitForStillPicture(const cVirtualDisplay& display, unsigned long window,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// Waits until the file is there and whole: not empty, and its size the same
+// at two looks in a row.
+bool waitForFile(const std::string& path, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 // A BMP file as the engine's screenshot writes it (24 or 32 bits a pixel).
 tPicture readBmp(const std::string& path);
 // Channel-wise distance of two colours (the largest of the three).
