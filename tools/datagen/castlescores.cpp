@@ -9,17 +9,7 @@
 #include <string>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
-#include <stb/stb_truetype.h>
-#pragma GCC diagnostic pop
+#include "truetype.h"
 
 #include "output.h"
 #include "parts.h"
@@ -93,13 +83,8 @@ std::vector<int> comboPoints()
 
 std::string tga(int width, int height, const std::vector<uint8_t>& alpha)
 {
-    std::string out;
-    auto u8 = [&](uint8_t v) { out.push_back(char(v)); };
-    auto u16 = [&](uint16_t v) { u8(uint8_t(v & 0xFF)), u8(uint8_t(v >> 8)); };
-    u8(0), u8(0), u8(2);   // no id, no colour map, uncompressed true colour
-    u16(0), u16(0), u8(0); // colour map fields
-    u16(0), u16(0), u16(uint16_t(width)), u16(uint16_t(height));
-    u8(32), u8(0x28);                                        // BGRA, first row at the top
+    std::string out = tgaHeader(width, height, true);
+    auto u8 = [&](int v) { out.push_back(char(uint8_t(v))); };
     for (uint8_t a : alpha) u8(64), u8(215), u8(255), u8(a); // gold
     return out;
 }

@@ -18,14 +18,8 @@ constexpr int SPRITE_SIZE = 64;
 // An uncompressed 32-bit TGA, first row at the top: one grey, alpha = value.
 std::string alphaTga(int size, double (*value)(double x, double y), int grey = 255)
 {
-    std::string out;
+    std::string out = tgaHeader(size, size, true);
     auto u8 = [&](int v) { out.push_back(char(uint8_t(v))); };
-    auto u16 = [&](int v) { u8(v & 0xFF), u8(v >> 8); };
-    u8(0), u8(0), u8(2);
-    u16(0), u16(0), u8(0);
-    u16(0), u16(0);
-    u16(size), u16(size);
-    u8(32), u8(0x28);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const double v = value((x + 0.5) / size, (y + 0.5) / size);
@@ -39,14 +33,8 @@ std::string alphaTga(int size, double (*value)(double x, double y), int grey = 2
 // shaders add the colour and take no alpha, so the value scales the tint.
 std::string glowTga(int size, double (*value)(double x, double y), const int tint[3])
 {
-    std::string out;
+    std::string out = tgaHeader(size, size, true);
     auto u8 = [&](int v) { out.push_back(char(uint8_t(v))); };
-    auto u16 = [&](int v) { u8(v & 0xFF), u8(v >> 8); };
-    u8(0), u8(0), u8(2);
-    u16(0), u16(0), u8(0);
-    u16(0), u16(0);
-    u16(size), u16(size);
-    u8(32), u8(0x28);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             double v = value((x + 0.5) / size, (y + 0.5) / size);

@@ -11,17 +11,7 @@
 #include <string>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
-#include <stb/stb_truetype.h>
-#pragma GCC diagnostic pop
+#include "truetype.h"
 
 #include "output.h"
 #include "parts.h"
@@ -57,17 +47,8 @@ constexpr int FIRST = 32, LAST = 126;
 
 std::string tga(int width, int height, const std::vector<uint8_t>& alpha)
 {
-    std::string out;
-    auto u8 = [&](uint8_t v) { out.push_back(char(v)); };
-    auto u16 = [&](uint16_t v) { u8(uint8_t(v & 0xFF)), u8(uint8_t(v >> 8)); };
-    u8(0);                 // no image id
-    u8(0);                 // no colour map
-    u8(2);                 // uncompressed true colour
-    u16(0), u16(0), u8(0); // colour map fields
-    u16(0), u16(0);        // origin
-    u16(uint16_t(width)), u16(uint16_t(height));
-    u8(32);   // BGRA
-    u8(0x28); // 8 alpha bits, first row at the top
+    std::string out = tgaHeader(width, height, true);
+    auto u8 = [&](int v) { out.push_back(char(uint8_t(v))); };
     for (uint8_t a : alpha) u8(255), u8(255), u8(255), u8(a);
     return out;
 }

@@ -67,4 +67,16 @@ std::string number(double value)
     return out;
 }
 
+std::string tgaHeader(int width, int height, bool alpha)
+{
+    std::string out;
+    auto u8 = [&](int v) { out.push_back(char(uint8_t(v))); };
+    auto u16 = [&](int v) { u8(v & 0xFF), u8(v >> 8); };
+    u8(0), u8(0), u8(2);   // no id, no colour map, uncompressed true colour
+    u16(0), u16(0), u8(0); // colour map fields
+    u16(0), u16(0), u16(width), u16(height);
+    u8(alpha ? 32 : 24), u8(alpha ? 0x28 : 0x20); // first row at the top, alpha bits
+    return out;
+}
+
 } // namespace datagen

@@ -34,4 +34,8 @@ private:
 // decimals, no trailing zeros, never "-0".
 std::string number(double value);
 
+// The 18-byte header of an uncompressed true-colour TGA whose first row is
+// the top: 24 bits a pixel (blue, green, red), or 32 with alpha.
+std::string tgaHeader(int width, int height, bool alpha);
+
 } // namespace datagen

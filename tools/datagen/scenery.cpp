@@ -63,15 +63,9 @@ struct tRgb {
 // An uncompressed 24-bit TGA, first row at the top.
 std::string colourTga(int width, int height, const std::vector<tRgb>& pixels)
 {
-    std::string out;
+    std::string out = tgaHeader(width, height, false);
     auto u8 = [&](int v) { out.push_back(char(uint8_t(v))); };
-    auto u16 = [&](int v) { u8(v & 0xFF), u8(v >> 8); };
     auto channel = [](double v) { return int(std::lround(255.0 * (v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v))); };
-    u8(0), u8(0), u8(2);
-    u16(0), u16(0), u8(0);
-    u16(0), u16(0);
-    u16(width), u16(height);
-    u8(24), u8(0x20);
     for (const tRgb& p : pixels) u8(channel(p.b)), u8(channel(p.g)), u8(channel(p.r));
     return out;
 }

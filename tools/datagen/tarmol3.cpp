@@ -26,15 +26,8 @@ struct tBgra {
 // An uncompressed 32-bit TGA, first row at the top.
 std::string tga32(int width, int height, const std::vector<tBgra>& pixels)
 {
-    std::string out;
-    out.reserve(18 + pixels.size() * 4);
+    std::string out = tgaHeader(width, height, true);
     auto u8 = [&](int v) { out.push_back(char(uint8_t(v))); };
-    auto u16 = [&](int v) { u8(v & 0xFF), u8(v >> 8); };
-    u8(0), u8(0), u8(2);
-    u16(0), u16(0), u8(0);
-    u16(0), u16(0);
-    u16(width), u16(height);
-    u8(32), u8(0x28);
     for (const tBgra& p : pixels) u8(p.b), u8(p.g), u8(p.r), u8(p.a);
     return out;
 }

@@ -11,14 +11,8 @@ namespace datagen {
 // ".ktf" by its contents.
 std::string greyTga(int size, double (*value)(double x, double y))
 {
-    std::string out;
+    std::string out = tgaHeader(size, size, false);
     auto u8 = [&](int v) { out.push_back(char(uint8_t(v))); };
-    auto u16 = [&](int v) { u8(v & 0xFF), u8(v >> 8); };
-    u8(0), u8(0), u8(2);
-    u16(0), u16(0), u8(0);
-    u16(0), u16(0);
-    u16(size), u16(size);
-    u8(24), u8(0x20);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const double v = value((x + 0.5) / size, (y + 0.5) / size);
