@@ -78,7 +78,7 @@ TEST(CastleTutorial, TheFirstMessageShowsOverTheFirstBoxAndEnterMovesToTheNext)
     const tPicture picture = waitForPicture(display, window, [&](const tPicture& p) {
         size_t land = 0;
         for (uint32_t pixel : p.pixels) land += colourDistance(pixel, UNCAPTURED) <= 8;
-        return land > 10000;
+        return land > 10000 && inkedParchment(p, PARCHMENT, INK).parchment > 60000;
     });
     ASSERT_GT(picture.width, 0);
     // The message is a parchment box above the first box, with its words in ink.

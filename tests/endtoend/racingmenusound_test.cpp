@@ -65,6 +65,18 @@ TEST(RacingMenuSound, TheMenuPlaysItsCuesAsThePlayerMovesAndChooses)
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("vyrant", "", true);
     std::ofstream(run.workFile("ini/options.ini"), std::ios::app) << "\nsound_MusicVolume=0.0\n";
+    {
+        // The intro video plays its sound through a device of its own, which
+        // the disk audio driver would write into the same file: the menu is
+        // measured without it.
+        const std::string path = run.workFile("menu.xml");
+        std::ifstream in(path);
+        std::string menu((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t video = menu.find("<videoPlay ");
+        ASSERT_NE(video, std::string::npos);
+        menu.erase(video, menu.find('\n', video) + 1 - video);
+        std::ofstream(path, std::ios::trunc) << menu;
+    }
     const std::string mixFile = run.workFile("mix.raw");
     std::vector<std::string> environment = display.environment();
     environment.push_back("SDL_AUDIODRIVER=disk");

@@ -94,6 +94,9 @@ bool isStaticGeometry(IComponent* physics)
 }
 
 // How far past its drift threshold a wheel slides, 0 to 1.
+// Below this speed (m/s) a car scores no drift.
+constexpr float MIN_DRIFT_SPEED = 1.0f;
+
 float driftShare(float slipAngle, float threshold, float asymptote)
 {
     const float top = 2.0f * asymptote;
@@ -646,7 +649,9 @@ void cBrevoldTrackCarControlScript::publishScoringInputs(tStruct* car)
     const float speed = car->maxSpeed > 0.0f ? car->velocity * 3.6f / car->maxSpeed : 0.0f;
     scoring->scoringSpeed = std::isnan(speed) ? 0.0f : clampFloat(speed, 0.0f, 1.0f);
     const float front = car->frontWheelIsDrift, rear = car->rearWheelIsDrift;
-    scoring->scoringDrift =
+    // A car that barely moves does not drift: its wheels' slip angles are
+    // those of a velocity near zero, any direction at all.
+    scoring->scoringDrift = car->velocity < MIN_DRIFT_SPEED ? 0.0f :
         0.25f * (driftShare(car->lateralSlipAngleFrontLeft, front, car->lateralAsymptoteSlipFront) +
                  driftShare(car->lateralSlipAngleFrontRight, front, car->lateralAsymptoteSlipFront) +
                  driftShare(car->lateralSlipAngleRearLeft, rear, car->lateralAsymptoteSlipRear) +
