@@ -400,6 +400,14 @@ protected:
     virtual void initAiGraph();
     virtual void killAiGraph();
     virtual void createPlayerCars();
+    // Split screen (car/brevoldtracksplitscreen.cpp): the second player's car
+    // on the profile's second key set, its start, the input both players
+    // share and the two halves' cameras; killSplitScreen undoes all but the car.
+    virtual void createSplitScreenPlayerCar();
+    void initSplitScreenPlayerTwoPosition();
+    void initSplitScreenInput();
+    void killSplitScreen();
+    tBrevoldTrackCarRecord* getSplitScreenPlayerTwoCarRecord() const { return splitScreenPlayerTwoCarRecord; }
     virtual void initAiCars();
     // The LAN race (brevoldtracklanracesetup.cpp): the other machines' cars,
     // the LAN race script and its shared fields, the cars on the transmitter.
@@ -546,6 +554,9 @@ private:
     std::vector<tBrevoldTrackCarRecord*> cars;
     cBrevoldTrackGPS* gps = nullptr;
     tBrevoldTrackCarRecord* playerCarRecord = nullptr;
+    tBrevoldTrackCarRecord* splitScreenPlayerTwoCarRecord = nullptr;
+    class cBrevoldTrackSplitScreenCarControlScriptInputComponent* splitScreenInputComponent = nullptr;
+    uint8_t splitScreenInputComponentIndex = 255;
     bool networkRace = false;
     bool manyCars = false;
     bool raceSceneBuilt = false;
