@@ -29,18 +29,21 @@ constexpr int32_t WIDTH = 1024, HEIGHT = 768, HALF = HEIGHT / 2;
 struct tSplitRace {
     explicit tSplitRace(cVirtualDisplay& display) : display(display), run("vyrant", "", true) {}
 
-    bool start()
+    // The race straight away, or (`menu`) the sample's menu.
+    bool start(bool menu = false)
     {
         if (!display.ok()) return false;
         const std::string path = run.workFile("ini/options.ini");
         std::ifstream in(path);
         const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::ofstream(path, std::ios::trunc) << "splitScreen=1\n"
-                                             << sample << "\nmenu=0\nmenuSkip=1\nraceName=level_01_race\n";
-        run.start(display.environment());
-        if (!run.waitForLog("Main loop started")) return false;
+        std::ofstream(path, std::ios::trunc)
+            << "splitScreen=1\n"
+            << sample << (menu ? "" : "\nmenu=0\nmenuSkip=1\nraceName=level_01_race\n");
+        // The test's own start skips the intro video, as the menu tests do.
+        run.start(display.environment(), menu ? std::vector<std::string>{"-autousertest"} : std::vector<std::string>{});
+        if (!run.waitForLog(menu ? "Active page: MainMenu" : "Main loop started", 30s)) return false;
         window = display.focusWindowOf(run.pid());
-        return window && run.waitForLog("set up: race type", 60s);
+        return window && run.waitForLog(menu ? "Load finished:" : "set up: race type", 60s);
     }
     tPicture picture() const { return captureWindow(display, window); }
 
@@ -166,4 +169,31 @@ TEST(SplitScreen, TwoViewsOfTheTrackAndTheSecondKeySetDrivesTheSecondCar)
     race.display.keyUp("y");
     EXPECT_TRUE(drove) << "changed pixels: top " << top << ", bottom " << bottom;
     EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
+}
+
+TEST(SplitScreen, TheMenuShowsItsSceneWhole)
+{
+    // The menu's scene is one picture, drawn by the menu camera into the
+    // whole screen's scene target, whatever the split-screen option says.
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    tSplitRace menu(display);
+    ASSERT_TRUE(menu.start(true)) << menu.run.log();
+    auto lit = [](uint32_t c) { return colourDistance(c, 0x000000) > 20; };
+    size_t upper = 0, lower = 0;
+    for (auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(300ms);
+        const tPicture picture = menu.picture();
+        if (picture.width != WIDTH) break;
+        upper = lower = 0;
+        // Right of the page's texts: only the scene is there.
+        for (int32_t x = 600; x < WIDTH; ++x) {
+            for (int32_t y = 40; y < HALF - 40; ++y) upper += lit(picture.at(x, y));
+            for (int32_t y = HALF + 40; y < HEIGHT - 40; ++y) lower += lit(picture.at(x, y));
+        }
+        if (upper > 40000 && lower > 40000) break;
+    }
+    EXPECT_GT(upper, 40000u);
+    EXPECT_GT(lower, 40000u);
+    EXPECT_EQ(menu.run.stop(SIGTERM), 0) << menu.run.log();
 }

@@ -439,16 +439,16 @@ void cBrevoldTrack::buildColorDisplay(ITexture* colorCorrection, IRenderTarget* 
 
     colorDisplay = ledger.make<IDisplay>(ClassID::DISPLAY);
     if (!colorDisplay) return;
-    // With two players the level draws into the halves, not into the whole
-    // screen's scene target: the first player's picture is the upper half's.
-    const bool splitPicture = splitScreenPlayerOneRenderTarget3D && splitScreenPlayerTwoRenderTarget3D;
+    // With two players the race's level draws into the halves, not into the
+    // whole screen's scene target: the first player's picture is the upper
+    // half's. The menu's scene is one picture in the scene target whatever the option.
+    const bool splitPicture = raceEffects && splitScreenPlayerOneRenderTarget3D && splitScreenPlayerTwoRenderTarget3D;
     colorDisplay->addRenderTarget(splitPicture ? splitScreenPlayerOneRenderTarget3D : renderTarget3D);
-    if (splitScreenPlayerTwoRenderTarget3D) colorDisplay->addRenderTarget(splitScreenPlayerTwoRenderTarget3D);
+    if (splitPicture) colorDisplay->addRenderTarget(splitScreenPlayerTwoRenderTarget3D);
     if (verticalRenderTarget) colorDisplay->addRenderTarget(verticalRenderTarget);
     if (colorCorrection) colorDisplay->addTexture(colorCorrection);
     if (overlay) colorDisplay->addRenderTarget(overlay);
     if (depthRenderTarget) colorDisplay->addRenderTarget(depthRenderTarget);
-    const bool splitScreen = options && options->getSplitScreen();
     // The motion-blur and depth-of-field passes read one scene: two players'
     // pictures would land on their glow and grading inputs.
     const bool motionBlur = raceEffects && !splitPicture && options && options->getMotionBlur();
@@ -463,7 +463,8 @@ void cBrevoldTrack::buildColorDisplay(ITexture* colorCorrection, IRenderTarget* 
     } else if (depthOfField) {
         shader = "flatdisplay_glow_colorcorrect_depth_of_field_fade";
     } else {
-        shader = splitScreen ? "flatdisplay_glow_colorcorrect_fade_split_screen" : "flatdisplay_glow_colorcorrect_fade";
+        shader =
+            splitPicture ? "flatdisplay_glow_colorcorrect_fade_split_screen" : "flatdisplay_glow_colorcorrect_fade";
     }
     setShader(colorDisplay, shader);
     ledger.onUndo([graph = dependencyGraph, this, overlay] {
