@@ -152,6 +152,7 @@ public:
     uint8_t getNCars() const { return uint8_t(cars.size()); }
     tBrevoldTrackCarRecord* getCar(uint8_t index) const { return index < cars.size() ? cars[index] : nullptr; }
     tBrevoldTrackCarRecord* getPlayerCarRecord() const { return playerCarRecord; }
+    tBrevoldTrackCarRecord* getSplitScreenPlayerTwoCarRecord() const { return splitScreenPlayerTwoCarRecord; }
     // Start point n of the level ("startpoint.<n>"); false when the level has none.
     bool getStartPoint(uint8_t n, Vector4* position, Matrix3* rotation) const;
     static constexpr int32_t RACE_TYPE_FREE_DRIVE = 3;
@@ -407,7 +408,6 @@ protected:
     void initSplitScreenPlayerTwoPosition();
     void initSplitScreenInput();
     void killSplitScreen();
-    tBrevoldTrackCarRecord* getSplitScreenPlayerTwoCarRecord() const { return splitScreenPlayerTwoCarRecord; }
     virtual void initAiCars();
     // The LAN race (brevoldtracklanracesetup.cpp): the other machines' cars,
     // the LAN race script and its shared fields, the cars on the transmitter.

@@ -27,6 +27,9 @@
 
 namespace {
 
+// No key of the input service sends scan code 0.
+constexpr uint16_t NO_KEY = 0;
+
 bool named(const char* name)
 {
     return name && *name && std::strcmp(name, "NULL") != 0;
@@ -74,6 +77,10 @@ void cBrevoldTrack::createSplitScreenPlayerCar()
         two->carComponent ? cBrevoldTrackCarControlScriptNativeStruct::of(two->carComponent->getEnvironment())
                           : nullptr;
     if (keymap && globalBrevoldTrackProfile) {
+        // A pad's axis codes go to the axis entries and leave the key entries
+        // as they were: those let go of the first player's keys first.
+        for (uint8_t id = 0; id < cBrevoldTrackCarControlScriptInputComponent::NUM_CONTROL_KEY; ++id)
+            keymap->setKeymapCode(NO_KEY, id);
         for (uint8_t id = 0; id < cBrevoldTrackCarControlScriptInputComponent::NUM_CONTROL_KEY; ++id)
             keymap->setKeymapCode(globalBrevoldTrackProfile->getSecondControlKey(id), id);
         if (car) {
