@@ -172,6 +172,7 @@ public:
     uint8_t getNCars() const { return uint8_t(cars.size()); }
     tBrevoldTrackCarRecord* getCar(uint8_t index) const { return index < cars.size() ? cars[index] : nullptr; }
     tBrevoldTrackCarRecord* getPlayerCarRecord() const { return playerCarRecord; }
+    tBrevoldTrackCarRecord* getSplitScreenPlayerTwoCarRecord() const { return splitScreenPlayerTwoCarRecord; }
     // Start point n of the level ("startpoint.<n>"); false when the level has none.
     bool getStartPoint(uint8_t n, Vector4* position, Matrix3* rotation) const;
     // A race type the loop script has a class for; any other is logged and runs as free drive.
@@ -417,6 +418,13 @@ protected:
     virtual void initAiGraph();
     virtual void killAiGraph();
     virtual void createPlayerCars();
+    // Split screen (car/brevoldtracksplitscreen.cpp): the second player's car
+    // on the profile's second key set, its start, the input both players
+    // share and the two halves' cameras; killSplitScreen undoes all but the car.
+    virtual void createSplitScreenPlayerCar();
+    void initSplitScreenPlayerTwoPosition();
+    void initSplitScreenInput();
+    void killSplitScreen();
     virtual void initAiCars();
     // The LAN race (brevoldtracklanracesetup.cpp): the other machines' cars,
     // the LAN race script and its shared fields, the cars on the transmitter.
@@ -571,6 +579,9 @@ private:
     std::vector<tBrevoldTrackCarRecord*> cars;
     cBrevoldTrackGPS* gps = nullptr;
     tBrevoldTrackCarRecord* playerCarRecord = nullptr;
+    tBrevoldTrackCarRecord* splitScreenPlayerTwoCarRecord = nullptr;
+    class cBrevoldTrackSplitScreenCarControlScriptInputComponent* splitScreenInputComponent = nullptr;
+    uint8_t splitScreenInputComponentIndex = 255;
     bool networkRace = false;
     bool manyCars = false;
     bool raceSceneBuilt = false;

@@ -45,6 +45,7 @@ TEST(RaceGraphics, EveryGraphicsLevelBuildsItsTargetsAndTheRaceShutsDownCleanly)
         const char* label;
         const char* options; // replaces the sample options' graphics lines
         const char* built;
+        const char* setUp = "set up: race type 0, 3 cars";
     } levels[] = {
         {"sample options", "", "shadow 1, reflection 1, motion blur 1, split screen 0"},
         {"low", "shadow=0\nrealReflection=0\nmotionBlur=0\ndepthOfField=0\n",
@@ -52,7 +53,7 @@ TEST(RaceGraphics, EveryGraphicsLevelBuildsItsTargetsAndTheRaceShutsDownCleanly)
         {"medium", "shadow=2\nrealReflection=2\nmotionBlur=0\ndepthOfField=1\n",
          "shadow 2, reflection 2, motion blur 0, split screen 0"},
         {"split screen", "shadow=2\nrealReflection=0\nmotionBlur=0\ndepthOfField=0\nsplitScreen=1\n",
-         "shadow 2, reflection 0, motion blur 0, split screen 1"},
+         "shadow 2, reflection 0, motion blur 0, split screen 1", "set up: race type 0, 4 cars"},
     };
     for (const auto& level : levels) {
         SCOPED_TRACE(level.label);
@@ -66,7 +67,7 @@ TEST(RaceGraphics, EveryGraphicsLevelBuildsItsTargetsAndTheRaceShutsDownCleanly)
             out << level.options << sample << "\nmenu=0\nmenuSkip=1\nraceName=level_01_race\n";
         }
         run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
-        EXPECT_TRUE(run.waitForLog("set up: race type 0, 3 cars", 60s)) << run.log();
+        EXPECT_TRUE(run.waitForLog(level.setUp, 60s)) << run.log();
         // The race's frames run: the HUD draws its labels.
         EXPECT_TRUE(run.waitForLog("HUD label <", 30s)) << run.log();
         EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();

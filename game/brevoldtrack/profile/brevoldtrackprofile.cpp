@@ -694,6 +694,13 @@ uint16_t cBrevoldTrackProfile::getControlKey(uint8_t key)
     return r.controllerName[0] ? r.padKeys[key] : r.keyboardKeys[key];
 }
 
+uint16_t cBrevoldTrackProfile::getSecondControlKey(uint8_t key)
+{
+    if (!KCHECK(MODULE_GAME, "cBrevoldTrackProfile::getSecondControlKey", key < NUM_CONTROL_KEY)) return 0;
+    const tRecord& r = active();
+    return r.controllerName[0] ? r.keyboardKeys[key] : r.padKeys[key];
+}
+
 void cBrevoldTrackProfile::setControlKey(uint8_t key, uint16_t code)
 {
     if (!KCHECK(MODULE_GAME, "cBrevoldTrackProfile::setControlKey", key < NUM_CONTROL_KEY)) return;

@@ -151,6 +151,8 @@ public:
     void setAchievementStatus(uint8_t achiID, int32_t value);
 
     uint16_t getControlKey(uint8_t key);
+    // The set getControlKey does not give: the second player's on a shared screen.
+    uint16_t getSecondControlKey(uint8_t key);
     void setControlKey(uint8_t key, uint16_t code);
     const char* getControllerName();
     void setControllerName(const char* name);

@@ -248,6 +248,8 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     trace(method, __LINE__);
     initAiGraph();
     createPlayerCars();
+    const bool splitScreen = options && options->getSplitScreen();
+    if (splitScreen) createSplitScreenPlayerCar();
     initAiCars();
     initOnlineCars();
     initMinimap();
@@ -256,6 +258,10 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     trace(method, __LINE__);
     if (globalCameraContainer) globalCameraContainer->setDefaultInputIndex(playerInputComponentIndex);
     initPlayerCarPosition();
+    if (splitScreen) {
+        initSplitScreenPlayerTwoPosition();
+        initSplitScreenInput();
+    }
     initReplayCameras();
     if (globalCameraContainer)
         if (ICamera* follow = globalCameraContainer->getCameraByName("Player_followCamera0"))
@@ -464,6 +470,7 @@ void cBrevoldTrack::tearDownRace()
     killAnimatedCameras();
     killReplayCameras();
     killMinimap();
+    killSplitScreen();
     // Always the first car: destroying one moves the others up.
     for (size_t n = cars.size(); n > 0; --n) destroyCar(cars.front(), globalLevel);
     playerCarRecord = nullptr;

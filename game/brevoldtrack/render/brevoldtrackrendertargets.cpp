@@ -439,15 +439,20 @@ void cBrevoldTrack::buildColorDisplay(ITexture* colorCorrection, IRenderTarget* 
 
     colorDisplay = ledger.make<IDisplay>(ClassID::DISPLAY);
     if (!colorDisplay) return;
-    colorDisplay->addRenderTarget(renderTarget3D);
-    if (splitScreenPlayerTwoRenderTarget3D) colorDisplay->addRenderTarget(splitScreenPlayerTwoRenderTarget3D);
+    // With two players the race's level draws into the halves, not into the
+    // whole screen's scene target: the first player's picture is the upper
+    // half's. The menu's scene is one picture in the scene target whatever the option.
+    const bool splitPicture = raceEffects && splitScreenPlayerOneRenderTarget3D && splitScreenPlayerTwoRenderTarget3D;
+    colorDisplay->addRenderTarget(splitPicture ? splitScreenPlayerOneRenderTarget3D : renderTarget3D);
+    if (splitPicture) colorDisplay->addRenderTarget(splitScreenPlayerTwoRenderTarget3D);
     if (verticalRenderTarget) colorDisplay->addRenderTarget(verticalRenderTarget);
     if (colorCorrection) colorDisplay->addTexture(colorCorrection);
     if (overlay) colorDisplay->addRenderTarget(overlay);
     if (depthRenderTarget) colorDisplay->addRenderTarget(depthRenderTarget);
-    const bool motionBlur = raceEffects && options && options->getMotionBlur();
-    const bool depthOfField = raceEffects && options && options->getDepthOfField();
-    const bool splitScreen = options && options->getSplitScreen();
+    // The motion-blur and depth-of-field passes read one scene: two players'
+    // pictures would land on their glow and grading inputs.
+    const bool motionBlur = raceEffects && !splitPicture && options && options->getMotionBlur();
+    const bool depthOfField = raceEffects && !splitPicture && options && options->getDepthOfField();
     const char* shader = nullptr;
     if (motionBlur) {
         if (auto* textures = kernelService<cTextureLoader>(ClassID::TEXTURE_LOADER))
@@ -458,13 +463,14 @@ void cBrevoldTrack::buildColorDisplay(ITexture* colorCorrection, IRenderTarget* 
     } else if (depthOfField) {
         shader = "flatdisplay_glow_colorcorrect_depth_of_field_fade";
     } else {
-        shader = splitScreen ? "flatdisplay_glow_colorcorrect_fade_split_screen" : "flatdisplay_glow_colorcorrect_fade";
+        shader =
+            splitPicture ? "flatdisplay_glow_colorcorrect_fade_split_screen" : "flatdisplay_glow_colorcorrect_fade";
     }
     setShader(colorDisplay, shader);
     ledger.onUndo([graph = dependencyGraph, this, overlay] {
         // The display put its inputs into the graph; the network keeps them.
-        for (IRenderTarget* t :
-             {renderTarget3D, splitScreenPlayerTwoRenderTarget3D, verticalRenderTarget, overlay, depthRenderTarget})
+        for (IRenderTarget* t : {renderTarget3D, splitScreenPlayerOneRenderTarget3D, splitScreenPlayerTwoRenderTarget3D,
+                                 verticalRenderTarget, overlay, depthRenderTarget})
             if (t && graph) t->remove(graph);
     });
     ledger.insert(colorDisplay);

@@ -74,11 +74,11 @@ protected:
 
     // A menu-off game on the sample data, started for the named race.
     // The game runs in the data folder, as the shipped program does.
-    cQuitCountingBrevoldTrack* startGame(const std::string& raceName)
+    cQuitCountingBrevoldTrack* startGame(const std::string& raceName, const std::string& moreOptions = "")
     {
         auto* game = new cQuitCountingBrevoldTrack();
         game->setOptionsFileName(
-            folder.write("options.ini", "menu=0\nmenuSkip=1\nraceName=" + raceName + "\n").c_str());
+            folder.write("options.ini", "menu=0\nmenuSkip=1\nraceName=" + raceName + "\n" + moreOptions).c_str());
         game->init("vyrant", nullptr, nullptr);
         return game;
     }

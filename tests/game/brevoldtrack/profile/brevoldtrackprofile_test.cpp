@@ -549,6 +549,21 @@ TEST_F(BrevoldTrackProfile, MissingControllerIsClearedAndPadCodesLeaveTheKeyboar
     EXPECT_STREQ(profile.getControllerName(), "Wheel");
 }
 
+TEST_F(BrevoldTrackProfile, TheSecondKeySetIsTheOneTheFirstPlayerDoesNotUse)
+{
+    cBrevoldTrackProfile profile;
+    profile.load();
+    // On the keyboard the second player takes the pad set, with a pad named the keyboard set.
+    EXPECT_EQ(profile.getControlKey(0), 200);
+    EXPECT_EQ(profile.getSecondControlKey(0), 301);
+    EXPECT_EQ(profile.getSecondControlKey(9), 401);
+    profile.setControllerName("Xbox 360 Controller (wired)");
+    EXPECT_EQ(profile.getControlKey(0), 307);
+    EXPECT_EQ(profile.getSecondControlKey(0), 200);
+    EXPECT_EQ(profile.getSecondControlKey(9), 32);
+    EXPECT_EQ(profile.getSecondControlKey(10), 0);
+}
+
 TEST_F(BrevoldTrackProfile, CompletionPercent)
 {
     cBrevoldTrackProfile profile;

@@ -11,30 +11,32 @@
 #include "base/baseinit.h"
 #include "base/level/level.h"
 #include "base/level/levelloader.h"
+#include "base/scene/cameracontainer.h"
+#include "base/scene/graph.h"
 #include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
+#include "game/brevoldtrack/car/brevoldtrackcarcontrolscript.h"
+#include "game/brevoldtrack/car/brevoldtrackcarcontrolscriptinputcomponent.h"
+#include "game/brevoldtrack/race/brevoldtrackgps.h"
 #include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
+#include "game/brevoldtrack/racegamefixture.h"
+#include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "implementation/base/igraph.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "implementation/physics/icarphysicscomponent.h"
+#include "implementation/render/ianimatedcamera.h"
+#include "implementation/script/iscriptcomponent.h"
+#include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
 #include "kernel/dependencysolver.h"
 #include "kernel/kernelinit.h"
-#include "physics/physicsinit.h"
-#include "render/camera/animatedcamera.h"
-#include "base/scene/cameracontainer.h"
-#include "base/scene/graph.h"
-#include "game/brevoldtrack/race/brevoldtrackgps.h"
-#include "implementation/script/iscriptcomponent.h"
-#include "implementation/script/iscriptenvironment.h"
-#include "implementation/base/igraph.h"
-#include "implementation/physics/icarphysicscomponent.h"
-#include "platform/math/vectormath.h"
-#include "implementation/render/ianimatedcamera.h"
 #include "kernel/kerneltimer.h"
+#include "physics/physicsinit.h"
+#include "platform/math/vectormath.h"
+#include "render/camera/animatedcamera.h"
 #include "script/scriptinit.h"
 #include "support/logcapture.h"
-#include "game/brevoldtrack/racegamefixture.h"
 #include "support/testfiles.h"
 
 namespace {
@@ -332,6 +334,59 @@ TEST_F(BrevoldTrackRaceSetup, ShutdownTearsARunningRaceDown)
     EXPECT_EQ(game->getNCars(), 0);
     EXPECT_EQ(game->nQuit, 0);
     delete game;
+}
+
+TEST_F(BrevoldTrackRaceSetup, SplitScreenAddsTheSecondPlayerWhereTheRaceNamesTheCar)
+{
+    const struct {
+        const char* race;
+        uint8_t nCars;
+        bool second;
+    } cases[] = {
+        {"level_01_race", 4, true},
+        // The second track's race names no car for a second player.
+        {"level_02_race", 5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.race);
+        cQuitCountingBrevoldTrack* game = startGame(c.race, "splitScreen=1\n");
+        for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
+        ASSERT_TRUE(game->isRaceSceneBuilt());
+        EXPECT_EQ(game->getNCars(), c.nCars);
+        tBrevoldTrackCarRecord* two = game->getSplitScreenPlayerTwoCarRecord();
+        ASSERT_EQ(two != nullptr, c.second);
+        ASSERT_NE(globalLoopScriptStruct, nullptr);
+        if (c.second) {
+            EXPECT_EQ(two, game->getCar(1));
+            // The first player keeps the keyboard set; the second takes the pad
+            // set and answers none of the first player's keys.
+            auto* one = game->getPlayerCarRecord()->carControlResource->getCarControlScript()->getKeymap();
+            auto* keymap = two->carControlResource->getCarControlScript()->getKeymap();
+            auto holds = [](cBrevoldTrackCarControlScriptInputComponent* k, uint16_t code) {
+                for (uint16_t j = 0; j < k->getNKeymap(); ++j)
+                    if (k->getKeymapCode(j) == code) return true;
+                return false;
+            };
+            // The fresh profile's keyboard set.
+            for (uint16_t code : {200, 208, 30, 203, 205, 31, 45, 46, 19, 32}) {
+                EXPECT_TRUE(holds(one, code)) << code;
+                EXPECT_FALSE(holds(keymap, code)) << code;
+            }
+            EXPECT_TRUE(holds(keymap, 301)); // the pad's stick
+            EXPECT_TRUE(holds(keymap, 400)); // and its nitro button
+            EXPECT_NE(globalLoopScriptStruct->splitScreenInputComponentIndex, -1);
+            EXPECT_NE(globalLoopScriptStruct->splitScreenInputComponentIndex,
+                      globalLoopScriptStruct->playerInputComponentIndex);
+            EXPECT_NE(two->startPoint, game->getPlayerCarRecord()->startPoint);
+        } else {
+            EXPECT_EQ(globalLoopScriptStruct->splitScreenInputComponentIndex, -1);
+            EXPECT_TRUE(log->contains("names no car for the second player"));
+        }
+        game->shutdown();
+        EXPECT_EQ(game->getNCars(), 0);
+        EXPECT_EQ(game->getSplitScreenPlayerTwoCarRecord(), nullptr);
+        delete game;
+    }
 }
 
 TEST_F(BrevoldTrackRaceSetup, MissingRaceIniLogsAndLoadsNoLevel)
