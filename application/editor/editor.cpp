@@ -1,5 +1,6 @@
 #include "application/editor/editor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -344,6 +345,9 @@ void cEditor::initCamera()
     }
     camera = new cEditorCamera(w, h);
     camera->setZoomDepthFactor(0.0f);
+    // A level without a game of its own is a racing level: it lies in the
+    // ground plane with y up, which the flat view would see edge-on.
+    if (!game) lookDownOnLevel();
     cDependencyGraph* g = graph();
     if (g) {
         camera->insert(g, 1);
@@ -353,6 +357,37 @@ void cEditor::initCamera()
         target->setCamera(camera);
         if (g) g->addLink(camera, target, 1, 0);
     }
+}
+
+void cEditor::lookDownOnLevel()
+{
+    auto* full = dynamic_cast<cLevel*>(level);
+    if (!full || !camera) return;
+    bool any = false;
+    float minX = 0, maxX = 0, minZ = 0, maxZ = 0, maxY = 0;
+    for (uint32_t i = 0; i < full->getNInstance(); ++i) {
+        IObject* object = full->getInstance(i);
+        ITransform* transform = object ? object->getTransform() : nullptr;
+        if (!transform) continue;
+        float p[3] = {0, 0, 0};
+        transform->registerUpdatePointer(p, UPDATE_WORLD_POSITION_FLOATS);
+        transform->update();
+        transform->unRegisterUpdatePointer(p);
+        minX = any ? std::min(minX, p[0]) : p[0];
+        maxX = any ? std::max(maxX, p[0]) : p[0];
+        maxY = any ? std::max(maxY, p[1]) : p[1];
+        minZ = any ? std::min(minZ, p[2]) : p[2];
+        maxZ = any ? std::max(maxZ, p[2]) : p[2];
+        any = true;
+    }
+    // The eye stands above the highest instance, close enough that the
+    // ground lies well inside the view's depth.
+    camera->lookDown(maxY + LOOK_DOWN_CLEARANCE);
+    // A margin around the instances keeps the objects at the edges whole.
+    const float marginX = (maxX - minX) * 0.05f, marginZ = (maxZ - minZ) * 0.05f;
+    camera->frameGround(minX - marginX, minZ - marginZ, maxX + marginX, maxZ + marginZ);
+    KLOG_MSG(MODULE_APPLICATION, "cEditor::lookDownOnLevel", "Top view of the level: x %.1f to %.1f, z %.1f to %.1f",
+             double(minX), double(maxX), double(minZ), double(maxZ));
 }
 
 void cEditor::destroyCamera()

@@ -74,6 +74,9 @@ private:
     void releaseLevel();
     void initCamera();
     void destroyCamera();
+    // Turns the camera to a top view that frames the level's instances.
+    void lookDownOnLevel();
+    static constexpr float LOOK_DOWN_CLEARANCE = 50.0f;
     void createEditorScript();
     void initEditorScript(const char* levelFileName);
     void destroyEditorScript();

@@ -1,7 +1,9 @@
 #include "application/editor/editorcamera.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "implementation/base/itransform.h"
 #include "implementation/kernel/log.h"
 
 namespace {
@@ -44,8 +46,27 @@ void cEditorCamera::setZoomDepthFactor(float factor)
     placeZoomedEye();
 }
 
+void cEditorCamera::lookDown(float height)
+{
+    lookingDown = true;
+    downHeight = height;
+    // The view's forward (+z) turns to -y and its up (+y) to +z.
+    if (ITransform* t = getTransform())
+        t->setRotation(Matrix3(Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, -1.0f, 0.0f)));
+    placeZoomedEye();
+}
+
+void cEditorCamera::frameGround(float minX, float minZ, float maxX, float maxZ)
+{
+    const float extentX = std::max(maxX - minX, 1.0f), extentZ = std::max(maxZ - minZ, 1.0f);
+    cOrthographicCamera::setPosition(Vector3((minX + maxX) / 2.0f, (minZ + maxZ) / 2.0f, 0.0f));
+    if (width && height) setZoom(std::min(float(width) / extentX, float(height) / extentZ));
+    placeZoomedEye();
+}
+
 Vector3 cEditorCamera::getEye() const
 {
+    if (lookingDown) return Vector3(position.x, downHeight, position.y);
     return Vector3(position.x, position.y, position.z + std::fabs(zoom - 1.0f) * zoomDepthFactor - EYE_OFFSET);
 }
 

@@ -24,6 +24,15 @@ public:
     void setSize(uint16_t width, uint16_t height) override;
     float getAspectRatio() override { return height ? float(width) / float(height) : 0.0f; }
 
+    // Looks straight down the y axis from that height onto a level lying in
+    // the ground plane, with +x to the right and +z upwards; the position's
+    // (x, y) is then the point (x, z) of the ground under the middle of the
+    // view, so panning and zooming work as in the flat view.
+    void lookDown(float height);
+    bool isLookingDown() const { return lookingDown; }
+    // Centres the view on the ground rectangle and zooms so all of it shows.
+    void frameGround(float minX, float minZ, float maxX, float maxZ);
+
     // A point of the view (pixels from its bottom left corner, y upwards, as
     // views hand their mouse events on) on the plane z = 0.
     Vector3 viewToPlane(float px, float py) const;
@@ -32,4 +41,6 @@ private:
     void placeZoomedEye();
 
     float zoomDepthFactor;
+    bool lookingDown = false;
+    float downHeight = 0.0f;
 };

@@ -48,3 +48,41 @@ TEST_F(EditorCamera, ZoomSizesTheAreaAndMovesTheEyeByItsDistanceFromOne)
     EXPECT_FALSE(camera.setZoom(0.0f)) << "a zoom of 0 is refused";
     EXPECT_FLOAT_EQ(camera.getZoom(), 0.25f);
 }
+
+// Looking down on a ground rectangle of the view's shape: its corners land on
+// the corners of the view, +x to the right and +z upwards, inside the depth.
+TEST_F(EditorCamera, LookingDownFramesTheGroundRectangleAndPansOverIt)
+{
+    cEditorCamera camera(1280, 800);
+    camera.setZoomDepthFactor(0.0f);
+    camera.lookDown(51.0f);
+    camera.frameGround(-90.0f, -60.0f, 70.0f, 40.0f);
+    EXPECT_FLOAT_EQ(camera.getZoom(), 8.0f);
+    auto clipOf = [&](const Vector3& p) {
+        Matrix4 world;
+        camera.getTransform()->registerUpdatePointer(&world, UPDATE_WORLD_MATRIX);
+        camera.getTransform()->unRegisterUpdatePointer(&world);
+        const Matrix4 projection = loadMatrix4(camera.getProjectionMatrix(0, 0, 0, 0));
+        return projection * (inverse(world) * Vector4(p.x, p.y, p.z, 1.0f));
+    };
+    const struct {
+        Vector3 ground;
+        float x, y; // where it shows, in clip units
+    } cases[] = {
+        {{-10.0f, 0.0f, -10.0f}, 0.0f, 0.0f}, // the middle of the rectangle
+        {{70.0f, 0.0f, 40.0f}, 1.0f, 1.0f},   // far x, far z: top right
+        {{-90.0f, 1.0f, -60.0f}, -1.0f, -1.0f},
+    };
+    for (const auto& c : cases) {
+        const Vector4 q = clipOf(c.ground);
+        EXPECT_NEAR(q.x, c.x, 1e-4f) << c.ground.x << "," << c.ground.z;
+        EXPECT_NEAR(q.y, c.y, 1e-4f) << c.ground.x << "," << c.ground.z;
+        EXPECT_GT(q.z, 0.0f);
+        EXPECT_LT(q.z, 1.0f);
+    }
+    // The position's y pans along z: the view's middle moves with it.
+    camera.setPosition(Vector3(0.0f, 20.0f, 0.0f));
+    EXPECT_NEAR(clipOf(Vector3(0.0f, 0.0f, 20.0f)).x, 0.0f, 1e-4f);
+    EXPECT_NEAR(clipOf(Vector3(0.0f, 0.0f, 20.0f)).y, 0.0f, 1e-4f);
+    EXPECT_TRUE(camera.isLookingDown());
+}

@@ -539,3 +539,50 @@ TEST(EditorScreens, EditorOpensARacingLevelSavesItAndTheSavedLevelOpensAgain)
     EXPECT_EQ(again.log().find("Cannot show the level <./" + levelFile), std::string::npos) << again.log();
     EXPECT_EQ(again.stop(SIGTERM), 0) << again.log();
 }
+
+// A racing level lies in the ground plane, y up: the editor looks down on it
+// and frames it, so the viewport shows the grey road in its middle and the
+// green fields around it, not the clear colour of a level seen edge-on.
+TEST(EditorScreens, EditorShowsARacingLevelFromAbove)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    run.start(display.environment(), {"-loadLevel", "./levels/level_01.klf"});
+    ASSERT_TRUE(run.waitForLog("Stop", 60s)) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+
+    // Shares of the viewport (below the toolbar) that are road and field.
+    struct tShares {
+        double road = 0.0, field = 0.0;
+    };
+    auto sharesOf = [](const tPicture& p) {
+        tShares s;
+        int32_t n = 0;
+        for (int32_t y = 60; y < p.height; ++y)
+            for (int32_t x = 0; x < p.width; ++x, ++n) {
+                const uint32_t c = p.at(x, y);
+                const int32_t r = int32_t(c >> 16) & 255, g = int32_t(c >> 8) & 255, b = int32_t(c) & 255;
+                if (colourDistance(c, 0x99999E) < 20) s.road += 1.0;
+                if (g > r + 20 && g > b + 20) s.field += 1.0;
+            }
+        if (n) s.road /= n, s.field /= n;
+        return s;
+    };
+    const tPicture picture = waitForPicture(
+        display, window,
+        [&](const tPicture& p) {
+            const tShares s = sharesOf(p);
+            return s.road > 0.3 && s.field > 0.05;
+        },
+        20s);
+    ASSERT_GT(picture.width, 0) << run.log();
+    const tShares shares = sharesOf(picture);
+    EXPECT_GT(shares.road, 0.3) << "the road fills the middle of the view" << run.log();
+    EXPECT_GT(shares.field, 0.05) << "the fields show around the road";
+    EXPECT_LT(shares.field, 0.5) << "the level is framed, not seen from afar";
+    EXPECT_EQ(colourDistance(picture.at(picture.width / 2, picture.height / 3), 0x99999E) < 20, true)
+        << "the road lies under the middle of the view";
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}

@@ -611,6 +611,10 @@ TEST(SampleDataFiles, TheMenuShowsSettingsAndRacesByName)
         if (format == std::string::npos || ref == std::string::npos) continue;
         const std::string pattern = line.substr(format + 9, line.find('"', format + 9) - format - 9);
         const std::string member = line.substr(ref + 11, line.find('"', ref + 11) - ref - 11);
+        // A video setting is a choice, not an amount: the player reads its name.
+        if (member.rfind("video", 0) == 0) {
+            EXPECT_NE(pattern, "%d") << member << " shows a bare number";
+        }
         if (pattern == "%d" || pattern.size() < 3 || pattern.compare(pattern.size() - 2, 2, "%d") != 0) continue;
         const std::string stem = pattern.substr(0, pattern.size() - 2);
         // The highest value an action steps the member to.
