@@ -135,8 +135,10 @@ public:
     void raceCannotStart(const std::string& file, const std::string& reason);
     static void abortRaceCB(uint32_t remaining, void* userData);
     // Ends the program with exit code 1 on the first frame, so that a fault
-    // found while the game starts stops the main loop that follows.
-    void quitWithError();
+    // found while the game starts stops the main loop that follows. A player
+    // who started the program from the desktop reads `reason` in a system
+    // message box first: the game's own window has nothing to show it with.
+    void quitWithError(const std::string& reason);
     // Ends the race by the menu's return sequence; the message box shows once
     // the menu's page is back. False without a loaded menu.
     bool returnToMenuWithMessage(const std::string& line0, const std::string& line1);
@@ -460,7 +462,7 @@ protected:
     bool raceDrawing = false;
     bool hudMissing = false;
     bool raceAbortPending = false;
-    std::string raceFailureFile, raceFailureReason;
+    std::string raceFailureFile, raceFailureReason, raceFailureFolder;
     std::vector<std::pair<std::string, std::string>> pendingMenuMessages;
     std::vector<std::pair<IDependencyNode*, IDependencyNode*>> raceDrawLinks;
 

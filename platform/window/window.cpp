@@ -321,9 +321,10 @@ bool hasVisibleDisplay()
     return SDL_WasInit(SDL_INIT_VIDEO) && !headlessDriver();
 }
 
-void showMessageBox(const char* title, const char* text)
+bool showMessageBox(const char* title, const char* text)
 {
-    if (hasVisibleDisplay()) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title ? title : "", text ? text : "", nullptr);
+    if (!hasVisibleDisplay() || std::getenv("KORVANE_NO_MESSAGE_BOXES")) return false;
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title ? title : "", text ? text : "", nullptr) == 0;
 }
 
 void showPixels(tWindowHandle window, const uint32_t* pixels, int32_t width, int32_t height)

@@ -105,7 +105,9 @@ bool hasVisibleDisplay();
 // True when initVideo found neither a display nor a requested driver and
 // brought the video system up on the offscreen driver.
 bool startedWithoutDisplay();
-// A modal box with one button where a display can be seen; nothing otherwise.
-void showMessageBox(const char* title, const char* text);
+// A modal box with one button where a display can be seen; nothing otherwise,
+// nor where KORVANE_NO_MESSAGE_BOXES is set (unattended runs have nobody to
+// press the button). True when the box was shown and closed.
+bool showMessageBox(const char* title, const char* text);
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,10 @@ TEST(RacingLoadFailure, WithoutTheMenuTheProgramEndsWithAnErrorNamingTheFile)
         const std::string log = run.log();
         EXPECT_EQ(code, 1) << log;
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        // What the player would read on the desktop (these runs skip the box).
+        EXPECT_NE(log.find("System message box not shown: The race cannot start: " + std::string(c.file)),
+                  std::string::npos)
+            << log;
         EXPECT_NE(log.find("Shutdown complete"), std::string::npos) << log;
     }
 }
@@ -124,6 +129,31 @@ TEST(RacingLoadFailure, AMenuThatCannotStartEndsTheProgramSayingWhereItLooked)
                   std::string::npos)
             << log;
     }
+}
+
+// Started from the desktop outside its data folder, the program says on
+// screen what it missed and where, waits for the player, and still ends with
+// an error.
+TEST(RacingLoadFailure, AProgramStartedWithoutItsDataSaysSoInASystemMessageBox)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", false);
+    std::vector<std::string> environment = display.environment();
+    environment.push_back("KORVANE_NO_MESSAGE_BOXES");
+    run.start(environment);
+    const unsigned long box = display.focusWindowNamed("Vyrant cannot start");
+    ASSERT_NE(box, 0ul) << run.log();
+    // The box holds the program until it is closed.
+    EXPECT_TRUE(run.running()) << run.log();
+    display.key("Return");
+    const int code = run.wait(30s);
+    const std::string log = run.log();
+    EXPECT_EQ(code, 1) << log;
+    EXPECT_NE(log.find("System message box closed: The menu cannot start: menu.xml is missing or damaged\nin " +
+                       run.workFolder()),
+              std::string::npos)
+        << log;
 }
 
 // The player's folder cannot take the profile file (a folder stands where the

@@ -66,6 +66,8 @@ void cProgramRun::start(const std::vector<std::string>& environment, const std::
     // The end-to-end tests run side by side: a software rasteriser with a
     // thread for every processor in each of them would only fight the others.
     setenv("LP_NUM_THREADS", "2", 0);
+    // A system message box waits for a person: a test that wants one unsets this.
+    setenv("KORVANE_NO_MESSAGE_BOXES", "1", 1);
     for (const std::string& entry : environment) {
         size_t equals = entry.find('=');
         if (equals == std::string::npos)
@@ -230,6 +232,27 @@ unsigned long cVirtualDisplay::focusWindowOf(pid_t pid)
     if (window) {
         // With no window manager the keyboard follows the pointer as well as
         // the focus: put both on the window.
+        run("xdotool mousemove --window " + std::to_string(window) + " 20 20");
+        run("xdotool windowfocus --sync " + std::to_string(window));
+    }
+    return window;
+}
+
+unsigned long cVirtualDisplay::focusWindowNamed(const std::string& title)
+{
+    // xdotool does not match the UTF-8 names SDL gives its message boxes; the
+    // window tree lists them as `0x600002 "title": ...`.
+    const std::string quoted = " \"" + title + "\":";
+    unsigned long window = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!window && std::chrono::steady_clock::now() < deadline) {
+        std::istringstream tree(run("xwininfo -root -tree"));
+        for (std::string line; !window && std::getline(tree, line);)
+            if (size_t at = line.find(quoted); at != std::string::npos)
+                window = std::strtoul(line.c_str(), nullptr, 16);
+        if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (window) {
         run("xdotool mousemove --window " + std::to_string(window) + " 20 20");
         run("xdotool windowfocus --sync " + std::to_string(window));
     }

@@ -78,6 +78,9 @@ public:
     // The visible window of the process (0 when none appears in time);
     // focuses it, so that it takes keys.
     unsigned long focusWindowOf(pid_t pid);
+    // The same for the visible window of this exact title (a system message
+    // box names no process).
+    unsigned long focusWindowNamed(const std::string& title);
     // Presses and releases keys by their X names ("F6", "Return", "d"), held
     // for a few frames.
     void key(const std::string& name);

@@ -174,7 +174,8 @@ void cBrevoldTrack::initMenu()
         if (!menu->load(dependencyGraph)) {
             KLOG_ERR(MODULE_GAME, method, "The menu cannot start: <%s> is missing or damaged in <%s>",
                      cBrevoldTrackMenuDescription::FILE_NAME, platform::currentDirectory().c_str());
-            quitWithError();
+            quitWithError(std::string("The menu cannot start: ") + cBrevoldTrackMenuDescription::FILE_NAME +
+                          " is missing or damaged\nin " + platform::currentDirectory());
         }
         menuLoaded = true;
         for (const auto& [line0, line1] : pendingMenuMessages) menu->showMessageBoxWhenIdle(line0, line1);

@@ -35,6 +35,7 @@
 #include "kernel/kerneltimer.h"
 #include "kernel/scheduler.h"
 #include "platform/os/files.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -197,6 +198,7 @@ void cBrevoldTrack::raceCannotStart(const std::string& file, const std::string& 
 {
     KLOG_ERR(MODULE_GAME, "cBrevoldTrack::raceCannotStart", "The race <%s> cannot start: <%s> %s (data folder <%s>)",
              raceIniName, file.c_str(), reason.c_str(), platform::currentDirectory().c_str());
+    raceFailureFolder = platform::currentDirectory();
     if (raceAbortPending) return;
     raceAbortPending = true;
     raceFailureFile = file;
@@ -217,12 +219,16 @@ void cBrevoldTrack::abortRaceCB(uint32_t, void* game)
                                       self->raceFailureFile + ": " + self->raceFailureReason))
         return;
     self->tearDownRace();
-    self->quitWithError();
+    self->quitWithError("The race cannot start: " + self->raceFailureFile + " " + self->raceFailureReason +
+                        "\n(data folder " + self->raceFailureFolder + ")");
 }
 
-void cBrevoldTrack::quitWithError()
+void cBrevoldTrack::quitWithError(const std::string& reason)
 {
     exitCode = 1;
+    const bool shown = platform::showMessageBox("Vyrant cannot start", reason.c_str());
+    KLOG_ERR(MODULE_GAME, "cBrevoldTrack::quitWithError", "System message box %s: %s", shown ? "closed" : "not shown",
+             reason.c_str());
     auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
     if (!scheduler) return;
     scheduler->addTask(
