@@ -1,0 +1,70 @@
+// Screens whose picture stands still cost next to nothing: the racing game's
+// main menu keeps its last frame instead of drawing it again at the display's
+// rate, and still answers keys and shows what they change at once.
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/programrun.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Processor time of the whole process (the rasteriser's threads too) over a
+// window of wall-clock time, in cores.
+double coresOver(const cProgramRun& run, std::chrono::milliseconds window)
+{
+    const double before = run.cpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(window);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return (run.cpuSeconds() - before) / wall;
+}
+
+} // namespace
+
+TEST(StillScreens, StillMenuKeepsItsPictureAndAnswersKeysAtOnce)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    std::vector<std::string> environment = display.environment();
+    environment.push_back("LP_NUM_THREADS=6");
+    run.start(environment, {"-autousertest"});
+    ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
+    ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
+
+    // The menu's opening fade and camera move draw every frame; once they
+    // are over the picture stands still.
+    const double limit = 0.2;
+    double cores = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    do cores = coresOver(run, 1000ms);
+    while (cores >= limit && std::chrono::steady_clock::now() < deadline);
+    cores = coresOver(run, 3000ms);
+    std::printf("still main menu: %.3f cores\n", cores);
+    EXPECT_LT(cores, limit) << "the still menu keeps drawing";
+
+    // A key moves the selection: the answer and the new picture come at once.
+    const tPicture before = captureWindow(display, window);
+    const auto pressed = std::chrono::steady_clock::now();
+    display.key("Down");
+    ASSERT_TRUE(run.waitForLog("Active page point: main_freeplay", 5s)) << run.log();
+    bool changed = false;
+    while (!changed && std::chrono::steady_clock::now() - pressed < 3s) {
+        const tPicture now = captureWindow(display, window);
+        changed = now.pixels != before.pixels;
+        if (!changed) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(changed) << "the picture did not follow the key";
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 1500ms);
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
