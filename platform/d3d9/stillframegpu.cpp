@@ -1,5 +1,7 @@
 #include "platform/d3d9/stillframegpu.h"
 
+#include "platform/os/framepacer.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -35,9 +37,10 @@ constexpr size_t PS_FLOATS = 224 * 4;
 constexpr float STILL_ABSOLUTE = 1e-6f;
 constexpr float STILL_RELATIVE = 2e-6f;
 
-// A still screen is shown again now and then all the same, so that a window
-// the display lost (uncovered, moved) gets its picture back.
-constexpr uint64_t REFRESH_US = 1000000;
+// A window the display lost is drawn again when the window layer says so;
+// should a display not say, a still screen is shown again now and then all
+// the same.
+constexpr uint64_t REFRESH_US = 10000000;
 
 uint64_t nowUs()
 {
@@ -473,7 +476,8 @@ bool cStillFrameGpu::presentIfChanged(HWND window, const tSurfaceRef& backBuffer
 {
     const uint64_t now = nowUs();
     const bool same = matching && matched == previous.size() && mustDraw == 0 && window == lastWindow &&
-                      backBuffer == lastBackBuffer && now - lastShownUs < REFRESH_US;
+                      backBuffer == lastBackBuffer && now - lastShownUs < REFRESH_US &&
+                      platform::redrawRequests() == lastRedrawRequests;
     if (mustDraw) --mustDraw;
     if (same) {
         matched = commandStart = 0;
@@ -486,6 +490,7 @@ bool cStillFrameGpu::presentIfChanged(HWND window, const tSurfaceRef& backBuffer
     lastWindow = window;
     lastBackBuffer = backBuffer;
     lastShownUs = now;
+    lastRedrawRequests = platform::redrawRequests();
     previous.swap(current);
     current.clear();
     matching = true;

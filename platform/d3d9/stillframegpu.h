@@ -75,7 +75,7 @@ private:
     bool matching = true;
     size_t matched = 0, commandStart = 0, replayed = 0;
     uint32_t mustDraw = 0;
-    uint64_t framesKept = 0, lastShownUs = 0;
+    uint64_t framesKept = 0, lastShownUs = 0, lastRedrawRequests = 0;
     HWND lastWindow = nullptr;
     tSurfaceRef lastBackBuffer;
 };

@@ -8,6 +8,7 @@
 
 #include "platform/d3d9/d3d9layer.h"
 #include "platform/d3d9/stillframegpu.h"
+#include "platform/os/framepacer.h"
 
 namespace {
 
@@ -125,6 +126,15 @@ TEST_F(StillFrames, TextureChangedBetweenFramesDrawsTheNextOnes)
     EXPECT_TRUE(frame({}));
     EXPECT_EQ(reached, drawnFrame());
     EXPECT_TRUE(frame({}));
+    EXPECT_FALSE(frame({}));
+}
+
+TEST_F(StillFrames, WindowTheDisplayLostIsDrawnAgain)
+{
+    ASSERT_FALSE(frame({}));
+    platform::requestRedraw();
+    EXPECT_TRUE(frame({}));
+    EXPECT_EQ(reached, drawnFrame());
     EXPECT_FALSE(frame({}));
 }
 
