@@ -1,11 +1,11 @@
 #include "platform/d3d9/stillframegpu.h"
 
-#include "platform/os/framepacer.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+
+#include "platform/os/framepacer.h"
 
 namespace d3d9 {
 namespace {
