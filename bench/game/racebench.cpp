@@ -8,11 +8,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "application/displayloop.h"
 #include "base/baseinit.h"
@@ -29,6 +31,7 @@
 #include "kernel/win32/global.h"
 #include "physics/physicsinit.h"
 #include "platform/d3d9/d3d9layer.h"
+#include "platform/os/framepacer.h"
 #include "render/renderinit.h"
 #include "render/win32/dx9/win32dx9render.h"
 #include "script/scriptinit.h"
@@ -63,8 +66,9 @@ struct tRaceBench {
     std::filesystem::path scratch;
     std::string previousFolder;
 
-    // menu: the game's main menu instead of the race, past its logos.
-    bool open(d3d9::eBackend backend, bool menu = false)
+    // menu: the game's main menu instead of the race, past its logos; paced:
+    // presents wait for the display's refresh, as the game's do.
+    bool open(d3d9::eBackend backend, bool menu = false, bool paced = false)
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         d3d9::selectBackend(backend);
@@ -101,7 +105,7 @@ struct tRaceBench {
         linkDisplay(perspective, view, false);
         linkInput();
         // Free running: the figure is what the engine can do, not the display's rate.
-        if (IRender* render = getRender()) render->setVSync(false);
+        if (IRender* render = getRender(); render && !paced) render->setVSync(false);
         solver = kernelService<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
         scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
         if (!solver || !scheduler) return false;
@@ -198,8 +202,45 @@ BENCHMARK(BM_RacePassRecording)->Unit(benchmark::kMillisecond)->Iterations(3000)
 
 // The racing game's main menu standing still: frames of its scene, pages and
 // colour display.
-void BM_MenuFrameOpenGL(benchmark::State& state) { runRace(state, d3d9::eBackend::OpenGL, true); }
+void BM_MenuFrameOpenGL(benchmark::State& state)
+{
+    // The cost of drawing a menu frame: a still one would be kept, not drawn.
+    setenv("KORVANE_REDRAW_STILL", "1", 1);
+    runRace(state, d3d9::eBackend::OpenGL, true);
+    unsetenv("KORVANE_REDRAW_STILL");
+}
 BENCHMARK(BM_MenuFrameOpenGL)->Unit(benchmark::kMillisecond)->Iterations(600)->UseRealTime();
+
+// The main menu standing still as the game runs it: presents paced to the
+// display, and a pass that showed nothing waits as the main loop does for
+// events (none come here) or a frame's time. The figure is the whole
+// process's processor time, the rasteriser's threads included, in cores.
+// KORVANE_REDRAW_STILL=1 in the environment gives the same menu drawn every
+// frame.
+void BM_StillMenuCores(benchmark::State& state)
+{
+    tRaceBench bench;
+    if (!bench.open(d3d9::eBackend::OpenGL, true, true)) {
+        state.SkipWithError("the main menu did not come up");
+        bench.close();
+        return;
+    }
+    // The menu's opening moves end on the fixed clock within a few seconds of it.
+    for (int i = 0; i < 600; ++i) bench.pass();
+    const uint64_t shownBefore = platform::presentedFrames();
+    const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const auto wallStart = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        const uint64_t shown = platform::presentedFrames();
+        bench.pass();
+        if (platform::presentedFrames() == shown) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    state.counters["cores"] = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart) / wall;
+    state.counters["frames_shown_per_s"] = double(platform::presentedFrames() - shownBefore) / wall;
+    bench.close();
+}
+BENCHMARK(BM_StillMenuCores)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
 
 } // namespace
 

@@ -118,6 +118,7 @@ cDevice::cDevice(cDirect3D* d3d, std::unique_ptr<iGpu> gpu, cCallRecorder* recor
                  const D3DPRESENT_PARAMETERS& params, HWND window)
     : d3d(d3d), gpu_(std::move(gpu)), recorder(recorder)
 {
+    stillFrames = dynamic_cast<cStillFrameGpu*>(gpu_.get());
     d3d->AddRef();
     D3DPRESENT_PARAMETERS p = params;
     if (!p.hDeviceWindow) p.hDeviceWindow = window;
@@ -304,7 +305,13 @@ void cDevice::textureDestroyed(tGpuTexture* texture)
 
 void cDevice::presentSurface(HWND window, cSurface* backBuffer, UINT interval)
 {
-    gpu_->present(window, backBuffer->ref());
+    // A kept still frame is not shown again: the main loop then waits for
+    // events or the next task instead of pacing to the display.
+    if (stillFrames) {
+        if (!stillFrames->presentIfChanged(window, backBuffer->ref())) return;
+    } else {
+        gpu_->present(window, backBuffer->ref());
+    }
     platform::countPresentedFrame();
     if (recorder || interval == D3DPRESENT_INTERVAL_IMMEDIATE) return;
     // The default interval is one refresh, as D3DPRESENT_INTERVAL_ONE.

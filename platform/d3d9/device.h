@@ -13,6 +13,7 @@
 #include "platform/d3d9/d3d9layer.h"
 #include "platform/d3d9/formats.h"
 #include "platform/d3d9/gpu.h"
+#include "platform/d3d9/stillframegpu.h"
 #include "platform/os/framepacer.h"
 
 namespace d3d9 {
@@ -437,6 +438,7 @@ private:
     cDirect3D* d3d;
     std::unique_ptr<iGpu> gpu_;
     cCallRecorder* recorder;
+    cStillFrameGpu* stillFrames = nullptr;
     platform::cFramePacer pacer;
     std::set<cDeviceObject*> objects;
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/d3d9/device.h"
@@ -229,6 +230,9 @@ HRESULT cDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWOR
         PLOG_ERR(platform::PLATFORM_LOG_RENDER, "cDirect3D::CreateDevice", "no OpenGL 3.3 context for the device");
         return D3DERR_NOTAVAILABLE;
     }
+    // KORVANE_REDRAW_STILL=1 draws every frame, for measuring what keeping saves.
+    const char* redraw = std::getenv("KORVANE_REDRAW_STILL");
+    if (!rec && !(redraw && *redraw == '1')) gpu = std::make_unique<cStillFrameGpu>(std::move(gpu));
     cDevice* device = new cDevice(this, std::move(gpu), rec, *params, window);
     if (!device->valid()) {
         device->Release();

@@ -7,6 +7,7 @@
 namespace platform {
 namespace {
 std::atomic<uint64_t> framesShown{0};
+std::atomic<uint64_t> redrawsAsked{0};
 constexpr uint32_t DEFAULT_REFRESH_HZ = 60;
 } // namespace
 
@@ -40,6 +41,16 @@ void countPresentedFrame()
 uint64_t presentedFrames()
 {
     return framesShown.load(std::memory_order_relaxed);
+}
+
+void requestRedraw()
+{
+    redrawsAsked.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t redrawRequests()
+{
+    return redrawsAsked.load(std::memory_order_relaxed);
 }
 
 } // namespace platform

@@ -27,4 +27,9 @@ private:
 void countPresentedFrame();
 uint64_t presentedFrames();
 
+// Asks for the next frame to be drawn and shown even if it repeats the last
+// one: the display lost the window's picture (uncovered, shown again).
+void requestRedraw();
+uint64_t redrawRequests();
+
 } // namespace platform

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/os/framepacer.h"
+
 namespace platform {
 namespace {
 
@@ -103,6 +105,7 @@ void translate(const SDL_Event& e)
     case SDL_WINDOWEVENT_FOCUS_LOST: dispatch(h, tWindowMessage::ACTIVATE, WA_INACTIVE, 0); break;
     case SDL_WINDOWEVENT_ENTER: dispatch(h, tWindowMessage::SET_CURSOR, 0, 0); break;
     case SDL_WINDOWEVENT_CLOSE: dispatch(h, tWindowMessage::CLOSE, 0, 0); break;
+    case SDL_WINDOWEVENT_EXPOSED: platform::requestRedraw(); break;
     default: break;
     }
 }

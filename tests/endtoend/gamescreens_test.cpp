@@ -331,9 +331,10 @@ TEST(GameScreens, EmptyGameShowsAClearedFrame)
 
 TEST(GamePacing, IdleGamePresentsAtTheRefreshRateAndSleepsBetween)
 {
-    // Headless, as CI runs: the offscreen driver paces presents to 60 Hz.
+    // Headless, as CI runs: the offscreen driver paces presents to 60 Hz. The
+    // empty game's frame stands still, so it is drawn every time on request.
     cProgramRun run("korvane", "initOxbrindle", true);
-    run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "KORVANE_REDRAW_STILL=1"});
     ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
     // Past the start, then a measured stretch of idling.
     playFor(500ms);
