@@ -29,30 +29,6 @@ double coresOver(const cProgramRun& run, std::chrono::milliseconds window)
     return (run.cpuSeconds() - before) / wall;
 }
 
-size_t occurrences(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-    return n;
-}
-
-// Presses the key until the log shows the answer one time more than before
-// (a loaded machine may miss a short press).
-bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, const std::string& answer,
-                std::chrono::seconds timeout = 10s)
-{
-    const size_t before = occurrences(run.log(), answer);
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end && run.running()) {
-        display.key(key);
-        for (int i = 0; i < 30; ++i) {
-            if (occurrences(run.log(), answer) > before) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-    }
-    return false;
-}
-
 // The menu's opening fade and camera move, or a race's last frames before its
 // pause, draw every frame; then the picture stands still. The process's
 // processor use once it has settled, in cores.
