@@ -930,6 +930,9 @@ void cTarmol2::initMenuScript()
         menu->tarmol2 = this;
         menu->profile = profile;
     }
+    // Its step shows the achievements earned while the menu is up.
+    if (cScriptSystem* scripts = scriptSystem(); scripts && menuScriptComponent)
+        scripts->initScript(menuScriptComponent);
 }
 
 void cTarmol2::killMenuScript() { destroyScriptComponent(menuScriptComponent, nullptr); }

@@ -1,4 +1,5 @@
 #include "game/tarmol3/tarmol3gamescript.h"
+#include "game/tarmol3/tarmol3hud.h"
 
 #include <cmath>
 #include <cstdio>
@@ -292,6 +293,8 @@ void cTarmol3GameScript::init(IScriptEnvironment* environment)
         sounds->playMusic(music, false);
     }
     stmp->paused = 0;
+    tarmol3CreateHud(stmp);
+    tarmol3UpdateHud(stmp, playerOf(stmp) ? playerOf(stmp)->life : 0);
 }
 
 void cTarmol3GameScript::step(IScriptEnvironment* environment)
@@ -308,6 +311,7 @@ void cTarmol3GameScript::step(IScriptEnvironment* environment)
     stepMagicPowders(stmp, dt);
     stepLevelTimer(stmp, dt);
     if (!stmp->paused && player && player->life == 0) lose(stmp);
+    tarmol3UpdateHud(stmp, player ? player->life : 0);
 }
 
 void cTarmol3GameScript::processCapture(tRecord* stmp)
@@ -508,6 +512,7 @@ void cTarmol3GameScript::exit(IScriptEnvironment* environment)
     std::free(stmp->capturableEntities);
     stmp->capturableEntities = nullptr;
     stmp->nCapturableEntities = 0;
+    tarmol3DestroyHud(stmp);
 }
 
 int32_t cTarmol3GameScript::callFunction(IScriptEnvironment* environment, const char* function, const char* text)

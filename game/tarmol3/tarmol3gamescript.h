@@ -12,6 +12,7 @@ class IRenderTarget;
 class IScriptComponent;
 class ISoundInstance;
 class ITexture;
+class cText;
 struct cNearData;
 
 constexpr uint32_t NUM_TARMOL3_MAGIC_POWDERS = 100;
@@ -62,6 +63,9 @@ struct cTarmol3GameScriptNativeStruct {
     uint16_t previouslyPlayedMusicId;
     int8_t winTheMap;
     int8_t isMagicPowderFinished;
+    // Clock, captured share and lives; past the shared members, so the
+    // description does not list them.
+    cText* hudTexts[3];
 };
 
 class cTarmol3GameScriptNativeStructDescription : public INativeStruct {

@@ -624,3 +624,51 @@ TEST(GameScreens, CharacterGameWalksItsCharacterAndJumpsTheStep)
     EXPECT_GT(at[1], 10.0f); // on the floor, not through it
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }
+
+// An achievement earned in the menu (the typed word's zombie mode) pops up
+// over the main menu for its five seconds and then leaves the queue.
+TEST(GameScreens, CastleMenuShowsAnAchievementEarnedThereAndThenHidesIt)
+{
+    tShownGame game("initTarmol2();");
+    ASSERT_TRUE(game.shown());
+    auto press = [&](const char* key) {
+        game.display.key(key);
+        std::this_thread::sleep_for(350ms);
+    };
+    ASSERT_TRUE(game.run.waitForLog("Menu built")) << game.run.log();
+    std::this_thread::sleep_for(700ms);
+    for (const char* key : {"a", "n", "n", "a", "Return"}) press(key);
+    press("Return"); // OK: the profile settings
+    press("Return"); // back to the main menu
+    const uint32_t BUTTON = 0x8c541f, PARCHMENT = 0xdbc794, CLOUD = 0xf2f2fa;
+    auto countOf = [](const tPicture& picture, uint32_t colour) {
+        int64_t n = 0;
+        for (int32_t y = 0; y < picture.height; ++y)
+            for (int32_t x = 0; x < picture.width; ++x) n += colourDistance(picture.at(x, y), colour) <= 16 ? 1 : 0;
+        return n;
+    };
+    const tPicture menu = game.pictureOnce([&](const tPicture& p) { return countOf(p, CLOUD) > 10000; });
+    tCastleLayout layout(menu);
+    layout.flipped = layout.count(menu, BUTTON, 640, 210, 130, 22) > layout.count(menu, BUTTON, 640, 590, 130, 22);
+    // The banner's parchment, at the bottom of the screen as in a level.
+    auto banner = [&](const tPicture& p) { return layout.count(p, PARCHMENT, 640, 700, 100, 18); };
+    const int64_t without = banner(menu);
+    for (const char* letter :
+         {"p", "u", "r", "p", "l", "e", "o", "t", "t", "e", "r", "s", "d", "a", "n", "c", "i", "n", "g"}) {
+        game.display.key(letter);
+        std::this_thread::sleep_for(80ms);
+    }
+    ASSERT_TRUE(game.run.waitForLog("Achievement 18 shown in the menu", 5s)) << game.run.log();
+    const tPicture shown = game.pictureOnce([&](const tPicture& p) { return banner(p) > without + 3000; });
+    EXPECT_GT(banner(shown), without + 3000) << "the pop-up's parchment";
+    // Its five seconds over, the pop-up goes and nothing else waits.
+    const tPicture after =
+        game.pictureOnce([&](const tPicture& p) { return banner(p) < without + 300; }, std::chrono::seconds(8));
+    EXPECT_LT(banner(after), without + 300);
+    const std::string log = game.run.log();
+    const size_t first = log.find(" shown in the menu");
+    EXPECT_EQ(log.find(" shown in the menu", first + 1), std::string::npos) << "shown once only";
+    press("Escape"); // leave
+    EXPECT_EQ(game.run.wait(), 0) << game.run.log();
+    EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
+}

@@ -91,14 +91,46 @@ struct tCounts {
 tCounts count(const tPicture& picture)
 {
     tCounts c;
+    // The HUD's white letters stand left of the field, not on it.
     for (int32_t y = 0; y < picture.height; ++y)
-        for (int32_t x = 0; x < picture.width; ++x) {
+        for (int32_t x = picture.width * 138 / 1280; x < picture.width; ++x) {
             const uint32_t colour = picture.at(x, y);
             c.meadow += isMeadow(colour);
             c.castle += isCastle(colour);
             c.captured += isCaptured(colour);
         }
     return c;
+}
+
+} // namespace
+
+namespace {
+
+// The HUD's letters are near white over the meadow's greens.
+bool isHudText(uint32_t c)
+{
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return r > 200 && g > 200 && b > 200;
+}
+
+// HUD pixels in a band of the window's rows (fractions of its height), in
+// the strip left of the field.
+size_t hudPixels(const tPicture& picture, double fromRow, double toRow)
+{
+    const int32_t stripWidth = picture.width * 138 / 1280;
+    size_t n = 0;
+    for (int32_t y = int32_t(picture.height * fromRow); y < int32_t(picture.height * toRow); ++y)
+        for (int32_t x = 0; x < stripWidth; ++x) n += isHudText(picture.at(x, y));
+    return n;
+}
+
+size_t differingPixels(const tPicture& a, const tPicture& b, double fromRow, double toRow)
+{
+    const int32_t stripWidth = std::min(a.width, b.width) * 138 / 1280;
+    size_t n = 0;
+    for (int32_t y = int32_t(a.height * fromRow); y < int32_t(a.height * toRow) && y < b.height; ++y)
+        for (int32_t x = 0; x < stripWidth; ++x) n += colourDistance(a.at(x, y), b.at(x, y)) > 60;
+    return n;
 }
 
 } // namespace
@@ -133,6 +165,8 @@ TEST(Tarmol3Screens, ThePlayerCapturesTheCastleByKeysAndWins)
     EXPECT_GT(won.captured, start.captured + 5000);
     EXPECT_LT(won.castle, start.castle / 10);
     EXPECT_GT(won.meadow, start.meadow / 2);
+    // The captured share beside the field has moved off 0 %.
+    EXPECT_GT(differingPixels(before, game.picture(), 0.15, 0.22), 10u);
     EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }
@@ -223,5 +257,31 @@ TEST(Tarmol3Screens, EscapeLeavesTheGame)
         waitUntil([&] { return !game.run.running(); }, 2s);
     }
     EXPECT_EQ(game.run.wait(10s), 0) << game.run.log();
+    EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
+}
+
+// Clock on top, captured share below it, lives below that, all left of the
+// field: the clock counts down while the other two stand still.
+TEST(Tarmol3Screens, TheClockShareAndLivesStandLeftOfTheField)
+{
+    tShownTarmol3 game({"-loadLevel", "levels/tarmol3/level2.klf"});
+    ASSERT_TRUE(game.shown());
+    ASSERT_TRUE(game.run.waitForLog("Field of 817757 level pixels")) << game.run.log();
+    std::this_thread::sleep_for(500ms);
+    const tPicture first = game.picture();
+    ASSERT_GT(first.width, 0);
+    const double clock[2] = {0.075, 0.12}, share[2] = {0.15, 0.22}, lives[2] = {0.25, 0.32};
+    EXPECT_GT(hudPixels(first, clock[0], clock[1]), 30u);
+    EXPECT_GT(hudPixels(first, share[0], share[1]), 30u);
+    EXPECT_GT(hudPixels(first, lives[0], lives[1]), 30u);
+    // Between the lines the strip stays clear.
+    EXPECT_LT(hudPixels(first, 0.35, 0.95), 10u);
+
+    // A wait past the next whole second turns the clock over.
+    std::this_thread::sleep_for(1500ms);
+    const tPicture later = game.picture();
+    EXPECT_GT(differingPixels(first, later, clock[0], clock[1]), 10u);
+    EXPECT_EQ(differingPixels(first, later, share[0], lives[1]), 0u);
+    EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }

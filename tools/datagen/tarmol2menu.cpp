@@ -594,6 +594,21 @@ bool generateTarmol2Menu(cOutput& out)
     for (const std::string& g : b.graphs)
         level += "\t\t<instance iid=\"" + std::to_string(iid++) + "\" name=\"graph." + g +
                  "\">\n\t\t\t<graphref set=\"" + SET + "\" filename=\"graph_" + g + ".kgf\" />\n\t\t</instance>\n";
+    // The pop-up of an achievement earned in the menu: the in-game banner's
+    // models and places, in front of every page.
+    auto banner = [&](const std::string& name, const char* model, double x, double y, double z) {
+        level += "\t\t<instance iid=\"" + std::to_string(iid++) + "\" name=\"" + name + "\">\n";
+        if (model) level += std::string("\t\t\t<objectref set=\"/castlehud\" filename=\"") + model + "\" />\n";
+        level += placement(x, up(y), z) + "\t\t</instance>\n";
+    };
+    banner("achiUnlocked.bck", "achievement_banner.kmf", 640, 700, 30);
+    banner("achiUnlocked.title", "achievement_title.kmf", 690, 720, 29);
+    banner("achiUnlocked.text", nullptr, 520, 686, 28);
+    for (int i = 0; i < 26; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof(name), "achi%02d", i);
+        banner(name, "achievement_icon.kmf", 470, 700, 29);
+    }
     level += "\t</instances>\n</level>\n";
     ok &= out.write("levels/tarmol2menu/menu.klf", level);
 

@@ -2,7 +2,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "implementation/script/iscript.h"
+
 class cText;
+class ILevel;
+class IObject;
 struct cTarmol2GameScriptNativeStruct;
 
 // The frame of its score number a moving text of the type shows at the
@@ -20,4 +24,17 @@ bool tarmol2DestroyTexts(cText** texts, size_t count);
 
 // The achievement banner's name line in the HUD level, and its release.
 void tarmol2CreateAchievementBanner(cTarmol2GameScriptNativeStruct* stmp);
+
+// The parts of one achievement pop-up: the in-game HUD's and the menu's.
+struct tTarmol2AchievementBanner {
+    ILevel* level;
+    IObject* const* objects; // background and title
+    IObject* const* icons;   // one per achievement
+    cText* text;
+    IScript::tArray* queue;
+    float* timeLeft;
+};
+// Shows the head of the queue for five seconds (fading in and out), then
+// drops it; the pop-up hides once the queue is empty.
+void tarmol2StepAchievementBanner(const tTarmol2AchievementBanner& banner, float dt);
 void tarmol2ReleaseAchievementBanner(cTarmol2GameScriptNativeStruct* stmp);

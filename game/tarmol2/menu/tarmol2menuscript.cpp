@@ -5,14 +5,32 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/menu/menu.h"
+#include "base/text/fontmanager.h"
+#include "base/text/text.h"
 #include "game/common/optionalfield.h"
-#include "game/tarmol2/profile/itarmol2profile.h"
-#include "game/tarmol2/tarmol2.h"
-#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/hud/tarmol2movingtexts.h"
+#include "game/tarmol2/menu/tarmol2menupage.h"
+#include "game/tarmol2/objects/tarmol2objectkit.h"
 #include "game/tarmol2/player/tarmol2playercontrolscript.h"
+#include "game/tarmol2/profile/itarmol2profile.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/tarmol2.h"
+#include "implementation/base/ilevel.h"
+#include "kernel/kerneltimer.h"
 
 namespace {
 using tRecord = cTarmol2MenuScriptNativeStruct;
+
+constexpr const char* ACHIEVEMENT_FONT = "Otari-Bold_simple";
+// Layout pixels of the name line's text unit, as on the in-game banner.
+constexpr float ACHIEVEMENT_TEXT_HEIGHT = 30.0f;
+
+float frameTime()
+{
+    auto* timer = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
+    return timer ? timer->getDeltaSeconds() : 0.0f;
+}
 
 cTarmol2PlayerControlScriptNativeStruct* playerOf(const tRecord* stmp)
 {
@@ -84,6 +102,83 @@ void cTarmol2MenuScript::init(IScriptEnvironment* environment)
     if (!KCHECK(MODULE_GAME, "cTarmol2MenuScript::init", stmp != NULL)) return;
     stmp->showAchievementTimeLeft = 5.0f;
     stmp->wasPreviouslyConquered = true;
+}
+
+void cTarmol2MenuScript::step(IScriptEnvironment* environment)
+{
+    auto* stmp = static_cast<tRecord*>(getRecord(environment));
+    if (!stmp || stmp->unlockedAchievementQueue.count == 0) return;
+    stepAchivemetUnlocked(stmp, frameTime());
+}
+
+void cTarmol2MenuScript::initAchievementUnlockedDisplay(tRecord* stmp)
+{
+    // Every menu page is a group of the one menu level.
+    cMenu* menu = tarmol2Menu();
+    cMenu::tPage* page = menu ? menu->getPage(0) : nullptr;
+    ILevel* level = page ? page->level : nullptr;
+    stmp->level = level;
+    if (!level) return;
+    stmp->achievementUnlockedObjects[0] = level->getInstanceByName("achiUnlocked.bck");
+    stmp->achievementUnlockedObjects[1] = level->getInstanceByName("achiUnlocked.title");
+    for (uint32_t i = 0; i < tRecord::NUM_ACHIEVEMENTS; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof(name), "achi%02u", i);
+        stmp->achievementUnlockedIcons[i] = level->getInstanceByName(name);
+        tarmol2Show(level, stmp->achievementUnlockedIcons[i], false);
+    }
+    tarmol2Show(level, stmp->achievementUnlockedObjects[0], false);
+    tarmol2Show(level, stmp->achievementUnlockedObjects[1], false);
+
+    auto* fonts = kernelService<cFontManager>(ClassID::FONT_MANAGER);
+    Vector4 at;
+    Matrix3 rotation = Matrix3::identity();
+    if (!fonts || stmp->achievementUnlockedText || !level->getInstancePlacement("achiUnlocked.text", &at, &rotation))
+        return;
+    fonts->loadFont(ACHIEVEMENT_FONT);
+    fonts->setFontLocked(ACHIEVEMENT_FONT, true);
+    cText* text = fonts->createText(ACHIEVEMENT_FONT);
+    if (!text) return;
+    text->setLevel(level);
+    text->setAlignment(cText::ALIGN_LEFT);
+    text->setColor(60.0f / 255.0f, 24.0f / 255.0f, 2.0f / 255.0f, 1.0f);
+    text->setPosition(Vector3(at.x, at.y, at.z));
+    text->setRotation(
+        Matrix3(rotation.col[0] * ACHIEVEMENT_TEXT_HEIGHT, rotation.col[1] * ACHIEVEMENT_TEXT_HEIGHT, rotation.col[2]));
+    text->setText("");
+    stmp->achievementUnlockedText = text;
+}
+
+void cTarmol2MenuScript::killAchievementUnlockedDisplay(tRecord* stmp)
+{
+    for (IObject*& object : stmp->achievementUnlockedObjects) object = nullptr;
+    for (IObject*& icon : stmp->achievementUnlockedIcons) icon = nullptr;
+    stmp->level = nullptr;
+    // A pop-up cut short by leaving the menu starts afresh in the next one.
+    stmp->showAchievementTimeLeft = 5.0f;
+    cText* text = stmp->achievementUnlockedText;
+    if (!text) return;
+    if (auto* fonts = kernelService<cFontManager>(ClassID::FONT_MANAGER)) {
+        fonts->destroyText(text);
+        fonts->setFontLocked(ACHIEVEMENT_FONT, false);
+    } else {
+        releaseKernelObject(text);
+    }
+    stmp->achievementUnlockedText = nullptr;
+}
+
+void cTarmol2MenuScript::stepAchivemetUnlocked(tRecord* stmp, float dt)
+{
+    const uint32_t before = stmp->unlockedAchievementQueue.count;
+    const uint8_t head = before ? static_cast<const uint8_t*>(stmp->unlockedAchievementQueue.data)[0] : 0;
+    const bool starting = stmp->showAchievementTimeLeft >= 5.0f;
+    tarmol2StepAchievementBanner({stmp->level, stmp->achievementUnlockedObjects, stmp->achievementUnlockedIcons,
+                                  stmp->achievementUnlockedText, &stmp->unlockedAchievementQueue,
+                                  &stmp->showAchievementTimeLeft},
+                                 dt);
+    if (starting && stmp->achievementUnlockedText && stmp->unlockedAchievementQueue.count == before)
+        KLOG_MSG(MODULE_GAME, "cTarmol2MenuScript::stepAchivemetUnlocked", "Achievement %u shown in the menu",
+                 unsigned(head));
 }
 
 bool cTarmol2MenuScript::registerLevel(tRecord* stmp, const char* text)
@@ -184,6 +279,7 @@ int32_t cTarmol2MenuScript::callFunction(IScriptEnvironment* environment, const 
     if (std::strcmp(function, "initMenu") == 0) {
         KCHECK(MODULE_GAME, "cTarmol2MenuScript::initMenu", stmp->tarmol2 != NULL);
         cTarmol2::initMenuObjects(stmp->tarmol2);
+        initAchievementUnlockedDisplay(stmp);
         cTarmol2MenuScript::markMenuAfterGame(stmp);
         return 1;
     }
@@ -191,6 +287,7 @@ int32_t cTarmol2MenuScript::callFunction(IScriptEnvironment* environment, const 
         if (stmp->profile)
             stmp->wasPreviouslyConquered =
                 stmp->profile->getTerritoryCompleted(stmp->territoryId, ITarmol2Profile::ACTIVE_DIFFICULTY);
+        killAchievementUnlockedDisplay(stmp);
         cTarmol2::unloadMenuPages();
         return 1;
     }

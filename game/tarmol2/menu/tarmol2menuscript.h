@@ -6,7 +6,7 @@
 class cTarmol2;
 class ILevel;
 class IObject;
-class IText;
+class cText;
 class ITarmol2Profile;
 
 // Between the menu and the running level: which level plays next, the lives
@@ -22,7 +22,7 @@ struct cTarmol2MenuScriptNativeStruct {
     IScriptEnvironment* gameScriptEnvironment;
     IObject* achievementUnlockedObjects[NUM_ACHIEVEMENT_UNLOCKED_OBJECT];
     IObject* achievementUnlockedIcons[NUM_ACHIEVEMENTS];
-    IText* achievementUnlockedText;
+    cText* achievementUnlockedText;
     IScript::tArray unlockedAchievementQueue;
     float showAchievementTimeLeft;
     uint32_t livesWhenContinuing;
@@ -59,6 +59,7 @@ public:
     IScriptEnvironment* createEnvironment() override;
     void destroyEnvironment(IScriptEnvironment* environment) override;
     void init(IScriptEnvironment* environment) override;
+    void step(IScriptEnvironment* environment) override;
     int32_t callFunction(IScriptEnvironment* environment, const char* function, const char* text) override;
 
     // The level path the menu would start now; null when the choice names none.
@@ -69,6 +70,10 @@ public:
     // completed for the first time, and the new land that it opened.
     static void markMenuAfterGame(cTarmol2MenuScriptNativeStruct* stmp);
     static void killGame(cTarmol2MenuScriptNativeStruct* stmp);
+    // The pop-up of achievements earned while the menu is shown.
+    static void initAchievementUnlockedDisplay(cTarmol2MenuScriptNativeStruct* stmp);
+    static void killAchievementUnlockedDisplay(cTarmol2MenuScriptNativeStruct* stmp);
+    static void stepAchivemetUnlocked(cTarmol2MenuScriptNativeStruct* stmp, float dt);
 };
 
 using cTarmol2MenuScriptResource = tTarmol2ScriptResource<cTarmol2MenuScript>;

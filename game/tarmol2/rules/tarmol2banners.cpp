@@ -23,13 +23,6 @@ constexpr float BANNER_TIME = 5.0f;
 // Layout pixels of the name line's text unit.
 constexpr float BANNER_TEXT_HEIGHT = 30.0f;
 
-void showAll(tRecord* stmp, IObject* icon, bool shown)
-{
-    tarmol2Show(stmp->hudLevel, stmp->achievementUnlockedObjects[0], shown);
-    tarmol2Show(stmp->hudLevel, stmp->achievementUnlockedObjects[1], shown);
-    tarmol2Show(stmp->hudLevel, icon, shown);
-}
-
 } // namespace
 
 void tarmol2CreateAchievementBanner(tRecord* stmp)
@@ -68,26 +61,33 @@ void tarmol2ReleaseAchievementBanner(tRecord* stmp)
     stmp->achievementUnlockedText = nullptr;
 }
 
-void cTarmol2GameScript::stepAchivemetUnlocked(tRecord* stmp)
+void tarmol2StepAchievementBanner(const tTarmol2AchievementBanner& banner, float dt)
 {
     static const char* method = "cTarmol2GameScript::stepAchivemetUnlocked";
-    auto* queue = static_cast<uint8_t*>(stmp->unlockedAchievementQueue.data);
-    if (!queue || stmp->unlockedAchievementQueue.count == 0) return;
+    IScript::tArray& queueArray = *banner.queue;
+    float& timeLeft = *banner.timeLeft;
+    auto* queue = static_cast<uint8_t*>(queueArray.data);
+    if (!queue || queueArray.count == 0) return;
     // An id past the table names no icon: it leaves the queue rather than stall it.
     if (!KCHECK(MODULE_GAME, method, queue[0] < NUM_TARMOL2_ACHIEVEMENTS)) {
-        std::memmove(queue, queue + 1, --stmp->unlockedAchievementQueue.count);
-        stmp->showAchievementTimeLeft = BANNER_TIME;
+        std::memmove(queue, queue + 1, --queueArray.count);
+        timeLeft = BANNER_TIME;
         return;
     }
-    cText* text = stmp->achievementUnlockedText;
-    if (!stmp->achievementUnlockedObjects[0] || !stmp->achievementUnlockedObjects[1] || !text) return;
+    cText* text = banner.text;
+    if (!banner.objects[0] || !banner.objects[1] || !text) return;
+    auto showAll = [&banner](IObject* icon, bool shown) {
+        tarmol2Show(banner.level, banner.objects[0], shown);
+        tarmol2Show(banner.level, banner.objects[1], shown);
+        tarmol2Show(banner.level, icon, shown);
+    };
 
     const uint8_t id = queue[0];
-    IObject* icon = stmp->achievementUnlockedIcons[id];
+    IObject* icon = banner.icons[id];
     if (icon) {
-        const float t = stmp->showAchievementTimeLeft;
+        const float t = timeLeft;
         if (t >= BANNER_TIME) {
-            showAll(stmp, icon, true);
+            showAll(icon, true);
             char key[16];
             std::snprintf(key, sizeof(key), "achiName%u", unsigned(id));
             text->setText(tarmol2LocText(key));
@@ -96,26 +96,35 @@ void cTarmol2GameScript::stepAchivemetUnlocked(tRecord* stmp)
         if (t > 0.0f) {
             const float a = t > BANNER_TIME - 0.5f ? (BANNER_TIME - t) * 2.0f : t * 2.0f;
             const float alpha = std::isnan(a) ? 0.0f : std::clamp(a, 0.0f, 1.0f);
-            tarmol2SetAlpha(stmp->achievementUnlockedObjects[0], alpha);
-            tarmol2SetAlpha(stmp->achievementUnlockedObjects[1], alpha);
+            tarmol2SetAlpha(banner.objects[0], alpha);
+            tarmol2SetAlpha(banner.objects[1], alpha);
             tarmol2SetAlpha(icon, alpha);
             text->setAlpha(alpha);
         }
     } else {
-        stmp->showAchievementTimeLeft = 0.0f;
+        // Without its icon the entry is dropped at once, so the queue never stalls.
+        timeLeft = 0.0f;
     }
 
-    stmp->showAchievementTimeLeft -= frameTime();
+    timeLeft -= dt;
     // A time that is no number ends the banner like one that ran out.
-    if (stmp->showAchievementTimeLeft > 0.0f) {
+    if (timeLeft > 0.0f) {
         text->resolve();
         return;
     }
-    std::memmove(queue, queue + 1, --stmp->unlockedAchievementQueue.count);
-    stmp->showAchievementTimeLeft = BANNER_TIME;
-    if (stmp->unlockedAchievementQueue.count == 0) {
-        showAll(stmp, icon, false);
+    std::memmove(queue, queue + 1, --queueArray.count);
+    timeLeft = BANNER_TIME;
+    if (queueArray.count == 0) {
+        showAll(icon, false);
         text->setText("");
     }
     text->resolve();
+}
+
+void cTarmol2GameScript::stepAchivemetUnlocked(tRecord* stmp)
+{
+    tarmol2StepAchievementBanner({stmp->hudLevel, stmp->achievementUnlockedObjects, stmp->achievementUnlockedIcons,
+                                  stmp->achievementUnlockedText, &stmp->unlockedAchievementQueue,
+                                  &stmp->showAchievementTimeLeft},
+                                 frameTime());
 }
