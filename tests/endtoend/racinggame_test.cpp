@@ -5,8 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -64,10 +66,17 @@ TEST(RacingGame, MenuOffRaceWithAiDriversRunsToItsEndAndKeepsTheResult)
     EXPECT_NE(output.find("1. "), std::string::npos) << output;
     // Every car scores as it drives: speed alone pays a few points a second,
     // so no row of a whole lap is left at 0.
-    const std::regex row(R"((\d)\. (\w+)  \d\d:\d\d:\d\d  score (-?\d+))");
+    // The rows read "1. NAME  00:12:34  score 253".
     int rows = 0;
-    for (std::sregex_iterator it(output.begin() + long(over), output.end(), row), end; it != end; ++it, ++rows)
-        EXPECT_GT(std::stoi((*it)[3]), 0) << (*it)[0];
+    std::istringstream lines(output.substr(over));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("  score ");
+        if (line.size() < 3 || !std::isdigit(static_cast<unsigned char>(line[0])) || line.compare(1, 2, ". ") != 0 ||
+            at == std::string::npos)
+            continue;
+        ++rows;
+        EXPECT_GT(std::atoi(line.c_str() + at + 8), 0) << line;
+    }
     EXPECT_EQ(rows, 3) << output;
     // The player's car drafts behind the others on the way, and the HUD offers the speed match.
     EXPECT_NE(output.find("HUD label <info_output> shows <HOLD 'D' TO USE SPEED MATCH!>"), std::string::npos) << output;
