@@ -353,10 +353,13 @@ void cStillFrameGpu::constants(bool pixelStage, const float* registers)
     // still. The picture is held against the last frame shown, so such steps
     // cannot add up unseen.
     if (matching && matched + floats * sizeof(float) <= previous.size()) {
-        const auto* shown = reinterpret_cast<const float*>(previous.data() + matched);
+        // The recorded bytes need not be aligned for floats: each is copied out.
+        const uint8_t* shown = previous.data() + matched;
         size_t i = 0;
         for (; i < floats; ++i) {
-            const float a = shown[i], b = registers[i];
+            float a;
+            std::memcpy(&a, shown + i * sizeof(float), sizeof a);
+            const float b = registers[i];
             if (!(a == b || std::fabs(a - b) <= STILL_ABSOLUTE + STILL_RELATIVE * std::fabs(a))) break;
         }
         if (i == floats) {
