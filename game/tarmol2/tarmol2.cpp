@@ -873,6 +873,9 @@ void cTarmol2::shutdown()
     pendingSequence[0] = '\0';
     killAchievementScript();
     killGame();
+    // A shutdown from the menu never kills the menu: the pop-up's text goes
+    // before the menu level it stands in.
+    if (auto* menu = menuRecordOf(menuScriptComponent)) cTarmol2MenuScript::killAchievementUnlockedDisplay(menu);
     killMenuPages();
     killMenuScript();
     inMenu = false;

@@ -64,6 +64,8 @@ TEST(GameApplication, ServicesComeUpAndEveryObjectGoesAtTeardown)
         EXPECT_TRUE(processLifetime) << getClassIdName(live->classId);
     }
     shutdownObjectTracking();
+    // The process of this test ends here: its network clients go with it.
+    for (cBase* client : networkClients) delete client;
 }
 
 TEST(GameApplication, ViewPlacement)
