@@ -9,7 +9,6 @@ class cApplicationDescriptor : public cBase {
 public:
     cApplicationDescriptor() { classId = ClassID::APPLICATION_DESCRIPTOR; }
     void print() override {}
-    void echo() override {}
     virtual bool hasWindow() = 0;
     virtual uint16_t width() = 0;
     virtual uint16_t height() = 0;

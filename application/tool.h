@@ -12,7 +12,6 @@ class IView;
 class cTool : public cBase {
 public:
     void print() override {}
-    void echo() override {}
     virtual void init(const char* commandLine, cPerspective* perspective, IView* view) = 0;
 
     bool hasEnded() const { return ended; }

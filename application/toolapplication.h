@@ -19,7 +19,6 @@ public:
     cToolApplication(const cToolApplication&) = delete;
     cToolApplication& operator=(const cToolApplication&) = delete;
     void print() override {}
-    void echo() override {}
 
     virtual void setCommandLine(const char* text);
     // The process exit code: the tool's, or non-zero when there is no tool.

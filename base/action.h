@@ -65,7 +65,6 @@ public:
     cAction& operator=(const cAction&) = delete;
 
     void print() override {}
-    void echo() override {}
     void flip(cSelectionList* selection, ILevel* level) override;
     void move(cSelectionList* selection, ILevel* level, const Vector3& position, uint32_t axisMode) override;
     bool rotate(cSelectionList* selection, ILevel* level, float angle, uint32_t flags, float increment) override;

@@ -15,7 +15,6 @@ public:
     cActionQueue& operator=(const cActionQueue&) = delete;
 
     void print() override {}
-    void echo() override {}
     virtual void push(IAction* action);
     virtual void clear();
     virtual void undo();

@@ -28,7 +28,6 @@ public:
     cCarRacingGamePrediction();
     ~cCarRacingGamePrediction() override;
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph*, int32_t) override {}
     void remove(cDependencyGraph*) override {}
     bool resolve() override;

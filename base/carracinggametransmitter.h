@@ -59,7 +59,6 @@ public:
     cCarRacingGameTransmitter();
     ~cCarRacingGameTransmitter() override;
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;

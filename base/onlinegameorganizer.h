@@ -23,7 +23,6 @@ public:
     cOnlineGameOrganizer();
     ~cOnlineGameOrganizer() override;
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph*, int32_t) override {}
     void remove(cDependencyGraph*) override {}
     bool resolve() override;

@@ -8,7 +8,6 @@ class cTimer : public tNodeState<ITimer> {
 public:
     cTimer();
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph*, int32_t) override {}
     void remove(cDependencyGraph*) override {}
     bool resolve() override;

@@ -27,7 +27,6 @@ public:
     cBlob();
     ~cBlob() override;
     void print() override {}
-    void echo() override {}
 
     // Reads the directory; a file that is not an archive mounts nothing
     // and logs why. False when nothing was mounted.

@@ -8,7 +8,6 @@ class cDebugSymbols : public cBase {
 public:
     cDebugSymbols();
     void print() override {}
-    void echo() override {}
 
     // Fills the buffer with 0xFF bytes, then captures up to `frameCount` return
     // addresses, skipping the two innermost frames. Returns the number captured.

@@ -34,7 +34,6 @@ public:
     cDependencyGraph();
     ~cDependencyGraph() override;
     void print() override {}
-    void echo() override {}
 
     virtual void addLink(IDependencyNode* blocker, IDependencyNode* dependent, uint8_t flag, int32_t value);
     virtual void removeLink(IDependencyNode* blocker, IDependencyNode* dependent);

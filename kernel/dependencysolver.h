@@ -12,7 +12,6 @@ struct tGraphNodeData;
 class IDependencySolver : public cBase {
 public:
     void print() override {}
-    void echo() override {}
     virtual void setGraph(cDependencyGraph* graph) = 0;
     virtual void resolve(uint32_t msToNextTask, uint32_t unused) = 0;
     virtual void enableClassFilter() = 0;

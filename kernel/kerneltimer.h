@@ -15,7 +15,6 @@ class cWin32KernelTimer : public cBase {
 public:
     cWin32KernelTimer();
     void print() override {}
-    void echo() override {}
 
     virtual void update();
     virtual void setFixedFrameRate(float framesPerSecond);
@@ -51,7 +50,6 @@ class cKernelTimerNode : public tNodeState<ITimer> {
 public:
     cKernelTimerNode();
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph*, int32_t) override {}
     void remove(cDependencyGraph*) override {}
     bool resolve() override;

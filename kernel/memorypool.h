@@ -46,7 +46,6 @@ public:
     ~cMemoryPool() override;
 
     void print() override;
-    void echo() override {}
     virtual void hook() {}
     virtual bool init(void* baseAddress, uint32_t size, const char* name);
     // file and line name the caller in checkpoint reports.

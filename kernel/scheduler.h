@@ -37,7 +37,6 @@ public:
     cScheduler();
     ~cScheduler() override;
     void print() override {}
-    void echo() override {}
 
     virtual tTaskHandle addScriptTask(uint32_t delayMs, cBase* scriptComponent, const char* function, const char* text,
                                  bool periodic);

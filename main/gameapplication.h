@@ -15,7 +15,6 @@ public:
     explicit cGameApplication(int32_t gameNumber);
     ~cGameApplication() override;
     void print() override {}
-    void echo() override {}
 
     void setCommandLine(const char* text);
     // The process exit code.

@@ -7,7 +7,6 @@ class cGameDescriptor : public cBase {
 public:
     cGameDescriptor() { classId = ClassID::GAME_DESCRIPTOR; }
     void print() override {}
-    void echo() override {}
     virtual int width() { return 1024; }
     virtual int height() { return 768; }
     virtual bool fullscreen() { return false; }

@@ -8,7 +8,6 @@ class cBuildToolClient : public cBase {
 public:
     cBuildToolClient() { classId = ClassID::NETWORK_BUILDTOOLCLIENT; }
     void print() override {}
-    void echo() override {}
 
     virtual bool reservedRequest(int32_t a, int32_t b, int32_t c, int32_t d)
     {

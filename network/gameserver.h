@@ -107,7 +107,6 @@ public:
     cGameServer();
     ~cGameServer() override;
     void print() override {}
-    void echo() override {}
 
     // The racing game links the server itself.
     void insert(cDependencyGraph*, int32_t) override {}

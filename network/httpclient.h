@@ -26,7 +26,6 @@ public:
     cHttpDownload(const cHttpDownload&) = delete;
     cHttpDownload& operator=(const cHttpDownload&) = delete;
     void print() override {}
-    void echo() override {}
 
     // Its user links the task into the graph.
     void insert(cDependencyGraph*, int32_t) override {}
@@ -80,7 +79,6 @@ public:
     cHttpClient(const cHttpClient&) = delete;
     cHttpClient& operator=(const cHttpClient&) = delete;
     void print() override {}
-    void echo() override {}
 
     virtual void setHost(const char* text);
     // Null when the request path or the destination is not acceptable or the

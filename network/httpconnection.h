@@ -10,7 +10,6 @@ public:
     cHttpConnection();
     ~cHttpConnection() override;
     void print() override {}
-    void echo() override {}
 
     int32_t getState() override { return state; }
     void sendData(uint8_t client, const void* data, uint16_t size) override;

@@ -23,7 +23,6 @@ public:
     cMasterClient();
     ~cMasterClient() override;
     void print() override {}
-    void echo() override {}
 
     virtual int32_t connect(const char* host);
     virtual void disconnect();

@@ -10,7 +10,6 @@ public:
     cMasterServer();
     ~cMasterServer() override;
     void print() override {}
-    void echo() override {}
 
     bool resolve() override;
     void addConnection(IConnection* connection) override;

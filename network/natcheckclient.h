@@ -8,7 +8,6 @@ class cNatCheckClient : public cBase {
 public:
     cNatCheckClient() { classId = ClassID::NETWORK_NATCHECKCLIENT; }
     void print() override {}
-    void echo() override {}
 
     virtual bool reservedRequestA(int32_t value) { return (void)value, false; }
     virtual bool reservedRequestB(int32_t value) { return (void)value, false; }

@@ -8,7 +8,6 @@ class cNatCheckServer : public cNetworkServer {
 public:
     cNatCheckServer();
     void print() override {}
-    void echo() override {}
 
     bool resolve() override;
     void addConnection(IConnection* connection) override;

@@ -32,7 +32,6 @@ public:
     cNetwork();
     ~cNetwork() override;
     void print() override {}
-    void echo() override {}
 
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;

@@ -8,7 +8,6 @@ class cSlaveServer : public cNetworkServer {
 public:
     cSlaveServer();
     void print() override {}
-    void echo() override {}
 
     bool resolve() override;
     void addConnection(IConnection* connection) override;

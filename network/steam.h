@@ -16,7 +16,6 @@ public:
     cSteam();
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph*, int32_t) override {}
     void remove(cDependencyGraph*) override {}
     bool resolve() override

@@ -28,7 +28,6 @@ public:
     cVyrantRemoteClient();
     ~cVyrantRemoteClient() override;
     void print() override {}
-    void echo() override {}
 
     virtual int32_t connect(const char* host);
     virtual uint8_t isStarted() { return startFlag; }

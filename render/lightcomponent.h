@@ -11,7 +11,6 @@ class cLightComponent : public tNodeState<ILightComponent> {
 public:
     cLightComponent();
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph*, int32_t) override {}
     void remove(cDependencyGraph*) override {}
     bool resolve() override;

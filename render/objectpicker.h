@@ -24,7 +24,6 @@ public:
     cObjectPicker& operator=(const cObjectPicker&) = delete;
 
     void print() override {}
-    void echo() override {}
 
     // Screen coordinates run 0..1; out-of-range values are clamped, NaN is 0.
     virtual uint16_t select(const Vector4* screenPoint, IObject** results, uint16_t nMaxNumObjects);

@@ -10,7 +10,6 @@ class cRenderTargetTexture : public ITexture {
 public:
     cRenderTargetTexture();
     void print() override {}
-    void echo() override {}
     void preload() override {}
     uint32_t getFormat() override { return RENDER_TARGET; }
     uint16_t getWidth() override { return side(sizeX); }
@@ -47,7 +46,6 @@ private:
 class cInputTexturePlaceholder : public ITexture {
 public:
     void print() override {}
-    void echo() override {}
     void preload() override {}
     uint32_t getFormat() override { return UNDEFINED; }
     uint16_t getWidth() override { return 0; }

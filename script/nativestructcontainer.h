@@ -16,7 +16,6 @@ public:
     cNativeStructContainer& operator=(const cNativeStructContainer&) = delete;
 
     void print() override {}
-    void echo() override {}
     virtual void registerStruct(INativeStruct* structure, const char* name);
     // Forgets every entry of the description without deleting it.
     virtual void unregisterStruct(INativeStruct* structure);

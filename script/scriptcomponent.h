@@ -18,7 +18,6 @@ public:
     cScriptComponent& operator=(const cScriptComponent&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;

@@ -16,7 +16,6 @@ public:
     cScriptEnvironment& operator=(const cScriptEnvironment&) = delete;
 
     void print() override {}
-    void echo() override {}
     uint32_t getNParameter() override { return parameters.count; }
     const char* getParameterNameByIndex(uint32_t index) override;
     int32_t getParameterType(const char* name) override;

@@ -12,7 +12,6 @@ public:
     cScriptResource& operator=(const cScriptResource&) = delete;
 
     void print() override {}
-    void echo() override {}
     void reservedResourceOp() override {}
     IScript* getScript() override { return script; }
     int32_t getResourceType() override { return type; }

@@ -14,7 +14,6 @@ public:
     cScriptSystem& operator=(const cScriptSystem&) = delete;
 
     void print() override {}
-    void echo() override {}
     void addScriptComponent(IScriptComponent* component) override;
     uint32_t getNScriptComponent() override;
     void registerScriptResource(IScriptResource* resource, const char* scriptName) override;

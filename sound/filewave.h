@@ -22,7 +22,6 @@ public:
     cFileWave();
     ~cFileWave() override;
     void print() override;
-    void echo() override {}
     virtual void load();
     virtual void unload();
     virtual int32_t getFormat() { return format; }

@@ -14,7 +14,6 @@ public:
     cWaveBank();
     ~cWaveBank() override;
     void print() override {}
-    void echo() override {}
     // The wave of that exact name, made (not loaded) when the bank has none; its
     // use count goes up. The caller loads it.
     virtual cFileWave* getWave(const char* fileName);

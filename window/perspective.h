@@ -21,7 +21,6 @@ public:
     cPerspective& operator=(const cPerspective&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;

@@ -59,7 +59,6 @@ public:
     cTargetView& operator=(const cTargetView&) = delete;
 
     void print() override {}
-    void echo() override {}
 
     void setPosition(int16_t newX, int16_t newY) override;
     void setSize(uint16_t newWidth, uint16_t newHeight) override;
@@ -119,7 +118,6 @@ public:
     cViewGraph();
 
     void print() override {}
-    void echo() override {}
 
     void addComponent(IWindowComponent*) override {}
     void removeComponent(IWindowComponent*) override {}

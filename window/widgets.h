@@ -34,7 +34,6 @@ public:
     cButton& operator=(const cButton&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph*, int32_t) override {}
     void remove(cDependencyGraph*) override {}
     bool resolve() override { return true; }
@@ -70,7 +69,6 @@ public:
     cInputField& operator=(const cInputField&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;

@@ -94,7 +94,6 @@ class cEditorScriptNativeStructDescription : public INativeStruct {
 public:
     cEditorScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cEditorScriptNativeStruct); }
 };
 
@@ -102,7 +101,6 @@ class cEditorRightPanelScriptNativeStructDescription : public INativeStruct {
 public:
     cEditorRightPanelScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cEditorRightPanelScriptNativeStruct); }
 };
 
@@ -128,7 +126,6 @@ public:
     cEditorScript& operator=(const cEditorScript&) = delete;
 
     void print() override {}
-    void echo() override {}
     uint32_t getNumBlockers() override { return 0; }
     uint32_t getNumDependents() override { return 0; }
     int32_t getBlocker(uint32_t) override { return SCRIPT_DEPENDENCY_UNSUPPORTED; }
@@ -230,7 +227,6 @@ private:
 class cEditorScriptResource : public IScriptResource {
 public:
     void print() override {}
-    void echo() override {}
     void reservedResourceOp() override {}
     IScript* getScript() override { return &script; }
     int32_t getResourceType() override { return 0; }

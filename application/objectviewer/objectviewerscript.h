@@ -46,7 +46,6 @@ class cObjectViewerScriptNativeStructDescription : public INativeStruct {
 public:
     cObjectViewerScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cObjectViewerScriptNativeStruct); }
 };
 
@@ -64,7 +63,6 @@ public:
     cObjectViewerScript& operator=(const cObjectViewerScript&) = delete;
 
     void print() override {}
-    void echo() override {}
     uint32_t getNumBlockers() override { return 0; }
     uint32_t getNumDependents() override { return 0; }
     int32_t getBlocker(uint32_t) override { return SCRIPT_DEPENDENCY_UNSUPPORTED; }
@@ -104,7 +102,6 @@ private:
 class cObjectViewerScriptResource : public IScriptResource {
 public:
     void print() override {}
-    void echo() override {}
     void reservedResourceOp() override {}
     IScript* getScript() override { return &script; }
     int32_t getResourceType() override { return 0; }

@@ -12,7 +12,6 @@ public:
 
     cObjectViewerScriptInputComponent();
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override

@@ -103,7 +103,6 @@ public:
     static constexpr const char* NAME = "ProfilerToolScript";
 
     void print() override {}
-    void echo() override {}
     uint32_t getNumBlockers() override { return 1; }
     uint32_t getNumDependents() override { return 0; }
     int32_t getBlocker(uint32_t index) override;
@@ -120,7 +119,6 @@ public:
 class cProfilerToolScriptResource : public IScriptResource {
 public:
     void print() override {}
-    void echo() override {}
     void reservedResourceOp() override {}
     IScript* getScript() override { return &script; }
     int32_t getResourceType() override { return 0; }

@@ -18,7 +18,6 @@ public:
     cConfigLoader& operator=(const cConfigLoader&) = delete;
 
     void print() override {}
-    void echo() override {}
     virtual void hook() {}
     virtual IConfigResource* load(const char* path);
     virtual void setBasePath(const char* path);

@@ -76,7 +76,6 @@ public:
     cConfigReader& operator=(const cConfigReader&) = delete;
 
     void print() override {}
-    void echo() override {}
     // With `writeCache` the named file itself is read and its cache written.
     virtual bool load(const char* name, bool writeCache);
     virtual int32_t getNumBlocks();

@@ -17,7 +17,6 @@ public:
     cLocKit& operator=(const cLocKit&) = delete;
 
     void print() override {}
-    void echo() override {}
     // Appends the file's entries; entries already held win for repeated names.
     virtual bool loadLanguageFile(const char* name);
     // Owned by the kit for its whole life.

@@ -30,7 +30,6 @@ public:
     cOptions& operator=(const cOptions&) = delete;
 
     void print() override {}
-    void echo() override {}
     virtual bool getDebugBindsEnabled() { return debugBindsEnabled; }
     virtual bool getMotionBlur() { return motionBlur; }
     virtual bool getDepthOfField() { return depthOfField; }

@@ -36,7 +36,6 @@ public:
     };
 
     void print() override {}
-    void echo() override {}
     // False when the text was malformed; whatever was read before stays.
     virtual bool parse(const char* text) = 0;
     virtual bool parseFromFile(const char* name) = 0;

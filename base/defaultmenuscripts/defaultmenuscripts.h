@@ -35,7 +35,6 @@ class cDefaultPageScriptNativeStruct : public INativeStruct {
 public:
     cDefaultPageScriptNativeStruct();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(tDefaultPageScriptRecord); }
 };
 
@@ -43,7 +42,6 @@ class cDefaultButtonScriptNativeStruct : public INativeStruct {
 public:
     cDefaultButtonScriptNativeStruct();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(tDefaultButtonScriptRecord); }
 };
 
@@ -52,7 +50,6 @@ public:
 class cDefaultMenuScriptBase : public IScript {
 public:
     void print() override {}
-    void echo() override {}
     uint32_t getNumBlockers() override { return 0; }
     uint32_t getNumDependents() override { return 0; }
     int32_t getBlocker(uint32_t) override { return SCRIPT_DEPENDENCY_UNSUPPORTED; }

@@ -27,7 +27,6 @@ public:
     cInstancePool& operator=(const cInstancePool&) = delete;
 
     void print() override {}
-    void echo() override {}
     uint32_t addObject(const tObjectDescription& description, const char* fileName) override;
     void removeObject(uint32_t id) override;
     tObjectData* getObjectData(uint32_t id) override;

@@ -14,7 +14,6 @@ public:
 
     cKbfLoader();
     void print() override {}
-    void echo() override {}
 
     // Writes the object as a preloaded kbf file. Options may hold
     // "--platform=psp" (no tangents, vertex order 0x1248) or "--platform=ps3"

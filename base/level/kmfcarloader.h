@@ -19,7 +19,6 @@ public:
     cKmfCarLoader(const cKmfCarLoader&) = delete;
     cKmfCarLoader& operator=(const cKmfCarLoader&) = delete;
     void print() override {}
-    void echo() override {}
 
     // A copy; null clears it.
     virtual void setCarDirectory(const char* folder);

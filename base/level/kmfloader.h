@@ -43,7 +43,6 @@ public:
     cKmfLoader(const cKmfLoader&) = delete;
     cKmfLoader& operator=(const cKmfLoader&) = delete;
     void print() override {}
-    void echo() override {}
 
     // Null when the file cannot be opened or holds no usable object.
     virtual tObject* load(const char* fileName);

@@ -41,7 +41,6 @@ public:
     cLevel& operator=(const cLevel&) = delete;
 
     void print() override {}
-    void echo() override {}
     bool resolve() override;
 
     // Keeps the document (the level owns it from now on) and sets the level

@@ -19,7 +19,6 @@ public:
     cLevelLoader& operator=(const cLevelLoader&) = delete;
 
     void print() override {}
-    void echo() override {}
     bool resolve() override;
 
     ILevel* loadKlfAnimated(const char* fileName, tLevelLoadedCallback callback, void* userData,

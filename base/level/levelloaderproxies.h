@@ -50,7 +50,6 @@ public:
     explicit cLevelLoaderRenderTarget(IRenderTarget* target) : target(target) {}
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph*, int32_t) override {}
     void remove(cDependencyGraph*) override {}
     bool resolve() override { return true; }
@@ -114,7 +113,6 @@ public:
     explicit cLevelLoaderSpacePartitionManager(ISpacePartitionManager* manager) : manager(manager) {}
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph*, int32_t) override {}
     void remove(cDependencyGraph*) override {}
     bool resolve() override { return true; }

@@ -98,7 +98,6 @@ public:
     cMenu& operator=(const cMenu&) = delete;
 
     void print() override {}
-    void echo() override {}
 
     // Dependency node.
     void insert(cDependencyGraph* graph, int32_t value) override;

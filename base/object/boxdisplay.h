@@ -16,7 +16,6 @@ public:
     cBoxDisplay& operator=(const cBoxDisplay&) = delete;
 
     void print() override {}
-    void echo() override {}
     virtual IObject* getObject() { return object; }
     virtual void setSize(const Vector4& extents);
 

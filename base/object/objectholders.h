@@ -8,7 +8,6 @@ class cObjectHolder : public cBase {
 public:
     ~cObjectHolder() override;
     void print() override {}
-    void echo() override {}
     virtual IObject* getObject() { return object; }
 
 protected:

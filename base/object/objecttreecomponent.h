@@ -12,7 +12,6 @@ class cObjectTreeComponent : public tNodeState<IComponent> {
 public:
     cObjectTreeComponent();
     void print() override {}
-    void echo() override {}
     // The owner object inserts the children; the component only notes its state.
     void insert(cDependencyGraph*, int32_t) override { inserted = 1; }
     void remove(cDependencyGraph*) override { inserted = 0; }

@@ -13,7 +13,6 @@ public:
     cPlaneDisplay& operator=(const cPlaneDisplay&) = delete;
 
     void print() override {}
-    void echo() override {}
     IObject* getObject() override { return object; }
     void setSize(float width, float height) override;
     void setMaterial(IMaterial* material) override;

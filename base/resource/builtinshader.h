@@ -14,7 +14,6 @@ public:
     cBuiltInShader& operator=(const cBuiltInShader&) = delete;
 
     void print() override {}
-    void echo() override {}
     void preload() override { stateFlags |= RESOURCE_LOADED; }
     void addDefine(const char* define) override { defines.add(define, "cBuiltInShader::addDefine"); }
     char** getDefines() override { return defines.defines.items; }

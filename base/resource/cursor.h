@@ -14,7 +14,6 @@ public:
     cCursor& operator=(const cCursor&) = delete;
 
     void print() override {}
-    void echo() override {}
     void setPosition(const Vector4& position) override;
     void setScale(float scale) override;
     void setCursorState(uint8_t state) override { cursorState = state; }

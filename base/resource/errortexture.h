@@ -13,7 +13,6 @@ public:
     cErrorTexture& operator=(const cErrorTexture&) = delete;
 
     void print() override {}
-    void echo() override {}
     void preload() override;
     uint32_t getFormat() override { return format; }
     uint16_t getWidth() override { return width; }

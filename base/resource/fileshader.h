@@ -16,7 +16,6 @@ public:
     cFileShader& operator=(const cFileShader&) = delete;
 
     void print() override;
-    void echo() override {}
     void preload() override;
     void addDefine(const char* define) override { defines.add(define, "cFileShader::addDefine"); }
     char** getDefines() override { return defines.defines.items; }

@@ -16,7 +16,6 @@ public:
     cFileTexture& operator=(const cFileTexture&) = delete;
 
     void print() override;
-    void echo() override {}
     void preload() override;
     uint32_t getFormat() override { return format; }
     uint16_t getWidth() override { return width; }

@@ -14,7 +14,6 @@ public:
     cFileVolumeTexture& operator=(const cFileVolumeTexture&) = delete;
 
     void print() override {}
-    void echo() override {}
     void preload() override;
     uint32_t getFormat() override;
     uint16_t getWidth() override { return width; }

@@ -22,7 +22,6 @@ public:
     cMaterialManager& operator=(const cMaterialManager&) = delete;
 
     void print() override;
-    void echo() override {}
     virtual IMaterial* getMaterial(const char* name, float passKey);
     virtual uint32_t releaseMaterial(IMaterial* material);
     virtual void setMaterialChange(const char* name, const char* replacement);

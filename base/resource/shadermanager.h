@@ -15,7 +15,6 @@ public:
     cShaderManager& operator=(const cShaderManager&) = delete;
 
     void print() override {}
-    void echo() override {}
     virtual IShader* getShader(const char* name);
     // The whole file "<folder>/<name>", not NUL-terminated (delete[]); null when absent.
     virtual char* readShaderFile(const char* name, uint32_t* size);

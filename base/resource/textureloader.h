@@ -13,7 +13,6 @@ public:
     cTextureLoader& operator=(const cTextureLoader&) = delete;
 
     void print() override;
-    void echo() override {}
     virtual ITexture* load(const char* name);
     virtual uint32_t releaseTexture(ITexture* texture);
     virtual void reloadAll();

@@ -13,7 +13,6 @@ public:
     cVolumeTextureLoader& operator=(const cVolumeTextureLoader&) = delete;
 
     void print() override {}
-    void echo() override {}
     virtual ITexture* load(const char* name);
     virtual void clear();
     virtual void reloadAll();

@@ -30,7 +30,6 @@ public:
     ~cAnimCurve() override = default;
 
     void print() override {}
-    void echo() override {}
 
     virtual void setRotationMode(int32_t mode);
     virtual int32_t getRotationMode();

@@ -29,7 +29,6 @@ public:
     cAnimCurveEditor& operator=(const cAnimCurveEditor&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph*, int32_t) override {}
     void remove(cDependencyGraph*) override {}
     bool resolve() override;

@@ -29,7 +29,6 @@ public:
     cCameraContainer& operator=(const cCameraContainer&) = delete;
 
     void print() override {}
-    void echo() override {}
     virtual uint8_t getNCamera() { return cameras.count; }
     virtual ICamera* getCamera(uint8_t index);
     virtual const char* getCameraName(uint8_t index);

@@ -49,7 +49,6 @@ public:
     cGraph& operator=(const cGraph&) = delete;
 
     void print() override;
-    void echo() override {}
     bool saveToKgf(const char* fileName) override;
     uint32_t addNode(const Vector4& position) override;
     void removeNode(uint32_t nodeId) override;
@@ -97,7 +96,6 @@ private:
 class cGraphLoader : public IGraphLoader {
 public:
     void print() override {}
-    void echo() override {}
     IGraph* load(const char* fileName) override;
     IGraph* readGraph(IXmlProcessor::IXmlNode* root);
 

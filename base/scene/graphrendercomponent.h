@@ -22,7 +22,6 @@ public:
     cGraphRenderComponent& operator=(const cGraphRenderComponent&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph*) override {}
     bool resolve() override;

@@ -34,7 +34,6 @@ public:
     cHistoryComponent& operator=(const cHistoryComponent&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;
@@ -78,7 +77,6 @@ public:
     cHistoryManager& operator=(const cHistoryManager&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph*, int32_t) override {}
     void remove(cDependencyGraph*) override {}
     bool resolve() override;

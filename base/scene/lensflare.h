@@ -35,7 +35,6 @@ class cLensFlareScriptNativeStruct : public INativeStruct {
 public:
     cLensFlareScriptNativeStruct();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(tLensFlareScriptRecord); }
 };
 
@@ -45,7 +44,6 @@ class cLensFlareScript : public IScript {
 public:
     explicit cLensFlareScript(cSpriteGeometry* geometry) : geometry(geometry) {}
     void print() override {}
-    void echo() override {}
     uint32_t getNumBlockers() override { return 1; }
     uint32_t getNumDependents() override { return 1; }
     int32_t getBlocker(uint32_t index) override;
@@ -72,7 +70,6 @@ public:
     cLensFlareParticleEmitter& operator=(const cLensFlareParticleEmitter&) = delete;
 
     void print() override {}
-    void echo() override {}
     virtual IObject* getObject() { return object; }
     virtual void setControlScript(IScriptComponent* script);
     virtual void setDepthRenderTarget(IRenderTarget* target);

@@ -24,7 +24,6 @@ public:
     cParticleEmitter& operator=(const cParticleEmitter&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;
@@ -56,7 +55,6 @@ public:
     cParticleEmitterOld& operator=(const cParticleEmitterOld&) = delete;
 
     void print() override {}
-    void echo() override {}
     virtual IObject* getObject() { return object; }
     virtual void setControlScript(IScriptComponent* script);
     // Soft particles: the target's depth texture joins the material.
@@ -84,7 +82,6 @@ public:
     cSparkEmitter& operator=(const cSparkEmitter&) = delete;
 
     void print() override {}
-    void echo() override {}
     virtual void setControlScript(IScriptComponent* script);
     virtual IRenderComponent* getRenderComponent() { return renderComponent; }
 

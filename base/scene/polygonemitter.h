@@ -21,7 +21,6 @@ public:
     cPolygonEmitter& operator=(const cPolygonEmitter&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;
@@ -66,7 +65,6 @@ public:
     cSkidMarkEmitter& operator=(const cSkidMarkEmitter&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph*, int32_t) override {}
     void remove(cDependencyGraph*) override {}
     bool resolve() override { return true; }

@@ -13,7 +13,6 @@ public:
 
     cProjection();
     void print() override {}
-    void echo() override {}
     virtual void setOrthographic(float width, float height, float depth);
     // With depthA the far and depthB the near distance, near maps to 0 and far to 1.
     virtual void setPerspective(float fieldOfView, float depthA, float depthB);

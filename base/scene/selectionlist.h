@@ -19,7 +19,6 @@ public:
     cSelectionList& operator=(const cSelectionList&) = delete;
 
     void print() override {}
-    void echo() override {}
     virtual void select(IObject* object);
     virtual void deselect(IObject* object);
     virtual void clearSelection();

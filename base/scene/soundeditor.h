@@ -15,7 +15,6 @@ public:
     cSoundEditor& operator=(const cSoundEditor&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;

@@ -35,7 +35,6 @@ public:
     cSpacePartitionComponent& operator=(const cSpacePartitionComponent&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;

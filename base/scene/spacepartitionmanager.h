@@ -27,7 +27,6 @@ public:
     cSpacePartitionManager& operator=(const cSpacePartitionManager&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;

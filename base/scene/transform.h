@@ -15,7 +15,6 @@ public:
     cTransform& operator=(const cTransform&) = delete;
 
     void print() override {}
-    void echo() override {}
     void copyLocalMatrixTo(ITransform* other) override;
     void setPosition(const Vector4& position) override;
     void setRotation(const Matrix3& rotation) override;

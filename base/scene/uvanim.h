@@ -22,7 +22,6 @@ public:
     cUvAnimComponent& operator=(const cUvAnimComponent&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;

@@ -48,7 +48,6 @@ public:
     cFontManager& operator=(const cFontManager&) = delete;
 
     void print() override {}
-    void echo() override {}
     void setFontFolder(const char* folder);
     void setKmfModelFolder(const char* folder);
     void setKbfModelFolder(const char* folder);

@@ -18,7 +18,6 @@ public:
     cWin32VideoPlayer& operator=(const cWin32VideoPlayer&) = delete;
 
     void print() override {}
-    void echo() override {}
     virtual void play(const char* fileName, bool skippable);
 
 private:

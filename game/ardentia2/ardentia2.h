@@ -38,7 +38,6 @@ public:
     cArdentia2& operator=(const cArdentia2&) = delete;
 
     void print() override {}
-    void echo() override {}
     void init(const char* commandLine, cPerspective* perspective, IView* view) override;
     void shutdown() override;
     ICamera* getCamera() override;

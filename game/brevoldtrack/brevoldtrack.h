@@ -110,7 +110,6 @@ public:
     cBrevoldTrack& operator=(const cBrevoldTrack&) = delete;
 
     void print() override {}
-    void echo() override {}
     void init(const char* commandLine, cPerspective* perspective, IView* view) override;
     void shutdown() override;
     ICamera* getCamera() override { return nullptr; }

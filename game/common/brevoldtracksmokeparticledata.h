@@ -51,7 +51,6 @@ public:
     static constexpr const char* STRUCT_NAME = "cBrevoldTrackSmokeParticleScriptNativeStruct";
     cBrevoldTrackSmokeParticleScriptNativeStruct();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(tStruct); }
     // The record of an environment that holds it, null otherwise.
     static tStruct* of(IScriptEnvironment* environment);

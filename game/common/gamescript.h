@@ -12,7 +12,6 @@ public:
     static constexpr uint32_t MAX_LINKS = 4;
 
     void print() override {}
-    void echo() override {}
     uint32_t getNumBlockers() override { return nBlocker; }
     uint32_t getNumDependents() override { return nDependent; }
     int32_t getBlocker(uint32_t index) override;
@@ -44,7 +43,6 @@ class tOwnedScriptResource : public IScriptResource {
 public:
     explicit tOwnedScriptResource(int32_t type = 0) : resourceType(type) {}
     void print() override {}
-    void echo() override {}
     void reservedResourceOp() override {}
     IScript* getScript() override { return &script; }
     int32_t getResourceType() override { return resourceType; }

@@ -16,7 +16,6 @@ public:
     cKeyTargetInputComponent(const char* className, const uint16_t* codes, uint16_t count);
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override

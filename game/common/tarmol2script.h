@@ -29,7 +29,6 @@ public:
     cTarmol2Script& operator=(const cTarmol2Script&) = delete;
 
     void print() override {}
-    void echo() override {}
     uint32_t getNumBlockers() override { return nBlockers; }
     uint32_t getNumDependents() override { return 0; }
     int32_t getBlocker(uint32_t index) override;
@@ -84,7 +83,6 @@ public:
     tTarmol2ScriptResource& operator=(const tTarmol2ScriptResource&) = delete;
 
     void print() override {}
-    void echo() override {}
     void reservedResourceOp() override {}
     IScript* getScript() override { return script; }
     int32_t getResourceType() override { return 0; }

@@ -34,7 +34,6 @@ public:
     cTarmolPixelTexture& operator=(const cTarmolPixelTexture&) = delete;
 
     void print() override {}
-    void echo() override {}
     void preload() override { stateFlags |= RESOURCE_LOADED; }
     uint32_t getFormat() override { return RGBA; }
     uint16_t getWidth() override { return WIDTH; }

@@ -31,7 +31,6 @@ public:
     cTarmolCaptureArea();
 
     void print() override {}
-    void echo() override {}
     void capture(const Vector4* path, uint32_t nPathPoint) override;
     void captureSelf() override;
     void restore() override;

@@ -25,7 +25,6 @@ public:
     cLoadingTest& operator=(const cLoadingTest&) = delete;
 
     void print() override {}
-    void echo() override {}
     void init(const char* commandLine, cPerspective* perspective, IView* view) override;
     void shutdown() override {}
     ICamera* getCamera() override;

@@ -21,7 +21,6 @@ public:
     cMinimalGame& operator=(const cMinimalGame&) = delete;
 
     void print() override {}
-    void echo() override {}
     void init(const char* commandLine, cPerspective* perspective, IView* view) override;
     void shutdown() override;
     ICamera* getCamera() override;

@@ -5,7 +5,6 @@
 class cOxbrindle : public cGame {
 public:
     void print() override {}
-    void echo() override {}
     void init(const char*, cPerspective*, IView*) override {}
     void shutdown() override {}
     ICamera* getCamera() override { return nullptr; }

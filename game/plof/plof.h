@@ -31,7 +31,6 @@ public:
     cPlof& operator=(const cPlof&) = delete;
 
     void print() override {}
-    void echo() override {}
     void init(const char* commandLine, cPerspective* perspective, IView* view) override;
     void shutdown() override;
     ICamera* getCamera() override;

@@ -42,7 +42,6 @@ public:
     cTarmol2& operator=(const cTarmol2&) = delete;
 
     void print() override {}
-    void echo() override {}
     void init(const char* commandLine, cPerspective* perspective, IView* view) override;
     void shutdown() override;
     ICamera* getCamera() override;

@@ -28,7 +28,6 @@ public:
     cTarmol3& operator=(const cTarmol3&) = delete;
 
     void print() override {}
-    void echo() override {}
     void init(const char* commandLine, cPerspective* perspective, IView* view) override;
     void shutdown() override;
     ICamera* getCamera() override;

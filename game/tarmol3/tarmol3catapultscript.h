@@ -29,7 +29,6 @@ class cTarmol3CatapultScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol3CatapultScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol3CatapultScriptNativeStruct); }
 };
 

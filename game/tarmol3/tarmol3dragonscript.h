@@ -44,7 +44,6 @@ class cTarmol3DragonScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol3DragonScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol3DragonScriptNativeStruct); }
 };
 

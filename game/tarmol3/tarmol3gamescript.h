@@ -72,7 +72,6 @@ class cTarmol3GameScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol3GameScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol3GameScriptNativeStruct); }
 };
 

@@ -50,7 +50,6 @@ class cTarmol3GiantScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol3GiantScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol3GiantScriptNativeStruct); }
 };
 

@@ -93,7 +93,6 @@ class cTarmol3PlayerControlScriptNativeStructDescription : public INativeStruct 
 public:
     cTarmol3PlayerControlScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol3PlayerControlScriptNativeStruct); }
 };
 

@@ -15,7 +15,6 @@ public:
     cTarmol3PlayerControlScriptInputComponent();
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;

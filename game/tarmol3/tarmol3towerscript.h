@@ -31,7 +31,6 @@ class cTarmol3TowerScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol3TowerScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol3TowerScriptNativeStruct); }
 };
 

@@ -40,7 +40,6 @@ class cInputSlot : public tNodeState<IComponent> {
 public:
     explicit cInputSlot(IInputComponent* keys) : keys(keys) {}
     void print() override {}
-    void echo() override {}
     void setObject(IObject*) override {}
     void insert(cDependencyGraph* graph, int32_t value) override
     {

@@ -9,7 +9,6 @@ public:
     IConfigResource();
     ~IConfigResource() override;
     void print() override {}
-    void echo() override {}
     virtual void load() = 0;
     virtual void setFilename(const char* name) = 0;
     virtual void setBase(cBase* object) = 0;

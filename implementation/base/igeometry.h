@@ -15,7 +15,6 @@ public:
 
     IGeometry() { classId = ClassID::GEOMETRY; }
     void print() override {}
-    void echo() override {}
     virtual void preload() = 0;
     virtual uint8_t getNProperty() = 0;
     virtual uint8_t getBufferElementCount(uint32_t bufferType, uint8_t bufferIdx) = 0;

@@ -23,7 +23,6 @@ class ILodData : public cBase {
 public:
     ILodData() { classId = ClassID::LOD_DATA; }
     void print() override {}
-    void echo() override {}
 
     // A positive key is a distance; a level with the same key is replaced.
     virtual void setLevel(float key, IGeometry* geometry, IMaterial* material) = 0;
@@ -49,7 +48,6 @@ class ILodDataContainer : public cBase {
 public:
     ILodDataContainer() { classId = ClassID::LOD_DATA_CONTAINER; }
     void print() override {}
-    void echo() override {}
 
     // Hands the modifiers to every LOD data, then loads what is not loaded.
     virtual void preload() = 0;

@@ -14,7 +14,6 @@ public:
     static constexpr uint32_t NUM_RENDERSTATES = 23;
 
     IMaterial() { classId = ClassID::MATERIAL; }
-    void echo() override {}
     virtual void preload() = 0;
     virtual void addTexture(ITexture* texture, uint32_t addressMode) = 0;
     virtual uint8_t getNTexture() = 0;

@@ -9,7 +9,8 @@ public:
     cBase();
     virtual ~cBase();
     virtual void print() = 0;
-    virtual void echo() = 0;
+    // Most classes have nothing to echo; those that do override it.
+    virtual void echo() {}
 
     ClassID classId;
 };

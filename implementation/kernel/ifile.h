@@ -15,7 +15,6 @@ class IFile : public cBase {
 public:
     IFile() { classId = ClassID::FILE; }
     void print() override {}
-    void echo() override {}
     virtual uint32_t getSize() = 0;
     virtual bool isEof() = 0;
     virtual int64_t tell() = 0;

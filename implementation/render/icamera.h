@@ -24,7 +24,6 @@ public:
     ICamera() { classId = ClassID::CAMERA; }
 
     void print() override {}
-    void echo() override {}
 
     virtual IInputComponent* getInputComponent() = 0; // 15
     virtual ITransform* getTransform() = 0;

@@ -13,7 +13,6 @@ public:
     cWin32FileDialog();
     ~cWin32FileDialog() override;
     void print() override {}
-    void echo() override {}
 
     // A null-terminated list of paths, or null when cancelled or failed.
     virtual const char* const* getOpenFileNames(const char* filter, uint32_t filterIndex, const char* initialFolder,

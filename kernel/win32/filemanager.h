@@ -17,7 +17,6 @@ public:
     cWin32FileManager();
     ~cWin32FileManager() override;
     void print() override {}
-    void echo() override {}
 
     virtual void setProfileFile(const char*) {}
     // The game's own user folder, "Korvane/<folder>/" (the profile files open by their plain names).

@@ -22,7 +22,6 @@ public:
     cWin32Global();
     ~cWin32Global() override;
     void print() override {}
-    void echo() override {}
 
     virtual void setWindowTitle(const char* title);
     virtual void setFullscreen(uint8_t flag);

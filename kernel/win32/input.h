@@ -107,7 +107,6 @@ public:
     cWin32Input();
     ~cWin32Input() override;
     void print() override {}
-    void echo() override {}
 
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;

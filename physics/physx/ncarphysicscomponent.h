@@ -71,7 +71,6 @@ public:
     cNCarPhysicsComponent& operator=(const cNCarPhysicsComponent&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;

@@ -26,7 +26,6 @@ public:
     cNGeometryPysicsComponent& operator=(const cNGeometryPysicsComponent&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;

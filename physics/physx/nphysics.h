@@ -57,7 +57,6 @@ public:
     cNPhysics& operator=(const cNPhysics&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;

@@ -9,7 +9,6 @@ class cNPhysicsMaterial : public IPhysicsMaterial {
 public:
     cNPhysicsMaterial() = default;
     void print() override {}
-    void echo() override {}
 
     bool isConfigured() override { return configured != 0; }
     void setDynamicFriction(float value) override { setValue(desc.dynamicFriction, value); }

@@ -23,7 +23,6 @@ public:
     cCameraInputComponent& operator=(const cCameraInputComponent&) = delete;
 
     void print() override {}
-    void echo() override {}
     bool resolve() override;
     void setObject(cObject* owner) override;
     uint16_t getNKeymap() override { return nKeymap; }

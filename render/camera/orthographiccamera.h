@@ -31,7 +31,6 @@ public:
     cOrthographicCamera& operator=(const cOrthographicCamera&) = delete;
 
     void print() override {}
-    void echo() override {}
     // Runs after the timer and the input service.
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;

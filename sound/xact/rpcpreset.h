@@ -29,7 +29,6 @@ public:
     cRpcPresetCurve& operator=(const cRpcPresetCurve&) = delete;
 
     void print() override {}
-    void echo() override {}
     virtual uint8_t getVariableIndex() { return variableIndex; }
     virtual const char* getVariableName() { return variableName; }
     virtual float evaluate(float x);
@@ -57,7 +56,6 @@ public:
     cRpcPreset& operator=(const cRpcPreset&) = delete;
 
     void print() override {}
-    void echo() override {}
     virtual uint8_t getCurveCount() { return curves.count; }
     // Only the low 8 bits of the index count; null past the last curve.
     virtual cRpcPresetCurve* getCurve(int32_t index);

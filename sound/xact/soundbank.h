@@ -96,7 +96,6 @@ public:
     cSoundBank& operator=(const cSoundBank&) = delete;
 
     void print() override {}
-    void echo() override {}
     // Every wave's sample file becomes "<directory>/<file>", the waves read
     // so far and those read later. Waves stay unnamed until a directory is
     // set; renaming a named wave goes through the sample file's own check.

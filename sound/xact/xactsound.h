@@ -31,7 +31,6 @@ public:
     cXACTSound& operator=(const cXACTSound&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph*, int32_t) override {}
     void remove(cDependencyGraph*) override {}
     // The engine works on its own thread: a pass has nothing to do.

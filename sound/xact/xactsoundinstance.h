@@ -21,7 +21,6 @@ public:
     cXACTSoundInstance& operator=(const cXACTSoundInstance&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph*, int32_t) override {}
     void remove(cDependencyGraph*) override {}
     bool resolve() override

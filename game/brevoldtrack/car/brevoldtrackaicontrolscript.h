@@ -20,7 +20,6 @@ public:
     ~cBrevoldTrackAiControlScript() override = default;
 
     void print() override {}
-    void echo() override {}
     uint32_t getNumBlockers() override { return 0; }
     uint32_t getNumDependents() override { return 0; }
     int32_t getBlocker(uint32_t) override { return SCRIPT_DEPENDENCY_UNSUPPORTED; }

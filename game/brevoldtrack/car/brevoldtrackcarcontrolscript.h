@@ -29,7 +29,6 @@ public:
     cBrevoldTrackCarControlScript& operator=(const cBrevoldTrackCarControlScript&) = delete;
 
     void print() override {}
-    void echo() override {}
     uint32_t getNumBlockers() override { return 0; }
     uint32_t getNumDependents() override { return 0; }
     int32_t getBlocker(uint32_t index) override;
@@ -86,7 +85,6 @@ public:
     cBrevoldTrackCarControlScriptResource& operator=(const cBrevoldTrackCarControlScriptResource&) = delete;
 
     void print() override {}
-    void echo() override {}
     void reservedResourceOp() override {}
     IScript* getScript() override { return script; }
     int32_t getResourceType() override { return 0; }

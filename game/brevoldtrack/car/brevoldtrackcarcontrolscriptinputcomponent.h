@@ -42,7 +42,6 @@ public:
     cBrevoldTrackCarControlScriptInputComponent& operator=(const cBrevoldTrackCarControlScriptInputComponent&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override

@@ -71,7 +71,6 @@ public:
     static constexpr const char* STRUCT_NAME = "cBrevoldTrackGameWindowScriptNativeStruct";
     cBrevoldTrackGameWindowScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cBrevoldTrackGameWindowScriptNativeStruct); }
 };
 

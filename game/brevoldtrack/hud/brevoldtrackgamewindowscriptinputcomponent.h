@@ -23,7 +23,6 @@ public:
 
     explicit cBrevoldTrackGameWindowScriptInputComponent(const std::vector<tEntry>& keymap = defaultKeymap());
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override

@@ -39,7 +39,6 @@ public:
     static constexpr const char* STRUCT_NAME = "cBrevoldTrackMessageBoxScriptNativeStruct";
     cBrevoldTrackMessageBoxScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cBrevoldTrackMessageBoxScriptNativeStruct); }
 };
 

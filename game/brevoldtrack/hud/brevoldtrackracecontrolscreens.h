@@ -76,7 +76,6 @@ public:
     static constexpr const char* STRUCT_NAME = "cBrevoldTrackNameEnterScriptNativeStruct";
     cBrevoldTrackNameEnterScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cBrevoldTrackNameEnterScriptNativeStruct); }
 };
 
@@ -85,7 +84,6 @@ public:
     static constexpr const char* STRUCT_NAME = "cBrevoldTrackLeaderboardScriptNativeStruct";
     cBrevoldTrackLeaderboardScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cBrevoldTrackLeaderboardScriptNativeStruct); }
 };
 

@@ -70,7 +70,6 @@ public:
     static constexpr const char* STRUCT_NAME = "cBrevoldTrackSummaryScreenScriptNativeStruct";
     cBrevoldTrackSummaryScreenScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cBrevoldTrackSummaryScreenScriptNativeStruct); }
 };
 

@@ -19,7 +19,6 @@ public:
 
     explicit cBrevoldTrackMenuScriptInputComponent(cBrevoldTrackMenuScript* menu) : menu(menu) {}
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override

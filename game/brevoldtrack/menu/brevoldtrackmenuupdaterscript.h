@@ -21,7 +21,6 @@ public:
     static constexpr const char* STRUCT_NAME = "cBrevoldTrackMenuUpdaterScriptNativeStruct";
     cBrevoldTrackMenuUpdaterScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cBrevoldTrackMenuUpdaterScriptNativeStruct); }
 };
 

@@ -62,7 +62,6 @@ public:
     static constexpr const char* STRUCT_NAME = "cBrevoldTrackAchievementScriptNativeStruct";
     cBrevoldTrackAchievementScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(tBrevoldTrackAchievementScriptRecord); }
 };
 

@@ -30,7 +30,6 @@ public:
     cBrevoldTrackCountdown& operator=(const cBrevoldTrackCountdown&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;

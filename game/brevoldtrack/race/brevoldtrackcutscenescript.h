@@ -54,7 +54,6 @@ public:
     static constexpr const char* STRUCT_NAME = "cBrevoldTrackCutSceneScriptNativeStruct";
     cBrevoldTrackCutSceneScriptNativeStruct();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(tStruct); }
     static tStruct* of(IScriptEnvironment* environment);
 };

@@ -12,7 +12,6 @@ public:
     static constexpr uint16_t ANY_JOYSTICK = 299;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override

@@ -67,7 +67,6 @@ public:
     cBrevoldTrackLoopScript& operator=(const cBrevoldTrackLoopScript&) = delete;
 
     void print() override {}
-    void echo() override {}
     uint32_t getNumBlockers() override { return nBlocker; }
     uint32_t getNumDependents() override { return nDependent; }
     int32_t getBlocker(uint32_t index) override;
@@ -231,7 +230,6 @@ public:
     cBrevoldTrackLoopScriptResource& operator=(const cBrevoldTrackLoopScriptResource&) = delete;
 
     void print() override {}
-    void echo() override {}
     void reservedResourceOp() override {}
     IScript* getScript() override { return script; }
     int32_t getResourceType() override { return 0; }

@@ -19,7 +19,6 @@ public:
     cBrevoldTrackPause& operator=(const cBrevoldTrackPause&) = delete;
 
     void print() override {}
-    void echo() override {}
     // Runs after the timer and before the kernel's loop node, both with the value.
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;

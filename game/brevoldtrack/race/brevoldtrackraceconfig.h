@@ -18,7 +18,6 @@ public:
     cBrevoldTrackRaceConfig(const cBrevoldTrackRaceConfig&) = delete;
     cBrevoldTrackRaceConfig& operator=(const cBrevoldTrackRaceConfig&) = delete;
     void print() override {}
-    void echo() override {}
 
     void setLevel(const char* name);
     void setRaceMode(const char* name);

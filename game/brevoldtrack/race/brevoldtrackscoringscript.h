@@ -19,7 +19,6 @@ public:
     static constexpr float SPEED_START = 0.2f;
 
     void print() override {}
-    void echo() override {}
     uint32_t getNumBlockers() override { return 0; }
     uint32_t getNumDependents() override { return 0; }
     int32_t getBlocker(uint32_t) override;
@@ -47,7 +46,6 @@ public:
     cBrevoldTrackScoringScriptResource& operator=(const cBrevoldTrackScoringScriptResource&) = delete;
 
     void print() override {}
-    void echo() override {}
     void reservedResourceOp() override {}
     IScript* getScript() override { return script; }
     int32_t getResourceType() override { return 0; }

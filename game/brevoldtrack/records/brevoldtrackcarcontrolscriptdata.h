@@ -446,7 +446,6 @@ public:
 
     cBrevoldTrackCarControlScriptNativeStruct();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(tStruct); }
     // The record of a car environment, or null when it holds none.
     static tStruct* of(IScriptEnvironment* environment);
@@ -470,7 +469,6 @@ public:
 
     cBrevoldTrackAiControlScriptNativeStruct();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(tStruct); }
     static tStruct* of(IScriptEnvironment* environment);
 };

@@ -239,7 +239,6 @@ constexpr uint32_t NUM_CARCRASH_SOUNDS = 3;
         static constexpr const char* STRUCT_NAME = #Class;                                \
         Class();                                                                          \
         void print() override {}                                                          \
-        void echo() override {}                                                           \
         uint32_t getStructSize() override { return sizeof(tStruct); }                     \
         static tStruct* of(IScriptEnvironment* environment);                              \
     };

@@ -46,6 +46,5 @@ public:
     static constexpr const char* STRUCT_NAME = "cBrevoldTrackHelpScriptNativeStruct";
     cBrevoldTrackHelpScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(tBrevoldTrackHelpScreenRecord); }
 };

@@ -201,6 +201,5 @@ public:
     static constexpr const char* STRUCT_NAME = "cBrevoldTrackHudScriptNativeStruct";
     cBrevoldTrackHudScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cBrevoldTrackHudScriptNativeStruct); }
 };

@@ -151,7 +151,6 @@ struct tBrevoldTrackLoopScriptSuddenDeathRecord {
         using tRecord = Record;                                               \
         Name();                                                               \
         void print() override {}                                              \
-        void echo() override {}                                               \
         uint32_t getStructSize() override { return sizeof(Record); }          \
     }
 

@@ -337,6 +337,5 @@ public:
     static constexpr const char* STRUCT_NAME = "cBrevoldTrackMenuScriptNativeStruct";
     cBrevoldTrackMenuScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cBrevoldTrackMenuScriptNativeStruct); }
 };

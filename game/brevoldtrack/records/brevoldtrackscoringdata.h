@@ -256,7 +256,6 @@ public:
     static constexpr const char* STRUCT_NAME = "cBrevoldTrackScoringScriptNativeStruct";
     cBrevoldTrackScoringScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(tBrevoldTrackScoringRecord); }
 };
 
@@ -265,7 +264,6 @@ public:
     static constexpr const char* STRUCT_NAME = "cBrevoldTrackLanGameScriptNativeStruct";
     cBrevoldTrackLanGameScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(tBrevoldTrackLanGameRecord); }
 };
 

@@ -35,7 +35,6 @@ public:
     static constexpr const char* STRUCT_NAME = "cBrevoldTrackFollowCameraNativeStruct";
     cBrevoldTrackFollowCameraNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(tBrevoldTrackFollowCameraRecord); }
 };
 
@@ -155,7 +154,6 @@ public:
     static constexpr const char* STRUCT_NAME = "cBrevoldTrackLoopScriptStruct";
     cBrevoldTrackLoopScriptStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cBrevoldTrackLoopScriptStruct); }
 };
 

@@ -40,7 +40,6 @@ class cTarmol2BloodBatScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2BloodBatScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2BloodBatScriptNativeStruct); }
 };
 

@@ -45,7 +45,6 @@ class cTarmol2DragonBlackScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2DragonBlackScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2DragonBlackScriptNativeStruct); }
 };
 

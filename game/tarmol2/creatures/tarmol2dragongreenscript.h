@@ -34,7 +34,6 @@ class cTarmol2DragonGreenScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2DragonGreenScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2DragonGreenScriptNativeStruct); }
 };
 

@@ -37,7 +37,6 @@ class cTarmol2PatrolScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2PatrolScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2PatrolScriptNativeStruct); }
 };
 

@@ -35,7 +35,6 @@ class cTarmol2ZombieScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2ZombieScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2ZombieScriptNativeStruct); }
 };
 

@@ -16,7 +16,6 @@ public:
 
     cTarmol2GameWindowInputComponent();
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override

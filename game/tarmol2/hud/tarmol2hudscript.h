@@ -104,7 +104,6 @@ class cTarmol2HudScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2HudScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2HudScriptNativeStruct); }
 };
 

@@ -67,7 +67,6 @@ class cTarmol2MenuCastleGlitterScriptNativeStructDescription : public INativeStr
 public:
     cTarmol2MenuCastleGlitterScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(Tarmol2MenuCastleGlitterScriptNativeStruct); }
 };
 
@@ -75,7 +74,6 @@ class cTarmol2MouseGlitterScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2MouseGlitterScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(Tarmol2MouseGlitterScriptNativeStruct); }
 };
 

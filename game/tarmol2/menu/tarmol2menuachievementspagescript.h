@@ -22,7 +22,6 @@ class cTarmol2MenuAchievementsPageScriptNativeStructDescription : public INative
 public:
     cTarmol2MenuAchievementsPageScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2MenuAchievementsPageScriptNativeStruct); }
 };
 

@@ -24,7 +24,6 @@ class cTarmol2MenuBirdScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2MenuBirdScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2MenuBirdScriptNativeStruct); }
 };
 

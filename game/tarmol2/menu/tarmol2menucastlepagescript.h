@@ -26,7 +26,6 @@ class cTarmol2MenuCastlePageScriptNativeStructDescription : public INativeStruct
 public:
     cTarmol2MenuCastlePageScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2MenuCastlePageScriptNativeStruct); }
 };
 
@@ -34,7 +33,6 @@ class cTarmol2MenuCastleItemScriptNativeStructDescription : public INativeStruct
 public:
     cTarmol2MenuCastleItemScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2MenuCastleItemScriptNativeStruct); }
 };
 

@@ -23,7 +23,6 @@ class cTarmol2MenuFinalWinPageScriptNativeStructDescription : public INativeStru
 public:
     cTarmol2MenuFinalWinPageScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2MenuFinalWinPageScriptNativeStruct); }
 };
 

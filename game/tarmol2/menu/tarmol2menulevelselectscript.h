@@ -32,7 +32,6 @@ class cTarmol2MenuLevelSelectPageScriptNativeStructDescription : public INativeS
 public:
     cTarmol2MenuLevelSelectPageScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2MenuLevelSelectPageScriptNativeStruct); }
 };
 
@@ -40,7 +39,6 @@ class cTarmol2MenuLevelSelectButtonScriptNativeStructDescription : public INativ
 public:
     cTarmol2MenuLevelSelectButtonScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2MenuLevelSelectButtonScriptNativeStruct); }
 };
 

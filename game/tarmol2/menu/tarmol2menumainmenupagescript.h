@@ -38,7 +38,6 @@ class cTarmol2MenuMainMenuPageScriptNativeStructDescription : public INativeStru
 public:
     cTarmol2MenuMainMenuPageScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2MenuMainMenuPageScriptNativeStruct); }
 };
 

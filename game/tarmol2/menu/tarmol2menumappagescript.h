@@ -35,7 +35,6 @@ class cTarmol2MenuMapPageScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2MenuMapPageScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2MenuMapPageScriptNativeStruct); }
 };
 

@@ -25,7 +25,6 @@ class cTarmol2MenuOptionsHamsterScriptNativeStructDescription : public INativeSt
 public:
     cTarmol2MenuOptionsHamsterScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2MenuOptionsHamsterScriptNativeStruct); }
 };
 

@@ -32,7 +32,6 @@ class cTarmol2MenuOptionsPageScriptNativeStructDescription : public INativeStruc
 public:
     cTarmol2MenuOptionsPageScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2MenuOptionsPageScriptNativeStruct); }
 };
 

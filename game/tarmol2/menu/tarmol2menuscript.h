@@ -41,7 +41,6 @@ class cTarmol2MenuScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2MenuScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2MenuScriptNativeStruct); }
 };
 

@@ -40,7 +40,6 @@ class cTarmol2MenuTerritoryButtonScriptNativeStructDescription : public INativeS
 public:
     cTarmol2MenuTerritoryButtonScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2MenuTerritoryButtonScriptNativeStruct); }
 };
 

@@ -40,7 +40,6 @@ class cTarmol2BallistaScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2BallistaScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2BallistaScriptNativeStruct); }
 };
 

@@ -30,7 +30,6 @@ class cTarmol2BatcaveScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2BatcaveScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2BatcaveScriptNativeStruct); }
 };
 

@@ -46,7 +46,6 @@ class cTarmol2CatapultScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2CatapultScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2CatapultScriptNativeStruct); }
 };
 

@@ -35,7 +35,6 @@ class cTarmol2GateDarkScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2GateDarkScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2GateDarkScriptNativeStruct); }
 };
 

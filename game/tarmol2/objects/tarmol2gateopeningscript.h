@@ -29,7 +29,6 @@ class cTarmol2GateOpeningScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2GateOpeningScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2GateOpeningScriptNativeStruct); }
 };
 

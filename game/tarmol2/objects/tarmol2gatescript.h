@@ -34,7 +34,6 @@ class cTarmol2GateScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2GateScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2GateScriptNativeStruct); }
 };
 

@@ -38,7 +38,6 @@ public:
     static constexpr const char* RECORD_NAME = "cTarmol2GraveScriptNativeStruct";
     cTarmol2GraveScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2GraveScriptNativeStruct); }
 };
 

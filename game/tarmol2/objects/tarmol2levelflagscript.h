@@ -24,7 +24,6 @@ class cTarmol2LevelFlagScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2LevelFlagScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2LevelFlagScriptNativeStruct); }
 };
 

@@ -73,7 +73,6 @@ class cTarmol2LomratScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2LomratScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2LomratScriptNativeStruct); }
 };
 

@@ -38,7 +38,6 @@ class cTarmol2MagicOrbScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2MagicOrbScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2MagicOrbScriptNativeStruct); }
 };
 

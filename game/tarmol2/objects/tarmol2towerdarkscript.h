@@ -44,7 +44,6 @@ class cTarmol2TowerDarkScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2TowerDarkScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2TowerDarkScriptNativeStruct); }
 };
 

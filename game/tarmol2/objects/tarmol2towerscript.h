@@ -60,7 +60,6 @@ class cTarmol2TowerScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2TowerScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2TowerScriptNativeStruct); }
 };
 

@@ -129,7 +129,6 @@ class cTarmol2PlayerControlScriptNativeStructDescription : public INativeStruct 
 public:
     cTarmol2PlayerControlScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2PlayerControlScriptNativeStruct); }
 };
 

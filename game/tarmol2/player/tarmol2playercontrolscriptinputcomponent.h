@@ -27,7 +27,6 @@ public:
     cTarmol2PlayerControlScriptInputComponent& operator=(const cTarmol2PlayerControlScriptInputComponent&) = delete;
 
     void print() override {}
-    void echo() override {}
     void insert(cDependencyGraph* graph, int32_t value) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;

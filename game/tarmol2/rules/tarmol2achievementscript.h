@@ -37,7 +37,6 @@ public:
     static constexpr const char* RECORD_NAME = "cTarmol2AchievementScriptNativeStruct";
     cTarmol2AchievementScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2AchievementScriptNativeStruct); }
 };
 

@@ -171,7 +171,6 @@ class cTarmol2GameScriptNativeStructDescription : public INativeStruct {
 public:
     cTarmol2GameScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2GameScriptNativeStruct); }
 };
 
@@ -184,7 +183,6 @@ class cTarmol2GameScriptCasualNativeStructDescription : public INativeStruct {
 public:
     cTarmol2GameScriptCasualNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2GameScriptCasualNativeStruct); }
 };
 

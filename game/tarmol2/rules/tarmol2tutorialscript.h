@@ -68,7 +68,6 @@ public:
     static constexpr const char* RECORD_NAME = "cTarmol2TutorialScriptNativeStruct";
     cTarmol2TutorialScriptNativeStructDescription();
     void print() override {}
-    void echo() override {}
     uint32_t getStructSize() override { return sizeof(cTarmol2TutorialScriptNativeStruct); }
 };
 

@@ -232,7 +232,6 @@ public:
     cWin32DX9Render();
     ~cWin32DX9Render() override;
     void print() override;
-    void echo() override {}
 
     void createRenderWindow(tPerspectiveWindowData* window, cPerspective* perspective) override;
     void updateRenderWindow(tPerspectiveWindowData* window) override;

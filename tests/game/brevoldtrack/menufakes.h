@@ -3,12 +3,16 @@
 // from the scene to record what they look at.
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "game/brevoldtrack/menu/brevoldtrackmenuoptions.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenupages.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenusequencer.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 #include "implementation/render/icamera.h"
 #include "platform/math/vectormath.h"
+#include "support/logcapture.h"
 
 namespace menufakes {
 
@@ -93,6 +97,55 @@ struct tRowAreas : IBrevoldTrackMenuPointAreas {
         }
         return true;
     }
+};
+
+// A menu.xml around the given pages and sequences, with the one character set
+// their labels name.
+inline std::string menuText(const std::string& body)
+{
+    return "<?xml version=\"1.0\"?>\n<menu version=\"1\">\n<characterSet name=\"f\" objectDir=\"font\">\n"
+           "</characterSet>\n" +
+           body + "</menu>\n";
+}
+
+// The question box: "yes" leads back to the main menu, as does "no".
+const char* const kAreYouSureBox = R"(<page name="AreYouSureBox" groupName="yesno">
+  <init>
+    <setPoint>yes</setPoint>
+  </init>
+  <point id="yes" objectName="yes_text">
+  </point>
+  <point id="no" objectName="no_text">
+  </point>
+  <action key="right" pointId="yes">
+    <nextPoint>no</nextPoint>
+  </action>
+  <action key="enter" pointId="yes">
+    <nextPage>MainMenu</nextPage>
+  </action>
+  <action key="enter" pointId="no">
+    <nextPage>MainMenu</nextPage>
+  </action>
+</page>
+)";
+
+// The menu read from `pagesText` with its pages over a scene the test records; a
+// test fixture derives from it and adds the page under test.
+template <class tScene, class tPages>
+struct tParsedMenu {
+    explicit tParsedMenu(const std::string& pagesText)
+    {
+        const std::string text = menuText(pagesText);
+        description.parse(text.data(), text.size());
+        pages.setRecord(record.get());
+    }
+    LogScope log;
+    cBrevoldTrackMenuDescription description;
+    tNoHost host;
+    cBrevoldTrackMenuSequencer sequencer{description, host};
+    tScene scene;
+    tPages pages{description, sequencer, scene};
+    std::unique_ptr<cBrevoldTrackMenuScriptNativeStruct> record{new cBrevoldTrackMenuScriptNativeStruct()};
 };
 
 } // namespace menufakes

@@ -106,11 +106,7 @@ struct tFakeState : IBrevoldTrackUnlockState {
     bool isCarUnlockedByProfile(uint8_t car) override { return carsUnlocked.count(car) != 0; }
 };
 
-const char* const kMenu = R"(<?xml version="1.0"?>
-<menu version="1">
-<characterSet name="f" objectDir="font">
-</characterSet>
-<page name="CarSelect" groupName="carsel">
+const char* const kCarPages = R"(<page name="CarSelect" groupName="carsel">
   <label name="carsel_13" dynamic="true" align="left" fixSize=0 charset="f" material="w" value="" />
   <label name="carsel_02new" dynamic="true" align="left" fixSize=0 charset="f" material="w" value="" />
   <label name="carsel_09new" dynamic="true" align="left" fixSize=0 charset="f" material="w" value="" />
@@ -125,16 +121,12 @@ const char* const kMenu = R"(<?xml version="1.0"?>
 </page>
 <page name="Multiplayer" groupName="multiplayer">
 </page>
-</menu>
 )";
 
-class MenuCar : public ::testing::Test {
+class MenuCar : public ::testing::Test, public menufakes::tParsedMenu<tFakeScene, cBrevoldTrackMenuOptionPages> {
 protected:
-    MenuCar()
+    MenuCar() : tParsedMenu(kCarPages)
     {
-        const std::string text = kMenu;
-        description.parse(text.data(), text.size());
-        pages.setRecord(record.get());
         // Cars 0 and 5 are open outright; car 6 waits for race 3.
         state.carsUnlocked = {0, 5};
         tables.cars[6].dependencies = {3};
@@ -149,13 +141,6 @@ protected:
     }
     tMenuLabel* label(const char* name) { return description.findPage("CarSelect")->findLabel(name); }
 
-    LogScope log;
-    cBrevoldTrackMenuDescription description;
-    tNoHost host;
-    cBrevoldTrackMenuSequencer sequencer{description, host};
-    tFakeScene scene;
-    cBrevoldTrackMenuOptionPages pages{description, sequencer, scene};
-    std::unique_ptr<cBrevoldTrackMenuScriptNativeStruct> record{new cBrevoldTrackMenuScriptNativeStruct()};
     tFakeWorld world;
     tFakeCarProfile profile;
     tBrevoldTrackUnlockTables tables;

@@ -88,11 +88,7 @@ struct tFakePlayers : IBrevoldTrackMenuPlayers {
     int32_t getAchievementStatus(uint8_t id) override { return achievement[id]; }
 };
 
-const char* const kMenu = R"(<?xml version="1.0"?>
-<menu version="1">
-<characterSet name="f" objectDir="font">
-</characterSet>
-<page name="Profile" groupName="profile">
+const char* const kOptionPages = R"(<page name="Profile" groupName="profile">
   <init>
     <setPoint>profile_0</setPoint>
   </init>
@@ -163,24 +159,6 @@ const char* const kMenu = R"(<?xml version="1.0"?>
     <decrease amount=1 limit=1 turnOverVal=1>freePlayLaps</decrease>
   </action>
 </page>
-<page name="AreYouSureBox" groupName="yesno">
-  <init>
-    <setPoint>yes</setPoint>
-  </init>
-  <point id="yes" objectName="yes_text">
-  </point>
-  <point id="no" objectName="no_text">
-  </point>
-  <action key="right" pointId="yes">
-    <nextPoint>no</nextPoint>
-  </action>
-  <action key="enter" pointId="yes">
-    <nextPage>MainMenu</nextPage>
-  </action>
-  <action key="enter" pointId="no">
-    <nextPage>MainMenu</nextPage>
-  </action>
-</page>
 <page name="MessageBox2" groupName="message2">
   <init>
     <setPoint>ok</setPoint>
@@ -188,32 +166,18 @@ const char* const kMenu = R"(<?xml version="1.0"?>
   <point id="ok" objectName="message_0">
   </point>
 </page>
-</menu>
 )";
 
 constexpr int32_t ENTER = 28, ESC = 1, BACKSPACE = 14, SPACE = 57, SHIFT = 1 << 14;
 
-class MenuOptions : public ::testing::Test {
+class MenuOptions : public ::testing::Test, public menufakes::tParsedMenu<tFakeScene, cBrevoldTrackMenuOptionPages> {
 protected:
-    MenuOptions()
-    {
-        const std::string text = kMenu;
-        description.parse(text.data(), text.size());
-        pages.setRecord(record.get());
-        pages.setPlayers(&players);
-    }
+    MenuOptions() : tParsedMenu(std::string(kOptionPages) + menufakes::kAreYouSureBox) { pages.setPlayers(&players); }
     void type(const std::vector<int32_t>& codes)
     {
         for (int32_t code : codes) pages.handleKeyEvent(code, MENU_KEY_PRESS, false);
     }
-    LogScope log;
-    cBrevoldTrackMenuDescription description;
-    tNoHost host;
-    cBrevoldTrackMenuSequencer sequencer{description, host};
-    tFakeScene scene;
-    cBrevoldTrackMenuOptionPages pages{description, sequencer, scene};
     tFakePlayers players;
-    std::unique_ptr<cBrevoldTrackMenuScriptNativeStruct> record{new cBrevoldTrackMenuScriptNativeStruct()};
 };
 
 TEST_F(MenuOptions, TypedKeysMakeANameOfAtMostTenCharacters)

@@ -65,11 +65,7 @@ struct tFakeScene : menufakes::tQuietScene {
 
 using menufakes::tNoHost;
 
-const char* const kMenu = R"(<?xml version="1.0"?>
-<menu version="1">
-<characterSet name="f" objectDir="font">
-</characterSet>
-<page name="MainMenu" groupName="mainmenu">
+const char* const kPages = R"(<page name="MainMenu" groupName="mainmenu">
   <init>
     <setPoint>main_a</setPoint>
   </init>
@@ -125,43 +121,22 @@ const char* const kMenu = R"(<?xml version="1.0"?>
     <nextPage>AreYouSureBox</nextPage>
   </action>
 </page>
-<page name="AreYouSureBox" groupName="yesno">
-  <init>
-    <setPoint>yes</setPoint>
-  </init>
-  <point id="yes" objectName="yes">
-  </point>
-  <point id="no" objectName="no">
-  </point>
-</page>
 <loadSequence name="wait">
   <sleep time=0 canSkip="true" />
 </loadSequence>
-</menu>
 )";
 
 std::string menuWithMapFade()
 {
-    return std::string(kMenu).insert(std::string(kMenu).find("</menu>"), "<loadSequence name=\"mapFadeSeq\">\n"
-                                                                          "  <sleep time=0.3 canSkip=\"false\" />\n"
-                                                                          "</loadSequence>\n");
+    return menufakes::menuText(std::string(kPages) + menufakes::kAreYouSureBox +
+                               "<loadSequence name=\"mapFadeSeq\">\n"
+                               "  <sleep time=0.3 canSkip=\"false\" />\n"
+                               "</loadSequence>\n");
 }
 
-class MenuPages : public ::testing::Test {
+class MenuPages : public ::testing::Test, public menufakes::tParsedMenu<tFakeScene, cBrevoldTrackMenuPages> {
 protected:
-    MenuPages()
-    {
-        const std::string text = kMenu;
-        description.parse(text.data(), text.size());
-        pages.setRecord(record.get());
-    }
-    LogScope log;
-    cBrevoldTrackMenuDescription description;
-    tNoHost host;
-    cBrevoldTrackMenuSequencer sequencer{description, host};
-    tFakeScene scene;
-    cBrevoldTrackMenuPages pages{description, sequencer, scene};
-    std::unique_ptr<cBrevoldTrackMenuScriptNativeStruct> record{new cBrevoldTrackMenuScriptNativeStruct()};
+    MenuPages() : tParsedMenu(std::string(kPages) + menufakes::kAreYouSureBox) {}
 };
 
 TEST_F(MenuPages, ShowingAPageSelectsItsInitialPointAndFadesTheOldOne)

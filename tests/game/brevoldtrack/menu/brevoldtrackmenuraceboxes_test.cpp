@@ -56,11 +56,7 @@ struct tFakeMessages : IBrevoldTrackUnlockMessages {
     void setRaceMessageShown(uint8_t race) override { races.insert(race); }
 };
 
-const char* const kMenu = R"(<?xml version="1.0"?>
-<menu version="1">
-<characterSet name="f" objectDir="font">
-</characterSet>
-<page name="Campaign" groupName="level">
+const char* const kRacePages = R"(<page name="Campaign" groupName="level">
   <label name="camp_locktext_2" dynamic="true" align="left" fixSize=0 charset="f" material="w" value="" />
   <label name="header_n.01.001" dynamic="true" align="left" fixSize=0 charset="f" material="w" value="" />
   <label name="award.002" dynamic="true" align="left" fixSize=0 charset="f" material="w" refValue="raceAward1" />
@@ -89,16 +85,12 @@ const char* const kMenu = R"(<?xml version="1.0"?>
 <loadSequence name="tutorSeq_Knockout">
   <sleep time=0 canSkip="true" />
 </loadSequence>
-</menu>
 )";
 
-class MenuRaceBoxes : public ::testing::Test {
+class MenuRaceBoxes : public ::testing::Test, public menufakes::tParsedMenu<tFakeScene, cBrevoldTrackMenuOptionPages> {
 protected:
-    MenuRaceBoxes()
+    MenuRaceBoxes() : tParsedMenu(kRacePages)
     {
-        const std::string text = kMenu;
-        description.parse(text.data(), text.size());
-        pages.setRecord(record.get());
         boxes.setRecord(record.get());
         boxes.setProfile(&profile);
         boxes.setUnlocks(&tables, &state);
@@ -116,13 +108,6 @@ protected:
     }
     tMenuLabel* label(const char* page, const char* name) { return description.findPage(page)->findLabel(name); }
 
-    LogScope log;
-    cBrevoldTrackMenuDescription description;
-    tNoHost host;
-    cBrevoldTrackMenuSequencer sequencer{description, host};
-    tFakeScene scene;
-    cBrevoldTrackMenuOptionPages pages{description, sequencer, scene};
-    std::unique_ptr<cBrevoldTrackMenuScriptNativeStruct> record{new cBrevoldTrackMenuScriptNativeStruct()};
     tFakeRaceProfile profile;
     tBrevoldTrackUnlockTables tables;
     tFakeState state;

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenusequencer.h"
+#include "game/brevoldtrack/menufakes.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 #include "support/logcapture.h"
 
 namespace {
@@ -68,7 +69,7 @@ class MenuSequencer : public ::testing::Test {
 protected:
     void read(const std::string& sequences)
     {
-        const std::string text = "<?xml version=\"1.0\"?>\n<menu version=\"1\">\n" + sequences + "</menu>\n";
+        const std::string text = menufakes::menuText(sequences);
         ASSERT_TRUE(description.parse(text.data(), text.size())) << log->all();
     }
     // One menu pass: the event alone while it runs, else the sequence.
