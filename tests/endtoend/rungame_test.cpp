@@ -36,6 +36,10 @@ pid_t startRunGame(const cTempFolder& home, const std::string& data, const std::
     setenv("RUN_GAME_NO_BUILD", "1", 1);
     setenv("KORVANE_BUILD", binaryDir().c_str(), 1);
     setenv("KORVANE_DATA", data.c_str(), 1);
+    // As for every program the end-to-end tests start: no leak check at its
+    // exit (the sanitizer builds check for leaks in process).
+    const char* sanitizer = getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
     const std::string script = sourceDir() + "/tools/run-game";
     std::vector<std::string> args = {"bash", script};
     args.insert(args.end(), words.begin(), words.end());

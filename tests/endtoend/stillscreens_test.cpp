@@ -16,6 +16,15 @@
 
 namespace {
 
+// A still screen's processor use, in cores, rasteriser threads included. The
+// sanitizer builds' checks cost time of their own; a screen drawn anew each
+// refresh costs a core or more either way.
+#ifdef __SANITIZE_ADDRESS__
+constexpr double STILL_CORES = 0.5;
+#else
+constexpr double STILL_CORES = 0.2;
+#endif
+
 using namespace std::chrono_literals;
 
 // Processor time of the whole process (the rasteriser's threads too) over a
@@ -54,7 +63,7 @@ TEST(StillScreens, StillMenuKeepsItsPictureAndAnswersKeysAtOnce)
     ASSERT_NE(window, 0ul) << run.log();
     ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
 
-    const double limit = 0.2;
+    const double limit = STILL_CORES;
     const double cores = settledCores(run, limit);
     std::printf("still main menu: %.3f cores\n", cores);
     EXPECT_LT(cores, limit) << "the still menu keeps drawing";
@@ -96,7 +105,7 @@ TEST(StillScreens, PausedRaceKeepsItsPictureAndAnswersKeysAtOnce)
     ASSERT_TRUE(run.waitForLog("from the menu set up: race type", 60s)) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s)) << run.log();
 
-    const double limit = 0.2;
+    const double limit = STILL_CORES;
     const double cores = settledCores(run, limit);
     std::printf("paused race: %.3f cores\n", cores);
     EXPECT_LT(cores, limit) << "the paused race keeps drawing";
