@@ -258,12 +258,14 @@ TEST(RacePicture, TheMinimapShowsTheSecondTracksRoadAndTheCarsMarkers)
 
 namespace {
 
-// Purple to pink: red and blue well above green. No surface of the sample
-// race has that colour; undefined glow shows as it.
+// Purple to pink: red and blue both far above green. No surface of the
+// sample race has that colour; undefined glow shows as it. The soft edge of
+// the red notice band over the blue sky mixes to a dull purple, which is
+// not it: there blue stands less than 60 above green.
 bool isMagenta(uint32_t c)
 {
     const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
-    return r > g + 30 && b > g + 12;
+    return r > g + 60 && b > g + 60;
 }
 
 } // namespace
