@@ -593,6 +593,14 @@ private:
     void readMultiNitroDecreaseFactors(class cConfigReader* reader);
     void copyLobbyServerName();
     void collectPoles(struct tBrevoldTrackLoopScriptHitThePolesRecord* record);
+    void createDeliveryPackages(struct tBrevoldTrackLoopScriptDeliveryRecord* record, uint8_t nCar);
+    void killDeliveryPackages();
+    struct tDeliveryPackage {
+        IObject* object;
+        IObject* carrier;
+    };
+    std::vector<tDeliveryPackage> deliveryPackages;
+    class cBrevoldTrackPackageControlScriptResource* packageScriptResource = nullptr;
 
     IScriptEnvironment* menuEnvironment = nullptr;
     char lanServerName[128] = {};

@@ -242,6 +242,14 @@ cMesh nitroFlame()
     return mesh;
 }
 
+// The parcel a car carries on its roof in a delivery race.
+cMesh deliveryPackage()
+{
+    cMesh mesh;
+    mesh.box("cars/package", tVec3{-0.35, 0.0, -0.3}, tVec3{0.35, 0.4, 0.3});
+    return mesh;
+}
+
 // One car of a shape under a name: its model in "objects/cars/<name without
 // "car_", lower case>/", its wheels as "<wheel>_left" and "_right", and its
 // five paints; the car file is the caller's.
@@ -286,6 +294,7 @@ bool generateCars(cOutput& out)
                                     name + "'s wheels: tyre and rim in one.", {1.0, 1.0, 1.0}, "/cars/wheel.tga");
     }
     ok &= out.write("objects/cars/common/nitro.kmf", kmfText(nitroFlame()));
+    ok &= out.write("objects/cars/common/package.kmf", kmfText(deliveryPackage()));
     ok &= writeMaterial(out, "cars/flare_elso", "Head lights.", {1.0, 0.97, 0.8}, true);
     ok &= writeMaterial(out, "cars/flare_fek", "Brake lights.", {0.9, 0.05, 0.05}, true);
     ok &= writeMaterial(out, "cars/flare_tolato", "Reversing lights.", {0.95, 0.95, 0.95}, true);
@@ -295,6 +304,7 @@ bool generateCars(cOutput& out)
     ok &= writeMaterial(out, "cars/plate", "Number plates: white.", {0.92, 0.92, 0.86});
     ok &= writeMaterial(out, "cars/car_shadow", "The dark patch under a car.", {0.05, 0.05, 0.05}, true);
     ok &= writeMaterial(out, "cars/nitro_flame", "Nitro flames behind the exhaust.", {1.0, 0.55, 0.1}, true);
+    ok &= writeMaterial(out, "cars/package", "A delivery race's parcel: brown cardboard.", {0.62, 0.42, 0.2});
     return ok;
 }
 

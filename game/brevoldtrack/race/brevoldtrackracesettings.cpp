@@ -432,6 +432,8 @@ void cBrevoldTrack::setupRaceMode(int32_t type)
         for (uint8_t i = 0; i < n; ++i)
             static_cast<tBrevoldTrackLoopScriptRunOutRecord*>(record)->aiEnvironment[i] = getCarAiEnvironment(cars[i]);
     if (type == RACE_TYPE_HIT_THE_POLES) collectPoles(static_cast<tBrevoldTrackLoopScriptHitThePolesRecord*>(record));
+    if (type == RACE_TYPE_DELIVERY)
+        createDeliveryPackages(static_cast<tBrevoldTrackLoopScriptDeliveryRecord*>(record), n);
 }
 
 void cBrevoldTrack::collectPoles(tBrevoldTrackLoopScriptHitThePolesRecord* m)

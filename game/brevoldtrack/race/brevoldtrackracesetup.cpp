@@ -477,6 +477,7 @@ void cBrevoldTrack::tearDownRace()
     killReplayCameras();
     killMinimap();
     killSplitScreen();
+    killDeliveryPackages();
     // Always the first car: destroying one moves the others up.
     for (size_t n = cars.size(); n > 0; --n) destroyCar(cars.front(), globalLevel);
     playerCarRecord = nullptr;

@@ -9,6 +9,7 @@
 #include "game/brevoldtrack/race/brevoldtrackpause.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/base/iobject.h"
+#include "implementation/base/itransform.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/script/iscriptcomponent.h"
@@ -301,7 +302,11 @@ void cBrevoldTrackLoopScriptDelivery::stepGameMode(IScriptEnvironment* environme
         if (const auto* matrix = optionalField<float[16]>(package, "worldMatrix"))
             if (auto* position = optionalField<float[3]>(package, "worldPosition"))
                 std::memcpy(*position, *matrix + 12, sizeof(*position));
-        if (brevoldfields::getInt(package, "laps") > 1) car.setI("haveControl", 0);
+        if (brevoldfields::getInt(package, "laps") > 1) {
+            car.setI("haveControl", 0);
+            KLOG_MSG(MODULE_GAME, "cBrevoldTrackLoopScriptDelivery::stepGameMode",
+                     "Delivery: car %u has brought its package round", unsigned(i));
+        }
     }
 }
 
@@ -326,6 +331,10 @@ void cBrevoldTrackLoopScriptDelivery::killGameMode(IScriptEnvironment* environme
     auto* graph = kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
     auto* timer = kernelService<IDependencyNode>(ClassID::TIMER);
     for (uint32_t i = 0; i < NUM_LOOP_MODE_CARS_WIDE; ++i) {
+        auto* package = static_cast<IObject*>(m->packageObjects[i]);
+        auto* record = optionalField<float[16]>(
+            static_cast<IScriptEnvironment*>(m->packageControlScriptEnvironments[i]), "worldMatrix");
+        if (package && record && package->getTransform()) package->getTransform()->unRegisterUpdatePointer(*record);
         if (auto* component = static_cast<IScriptComponent*>(m->packageControlScriptComponent[i])) {
             if (graph) {
                 if (timer) graph->removeLink(timer, component);

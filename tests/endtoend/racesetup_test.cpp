@@ -1,0 +1,95 @@
+// The race as the set-up builds it for each kind of race of the sample data:
+// the real program runs menu-off races on a virtual display, and the test
+// reads what the window shows and what the log says the race did.
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/programrun.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int32_t WIDTH = 1024;
+
+// A menu-off race of the sample data on the display, its window focused;
+// `options` go before the sample options, whose first occurrence of a key counts.
+struct tMenuOffRace {
+    explicit tMenuOffRace(const char* race, const std::string& options = "") : run("vyrant", "", true)
+    {
+        if (!display.ok()) return;
+        const std::string path = run.workFile("ini/options.ini");
+        std::ifstream in(path);
+        const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(path, std::ios::trunc) << options << sample << "\nmenu=0\nmenuSkip=1\nraceName=" << race << "\n";
+        run.start(display.environment());
+        if (!run.waitForLog("Main loop started")) return;
+        window = display.focusWindowOf(run.pid());
+        if (!run.waitForLog("set up: race type", 60s)) window = 0;
+    }
+    ::testing::AssertionResult shown() const
+    {
+        if (!display.ok()) return ::testing::AssertionFailure() << "no virtual display (Xvfb)";
+        if (!window) return ::testing::AssertionFailure() << "no race on the screen:\n" << run.log();
+        return ::testing::AssertionSuccess();
+    }
+    template <class Check>
+    tPicture pictureWhen(Check&& check, std::chrono::milliseconds timeout = 20s)
+    {
+        return waitForPicture(
+            display, window, [&](const tPicture& p) { return p.width == WIDTH && check(p); }, timeout);
+    }
+    // Ends the program as a window close would, and checks it went down cleanly.
+    void stopCleanly()
+    {
+        EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+        EXPECT_NE(run.log().find("Race torn down"), std::string::npos) << run.log();
+        EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
+    }
+
+    cVirtualDisplay display;
+    cProgramRun run;
+    unsigned long window = 0;
+};
+
+// The cardboard brown of a delivery package, lit or in shade.
+bool isCardboard(uint32_t colour)
+{
+    const int r = colour >> 16 & 0xFF, g = colour >> 8 & 0xFF, b = colour & 0xFF;
+    return r >= 40 && r <= 200 && r * 10 > g * 13 && g * 10 > b * 15 && r > b + 30;
+}
+
+size_t countPixels(const tPicture& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool (*test)(uint32_t))
+{
+    size_t n = 0;
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x)
+            if (test(p.at(x, y))) ++n;
+    return n;
+}
+
+} // namespace
+
+// The delivery race of the campaign: each car carries a package on its roof,
+// and a car whose package has driven its lap is done. The AI opponent drives
+// its lap while the player's car stands.
+TEST(RaceSetUp, TheDeliveryRaceCarriesPackagesAndEndsEachCarsDeliveryAfterItsLap)
+{
+    tMenuOffRace race("level_01_delivery");
+    ASSERT_TRUE(race.shown());
+    ASSERT_TRUE(race.run.waitForLog("Delivery race: 2 packages on the cars", 5s)) << race.run.log();
+    // The chase camera looks over the player's package.
+    const tPicture picture =
+        race.pictureWhen([](const tPicture& p) { return countPixels(p, 312, 100, 712, 400, isCardboard) > 1500u; });
+    EXPECT_GT(countPixels(picture, 312, 100, 712, 400, isCardboard), 1500u) << race.run.log();
+    ASSERT_TRUE(race.run.waitForLog("Delivery: car 1 has brought its package round", 120s)) << race.run.log();
+    // The player's car never drove its lap, so its delivery is not done.
+    EXPECT_EQ(race.run.log().find("Delivery: car 0"), std::string::npos) << race.run.log();
+    race.stopCleanly();
+}
