@@ -435,6 +435,8 @@ protected:
     bool menuPlayerCar(char* car, char* wheel, char* paint, uint32_t size) const;
     void registerCarWithTransmitter(tBrevoldTrackCarRecord* record, uint32_t k);
     void initOnlineCars();
+    // One standing car of each model beside the free drive's grid.
+    void createManyCars();
     // AI car i on its start point; in a LAN race the lobby slot's, and on the transmitter.
     void placeAiCarForLan(tBrevoldTrackCarRecord* record, uint8_t i);
     void initLanGameScript();

@@ -65,6 +65,17 @@ bool isCardboard(uint32_t colour)
     return r >= 40 && r <= 200 && r * 10 > g * 13 && g * 10 > b * 15 && r > b + 30;
 }
 
+bool isPaintBlue(uint32_t colour)
+{
+    const int r = colour >> 16 & 0xFF, b = colour & 0xFF;
+    return b > 120 && b > 2 * r;
+}
+bool isPaintYellow(uint32_t colour)
+{
+    const int r = colour >> 16 & 0xFF, g = colour >> 8 & 0xFF, b = colour & 0xFF;
+    return r > 150 && g > 120 && b < 80;
+}
+
 size_t countPixels(const tPicture& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool (*test)(uint32_t))
 {
     size_t n = 0;
@@ -91,5 +102,25 @@ TEST(RaceSetUp, TheDeliveryRaceCarriesPackagesAndEndsEachCarsDeliveryAfterItsLap
     ASSERT_TRUE(race.run.waitForLog("Delivery: car 1 has brought its package round", 120s)) << race.run.log();
     // The player's car never drove its lap, so its delivery is not done.
     EXPECT_EQ(race.run.log().find("Delivery: car 0"), std::string::npos) << race.run.log();
+    race.stopCleanly();
+}
+
+// Free drive on the oval brings one standing car of each model, in a row on
+// the straight ahead of the grid, painted as the menu shows them; the race
+// order still ranks the player alone.
+TEST(RaceSetUp, FreeDriveOnTheOvalShowsARowOfEveryCarModel)
+{
+    tMenuOffRace race("level_01_freedrive");
+    ASSERT_TRUE(race.shown());
+    EXPECT_NE(race.run.log().find("Many cars: 15 extra cars in a row"), std::string::npos) << race.run.log();
+    EXPECT_NE(race.run.log().find("race type 3, 16 cars"), std::string::npos) << race.run.log();
+    // Right of the player's car, below the horizon: blue and yellow paint.
+    const auto rowShown = [](const tPicture& p) {
+        return countPixels(p, 600, 290, 1024, 380, isPaintBlue) > 200u &&
+               countPixels(p, 600, 290, 1024, 380, isPaintYellow) > 200u;
+    };
+    const tPicture picture = race.pictureWhen(rowShown);
+    EXPECT_TRUE(rowShown(picture)) << "blue " << countPixels(picture, 600, 290, 1024, 380, isPaintBlue) << ", yellow "
+                                   << countPixels(picture, 600, 290, 1024, 380, isPaintYellow);
     race.stopCleanly();
 }

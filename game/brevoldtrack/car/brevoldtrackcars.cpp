@@ -47,6 +47,10 @@ constexpr uint16_t PHYSICS_KIND_AI_CAR = 3;
 constexpr uint16_t PHYSICS_KIND_CAR = 2;
 constexpr uint8_t NO_INPUT_COMPONENT = 255;
 constexpr const char* NITRO_FLAME_MODEL = "/cars/common/nitro.kmf";
+// The "manycars" row from start point 0: it ends level with the grid, on the
+// straight's outer half, where the player sees it from the start.
+constexpr float MANY_CARS_ROW_OFFSET_X = 45.0f;
+constexpr float MANY_CARS_ROW_OFFSET_Z = -14.0f;
 // Cars are dropped onto their start point from this height.
 constexpr float START_DROP_HEIGHT = 1.0f;
 
@@ -466,6 +470,45 @@ void cBrevoldTrack::initAiCars()
     }
     // The behaviour values of the race go into the AI cars now that they exist.
     if (raceConfigResource && raceConfig->getNumAiOpponent() > 0) raceConfigResource->load();
+}
+
+void cBrevoldTrack::createManyCars()
+{
+    static const char* method = "cBrevoldTrack::createManyCars";
+    Vector4 s(0.0f, 0.0f, 0.0f, 1.0f);
+    Matrix3 start = Matrix3::identity();
+    if (!getStartPoint(0, &s, &start)) KLOG_WRN(MODULE_GAME, method, "The level has no start point 0");
+    // The cars stand side on, so that 3 m between them leaves room.
+    s.x += MANY_CARS_ROW_OFFSET_X;
+    s.z += MANY_CARS_ROW_OFFSET_Z;
+    const Matrix3 quarterTurn = Matrix3::rotationY(float(M_PI) * 0.5f);
+    Vector4 rows[3];
+    toRows(start * quarterTurn, rows);
+    uint32_t made = 0;
+    // The race order ranks the cars that race, five at most; the row only stands.
+    cBrevoldTrackGPS* const raceOrder = gps;
+    gps = nullptr;
+    for (uint32_t c = 0; c < NUM_MENU_CARS; ++c) {
+        const char* carName = getMenuCarName(int32_t(c));
+        char wheelName[64], paint[8];
+        std::snprintf(wheelName, sizeof(wheelName), "%s_wheel", carName);
+        std::snprintf(paint, sizeof(paint), "%02d", 1);
+        tBrevoldTrackCarRecord* record = nullptr;
+        withCarPaint(carName, paint, [&] {
+            record = createCar(carName, wheelName, false, dependencyGraph, nullptr, false, globalLevel, false);
+        });
+        if (record) {
+            if (tBrevoldTrackCarRecordData* car = record->carComponent ? cBrevoldTrackCarControlScriptNativeStruct::of(
+                                                                             record->carComponent->getEnvironment())
+                                                                       : nullptr)
+                car->haveControl = 0;
+            if (record->carPhysics) record->carPhysics->setStartPose(s + Vector4(0.0f, 1.0f, 0.0f, 0.0f), rows);
+            ++made;
+        }
+        s.x -= 3.0f;
+    }
+    gps = raceOrder;
+    KLOG_MSG(MODULE_GAME, method, "Many cars: %u extra cars in a row", unsigned(made));
 }
 
 void cBrevoldTrack::initPlayerCarPosition()

@@ -258,6 +258,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     if (splitScreen) createSplitScreenPlayerCar();
     initAiCars();
     initOnlineCars();
+    if (manyCars) createManyCars();
     initMinimap();
     if (options && options->getLensFlare()) initLensFlares();
     initRaceScreens();
