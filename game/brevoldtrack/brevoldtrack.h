@@ -565,6 +565,7 @@ private:
     IScriptResource* hudScriptResource = nullptr;
     cBrevoldTrackHudLoader* hudLoader = nullptr;
     IConfigResource* gameWindowsConfigResource = nullptr;
+    IConfigResource* summaryWindowsConfigResource = nullptr;
     IRenderTarget* hudRenderTarget = nullptr;
     // The race's screens over the HUD: the summary for every race, the name
     // entry and the ranking for the race-control races.

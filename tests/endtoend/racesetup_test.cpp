@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -123,4 +124,49 @@ TEST(RaceSetUp, FreeDriveOnTheOvalShowsARowOfEveryCarModel)
     EXPECT_TRUE(rowShown(picture)) << "blue " << countPixels(picture, 600, 290, 1024, 380, isPaintBlue) << ", yellow "
                                    << countPixels(picture, 600, 290, 1024, 380, isPaintYellow);
     race.stopCleanly();
+}
+
+// The pause window's restart from the menu's first campaign race: the
+// question's "yes" puts every car back on its start point and the race runs
+// again, to be paused and left like any race.
+TEST(RaceSetUp, RestartFromThePauseWindowStartsTheRaceAgain)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    run.start(display.environment(), {"-autousertest"});
+    ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
+    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
+    ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: main_freeplay")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Up", "Active page point: main_campaign")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: Campaign")) << run.log();
+    ASSERT_TRUE(run.waitForLog("Load finished: mapFadeSeq", 10s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Load finished: startRaceSeq", 60s)) << run.log();
+    ASSERT_TRUE(run.waitForLog("from the menu set up: race type 10, 2 cars", 20s)) << run.log();
+    display.keyDown("Up");
+    playFor(2s);
+    display.keyUp("Up");
+
+    ASSERT_TRUE(pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_restart")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Game window activeButton: no")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Left", "Game window activeButton: yes")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Race restarted: 2 cars back on their start points", 20s))
+        << run.log();
+    EXPECT_EQ(run.logCount("Race restarted:"), 1u) << run.log();
+
+    // The restarted race drives, pauses and ends as the first start did.
+    display.keyDown("Up");
+    playFor(2s);
+    display.keyUp("Up");
+    ASSERT_TRUE(pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_restart")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_quit")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Game window activeButton: no")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Left", "Game window activeButton: yes")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Load finished: returnAfterCampaignRaceSeq", 30s)) << run.log();
+    ASSERT_TRUE(run.waitForLogCount("Active page: Campaign", 2, 20s)) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
 }

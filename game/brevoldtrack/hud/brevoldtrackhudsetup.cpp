@@ -107,6 +107,14 @@ void cBrevoldTrack::initRaceScreens()
         summary->active = 1;
         summary->restartDisabled = networkRace ? 1 : 0;
         if (globalLoopScriptStruct) globalLoopScriptStruct->summaryScreenData = summary;
+        // The summary takes the windows' settings as the HUD does.
+        if (auto* loader = kernelService<cConfigLoader>(ClassID::CONFIG_LOADER)) {
+            summaryWindowsConfigResource = loader->load("ini\\gameWindows.ini");
+            if (summaryWindowsConfigResource) {
+                summaryWindowsConfigResource->setBase(summaryScreenComponent->getEnvironment());
+                summaryWindowsConfigResource->load();
+            }
+        }
     }
     if (!networkRace) return;
     nameEnterComponent = makeScreen<tOwnedScriptResource<cBrevoldTrackNameEnterScreenScript>>(
@@ -141,6 +149,8 @@ void cBrevoldTrack::killHud()
     }
     killScreen(leaderboardComponent, dependencyGraph, timerNode);
     killScreen(nameEnterComponent, dependencyGraph, timerNode);
+    releaseKernelObject(summaryWindowsConfigResource);
+    summaryWindowsConfigResource = nullptr;
     killScreen(summaryScreenComponent, dependencyGraph, timerNode);
     if (hudScriptComponent) {
         if (dependencyGraph) {

@@ -10,7 +10,11 @@
 #include "base/config/options.h"
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/hud/brevoldtrackracecontrolscreens.h"
+#include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/race/brevoldtrackachievementscript.h"
 #include "game/brevoldtrack/race/brevoldtrackcountdown.h"
+#include "game/brevoldtrack/race/brevoldtrackcutscenescript.h"
 #include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/records/brevoldtrackhuddata.h"
@@ -32,6 +36,7 @@
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/physics/icarphysicscomponent.h"
+#include "implementation/render/drawdata.h"
 #include "implementation/physics/iphysics.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
@@ -493,14 +498,35 @@ void cBrevoldTrack::restartRace()
         if (record) setInt(tCar{record}.effect(), "paused", 0);
     brevoldmodes::clearCollidedObjects(race, true);
 
+    // The cut scene's plane shows at full strength when the intro plays again.
+    if (auto* cut = static_cast<tBrevoldTrackCutSceneRecord*>(race->cutSceneData))
+        if (cut->planeNearData) cut->planeNearData->visibility = 1.0f;
     race->carCameraStarted = 0;
     race->autoReplayState = 0;
     race->initRace = 0;
     race->profileUpdated = 0;
     race->showAfterSummaryScreen = 0;
     setMemberInt(SUMMARY_STRUCT, race->summaryScreenData, "active", 0);
+    if (auto* summary = static_cast<cBrevoldTrackSummaryScreenScriptNativeStruct*>(race->summaryScreenData))
+        if (auto* board = static_cast<cBrevoldTrackLeaderboardScriptNativeStruct*>(summary->leaderboardData))
+            board->visible = 0;
     if (race->afterSummaryWindowScriptComponent)
         setInt(race->afterSummaryWindowScriptComponent->getEnvironment(), "visible", 0);
+    // The achievements of one race watch the restarted race from its start.
+    if (auto* a = achievementScriptComponent
+                      ? static_cast<tBrevoldTrackAchievementScriptRecord*>(race->achievementScriptData)
+                      : nullptr) {
+        a->oneTimeAchievementsCheckedAtRaceStart = 0;
+        a->stopCheckingAchievements = 0;
+        a->carHitTheWall = 0;
+        a->carHitOtherCar = 0;
+        a->carHitObject = 0;
+        a->carFinishedStateSaved = 0;
+        a->nDriftKingInARow = 0;
+        a->nDemolitionManInARow = 0;
+        a->nAquiredAchievementInQueue = 0;
+        for (IObject*& car : a->carHitOtherCarObj) car = nullptr;
+    }
 
     for (tBrevoldTrackCarRecord* car : cars) {
         Vector4 position(0.0f, 0.0f, 0.0f, 1.0f);
@@ -515,6 +541,11 @@ void cBrevoldTrack::restartRace()
         }
         tCar c{carRecordOf(car)};
         c.setI("hideCar", 0);
+        // A car of mixed style drives the restarted race cautious or wild anew.
+        if (IScriptEnvironment* ai = car->carComponent ? car->carComponent->getAiEnvironment() : nullptr) {
+            const int32_t style = c.i("drivingStyle");
+            setInt(ai, "drivingStyle", style == 2 ? int32_t(std::rand() % 2) : style);
+        }
         c.setP("currentMapPoint", nullptr);
         c.setP("nextMapPoint", nullptr);
         c.setF("wrongWayTime", 0.0f);
@@ -538,6 +569,9 @@ void cBrevoldTrack::restartRace()
     }
     if (race->cursor) race->cursor->setCursorState(0);
     if (race->countdown) race->countdown->start();
+    // Restarts come from the pause and summary windows of menu races, whose log keeps trigger lines.
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrack::restartRace", "Race restarted: %u cars back on their start points",
+         unsigned(cars.size()));
 }
 
 void cBrevoldTrack::restartRaceCB(void* game)

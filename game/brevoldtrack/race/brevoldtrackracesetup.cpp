@@ -102,6 +102,19 @@ void cBrevoldTrack::initRaceNew()
     trace(method, __LINE__);
     if (options) options->setActivateDepthOfFieldSetting(1);
     inRace = true;
+    splitScreenPlayerTwoCarRecord = nullptr;
+    if (menuEnvironment) {
+        brevoldfields::setInt(menuEnvironment, "lobbyStartRace", 0);
+        if (auto* state = static_cast<uint8_t*>(menuEnvironment->getParameter("lobbyState"))) *state = 0;
+        // A lobby race keeps the grid its lobby drew; any other race starts
+        // from the plain order.
+        if (getMenuInt("gameType") != 2)
+            for (int32_t k = 0; k < 5; ++k) {
+                char field[32];
+                std::snprintf(field, sizeof(field), "lobbyPlayer%dStartpoint", int(k));
+                brevoldfields::setInt(menuEnvironment, field, k);
+            }
+    }
     initCarShaderVariants();
     raceSceneBuilt = false;
     initNetworkRaceFromOptions();
@@ -270,6 +283,17 @@ void cBrevoldTrack::animatedLevelLoadFinished()
         initSplitScreenInput();
     }
     initReplayCameras();
+    // Attached cameras move with what they follow: they stop with the race.
+    uint32_t nAttached = 0;
+    if (pauseNode && globalCameraContainer)
+        for (uint8_t i = 0; i < globalCameraContainer->getNCamera(); ++i)
+            if (ICamera* camera = globalCameraContainer->getCamera(i);
+                camera && camera->classId == ClassID::CAMERA_ATTACHED) {
+                cBrevoldTrackPause::registerBase(camera, pauseNode);
+                ++nAttached;
+            }
+    KLOG_MSG(MODULE_GAME, method, "Pause node: %u environments, %u attached cameras",
+             unsigned(pauseNode ? pauseNode->getNumEnvironments() : 0), unsigned(nAttached));
     if (globalCameraContainer)
         if (ICamera* follow = globalCameraContainer->getCameraByName("Player_followCamera0"))
             globalCameraContainer->switchCamera(follow);
@@ -401,7 +425,15 @@ void cBrevoldTrack::killLoopScript()
 
 void cBrevoldTrack::startRaceServices()
 {
-    if (environmentConfigResource) environmentConfigResource->load();
+    // Every config resource of the race loads again now that all its bases
+    // exist: values meant for objects made after the first load reach them.
+    for (IConfigResource* resource : {environmentConfigResource, raceConfigResource})
+        if (resource) resource->load();
+    for (tBrevoldTrackCarRecord* car : cars)
+        for (IConfigResource* resource :
+             {car->carConfigResource, car->effectConfigResource, car->chassisMaterialConfigResource})
+            if (resource) resource->load();
+    // The sound service joined the graph at start-up, for the menu's sounds.
     if (auto* physics = kernelService<IPhysics>(ClassID::PHYSICS)) {
         physics->setTimer(kernelTimer);
         if (dependencyGraph) physics->insert(dependencyGraph, 1);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/config/configloader.h"
+#include "base/config/lockit.h"
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/race/brevoldtrackcutscenescript.h"
@@ -16,6 +17,8 @@
 #include "game/brevoldtrack/car/effects/brevoldtrackfakeposteffect.h"
 #include "game/brevoldtrack/records/brevoldtrackhuddata.h"
 #include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuscript.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/race/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/race/brevoldtrackpause.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
@@ -222,10 +225,34 @@ void cBrevoldTrack::initCutScene()
         }
     std::snprintf(s->ambientSoundName, sizeof s->ambientSoundName, "%s", ambience);
     // The trophy times come from the menu's race tables; races without them
-    // (free play, LAN, network and the first campaign race) show none.
+    // (free play, LAN, network, the first campaign race and a race without
+    // the menu) show none.
     std::memset(s->bronzeTrophyText, 0, sizeof s->bronzeTrophyText);
     std::memset(s->silverTrophyText, 0, sizeof s->silverTrophyText);
     std::memset(s->goldTrophyText, 0, sizeof s->goldTrophyText);
+    const cBrevoldTrackMenuScriptNativeStruct* menu = cBrevoldTrackMenuScript::getRecord(menuEnvironment);
+    const int32_t id = menu ? menu->currRaceID : 0;
+    if (menu && menu->gameType != 1 && menu->gameType != 2 && id > 0 && !networkRace && id < menu->nRaceProperty) {
+        const struct {
+            char* text;
+            const char* name;
+            const int32_t *minutes, *seconds, *hundredths;
+        } trophies[] = {
+            {s->bronzeTrophyText, "Bronze time", menu->raceBronzeTrophyTimeMin, menu->raceBronzeTrophyTimeSec,
+             menu->raceBronzeTrophyTimeMiliSec},
+            {s->silverTrophyText, "Silver time", menu->raceSilverTrophyTimeMin, menu->raceSilverTrophyTimeSec,
+             menu->raceSilverTrophyTimeMiliSec},
+            {s->goldTrophyText, "Gold time", menu->raceGoldTrophyTimeMin, menu->raceGoldTrophyTimeSec,
+             menu->raceGoldTrophyTimeMiliSec},
+        };
+        for (const auto& t : trophies)
+            if (t.minutes && t.seconds && t.hundredths)
+                std::snprintf(t.text, sizeof s->goldTrophyText, "%s: %d:%02d:%02d",
+                              locKit ? locKit->getLocText(t.name) : t.name, int(t.minutes[id]), int(t.seconds[id]),
+                              int(t.hundredths[id]));
+        KLOG(trigger, MODULE_GAME, "cBrevoldTrack::initCutScene", "Trophy times: %s, %s, %s", s->bronzeTrophyText,
+             s->silverTrophyText, s->goldTrophyText);
+    }
     if (cBrevoldTrackHudScriptNativeStruct* hud =
             hudScriptComponent ? cBrevoldTrackHudScript::getRecord(hudScriptComponent->getEnvironment()) : nullptr)
         s->level = hud->level;

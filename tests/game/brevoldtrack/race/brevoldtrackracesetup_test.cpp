@@ -473,7 +473,7 @@ TEST_F(BrevoldTrackRaceSetup, EveryTimedModeAndTheTutorialSetUpFromTheirRaceFile
         {"level_01_nevergiveup", 5, "cBrevoldTrackLoopScriptNeverGiveUpNativeStruct", 3},
         {"level_01_marathon", 6, "cBrevoldTrackLoopScriptMarathonNativeStruct", 3},
         {"level_01_timewindow", 7, "cBrevoldTrackLoopScriptTimeWindowNativeStruct", 1},
-        {"level_01_delivery", 8, "cBrevoldTrackLoopScriptDeliveryNativeStruct", 1},
+        {"level_01_delivery", 8, "cBrevoldTrackLoopScriptDeliveryNativeStruct", 2},
         {"level_01_hitthepoles", 9, "cBrevoldTrackLoopScriptHitThePolesNativeStruct", 3},
         {"level_01_tutorial", 10, "cBrevoldTrackLoopScriptTutorialNativeStruct", 2},
     };
@@ -496,6 +496,15 @@ TEST_F(BrevoldTrackRaceSetup, EveryTimedModeAndTheTutorialSetUpFromTheirRaceFile
             auto* m = static_cast<tBrevoldTrackLoopScriptTimeWindowRecord*>(loop->getParameter(c.record));
             EXPECT_FLOAT_EQ(m->timeWindowTime, 30.0f);
             EXPECT_EQ(m->timeWindowLapsToWin, 2);
+        }
+        if (c.raceType == 8) {
+            // Each car carries its package, tracked along the route from the start.
+            auto* m = static_cast<tBrevoldTrackLoopScriptDeliveryRecord*>(loop->getParameter(c.record));
+            for (uint8_t i = 0; i < c.nCars; ++i) {
+                EXPECT_NE(m->packageObjects[i], nullptr) << i;
+                EXPECT_NE(m->packageControlScriptEnvironments[i], nullptr) << i;
+            }
+            EXPECT_EQ(m->packageObjects[c.nCars], nullptr);
         }
         if (c.raceType == 9) {
             // The poles are the objects of the level's "hit_the_poles" group.
