@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -169,4 +170,35 @@ TEST(RaceSetUp, RestartFromThePauseWindowStartsTheRaceAgain)
     ASSERT_TRUE(run.waitForLogCount("Active page: Campaign", 2, 20s)) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
+}
+
+// The oval's blocker obstacles carry running warning lights: the light of
+// the blocker left of the grid jumps down its face, so the lamp's colour
+// shows at changing heights while the player's car stands at the start.
+TEST(RaceSetUp, TheOvalsBlockersCarryRunningLights)
+{
+    tMenuOffRace race("level_01_race");
+    ASSERT_TRUE(race.shown());
+    EXPECT_NE(race.run.log().find("Blocker lights: 2"), std::string::npos) << race.run.log();
+    // Blocker and lamp are models of their own, not the stand-in of a missing one.
+    EXPECT_EQ(race.run.log().find("Failed to load"), std::string::npos) << race.run.log();
+    // The lamp's amber, the topmost row of it in the blocker's part of the view.
+    const auto lampRow = [](const tPicture& p) {
+        for (int32_t y = 255; y < 320; ++y)
+            for (int32_t x = 110; x < 230; ++x) {
+                const uint32_t c = p.at(x, y);
+                const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+                if (r > 230 && g > 130 && g < 200 && b < 60) return y;
+            }
+        return -1;
+    };
+    std::set<int32_t> rows;
+    race.pictureWhen(
+        [&](const tPicture& p) {
+            if (const int32_t row = lampRow(p); row >= 0) rows.insert(row);
+            return rows.size() >= 3;
+        },
+        20s);
+    EXPECT_GE(rows.size(), 3u) << "the lamp showed at " << rows.size() << " heights";
+    race.stopCleanly();
 }

@@ -181,11 +181,33 @@ cMesh ovalFields()
     return mesh;
 }
 
+// A blocker obstacle: a red road block, 1.5 m high, on whose track-facing
+// side its warning light runs down. One material only: a one-surface model's
+// level object carries the model's name, by which the race finds blockers.
+cMesh blocker()
+{
+    cMesh mesh;
+    mesh.box("scenery/blocker", tVec3{-0.3, 0.0, -1.0}, tVec3{0.3, 1.5, 1.0});
+    return mesh;
+}
+
+// The blocker's warning light: a small lamp in front of the block's face.
+cMesh blockerLight()
+{
+    cMesh mesh;
+    mesh.box("scenery/blocker_light", tVec3{-0.45, -0.12, -0.12}, tVec3{-0.3, 0.12, 0.12});
+    return mesh;
+}
+
 } // namespace
 
 bool generateScenery(cOutput& out)
 {
     bool ok = true;
+    ok &= out.write("objects/sets/misc_a_simblock/simblock.004.kmf", kmfText(blocker()));
+    ok &= out.write("objects/sets/misc_a_lightobjs/blockerlight.kmf", kmfText(blockerLight()));
+    ok &= writeMaterial(out, "scenery/blocker", "Blocker obstacles: road-block red.", {0.8, 0.08, 0.06});
+    ok &= writeMaterial(out, "scenery/blocker_light", "A blocker's running warning light.", {1.0, 0.6, 0.0}, true);
     ok &= out.write("textures/scenery/asphalt.tga", texture(256, 256, asphalt));
     ok &= out.write("textures/scenery/grass.tga", texture(256, 256, grass));
     ok &= out.write("textures/scenery/clouds.tga", texture(512, 256, clouds));

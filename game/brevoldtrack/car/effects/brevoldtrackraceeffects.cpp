@@ -131,6 +131,8 @@ void cBrevoldTrack::initSimblockLights()
             ++s->nSimblock;
         }
     }
+    if (s->nSimblock > 0)
+        KLOG_MSG(MODULE_GAME, "cBrevoldTrack::initSimblockLights", "Blocker lights: %u", unsigned(s->nSimblock));
 }
 
 void cBrevoldTrack::killSimblockLights()
