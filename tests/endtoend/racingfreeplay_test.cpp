@@ -85,7 +85,11 @@ void startPageRace(cVirtualDisplay& display, cProgramRun& run, int type, size_t 
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Event <EVENT_FADEOUT> finished", 20s)) << run.log();
     ASSERT_TRUE(waitForCount(run, "Load finished: startRaceSeq", races, 60s)) << run.log();
-    const std::string started = "from the menu set up: race type " + std::to_string(type) + ", 2 cars";
+    // Free drive on the oval brings the fifteen standing cars of the "manycars" row.
+    constexpr int FREE_DRIVE = 3;
+    const int nCars = type == FREE_DRIVE ? 2 + 15 : 2;
+    const std::string started =
+        "from the menu set up: race type " + std::to_string(type) + ", " + std::to_string(nCars) + " cars";
     ASSERT_TRUE(run.waitForLog(started, 10s)) << run.log();
     EXPECT_EQ(occurrences(run.log(), started), 1u) << run.log();
 }
