@@ -51,6 +51,7 @@ class IAnimatedCamera;
 class ICursor;
 class IMaterial;
 class IObject;
+class IRenderComponent;
 class cBrevoldTrackRaceConfig;
 class cBrevoldTrackScriptComponent;
 class cBrevoldTrackCarControlScriptResource;
@@ -277,6 +278,11 @@ public:
     void initAntiAliasingDisplay();
     void killAntiAliasingDisplay();
     void updateRenderTargetList();
+    // What the race scene draws besides the level's objects (sun, sparks,
+    // smoke, skid marks) joins or leaves every view of the scene: the full
+    // view and, in split screen, both halves.
+    void addToSceneViews(IRenderComponent* component);
+    void removeFromSceneViews(IRenderComponent* component);
     // The reflection cubes as the scene targets' input textures, for a race.
     void initReflectionInputs();
     // Logs every main target's size and number of render components.

@@ -202,3 +202,14 @@ TEST(RaceSetUp, TheOvalsBlockersCarryRunningLights)
     EXPECT_GE(rows.size(), 3u) << "the lamp showed at " << rows.size() << " heights";
     race.stopCleanly();
 }
+
+// With split screen the sun joins the scene of each half as well as the
+// full view, as do the cars' sparks, smoke and skid marks.
+TEST(RaceSetUp, SplitScreenHalvesDrawTheSunToo)
+{
+    tMenuOffRace race("level_01_race", "splitScreen=1\n");
+    ASSERT_TRUE(race.shown());
+    EXPECT_NE(race.run.log().find("split screen 1"), std::string::npos) << race.run.log();
+    EXPECT_NE(race.run.log().find("Sun in 3 scene views"), std::string::npos) << race.run.log();
+    EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
+}

@@ -317,6 +317,22 @@ void cBrevoldTrack::initStartupLinks()
     }
 }
 
+void cBrevoldTrack::addToSceneViews(IRenderComponent* component)
+{
+    if (!component) return;
+    for (IRenderTarget* view :
+         {multiRenderTarget, splitScreenPlayerOneMainRenderTarget, splitScreenPlayerTwoMainRenderTarget})
+        if (view) view->addRenderComponent(component);
+}
+
+void cBrevoldTrack::removeFromSceneViews(IRenderComponent* component)
+{
+    if (!component) return;
+    for (IRenderTarget* view :
+         {multiRenderTarget, splitScreenPlayerOneMainRenderTarget, splitScreenPlayerTwoMainRenderTarget})
+        if (view) view->removeRenderComponent(component);
+}
+
 void cBrevoldTrack::updateRenderTargetList()
 {
     for (IRenderTarget*& entry : renderTargetList) entry = nullptr;

@@ -89,9 +89,13 @@ void cBrevoldTrack::initSunObject()
         KLOG_MSG(MODULE_GAME, method, "Sun with <%s> and <%s>", additive.c_str(), flare.c_str());
     }
     for (uint8_t child = 0; child < cSunObject::NUM_CHILDS; ++child)
-        if (IRenderComponent* render = renderOf(sunObject->getChild(child)); render && multiRenderTarget)
-            multiRenderTarget->addRenderComponent(render);
+        addToSceneViews(renderOf(sunObject->getChild(child)));
     if (multiRenderTarget) sunObject->setQueryRenderTarget(multiRenderTarget);
+    uint32_t views = 0;
+    for (IRenderTarget* view :
+         {multiRenderTarget, splitScreenPlayerOneMainRenderTarget, splitScreenPlayerTwoMainRenderTarget})
+        if (view) ++views;
+    KLOG_MSG(MODULE_GAME, method, "Sun in %u scene views", unsigned(views));
     if (dependencyGraph) {
         if (timerNode) dependencyGraph->addLink(timerNode, sunObject, 1, 0);
         sunObject->insert(dependencyGraph, 1);
@@ -111,8 +115,7 @@ void cBrevoldTrack::killSunObject()
         sunObject->remove(dependencyGraph);
     }
     for (uint8_t child = 0; child < cSunObject::NUM_CHILDS; ++child)
-        if (IRenderComponent* render = renderOf(sunObject->getChild(child)); render && multiRenderTarget)
-            multiRenderTarget->removeRenderComponent(render);
+        removeFromSceneViews(renderOf(sunObject->getChild(child)));
     sunObject->setQueryRenderTarget(nullptr);
     delete sunObject;
     sunObject = nullptr;

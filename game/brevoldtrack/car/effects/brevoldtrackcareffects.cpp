@@ -205,8 +205,7 @@ void cBrevoldTrack::createCarEffects(tBrevoldTrackCarRecord* record, uint32_t n,
             auto* emitter = dynamic_cast<cSparkEmitter*>(getKernelObject(ClassID::SPARK_EMITTER));
             record->sparkEmitters[w] = emitter;
             if (emitter) {
-                if (multiRenderTarget && emitter->getRenderComponent())
-                    multiRenderTarget->addRenderComponent(emitter->getRenderComponent());
+                addToSceneViews(emitter->getRenderComponent());
                 emitter->setControlScript(spark);
             }
             if (graph) graph->addLink(carPhysics, spark, 1, 0);
@@ -224,7 +223,7 @@ void cBrevoldTrack::createCarEffects(tBrevoldTrackCarRecord* record, uint32_t n,
                 emitter->setControlScript(smoke);
                 if (IObject* object = emitter->getObject()) {
                     carPhysics->addWheelContactObject(object, w);
-                    if (multiRenderTarget) if (IRenderComponent* r = renderOf(object)) multiRenderTarget->addRenderComponent(r);
+                    addToSceneViews(renderOf(object));
                 }
             }
             if (graph) {
@@ -247,7 +246,7 @@ void cBrevoldTrack::createCarEffects(tBrevoldTrackCarRecord* record, uint32_t n,
                 emitter->setControlScript(skid);
                 if (IObject* object = emitter->getObject()) {
                     carPhysics->addWheelContactObject(object, w);
-                    if (multiRenderTarget) if (IRenderComponent* r = renderOf(object)) multiRenderTarget->addRenderComponent(r);
+                    addToSceneViews(renderOf(object));
                 }
             }
             const IObject* wheelObject = wheel;
@@ -308,8 +307,7 @@ void cBrevoldTrack::destroyCarEffects(tBrevoldTrackCarRecord* record)
             releaseOwnedScriptComponent(spark);
         }
         if (auto* emitter = dynamic_cast<cSparkEmitter*>(record->sparkEmitters[w])) {
-            if (multiRenderTarget && emitter->getRenderComponent())
-                multiRenderTarget->removeRenderComponent(emitter->getRenderComponent());
+            removeFromSceneViews(emitter->getRenderComponent());
         }
         releaseKernelObject(record->sparkEmitters[w]);
         record->sparkEmitters[w] = nullptr;
@@ -327,7 +325,7 @@ void cBrevoldTrack::destroyCarEffects(tBrevoldTrackCarRecord* record)
                     object->remove(dependencyGraph);
                     if (particles == 1 && depthRenderTarget) dependencyGraph->removeLink(depthRenderTarget, object);
                 }
-                if (multiRenderTarget) if (IRenderComponent* r = renderOf(object)) multiRenderTarget->removeRenderComponent(r);
+                removeFromSceneViews(renderOf(object));
             }
         }
         releaseKernelObject(record->smokeEmitters[w]);
@@ -345,7 +343,7 @@ void cBrevoldTrack::destroyCarEffects(tBrevoldTrackCarRecord* record)
         if (skidEmitter) {
             if (IObject* object = skidEmitter->getObject()) {
                 if (dependencyGraph) object->remove(dependencyGraph);
-                if (multiRenderTarget) if (IRenderComponent* r = renderOf(object)) multiRenderTarget->removeRenderComponent(r);
+                removeFromSceneViews(renderOf(object));
             }
         }
         releaseKernelObject(record->skidmarkEmitters[w]);
