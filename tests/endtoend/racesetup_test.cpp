@@ -129,7 +129,7 @@ TEST(RaceSetUp, FreeDriveOnTheOvalShowsARowOfEveryCarModel)
 
 // The pause window's restart from the menu's first campaign race: the
 // question's "yes" puts every car back on its start point and the race runs
-// again, to be paused and left like any race.
+// again, to be paused and left like any race; the menu comes back whole.
 TEST(RaceSetUp, RestartFromThePauseWindowStartsTheRaceAgain)
 {
     cVirtualDisplay display;
@@ -168,6 +168,8 @@ TEST(RaceSetUp, RestartFromThePauseWindowStartsTheRaceAgain)
     ASSERT_TRUE(pressUntil(display, run, "Left", "Game window activeButton: yes")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Load finished: returnAfterCampaignRaceSeq", 30s)) << run.log();
     ASSERT_TRUE(run.waitForLogCount("Active page: Campaign", 2, 20s)) << run.log();
+    // The menu built again after the race draws its cars undamaged, its physics running again.
+    EXPECT_EQ(run.logCount("Menu scene: car shaders without damage, physics running"), 2u) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
 }

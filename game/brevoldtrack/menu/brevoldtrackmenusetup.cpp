@@ -22,6 +22,7 @@
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/physics/iphysics.h"
 #include "implementation/render/icamera.h"
 #include "implementation/render/irendertarget.h"
 #include "implementation/script/iscriptcomponent.h"
@@ -157,6 +158,8 @@ void cBrevoldTrack::initMenu()
     static const char* method = "cBrevoldTrack::initMenu";
     updateRenderTargetList();
     inRace = false;
+    // The menu's cars show no damage: their shader variants are the menu's.
+    initCarShaderVariants();
     // The menu draws the scene targets and the view's target only; the race's
     // depth, reflection, shadow and minimap drawing waits for the next race.
     setRaceDrawing(false);
@@ -212,6 +215,11 @@ void cBrevoldTrack::initMenu()
     inMenu = true;
     if (cBrevoldTrackMenuScriptNativeStruct* record = cBrevoldTrackMenuScript::getRecord(menuEnvironment))
         record->component = menuScriptComponent;
+    // A race left from its pause window leaves the physics paused; the menu's car scene moves.
+    auto* physics = kernelService<IPhysics>(ClassID::PHYSICS);
+    if (physics) physics->setPaused(false);
+    KLOG(trigger, MODULE_GAME, method, "Menu scene: car shaders without damage, physics %s",
+         physics ? "running" : "absent");
 }
 
 void cBrevoldTrack::killMenu()
