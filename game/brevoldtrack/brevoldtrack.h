@@ -443,6 +443,8 @@ protected:
     void initOnlineCars();
     // One standing car of each model beside the free drive's grid.
     void createManyCars();
+    // Offline, no other car shoves the player's: its dominance group gives way to none of theirs.
+    void setCarDominanceGroups();
     // AI car i on its start point; in a LAN race the lobby slot's, and on the transmitter.
     void placeAiCarForLan(tBrevoldTrackCarRecord* record, uint8_t i);
     void initLanGameScript();

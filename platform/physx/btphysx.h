@@ -408,6 +408,9 @@ public:
     void reportContacts(btScalar timeStep);
     // Each contact of an actor that asks for it, through the contact modify.
     void modifyContacts();
+    // After the solver: the contacts of a dominance pair leave the actor of
+    // dominance 0 as it was, as if the other actor met an immovable one.
+    void applyDominance();
     // Wheels that touched a shape of the actor forget the contact.
     void forgetWheelContacts(const cBtActor& actor);
 

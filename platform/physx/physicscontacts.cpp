@@ -117,6 +117,53 @@ void cBtWorld::solveConstraints(btContactSolverInfo& solverInfo)
 {
     scene.modifyContacts();
     btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+    scene.applyDominance();
+}
+
+namespace {
+
+// Takes back from one body what a contact point's solved impulses gave it:
+// `impulse` is what the body received at `at`.
+void takeBackImpulse(btRigidBody& body, const btVector3& impulse, const btVector3& at)
+{
+    if (body.getInvMass() == btScalar(0)) return;
+    body.setLinearVelocity(body.getLinearVelocity() - impulse * body.getInvMass() * body.getLinearFactor());
+    const btVector3 arm = at - body.getCenterOfMassPosition();
+    body.setAngularVelocity(body.getAngularVelocity() -
+                            body.getInvInertiaTensorWorld() * arm.cross(impulse) * body.getAngularFactor());
+}
+
+} // namespace
+
+void cBtScene::applyDominance()
+{
+    const int nManifold = dispatcher.getNumManifolds();
+    for (int m = 0; m < nManifold; ++m) {
+        btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        auto* actor0 = static_cast<cBtActor*>(manifold->getBody0()->getUserPointer());
+        auto* actor1 = static_cast<cBtActor*>(manifold->getBody1()->getUserPointer());
+        if (!actor0 || !actor1) continue;
+        const NxConstraintDominance d = dominancePairs[actor0->getDominanceGroup()][actor1->getDominanceGroup()];
+        // Only a pair where one side gives way and the other does not: two
+        // ones is the ordinary contact, two zeros leaves it to the solver.
+        const bool hold0 = d.dominance0 == 0.0f && d.dominance1 != 0.0f;
+        const bool hold1 = d.dominance1 == 0.0f && d.dominance0 != 0.0f;
+        if (!hold0 && !hold1) continue;
+        btRigidBody* body =
+            btRigidBody::upcast(const_cast<btCollisionObject*>(hold0 ? manifold->getBody0() : manifold->getBody1()));
+        if (!body) continue;
+        for (int p = 0; p < manifold->getNumContacts(); ++p) {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            // The solver pushes body 0 along the normal and its friction directions, body 1 the other way.
+            const btVector3 onBody0 = point.m_normalWorldOnB * point.m_appliedImpulse +
+                                      point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
+                                      point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
+            if (hold0)
+                takeBackImpulse(*body, onBody0, point.getPositionWorldOnA());
+            else
+                takeBackImpulse(*body, -onBody0, point.getPositionWorldOnB());
+        }
+    }
 }
 
 void cBtScene::modifyContacts()

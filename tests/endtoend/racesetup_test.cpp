@@ -215,3 +215,17 @@ TEST(RaceSetUp, SplitScreenHalvesDrawTheSunToo)
     EXPECT_NE(race.run.log().find("Sun in 3 scene views"), std::string::npos) << race.run.log();
     EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
 }
+
+// Offline, the AI cars give way to the player's car: its physics dominance
+// group is one the others' contacts do not move (the physics layer's tests
+// show the contact itself).
+TEST(RaceSetUp, TheAiCarsCannotShoveThePlayersCar)
+{
+    tMenuOffRace race("level_01_ai_sprint");
+    ASSERT_TRUE(race.shown());
+    EXPECT_NE(race.run.log().find("Dominance groups: the player's car 1, 2 other cars 2"), std::string::npos)
+        << race.run.log();
+    // The race still runs to its end with the AI at every wheel.
+    EXPECT_TRUE(race.run.waitForLogCount("  score ", 3, 90s)) << race.run.log();
+    race.stopCleanly();
+}

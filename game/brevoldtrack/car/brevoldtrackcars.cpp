@@ -51,6 +51,9 @@ constexpr const char* NITRO_FLAME_MODEL = "/cars/common/nitro.kmf";
 // straight's outer half, where the player sees it from the start.
 constexpr float MANY_CARS_ROW_OFFSET_X = 45.0f;
 constexpr float MANY_CARS_ROW_OFFSET_Z = -14.0f;
+// The physics groups' dominance table lets group 1 give way to no car of group 2.
+constexpr uint8_t PLAYER_DOMINANCE = 1;
+constexpr uint8_t OTHER_DOMINANCE = 2;
 // Cars are dropped onto their start point from this height.
 constexpr float START_DROP_HEIGHT = 1.0f;
 
@@ -509,6 +512,17 @@ void cBrevoldTrack::createManyCars()
     }
     gps = raceOrder;
     KLOG_MSG(MODULE_GAME, method, "Many cars: %u extra cars in a row", unsigned(made));
+}
+
+void cBrevoldTrack::setCarDominanceGroups()
+{
+    // A LAN or network race leaves every car its equal say: each machine drives its own.
+    if (networkRace || (menuEnvironment && getMenuInt("gameType") == 2)) return;
+    for (size_t i = 0; i < cars.size(); ++i)
+        if (cars[i]->carPhysics) cars[i]->carPhysics->setDominanceGroup(i == 0 ? PLAYER_DOMINANCE : OTHER_DOMINANCE);
+    KLOG_MSG(MODULE_GAME, "cBrevoldTrack::setCarDominanceGroups",
+             "Dominance groups: the player's car %u, %u other cars %u", unsigned(PLAYER_DOMINANCE),
+             unsigned(cars.empty() ? 0 : cars.size() - 1), unsigned(OTHER_DOMINANCE));
 }
 
 void cBrevoldTrack::initPlayerCarPosition()

@@ -272,6 +272,7 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     initAiCars();
     initOnlineCars();
     if (manyCars) createManyCars();
+    setCarDominanceGroups();
     initMinimap();
     if (options && options->getLensFlare()) initLensFlares();
     initRaceScreens();
