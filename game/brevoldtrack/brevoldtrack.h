@@ -368,6 +368,8 @@ protected:
     void killSunObject();
     void initLensFlares();
     void killLensFlares();
+    // The flares leave the view; the emitter stays until the race goes.
+    void hideLensFlares();
     void initCutScene();
     void killCutScene();
     virtual void killLoopScript();
