@@ -8,16 +8,17 @@
 #include <vector>
 
 #include "base/scene/cameracontainer.h"
-#include "game/brevoldtrack/race/brevoldtrackracetype.h"
-#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/race/brevoldtrackcountdown.h"
 #include "game/brevoldtrack/race/brevoldtrackcutscenescript.h"
 #include "game/brevoldtrack/race/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/race/brevoldtrackpause.h"
-#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/racefakes.h"
-#include "implementation/render/ianimatedcamera.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/render/drawdata.h"
+#include "implementation/render/ianimatedcamera.h"
 #include "implementation/sound/isound.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptcomponent.h"
@@ -319,7 +320,7 @@ TEST_F(BrevoldTrackLoopScript, PauseWhileInitialisingOpensNoWindow)
 
 TEST_F(BrevoldTrackLoopScript, LanKeyboardPauseLeavesTheRaceRunning)
 {
-    int lanData = 0;
+    tBrevoldTrackLanGameRecord lanData{};
     race()->lanGameScriptData = &lanData;
     toRacing();
     race()->doPause = 1;
@@ -330,6 +331,22 @@ TEST_F(BrevoldTrackLoopScript, LanKeyboardPauseLeavesTheRaceRunning)
     EXPECT_EQ(race()->paused, 0);
     EXPECT_EQ(countdown.isPaused(), 1);
     EXPECT_TRUE(render.frozen.empty());
+}
+
+TEST_F(BrevoldTrackLoopScript, LanPanicButtonPausesTheWholeRace)
+{
+    // The race-control station's pause, shared by the LAN record, stops this machine too.
+    tBrevoldTrackLanGameRecord lanData{};
+    lanData.panicButton = 1;
+    race()->lanGameScriptData = &lanData;
+    toRacing();
+    race()->doPause = 1;
+    race()->pauseFromCallback = 1;
+    step();
+    EXPECT_EQ(race()->multiPaused, 0);
+    EXPECT_EQ(readInt(window(race()->pauseWindowScriptComponent), "visible"), 1);
+    EXPECT_EQ(pause.getRequest(), 1);
+    race()->lanGameScriptData = nullptr;
 }
 
 TEST_F(BrevoldTrackLoopScript, RestartFadesOutResetsAndFadesIn)
@@ -446,7 +463,7 @@ TEST_F(BrevoldTrackLoopScript, BannerNamesTheRaceType)
     cScriptEnvironment menu;
     menu.addParameter(SCRIPT_PARAMETER_INT32, "lobbyRaceType");
     menu.setInt32("lobbyRaceType", RACE_TYPE_SUDDEN_DEATH);
-    int lanData = 0;
+    tBrevoldTrackLanGameRecord lanData{};
     race()->lanGameScriptData = &lanData;
     race()->menuScriptEnvironment = &menu;
     race()->raceMode = RACE_TYPE_RACE;
