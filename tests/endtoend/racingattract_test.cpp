@@ -19,8 +19,8 @@ using namespace std::chrono_literals;
 void startCampaignRace(cVirtualDisplay& display, cProgramRun& run, size_t racesBefore)
 {
     ASSERT_TRUE(pressUntil(display, run, "Return", "Load finished: startRaceSeq", 60s)) << run.log();
-    ASSERT_TRUE(run.waitForLogCount("level_01_tutorial.ini> from the menu set up: race type 10, 2 cars",
-                                    racesBefore + 1, 30s))
+    ASSERT_TRUE(
+        run.waitForLogCount("level_01_tutorial.ini> from the menu set up: race type 10, 2 cars", racesBefore + 1, 30s))
         << run.log();
 }
 
