@@ -27,6 +27,8 @@
 #include "support/nullrendertarget.h"
 #include "support/stillcamera.h"
 
+#include "game/brevoldtrack/hud/brevoldtrackracecontrolscreens.h"
+
 using namespace racetest;
 
 namespace {
@@ -826,4 +828,27 @@ TEST_F(BrevoldTrackLoopScript, APauseTurnsTheViewToTheSpareHudCameraAndAResumeBa
     script->collectTvCameras(nullptr);
     container.unregisterCamera(&shown);
     container.unregisterCamera(&spare);
+}
+
+// A race-control race asks for the name at once and holds the cut scene's
+// input until it is in; the entered name does not bring the window back.
+TEST_F(BrevoldTrackLoopScript, TheNameEntryHoldsTheCutScenesInputUntilTheNameIsIn)
+{
+    tBrevoldTrackCutSceneRecord cutScene{};
+    cBrevoldTrackNameEnterScriptNativeStruct nameEnter{};
+    race()->cutSceneData = &cutScene;
+    race()->nameEnterData = &nameEnter;
+    step();
+    EXPECT_TRUE(nameEnter.visible);
+    EXPECT_EQ(cutScene.doNotSetInputComponent, 1);
+    nameEnter.nameEntered = true;
+    nameEnter.visible = false;
+    step();
+    EXPECT_EQ(cutScene.doNotSetInputComponent, 2);
+    cutScene.doNotSetInputComponent = 0; // the cut scene took its input back
+    step();
+    EXPECT_FALSE(nameEnter.visible);
+    EXPECT_EQ(cutScene.doNotSetInputComponent, 0);
+    race()->nameEnterData = nullptr;
+    race()->cutSceneData = nullptr;
 }
