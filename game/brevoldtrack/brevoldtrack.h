@@ -181,6 +181,9 @@ public:
     static int32_t clampRaceType(int32_t type);
     // The car an AI car of a lobby race measures its distance to (0 the host).
     static uint32_t aiTargetCarID(uint8_t aiIndex, uint8_t nLobbyPlayer, uint8_t nAiOpponent);
+    // How far a free-play AI car may pull ahead of its place: by its place in
+    // the car table and the difficulty; a difficulty outside 0-2 keeps `unchanged`.
+    static float freePlayExtraDistance(const char* carName, int32_t difficulty, float unchanged);
     // How many nitro flames a car gets for the count its car file asks for.
     static int32_t nitroFlameCount(int32_t asked, const char* carName);
     // Whether the race ini hands the player's car to the AI ("playerAiControl").
@@ -374,6 +377,8 @@ protected:
     void killSunObject();
     void initLensFlares();
     void killLensFlares();
+    // The flares leave the view; the emitter stays until the race goes.
+    void hideLensFlares();
     void initCutScene();
     void killCutScene();
     virtual void killLoopScript();

@@ -130,6 +130,9 @@ TEST(RacingFreePlay, TheLapRaceTypesOfThePageStartAndEnd)
         const std::string log = run.log();
         ASSERT_NE(log.find("Active page: FreePlay", log.rfind("Load finished: startRaceSeq")), std::string::npos) << log;
     }
+    // The page's difficulty gave each race's AI car its room to pull ahead.
+    EXPECT_EQ(occurrences(run.log(), "AI car 0 pulls ahead "), size_t(NUM_TYPES)) << run.log();
+    EXPECT_EQ(run.log().find("AI car 0 pulls ahead 0 m"), std::string::npos) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
 }

@@ -110,3 +110,32 @@ TEST(RacingMenu, TheLogoFillsTheScreenAtTheStartAndGoesBeforeTheMainMenu)
     EXPECT_GT(colourDistance(menu.at(menu.width / 2, menu.height / 2), LOGO), 12);
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
+
+// A message box goes back where it was opened: an unlock word typed on the
+// campaign map answers in a box, and its OK returns to the map, not to the
+// main menu.
+TEST(RacingMenu, AMessageBoxOpenedOnTheCampaignMapReturnsToIt)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    run.start(display.environment(), {"-autousertest"});
+    ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
+    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
+    ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: Campaign")) << run.log();
+    ASSERT_TRUE(run.waitForLog("Load finished: mapFadeSeq", 10s)) << run.log();
+
+    // The menu reads the keyboard once a frame: each letter waits for one.
+    for (const char* letter : {"f", "r", "e", "e", "m", "o", "t", "o", "r", "p", "o", "o", "l"}) {
+        display.key(letter);
+        playFor(300ms);
+    }
+    ASSERT_TRUE(run.waitForLog("Message box: ALL CARS UNLOCKED!", 10s)) << run.log();
+    ASSERT_TRUE(run.waitForLog("Active page: MessageBox2")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: Campaign", 10s)) << run.log();
+    const std::string output = run.log();
+    const std::string afterBox = output.substr(output.rfind("Active page: MessageBox2"));
+    EXPECT_EQ(afterBox.find("Active page: MainMenu"), std::string::npos) << output;
+    EXPECT_EQ(run.stop(SIGTERM), 0) << output;
+}

@@ -66,7 +66,9 @@ TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
     for (const char* letter : {"a", "n", "n", "a"}) type(display, letter);
     press("Return", "New profile <ANNA> in slot 0");
     ASSERT_TRUE(run.waitForLog("Active page: MessageBox2", 5s)) << run.log();
-    press("Return", "Active page: MainMenu"); // back to the main menu
+    // The box goes back to the page it was opened on; Escape leaves it.
+    press("Return", "Active page: Profile");
+    press("Escape", "Active page: MainMenu");
 
     if (HasFatalFailure()) return;
     // Options: the sound volume down one step, the music two.
@@ -98,7 +100,7 @@ TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
     press("Down", "Active page point: antiAliasing");
     press("Right", "Value <videoAntiAliasing> = 1");
     press("Escape", "Message box: You have to restart the game");
-    press("Return", "Active page point: main_campaign");
+    press("Return", "Active page: Video");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(run.waitForLog("Load finished: optionsChanged", 40s)) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "base/config/configloader.h"
 #include "base/config/configreader.h"
@@ -41,6 +42,8 @@
 #include "platform/math/vectormath.h"
 #include "script/scriptsystem.h"
 
+#define KLOG_TRG(module, method, ...) KLOG(trigger, module, method, __VA_ARGS__)
+
 namespace {
 
 constexpr uint16_t PHYSICS_KIND_AI_CAR = 3;
@@ -56,6 +59,9 @@ constexpr uint8_t PLAYER_DOMINANCE = 1;
 constexpr uint8_t OTHER_DOMINANCE = 2;
 // Cars are dropped onto their start point from this height.
 constexpr float START_DROP_HEIGHT = 1.0f;
+// A network race's other pad buttons on the player's car (code, keymap
+// entry): entry 12's pad button, nitro, and two for the reset.
+constexpr std::pair<uint16_t, uint8_t> NETWORK_KEYMAP_ENTRIES[] = {{307, 12}, {405, 5}, {407, 4}, {406, 4}};
 
 bool isJoystickAxisCode(uint16_t code)
 {
@@ -395,6 +401,19 @@ int32_t cBrevoldTrack::nitroFlameCount(int32_t asked, const char* carName)
     return used;
 }
 
+float cBrevoldTrack::freePlayExtraDistance(const char* carName, int32_t difficulty, float unchanged)
+{
+    static const float PER_DIFFICULTY[] = {1.0f, 20.0f, 45.0f};
+    if (difficulty < 0 || difficulty > 2) return unchanged;
+    int32_t c = int32_t(NUM_MENU_CARS);
+    for (int32_t k = 0; carName && k < int32_t(NUM_MENU_CARS); ++k)
+        if (std::strcmp(carName, getMenuCarName(k)) == 0) {
+            c = k;
+            break;
+        }
+    return float(c + 1) * PER_DIFFICULTY[difficulty];
+}
+
 uint32_t cBrevoldTrack::aiTargetCarID(uint8_t aiIndex, uint8_t nLobbyPlayer, uint8_t nAiOpponent)
 {
     // Only the human players of a lobby are targets; with none there is nobody but the host.
@@ -427,10 +446,15 @@ void cBrevoldTrack::createPlayerCars()
     const char* carName = fromMenu ? menuCar : raceConfig->getPlayerCarName();
     const char* wheelName = fromMenu ? menuWheel : raceConfig->getPlayerWheelName();
     const char* material = fromMenu ? menuPaint : raceConfig->getPlayerCarMaterial();
+    IInputComponent* keymap = nullptr;
     withCarPaint(carName, material, [&] {
-        playerCarRecord = createCar(carName, wheelName, false, dependencyGraph, nullptr, false, globalLevel, true);
+        playerCarRecord = createCar(carName, wheelName, false, dependencyGraph, &keymap, false, globalLevel, true);
     });
     if (!playerCarRecord) return;
+    // A network race's pads reach the player's car by their other buttons too.
+    if (networkRace)
+        if (auto* entries = dynamic_cast<cBrevoldTrackCarControlScriptInputComponent*>(keymap))
+            for (const auto& [code, entry] : NETWORK_KEYMAP_ENTRIES) entries->addKeymapEntry(code, entry);
     registerCarWithTransmitter(playerCarRecord, lanUserId());
     setUpPlayerCarEffects(playerCarRecord);
     tBrevoldTrackCarRecordData* car =
@@ -461,6 +485,18 @@ void cBrevoldTrack::initAiCars()
         if (tBrevoldTrackCarRecordData* car = cBrevoldTrackCarControlScriptNativeStruct::of(environment)) {
             car->aiControl = 1;
             car->targetCarID = 0;
+            if (isLobbyLanRace()) {
+                // The lobby's AI cars share out its human players as their targets.
+                const int32_t players = std::clamp(getMenuInt("nLobbyPlayer"), 0, 255);
+                car->targetCarID = aiTargetCarID(i, uint8_t(players), raceConfig->getNumAiOpponent());
+                KLOG_DBG(MODULE_GAME, "cBrevoldTrack::initAiCars", DBG_0, "%d--%d", int(i), int(car->targetCarID));
+            } else if (!networkRace && menuEnvironment && getMenuInt("gameType") == GAME_TYPE_FREE_PLAY) {
+                car->maxAdditionalDistance =
+                    freePlayExtraDistance(raceConfig->getAiOpponentCarName(i), getMenuInt("freePlayAiDifficulty"),
+                                          car->maxAdditionalDistance);
+                KLOG_TRG(MODULE_GAME, "cBrevoldTrack::initAiCars", "AI car %u pulls ahead %.0f m at most", unsigned(i),
+                         double(car->maxAdditionalDistance));
+            }
         }
         if (tBrevoldTrackAiRecordData* ai = cBrevoldTrackAiControlScriptNativeStruct::of(record->carComponent->getAiEnvironment()))
             ai->raceMode = raceType;

@@ -650,7 +650,12 @@ void cBrevoldTrackLobby::stepLobby(float frameTime)
         slotPaint(*record, u) = record->currCarPaintID >= 0 && record->currCarPaintID < int32_t(NUM_MENU_PAINTS_PER_CAR)
                                     ? record->currCarPaintID
                                     : 0;
-        if (menu) menu->setPointDisabled("carselect", slotConfirmed(*record, u) || slotReady(*record, u));
+        if (menu) {
+            // A ready player cannot change his car, nor is its caption a stop of the keys.
+            const bool settled = slotConfirmed(*record, u) || slotReady(*record, u);
+            menu->setPointDisabled("carselect", settled);
+            menu->setLabelSkipped("lobby_13", settled);
+        }
     } else if (u == 0) {
         collectChat();
         record->lobbyPlayer0Timeout = keepAlive();
@@ -665,7 +670,10 @@ void cBrevoldTrackLobby::stepLobby(float frameTime)
                                               record->currCarPaintID < int32_t(NUM_MENU_PAINTS_PER_CAR)
                                           ? record->currCarPaintID
                                           : 0;
-        if (menu) menu->setPointDisabled("carselect", false);
+        if (menu) {
+            menu->setPointDisabled("carselect", false);
+            menu->setLabelSkipped("lobby_13", false);
+        }
     }
 
     // A long stall does not drop anybody.
@@ -775,10 +783,16 @@ void cBrevoldTrackLobby::stepLobby(float frameTime)
     }
     if (u == 0) {
         if (cGameServer* s = gameServer()) s->setMaxNumPlayers(uint8_t(humans - record->nLobbyPlayer + 5));
-        if (menu) menu->setPointDisabled("start", !(ready > 0 && record->nLobbyPlayer == ready + 1));
+        const bool startable = ready > 0 && record->nLobbyPlayer == ready + 1;
+        if (menu) {
+            menu->setPointDisabled("start", !startable);
+            menu->setLabelSkipped("lobby_14", !startable);
+        }
     } else if (menu) {
+        menu->setLabelSkipped("lobby_14", false);
         menu->setPointDisabled("ready", false);
     }
+    if (menu) menu->setObjectVisible("menubackplane.083", false);
     snapshotValues();
 }
 

@@ -133,6 +133,10 @@ void cBrevoldTrackMenuScript::runLobbyCommand(const tMenuAction& action, void* c
     // Only the car page opened from the lobby hands these on: it returns to the lobby.
     case MENU_ACTION_NEXT_PAGE:
     case MENU_ACTION_NEXT_LOAD_SEQUENCE: lobby.returnFromCarPage(true, action.sound.c_str()); return;
+    case MENU_ACTION_LEAVE_LOBBY:
+        lobby.leaveLobby();
+        menu->playerRole = 0;
+        return;
     case MENU_ACTION_INCREASE:
     case MENU_ACTION_DECREASE: lobby.settingStepped(action.argument.c_str()); return;
     case MENU_ACTION_KICK:

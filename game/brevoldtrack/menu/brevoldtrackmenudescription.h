@@ -33,6 +33,9 @@ enum MENU_ACTION_COMMAND : int32_t {
     MENU_ACTION_CHANGE_INPUT_DEVICE = 21,
     MENU_ACTION_SHOW_ARE_YOU_SURE_BOX = 22,
     MENU_ACTION_SHOW_MESSAGE_BOX = 23,
+    // Not in the description's files: the menu's own word to the lobby that a
+    // box answered there ends the visit.
+    MENU_ACTION_LEAVE_LOBBY = 1000,
 };
 
 // The commands of a load sequence; 17 is not used.
@@ -177,6 +180,8 @@ struct tMenuPoint {
 
 // The argument of the kick command that carries the yes of its question.
 constexpr const char* KICK_ANSWER_YES = "yes";
+// The page a page change names to go back where the page was opened from.
+constexpr const char* PREVIOUS_PAGE = "_PREVPAGE_";
 
 struct tMenuAction {
     std::string pointId;

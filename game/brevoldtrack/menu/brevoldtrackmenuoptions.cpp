@@ -665,6 +665,46 @@ void cBrevoldTrackMenuOptionPages::profileAction(const char* action)
     }
 }
 
+void cBrevoldTrackMenuOptionPages::returnFromBox(const tMenuAction& action)
+{
+    if (!action.sound.empty()) scene.playSound(action.sound.c_str());
+    const tMenuPage* box = getActivePage();
+    tMenuPage* previous = getPreviousPage();
+    // Opened before any other page: there is nowhere to go back to.
+    if (!previous) return;
+    const std::string point = previous->activePoint ? previous->activePoint->id : std::string();
+    if (box && box->activePoint && box->activePoint->id == "ok") {
+        const std::string& from = previous->name;
+        if (from == "Video" && point == "back") {
+            setActivePage("Options");
+            return;
+        }
+        const char* line0 = record ? record->messageBoxLine0 : "";
+        if (from == "Profile" && ((point == "load" && std::strcmp(line0, localised("Profile loaded:")) == 0) ||
+                                  (point == "create" && std::strcmp(line0, localised("New profile created:")) == 0))) {
+            setActivePage("MainMenu");
+            scene.playSound("fomenusuhog");
+            return;
+        }
+        if (from == "MultiplayerLobby") {
+            // The box answered in the lobby ends the visit: back to the server list.
+            sendLobbyCommand(MENU_ACTION_LEAVE_LOBBY);
+            returnToPreviousPage();
+            setActivePage("Multiplayer");
+            scene.playSound("fomenusuhog");
+            return;
+        }
+        if (from == "Campaign") {
+            // Shown again, the map picks the next race to drive.
+            setActivePage("Campaign");
+            return;
+        }
+    }
+    const tLoadSequence* running = sequencer.getActiveLoadSequence();
+    if (running && running->hasName && running->name == "quitGameSeq") return;
+    returnToPreviousPage();
+}
+
 void cBrevoldTrackMenuOptionPages::showMessageBox(const char* line0, const char* line1)
 {
     if (!record) return;
@@ -809,6 +849,10 @@ bool cBrevoldTrackMenuOptionPages::runPageRules(tMenuAction& action, uint32_t ke
             return false;
         }
         return true;
+    }
+    if (action.command == MENU_ACTION_NEXT_PAGE && action.argument == PREVIOUS_PAGE) {
+        returnFromBox(action);
+        return false;
     }
     if (action.command == MENU_ACTION_SHOW_ARE_YOU_SURE_BOX && page && page->name == "Profile" && page->activePoint &&
         page->activePoint->id == "delete" && record && players) {

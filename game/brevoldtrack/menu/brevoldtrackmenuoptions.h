@@ -173,6 +173,8 @@ public:
     // The yes/no box with the question (cut to 127 characters), and its yes.
     void showAreYouSureBox(const char* question);
     void confirmAreYouSure();
+    // The answer of a box that goes back where it was opened ("_PREVPAGE_").
+    void returnFromBox(const tMenuAction& action);
     // A label of the active page shows the text from now on.
     void setLabelText(const char* labelName, const char* text);
 

@@ -13,6 +13,8 @@
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 
+#include "network/gameserver.h"
+
 #define KLOG_TRG(module, method, ...) KLOG(trigger, module, method, __VA_ARGS__)
 
 namespace {
@@ -258,6 +260,17 @@ void cBrevoldTrackMenuPages::selectPoint(tMenuPoint* point)
     scene.placeArrow(arrowOfObjectName(point->objectName.c_str()), point->objectName.c_str());
     for (const tMenuVisibilityChange& change : point->visibilityChanges)
         scene.setObjectVisible(change.objectName.c_str(), change.visible != 0);
+    if (activePage->name == "MultiplayerLobby") {
+        // Only the host changes the race settings with the mouse ("aiNumber" is
+        // this menu's name for the number of AI players).
+        static const char* const SETTINGS[] = {"mapSelect", "raceSelect",   "raceType",    "laps",
+                                               "aiPlayers", "aiDifficulty", "environment", "aiNumber"};
+        auto* server = kernelService<cGameServer>(ClassID::GAME_SERVER);
+        const uint8_t host = server && server->isHosting() ? 1 : 0;
+        for (tMenuAction& action : activePage->actions)
+            for (const char* prefix : SETTINGS)
+                if (action.pointId.rfind(prefix, 0) == 0) action.mouse = host;
+    }
     activePage->activePoint = point;
     pointChangeDelay = 0.0f;
 }

@@ -31,6 +31,9 @@
 #include "kernel/dependencygraph.h"
 #include "kernel/kerneltimer.h"
 
+// The LAN record the station's pause arrives in.
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
+
 namespace {
 
 constexpr const char* CUT_SCENE_STRUCT = cBrevoldTrackCutSceneScriptNativeStruct::STRUCT_NAME;
@@ -263,7 +266,9 @@ void cBrevoldTrackLoopScript::activatePlayerInput(cBrevoldTrackLoopScriptStruct*
 
 int32_t cBrevoldTrackLoopScript::getLanPanicButton(cBrevoldTrackLoopScriptStruct* race)
 {
-    return race->lanGameScriptData ? 0 : -1;
+    // The station's pause reaches every machine through the LAN record.
+    const auto* lan = static_cast<const tBrevoldTrackLanGameRecord*>(race->lanGameScriptData);
+    return lan ? lan->panicButton : -1;
 }
 
 void cBrevoldTrackLoopScript::handlePauseRequest(IScriptEnvironment* environment, cBrevoldTrackLoopScriptStruct* race)

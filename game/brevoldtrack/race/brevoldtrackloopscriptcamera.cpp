@@ -113,6 +113,10 @@ void cBrevoldTrackLoopScript::setCarVisible(IScriptEnvironment* environment, uin
         IObject* parts[5] = {chassis, car->car->getWheelObject(0), car->car->getWheelObject(1),
                              car->car->getWheelObject(2), car->car->getWheelObject(3)};
         for (IObject* part : parts) {
+            // A wheel draws itself as well as through its children.
+            if (auto* own =
+                    part ? dynamic_cast<IRenderComponent*>(part->getComponent(OBJECT_RENDER_COMPONENT)) : nullptr)
+                own->setHidden(!visible);
             auto* tree = part ? dynamic_cast<cObjectTreeComponent*>(part->getComponent(OBJECT_TREE_COMPONENT)) : nullptr;
             for (uint16_t i = 0; tree && i < tree->getNChild(); ++i) {
                 IObject* child = tree->getChild(i);

@@ -26,6 +26,8 @@
 #include "kernel/dependencygraph.h"
 #include "script/scriptcomponentmaker.h"
 
+#include "game/brevoldtrack/race/brevoldtrackcutscenescript.h"
+
 namespace {
 
 struct tWindowRow {
@@ -236,6 +238,16 @@ void cBrevoldTrackLoopScript::stepFrontEndScreens(IScriptEnvironment* environmen
 {
     cBrevoldTrackLoopScriptStruct* race = getRaceState(environment);
     auto* nameEnter = static_cast<cBrevoldTrackNameEnterScriptNativeStruct*>(race ? race->nameEnterData : nullptr);
-    // The race-control races ask for the ranking name as soon as the race runs.
-    if (nameEnter && !nameEnter->nameEntered && !nameEnter->visible) nameEnter->visible = true;
+    if (!nameEnter) return;
+    // While the window is up the cut scene leaves the input to it; once the
+    // name is in, the cut scene takes the input back. An entered name does
+    // not bring the window back.
+    auto* cutScene = static_cast<tBrevoldTrackCutSceneRecord*>(race->cutSceneData);
+    if (nameEnter->nameEntered) {
+        if (cutScene && cutScene->doNotSetInputComponent == 1) cutScene->doNotSetInputComponent = 2;
+    } else if (!nameEnter->visible) {
+        // The race-control races ask for the ranking name as soon as the race runs.
+        if (cutScene) cutScene->doNotSetInputComponent = 1;
+        nameEnter->visible = true;
+    }
 }

@@ -37,6 +37,8 @@
 #include "platform/os/files.h"
 #include "platform/window/window.h"
 
+#define KLOG_TRG(module, method, ...) KLOG(trigger, module, method, __VA_ARGS__)
+
 namespace {
 
 const char* const MANY_CARS_GROUP = "manycars";
@@ -90,6 +92,11 @@ uint32_t cBrevoldTrack::buildActiveGroupList(const cBrevoldTrackRaceConfig* conf
 
 void cBrevoldTrack::initRace(int32_t)
 {
+    // A race left paused under the title pages goes before the next is built.
+    if (inRace) {
+        KLOG_TRG(MODULE_GAME, "cBrevoldTrack::initRace", "The paused race makes way for the next");
+        tearDownRace();
+    }
     raceStartedFromMenu = inMenu;
     if (inMenu) killMenu();
     setRaceDrawing(true);
@@ -463,7 +470,11 @@ void cBrevoldTrack::killRace(int32_t)
     if (kernelTimer) kernelTimer->setTimeScale(1.0f);
     trace(method, __LINE__);
     if (options && options->getMenu() && options->getMenuSkip() && pauseNode) {
+        // Attract mode: the race stays built, paused, under the title pages.
         pauseNode->setRequest(1);
+        hideLensFlares();
+        KLOG_TRG(MODULE_GAME, method, "Race paused under the title pages");
+        runMenuLoadSequence("quitWithTitleScreenSeq");
         return;
     }
     if (loopScriptComponent)
@@ -479,6 +490,7 @@ void cBrevoldTrack::killRace(int32_t)
         return;
     }
     initMenu();
+    if (options && options->getMenuSkip()) runMenuLoadSequence("quitWithTitleScreenSeq");
 }
 
 void cBrevoldTrack::tearDownRace()

@@ -170,6 +170,13 @@ void cBrevoldTrack::initLensFlares()
     KLOG_MSG(MODULE_GAME, method, "Lens flare over %u cameras", unsigned(lensFlareCameras.size()));
 }
 
+void cBrevoldTrack::hideLensFlares()
+{
+    IRenderTarget* view = mainViewRenderTarget ? mainViewRenderTarget : view3dRenderTarget;
+    if (IRenderComponent* render = lensFlareEmitter ? renderOf(lensFlareEmitter->getObject()) : nullptr; render && view)
+        view->removeRenderComponent(render);
+}
+
 void cBrevoldTrack::killLensFlares()
 {
     if (!lensFlareEmitter) return;

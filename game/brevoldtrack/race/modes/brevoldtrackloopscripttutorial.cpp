@@ -288,7 +288,8 @@ void cBrevoldTrackLoopScriptTutorial::setAIVisible(IScriptEnvironment* environme
     if (!KCHECK(MODULE_GAME, METHOD, opponent.record != NULL)) return;
     tBrevoldTrackCarRecord* record = globalBrevoldTrack ? globalBrevoldTrack->getCar(1) : nullptr;
     ICarPhysicsComponent* physics = record ? record->carPhysics : nullptr;
-    race->carVisible[1] = visible ? 1 : 0;
+    // The body and the wheels go together, and the minimap's cursor with them.
+    setCarVisible(environment, 1, visible, true);
     opponent.setI("hideCar", visible ? 0 : 1);
     opponent.setI("aiControl", visible ? 1 : 0);
     opponent.setI("finished", visible ? 0 : 1);

@@ -406,6 +406,27 @@ TEST(BrevoldTrackAiTarget, LobbyTargetsWithoutDividingByZero)
     EXPECT_TRUE(log->contains("3 lobby players with 3 AI cars"));
 }
 
+TEST(BrevoldTrackAiTarget, FreePlayExtraDistanceGrowsWithTheCarAndTheDifficulty)
+{
+    const struct {
+        const char* car;
+        int32_t difficulty;
+        float distance;
+    } cases[] = {
+        {"car_DETROIT_Raptor", 0, 1.0f},
+        {"car_DETROIT_Raptor", 2, 45.0f},
+        {"car_MODENA_Lampo", 1, 300.0f},
+        {"car_01", 1, 320.0f},
+        {nullptr, 0, 16.0f},
+        {"car_DETROIT_Raptor", 3, 7.0f},
+        {"car_DETROIT_Raptor", -1, 7.0f},
+    };
+    // A car outside the table counts as the sixteenth; an unknown difficulty leaves the value.
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(cBrevoldTrack::freePlayExtraDistance(c.car, c.difficulty, 7.0f), c.distance)
+            << (c.car ? c.car : "null") << " " << c.difficulty;
+}
+
 TEST(BrevoldTrackNitroFlames, AtMostFourAreUsed)
 {
     LogScope log;

@@ -231,10 +231,21 @@ TEST_F(LobbyOverLan, StartWaitsForReadyPlayersThenBothMachinesStartTheRace)
     pumpUntil([] { return false; }, 5);
     EXPECT_TRUE(host->menu.disabledPoints["start"]);
     EXPECT_FALSE(client->menu.disabledPoints["carselect"]);
+    // The keys pass by what cannot be used: the host's start caption until it can start.
+    EXPECT_TRUE(host->menu.skippedLabels["lobby_14"]);
+    EXPECT_FALSE(client->menu.skippedLabels["lobby_14"]);
+    EXPECT_FALSE(client->menu.skippedLabels["lobby_13"]);
 
     client->lobby.setReady(true);
     ASSERT_TRUE(pumpUntil([&] { return !host->menu.disabledPoints["start"]; }));
     EXPECT_TRUE(client->menu.disabledPoints["carselect"]); // a ready player keeps his car
+    EXPECT_FALSE(host->menu.skippedLabels["lobby_14"]);
+    EXPECT_TRUE(client->menu.skippedLabels["lobby_13"]);
+    EXPECT_FALSE(host->menu.skippedLabels["lobby_13"]);
+    for (tMachine* m : {host.get(), client.get()}) {
+        ASSERT_EQ(m->menu.visibleObjects.count("menubackplane.083"), 1u);
+        EXPECT_FALSE(m->menu.visibleObjects["menubackplane.083"]);
+    }
 
     host->record->lobbyStartRace = 1;
     ASSERT_TRUE(pumpUntil([&] { return client->record->lobbyStartRace == 1; }));

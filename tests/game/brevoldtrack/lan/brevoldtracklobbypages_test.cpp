@@ -13,6 +13,9 @@
 #include "support/logcapture.h"
 #include "support/testfiles.h"
 
+#include "implementation/kernel/kernelcontext.h"
+#include "network/gameserver.h"
+
 namespace {
 
 constexpr int32_t KEY_ENTER = 28;
@@ -217,6 +220,45 @@ TEST(LobbyPage, TheHostsKeysReachTheTrackAndAPlayersPassItBy)
 
 // A step between the offered types lands on the nearest one in its direction;
 // past the ends the turn-over value (7 here), or the type stays.
+// The lobby's race settings answer the mouse on the hosting machine only.
+TEST(LobbyPage, OnlyTheHostChangesTheRaceSettingsWithTheMouse)
+{
+    struct tServer : cGameServer {
+        bool host = false;
+        bool isHosting() override { return host; }
+    } server;
+    createKernelContext();
+    setKernelService(ClassID::GAME_SERVER, &server);
+    LogScope log;
+    const std::string text = readWholeFile(sourceDir() + "/data/menu.xml");
+    cBrevoldTrackMenuDescription description;
+    ASSERT_TRUE(description.parse(text.data(), text.size()));
+    menufakes::tNoHost host;
+    cBrevoldTrackMenuSequencer sequencer{description, host};
+    menufakes::tQuietScene scene;
+    cBrevoldTrackMenuOptionPages pages{description, sequencer, scene};
+    std::unique_ptr<cBrevoldTrackMenuScriptNativeStruct> record{new cBrevoldTrackMenuScriptNativeStruct()};
+    pages.setRecord(record.get());
+    record->raceInfoBoxAnimTimer = 1.0f;
+    record->lobbyLapNumber = 3;
+    ASSERT_TRUE(pages.setActivePage("MultiplayerLobby"));
+    for (const bool hosting : {false, true}) {
+        server.host = hosting;
+        ASSERT_TRUE(pages.setActivePagePoint("lapsSelect"));
+        size_t settings = 0;
+        for (const tMenuAction& action : pages.getActivePage()->actions)
+            if (action.pointId.rfind("laps", 0) == 0 || action.pointId.rfind("mapSelect", 0) == 0) {
+                EXPECT_EQ(action.mouse, hosting ? 1 : 0) << action.pointId;
+                ++settings;
+            }
+        EXPECT_GT(settings, 0u);
+        // A step asked by the mouse: refused on a player's machine, taken on the host's.
+        pages.handleKeyEvent(KEY_RIGHT, MENU_KEY_PRESS, true);
+        EXPECT_EQ(record->lobbyLapNumber, hosting ? 4 : 3) << (hosting ? "host" : "player");
+    }
+    destroyKernelContext();
+}
+
 TEST(LobbyRaceType, KeysStepThroughTheOfferedTypes)
 {
     struct tCase {

@@ -398,7 +398,7 @@ TEST(MenuDescription, ShippedMenuIsComplete)
             if (action.command == MENU_ACTION_NEXT_POINT) {
                 EXPECT_NE(page.findPoint(action.argument.c_str()), nullptr) << page.name << " " << action.argument;
             }
-            if (action.command == MENU_ACTION_NEXT_PAGE) {
+            if (action.command == MENU_ACTION_NEXT_PAGE && action.argument != PREVIOUS_PAGE) {
                 EXPECT_NE(menu.findPage(action.argument.c_str()), nullptr) << page.name << " " << action.argument;
             }
             if (action.command == MENU_ACTION_NEXT_LOAD_SEQUENCE) {

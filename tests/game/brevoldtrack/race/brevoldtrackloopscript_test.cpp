@@ -8,16 +8,17 @@
 #include <vector>
 
 #include "base/scene/cameracontainer.h"
-#include "game/brevoldtrack/race/brevoldtrackracetype.h"
-#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/race/brevoldtrackcountdown.h"
 #include "game/brevoldtrack/race/brevoldtrackcutscenescript.h"
 #include "game/brevoldtrack/race/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/race/brevoldtrackpause.h"
-#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/racefakes.h"
-#include "implementation/render/ianimatedcamera.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/render/drawdata.h"
+#include "implementation/render/ianimatedcamera.h"
 #include "implementation/sound/isound.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptcomponent.h"
@@ -25,6 +26,8 @@
 #include "support/logcapture.h"
 #include "support/nullrendertarget.h"
 #include "support/stillcamera.h"
+
+#include "game/brevoldtrack/hud/brevoldtrackracecontrolscreens.h"
 
 using namespace racetest;
 
@@ -319,7 +322,7 @@ TEST_F(BrevoldTrackLoopScript, PauseWhileInitialisingOpensNoWindow)
 
 TEST_F(BrevoldTrackLoopScript, LanKeyboardPauseLeavesTheRaceRunning)
 {
-    int lanData = 0;
+    tBrevoldTrackLanGameRecord lanData{};
     race()->lanGameScriptData = &lanData;
     toRacing();
     race()->doPause = 1;
@@ -330,6 +333,22 @@ TEST_F(BrevoldTrackLoopScript, LanKeyboardPauseLeavesTheRaceRunning)
     EXPECT_EQ(race()->paused, 0);
     EXPECT_EQ(countdown.isPaused(), 1);
     EXPECT_TRUE(render.frozen.empty());
+}
+
+TEST_F(BrevoldTrackLoopScript, LanPanicButtonPausesTheWholeRace)
+{
+    // The race-control station's pause, shared by the LAN record, stops this machine too.
+    tBrevoldTrackLanGameRecord lanData{};
+    lanData.panicButton = 1;
+    race()->lanGameScriptData = &lanData;
+    toRacing();
+    race()->doPause = 1;
+    race()->pauseFromCallback = 1;
+    step();
+    EXPECT_EQ(race()->multiPaused, 0);
+    EXPECT_EQ(readInt(window(race()->pauseWindowScriptComponent), "visible"), 1);
+    EXPECT_EQ(pause.getRequest(), 1);
+    race()->lanGameScriptData = nullptr;
 }
 
 TEST_F(BrevoldTrackLoopScript, RestartFadesOutResetsAndFadesIn)
@@ -446,7 +465,7 @@ TEST_F(BrevoldTrackLoopScript, BannerNamesTheRaceType)
     cScriptEnvironment menu;
     menu.addParameter(SCRIPT_PARAMETER_INT32, "lobbyRaceType");
     menu.setInt32("lobbyRaceType", RACE_TYPE_SUDDEN_DEATH);
-    int lanData = 0;
+    tBrevoldTrackLanGameRecord lanData{};
     race()->lanGameScriptData = &lanData;
     race()->menuScriptEnvironment = &menu;
     race()->raceMode = RACE_TYPE_RACE;
@@ -809,4 +828,27 @@ TEST_F(BrevoldTrackLoopScript, APauseTurnsTheViewToTheSpareHudCameraAndAResumeBa
     script->collectTvCameras(nullptr);
     container.unregisterCamera(&shown);
     container.unregisterCamera(&spare);
+}
+
+// A race-control race asks for the name at once and holds the cut scene's
+// input until it is in; the entered name does not bring the window back.
+TEST_F(BrevoldTrackLoopScript, TheNameEntryHoldsTheCutScenesInputUntilTheNameIsIn)
+{
+    tBrevoldTrackCutSceneRecord cutScene{};
+    cBrevoldTrackNameEnterScriptNativeStruct nameEnter{};
+    race()->cutSceneData = &cutScene;
+    race()->nameEnterData = &nameEnter;
+    step();
+    EXPECT_TRUE(nameEnter.visible);
+    EXPECT_EQ(cutScene.doNotSetInputComponent, 1);
+    nameEnter.nameEntered = true;
+    nameEnter.visible = false;
+    step();
+    EXPECT_EQ(cutScene.doNotSetInputComponent, 2);
+    cutScene.doNotSetInputComponent = 0; // the cut scene took its input back
+    step();
+    EXPECT_FALSE(nameEnter.visible);
+    EXPECT_EQ(cutScene.doNotSetInputComponent, 0);
+    race()->nameEnterData = nullptr;
+    race()->cutSceneData = nullptr;
 }
