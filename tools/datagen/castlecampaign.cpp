@@ -135,11 +135,12 @@ bool writeLevel(cOutput& out, const tPlan& plan)
     std::string s = "<?xml version=\"1.0\"?>\n<!-- " + plan.title + " -->\n<level version=\"0.1\">\n\t<properties>\n";
     s += "\t\t<property key=\"name\" value=\"" + plan.title.substr(0, plan.title.find(':')) + "\" />\n";
     s += "\t\t<property key=\"script\" value=\"" + plan.script + "\" />\n";
-    s += "\t\t<property key=\"backgroundMaterial\" value=\"/sets/Green/ground/uncaptured\" />\n";
+    const std::string land = "/castle/terrain/" + castleLandOf(plan.path);
+    s += "\t\t<property key=\"backgroundMaterial\" value=\"" + land + "/uncaptured\" />\n";
     s += "\t</properties>\n\t<instances>\n";
     uint32_t iid = 1;
     s += instanceText(iid++, "frame", nullptr, "/sets/Green/ground", "frame.kmf", 0, 0, 195);
-    s += instanceText(iid++, "field", nullptr, "/sets/Green/ground", "ground.kmf", 0, 0, 190);
+    s += instanceText(iid++, "field", nullptr, land, "ground.kmf", 0, 0, 190);
     s += instanceText(iid++, "player", nullptr, "", "", 640, 96, 60);
     for (size_t i = 0; i < plan.flags.size(); ++i)
         s += instanceText(iid++, "level_flag." + std::to_string(i), "level_flag", "/Common/level_flag",

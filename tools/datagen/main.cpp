@@ -38,6 +38,7 @@ int main(int argc, char** argv)
         {"object viewer sprites", datagen::generateSprites},
         {"castle defenders", datagen::generateCastleDefenders},
         {"castle campaign", datagen::generateCastleCampaign},
+        {"castle terrain", datagen::generateCastleTerrain},
         {"effect textures", datagen::generateEffectTextures},
         {"castle menu", datagen::generateTarmol2Menu},
         {"tarmol3", datagen::generateTarmol3},

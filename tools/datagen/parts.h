@@ -78,6 +78,10 @@ bool generateMinimap(cOutput& out);
 bool generateCastleGraves(cOutput& out);
 // The score numbers of the castle game's moving texts (DejaVu from `fontFolder`).
 bool generateCastleScores(cOutput& out, const std::string& fontFolder);
+// The castle lands' grounds (green, orc, dark): pictures, materials and field models.
+bool generateCastleTerrain(cOutput& out);
+// The land ("green", "orc" or "dark") of a castle level by its path under levels/.
+std::string castleLandOf(const std::string& levelPath);
 // The character game's skinned walker with its clips.
 bool generatePlofCharacter(cOutput& out);
 
