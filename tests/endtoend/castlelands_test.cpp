@@ -57,6 +57,15 @@ bool boneColoured(uint32_t c)
     return r > 90 && std::abs(r - g) <= 20 && r - b >= 5 && r - b <= 45 && g - b >= 3;
 }
 
+// The red tiles of a castle's tower and keep roofs, in the light or the shade.
+size_t roofPixels(const tPicture& p)
+{
+    size_t n = 0;
+    for (uint32_t c : p.pixels)
+        n += colourDistance(c, 0xc74229) <= 10 || colourDistance(c, 0x80241a) <= 10;
+    return n;
+}
+
 size_t bonePixels(const tPicture& p)
 {
     size_t n = 0;
@@ -69,19 +78,23 @@ size_t bonePixels(const tPicture& p)
 
 // Every land of the campaign draws its own ground over the field: meadow in
 // the green land, reddish dust in the orc land, dark ash in the dark land.
+// The dark castle stands on its land as a castle: walls, towers and a keep
+// under red roofs.
 TEST(CastleLands, EachLandsFieldShowsItsOwnTexturedGround)
 {
     struct tCase {
         const char* level;
         const char* land;
         bool (*looks)(const tRgbSum&);
+        bool castle; // a castle of pieces on the field
     };
     const tCase cases[] = {
         {"levels/green/13/green_level_13.klf", "green",
-         [](const tRgbSum& s) { return s.g > s.r + 15 && s.g > s.b + 15; }},
-        {"levels/orc/02/orc_level_02.klf", "orc", [](const tRgbSum& s) { return s.r > s.g + 15 && s.g > s.b + 10; }},
+         [](const tRgbSum& s) { return s.g > s.r + 15 && s.g > s.b + 15; },
+         false},
+        {"levels/orc/02/orc_level_02.klf", "orc", [](const tRgbSum& s) { return s.r > s.g + 15 && s.g > s.b + 10; }, false},
         {"levels/dark/05/dark_level_05.klf", "dark",
-         [](const tRgbSum& s) { return s.r + s.g + s.b < 330 && s.b >= s.g; }},
+         [](const tRgbSum& s) { return s.r + s.g + s.b < 330 && s.b >= s.g; }, true},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.land);
@@ -99,6 +112,9 @@ TEST(CastleLands, EachLandsFieldShowsItsOwnTexturedGround)
         const tRgbSum s = fieldColours(picture);
         EXPECT_TRUE(textured(s)) << s.distinct << " colours, the commonest on " << s.commonest << " of " << s.n;
         EXPECT_TRUE(c.looks(s)) << "mean colour " << s.r << ", " << s.g << ", " << s.b;
+        if (c.castle) {
+            EXPECT_GT(roofPixels(picture), 300u) << "no roofs of the castle's towers and keep";
+        }
         EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
         EXPECT_EQ(run.log().find("Failed to open"), std::string::npos) << run.log();
     }

@@ -401,10 +401,10 @@ std::string terrainTexture(int territory, bool captured, int width, int height)
     return out;
 }
 
-std::string stoneTexture(int size, tRgb stone)
+std::string stoneTexture(int size, tRgb stone, int rows)
 {
     std::string out = tgaHeader(size, size, false);
-    const int rows = 4, columns = 2, mortar = std::max(1, size / 48);
+    const int columns = 2, mortar = std::max(1, size / 48);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const int row = y * rows / size;
@@ -414,6 +414,29 @@ std::string stoneTexture(int size, tRgb stone)
             const double n = fractal(double(x) / size, double(y) / size, 4, 77u);
             const double block = lattice(shifted / (size / columns), row, 64, 5u);
             tRgb c = joint ? scaled(stone, 0.45) : scaled(stone, 0.8 + 0.25 * block + 0.3 * (n - 0.5));
+            out.push_back(char(uint8_t(c.b))), out.push_back(char(uint8_t(c.g))), out.push_back(char(uint8_t(c.r)));
+        }
+    return out;
+}
+
+std::string poolTexture(int size, bool swamp)
+{
+    std::string out = tgaHeader(size, size, false);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double u = double(x) / size, v = double(y) / size;
+            const double n = fractal(u, v, 4, swamp ? 41u : 31u);
+            tRgb c;
+            if (swamp) {
+                c = mixed({45, 55, 25}, {85, 95, 40}, n);
+                // Weed and duckweed in bright green flecks.
+                if (noise(u * 24, v * 24, 24, 43u) > 0.8) c = mixed(c, {110, 150, 50}, 0.8);
+            } else {
+                c = mixed({25, 60, 140}, {55, 110, 190}, n);
+                // Ripples: bands along the coarse noise's contours.
+                const double band = std::fabs(std::sin(n * 40.0));
+                if (band > 0.93) c = mixed(c, {170, 210, 240}, (band - 0.93) * 10.0);
+            }
             out.push_back(char(uint8_t(c.b))), out.push_back(char(uint8_t(c.g))), out.push_back(char(uint8_t(c.r)));
         }
     return out;

@@ -31,7 +31,11 @@ std::string figureSheet(tFigure figure, tRgb colour, int cell, int nFrame);
 // A 24-bit TGA of `width` x `height` pixels that tiles.
 std::string terrainTexture(int territory, bool captured, int width, int height);
 
-// Stone blocks with mortar, for walls and towers (24-bit, tiles).
-std::string stoneTexture(int size, tRgb stone);
+// Stone blocks with mortar, for walls and towers (24-bit, tiles); `rows`
+// courses of two blocks each.
+std::string stoneTexture(int size, tRgb stone, int rows = 4);
+
+// Open water with ripples, or a swamp's murk with weed (24-bit, tiles).
+std::string poolTexture(int size, bool swamp);
 
 } // namespace datagen

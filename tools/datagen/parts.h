@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "output.h"
@@ -80,6 +81,12 @@ bool generateCastleGraves(cOutput& out);
 bool generateCastleScores(cOutput& out, const std::string& fontFolder);
 // The castle lands' grounds (green, orc, dark): pictures, materials and field models.
 bool generateCastleTerrain(cOutput& out);
+// The models of a castle level's terrain outline of half size w x h, centred:
+// water or swamp as a pool, a wall or a whole castle built of pieces (walls
+// with merlons, towers, keep, gate). One model a material, named by it; and
+// the materials they draw with.
+std::vector<std::pair<std::string, std::string>> castleZonePieces(const std::string& kind, double w, double h);
+bool writeCastleZoneMaterials(cOutput& out);
 // The land ("green", "orc" or "dark") of a castle level by its path under levels/.
 std::string castleLandOf(const std::string& levelPath);
 // The character game's skinned walker with its clips.
