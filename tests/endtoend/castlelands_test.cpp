@@ -120,6 +120,23 @@ TEST(CastleLands, EachLandsFieldShowsItsOwnTexturedGround)
     }
 }
 
+// The third castle game's meadow is long grass, not a checker of two greens.
+TEST(CastleLands, TheThirdGamesMeadowIsTextured)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol3();", true);
+    run.start(display.environment());
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
+    const tPicture picture = waitForPicture(display, window, [](const tPicture& p) { return textured(fieldColours(p)); });
+    const tRgbSum s = fieldColours(picture);
+    EXPECT_TRUE(textured(s)) << s.distinct << " colours, the commonest on " << s.commonest << " of " << s.n;
+    EXPECT_GT(s.g, s.r + 50) << "mean colour " << s.r << ", " << s.g << ", " << s.b;
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
+
 // The bone dragon beats its wings as it circles: the share of the picture
 // it covers swells and shrinks with its frames wherever it flies.
 TEST(CastleLands, ADragonsWingsBeatAsItFlies)

@@ -355,7 +355,8 @@ std::string figureSheet(tFigure figure, tRgb colour, int cell, int nFrame)
         case tFigure::FIREBALL: fireball(canvas, t, colour); break;
         case tFigure::DEATH: death(canvas, nFrame > 1 ? double(f) / (nFrame - 1) : 1.0); break;
         case tFigure::GIANT_WALK: giant(canvas, t, colour, false); break;
-        case tFigure::GIANT_ATTACK: giant(canvas, t, colour, true); break;
+        // The blow ends with the club on the ground: its last frame is the end.
+        case tFigure::GIANT_ATTACK: giant(canvas, nFrame > 1 ? double(f) / (nFrame - 1) : 1.0, colour, true); break;
         case tFigure::DRAGON_FRONT: dragonFront(canvas, t, colour); break;
         }
         canvas.copyTo(pixels, cell * nFrame, f * cell, 0);
@@ -399,6 +400,16 @@ std::string terrainTexture(int territory, bool captured, int width, int height)
             out.push_back(char(uint8_t(c.b))), out.push_back(char(uint8_t(c.g))), out.push_back(char(uint8_t(c.r)));
         }
     return out;
+}
+
+tRgb meadowColour(int x, int y)
+{
+    const double u = (x & 255) / 256.0, v = (y & 255) / 256.0;
+    const double n = fractal(u, v, 4, 51u);
+    tRgb c = mixed({35, 118, 40}, {62, 172, 55}, std::clamp((n - 0.25) * 1.8, 0.0, 1.0));
+    const double blade = noise(u * 128.0, v * 28.0, 128, 53u);
+    if (blade > 0.75) c = mixed(c, {85, 195, 70}, (blade - 0.75) * 4.0);
+    return c;
 }
 
 std::string stoneTexture(int size, tRgb stone, int rows)

@@ -31,6 +31,10 @@ std::string figureSheet(tFigure figure, tRgb colour, int cell, int nFrame);
 // A 24-bit TGA of `width` x `height` pixels that tiles.
 std::string terrainTexture(int territory, bool captured, int width, int height);
 
+// A meadow's colour at pixel (x, y): long grass in greens (green well
+// above red and blue everywhere), repeating every 256 pixels.
+tRgb meadowColour(int x, int y);
+
 // Stone blocks with mortar, for walls and towers (24-bit, tiles); `rows`
 // courses of two blocks each.
 std::string stoneTexture(int size, tRgb stone, int rows = 4);
