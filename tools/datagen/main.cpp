@@ -54,6 +54,7 @@ int main(int argc, char** argv)
         {"castle captions", [&](datagen::cOutput& o) { return datagen::generateCastleCaptions(o, fontFolder); }},
         {"castle score numbers", [&](datagen::cOutput& o) { return datagen::generateCastleScores(o, fontFolder); }},
         {"character game walker", datagen::generatePlofCharacter},
+        {"space game", datagen::generateSpaceGame},
     };
     bool ok = true;
     for (const tPart& part : parts) {

@@ -89,6 +89,8 @@ std::vector<std::pair<std::string, std::string>> castleZonePieces(const std::str
 bool writeCastleZoneMaterials(cOutput& out);
 // The land ("green", "orc" or "dark") of a castle level by its path under levels/.
 std::string castleLandOf(const std::string& levelPath);
+// The space game's ship, its stars and the level that places them.
+bool generateSpaceGame(cOutput& out);
 // The character game's skinned walker with its clips.
 bool generatePlofCharacter(cOutput& out);
 
