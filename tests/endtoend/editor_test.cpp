@@ -391,9 +391,9 @@ TEST(EditorScreens, ExportingACastlesBackgroundWritesItsLandWithoutItsDefenders)
     const tPicture picture = readBmp(run.workFile("background.tga"));
     ASSERT_GE(picture.width, 1280) << run.log();
     ASSERT_GE(picture.height, 800);
-    // The green land's meadow is many greens; the tower is flat stone grey,
+    // The green land's meadow is many greens; the tower's roof flat blue slate,
     // the dragon bright green at the middle of its body.
-    const uint32_t TOWER = 0x8c8c99, DRAGON = 0x36d248;
+    const uint32_t TOWER = 0x5a6996, DRAGON = 0x36d248;
     int64_t land = 0, tower = 0, dragon = 0;
     for (uint32_t c : picture.pixels) {
         const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;

@@ -22,6 +22,8 @@ struct tModel {
     // A creature painted from its skeleton: its frames lie side by side in
     // its sheet, so the quad shows one and the animation steps across.
     bool sheet = false;
+    // A painted picture (top row at the quad's top) without frames of its own.
+    bool painted = false;
 };
 
 // A flat quad facing the castle camera, with a frame animation that steps
@@ -32,9 +34,10 @@ std::string quadKmf(const tModel& m)
     const double corners[4][2] = {{-w, -h}, {w, -h}, {-w, h}, {w, h}};
     // A sheet's first row is its top: the quad's top edge takes v 0.
     const double du = m.sheet ? 1.0 / m.nFrame : 1.0;
+    const bool flipped = m.sheet || m.painted;
     const double plain[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     const double painted[4][2] = {{0, 1}, {du, 1}, {0, 0}, {du, 0}};
-    const auto& uv = m.sheet ? painted : plain;
+    const auto& uv = flipped ? painted : plain;
     std::string out = "<?xml version=\"1.0\"?>\n<object version=\"1.0\">\n";
     if (!m.script.empty()) out += "\t<script name=\"" + m.script + "\" />\n";
     out += "\t<material id=\"0\" name=\"" + m.material + "\" />\n\t<mesh>\n\t\t<vertices>\n";
@@ -73,12 +76,9 @@ struct tMaterial {
 };
 
 const tMaterial MATERIALS[] = {
-    {"/castle/tower", "A standing tower: stone grey.", {0.55, 0.55, 0.6}},
-    {"/castle/tower_orc", "An orc tower: rust brown.", {0.55, 0.3, 0.15}},
     {"/castle/cannonball", "A cannonball: nearly black.", {0.1, 0.1, 0.12}},
     {"/castle/ruins", "A fallen tower: dark grey.", {0.3, 0.3, 0.3}},
     {"/castle/explosion", "A tower's explosion: orange.", {1.0, 0.55, 0.1}},
-    {"/castle/gate", "A gate: wood brown.", {0.45, 0.3, 0.1}},
     {"/castle/key", "A gate's key: gold.", {1.0, 0.8, 0.2}},
     {"/castle/flag", "An orc gate's flag: red cloth.", {0.8, 0.1, 0.1}},
     // The avatars the options page offers besides the yellow one (player00, hand-written).
@@ -122,14 +122,15 @@ std::string sheetMaterial(const std::string& comment, const std::string& texture
 std::vector<tModel> models()
 {
     std::vector<tModel> list = {
-        {"sets/Green/tower/tower.kmf", "tarmol2TowerScript", "/castle/tower", 16, 16, 0, 0},
-        {"sets/Orc/tower_orc/tower_orc.kmf", "tarmol2TowerScript", "/castle/tower_orc", 16, 16, 0, 0},
+        // A tower's stone drum is as wide as its shot radius.
+        {"sets/Green/tower/tower.kmf", "tarmol2TowerScript", "/castle/tower", 22, 22, 0, 0, false, true},
+        {"sets/Orc/tower_orc/tower_orc.kmf", "tarmol2TowerScript", "/castle/tower_orc", 22, 22, 0, 0, false, true},
         {"sets/Orc/cannonball_orc/cannonball.kmf", "tarmol2CannonballScript", "/castle/cannonball", 5, 5, 0, 0},
         {"sets/Orc/ruins_orc/ruins.kmf", "", "/castle/ruins", 16, 12, 0, 0},
         {"sets/Orc/explosion_orc/explosion.kmf", "", "/castle/explosion", 20, 20, 8, 0.05},
         // A green horizontal gate is 128 x 80 units, an orc vertical one 64 x 128.
-        {"sets/Green/gate/gate_horizontal.kmf", "tarmol2GateScript", "/castle/gate", 64, 40, 18, 1.0},
-        {"sets/Orc/gate_orc/gate_orc.kmf", "tarmol2GateScript", "/castle/gate", 32, 64, 18, 1.0},
+        {"sets/Green/gate/gate_horizontal.kmf", "tarmol2GateScript", "/castle/gate", 64, 40, 18, 1.0, false, true},
+        {"sets/Orc/gate_orc/gate_orc.kmf", "tarmol2GateScript", "/castle/gate_orc", 32, 64, 18, 1.0, false, true},
         {"Common/key/key.kmf", "tarmol2KeyScript", "/castle/key", 8, 8, 8, 1.0},
         // The opening lasts 40 frames: 13 of flight, 13 more, a pause of 9 and a turn of 5.
         {"Common/key/gate_open.kmf", "tarmol2GateOpeningScript", "/castle/key", 24, 24, 40, 0.05},
@@ -149,7 +150,7 @@ std::vector<tModel> models()
          true},
         // What the monster descriptions show: the same figures without a
         // script, so that nothing shown in a dialog acts in the level.
-        {"sets/Green/tower/tower2.kmf", "", "/castle/tower", 16, 16, 0, 0},
+        {"sets/Green/tower/tower2.kmf", "", "/castle/tower", 22, 22, 0, 0, false, true},
         {"characters/black_dragon/dragon_black.kmf", "", "/castle/dragon_black", 18, 18, 4, 0.1, true},
         {"characters/walking_monster/patrol.kmf", "", "/castle/patrol", 15, 15, 4, 0.15, true},
         // What is left of any creature: smoke and flying bones, played once.
@@ -254,6 +255,24 @@ bool generateCastleDefenders(cOutput& out)
         const std::string sheet = std::string("castle/creatures/") + c.name + ".tga";
         ok &= out.write("textures/" + sheet, figureSheet(c.figure, c.colour, CREATURE_CELL, CREATURE_FRAMES));
         ok &= out.write(std::string("ini/material/castle/") + c.name + ".ini", sheetMaterial(c.comment, "/" + sheet));
+    }
+    // Towers and gates: painted once, their roofs and wood in the colours the
+    // game's pictures know them by (slate grey-blue, orc rust, oak).
+    const struct {
+        const char* name;
+        const char* comment;
+        tFigure figure;
+        tRgb colour;
+    } PAINTED[] = {
+        {"tower", "A standing tower: a stone drum under a blue slate roof.", tFigure::TOWER, {90, 105, 150}},
+        {"tower_orc", "An orc tower: a stone drum under a rust roof.", tFigure::TOWER, {140, 77, 38}},
+        {"gate", "A gate: oak planks between stone posts.", tFigure::GATE, {125, 85, 35}},
+        {"gate_orc", "An orc gate: dark planks between stone posts.", tFigure::GATE, {95, 60, 35}},
+    };
+    for (const auto& p : PAINTED) {
+        const std::string picture = std::string("castle/objects/") + p.name + ".tga";
+        ok &= out.write("textures/" + picture, figureSheet(p.figure, p.colour, CREATURE_CELL, 1));
+        ok &= out.write(std::string("ini/material/castle/") + p.name + ".ini", sheetMaterial(p.comment, "/" + picture));
     }
     ok &= out.write("textures/castle/creatures/death.tga",
                     figureSheet(tFigure::DEATH, {0, 0, 0}, CREATURE_CELL, DEATH_FRAMES));

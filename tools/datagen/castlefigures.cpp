@@ -47,6 +47,19 @@ public:
               });
     }
     void blob(tPoint c, double r, tRgb colour) { limb(c, c, r, r, colour); }
+    // The same in one flat colour, for a painted surface such as a roof.
+    void flatBlob(tPoint c, double r, tRgb colour)
+    {
+        flat = true;
+        limb(c, c, r, r, colour);
+        flat = false;
+    }
+    void flatLimb(tPoint a, tPoint b, double r, tRgb colour)
+    {
+        flat = true;
+        limb(a, b, r, r, colour);
+        flat = false;
+    }
     // A flat membrane or plate, its edge darkened.
     void triangle(tPoint a, tPoint b, tPoint c, tRgb colour)
     {
@@ -99,7 +112,7 @@ private:
                 const double a = std::clamp(inside / pixel + 0.5, 0.0, 1.0);
                 if (a <= 0.0) continue;
                 // Light from the upper left: the rim is dark, the spine bright.
-                const double shade = 0.45 + 0.75 * std::clamp(depth, 0.0, 1.0);
+                const double shade = flat ? 1.0 : 0.45 + 0.75 * std::clamp(depth, 0.0, 1.0);
                 double* p = &rgba[(size_t(row) * size + col) * 4];
                 const double rgb[3] = {c.r * shade, c.g * shade, c.b * shade};
                 for (int k = 0; k < 3; ++k) p[k] = p[k] * (1.0 - a) + rgb[k] * a;
@@ -109,6 +122,7 @@ private:
 
     int size;
     std::vector<double> rgba;
+    bool flat = false;
 };
 
 tRgb scaled(tRgb c, double f)
@@ -314,6 +328,36 @@ void dragonFront(cCanvas& c, double t, tRgb body)
     eyes(c, head, PI / 2, 0.055, {255, 220, 40});
 }
 
+// A round tower from above: its shadow, the stone drum, merlons round its
+// top and the roof in the tower's own colour, with its ridges.
+void tower(cCanvas& c, tRgb roof)
+{
+    c.flatBlob({0.08, -0.08}, 0.9, {20, 20, 20});
+    // Sandstone: neither the grey of the editor's panels nor the bone of the
+    // creatures.
+    c.blob({0, 0}, 0.88, {170, 140, 100});
+    for (int i = 0; i < 12; ++i) c.blob(at({0, 0}, 2.0 * PI * i / 12, 0.78), 0.11, {215, 185, 140});
+    c.flatBlob({0, 0}, 0.64, roof);
+    for (int i = 0; i < 4; ++i)
+        c.flatLimb(at({0, 0}, PI / 4 + PI / 2 * i, 0.12), at({0, 0}, PI / 4 + PI / 2 * i, 0.6), 0.025,
+                   scaled(roof, 0.7));
+    c.flatBlob({0, 0}, 0.1, scaled(roof, 0.7));
+}
+
+// A wooden gate between two stone posts: planks, iron bands and studs.
+void gate(cCanvas& c, tRgb wood)
+{
+    for (int side : {-1, 1}) c.limb({side * 0.88, -0.95}, {side * 0.88, 0.95}, 0.12, 0.12, {170, 140, 100});
+    for (int i = 0; i < 7; ++i) {
+        const double x = -0.7 + 1.4 * i / 6.0;
+        c.limb({x, -0.85}, {x, 0.85}, 0.11, 0.11, scaled(wood, 0.9 + 0.1 * (i % 2)));
+    }
+    for (double y : {-0.5, 0.5}) {
+        c.limb({-0.78, y}, {0.78, y}, 0.07, 0.07, {70, 70, 78});
+        for (int i = 0; i < 7; ++i) c.blob({-0.7 + 1.4 * i / 6.0, y}, 0.035, {170, 170, 180});
+    }
+}
+
 // Tiling value noise: a lattice of `period` cells whose values repeat.
 double lattice(int x, int y, int period, uint32_t seed)
 {
@@ -358,6 +402,8 @@ std::string figureSheet(tFigure figure, tRgb colour, int cell, int nFrame)
         // The blow ends with the club on the ground: its last frame is the end.
         case tFigure::GIANT_ATTACK: giant(canvas, nFrame > 1 ? double(f) / (nFrame - 1) : 1.0, colour, true); break;
         case tFigure::DRAGON_FRONT: dragonFront(canvas, t, colour); break;
+        case tFigure::TOWER: tower(canvas, colour); break;
+        case tFigure::GATE: gate(canvas, colour); break;
         }
         canvas.copyTo(pixels, cell * nFrame, f * cell, 0);
     }

@@ -18,6 +18,8 @@ enum class tFigure {
     GIANT_WALK,   // from the front, striding
     GIANT_ATTACK, // from the front, swinging its club down
     DRAGON_FRONT, // from the front, wings beating
+    TOWER,        // a round tower from above, its roof in the colour given
+    GATE,         // a wooden gate between stone posts
 };
 
 struct tRgb {
