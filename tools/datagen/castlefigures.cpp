@@ -330,13 +330,13 @@ void dragonFront(cCanvas& c, double t, tRgb body)
 
 // A round tower from above: its shadow, the stone drum, merlons round its
 // top and the roof in the tower's own colour, with its ridges.
-void tower(cCanvas& c, tRgb roof)
+void tower(cCanvas& c, tRgb roof, tRgb stone = {170, 140, 100})
 {
     c.flatBlob({0.08, -0.08}, 0.9, {20, 20, 20});
-    // Sandstone: neither the grey of the editor's panels nor the bone of the
-    // creatures.
-    c.blob({0, 0}, 0.88, {170, 140, 100});
-    for (int i = 0; i < 12; ++i) c.blob(at({0, 0}, 2.0 * PI * i / 12, 0.78), 0.11, {215, 185, 140});
+    // Sandstone by default: neither the grey of the editor's panels nor the
+    // bone of the creatures.
+    c.blob({0, 0}, 0.88, stone);
+    for (int i = 0; i < 12; ++i) c.blob(at({0, 0}, 2.0 * PI * i / 12, 0.78), 0.11, scaled(stone, 1.25));
     c.flatBlob({0, 0}, 0.64, roof);
     for (int i = 0; i < 4; ++i)
         c.flatLimb(at({0, 0}, PI / 4 + PI / 2 * i, 0.12), at({0, 0}, PI / 4 + PI / 2 * i, 0.6), 0.025,
@@ -356,6 +356,53 @@ void gate(cCanvas& c, tRgb wood)
         c.limb({-0.78, y}, {0.78, y}, 0.07, 0.07, {70, 70, 78});
         for (int i = 0; i < 7; ++i) c.blob({-0.7 + 1.4 * i / 6.0, y}, 0.035, {170, 170, 180});
     }
+}
+
+void ballista(cCanvas& c, tRgb wood)
+{
+    c.flatBlob({0.05, -0.4}, 0.58, {25, 22, 20}); // the turntable's shadow
+    c.flatBlob({0, -0.35}, 0.55, wood);             // the turntable
+    c.flatLimb({0, -0.8}, {0, 0.75}, 0.18, wood);
+    for (int side : {-1, 1}) {
+        // The bow's arms bend back from the stock's head; the string spans them.
+        const tPoint tip{side * 0.85, 0.25};
+        c.limb({0, 0.55}, {side * 0.45, 0.5}, 0.07, 0.06, scaled(wood, 0.75));
+        c.limb({side * 0.45, 0.5}, tip, 0.06, 0.04, scaled(wood, 0.75));
+        c.limb(tip, {0, -0.1}, 0.015, 0.015, {230, 225, 200});
+    }
+    c.limb({0, -0.1}, {0, 0.9}, 0.035, 0.035, {235, 25, 25});
+    c.triangle({-0.08, 0.85}, {0.08, 0.85}, {0, 1.0}, {90, 90, 100});
+}
+
+void catapult(cCanvas& c, tRgb wood)
+{
+    for (int side : {-1, 1}) {
+        c.blob({side * 0.7, 0.5}, 0.16, {60, 45, 30});
+        c.blob({side * 0.7, -0.5}, 0.16, {60, 45, 30});
+        c.flatLimb({side * 0.55, -0.75}, {side * 0.55, 0.75}, 0.12, wood);
+    }
+    // The platform between the beams, where the crew stands.
+    c.flatLimb({-0.3, -0.35}, {0.3, -0.35}, 0.3, wood);
+    c.flatLimb({-0.55, -0.15}, {0.55, -0.15}, 0.09, wood);
+    c.limb({0, -0.15}, {0, 0.7}, 0.08, 0.06, scaled(wood, 0.7));
+    c.blob({0, 0.72}, 0.2, scaled(wood, 0.55));
+    c.blob({0, 0.72}, 0.13, {120, 118, 110});
+}
+
+void cave(cCanvas& c, tRgb mouth)
+{
+    const tPoint rocks[] = {{-0.6, 0.3}, {-0.3, 0.55}, {0.1, 0.6}, {0.5, 0.45}, {0.7, 0.05},
+                            {0.55, -0.4}, {0.1, -0.6}, {-0.4, -0.5}, {-0.7, -0.1}};
+    int i = 0;
+    for (const tPoint& r : rocks) c.blob(r, 0.32 + 0.06 * (i++ % 3), {95 + 8 * (i % 3), 88, 82});
+    c.flatBlob({0, 0}, 0.45, mouth);
+}
+
+void pedestal(cCanvas& c, tRgb stone)
+{
+    c.flatBlob({0.06, -0.06}, 0.95, {25, 25, 28});
+    c.blob({0, 0}, 0.92, scaled(stone, 1.2));
+    c.flatBlob({0, 0}, 0.7, stone);
 }
 
 // Tiling value noise: a lattice of `period` cells whose values repeat.
@@ -404,6 +451,11 @@ std::string figureSheet(tFigure figure, tRgb colour, int cell, int nFrame)
         case tFigure::DRAGON_FRONT: dragonFront(canvas, t, colour); break;
         case tFigure::TOWER: tower(canvas, colour); break;
         case tFigure::GATE: gate(canvas, colour); break;
+        case tFigure::DARK_TOWER: tower(canvas, colour, {75, 70, 85}); break;
+        case tFigure::BALLISTA: ballista(canvas, colour); break;
+        case tFigure::CATAPULT: catapult(canvas, colour); break;
+        case tFigure::CAVE: cave(canvas, colour); break;
+        case tFigure::PEDESTAL: pedestal(canvas, colour); break;
         }
         canvas.copyTo(pixels, cell * nFrame, f * cell, 0);
     }

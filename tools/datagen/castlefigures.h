@@ -20,6 +20,12 @@ enum class tFigure {
     DRAGON_FRONT, // from the front, wings beating
     TOWER,        // a round tower from above, its roof in the colour given
     GATE,         // a wooden gate between stone posts
+    // Level objects from above, the colour given their main surface, flat:
+    DARK_TOWER, // a basalt drum under a roof
+    BALLISTA,   // a stock with its bow and an arrow, pointing up
+    CATAPULT,   // a wheeled frame with its throwing arm and a stone
+    CAVE,       // a rocky mound round the mouth of a cave
+    PEDESTAL,   // a round stone pedestal with its rim
 };
 
 struct tRgb {
