@@ -124,11 +124,11 @@ std::string level()
                     "<level version=\"0.1\">\n\t<properties>\n"
                     "\t\t<property key=\"name\" value=\"castle objects\" />\n"
                     "\t\t<property key=\"script\" value=\"tarmol2LevelScript\" />\n"
-                    "\t\t<property key=\"backgroundMaterial\" value=\"/sets/Green/ground/uncaptured\" />\n"
+                    "\t\t<property key=\"backgroundMaterial\" value=\"/castle/terrain/green/uncaptured\" />\n"
                     "\t</properties>\n\t<instances>\n";
     s += "\t\t<instance iid=\"1\" name=\"frame\">\n\t\t\t<objectref set=\"/sets/Green/ground\" filename=\"frame.kmf\" />\n"
          "\t\t\t<frame time=\"0\">\n\t\t\t\t<position x=\"0\" y=\"0\" z=\"195\" />\n\t\t\t</frame>\n\t\t</instance>\n";
-    s += "\t\t<instance iid=\"2\" name=\"field\">\n\t\t\t<objectref set=\"/sets/Green/ground\" filename=\"ground.kmf\" />\n"
+    s += "\t\t<instance iid=\"2\" name=\"field\">\n\t\t\t<objectref set=\"/castle/terrain/green\" filename=\"ground.kmf\" />\n"
          "\t\t\t<frame time=\"0\">\n\t\t\t\t<position x=\"0\" y=\"0\" z=\"190\" />\n\t\t\t</frame>\n\t\t</instance>\n";
     s += "\t\t<instance iid=\"3\" name=\"player\">\n\t\t\t<frame time=\"0\">\n"
          "\t\t\t\t<position x=\"640\" y=\"96\" z=\"60\" />\n\t\t\t</frame>\n\t\t</instance>\n";
