@@ -2,10 +2,13 @@
 
 #include "base/object/boxdisplay.h"
 #include "base/object/objectholders.h"
+#include "base/object/objecttreecomponent.h"
 #include "base/resource/shadermanager.h"
 #include "game/zentar/zentaranubisscript.h"
 #include "game/zentar/zentarscripts.h"
 #include "implementation/base/idisplay.h"
+#include "implementation/base/ilevel.h"
+#include "implementation/base/ilevelloader.h"
 #include "implementation/base/ilightcomponent.h"
 #include "implementation/base/icomponent.h"
 #include "implementation/base/iobject.h"
@@ -68,6 +71,9 @@ cRenderComponent* renderOf(IObject* object)
     return object ? dynamic_cast<cRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT)) : nullptr;
 }
 
+// The ship's model and the stars round it, by the names the game gives them.
+const char* const SCENERY_FILE = "levels/zentar/space.klf";
+
 } // namespace
 
 cZentar::cZentar() = default;
@@ -109,6 +115,61 @@ void cZentar::releaseScripted(tScripted& holder)
     releaseKernelObject(holder.box);
     delete holder.resource;
     holder = tScripted{};
+}
+
+bool cZentar::dressShip()
+{
+    const char* method = "cZentar::dressShip";
+    IObject* shipObject = ship.box ? ship.box->getObject() : nullptr;
+    auto* loader = kernelService<ILevelLoader>(ClassID::LEVEL_LOADER);
+    if (!shipObject || !loader || !mainTarget) return false;
+    scenery = loader->loadLevel(SCENERY_FILE, 0, 0, 0);
+    if (!scenery) {
+        KLOG_ERR(MODULE_GAME, method, "Failed to load level file <%s>: the ship stays a box", SCENERY_FILE);
+        return false;
+    }
+    IRenderTarget* targets[] = {mainTarget, nullptr};
+    scenery->setObjectFolder("objects");
+    scenery->setRenderTargets(targets);
+    scenery->loadAll();
+    shipModel = scenery->getInstanceByName("ship");
+    stars = scenery->getInstanceByName("stars");
+    if (!shipModel) {
+        KLOG_ERR(MODULE_GAME, method, "No \"ship\" in <%s>: the ship stays a box", SCENERY_FILE);
+        return false;
+    }
+    shipTree = createKernelObject<cObjectTreeComponent>(ClassID::OBJECT_TREE_COMPONENT);
+    if (!shipTree) return false;
+    shipObject->setComponent(OBJECT_TREE_COMPONENT, shipTree);
+    // The stars go with the ship, so that however far it flies it stays
+    // in their middle, inside the cameras' reach.
+    cDependencyGraph* g = graph();
+    for (IObject* child : {shipModel, stars}) {
+        if (!child) continue;
+        shipTree->addChild(child);
+        if (ITransform* t = child->getTransform()) t->setPosition(Vector4(0.0f, 0.0f, 0.0f, 0.0f));
+        if (g) g->addLink(shipObject, child, 1, 0);
+    }
+    if (cRenderComponent* box = renderOf(shipObject)) mainTarget->removeRenderComponent(box);
+    return true;
+}
+
+void cZentar::undressShip()
+{
+    IObject* shipObject = ship.box ? ship.box->getObject() : nullptr;
+    cDependencyGraph* g = graph();
+    for (IObject* child : {shipModel, stars}) {
+        if (!child) continue;
+        if (shipTree) shipTree->removeChild(child);
+        if (g && shipObject) g->removeLink(shipObject, child);
+    }
+    if (shipTree && shipObject) shipObject->detachComponent(OBJECT_TREE_COMPONENT);
+    releaseKernelObject(shipTree);
+    shipTree = nullptr;
+    shipModel = stars = nullptr;
+    if (scenery)
+        if (auto* loader = kernelService<ILevelLoader>(ClassID::LEVEL_LOADER)) loader->unloadLevel(scenery);
+    scenery = nullptr;
 }
 
 void cZentar::init(const char*, cPerspective* newPerspective, IView* newView)
@@ -185,6 +246,7 @@ void cZentar::init(const char*, cPerspective* newPerspective, IView* newView)
             g->addLink(shipObject, followCamera, 1, 0);
             if (mainTarget) g->addLink(followCamera, mainTarget, 1, 0);
         }
+        dressShip();
     }
     if (makeScripted(planet, new tZentarScriptResource<cZentarPlanetScript>(cZentarAnubisScript::TARGET_RESOURCE_TYPE),
                      "planet Object") &&
@@ -230,6 +292,7 @@ void cZentar::shutdown()
         releaseKernelObject(followCamera);
         followCamera = nullptr;
     }
+    undressShip();
     releaseScripted(ship);
     releaseScripted(planet);
     releaseScripted(cruiser);

@@ -3,6 +3,9 @@
 
 class cBoxDisplay;
 class cLight;
+class cObjectTreeComponent;
+class ILevel;
+class IObject;
 class cScriptComponent;
 class ICameraFixed;
 class ICameraFollow;
@@ -12,7 +15,8 @@ class IScriptResource;
 
 // The space game: the ship "anubis Object" thrusts forward all the time and
 // is turned with the arrow keys, seen through a follow camera; a battle
-// cruiser and a planet turn by the clock. The scene's models are boxes.
+// cruiser and a planet turn by the clock. The cruiser and the planet are
+// boxes; the ship's box carries the ship's model and the stars round it.
 class cZentar : public cGame {
 public:
     cZentar();
@@ -37,6 +41,10 @@ private:
     };
     bool makeScripted(tScripted& holder, IScriptResource* resource, const char* name);
     void releaseScripted(tScripted& holder);
+    // The ship's model and the stars from the sample data, carried by the
+    // ship's box in place of its own drawing; false when the level is missing.
+    bool dressShip();
+    void undressShip();
 
     ICameraFollow* followCamera = nullptr;
     ICameraFixed* fixedCamera = nullptr;
@@ -44,6 +52,10 @@ private:
     IDisplay* display = nullptr;
     cLight* light = nullptr;
     tScripted ship, planet, cruiser;
+    ILevel* scenery = nullptr;
+    cObjectTreeComponent* shipTree = nullptr;
+    IObject* shipModel = nullptr;
+    IObject* stars = nullptr;
     uint8_t fixedInput = 0xFF;
     uint8_t shipInput = 0xFF;
 };

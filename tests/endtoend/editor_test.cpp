@@ -391,10 +391,13 @@ TEST(EditorScreens, ExportingACastlesBackgroundWritesItsLandWithoutItsDefenders)
     const tPicture picture = readBmp(run.workFile("background.tga"));
     ASSERT_GE(picture.width, 1280) << run.log();
     ASSERT_GE(picture.height, 800);
-    const uint32_t LAND = 0x596633, TOWER = 0x8c8c99, DRAGON = 0x1acc33;
+    // The green land's meadow is many greens; the tower's roof flat blue slate,
+    // the dragon bright green at the middle of its body.
+    const uint32_t TOWER = 0x5a6996, DRAGON = 0x36d248;
     int64_t land = 0, tower = 0, dragon = 0;
     for (uint32_t c : picture.pixels) {
-        land += colourDistance(c, LAND) <= 8;
+        const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        land += g > r + 15 && g > b + 15 && g < 200;
         tower += colourDistance(c, TOWER) <= 12;
         dragon += colourDistance(c, DRAGON) <= 12;
     }

@@ -96,29 +96,6 @@ std::string graphText(const char* what, const std::vector<std::pair<double, doub
     return out + "\t</edges>\n</graph>\n";
 }
 
-// A flat quad of half size w x h facing the castle camera.
-std::string zoneKmf(const std::string& material, double w, double h)
-{
-    const double corners[4][2] = {{-w, -h}, {w, -h}, {-w, h}, {w, h}};
-    std::string out = "<?xml version=\"1.0\"?>\n<object version=\"1.0\">\n";
-    out += "\t<material id=\"0\" name=\"" + material + "\" />\n\t<mesh>\n\t\t<vertices>\n";
-    for (int i = 0; i < 4; ++i)
-        out += "\t\t\t<vertex id=\"" + std::to_string(i) + "\">\n\t\t\t\t<position x=\"" + number(corners[i][0]) +
-               "\" y=\"" + number(corners[i][1]) + "\" z=\"0\" />\n\t\t\t\t<normal x=\"0\" y=\"0\" z=\"-1\" />\n" +
-               "\t\t\t</vertex>\n";
-    out += "\t\t</vertices>\n\t\t<polygons>\n";
-    const int triangles[2][3] = {{0, 1, 2}, {2, 1, 3}};
-    const char* uv[4] = {"u=\"0\" v=\"0\"", "u=\"1\" v=\"0\"", "u=\"0\" v=\"1\"", "u=\"1\" v=\"1\""};
-    for (const auto& t : triangles) {
-        out += "\t\t\t<triangle materialid=\"0\">\n";
-        for (int k : t)
-            out += "\t\t\t\t<index id=\"" + std::to_string(k) + "\">\n\t\t\t\t\t<uv id=\"1\" " + uv[k] +
-                   " />\n\t\t\t\t</index>\n";
-        out += "\t\t\t</triangle>\n";
-    }
-    return out + "\t\t</polygons>\n\t</mesh>\n</object>\n";
-}
-
 // The level's own folder of models and graphs under objects/.
 std::string folderOf(const tPlan& plan)
 {
@@ -135,11 +112,12 @@ bool writeLevel(cOutput& out, const tPlan& plan)
     std::string s = "<?xml version=\"1.0\"?>\n<!-- " + plan.title + " -->\n<level version=\"0.1\">\n\t<properties>\n";
     s += "\t\t<property key=\"name\" value=\"" + plan.title.substr(0, plan.title.find(':')) + "\" />\n";
     s += "\t\t<property key=\"script\" value=\"" + plan.script + "\" />\n";
-    s += "\t\t<property key=\"backgroundMaterial\" value=\"/sets/Green/ground/uncaptured\" />\n";
+    const std::string land = "/castle/terrain/" + castleLandOf(plan.path);
+    s += "\t\t<property key=\"backgroundMaterial\" value=\"" + land + "/uncaptured\" />\n";
     s += "\t</properties>\n\t<instances>\n";
     uint32_t iid = 1;
     s += instanceText(iid++, "frame", nullptr, "/sets/Green/ground", "frame.kmf", 0, 0, 195);
-    s += instanceText(iid++, "field", nullptr, "/sets/Green/ground", "ground.kmf", 0, 0, 190);
+    s += instanceText(iid++, "field", nullptr, land, "ground.kmf", 0, 0, 190);
     s += instanceText(iid++, "player", nullptr, "", "", 640, 96, 60);
     for (size_t i = 0; i < plan.flags.size(); ++i)
         s += instanceText(iid++, "level_flag." + std::to_string(i), "level_flag", "/Common/level_flag",
@@ -205,13 +183,15 @@ bool writeLevel(cOutput& out, const tPlan& plan)
         // lies inside it; the picture stops at the edge.
         const double qx0 = std::max(z.x0, 28.0), qx1 = std::min(z.x1, 1252.0);
         const double qy0 = std::max(z.y0, 96.0), qy1 = std::min(z.y1, 772.0);
-        ok &= out.write("objects/" + folder + "/" + base + ".kmf",
-                        zoneKmf("/castlelevels/" + z.kind, (qx1 - qx0) / 2, (qy1 - qy0) / 2));
         std::snprintf(name, sizeof(name), "graph.%s.%04u", z.kind.c_str(), n);
         s += "\t\t<instance iid=\"" + std::to_string(iid++) + "\" name=\"" + name + "\">\n" +
              "\t\t\t<graphref set=\"/" + folder + "\" filename=\"" + base + ".kgf\" />\n\t\t</instance>\n";
         // Over the land not yet taken (90.1), under the lines and the objects.
-        s += instanceText(iid++, base, nullptr, "/" + folder, base + ".kmf", (qx0 + qx1) / 2, (qy0 + qy1) / 2, 89);
+        for (const auto& [part, model] : castleZonePieces(z.kind, (qx1 - qx0) / 2, (qy1 - qy0) / 2)) {
+            const std::string file = base + (part == z.kind ? "" : "_" + part);
+            ok &= out.write("objects/" + folder + "/" + file + ".kmf", model);
+            s += instanceText(iid++, file, nullptr, "/" + folder, file + ".kmf", (qx0 + qx1) / 2, (qy0 + qy1) / 2, 89);
+        }
     }
     if (!plan.extra.empty()) {
         std::string extra = plan.extra;
@@ -416,10 +396,7 @@ std::vector<tPlan> plans()
 
 bool generateCastleCampaign(cOutput& out)
 {
-    bool ok = writeMaterial(out, "castlelevels/water", "Water on a castle's land: blue.", {0.2, 0.4, 0.85}, true);
-    ok &= writeMaterial(out, "castlelevels/swamp", "Swamp on a castle's land: murky green.", {0.3, 0.35, 0.15}, true);
-    ok &= writeMaterial(out, "castlelevels/wall", "A wall across a castle's land: stone grey.", {0.5, 0.5, 0.5}, true);
-    ok &= writeMaterial(out, "castlelevels/castle", "A castle's own ground: pale stone.", {0.7, 0.65, 0.55}, true);
+    bool ok = writeCastleZoneMaterials(out);
     for (const tPlan& p : plans()) ok &= writeLevel(out, p);
     return ok;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "castlefigures.h"
 #include "output.h"
 #include "parts.h"
 
@@ -18,6 +19,11 @@ struct tModel {
     double halfWidth, halfHeight;
     uint32_t nFrame; // frames of its frame animation; 0 for none
     double frameTime;
+    // A creature painted from its skeleton: its frames lie side by side in
+    // its sheet, so the quad shows one and the animation steps across.
+    bool sheet = false;
+    // A painted picture (top row at the quad's top) without frames of its own.
+    bool painted = false;
 };
 
 // A flat quad facing the castle camera, with a frame animation that steps
@@ -26,7 +32,12 @@ std::string quadKmf(const tModel& m)
 {
     const double w = m.halfWidth, h = m.halfHeight;
     const double corners[4][2] = {{-w, -h}, {w, -h}, {-w, h}, {w, h}};
-    const double uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    // A sheet's first row is its top: the quad's top edge takes v 0.
+    const double du = m.sheet ? 1.0 / m.nFrame : 1.0;
+    const bool flipped = m.sheet || m.painted;
+    const double plain[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    const double painted[4][2] = {{0, 1}, {du, 1}, {0, 0}, {du, 0}};
+    const auto& uv = flipped ? painted : plain;
     std::string out = "<?xml version=\"1.0\"?>\n<object version=\"1.0\">\n";
     if (!m.script.empty()) out += "\t<script name=\"" + m.script + "\" />\n";
     out += "\t<material id=\"0\" name=\"" + m.material + "\" />\n\t<mesh>\n\t\t<vertices>\n";
@@ -49,7 +60,8 @@ std::string quadKmf(const tModel& m)
         out += "\t<animations>\n\t\t<animation interpolation=\"step\" />\n";
         for (uint32_t f = 0; f < m.nFrame; ++f) {
             out += "\t\t\t<frame time=\"" + number(f * m.frameTime) + "\">\n";
-            out += "\t\t\t\t<translate triangleId=\"0\" u=\"0\" v=\"0\" />\n\t\t\t</frame>\n";
+            out += "\t\t\t\t<translate triangleId=\"0\" u=\"" + number(m.sheet ? f * du : 0.0) +
+                   "\" v=\"0\" />\n\t\t\t</frame>\n";
         }
         out += "\t\t</animation>\n\t</animations>\n";
     }
@@ -64,22 +76,11 @@ struct tMaterial {
 };
 
 const tMaterial MATERIALS[] = {
-    {"/castle/tower", "A standing tower: stone grey.", {0.55, 0.55, 0.6}},
-    {"/castle/tower_orc", "An orc tower: rust brown.", {0.55, 0.3, 0.15}},
     {"/castle/cannonball", "A cannonball: nearly black.", {0.1, 0.1, 0.12}},
     {"/castle/ruins", "A fallen tower: dark grey.", {0.3, 0.3, 0.3}},
     {"/castle/explosion", "A tower's explosion: orange.", {1.0, 0.55, 0.1}},
-    {"/castle/gate", "A gate: wood brown.", {0.45, 0.3, 0.1}},
     {"/castle/key", "A gate's key: gold.", {1.0, 0.8, 0.2}},
     {"/castle/flag", "An orc gate's flag: red cloth.", {0.8, 0.1, 0.1}},
-    {"/castle/bat", "A blood bat: dark red.", {0.55, 0.0, 0.05}},
-    {"/castle/patrol", "A patrol: ogre green-grey.", {0.35, 0.45, 0.3}},
-    {"/castle/zombie", "A zombie: pale green.", {0.6, 0.8, 0.55}},
-    {"/castle/dragon_green", "A green dragon: bright green.", {0.1, 0.8, 0.2}},
-    {"/castle/dragon_red", "A red dragon: bright red.", {0.95, 0.15, 0.1}},
-    {"/castle/dragon_black", "A black dragon: charcoal.", {0.15, 0.12, 0.18}},
-    {"/castle/dragon_bone", "A bone dragon: bone white.", {0.9, 0.88, 0.8}},
-    {"/castle/fireball", "A fireball: yellow-orange.", {1.0, 0.7, 0.0}},
     // The avatars the options page offers besides the yellow one (player00, hand-written).
     {"/characters/player/player01", "The castle player's second avatar: sky blue, unlit.", {0.3, 0.75, 1.0}},
     {"/characters/player/player02", "The castle player's third avatar: rose, unlit.", {1.0, 0.45, 0.7}},
@@ -87,36 +88,73 @@ const tMaterial MATERIALS[] = {
     {"/characters/player/player04", "The castle player's fifth avatar: orange, unlit.", {1.0, 0.55, 0.1}},
 };
 
+// The creatures, each a sheet of frames painted from its skeleton.
+struct tCreature {
+    const char* name; // material and sheet, under "castle/"
+    const char* comment;
+    tFigure figure;
+    tRgb colour;
+};
+constexpr uint32_t CREATURE_FRAMES = 4;
+constexpr int CREATURE_CELL = 64;
+constexpr uint32_t DEATH_FRAMES = 8;
+const tCreature CREATURES[] = {
+    {"bat", "A blood bat beating its wings.", tFigure::BAT, {150, 25, 35}},
+    {"patrol", "An ogre patrol marching with its club.", tFigure::PATROL, {120, 150, 95}},
+    {"zombie", "A zombie shuffling with its arms out.", tFigure::ZOMBIE, {150, 190, 140}},
+    {"dragon_green", "A green dragon in flight.", tFigure::DRAGON, {45, 175, 60}},
+    {"dragon_red", "A red dragon in flight.", tFigure::DRAGON, {205, 50, 35}},
+    {"dragon_black", "A black dragon in flight.", tFigure::DRAGON, {70, 60, 85}},
+    {"dragon_bone", "A bone dragon in flight.", tFigure::DRAGON, {225, 220, 200}},
+    {"fireball", "A black dragon's fireball, flickering.", tFigure::FIREBALL, {255, 150, 20}},
+};
+
+std::string sheetMaterial(const std::string& comment, const std::string& texture)
+{
+    return "// " + comment +
+           "\n[material]\ndiffuse_r = 1\ndiffuse_g = 1\ndiffuse_b = 1\nnTexture = 1\n"
+           "texture_0_filename = " +
+           texture +
+           "\ntexture_0_addressmode = clamp\nshader = simple\n"
+           "renderState = ALPHA_BLEND\n";
+}
+
 std::vector<tModel> models()
 {
     std::vector<tModel> list = {
-        {"sets/Green/tower/tower.kmf", "tarmol2TowerScript", "/castle/tower", 16, 16, 0, 0},
-        {"sets/Orc/tower_orc/tower_orc.kmf", "tarmol2TowerScript", "/castle/tower_orc", 16, 16, 0, 0},
+        // A tower's stone drum is as wide as its shot radius.
+        {"sets/Green/tower/tower.kmf", "tarmol2TowerScript", "/castle/tower", 22, 22, 0, 0, false, true},
+        {"sets/Orc/tower_orc/tower_orc.kmf", "tarmol2TowerScript", "/castle/tower_orc", 22, 22, 0, 0, false, true},
         {"sets/Orc/cannonball_orc/cannonball.kmf", "tarmol2CannonballScript", "/castle/cannonball", 5, 5, 0, 0},
         {"sets/Orc/ruins_orc/ruins.kmf", "", "/castle/ruins", 16, 12, 0, 0},
         {"sets/Orc/explosion_orc/explosion.kmf", "", "/castle/explosion", 20, 20, 8, 0.05},
         // A green horizontal gate is 128 x 80 units, an orc vertical one 64 x 128.
-        {"sets/Green/gate/gate_horizontal.kmf", "tarmol2GateScript", "/castle/gate", 64, 40, 18, 1.0},
-        {"sets/Orc/gate_orc/gate_orc.kmf", "tarmol2GateScript", "/castle/gate", 32, 64, 18, 1.0},
+        {"sets/Green/gate/gate_horizontal.kmf", "tarmol2GateScript", "/castle/gate", 64, 40, 18, 1.0, false, true},
+        {"sets/Orc/gate_orc/gate_orc.kmf", "tarmol2GateScript", "/castle/gate_orc", 32, 64, 18, 1.0, false, true},
         {"Common/key/key.kmf", "tarmol2KeyScript", "/castle/key", 8, 8, 8, 1.0},
         // The opening lasts 40 frames: 13 of flight, 13 more, a pause of 9 and a turn of 5.
         {"Common/key/gate_open.kmf", "tarmol2GateOpeningScript", "/castle/key", 24, 24, 40, 0.05},
         {"Common/key/gateKey.kmf", "", "/castle/key", 8, 8, 8, 1.0},
-        {"characters/bat/bloodBat.kmf", "tarmol2BloodBatScript", "/castle/bat", 10, 8, 4, 0.1},
-        {"characters/patrol/patrol.kmf", "tarmol2PatrolScript", "/castle/patrol", 12, 12, 4, 0.15},
-        {"characters/zombie/zombie.kmf", "tarmol2ZombieScript", "/castle/zombie", 11, 11, 4, 0.2},
-        {"characters/green_dragon/dragon_green.kmf", "tarmol2DragonGreenScript", "/castle/dragon_green", 18, 18, 4,
-         0.1},
-        {"characters/red_dragon/dragon_red.kmf", "tarmol2DragonGreenScript", "/castle/dragon_red", 18, 18, 4, 0.1},
-        {"characters/black_dragon/black_dragon.kmf", "tarmol2DragonBlackScript", "/castle/dragon_black", 18, 18, 4,
-         0.1},
-        {"characters/black_dragon/fireball/fireball.kmf", "tarmol2FireballScript", "/castle/fireball", 5, 5, 4, 0.05},
-        {"characters/bone_dragon/dragon_bone.kmf", "tarmol2DragonBoneScript", "/castle/dragon_bone", 18, 18, 4, 0.1},
+        {"characters/bat/bloodBat.kmf", "tarmol2BloodBatScript", "/castle/bat", 20, 20, 4, 0.1, true},
+        {"characters/patrol/patrol.kmf", "tarmol2PatrolScript", "/castle/patrol", 20, 20, 4, 0.15, true},
+        {"characters/zombie/zombie.kmf", "tarmol2ZombieScript", "/castle/zombie", 18, 18, 4, 0.2, true},
+        {"characters/green_dragon/dragon_green.kmf", "tarmol2DragonGreenScript", "/castle/dragon_green", 34, 34, 4, 0.1,
+         true},
+        {"characters/red_dragon/dragon_red.kmf", "tarmol2DragonGreenScript", "/castle/dragon_red", 34, 34, 4, 0.1,
+         true},
+        {"characters/black_dragon/black_dragon.kmf", "tarmol2DragonBlackScript", "/castle/dragon_black", 34, 34, 4, 0.1,
+         true},
+        {"characters/black_dragon/fireball/fireball.kmf", "tarmol2FireballScript", "/castle/fireball", 9, 9, 4, 0.05,
+         true},
+        {"characters/bone_dragon/dragon_bone.kmf", "tarmol2DragonBoneScript", "/castle/dragon_bone", 34, 34, 4, 0.1,
+         true},
         // What the monster descriptions show: the same figures without a
         // script, so that nothing shown in a dialog acts in the level.
-        {"sets/Green/tower/tower2.kmf", "", "/castle/tower", 16, 16, 0, 0},
-        {"characters/black_dragon/dragon_black.kmf", "", "/castle/dragon_black", 18, 18, 4, 0.1},
-        {"characters/walking_monster/patrol.kmf", "", "/castle/patrol", 12, 12, 4, 0.15},
+        {"sets/Green/tower/tower2.kmf", "", "/castle/tower", 22, 22, 0, 0, false, true},
+        {"characters/black_dragon/dragon_black.kmf", "", "/castle/dragon_black", 18, 18, 4, 0.1, true},
+        {"characters/walking_monster/patrol.kmf", "", "/castle/patrol", 15, 15, 4, 0.15, true},
+        // What is left of any creature: smoke and flying bones, played once.
+        {"Common/death/dragonDeath.kmf", "", "/castle/death", 30, 30, DEATH_FRAMES, 0.08, true},
     };
     // The avatars: the same 16 x 16 marker as player00, each in its colour.
     for (const char* n : {"01", "02", "03", "04"})
@@ -170,17 +208,17 @@ std::string instanceText(uint32_t iid, const tPlaced& p, const char* group)
     return out;
 }
 
-std::string levelText(const std::string& title, const std::vector<tPlaced>& defenders, const tPlaced& flag,
-                      const std::string& graphFile)
+std::string levelText(const std::string& title, const std::string& land, const std::vector<tPlaced>& defenders,
+                      const tPlaced& flag, const std::string& graphFile)
 {
     std::string out = "<?xml version=\"1.0\"?>\n<!-- " + title + " -->\n<level version=\"0.1\">\n\t<properties>\n";
     out += "\t\t<property key=\"name\" value=\"" + title + "\" />\n";
     out += "\t\t<property key=\"script\" value=\"tarmol2LevelScript\" />\n";
-    out += "\t\t<property key=\"backgroundMaterial\" value=\"/sets/Green/ground/uncaptured\" />\n";
+    out += "\t\t<property key=\"backgroundMaterial\" value=\"/castle/terrain/" + land + "/uncaptured\" />\n";
     out += "\t</properties>\n\t<instances>\n";
     uint32_t iid = 1;
     out += instanceText(iid++, {"frame", "/sets/Green/ground", "frame.kmf", 0, 0, 195}, nullptr);
-    out += instanceText(iid++, {"field", "/sets/Green/ground", "ground.kmf", 0, 0, 190}, nullptr);
+    out += instanceText(iid++, {"field", "/castle/terrain/" + land, "ground.kmf", 0, 0, 190}, nullptr);
     out += instanceText(iid++, {"player", "", "", 640, 96, 60}, nullptr);
     out += instanceText(iid++, flag, "level_flag");
     for (const tPlaced& p : defenders) out += instanceText(iid++, p, "entity");
@@ -213,6 +251,33 @@ bool generateCastleDefenders(cOutput& out)
     bool ok = true;
     for (const tMaterial& m : MATERIALS) ok &= writeMaterial(out, m.name.substr(1), m.comment, m.colour, true);
     for (const tModel& m : models()) ok &= out.write("objects/" + m.file, quadKmf(m));
+    for (const tCreature& c : CREATURES) {
+        const std::string sheet = std::string("castle/creatures/") + c.name + ".tga";
+        ok &= out.write("textures/" + sheet, figureSheet(c.figure, c.colour, CREATURE_CELL, CREATURE_FRAMES));
+        ok &= out.write(std::string("ini/material/castle/") + c.name + ".ini", sheetMaterial(c.comment, "/" + sheet));
+    }
+    // Towers and gates: painted once, their roofs and wood in the colours the
+    // game's pictures know them by (slate grey-blue, orc rust, oak).
+    const struct {
+        const char* name;
+        const char* comment;
+        tFigure figure;
+        tRgb colour;
+    } PAINTED[] = {
+        {"tower", "A standing tower: a stone drum under a blue slate roof.", tFigure::TOWER, {90, 105, 150}},
+        {"tower_orc", "An orc tower: a stone drum under a rust roof.", tFigure::TOWER, {140, 77, 38}},
+        {"gate", "A gate: oak planks between stone posts.", tFigure::GATE, {125, 85, 35}},
+        {"gate_orc", "An orc gate: dark planks between stone posts.", tFigure::GATE, {95, 60, 35}},
+    };
+    for (const auto& p : PAINTED) {
+        const std::string picture = std::string("castle/objects/") + p.name + ".tga";
+        ok &= out.write("textures/" + picture, figureSheet(p.figure, p.colour, CREATURE_CELL, 1));
+        ok &= out.write(std::string("ini/material/castle/") + p.name + ".ini", sheetMaterial(p.comment, "/" + picture));
+    }
+    ok &= out.write("textures/castle/creatures/death.tga",
+                    figureSheet(tFigure::DEATH, {0, 0, 0}, CREATURE_CELL, DEATH_FRAMES));
+    ok &= out.write("ini/material/castle/death.ini",
+                    sheetMaterial("A creature's end: smoke and bones.", "/castle/creatures/death.tga"));
     for (const tSetting& s : SETTINGS) ok &= out.write(s.file, s.text);
     ok &= out.write("objects/characters/patrol/patrol_route_1.kgf", routeText({{820, 560}, {1100, 560}, {1100, 700}}));
 
@@ -230,7 +295,7 @@ bool generateCastleDefenders(cOutput& out)
         {"dragon_bone.0", "/characters/bone_dragon", "dragon_bone.kmf", 200, 650, 39},
     };
     ok &= out.write("levels/green_blt/13/green_level_13.klf",
-                    levelText("green level 13, defended", green,
+                    levelText("green level 13, defended", "green", green,
                               {"level_flag.0", "/Common/level_flag", "level_flag.kmf", 530, 170, 78},
                               "patrol_route_1.kgf"));
 
@@ -244,7 +309,7 @@ bool generateCastleDefenders(cOutput& out)
         {"dragon_red.0", "/characters/red_dragon", "dragon_red.kmf", 1000, 500, 39},
     };
     ok &= out.write("levels/orc_blt/01/orc_level_01.klf",
-                    levelText("orc level 01, defended", orc,
+                    levelText("orc level 01, defended", "orc", orc,
                               {"level_flag.0", "/Common/level_flag", "level_flag.kmf", 200, 130, 78}, ""));
     return ok;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "castlefigures.h"
 #include "parts.h"
 
 namespace datagen {
@@ -52,7 +53,25 @@ const tModel MODELS[] = {
 // The wave's material draws with the wave shader, not in a flat colour.
 const char* const WAVE_MODEL = "Common/magic_orb/magicOrb_magic";
 
-std::string squareKmf(const std::string& material, const char* script, double w, double h)
+// The objects painted as pictures, their main surface in their flat colour.
+struct tPainted {
+    const char* path;
+    tFigure figure;
+};
+const tPainted PAINTED[] = {
+    {"sets/Dark/tower_dark/tower_dark", tFigure::DARK_TOWER}, {"Common/ballista/ballista", tFigure::BALLISTA},
+    {"Common/catapult/catapult", tFigure::CATAPULT},          {"Common/bat_cave/bat_cave", tFigure::CAVE},
+    {"Common/bat_cave/batCave", tFigure::CAVE},               {"Common/magic_orb/magicOrbBase", tFigure::PEDESTAL},
+    {"Common/magic_orb/magicOrb_base", tFigure::PEDESTAL},
+};
+const tPainted* paintedOf(const char* path)
+{
+    for (const tPainted& p : PAINTED)
+        if (std::string(p.path) == path) return &p;
+    return nullptr;
+}
+
+std::string squareKmf(const std::string& material, const char* script, double w, double h, bool painted = false)
 {
     std::string s = "<?xml version=\"1.0\"?>\n<object version=\"1.0\">\n";
     if (script) s += std::string("\t<script name=\"") + script + "\" />\n";
@@ -64,7 +83,10 @@ std::string squareKmf(const std::string& material, const char* script, double w,
              "\t\t\t</vertex>\n";
     s += "\t\t</vertices>\n\t\t<polygons>\n";
     const int triangles[2][3] = {{0, 1, 2}, {2, 1, 3}};
-    const char* uv[4] = {"u=\"0\" v=\"0\"", "u=\"1\" v=\"0\"", "u=\"0\" v=\"1\"", "u=\"1\" v=\"1\""};
+    // A picture's first row is its top.
+    const char* plain[4] = {"u=\"0\" v=\"0\"", "u=\"1\" v=\"0\"", "u=\"0\" v=\"1\"", "u=\"1\" v=\"1\""};
+    const char* flipped[4] = {"u=\"0\" v=\"1\"", "u=\"1\" v=\"1\"", "u=\"0\" v=\"0\"", "u=\"1\" v=\"0\""};
+    const char* const* uv = painted ? flipped : plain;
     for (const auto& t : triangles) {
         s += "\t\t\t<triangle materialid=\"0\">\n";
         for (int v : t)
@@ -102,11 +124,11 @@ std::string level()
                     "<level version=\"0.1\">\n\t<properties>\n"
                     "\t\t<property key=\"name\" value=\"castle objects\" />\n"
                     "\t\t<property key=\"script\" value=\"tarmol2LevelScript\" />\n"
-                    "\t\t<property key=\"backgroundMaterial\" value=\"/sets/Green/ground/uncaptured\" />\n"
+                    "\t\t<property key=\"backgroundMaterial\" value=\"/castle/terrain/green/uncaptured\" />\n"
                     "\t</properties>\n\t<instances>\n";
     s += "\t\t<instance iid=\"1\" name=\"frame\">\n\t\t\t<objectref set=\"/sets/Green/ground\" filename=\"frame.kmf\" />\n"
          "\t\t\t<frame time=\"0\">\n\t\t\t\t<position x=\"0\" y=\"0\" z=\"195\" />\n\t\t\t</frame>\n\t\t</instance>\n";
-    s += "\t\t<instance iid=\"2\" name=\"field\">\n\t\t\t<objectref set=\"/sets/Green/ground\" filename=\"ground.kmf\" />\n"
+    s += "\t\t<instance iid=\"2\" name=\"field\">\n\t\t\t<objectref set=\"/castle/terrain/green\" filename=\"ground.kmf\" />\n"
          "\t\t\t<frame time=\"0\">\n\t\t\t\t<position x=\"0\" y=\"0\" z=\"190\" />\n\t\t\t</frame>\n\t\t</instance>\n";
     s += "\t\t<instance iid=\"3\" name=\"player\">\n\t\t\t<frame time=\"0\">\n"
          "\t\t\t\t<position x=\"640\" y=\"96\" z=\"60\" />\n\t\t\t</frame>\n\t\t</instance>\n";
@@ -160,10 +182,19 @@ bool generateCastleObjects(cOutput& out)
                             "// The magic orb's wave: a ring running out from the orb over the captured ground.\n"
                             "[material]\ndiffuse_r = 1\ndiffuse_g = 1\ndiffuse_b = 1\nnTexture = 0\n"
                             "shader = magicOrbWave\nrenderState = ALPHA_BLEND\n");
-        else
+        else if (const tPainted* p = paintedOf(m.path)) {
+            const std::string picture = "castle/objects/" + std::string(m.path) + ".tga";
+            const tRgb flat{int(m.colour.r * 255.0 + 0.5), int(m.colour.g * 255.0 + 0.5), int(m.colour.b * 255.0 + 0.5)};
+            ok &= out.write("textures/" + picture, figureSheet(p->figure, flat, 64, 1));
+            ok &= out.write("ini/material/" + material + ".ini",
+                            "// castle level object " + std::string(m.path) +
+                                ", painted\n[material]\ndiffuse_r = 1\ndiffuse_g = 1\ndiffuse_b = 1\nnTexture = 1\n"
+                                "texture_0_filename = /" + picture +
+                                "\ntexture_0_addressmode = clamp\nshader = simple\nrenderState = ALPHA_BLEND\n");
+        } else
             ok &= writeMaterial(out, material, std::string("castle level object part ") + m.path, m.colour, true);
         ok &= out.write(std::string("objects/") + m.path + ".kmf",
-                        squareKmf("/" + material, m.script, m.halfWidth, m.halfHeight));
+                        squareKmf("/" + material, m.script, m.halfWidth, m.halfHeight, paintedOf(m.path) != nullptr));
     }
     for (const tSettings& s : SETTINGS) ok &= out.write(std::string("ini/config/") + s.file, s.text);
     ok &= out.write("levels/sample/castle_objects.klf", level());

@@ -38,6 +38,7 @@ int main(int argc, char** argv)
         {"object viewer sprites", datagen::generateSprites},
         {"castle defenders", datagen::generateCastleDefenders},
         {"castle campaign", datagen::generateCastleCampaign},
+        {"castle terrain", datagen::generateCastleTerrain},
         {"effect textures", datagen::generateEffectTextures},
         {"castle menu", datagen::generateTarmol2Menu},
         {"tarmol3", datagen::generateTarmol3},
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
         {"castle captions", [&](datagen::cOutput& o) { return datagen::generateCastleCaptions(o, fontFolder); }},
         {"castle score numbers", [&](datagen::cOutput& o) { return datagen::generateCastleScores(o, fontFolder); }},
         {"character game walker", datagen::generatePlofCharacter},
+        {"space game", datagen::generateSpaceGame},
     };
     bool ok = true;
     for (const tPart& part : parts) {

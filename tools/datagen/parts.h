@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "output.h"
@@ -78,6 +79,18 @@ bool generateMinimap(cOutput& out);
 bool generateCastleGraves(cOutput& out);
 // The score numbers of the castle game's moving texts (DejaVu from `fontFolder`).
 bool generateCastleScores(cOutput& out, const std::string& fontFolder);
+// The castle lands' grounds (green, orc, dark): pictures, materials and field models.
+bool generateCastleTerrain(cOutput& out);
+// The models of a castle level's terrain outline of half size w x h, centred:
+// water or swamp as a pool, a wall or a whole castle built of pieces (walls
+// with merlons, towers, keep, gate). One model a material, named by it; and
+// the materials they draw with.
+std::vector<std::pair<std::string, std::string>> castleZonePieces(const std::string& kind, double w, double h);
+bool writeCastleZoneMaterials(cOutput& out);
+// The land ("green", "orc" or "dark") of a castle level by its path under levels/.
+std::string castleLandOf(const std::string& levelPath);
+// The space game's ship, its stars and the level that places them.
+bool generateSpaceGame(cOutput& out);
 // The character game's skinned walker with its clips.
 bool generatePlofCharacter(cOutput& out);
 

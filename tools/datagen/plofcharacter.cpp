@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "castlefigures.h"
 #include "mesh.h"
 #include "output.h"
 #include "parts.h"
@@ -222,11 +223,53 @@ std::string characterText()
     return out + "\t\t</polygons>\n\t</mesh>\n</object>\n";
 }
 
+// The yard's pieces, each a box of its true size round its placement (a
+// scaled box would stretch its picture), the picture repeating every `tile`
+// metres along each face.
+struct tYardPiece {
+    const char* name;
+    const char* material;
+    tVec3 half;
+};
+const tYardPiece YARD[] = {
+    {"yard_floor", "/plof/yard_paving", {20, 0.5, 20}},  {"yard_wall_north", "/plof/yard_brick", {20, 3, 0.5}},
+    {"yard_wall_south", "/plof/yard_brick", {20, 3, 0.5}}, {"yard_wall_east", "/plof/yard_brick", {0.5, 3, 20}},
+    {"yard_wall_west", "/plof/yard_brick", {0.5, 3, 20}},  {"yard_step", "/plof/yard_step", {20, 0.25, 0.5}},
+};
+constexpr double YARD_TILE = 2.0;
+
+std::string yardPieceText(const tYardPiece& piece)
+{
+    cMesh mesh;
+    mesh.box(piece.material, piece.half * -1.0, piece.half);
+    for (const tSurface& part : mesh.surfaces()) {
+        auto& vertices = const_cast<std::vector<tVertex>&>(part.vertices);
+        for (tVertex& v : vertices) {
+            const tVec3 p = v.position, n = v.normal;
+            const double u = std::fabs(n.x) > 0.5 ? p.z : p.x;
+            const double w = std::fabs(n.y) > 0.5 ? p.z : -p.y;
+            v.u = u / YARD_TILE, v.v = w / YARD_TILE;
+        }
+    }
+    return kmfText(mesh);
+}
+
 } // namespace
 
 bool generatePlofCharacter(cOutput& out)
 {
-    return out.write("objects/plof/character.kmf", characterText());
+    bool ok = out.write("objects/plof/character.kmf", characterText());
+    ok &= out.write("textures/plof/yard_brick.tga", stoneTexture(128, {165, 80, 55}, 8));
+    ok &= out.write("textures/plof/yard_paving.tga", stoneTexture(128, {150, 145, 130}, 4));
+    ok &= out.write("textures/plof/yard_step.tga", stoneTexture(64, {120, 118, 112}, 2));
+    ok &= writeTexturedMaterial(out, "plof/yard_brick", "The yard's walls: red brick.", {1, 1, 1},
+                                "/plof/yard_brick.tga");
+    ok &= writeTexturedMaterial(out, "plof/yard_paving", "The yard's floor: grey flagstones.", {1, 1, 1},
+                                "/plof/yard_paving.tga");
+    ok &= writeTexturedMaterial(out, "plof/yard_step", "The low step across the yard: dark stone.", {1, 1, 1},
+                                "/plof/yard_step.tga");
+    for (const tYardPiece& piece : YARD) ok &= out.write(std::string("objects/plof/") + piece.name + ".kmf", yardPieceText(piece));
+    return ok;
 }
 
 } // namespace datagen

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "castlefigures.h"
 #include "output.h"
 #include "parts.h"
 
@@ -51,9 +52,9 @@ std::string fieldPicture()
                 const bool brick = ((x / 10) + (y / 6)) % 2 == 0;
                 p = brick ? tBgra{90, 110, 140, 255} : tBgra{70, 90, 120, 255};
             } else {
-                // Meadow in two greens, a checker of 32-pixel squares.
-                const bool light = ((x / 32) + (y / 32)) % 2 == 0;
-                p = light ? tBgra{40, 150, 60, 128} : tBgra{30, 125, 50, 128};
+                // Meadow of long grass in many greens.
+                const tRgb c = meadowColour(x, row);
+                p = tBgra{uint8_t(c.b), uint8_t(c.g), uint8_t(c.r), 128};
             }
         }
     return tga32(FIELD_WIDTH, FIELD_HEIGHT, pixels);
@@ -208,8 +209,13 @@ bool generateTarmol3(cOutput& out)
     write("textures/tarmol3/castle_01.tga", fieldPicture());
     write("textures/tarmol3/castle_01_mask.tga", maskPicture());
     write("textures/tarmol3/player.tga", sheet(5, 1, 16, {30, 220, 250, 255}));
-    write("textures/tarmol3/giant.tga", sheet(4, 2, 32, {60, 60, 170, 255}));
-    write("textures/tarmol3/dragon.tga", sheet(4, 1, 32, {40, 170, 40, 255}));
+    // The giant's walk in the sheet's first row of cells and its club's blow
+    // in the second; both painted from its skeleton, as the dragon's flight.
+    const std::string giantWalk = figureSheet(tFigure::GIANT_WALK, {170, 60, 60}, 32, 4);
+    const std::string giantBlow = figureSheet(tFigure::GIANT_ATTACK, {170, 60, 60}, 32, 4);
+    const size_t header = tgaHeader(128, 32, true).size();
+    write("textures/tarmol3/giant.tga", tgaHeader(128, 64, true) + giantWalk.substr(header) + giantBlow.substr(header));
+    write("textures/tarmol3/dragon.tga", figureSheet(tFigure::DRAGON_FRONT, {40, 170, 40}, 32, 4));
     write("textures/tarmol3/catapult.tga", sheet(2, 1, 32, {40, 90, 140, 255}));
     write("textures/tarmol3/magicPowder.tga", sheet(8, 8, 8, {255, 255, 255, 255}));
 
