@@ -93,12 +93,16 @@ bool cRenderTargetCascadedShadowMap_v2::resolve()
     // A split that no caster reaches keeps the empty depth of the pass that
     // last cleared it: clearing a large split costs a software rasteriser a
     // full fill every pass. A split the device has dropped is cleared again.
+    // So does a split no surface read: its casters would be drawn for
+    // nobody. The scene that reads it draws after it, so a split starts
+    // drawing one pass after its first reader.
     bool anyCaster = false;
     for (uint32_t i = 0; i < nRenderComponentList && !anyCaster; ++i) {
         cRenderComponent* component = entryAt(i).component;
         ILodData* lodData = component->isHidden() ? nullptr : component->getLodData();
         anyCaster = lodData && lodData->getGeometry(SHADOW_LEVEL) && lodData->getMaterial(SHADOW_LEVEL);
     }
+    if (anyCaster && render && !render->takeShadowSplitRead(getDepthTexture())) anyCaster = false;
     if (!anyCaster && clearedEmpty && (getStateFlags() & RESOURCE_BINDED)) {
         valid = 1;
         return true;
@@ -125,7 +129,7 @@ bool cRenderTargetCascadedShadowMap_v2::resolve()
         render->setViewMatrix(&viewMatrix);
         render->setProjectionMatrix(&projectionMatrix);
 
-        for (uint32_t i = 0; i < nRenderComponentList; ++i) {
+        for (uint32_t i = 0; i < (anyCaster ? nRenderComponentList : 0); ++i) {
             cRenderComponent* component = entryAt(i).component;
             if (component->isHidden()) continue;
             ILodData* lodData = component->getLodData();

@@ -325,6 +325,30 @@ TEST_F(RenderTargetTypes, ShadowSplitWithoutCastersIsClearedOnlyOnce)
     EXPECT_EQ(passes(1), 1u) << "dropped by the device";
 }
 
+// Casters no surface looks at are not drawn: the split is cleared once and
+// left alone until a surface samples it again.
+TEST_F(RenderTargetTypes, ShadowSplitThatNoSurfaceReadsDrawsNoCasters)
+{
+    cRenderTargetCascadedShadowMap_v2 target;
+    cSplitCamera camera;
+    target.setCamera(&camera);
+    target.setStateFlags(RESOURCE_LOADED | RESOURCE_BINDED);
+    tPiece& caster = piece();
+    target.addRenderComponent(caster.component.get());
+    auto passes = [&](int n) {
+        render.calls.clear();
+        render.drawn.clear();
+        for (int i = 0; i < n; ++i) target.resolve();
+        return render.count("setRenderTarget");
+    };
+    render.splitRead = false;
+    EXPECT_EQ(passes(3), 1u) << "no reader";
+    EXPECT_EQ(drawnCount(caster.component.get()), 0u);
+    render.splitRead = true;
+    EXPECT_EQ(passes(2), 2u) << "read again";
+    EXPECT_EQ(drawnCount(caster.component.get()), 2u);
+}
+
 TEST_F(RenderTargetTypes, CascadedSplitIndicesAndSubTargets)
 {
     LogScope log;
