@@ -161,7 +161,23 @@ bool cRenderTargetCascadedShadowMap_v2::resolve()
 
 bool cRenderTargetCube::resolve()
 {
+    ++turn;
     valid = 1;
+    return true;
+}
+
+bool cRenderTargetCube::takeFaceTurn(const IRenderTarget* face)
+{
+    // A reflection a few passes old cannot be told from a fresh one, and the
+    // six faces redrawn every pass cost about as much as the scene itself.
+    if (!(getStateFlags() & RESOURCE_BINDED)) drawnFaces = 0;
+    for (uint8_t i = 0; i < nSubRenderTarget && i < 8; ++i) {
+        if (subRenderTargets[i] != face) continue;
+        const uint8_t bit = uint8_t(1u << i);
+        if ((drawnFaces & bit) && turn % nSubRenderTarget != i) return false;
+        drawnFaces |= bit;
+        return true;
+    }
     return true;
 }
 
