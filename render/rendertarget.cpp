@@ -1,5 +1,7 @@
 #include "render/rendertarget.h"
 
+#include "render/rendertargettypes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -149,6 +151,12 @@ void cRenderTarget::remove(cDependencyGraph* graph)
 
 bool cRenderTarget::resolve()
 {
+    // A cube's faces take turns.
+    if (type == RENDER_TARGET_CUBE_FACE)
+        if (auto* cube = dynamic_cast<cRenderTargetCube*>(parent); cube && !cube->takeFaceTurn(this)) {
+            valid = 1;
+            return true;
+        }
     // A sub target's parent draws it, except a cube face, which draws itself.
     if (!(isSubRenderTarget() && type != RENDER_TARGET_CUBE_FACE)) {
         if (render) {

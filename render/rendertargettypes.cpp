@@ -93,12 +93,16 @@ bool cRenderTargetCascadedShadowMap_v2::resolve()
     // A split that no caster reaches keeps the empty depth of the pass that
     // last cleared it: clearing a large split costs a software rasteriser a
     // full fill every pass. A split the device has dropped is cleared again.
+    // So does a split no surface read: its casters would be drawn for
+    // nobody. The scene that reads it draws after it, so a split starts
+    // drawing one pass after its first reader.
     bool anyCaster = false;
     for (uint32_t i = 0; i < nRenderComponentList && !anyCaster; ++i) {
         cRenderComponent* component = entryAt(i).component;
         ILodData* lodData = component->isHidden() ? nullptr : component->getLodData();
         anyCaster = lodData && lodData->getGeometry(SHADOW_LEVEL) && lodData->getMaterial(SHADOW_LEVEL);
     }
+    if (anyCaster && render && !render->takeShadowSplitRead(getDepthTexture())) anyCaster = false;
     if (!anyCaster && clearedEmpty && (getStateFlags() & RESOURCE_BINDED)) {
         valid = 1;
         return true;
@@ -125,7 +129,7 @@ bool cRenderTargetCascadedShadowMap_v2::resolve()
         render->setViewMatrix(&viewMatrix);
         render->setProjectionMatrix(&projectionMatrix);
 
-        for (uint32_t i = 0; i < nRenderComponentList; ++i) {
+        for (uint32_t i = 0; i < (anyCaster ? nRenderComponentList : 0); ++i) {
             cRenderComponent* component = entryAt(i).component;
             if (component->isHidden()) continue;
             ILodData* lodData = component->getLodData();
@@ -157,7 +161,23 @@ bool cRenderTargetCascadedShadowMap_v2::resolve()
 
 bool cRenderTargetCube::resolve()
 {
+    ++turn;
     valid = 1;
+    return true;
+}
+
+bool cRenderTargetCube::takeFaceTurn(const IRenderTarget* face)
+{
+    // A reflection a few passes old cannot be told from a fresh one, and the
+    // six faces redrawn every pass cost about as much as the scene itself.
+    if (!(getStateFlags() & RESOURCE_BINDED)) drawnFaces = 0;
+    for (uint8_t i = 0; i < nSubRenderTarget && i < 8; ++i) {
+        if (subRenderTargets[i] != face) continue;
+        const uint8_t bit = uint8_t(1u << i);
+        if ((drawnFaces & bit) && turn % nSubRenderTarget != i) return false;
+        drawnFaces |= bit;
+        return true;
+    }
     return true;
 }
 

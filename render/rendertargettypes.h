@@ -37,6 +37,13 @@ public:
     bool resolve() override;
     void addRenderComponent(IRenderComponent* component) override;
     void removeRenderComponent(IRenderComponent* component) override;
+    // Whether the face draws this pass: each face once when the cube is new
+    // (or its surfaces were made again), then one face a pass in turn.
+    bool takeFaceTurn(const IRenderTarget* face);
+
+private:
+    uint32_t turn = 0;
+    uint8_t drawnFaces = 0;
 };
 
 // The gray buffer of a white target: the white target draws it cell by

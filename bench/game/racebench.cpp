@@ -4,6 +4,7 @@
 // pass on the OpenGL back end (the GL driver's work on the calling thread
 // included), and the engine's own CPU per pass on the recording back end,
 // where no GPU driver shares the time.
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,6 +19,8 @@
 
 #include "application/displayloop.h"
 #include "base/baseinit.h"
+#include "bench/game/menupeer.h"
+#include "bench/peerrun.h"
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/render/irender.h"
@@ -211,6 +214,44 @@ void BM_MenuFrameOpenGL(benchmark::State& state)
 }
 BENCHMARK(BM_MenuFrameOpenGL)->Unit(benchmark::kMillisecond)->Iterations(600)->UseRealTime();
 
+// The menu frame against the bare GL program drawing the same passes
+// (menupeer.cpp), in turns of ten frames in one run, each turn waiting for
+// the rasteriser to finish: the whole process's processor time a frame,
+// llvmpipe's threads included (LP_NUM_THREADS sets how many).
+void BM_MenuFrameAgainstBareGL(benchmark::State& state)
+{
+    setenv("KORVANE_REDRAW_STILL", "1", 1);
+    tRaceBench bench;
+    const bool ok = bench.open(d3d9::eBackend::OpenGL, true) && menupeer::open();
+    if (!ok) {
+        state.SkipWithError("the main menu or the bare GL context did not come up");
+    } else {
+        constexpr int FRAMES = 10;
+        for (int i = 0; i < 200; ++i) bench.pass();
+        glFinish();
+        menupeer::draw(FRAMES);
+        auto turn = [](auto&& body) {
+            const double before = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+            body();
+            return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - before;
+        };
+        peerrun::alternate(
+            state, "menu frame, process CPU", "ms", false,
+            [&] {
+                return turn([&] {
+                    for (int i = 0; i < FRAMES; ++i) bench.pass();
+                    glFinish();
+                });
+            },
+            [&] { return turn([] { menupeer::draw(FRAMES); }); },
+            [](double seconds) { return 1000.0 * seconds / FRAMES; });
+    }
+    menupeer::close();
+    bench.close();
+    unsetenv("KORVANE_REDRAW_STILL");
+}
+BENCHMARK(BM_MenuFrameAgainstBareGL)->Unit(benchmark::kMillisecond)->Iterations(30)->UseManualTime();
+
 // The main menu standing still as the game runs it: presents paced to the
 // display, and a pass that showed nothing waits as the main loop does for
 // events (none come here) or a frame's time. The figure is the whole
@@ -244,4 +285,4 @@ BENCHMARK(BM_StillMenuCores)->Unit(benchmark::kMillisecond)->Iterations(300)->Us
 
 } // namespace
 
-BENCHMARK_MAIN();
+PEERRUN_MAIN("engine", "bare GL");

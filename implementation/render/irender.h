@@ -150,6 +150,14 @@ public:
     virtual void renderMesh() = 0;
     virtual void doRenderIntermediate() = 0;
     virtual void doRenderQuery() = 0; // 103
+    // Whether a draw has sampled this shadow split's depth since the last
+    // ask: a split that no surface reads need not draw its casters. A
+    // renderer that cannot tell answers yes.
+    virtual bool takeShadowSplitRead(ITexture* depth)
+    {
+        (void)depth;
+        return true;
+    }
 
     // Material, texture and draw helpers, the same for every renderer: they
     // keep nothing themselves and reach the device only through the

@@ -393,3 +393,66 @@ TEST(RacePicture, TheSunCastsItsLensFlareOnTheScreen)
     EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
     EXPECT_EQ(race.run.log().find("Failed to open file"), std::string::npos) << race.run.log();
 }
+
+namespace {
+
+int luminance(uint32_t c)
+{
+    return ((c >> 16 & 0xFF) * 3 + (c >> 8 & 0xFF) * 6 + (c & 0xFF)) / 10;
+}
+
+bool isGrey(uint32_t c)
+{
+    const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+    return std::abs(r - g) < 10 && std::abs(r - b) < 12 && std::abs(g - b) < 12;
+}
+
+// Tarmac in the sun's shadow: grey, clearly darker than the sunlit tarmac
+// around it and far brighter than a car's black trim.
+size_t shadowedTarmac(const tPicture& p)
+{
+    int sunlit = 0;
+    for (auto [x, y] : {std::pair{60, HEIGHT - 20},
+                        {WIDTH - 60, HEIGHT - 20},
+                        {40, HEIGHT / 2 + 120},
+                        {WIDTH - 40, HEIGHT / 2 + 120},
+                        {WIDTH / 2, HEIGHT - 8}})
+        if (isGrey(p.at(x, y))) sunlit = std::max(sunlit, luminance(p.at(x, y)));
+    size_t n = 0;
+    for (int32_t y = HEIGHT / 2 - 60; y < HEIGHT - 4; ++y)
+        for (int32_t x = 4; x < WIDTH - 4; ++x) {
+            const uint32_t c = p.at(x, y);
+            const int l = luminance(c);
+            if (isGrey(c) && l * 100 >= sunlit * 42 && l * 100 <= sunlit * 72) ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST(RacePicture, TheCarsCastShadowsOnTheRoadWhenShadowsAreOn)
+{
+    // The sample options' shadows against none: the cars' shadows are dark
+    // patches of tarmac beside them, which a race without shadows lacks.
+    size_t withShadows = 0, without = 0;
+    for (const char* graphics : {"shadow=1\n", "shadow=0\n"}) {
+        const bool on = graphics[7] == '1';
+        SCOPED_TRACE(graphics);
+        tShownRace race("level_01_race", graphics);
+        ASSERT_TRUE(race.shown());
+        const tPicture picture = race.pictureWhen(
+            [&](const tPicture& p) {
+                const bool carsShown =
+                    countPixels(p, WIDTH / 2 - 150, HEIGHT / 2 - 50, WIDTH / 2 + 150, HEIGHT / 2 + 200, isRed) > 3000u;
+                return carsShown && (!on || shadowedTarmac(p) > 3000u);
+            },
+            20s);
+        ASSERT_EQ(picture.width, WIDTH) << race.run.log();
+        (on ? withShadows : without) = shadowedTarmac(picture);
+        EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
+        EXPECT_EQ(race.run.log().find("Failed to compile"), std::string::npos) << race.run.log();
+    }
+    EXPECT_GT(withShadows, 3000u);
+    EXPECT_LT(without, 1500u);
+    EXPECT_GT(withShadows, 4 * without);
+}

@@ -17,6 +17,8 @@ public:
     IRenderTarget* currentTarget = nullptr;
     ITexture* inputTexture = nullptr;
     ITexture* splitTextures[3] = {nullptr, nullptr, nullptr};
+    // What takeShadowSplitRead answers: whether a surface sampled the split.
+    bool splitRead = true;
     Matrix4 view = Matrix4::identity();
     Matrix4 projection = Matrix4::identity();
     const Matrix4* world = nullptr;
@@ -106,6 +108,7 @@ public:
     void setShadowSplitTexture0(ITexture* a0) override { splitTextures[0] = a0; }
     void setShadowSplitTexture1(ITexture* a0) override { splitTextures[1] = a0; }
     void setShadowSplitTexture2(ITexture* a0) override { splitTextures[2] = a0; }
+    bool takeShadowSplitRead(ITexture*) override { return splitRead; }
     void setChannelSampleOffset(const Vector3* a0) override { (void)a0; }
     void setCullingEnabled(bool a0) override { (void)a0; }
     void reserved0(uint32_t a0) override { (void)a0; log("reserved0"); }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,30 @@ TEST_F(RenderTargetTypes, ShadowSplitWithoutCastersIsClearedOnlyOnce)
     EXPECT_EQ(passes(1), 1u) << "dropped by the device";
 }
 
+// Casters no surface looks at are not drawn: the split is cleared once and
+// left alone until a surface samples it again.
+TEST_F(RenderTargetTypes, ShadowSplitThatNoSurfaceReadsDrawsNoCasters)
+{
+    cRenderTargetCascadedShadowMap_v2 target;
+    cSplitCamera camera;
+    target.setCamera(&camera);
+    target.setStateFlags(RESOURCE_LOADED | RESOURCE_BINDED);
+    tPiece& caster = piece();
+    target.addRenderComponent(caster.component.get());
+    auto passes = [&](int n) {
+        render.calls.clear();
+        render.drawn.clear();
+        for (int i = 0; i < n; ++i) target.resolve();
+        return render.count("setRenderTarget");
+    };
+    render.splitRead = false;
+    EXPECT_EQ(passes(3), 1u) << "no reader";
+    EXPECT_EQ(drawnCount(caster.component.get()), 0u);
+    render.splitRead = true;
+    EXPECT_EQ(passes(2), 2u) << "read again";
+    EXPECT_EQ(drawnCount(caster.component.get()), 2u);
+}
+
 TEST_F(RenderTargetTypes, CascadedSplitIndicesAndSubTargets)
 {
     LogScope log;
@@ -423,6 +448,36 @@ TEST_F(RenderTargetTypes, CubeForwardsComponentsToItsFacesAndDrawsNothing)
     for (auto& face : faces) EXPECT_EQ(face->getRenderComponentCount(), 0u);
     cube.addRenderComponent(nullptr);
     EXPECT_TRUE(log->contains("component != NULL"));
+}
+
+// Each face draws on the cube's first pass, then one face a pass in turn;
+// faces made again (the device dropped them) all draw once more.
+TEST_F(RenderTargetTypes, CubeFacesTakeTurnsAfterTheirFirstPass)
+{
+    cRenderTargetCube cube;
+    cube.setType(7);
+    cube.setStateFlags(RESOURCE_LOADED | RESOURCE_BINDED);
+    std::vector<std::unique_ptr<cRenderTarget>> faces;
+    for (int i = 0; i < 6; ++i) {
+        faces.emplace_back(new cRenderTarget());
+        faces.back()->setType(RENDER_TARGET_CUBE_FACE);
+        cube.addSubRenderTarget(faces.back().get());
+    }
+    auto pass = [&] {
+        render.calls.clear();
+        cube.resolve();
+        for (auto& face : faces) face->resolve();
+        return render.count("setRenderTarget");
+    };
+    EXPECT_EQ(pass(), 6u) << "the first pass";
+    std::set<cRenderTarget*> drawn;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(pass(), 1u);
+        drawn.insert(static_cast<cRenderTarget*>(render.currentTarget));
+    }
+    EXPECT_EQ(drawn.size(), 6u) << "every face in six passes";
+    cube.setStateFlags(RESOURCE_LOADED);
+    EXPECT_EQ(pass(), 6u) << "made again";
 }
 
 TEST_F(RenderTargetTypes, GrayBufferHoldsComponentsButDrawsNothingItself)

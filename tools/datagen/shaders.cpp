@@ -8,6 +8,9 @@
 //   DETAIL_MAPS        a fine darker grain across the surface
 //   MULTI_RENDER_TARGET, GLOW  the second output is the glow target
 //   NO_DAMAGE          (cars) the menu's undamaged cars: no scratched darkening
+//   PER_SPLIT_TEXTURE_SHADOW  (textured lit scenery) darkened where the sun's
+//                      shadow splits, bound after the material's own texture, hold
+//                      something nearer the sun
 // The renderer binds a material's textures to the samplers tex0, tex1, ...
 #include <string>
 
@@ -55,6 +58,42 @@ const tSource SOURCES[] = {
 
 std::string num(float v) { return number(double(v)); }
 
+// The shadow splits reach a material's draws of the scene passes only: the
+// split, depth and reflection passes draw with variants that have no splits.
+#define RECEIVES_SHADOW                                                                                                \
+    "#if defined(PER_SPLIT_TEXTURE_SHADOW) && !defined(SHADOW) && !defined(DEPTH) && !defined(DEPTH_STENCIL) && "      \
+    "!defined(LODLEVEL_CUBE) && !defined(CUBE)\n"
+
+// The world point as each split's sun camera sees it, in the split's texture
+// space (x, y) and depth (z).
+#define SHADOW_COORDS                                                                                                  \
+    RECEIVES_SHADOW "    float4 split0 : TEXCOORD2;\n"                                                                 \
+                    "    float4 split1 : TEXCOORD3;\n"                                                                 \
+                    "    float4 split2 : TEXCOORD4;\n"                                                                 \
+                    "#endif\n"
+
+// The nearest split that holds the point decides: a split keeps the depth of
+// what is nearest the sun, and a point behind it is in shadow. The small
+// margin (some half a metre of a split's depth) keeps the ground under a split's texel
+// steps out of its own shadow; outside every split the sun shines.
+#define SHADOW_LOOKUP                                                                                                  \
+    RECEIVES_SHADOW                                                                                                    \
+    "float inSplit(float3 p)\n{\n"                                                                                     \
+    "    return (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z > 0.0 && p.z < 1.0) ? 1.0 : 0.0;\n"           \
+    "}\n"                                                                                                              \
+    "float sunLight(float4 split0, float4 split1, float4 split2)\n{\n"                                                 \
+    "    float3 p0 = split0.xyz / split0.w;\n"                                                                         \
+    "    float3 p1 = split1.xyz / split1.w;\n"                                                                         \
+    "    float3 p2 = split2.xyz / split2.w;\n"                                                                         \
+    "    float nearest = 0.0;\n"                                                                                       \
+    "    float depth = 2.0;\n"                                                                                         \
+    "    if (inSplit(p0) > 0.0) { nearest = tex2D(tex1, p0.xy).r; depth = p0.z; }\n"                                   \
+    "    else if (inSplit(p1) > 0.0) { nearest = tex2D(tex2, p1.xy).r; depth = p1.z; }\n"                              \
+    "    else if (inSplit(p2) > 0.0) { nearest = tex2D(tex3, p2.xy).r; depth = p2.z; }\n"                              \
+    "    return depth - 0.0005 > nearest ? 0.55 : 1.0;\n"                                                              \
+    "}\n"                                                                                                              \
+    "#endif\n"
+
 std::string shaderText(const tSource& s)
 {
     std::string t = "// " + std::string(s.comment) +
@@ -64,13 +103,19 @@ std::string shaderText(const tSource& s)
          "float4x4 matView;\n"
          "float4x4 matProj;\n"
          "float4 light1Vector;\n"
-         "float4 materialDiffuse;\n"
-         "struct VS_OUTPUT\n{\n"
+         "float4 materialDiffuse;\n";
+    if (s.look == LIT_TEXTURED)
+        t += RECEIVES_SHADOW "float4x4 matShadowViewProjSplit1;\n"
+                             "float4x4 matShadowViewProjSplit2;\n"
+                             "float4x4 matShadowViewProjSplit3;\n"
+                             "#endif\n";
+    t += "struct VS_OUTPUT\n{\n"
          "    float4 pos : POSITION;\n"
          "    float4 color : COLOR0;\n"
          "    float2 uv : TEXCOORD0;\n"
-         "    float4 extra : TEXCOORD1; // view distance, world height, grain\n"
-         "};\n"
+         "    float4 extra : TEXCOORD1; // view distance, world height, grain\n";
+    if (s.look == LIT_TEXTURED) t += SHADOW_COORDS;
+    t += "};\n"
          "VS_OUTPUT main(float4 pos : POSITION, float3 normal : NORMAL, float2 uv : TEXCOORD0)\n{\n"
          "    VS_OUTPUT o;\n"
          "    float4 world = mul(pos, matWorld);\n"
@@ -78,6 +123,11 @@ std::string shaderText(const tSource& s)
          "    o.pos = mul(inView, matProj);\n"
          "    o.uv = uv;\n"
          "    o.extra = float4(inView.z, world.y, world.x * 7.0 + world.z * 5.0, 0);\n";
+    if (s.look == LIT_TEXTURED)
+        t += RECEIVES_SHADOW "    o.split0 = mul(world, matShadowViewProjSplit1);\n"
+                             "    o.split1 = mul(world, matShadowViewProjSplit2);\n"
+                             "    o.split2 = mul(world, matShadowViewProjSplit3);\n"
+                             "#endif\n";
     if (s.look == LIT || s.look == LIT_TEXTURED) {
         t += "    float3 n = normalize(mul(normal, (float3x3)matWorld));\n"
              "    float3 toLight = dot(light1Vector.xyz, light1Vector.xyz) > 0.0 ? -normalize(light1Vector.xyz)\n"
@@ -98,14 +148,24 @@ std::string shaderText(const tSource& s)
 
     t += "#ifdef PIXEL_SHADER\n";
     if (s.look == UNLIT_TEXTURED || s.look == LIT_TEXTURED || s.look == SKY) t += "sampler2D tex0 : register(s0);\n";
+    if (s.look == LIT_TEXTURED)
+        t += RECEIVES_SHADOW "sampler2D tex1 : register(s1);\n"
+                             "sampler2D tex2 : register(s2);\n"
+                             "sampler2D tex3 : register(s3);\n"
+                             "#endif\n";
     if (s.fades) t += "float visibility;\n";
     // A frame animation steps through a sheet by this offset; without one it is 0.
     if (s.scrolls) t += "float4 uvOffset;\n";
     t += "struct PS_OUTPUT\n{\n"
          "    float4 color : COLOR0;\n"
          "    float4 glow : COLOR1;\n"
-         "};\n"
-         "PS_OUTPUT main(float4 color : COLOR0, float2 uv : TEXCOORD0, float4 extra : TEXCOORD1)\n{\n"
+         "};\n";
+    if (s.look == LIT_TEXTURED) t += SHADOW_LOOKUP;
+    t += "PS_OUTPUT main(float4 color : COLOR0, float2 uv : TEXCOORD0, float4 extra : TEXCOORD1";
+    if (s.look == LIT_TEXTURED)
+        t += "\n" RECEIVES_SHADOW ", float4 split0 : TEXCOORD2, float4 split1 : TEXCOORD3, float4 split2 : TEXCOORD4\n"
+             "#endif\n";
+    t += ")\n{\n"
          "    PS_OUTPUT o;\n"
          "    float4 c = color;\n";
     if (s.scrolls) t += "    uv += uvOffset.xy;\n";
@@ -118,7 +178,10 @@ std::string shaderText(const tSource& s)
     case UNLIT_TEXTURED:
         t += s.additive ? "    c.rgb *= tex2D(tex0, uv).rgb;\n" : "    c *= tex2D(tex0, uv);\n";
         break;
-    case LIT_TEXTURED: t += "    c.rgb *= tex2D(tex0, uv).rgb;\n"; break;
+    case LIT_TEXTURED:
+        t += "    c.rgb *= tex2D(tex0, uv).rgb;\n" RECEIVES_SHADOW "    c.rgb *= sunLight(split0, split1, split2);\n"
+             "#endif\n";
+        break;
     case LIT: break;
     }
     if (s.fades) t += "    c.rgb *= saturate(visibility);\n";

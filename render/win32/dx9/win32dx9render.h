@@ -293,6 +293,7 @@ public:
     void setShadowSplitTexture0(ITexture* texture) override { inputTextures[1] = texture; }
     void setShadowSplitTexture1(ITexture* texture) override { inputTextures[2] = texture; }
     void setShadowSplitTexture2(ITexture* texture) override { inputTextures[3] = texture; }
+    bool takeShadowSplitRead(ITexture* depth) override;
     void setChannelSampleOffset(const Vector3* offset) override;
     void setCullingEnabled(bool enabled) override { cullingEnabled = enabled ? 1 : 0; }
     void reserved0(uint32_t) override {}
@@ -603,6 +604,8 @@ private:
 
     ITexture* inputTextures[4]{};
     ITexture* placeholders[4]{};
+    // The split depth textures draws have sampled since the splits last asked.
+    ITexture* splitsRead[3]{};
 
     // Render-target device resources: the texture every bound gray-buffer
     // target draws into, and the depth-sharing pairs, kept apart from the

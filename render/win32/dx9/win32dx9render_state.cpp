@@ -187,10 +187,9 @@ void cWin32DX9Render::setColorWriteEnable(uint8_t mask)
 
 void cWin32DX9Render::setCullMode(int32_t mode)
 {
-    int32_t type = currentTargetType();
-    if (!cullingEnabled || type == RENDER_TARGET_SHADOW_MAP || type == RENDER_TARGET_SHADOW_DEPTH ||
-        type == RENDER_TARGET_GRAY_BUFFER)
-        mode = 2;
+    // The sun's splits cull as the scene does: a face the player never sees
+    // (the inside of a level piece) would otherwise shade the whole track.
+    if (!cullingEnabled || currentTargetType() == RENDER_TARGET_GRAY_BUFFER) mode = 2;
     if (state.cullMode == uint32_t(mode)) return;
     state.cullMode = uint32_t(mode);
     sendRenderState(D3DRS_CULLMODE, translateCull(mode));
@@ -292,6 +291,16 @@ void cWin32DX9Render::setSamplerAddress(uint8_t channel, int32_t mode)
     device->SetSamplerState(channel, D3DSAMP_ADDRESSW, v);
 }
 
+bool cWin32DX9Render::takeShadowSplitRead(ITexture* depth)
+{
+    for (ITexture*& read : splitsRead)
+        if (depth && read == depth) {
+            read = nullptr;
+            return true;
+        }
+    return false;
+}
+
 ITexture* cWin32DX9Render::getChannelTexture(uint8_t channel)
 {
     return channel < MAX_TEXTURE_CHANNEL ? channels[channel] : nullptr;
@@ -303,6 +312,7 @@ void cWin32DX9Render::setChannelTexture(uint8_t channel, ITexture* texture)
     for (int i = 0; i < 4; ++i)
         if (texture && texture == placeholders[i]) {
             texture = inputTextures[i];
+            if (i > 0 && texture) splitsRead[i - 1] = texture;
             break;
         }
     channels[channel] = texture;

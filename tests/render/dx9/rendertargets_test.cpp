@@ -154,12 +154,13 @@ TEST_F(RenderTargets, FallbackFormatsAndDepthTextures)
     EXPECT_GE(indexOf(texture(16, 16, "D32F_LOCKABLE", D3DUSAGE_DEPTHSTENCIL)), 0);
     EXPECT_EQ(indexOf("CreateDepthStencilSurface"), -1);
     EXPECT_NE(static_cast<cWin32DX9TextureRenderData*>(shadow->getDepthTexture()->getRenderData())->texture, nullptr);
-    // Shadow targets: no culling, z writes always on.
+    // Shadow targets: culled as the scene is (only what the player can see
+    // casts), z writes always on.
     rec().clear();
-    render()->setCullMode(1);
+    render()->setCullMode(0);
     render()->setZWriteEnable(false);
-    EXPECT_GE(indexOf("SetRenderState(22, 1)"), 0);
-    EXPECT_EQ(indexOf("SetRenderState(22, 3)"), -1);
+    EXPECT_GE(indexOf("SetRenderState(22, 2)"), 0);
+    EXPECT_EQ(indexOf("SetRenderState(22, 1)"), -1);
     EXPECT_EQ(indexOf("SetRenderState(14, 0)"), -1);
     render()->setRenderTarget(nullptr);
 }
