@@ -26,6 +26,7 @@ int main(int argc, char** argv)
     const tPart parts[] = {
         {"track level_02", datagen::generateTrack},
         {"scenery", datagen::generateScenery},
+        {"trackside", [&](datagen::cOutput& o) { return datagen::generateTrackside(o, fontFolder); }},
         {"cars", datagen::generateCars},
         {"menu cars", datagen::generateMenuCars},
         {"castle objects", datagen::generateCastleObjects},

@@ -26,6 +26,9 @@ bool generateTrack(cOutput& out);
 bool generateScenery(cOutput& out);
 // The sky dome's radius around a track's origin ("scenery/sky_dome.kmf").
 constexpr double SKY_DOME_RADIUS = 450.0;
+// The trackside objects' textures and materials, the flat oval's barriers
+// and props; the boards' names in DejaVu Sans Bold from `fontFolder`.
+bool generateTrackside(cOutput& out, const std::string& fontFolder);
 bool generateCastleHud(cOutput& out);
 // The castle HUD's button captions and tutorial messages, in DejaVu Sans Bold from the font folder.
 bool generateCastleCaptions(cOutput& out, const std::string& fontFolder);
