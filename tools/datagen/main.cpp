@@ -43,7 +43,7 @@ int main(int argc, char** argv)
         {"castle menu", datagen::generateTarmol2Menu},
         {"tarmol3", datagen::generateTarmol3},
         {"shaders", datagen::generateShaders},
-        {"racing menu screens", datagen::generateRacingMenu},
+        {"racing menu screens", [&](datagen::cOutput& o) { return datagen::generateRacingMenu(o, fontFolder); }},
         {"racing tutorials", datagen::generateRacingTutorials},
         {"intro video", [&](datagen::cOutput& o) { return datagen::generateIntroVideo(o, fontFolder); }},
         {"racing menu level", [](datagen::cOutput& o) { return datagen::generateRacingMenuLevel(o, DATAGEN_MENU_FILE); }},

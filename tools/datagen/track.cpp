@@ -18,7 +18,7 @@ namespace {
 
 const char* const LEVEL = "level_02";
 constexpr double STEP = 3.0; // metres between centre-line samples
-constexpr double HALF_ROAD = 6.0;
+constexpr double HALF_ROAD = CHICANE_HALF_ROAD;
 constexpr double KERB = 1.0;  // inside the road's edge, on bends only
 constexpr double VERGE = 4.0; // grass strip between road and barrier
 constexpr double BARRIER_THICKNESS = 0.6;
@@ -320,13 +320,20 @@ cMesh trackside(const std::vector<tSample>& line, double minX, double maxX, doub
                 continue;
             const double gap = clearance(line, at);
             if (gap < back + 6.0 || length(at - standMiddle) < 30.0) continue;
-            if (lattice(i, j, 93) > (gap < 40.0 ? 0.4 : 0.15)) continue;
+            if (lattice(i, j, 93) > (gap < 36.0 ? 0.4 : 0.03)) continue;
             addTree(mesh, at, 7.0 + 9.0 * lattice(i, j, 94), seed++);
         }
     return mesh;
 }
 
 } // namespace
+
+std::vector<tVec3> chicaneCircuitLine()
+{
+    std::vector<tVec3> points;
+    for (const tSample& s : centreLine()) points.push_back(s.position);
+    return points;
+}
 
 bool generateTrack(cOutput& out)
 {
@@ -396,7 +403,7 @@ bool generateTrack(cOutput& out)
                                                            {"coll_ground", &collGround}};
     const cMesh props = trackside(line, minX, maxX, minZ, maxZ, margin);
     for (const auto& [name, mesh] : models) ok &= out.write(folder + name + ".kmf", kmfText(*mesh));
-    ok &= out.write(folder + "trackside.kmf", kmfText(props));
+    ok &= out.write(folder + "trackside.kmf", kmfText(tracksideAtlas(props)));
     cMesh minimapRoad, minimapStart;
     minimapDrawing(line, minimapRoad, minimapStart);
     ok &= out.write(std::string("objects/levels/hud/minimap_") + LEVEL + ".kmf", kmfText(minimapRoad));

@@ -57,7 +57,7 @@ void frameBox(cMesh& mesh, const std::string& material, const tFrame& f, tVec3 l
 // corner pushed in or out by the seed so that no two crowns are alike.
 void lumpyBall(cMesh& mesh, const std::string& material, tVec3 centre, double radius, double tall, uint32_t seed)
 {
-    constexpr int SEGMENTS = 6, RINGS = 3;
+    constexpr int SEGMENTS = 5, RINGS = 3;
     auto at = [&](int s, int r) {
         const double elevation = PI * r / RINGS, azimuth = 2.0 * PI * s / SEGMENTS;
         const double lump = (r == 0 || r == RINGS) ? 1.0 : 0.82 + 0.36 * lattice(s % SEGMENTS, r, seed);
@@ -66,10 +66,16 @@ void lumpyBall(cMesh& mesh, const std::string& material, tVec3 centre, double ra
     };
     for (int r = 0; r < RINGS; ++r)
         for (int s = 0; s < SEGMENTS; ++s) {
-            const double u0 = double(s) / SEGMENTS * 2.0, u1 = double(s + 1) / SEGMENTS * 2.0;
+            const double u0 = double(s) / SEGMENTS, u1 = double(s + 1) / SEGMENTS;
             const double v0 = double(r) / RINGS, v1 = double(r + 1) / RINGS;
-            const double uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-            mesh.quad(material, at(s, r), at(s + 1, r), at(s + 1, r + 1), at(s, r + 1), uv);
+            // The top and bottom rings meet in one point: triangles, not quads.
+            if (r == 0)
+                mesh.triangle(material, at(s, 0), at(s + 1, 1), at(s, 1), {{u0, v0}, {u1, v1}, {u0, v1}});
+            else if (r == RINGS - 1)
+                mesh.triangle(material, at(s, r), at(s + 1, r), at(s, r + 1), {{u0, v0}, {u1, v0}, {u0, v1}});
+            else
+                mesh.quad(material, at(s, r), at(s + 1, r), at(s + 1, r + 1), at(s, r + 1),
+                          {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}});
         }
 }
 
@@ -99,7 +105,7 @@ void cone(cMesh& mesh, const std::string& material, tVec3 foot, double radius, d
         const double a0 = 2.0 * PI * s / sides, a1 = 2.0 * PI * (s + 1) / sides;
         const tVec3 b0 = centre + tVec3{radius * std::cos(a0), 0.0, radius * std::sin(a0)};
         const tVec3 b1 = centre + tVec3{radius * std::cos(a1), 0.0, radius * std::sin(a1)};
-        const double u0 = double(s) / sides * 2.0, u1 = double(s + 1) / sides * 2.0;
+        const double u0 = double(s) / sides, u1 = double(s + 1) / sides;
         // No bottom: the camera never looks up from under a branch.
         mesh.triangle(material, b0, tip, b1, {{u0, 1.0}, {(u0 + u1) * 0.5, 0.0}, {u1, 1.0}});
     }
@@ -177,7 +183,7 @@ const tBoardDesign BOARDS[N_BOARD_DESIGN] = {
 
 // A board's print: its colour, a stripe along the foot and the name in
 // DejaVu Sans Bold across the middle, as big as fits.
-std::string boardPicture(const stbtt_fontinfo* font, const tBoardDesign& design)
+std::vector<tRgb> boardPicture(const stbtt_fontinfo* font, const tBoardDesign& design)
 {
     constexpr int W = 512, H = 128;
     std::vector<tRgb> pixels(size_t(W) * H, design.background);
@@ -218,8 +224,102 @@ std::string boardPicture(const stbtt_fontinfo* font, const tBoardDesign& design)
             pen += advance * scale;
         }
     }
-    return colourTga(W, H, pixels);
+    return pixels;
 }
+
+// --- The atlas ------------------------------------------------------------
+
+// Every trackside object is drawn from one picture, so that a track's props
+// are one model part and one draw a pass, however many there are. Each of
+// the objects' materials has its place in it: a picture the texture
+// coordinates (0 to 1) map into, or a patch of one colour.
+constexpr int ATLAS_W = 1024, ATLAS_H = 512, BOARD_W = 512, BOARD_H = 128;
+struct tRegion {
+    const char* material;
+    int x0, y0, x1, y1;
+};
+const tRegion REGIONS[] = {
+    {"scenery/leaves", 0, 0, 256, 256},         {"scenery/fir", 256, 0, 512, 256},
+    {"scenery/crowd", 512, 0, 768, 256},        {"scenery/tyre_wall", 768, 0, 1024, 128},
+    {"scenery/bark", 768, 128, 832, 192},       {"scenery/stand_concrete", 832, 128, 896, 192},
+    {"scenery/stand_roof", 896, 128, 960, 192}, {"scenery/post", 960, 128, 1024, 192},
+    {"scenery/board_back", 768, 192, 832, 256}, {"scenery/kerb_red", 832, 192, 896, 256},
+    {"scenery/kerb_white", 896, 192, 960, 256}, {"scenery/board_01", 0, 256, 512, 384},
+    {"scenery/board_02", 512, 256, 1024, 384},  {"scenery/board_03", 0, 384, 512, 512},
+    {"scenery/board_04", 512, 384, 1024, 512},
+};
+// The patches of one colour, in the order of their regions from "scenery/bark".
+const tRgb SOLIDS[] = {{0.36, 0.25, 0.15}, {0.7, 0.7, 0.68}, {0.7, 0.12, 0.1}, {0.45, 0.46, 0.48},
+                       {0.3, 0.31, 0.33},  {0.8, 0.12, 0.1}, {0.92, 0.92, 0.9}};
+constexpr size_t FIRST_SOLID = 4, N_SOLID = sizeof(SOLIDS) / sizeof(SOLIDS[0]);
+
+std::string atlasPicture(const stbtt_fontinfo* font)
+{
+    std::vector<tRgb> pixels(size_t(ATLAS_W) * ATLAS_H, tRgb{0.5, 0.5, 0.5});
+    auto fill = [&](const tRegion& r, auto colour) {
+        for (int y = r.y0; y < r.y1; ++y)
+            for (int x = r.x0; x < r.x1; ++x)
+                pixels[size_t(y) * ATLAS_W + x] =
+                    colour((x - r.x0 + 0.5) / (r.x1 - r.x0), (y - r.y0 + 0.5) / (r.y1 - r.y0), x - r.x0, y - r.y0);
+    };
+    fill(REGIONS[0], [](double u, double v, int, int) {
+        const tRgb c = leaves(u, v);
+        return tRgb{c.r * 0.9, c.g, c.b * 0.85};
+    });
+    fill(REGIONS[1], [](double u, double v, int, int) {
+        const tRgb c = leaves(u, v);
+        return tRgb{c.r * 0.55, c.g * 0.75, c.b * 0.6};
+    });
+    fill(REGIONS[2], [](double u, double v, int, int) { return crowd(u, v); });
+    fill(REGIONS[3], [](double u, double v, int, int) { return tyreWall(u, v); });
+    for (size_t k = 0; k < N_SOLID; ++k)
+        fill(REGIONS[FIRST_SOLID + k], [&](double, double, int, int) { return SOLIDS[k]; });
+    for (uint32_t d = 0; d < N_BOARD_DESIGN; ++d) {
+        const std::vector<tRgb> board = boardPicture(font, BOARDS[d]);
+        fill(REGIONS[FIRST_SOLID + N_SOLID + d],
+             [&](double, double, int x, int y) { return board[size_t(y) * BOARD_W + x]; });
+    }
+    return colourTga(ATLAS_W, ATLAS_H, pixels);
+}
+
+} // namespace
+
+cMesh tracksideAtlas(const cMesh& mesh)
+{
+    cMesh out;
+    for (const tSurface& s : mesh.surfaces()) {
+        const tRegion* region = nullptr;
+        size_t index = 0;
+        for (const tRegion& r : REGIONS) {
+            if (s.material == r.material) region = &r;
+            if (!region) ++index;
+        }
+        if (!region) {
+            std::fprintf(stderr, "datagen: no place in the trackside atlas for <%s>\n", s.material.c_str());
+            continue;
+        }
+        const bool solid = index >= FIRST_SOLID && index < FIRST_SOLID + N_SOLID;
+        // Half a texel in from the region's edge, so that filtering stays inside it.
+        const double u0 = (region->x0 + 0.5) / ATLAS_W, u1 = (region->x1 - 0.5) / ATLAS_W;
+        const double v0 = (region->y0 + 0.5) / ATLAS_H, v1 = (region->y1 - 0.5) / ATLAS_H;
+        auto map = [&](const tVertex& v, double(&uv)[2]) {
+            const double u = solid ? 0.5 : std::clamp(v.u, 0.0, 1.0), w = solid ? 0.5 : std::clamp(v.v, 0.0, 1.0);
+            uv[0] = u0 + (u1 - u0) * u, uv[1] = v0 + (v1 - v0) * w;
+        };
+        // The corners stay shared as they were, only their coordinates move.
+        tSurface& part = out.surface(TRACKSIDE_MATERIAL);
+        const uint32_t first = uint32_t(part.vertices.size());
+        for (const tVertex& v : s.vertices) {
+            double uv[2];
+            map(v, uv);
+            part.vertices.push_back({v.position, v.normal, uv[0], uv[1]});
+        }
+        for (uint32_t index : s.indices) part.indices.push_back(first + index);
+    }
+    return out;
+}
+
+namespace {
 
 // --- The flat oval --------------------------------------------------------
 
@@ -240,9 +340,9 @@ void kerb(cMesh& mesh, tVec3 from, tVec3 to, tVec3 inward, double width)
 }
 
 // The oval's barriers at their true size, so that their stripes keep their
-// length: outside round the ring, the island's block and the four corners
-// cut across at 45 degrees.
-cMesh ovalBarriers()
+// length: outside round the ring, the island's block and, with `corners`, the
+// four corners cut across at 45 degrees (the car game's oval has none).
+cMesh ovalBarriers(bool corners)
 {
     cMesh mesh;
     const std::string m = "scenery/barrier_red";
@@ -253,6 +353,7 @@ cMesh ovalBarriers()
     addBarrier(mesh, m, {-80, 0, -50}, {-80, 0, 50}, t, h);
     // The island: one block of 80 by 20 metres.
     frameBox(mesh, m, frameFacing({0, 0, 0}, {0, 0, 1}), {-40, 0, -10}, {40, h, 10}, 4.0);
+    if (!corners) return mesh;
     addBarrier(mesh, m, {50, 0, -50}, {80, 0, -20}, t, h);
     addBarrier(mesh, m, {80, 0, 20}, {50, 0, 50}, t, h);
     addBarrier(mesh, m, {-50, 0, 50}, {-80, 0, 20}, t, h);
@@ -293,7 +394,7 @@ cMesh ovalProps()
             const double out = std::max(outX, outZ);
             if (out < 9.0) continue;
             if (std::fabs(z) < 70.0 && std::fabs(x) < 45.0) continue; // the stands and their boards
-            const double keep = out < 40.0 ? 0.4 : 0.14;
+            const double keep = out < 30.0 ? 0.4 : 0.04;
             if (lattice(i, j, 73) > keep) continue;
             addTree(mesh, {x, 0, z}, 7.0 + 9.0 * lattice(i, j, 74), seed++);
         }
@@ -306,14 +407,14 @@ void addTree(cMesh& mesh, tVec3 foot, double height, uint32_t seed)
 {
     const bool fir = lattice(int(seed), 3, 81) < 0.35;
     if (fir) {
-        prism(mesh, "scenery/bark", "", foot, 0.05 * height + 0.05, 0.0, 0.3 * height, 4);
+        prism(mesh, "scenery/bark", "", foot, 0.05 * height + 0.05, 0.0, 0.3 * height, 3);
         for (int k = 0; k < 2; ++k) {
             const double base = (0.2 + 0.32 * k) * height, radius = (0.3 - 0.1 * k) * height;
-            cone(mesh, "scenery/fir", foot, radius, base, (0.55 - 0.07 * k) * height, 7);
+            cone(mesh, "scenery/fir", foot, radius, base, (0.55 - 0.07 * k) * height, 6);
         }
         return;
     }
-    prism(mesh, "scenery/bark", "", foot, 0.04 * height + 0.08, 0.0, 0.5 * height, 4);
+    prism(mesh, "scenery/bark", "", foot, 0.04 * height + 0.08, 0.0, 0.5 * height, 3);
     const double radius = (0.28 + 0.08 * lattice(int(seed), 5, 82)) * height;
     lumpyBall(mesh, "scenery/leaves", foot + tVec3{0.0, 0.64 * height, 0.0}, radius, 0.36 * height, seed);
 }
@@ -324,9 +425,17 @@ void addGrandstand(cMesh& mesh, tVec3 front, tVec3 facing, double length)
     constexpr int ROWS = 8;
     const double x0 = -length * 0.5, x1 = length * 0.5, low = 1.2, high = low + 0.55 * ROWS, depth = 0.9 * ROWS;
     const double roof = high + 3.0;
-    // The seats with their spectators, one slope from the front wall up.
-    const double uv[4][2] = {{x0 / 4.0, 2.0}, {x1 / 4.0, 2.0}, {x1 / 4.0, 0.0}, {x0 / 4.0, 0.0}};
-    mesh.quad("scenery/crowd", f.at(x0, low, 0), f.at(x1, low, 0), f.at(x1, high, -depth), f.at(x0, high, -depth), uv);
+    // The seats with their spectators, one slope from the front wall up, in
+    // pieces of 4 m by half the rows: one picture each, as the atlas holds it once.
+    const int pieces = std::max(1, int(std::lround(length / 4.0)));
+    for (int p = 0; p < pieces; ++p)
+        for (int half = 0; half < 2; ++half) {
+            const double a = x0 + length * p / pieces, b = x0 + length * (p + 1) / pieces;
+            const double y0 = low + (high - low) * half * 0.5, y1 = low + (high - low) * (half + 1) * 0.5;
+            const double z0 = -depth * half * 0.5, z1 = -depth * (half + 1) * 0.5;
+            mesh.quad("scenery/crowd", f.at(a, y0, z0), f.at(b, y0, z0), f.at(b, y1, z1), f.at(a, y1, z1),
+                      {{0.0, 1.0}, {1.0, 1.0}, {1.0, 0.0}, {0.0, 0.0}});
+        }
     frameBox(mesh, "scenery/stand_concrete", f, {x0, 0.0, -0.3}, {x1, low, 0.0}, 4.0);
     mesh.quad("scenery/stand_concrete", f.at(x0, low, 0), f.at(x0, high, -depth), f.at(x0, 0, -depth), f.at(x0, 0, 0));
     mesh.quad("scenery/stand_concrete", f.at(x1, 0, 0), f.at(x1, 0, -depth), f.at(x1, high, -depth), f.at(x1, low, 0));
@@ -358,13 +467,12 @@ void addTyreWall(cMesh& mesh, tVec3 from, tVec3 to, tVec3 facing)
     constexpr double TALL = 1.2, DEEP = 0.7;
     const tFrame f = frameFacing((from + to) * 0.5, facing);
     const double half = length(to - from) * 0.5;
-    const double u0 = -half / 2.8, u1 = half / 2.8;
+    const double u0 = 0.0, u1 = 1.0; // one picture of four stacks a block
     mesh.quad("scenery/tyre_wall", f.at(-half, 0, 0), f.at(half, 0, 0), f.at(half, TALL, 0), f.at(-half, TALL, 0),
               {{u0, 1.0}, {u1, 1.0}, {u1, 0.0}, {u0, 0.0}});
     mesh.quad("scenery/tyre_wall", f.at(-half, TALL, 0), f.at(half, TALL, 0), f.at(half, TALL, -DEEP),
               f.at(-half, TALL, -DEEP), {{u0, 0.02}, {u1, 0.02}, {u1, 0.02}, {u0, 0.02}});
-    mesh.quad("scenery/tyre_wall", f.at(half, 0, -DEEP), f.at(-half, 0, -DEEP), f.at(-half, TALL, -DEEP),
-              f.at(half, TALL, -DEEP), {{u1, 1.0}, {u0, 1.0}, {u0, 0.0}, {u1, 0.0}});
+    // No back: it is seen from the track only, over the barrier.
 }
 
 void addBarrier(cMesh& mesh, const std::string& material, tVec3 from, tVec3 to, double thickness, double height)
@@ -392,8 +500,6 @@ void addBarrier(cMesh& mesh, const std::string& material, tVec3 from, tVec3 to, 
 bool generateTrackside(cOutput& out, const std::string& fontFolder)
 {
     bool ok = true;
-    ok &= out.write("textures/scenery/leaves.tga", texture(128, 128, leaves));
-    ok &= out.write("textures/scenery/crowd.tga", texture(256, 256, crowd));
     ok &= out.write("textures/scenery/barrier_red.tga", texture(256, 64, [](double u, double v) {
                         return barrierPaint(u, v, {0.8, 0.1, 0.08});
                     }));
@@ -408,35 +514,18 @@ bool generateTrackside(cOutput& out, const std::string& fontFolder)
         std::fprintf(stderr, "datagen: no DejaVu Sans Bold in %s for the advertising boards\n", fontFolder.c_str());
         ok = false;
     }
-    for (uint32_t d = 0; d < N_BOARD_DESIGN; ++d) {
-        const std::string name = "board_0" + std::to_string(d + 1);
-        ok &= out.write("textures/scenery/" + name + ".tga", boardPicture(haveFont ? &font : nullptr, BOARDS[d]));
-        ok &= writeTexturedMaterial(out, "scenery/" + name,
-                                    std::string("An advertising board's print: ") + BOARDS[d].text + ".",
-                                    {1.0, 1.0, 1.0}, "/scenery/" + name + ".tga");
-    }
-    ok &= writeTexturedMaterial(out, "scenery/leaves", "The leafy crowns of the trackside trees.", {0.9, 1.0, 0.85},
-                                "/scenery/leaves.tga");
-    ok &= writeTexturedMaterial(out, "scenery/fir", "The dark needles of the trackside firs.", {0.55, 0.75, 0.6},
-                                "/scenery/leaves.tga");
-    ok &= writeTexturedMaterial(out, "scenery/crowd", "The spectators on the grandstands' seats.", {1.0, 1.0, 1.0},
-                                "/scenery/crowd.tga");
+    ok &= out.write("textures/scenery/trackside.tga", atlasPicture(haveFont ? &font : nullptr));
+    ok &= writeTexturedMaterial(out, TRACKSIDE_MATERIAL,
+                                "Everything beside the tracks: trees, stands, boards, tyre walls and kerbs, from one "
+                                "picture.",
+                                {1.0, 1.0, 1.0}, "/scenery/trackside.tga");
     ok &= writeTexturedMaterial(out, "scenery/barrier_red", "The flat oval's barriers: red and white concrete.",
                                 {1.0, 1.0, 1.0}, "/scenery/barrier_red.tga");
     ok &= writeTexturedMaterial(out, "scenery/barrier_blue", "The chicane circuit's barriers: blue and white concrete.",
                                 {1.0, 1.0, 1.0}, "/scenery/barrier_blue.tga");
-    ok &= writeMaterial(out, "scenery/bark", "The trees' trunks.", {0.36, 0.25, 0.15});
-    ok &= writeMaterial(out, "scenery/stand_concrete", "The grandstands' walls.", {0.7, 0.7, 0.68});
-    ok &= writeMaterial(out, "scenery/stand_roof", "The grandstands' roofs.", {0.7, 0.12, 0.1});
-    ok &= writeMaterial(out, "scenery/post", "Posts of the boards and stands.", {0.45, 0.46, 0.48});
-    ok &= writeMaterial(out, "scenery/board_back", "The advertising boards' backs.", {0.3, 0.31, 0.33});
-    ok &= out.write("textures/scenery/tyre_wall.tga", texture(128, 64, tyreWall));
-    ok &= writeTexturedMaterial(out, "scenery/tyre_wall", "The tyre walls outside the bends.", {1.0, 1.0, 1.0},
-                                "/scenery/tyre_wall.tga");
-    ok &= writeMaterial(out, "scenery/kerb_red", "The flat oval's kerbs, red blocks.", {0.8, 0.12, 0.1});
-    ok &= writeMaterial(out, "scenery/kerb_white", "The flat oval's kerbs, white blocks.", {0.92, 0.92, 0.9});
-    ok &= out.write("objects/scenery/level_01_barriers.kmf", kmfText(ovalBarriers()));
-    ok &= out.write("objects/scenery/level_01_props.kmf", kmfText(ovalProps()));
+    ok &= out.write("objects/scenery/level_01_barriers.kmf", kmfText(ovalBarriers(true)));
+    ok &= out.write("objects/scenery/oval_barriers_square.kmf", kmfText(ovalBarriers(false)));
+    ok &= out.write("objects/scenery/level_01_props.kmf", kmfText(tracksideAtlas(ovalProps())));
     return ok;
 }
 
