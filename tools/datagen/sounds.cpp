@@ -180,6 +180,49 @@ tSamples squeal(double hz, double hiss, uint32_t seed)
     return s;
 }
 
+// The menu's chimes: each note a struck tone with two overtones that rings
+// on a little past its turn under the next one, softer than a plain beep.
+tSamples chime(const std::vector<tNote>& notes)
+{
+    double length = 0.0;
+    for (const tNote& n : notes) length += n.seconds;
+    const double ring = 0.18;
+    tSamples s(frames(length + ring), 0.0);
+    size_t start = 0;
+    for (const tNote& n : notes) {
+        const size_t count = frames(n.seconds + ring);
+        for (size_t i = 0; i < count && start + i < s.size(); ++i) {
+            const double t = double(i) / RATE;
+            const double envelope = std::min(1.0, t / 0.003) * std::exp(-t / (0.35 * (n.seconds + ring)));
+            const double w = 2.0 * M_PI * n.hz * t;
+            if (n.hz > 0.0)
+                s[start + i] += envelope * (std::sin(w) + 0.4 * std::sin(2.0 * w) * std::exp(-t / 0.05) +
+                                            0.15 * std::sin(3.0 * w) * std::exp(-t / 0.03));
+        }
+        start += frames(n.seconds);
+    }
+    return s;
+}
+
+// A swish of air as a page slides past: noise swelling and fading, its
+// colour rising from `from` to `to` Hz.
+tSamples swish(double seconds, double from, double to, uint32_t seed)
+{
+    tSamples s(frames(seconds));
+    cNoise noise(seed);
+    double low = 0.0, lower = 0.0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double f = double(i) / double(s.size());
+        const double corner = from + (to - from) * f;
+        const double a = 1.0 - std::exp(-2.0 * M_PI * corner / RATE);
+        low += a * (noise.next() - low);
+        lower += a * (low - lower);
+        const double envelope = std::pow(std::sin(M_PI * f), 2);
+        s[i] = (low - lower) * envelope;
+    }
+    return s;
+}
+
 } // namespace
 
 // Peak at `peak` of full scale, as signed 16-bit little-endian frames.
@@ -332,20 +375,20 @@ std::vector<tCue> cues()
     add("score", melody({{1047, 0.05}}, false), false, -8.0f);
     add("pontszamlalas", melody({{1319, 0.03}}, false), false, -8.0f); // the score count's tick
     // The menu.
-    add("menutilt", melody({{587, 0.05}}, false), false, -8.0f);
-    add("menucarselect", melody({{523, 0.06}, {784, 0.1}}, false), false, -6.0f);
+    add("menutilt", chime({{587, 0.05}}), false, -8.0f);
+    add("menucarselect", chime({{523, 0.06}, {784, 0.1}}), false, -6.0f);
     add("menu_closedmap", melody({{330, 0.08}, {247, 0.14}}, true), false, -8.0f);
-    add("fomenusuhog", melody({{392, 0.05}, {523, 0.07}}, false), false, -10.0f); // a page swish
-    add("terkepsuhog", melody({{262, 0.08}, {330, 0.1}}, false), false, -10.0f);  // the map swish
-    add("menu_atfordul", melody({{659, 0.04}, {494, 0.06}}, false), false, -10.0f); // the race box turning back
-    add("menu_unlockpopup", melody({{523, 0.08}, {659, 0.08}, {784, 0.08}, {1047, 0.2}}, false), false, -6.0f);
+    add("fomenusuhog", swish(0.3, 600, 3000, seed++), false, -10.0f);    // a page swish
+    add("terkepsuhog", swish(0.45, 300, 1800, seed++), false, -10.0f);   // the map swish
+    add("menu_atfordul", swish(0.25, 2500, 700, seed++), false, -10.0f); // the race box turning back
+    add("menu_unlockpopup", chime({{523, 0.08}, {659, 0.08}, {784, 0.08}, {1047, 0.2}}), false, -6.0f);
     // The menus' own cues: a step between items, a choice, a step back, the
     // race windows' confirm and step, and the start of a race.
-    add("menu_move", melody({{784, 0.04}}, false), false, -10.0f);
-    add("menu_select", melody({{659, 0.05}, {988, 0.08}}, false), false, -8.0f);
-    add("menu_back", melody({{494, 0.05}, {330, 0.08}}, false), false, -8.0f);
-    add("menube", melody({{698, 0.05}, {1047, 0.08}}, false), false, -8.0f);
-    add("menustep", melody({{880, 0.03}}, false), false, -10.0f);
+    add("menu_move", chime({{784, 0.04}}), false, -10.0f);
+    add("menu_select", chime({{659, 0.05}, {988, 0.08}}), false, -8.0f);
+    add("menu_back", chime({{494, 0.05}, {330, 0.08}}), false, -8.0f);
+    add("menube", chime({{698, 0.05}, {1047, 0.08}}), false, -8.0f);
+    add("menustep", chime({{880, 0.03}}), false, -10.0f);
     add("menu_racestart", melody({{523, 0.1}, {784, 0.1}, {1047, 0.25}}, true), false, -6.0f);
     add("summary_screen", melody({{392, 0.15}, {523, 0.3}}, false), false, -6.0f);
     // The cut scene's ambience loops, one per kind of place.
