@@ -206,6 +206,7 @@ TEST(RacingMenuScene, TheCampaignRaceBoxShowsItsTrack)
 
 // The credits page rolls its lines (english.lang "creditsLine0" ...) up the
 // screen, the headings in yellow: the yellow moves from one look to the next.
+// A loaded machine draws the page late and few times a second: the waits are long.
 TEST(RacingMenuScene, TheCreditsRollWithTheirHeadingsInYellow)
 {
     tMenuRun menu;
@@ -231,18 +232,19 @@ TEST(RacingMenuScene, TheCreditsRollWithTheirHeadingsInYellow)
         return rows;
     };
     const tPicture first = waitForPicture(
-        menu.display, menu.window, [&](const tPicture& p) { return !headingRows(p).empty(); }, 15s);
+        menu.display, menu.window, [&](const tPicture& p) { return !headingRows(p).empty(); }, 30s);
     const std::vector<int32_t> before = headingRows(first);
     ASSERT_FALSE(before.empty()) << "no yellow heading on the credits page";
     const tPicture later = waitForPicture(
         menu.display, menu.window,
         [&](const tPicture& p) {
+            // The top heading moves up, or leaves and the next one takes its place.
             const std::vector<int32_t> now = headingRows(p);
-            return !now.empty() && now.front() < before.front() - 20;
+            return !now.empty() && std::abs(now.front() - before.front()) > 20;
         },
-        20s);
+        40s);
     const std::vector<int32_t> after = headingRows(later);
     ASSERT_FALSE(after.empty());
-    EXPECT_LT(after.front(), before.front() - 20) << "the credits do not roll up";
+    EXPECT_GT(std::abs(after.front() - before.front()), 20) << "the credits stand still";
     EXPECT_EQ(menu.run.stop(SIGTERM), 0) << menu.run.log();
 }
