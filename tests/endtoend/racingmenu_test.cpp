@@ -5,11 +5,12 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <utility>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -149,5 +150,18 @@ TEST(RacingMenu, TheRaceLoadingScreenShowsItsPictureAndATip)
     const tPicture loading = pressUntilShown(display, window, "Return", isLoadingScreen, 30s);
     EXPECT_TRUE(loading.width > 0 && isLoadingScreen(loading)) << run.log();
     EXPECT_GT(loading.colours(), 200u) << "the loading screen is a flat colour, not a picture";
+    // The flame burns on the road in the middle, drawn over that part of the
+    // picture rather than as a box of one colour.
+    size_t fire = 0;
+    std::set<uint32_t> middle;
+    for (int32_t y = loading.height / 5; y < loading.height * 7 / 10; ++y)
+        for (int32_t x = loading.width / 4; x < loading.width * 3 / 4; ++x) {
+            const uint32_t c = loading.at(x, y);
+            const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+            fire += r > 200 && g > 60 && b < g && r > b + 100;
+            middle.insert(c);
+        }
+    EXPECT_GT(fire, 500u) << "no flame";
+    EXPECT_GT(middle.size(), 100u) << "the flame is a flat box";
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }

@@ -175,7 +175,7 @@ std::string logoPicture(const cFont& bold, const cFont& plain)
 
 // The loading screens' background: a road running away under an evening sky
 // between fields, dark enough below for the frame and tips to stand out.
-std::string loadingPicture()
+tCanvas loadingPicture()
 {
     tCanvas c(SCREEN_W, SCREEN_H, {0, 0, 0});
     const int horizon = 150;
@@ -206,6 +206,36 @@ std::string loadingPicture()
                 const double n = fractal(u, v, 16, 12, 3, 103);
                 c.at(x, y) = {(0.16 + 0.1 * n) * dark * grain, (0.34 + 0.16 * n) * dark * grain, 0.1 * dark * grain};
             }
+        }
+    return c;
+}
+
+// One of the sixteen frames of the flame that burns on the race and menu
+// loading screens over the middle of their picture (screen x 0.241-0.759,
+// y 0.2-0.7): that part of the picture with a fire on the road, its tongues
+// rising and flickering from frame to frame, so the frames need no
+// see-through edge.
+std::string flamePicture(const tCanvas& background, int frame)
+{
+    constexpr int SIZE = 128;
+    tCanvas c(SIZE, SIZE, {0, 0, 0});
+    const double phase = frame / 16.0;
+    for (int y = 0; y < SIZE; ++y)
+        for (int x = 0; x < SIZE; ++x) {
+            const double u = (x + 0.5) / SIZE, v = (y + 0.5) / SIZE;
+            const int bx = std::min(SCREEN_W - 1, int((0.24141414 + u * 0.5171717) * SCREEN_W));
+            const int by = std::min(SCREEN_H - 1, int((0.2 + v * 0.5) * SCREEN_H));
+            tRgb p = background.pixels[size_t(by) * SCREEN_W + bx];
+            // The fire's shape: widest at its foot, noise rising through it.
+            const double height = 1.0 - v, across = std::fabs(u - 0.5);
+            const double n = fractal(u * 2.0, v + phase, 8, 4, 3, 131);
+            const double reach = 0.2 * (1.0 - height * 1.4) + 0.2 * (n - 0.5) * (0.4 + height);
+            const double heat = std::clamp((reach - across) * 9.0, 0.0, 1.0) * std::clamp(v * 4.0 - 1.2, 0.0, 1.0);
+            if (heat > 0.0) {
+                const tRgb fire{1.0, 0.25 + 0.7 * heat * heat, 0.05 + 0.6 * heat * heat * heat};
+                p = {p.r + (fire.r - p.r) * heat, p.g + (fire.g - p.g) * heat, p.b + (fire.b - p.b) * heat};
+            }
+            c.at(x, y) = p;
         }
     return c.tga();
 }
@@ -291,7 +321,8 @@ bool generateRacingMenu(cOutput& out, const std::string& fontFolder)
         ok = false;
     }
     ok &= out.write("textures/menu/logo.tga", logoPicture(bold, plain));
-    ok &= out.write("textures/menu/loading_race.tga", loadingPicture());
+    const tCanvas loading = loadingPicture();
+    ok &= out.write("textures/menu/loading_race.tga", loading.tga());
     ok &= out.write("textures/menu/copyright_info.tga", noticePicture(bold, plain));
     ok &= out.write("textures/menu/loading_elems.tga", elementsPicture(bold));
     ok &=
@@ -311,9 +342,11 @@ bool generateRacingMenu(cOutput& out, const std::string& fontFolder)
     for (int i = 1; i <= 16; ++i) {
         char name[64];
         std::snprintf(name, sizeof(name), "custom/animflame_tiled_loading_frame_%02d", i);
-        // The flame flickers from orange to yellow over its sixteen frames.
-        const double t = double(i - 1) / 15.0;
-        ok &= screenMaterial(out, name, "One frame of the loading screens' burning flame.", {0.95, 0.35 + 0.45 * t, 0.05});
+        char picture[64];
+        std::snprintf(picture, sizeof(picture), "menu/flame_%02d.tga", i);
+        ok &= out.write(std::string("textures/") + picture, flamePicture(loading, i - 1));
+        ok &=
+            pictureMaterial(out, name, "One frame of the loading screens' burning flame.", std::string("/") + picture);
     }
     return ok;
 }
