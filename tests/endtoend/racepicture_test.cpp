@@ -370,6 +370,56 @@ TEST(RacePicture, TheOvalStandsUnderACloudySkyOnPaintedTarmac)
     EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
 }
 
+namespace {
+
+bool isLeaf(uint32_t c)
+{
+    const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+    return g > 50 && g > r + 20 && g > b + 20;
+}
+
+bool isBarrierBlue(uint32_t c)
+{
+    const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+    return b > 90 && b > r + 50 && b > g + 30;
+}
+
+} // namespace
+
+// Both tracks stand among woods, with the barriers painted in stripes: the
+// trees' crowns show over the barriers (where the sky or nothing was), and
+// the barriers are red or blue and white rather than one grey.
+TEST(RacePicture, WoodsStandBeyondTheStripedBarriersOfBothTracks)
+{
+    const struct {
+        const char* race;
+        bool (*paint)(uint32_t);
+    } tracks[] = {
+        {"level_01_race", isRed},
+        {"level_02_ai_race", isBarrierBlue},
+    };
+    for (const auto& track : tracks) {
+        SCOPED_TRACE(track.race);
+        tShownRace race(track.race, "");
+        ASSERT_TRUE(race.shown());
+        size_t leaves = 0, paint = 0;
+        for (auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
+            const tPicture picture = captureWindow(race.display, race.window);
+            ASSERT_EQ(picture.width, WIDTH);
+            // Above the barriers and below the sky's top, the player's car left out.
+            leaves = countPixels(picture, 0, 60, WIDTH, 300, isLeaf);
+            paint = countPixels(picture, 0, 240, 300, 440, track.paint) +
+                    countPixels(picture, WIDTH - 300, 240, WIDTH, 440, track.paint);
+            if (leaves > 3000 && paint > 800) break;
+            std::this_thread::sleep_for(200ms);
+        }
+        EXPECT_GT(leaves, 3000u) << "no trees beside the track";
+        EXPECT_GT(paint, 800u) << "the barriers are not painted";
+        EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
+        EXPECT_EQ(race.run.log().find("Failed to load"), std::string::npos) << race.run.log();
+    }
+}
+
 // The race's sun, set up from the sample environment, casts the lens flare:
 // while the cars drive towards it, the flare sprites line up on the screen
 // (over no sky, whose blue would hide their tint).

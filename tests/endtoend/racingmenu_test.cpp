@@ -5,11 +5,12 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <utility>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -86,13 +87,18 @@ TEST(RacingMenu, TheLogoFillsTheScreenAtTheStartAndGoesBeforeTheMainMenu)
     const unsigned long window = display.focusWindowOf(run.pid());
     ASSERT_NE(window, 0ul) << run.log();
     ASSERT_TRUE(run.waitForLog("Image loaded <logo>", 30s)) << run.log();
-    // The logo's deep blue (ini/material/logo.ini) over the whole window
-    // while the first sequence sleeps; a loaded machine may show it late.
+    // The logo's deep blue (textures/menu/logo.tga) over the whole window,
+    // the white title across its middle, while the first sequence sleeps; a
+    // loaded machine may show it late.
     const uint32_t LOGO = 0x142973;
     auto isLogo = [&](const tPicture& p) {
-        for (auto [x, y] : {std::pair{10, 10}, std::pair{p.width / 2, p.height / 2}, std::pair{p.width - 10, p.height - 10}})
+        for (auto [x, y] : {std::pair{10, 10}, std::pair{p.width - 10, 10}, std::pair{p.width - 10, p.height - 10}})
             if (colourDistance(p.at(x, y), LOGO) > 12) return false;
-        return true;
+        size_t title = 0;
+        for (int32_t y = p.height / 4; y < p.height / 2; ++y)
+            for (int32_t x = p.width / 4; x < p.width * 3 / 4; ++x)
+                if (colourDistance(p.at(x, y), 0xFFFFFF) < 40) ++title;
+        return title > 5000;
     };
     bool logoShown = false;
     waitUntil(
@@ -107,7 +113,56 @@ TEST(RacingMenu, TheLogoFillsTheScreenAtTheStartAndGoesBeforeTheMainMenu)
     ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 20s)) << run.log();
     tPicture menu = waitForPicture(display, window, [&](const tPicture& p) { return !isLogo(p); });
     ASSERT_GT(menu.width, 0);
-    EXPECT_GT(colourDistance(menu.at(menu.width / 2, menu.height / 2), LOGO), 12);
+    EXPECT_GT(colourDistance(menu.at(10, 10), LOGO), 12);
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
+
+// The race's loading screen, between the campaign map and the first race:
+// the road under the evening sky fills the window, the progress trough and
+// one of the tips (white text on its dark strip) over it.
+TEST(RacingMenu, TheRaceLoadingScreenShowsItsPictureAndATip)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    run.start(display.environment(), {"-autousertest"});
+    ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
+    ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: Campaign")) << run.log();
+    ASSERT_TRUE(run.waitForLog("Load finished: mapFadeSeq", 10s)) << run.log();
+    const auto isSky = [](uint32_t c) { return (c & 0xFF) > (c >> 16 & 0xFF) + 30; };
+    const auto isField = [](uint32_t c) {
+        return (c >> 8 & 0xFF) > (c >> 16 & 0xFF) + 15 && (c >> 8 & 0xFF) > (c & 0xFF) + 15;
+    };
+    const auto isLoadingScreen = [&](const tPicture& p) {
+        if (p.width < 1000 || !isSky(p.at(10, 10)) || !isSky(p.at(p.width - 10, 10)) ||
+            !isField(p.at(10, p.height * 2 / 3)))
+            return false;
+        // The tip strip: a quarter of the width in, three quarters down.
+        size_t text = 0;
+        for (int32_t y = p.height * 3 / 4; y < p.height * 7 / 8; ++y)
+            for (int32_t x = p.width / 4; x < p.width * 3 / 4; ++x)
+                if (colourDistance(p.at(x, y), 0xF0F0F0) < 60) ++text;
+        return text > 300;
+    };
+    const tPicture loading = pressUntilShown(display, window, "Return", isLoadingScreen, 30s);
+    EXPECT_TRUE(loading.width > 0 && isLoadingScreen(loading)) << run.log();
+    EXPECT_GT(loading.colours(), 200u) << "the loading screen is a flat colour, not a picture";
+    // The flame burns on the road in the middle, drawn over that part of the
+    // picture rather than as a box of one colour.
+    size_t fire = 0;
+    std::set<uint32_t> middle;
+    for (int32_t y = loading.height / 5; y < loading.height * 7 / 10; ++y)
+        for (int32_t x = loading.width / 4; x < loading.width * 3 / 4; ++x) {
+            const uint32_t c = loading.at(x, y);
+            const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+            fire += r > 200 && g > 60 && b < g && r > b + 100;
+            middle.insert(c);
+        }
+    EXPECT_GT(fire, 500u) << "no flame";
+    EXPECT_GT(middle.size(), 100u) << "the flame is a flat box";
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
 

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -147,4 +148,103 @@ TEST(RacingMenuScene, TheMouseSelectsACaptionAndAClickOpensItsPage)
     EXPECT_TRUE(opened) << menu.run.log();
     EXPECT_EQ(menu.run.stop(SIGTERM), 0) << menu.run.log();
     EXPECT_EQ(menu.run.log().find("ASSERT"), std::string::npos) << menu.run.log();
+}
+
+// Behind the main menu's captions stands a circuit at night
+// (textures/menu/backdrop.tga): a sky that is not one colour, with the
+// floodlights' lamps, and the lit windows of its stands.
+TEST(RacingMenuScene, TheMainMenuStandsBeforeACircuitAtNight)
+{
+    tMenuRun menu;
+    ASSERT_TRUE(menu.start());
+    const tPicture main = menu.captions();
+    ASSERT_GT(main.width, 0);
+    std::set<uint32_t> sky;
+    for (int32_t y = 0; y < main.height / 4; ++y)
+        for (int32_t x = 0; x < main.width; ++x) sky.insert(main.at(x, y));
+    const auto isLamp = [](uint32_t c) { return (c >> 16 & 0xFF) > 220 && (c >> 8 & 0xFF) > 210 && (c & 0xFF) > 170; };
+    const auto isWindow = [](uint32_t c) { return colourDistance(c, 0xE6BF66) < 30; };
+    size_t lamps = 0, windows = 0;
+    for (uint32_t pixel : main.pixels) lamps += isLamp(pixel), windows += isWindow(pixel);
+    EXPECT_GT(sky.size(), 40u) << "the sky behind the pages is one flat colour";
+    EXPECT_GT(lamps, 20u) << "no floodlights";
+    EXPECT_GT(windows, 100u) << "no lit stands";
+    EXPECT_EQ(menu.run.stop(SIGTERM), 0) << menu.run.log();
+}
+
+// The campaign map's race box shows its track from above
+// (textures/menu/track_shots.tga): the grey road with its white edges on
+// the green fields, not a plain panel.
+TEST(RacingMenuScene, TheCampaignRaceBoxShowsItsTrack)
+{
+    tMenuRun menu;
+    ASSERT_TRUE(menu.start());
+    ASSERT_GT(menu.captions().width, 0);
+    ASSERT_TRUE(pressUntil(menu.display, menu.run, "Return", "Active page: Campaign")) << menu.run.log();
+    ASSERT_TRUE(menu.run.waitForLog("Load finished: mapFadeSeq", 10s)) << menu.run.log();
+    const auto isField = [](uint32_t c) {
+        const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+        return g > 80 && g < 125 && r > 35 && r < 70 && b < 50;
+    };
+    const auto isRoad = [](uint32_t c) {
+        const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+        return r > 90 && r < 125 && std::abs(r - g) < 6 && b >= r && b < r + 16;
+    };
+    size_t field = 0, road = 0;
+    const tPicture map = waitForPicture(
+        menu.display, menu.window,
+        [&](const tPicture& p) {
+            field = road = 0;
+            for (uint32_t pixel : p.pixels) field += isField(pixel), road += isRoad(pixel);
+            return field > 500 && road > 150;
+        },
+        15s);
+    EXPECT_GT(field, 500u) << "no fields in the race box's picture";
+    EXPECT_GT(road, 150u) << "no road in the race box's picture";
+    EXPECT_EQ(menu.run.stop(SIGTERM), 0) << menu.run.log();
+}
+
+// The credits page rolls its lines (english.lang "creditsLine0" ...) up the
+// screen, the headings in yellow: the yellow moves from one look to the next.
+// A loaded machine draws the page late and few times a second: the waits are long.
+TEST(RacingMenuScene, TheCreditsRollWithTheirHeadingsInYellow)
+{
+    tMenuRun menu;
+    ASSERT_TRUE(menu.start());
+    ASSERT_GT(menu.captions().width, 0);
+    for (const char* point :
+         {"main_freeplay", "main_multiplayer", "main_profile", "main_options", "main_trophy", "main_credits"})
+        ASSERT_TRUE(pressUntil(menu.display, menu.run, "Down", std::string("Active page point: ") + point))
+            << menu.run.log();
+    ASSERT_TRUE(pressUntil(menu.display, menu.run, "Return", "Active page: Credits")) << menu.run.log();
+    const auto isHeading = [](uint32_t c) {
+        const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+        return r > 200 && g > 160 && b < 90;
+    };
+    // The rows of the picture the yellow headings stand on.
+    const auto headingRows = [&](const tPicture& p) {
+        std::vector<int32_t> rows;
+        for (int32_t y = 0; y < p.height; ++y) {
+            int32_t n = 0;
+            for (int32_t x = 0; x < p.width; ++x) n += isHeading(p.at(x, y));
+            if (n > 10) rows.push_back(y);
+        }
+        return rows;
+    };
+    const tPicture first = waitForPicture(
+        menu.display, menu.window, [&](const tPicture& p) { return !headingRows(p).empty(); }, 30s);
+    const std::vector<int32_t> before = headingRows(first);
+    ASSERT_FALSE(before.empty()) << "no yellow heading on the credits page";
+    const tPicture later = waitForPicture(
+        menu.display, menu.window,
+        [&](const tPicture& p) {
+            // The top heading moves up, or leaves and the next one takes its place.
+            const std::vector<int32_t> now = headingRows(p);
+            return !now.empty() && std::abs(now.front() - before.front()) > 20;
+        },
+        40s);
+    const std::vector<int32_t> after = headingRows(later);
+    ASSERT_FALSE(after.empty());
+    EXPECT_GT(std::abs(after.front() - before.front()), 20) << "the credits stand still";
+    EXPECT_EQ(menu.run.stop(SIGTERM), 0) << menu.run.log();
 }

@@ -26,6 +26,7 @@ int main(int argc, char** argv)
     const tPart parts[] = {
         {"track level_02", datagen::generateTrack},
         {"scenery", datagen::generateScenery},
+        {"trackside", [&](datagen::cOutput& o) { return datagen::generateTrackside(o, fontFolder); }},
         {"cars", datagen::generateCars},
         {"menu cars", datagen::generateMenuCars},
         {"castle objects", datagen::generateCastleObjects},
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
         {"castle menu", datagen::generateTarmol2Menu},
         {"tarmol3", datagen::generateTarmol3},
         {"shaders", datagen::generateShaders},
-        {"racing menu screens", datagen::generateRacingMenu},
+        {"racing menu screens", [&](datagen::cOutput& o) { return datagen::generateRacingMenu(o, fontFolder); }},
         {"racing tutorials", datagen::generateRacingTutorials},
         {"intro video", [&](datagen::cOutput& o) { return datagen::generateIntroVideo(o, fontFolder); }},
         {"racing menu level", [](datagen::cOutput& o) { return datagen::generateRacingMenuLevel(o, DATAGEN_MENU_FILE); }},

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "mesh.h"
 #include "output.h"
 
 // The parts of the generator, each writing the files of one kind of content
@@ -23,10 +24,17 @@ bool writeTexturedMaterial(cOutput& out, const std::string& name, const std::str
                            const std::string& texture, const char* shader = "complex_textured");
 
 bool generateTrack(cOutput& out);
+// The middle of level_02's road in driving order from the start line, a
+// point every few metres, for the menu's picture of the track.
+std::vector<tVec3> chicaneCircuitLine();
+constexpr double CHICANE_HALF_ROAD = 6.0;
 // The sky dome, the scenery textures and the flat oval's surface and fields.
 bool generateScenery(cOutput& out);
 // The sky dome's radius around a track's origin ("scenery/sky_dome.kmf").
 constexpr double SKY_DOME_RADIUS = 450.0;
+// The trackside objects' textures and materials, the flat oval's barriers
+// and props; the boards' names in DejaVu Sans Bold from `fontFolder`.
+bool generateTrackside(cOutput& out, const std::string& fontFolder);
 bool generateCastleHud(cOutput& out);
 // The castle HUD's button captions and tutorial messages, in DejaVu Sans Bold from the font folder.
 bool generateCastleCaptions(cOutput& out, const std::string& fontFolder);
@@ -58,8 +66,9 @@ bool generateTarmol2Menu(cOutput& out);
 // The third castle game's sample level with its pictures, models and settings.
 bool generateTarmol3(cOutput& out);
 bool generateShaders(cOutput& out);
-// The racing menu's loading screens and pictures, with their shader.
-bool generateRacingMenu(cOutput& out);
+// The racing menu's logo, loading screens and tips, with their shaders (the
+// titles and tips in DejaVu from `fontFolder`).
+bool generateRacingMenu(cOutput& out, const std::string& fontFolder);
 bool generateRacingTutorials(cOutput& out);
 // The racing menu's intro video, drawn here and encoded by ffmpeg (the title in DejaVu from `fontFolder`).
 bool generateIntroVideo(cOutput& out, const std::string& fontFolder);

@@ -8,9 +8,11 @@
 // travels from page to page; a group's two cameras share its place. Letters
 // are blocks of a 5 x 7 pixel font.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +21,7 @@
 #include "mesh.h"
 #include "output.h"
 #include "parts.h"
+#include "texture.h"
 
 namespace datagen {
 namespace {
@@ -246,6 +249,7 @@ std::vector<tPageLayout> readPages(const std::string& file)
 struct tPlaced {
     std::string name, group, model; // model empty: an anchor without a model
     double x, y, z;
+    double scale = 1.0; // of the anchor's axes, which its letters take
 };
 
 // The label a value label stands beside, or "" when it stands on its own: a
@@ -302,7 +306,15 @@ std::string instances(const std::vector<tPlaced>& placed, uint32_t& iid)
                 (p.group.empty() ? std::string() : " group=\"" + p.group + "\"") + ">\n";
         if (!p.model.empty())
             text += "\t\t\t<objectref set=\"" + std::string(MENU_SET) + "\" filename=\"" + p.model + "\" />\n";
-        text += position(p.x, p.y, p.z) + "\t\t</instance>\n";
+        if (p.scale != 1.0) {
+            const std::string k = number(p.scale);
+            text += "\t\t\t<frame time=\"0\">\n\t\t\t\t<position x=\"" + number(p.x) + "\" y=\"" + number(p.y) +
+                    "\" z=\"" + number(p.z) + "\" />\n\t\t\t\t<rotation _11=\"" + k +
+                    "\" _12=\"0\" _13=\"0\" _21=\"0\" _22=\"" + k + "\" _23=\"0\" _31=\"0\" _32=\"0\" _33=\"" + k +
+                    "\" />\n\t\t\t</frame>\n\t\t</instance>\n";
+        } else {
+            text += position(p.x, p.y, p.z) + "\t\t</instance>\n";
+        }
     }
     return text;
 }
@@ -425,7 +437,7 @@ void addCarAndRaceObjects(std::vector<tPlaced>& placed)
         std::snprintf(name, sizeof(name), "campaign_back.%03d", k);
         put(name, group, "racebox.kmf", x, y, z);
         std::snprintf(name, sizeof(name), "track_shot.%03d", k);
-        put(name, group, "panel.kmf", x + 0.1, y + 0.5, front);
+        put(name, group, "trackshot.kmf", x + 0.1, y + 0.35, front);
         std::snprintf(name, sizeof(name), "camp_lock_%d", k);
         put(name, group, "marker.kmf", x + 0.3, y + 0.6, front - 0.05);
         std::snprintf(name, sizeof(name), "levsel_done.%02d", k);
@@ -471,6 +483,125 @@ void addCarAndRaceObjects(std::vector<tPlaced>& placed)
         put(shot, group, "panel.kmf", 5.5, 3.0, z);
 }
 
+// The campaign race boxes' pictures of their tracks, cells of one picture
+// the menu picks by the race's picture number (a cell is 0.2378 by 0.1001 of
+// it): the road seen from above in grey on the fields, the start line
+// marked. Cell 0 is the flat oval, cell 1 the chicane circuit.
+constexpr double SHOT_CELL_U = 0.23779297, SHOT_CELL_V = 0.10009766;
+constexpr int SHOTS_SIZE = 512;
+constexpr double SHOT_W = 1.2, SHOT_H = 0.6; // the picture's size in the box, menu units
+
+double distanceToLine(double x, double z, const std::vector<tVec3>& line)
+{
+    double best = 1e9;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const tVec3 a = line[i], b = line[(i + 1) % line.size()];
+        const double dx = b.x - a.x, dz = b.z - a.z, l2 = dx * dx + dz * dz;
+        const double t = l2 > 0.0 ? std::clamp(((x - a.x) * dx + (z - a.z) * dz) / l2, 0.0, 1.0) : 0.0;
+        best = std::min(best, std::hypot(x - a.x - dx * t, z - a.z - dz * t));
+    }
+    return best;
+}
+
+std::string trackShotsPicture()
+{
+    std::vector<tRgb> pixels(size_t(SHOTS_SIZE) * SHOTS_SIZE, tRgb{0.1, 0.12, 0.16});
+    const std::vector<tVec3> chicane = chicaneCircuitLine();
+    struct tTrack {
+        double minX, maxX, minZ, maxZ;
+        // How far a place of the ground is inside the road (> 0 on it), and whether it is on the start line.
+        std::function<double(double, double)> road;
+        std::function<bool(double, double)> start;
+    };
+    double cx0 = 1e9, cx1 = -1e9, cz0 = 1e9, cz1 = -1e9;
+    for (const tVec3& p : chicane)
+        cx0 = std::min(cx0, p.x), cx1 = std::max(cx1, p.x), cz0 = std::min(cz0, p.z), cz1 = std::max(cz1, p.z);
+    const tVec3 start = chicane.front(), next = chicane[1];
+    const tTrack tracks[2] = {
+        // The oval: inside the barriers' octagon, outside the island.
+        {-80, 80, -50, 50,
+         [](double x, double z) {
+             const double outside =
+                 std::min({80.0 - std::fabs(x), 50.0 - std::fabs(z), 100.0 - std::fabs(x) - std::fabs(z)});
+             const double island = std::max(std::fabs(x) - 40.0, std::fabs(z) - 10.0);
+             return std::min(outside, island);
+         },
+         [](double x, double z) { return std::fabs(x) < 1.5 && z < -10.0; }},
+        {cx0 - 8, cx1 + 8, cz0 - 8, cz1 + 8,
+         [&](double x, double z) { return CHICANE_HALF_ROAD - distanceToLine(x, z, chicane); },
+         [&](double x, double z) {
+             const double fx = next.x - start.x, fz = next.z - start.z, l = std::hypot(fx, fz);
+             return std::fabs(((x - start.x) * fx + (z - start.z) * fz) / l) < 1.5 &&
+                    std::hypot(x - start.x, z - start.z) < CHICANE_HALF_ROAD + 1.0;
+         }},
+    };
+    const int cellW = int(SHOT_CELL_U * SHOTS_SIZE), cellH = int(SHOT_CELL_V * SHOTS_SIZE);
+    for (int k = 0; k < 2; ++k) {
+        const tTrack& t = tracks[k];
+        const int ox = int(std::ceil((k % 4) * SHOT_CELL_U * SHOTS_SIZE)),
+                  oy = int(std::ceil((k / 4) * SHOT_CELL_V * SHOTS_SIZE));
+        // Metres a menu unit, the same both ways, so the track keeps its shape in the box.
+        const double scale = std::max((t.maxX - t.minX) / (SHOT_W * 0.9), (t.maxZ - t.minZ) / (SHOT_H * 0.9));
+        const double midX = (t.minX + t.maxX) * 0.5, midZ = (t.minZ + t.maxZ) * 0.5;
+        for (int py = 0; py < cellH; ++py)
+            for (int px = 0; px < cellW; ++px) {
+                const double x = midX + ((px + 0.5) / cellW - 0.5) * SHOT_W * scale;
+                const double z = midZ - ((py + 0.5) / cellH - 0.5) * SHOT_H * scale;
+                const double n = lattice(px + ox, py + oy, 121);
+                tRgb c{0.18 + 0.05 * n, 0.36 + 0.08 * n, 0.14};
+                const double in = t.road(x, z);
+                if (in > 0.0) {
+                    const bool edge = in < scale * 0.012;
+                    c = edge ? tRgb{0.95, 0.95, 0.95} : tRgb{0.42, 0.42, 0.45};
+                    if (t.start(x, z)) c = (px + py) % 2 ? tRgb{0.95, 0.95, 0.95} : tRgb{0.05, 0.05, 0.05};
+                }
+                pixels[size_t(oy + py) * SHOTS_SIZE + ox + px] = c;
+            }
+    }
+    return colourTga(SHOTS_SIZE, SHOTS_SIZE, pixels);
+}
+
+// The picture behind the pages: a circuit at night seen from the paddock,
+// tiling along the row of pages. Stars over a deep blue sky that glows
+// towards the horizon, the dark stands and roofs of the circuit with their
+// lit windows, and floodlight masts whose lamps light the haze; kept dark
+// so that the captions read over it. v runs from the top (0) down.
+tRgb nightCircuit(double u, double v)
+{
+    const double horizon = 0.52;
+    const double t = std::min(1.0, v / horizon);
+    tRgb c{0.03 + 0.25 * t * t * t, 0.04 + 0.1 * t * t, 0.12 + 0.2 * t};
+    // Stars, thinning towards the glow.
+    const int sx = int(u * 1024), sy = int(v * 256);
+    if (v < 0.4 && lattice(sx, sy, 111) > 0.996) {
+        const double b = 0.5 + 0.5 * lattice(sx, sy, 112);
+        c = {c.r + b * 0.8, c.g + b * 0.8, c.b + b * 0.7};
+    }
+    // The floodlights: masts every eighth of the picture, their lamps' glow.
+    for (int k = 0; k < 8; ++k) {
+        const double mx = (k + 0.5) / 8.0 + 0.02 * (lattice(k, 0, 113) - 0.5);
+        const double lampV = 0.3 + 0.03 * lattice(k, 1, 113);
+        double dx = std::fabs(u - mx);
+        dx = std::min(dx, 1.0 - dx);
+        const double d = std::hypot(dx * 4.0, (v - lampV) * 1.0);
+        const double glow = 0.35 * std::exp(-d * d * 900.0) + 0.12 * std::exp(-d * d * 60.0);
+        c = {c.r + glow, c.g + glow * 0.95, c.b + glow * 0.8};
+        if (dx < 0.0016 && v > lampV && v < horizon) c = {0.02, 0.02, 0.04};
+        if (dx < 0.006 && std::fabs(v - lampV) < 0.008) c = {1.0, 0.97, 0.85};
+    }
+    // The stands' and pits' skyline: blocks of different heights with roofs.
+    const int block = int(u * 24.0);
+    const double top = horizon - 0.04 - 0.1 * lattice(block, 2, 114);
+    if (v > horizon + 0.06) return {0.04, 0.045, 0.07}; // the paddock's dark ground
+    if (v > top) {
+        const double wx = u * 24.0 * 10.0, wy = (v - top) * 256.0 / 4.0;
+        const bool window = std::fmod(wx, 1.0) > 0.4 && std::fmod(wy, 1.0) > 0.5 && v > top + 0.015 &&
+                            lattice(int(wx), int(wy), 115) > 0.55;
+        c = window ? tRgb{0.9, 0.75, 0.4} : tRgb{0.03, 0.035, 0.06};
+    }
+    return c;
+}
+
 bool writeMenuLevel(cOutput& out, const std::string& menuFile)
 {
     bool ok = true;
@@ -483,6 +614,16 @@ bool writeMenuLevel(cOutput& out, const std::string& menuFile)
     std::vector<tPlaced> placed;
     for (const tPageLayout& page : pages) layOut(page, taken, placed);
     addCarAndRaceObjects(placed);
+    // The credits' twenty lines roll up a window in front of the credits
+    // camera, their letters at a third of a caption's size: the roll moves
+    // them by 0.111 a line, so they stand that far apart, near the camera so
+    // that they read.
+    for (tPlaced& p : placed) {
+        int slot = 0;
+        char tail = 0;
+        if (std::sscanf(p.name.c_str(), "credits_%2d%c", &slot, &tail) != 1 || slot < 1) continue;
+        p.x = groupPlace("credits"), p.y = 1.1 - 0.111 * (slot - 1), p.z = 3.0, p.scale = 0.3;
+    }
     // The arrows that mark the selected item, and the backdrop behind every page.
     placed.push_back({"icon.001s", "icons", "icon.001s.kmf", -6.0, 0.0, PAGE_DEPTH});
     placed.push_back({"icon.000s", "icons", "icon.000s.kmf", 6.0, 0.0, PAGE_DEPTH});
@@ -540,15 +681,38 @@ bool writeMenuLevel(cOutput& out, const std::string& menuFile)
     }
     // The backdrop and the floor run behind the whole row of cameras.
     const double end = groupPlace(GROUPS[sizeof(GROUPS) / sizeof(GROUPS[0]) - 1]) + 40.0;
-    flat("menubackplane.065.kmf", "backdrop", {-40, -25, 0}, {end, -25, 0}, {end, 25, 0}, {-40, 25, 0});
+    {
+        // The picture repeats every 48 m along the row, two pages' width.
+        cMesh backdrop;
+        const tVec3 a{-40, -25, 0}, b{end, -25, 0}, c{end, 25, 0}, d{-40, 25, 0};
+        const double u0 = -40.0 / 48.0, u1 = end / 48.0;
+        backdrop.quad("/" + material + "/backdrop", a, b, c, d, {{u0, 1.0}, {u1, 1.0}, {u1, 0.0}, {u0, 0.0}});
+        backdrop.quad("/" + material + "/backdrop", d, c, b, a, {{u0, 0.0}, {u1, 0.0}, {u1, 1.0}, {u0, 1.0}});
+        ok &= out.write(std::string("objects") + MENU_SET + "/menubackplane.065.kmf", kmfText(backdrop));
+        ok &= out.write("textures/menu/backdrop.tga", texture(1024, 256, nightCircuit));
+    }
+    {
+        // A race box's track picture: the first cell of the track pictures,
+        // which the menu moves to the race's own cell.
+        cMesh shot;
+        const std::string m = "/" + material + "/trackshot";
+        shot.quad(m, {0, -0.05, 0}, {SHOT_W, -0.05, 0}, {SHOT_W, SHOT_H - 0.05, 0}, {0, SHOT_H - 0.05, 0},
+                  {{0.0, SHOT_CELL_V}, {SHOT_CELL_U, SHOT_CELL_V}, {SHOT_CELL_U, 0.0}, {0.0, 0.0}});
+        shot.quad(m, {0, SHOT_H - 0.05, 0}, {SHOT_W, SHOT_H - 0.05, 0}, {SHOT_W, -0.05, 0}, {0, -0.05, 0},
+                  {{0.0, 0.0}, {SHOT_CELL_U, 0.0}, {SHOT_CELL_U, SHOT_CELL_V}, {0.0, SHOT_CELL_V}});
+        ok &= out.write(std::string("objects") + MENU_SET + "/trackshot.kmf", kmfText(shot));
+        ok &= out.write("textures/menu/track_shots.tga", trackShotsPicture());
+        ok &= writeTexturedMaterial(out, material + "/trackshot", "racing menu: a race box's picture of its track",
+                                    {1.0, 1.0, 1.0}, "/menu/track_shots.tga", "hud");
+    }
     flat("menubackplane.066.kmf", "floor", {-40, -6, 0}, {end, -6, 0}, {end, 6, 0}, {-40, 6, 0});
     ok &= writeMaterial(out, material + "/panel", "racing menu: an item without a caption", {0.35, 0.4, 0.5}, true);
     ok &= writeMaterial(out, material + "/coll_road", "racing menu: the road under the menu car",
                         {0.5, 0.5, 0.5});
     ok &= writeMaterial(out, material + "/arrow", "racing menu: the arrows beside the selected item", {1.0, 0.62, 0.1},
                         true);
-    ok &= writeMaterial(out, material + "/backdrop", "racing menu: the night sky behind the pages", {0.07, 0.09, 0.18},
-                        true);
+    ok &= writeTexturedMaterial(out, material + "/backdrop", "racing menu: a circuit at night behind the pages",
+                                {1.0, 1.0, 1.0}, "/menu/backdrop.tga", "loading");
     ok &=
         writeMaterial(out, material + "/floor", "racing menu: the dark band under the pages", {0.12, 0.14, 0.24}, true);
     // The label colours the description names (a label's material "x" is "custom/x").

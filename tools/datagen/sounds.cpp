@@ -1,6 +1,7 @@
 // The racing game's sounds: every cue its code plays, synthesised (engine
-// hum whose harmonics follow the rpm through the pitch, noise bursts for
-// crashes, looping noise for skids and scrapes, tones for the countdown and
+// hum whose harmonics and exhaust beat follow the rpm through the pitch,
+// noise bursts with a ringing panel for crashes, a wandering whistle for
+// squealing tyres, looping noise for scrapes, tones for the countdown and
 // the menu), written as 16-bit PCM WAV files, described in the project
 // "sound/vyrant.xap" and built into the banks "sound/vyrant.xgs", ".xwb" and
 // ".xsb" by the engine's bank builder. One table below drives the project
@@ -56,15 +57,20 @@ void makeLoop(tSamples& s, size_t fade)
 }
 
 // Engine hum: a firing note with its harmonics, the "on" sound (under
-// throttle) brighter and rougher than the "off" sound. Whole periods in one
-// second, so the loop is seamless; the cue's pitch follows the rpm.
+// throttle) brighter and rougher than the "off" sound. Each firing also
+// puffs a short burst of exhaust noise, locked to the note, which gives the
+// engine its beat. Whole periods in one second, so the loop is seamless; the
+// cue's pitch follows the rpm, and every harmonic and puff with it.
 tSamples engine(double f0, double brightness, double roughness, uint32_t seed)
 {
     tSamples s(RATE);
     cNoise noise(seed);
-    tSamples grit(RATE);
+    tSamples grit(RATE), exhaust(RATE);
     for (double& g : grit) g = noise.next();
+    for (double& e : exhaust) e = noise.next();
     lowPass(grit, 4 * f0);
+    lowPass(exhaust, 12 * f0);
+    highPass(exhaust, 2 * f0);
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = double(i) / RATE;
         double v = 0.0;
@@ -72,6 +78,8 @@ tSamples engine(double f0, double brightness, double roughness, uint32_t seed)
             v += std::pow(brightness, h - 1) / h * std::sin(2.0 * M_PI * h * f0 * t + 0.7 * h);
         v += 0.35 * std::sin(M_PI * f0 * t); // the half-order rumble of a four-stroke
         v *= 1.0 + roughness * grit[i];
+        const double puff = std::pow(0.5 + 0.5 * std::cos(2.0 * M_PI * f0 * t), 6);
+        v += 2.4 * roughness * puff * exhaust[i];
         s[i] = v;
     }
     return s;
@@ -126,6 +134,96 @@ tSamples melody(const std::vector<tNote>& notes, bool square)
     }
     return s;
 }
+
+namespace {
+
+// A crash into metal: the burst and thump of `burst`, with the struck
+// panel ringing on in a few inharmonic partials of `ringHz`.
+tSamples crash(double seconds, double decay, double corner, double thumpHz, double thump, double ringHz, uint32_t seed)
+{
+    tSamples s = burst(seconds, decay, corner, thumpHz, thump, seed);
+    const double partials[][2] = {{1.0, 0.5}, {2.76, 0.3}, {5.4, 0.18}, {8.93, 0.1}};
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = double(i) / RATE;
+        double ring = 0.0;
+        for (const auto& p : partials)
+            ring += p[1] * std::sin(2.0 * M_PI * ringHz * p[0] * t) * std::exp(-t * p[0] / (decay * 3.0));
+        s[i] += 0.6 * ring * std::min(1.0, t / 0.004);
+    }
+    return s;
+}
+
+// A tyre's squeal: a whistle near `hz` whose pitch wanders as the rubber
+// grips and slips, with its overtones and flutter, over the hiss of the
+// tyre on the tarmac. Loops.
+tSamples squeal(double hz, double hiss, uint32_t seed)
+{
+    tSamples s(frames(1.0) + frames(0.05)), rub(s.size()), drift(s.size());
+    cNoise noise(seed);
+    for (double& x : rub) x = noise.next();
+    lowPass(rub, 4000);
+    highPass(rub, 700);
+    for (double& x : drift) x = noise.next();
+    lowPass(drift, 3.0);
+    double most = 1e-9;
+    for (double x : drift) most = std::max(most, std::fabs(x));
+    double phase = 0.0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = double(i) / RATE;
+        const double f = hz * (1.0 + 0.08 * drift[i] / most + 0.01 * std::sin(2.0 * M_PI * 17.0 * t));
+        phase += 2.0 * M_PI * f / RATE;
+        const double flutter = 0.75 + 0.25 * std::sin(2.0 * M_PI * 11.0 * t);
+        s[i] =
+            flutter * (std::sin(phase) + 0.35 * std::sin(2.0 * phase) + 0.12 * std::sin(3.0 * phase)) + hiss * rub[i];
+    }
+    makeLoop(s, frames(0.05));
+    return s;
+}
+
+// The menu's chimes: each note a struck tone with two overtones that rings
+// on a little past its turn under the next one, softer than a plain beep.
+tSamples chime(const std::vector<tNote>& notes)
+{
+    double length = 0.0;
+    for (const tNote& n : notes) length += n.seconds;
+    const double ring = 0.18;
+    tSamples s(frames(length + ring), 0.0);
+    size_t start = 0;
+    for (const tNote& n : notes) {
+        const size_t count = frames(n.seconds + ring);
+        for (size_t i = 0; i < count && start + i < s.size(); ++i) {
+            const double t = double(i) / RATE;
+            const double envelope = std::min(1.0, t / 0.003) * std::exp(-t / (0.35 * (n.seconds + ring)));
+            const double w = 2.0 * M_PI * n.hz * t;
+            if (n.hz > 0.0)
+                s[start + i] += envelope * (std::sin(w) + 0.4 * std::sin(2.0 * w) * std::exp(-t / 0.05) +
+                                            0.15 * std::sin(3.0 * w) * std::exp(-t / 0.03));
+        }
+        start += frames(n.seconds);
+    }
+    return s;
+}
+
+// A swish of air as a page slides past: noise swelling and fading, its
+// colour rising from `from` to `to` Hz.
+tSamples swish(double seconds, double from, double to, uint32_t seed)
+{
+    tSamples s(frames(seconds));
+    cNoise noise(seed);
+    double low = 0.0, lower = 0.0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double f = double(i) / double(s.size());
+        const double corner = from + (to - from) * f;
+        const double a = 1.0 - std::exp(-2.0 * M_PI * corner / RATE);
+        low += a * (noise.next() - low);
+        lower += a * (low - lower);
+        const double envelope = std::pow(std::sin(M_PI * f), 2);
+        s[i] = (low - lower) * envelope;
+    }
+    return s;
+}
+
+} // namespace
 
 // Peak at `peak` of full scale, as signed 16-bit little-endian frames.
 std::string pcm(const tSamples& s, double peak)
@@ -229,16 +327,16 @@ std::vector<tCue> cues()
             {CUE_VOLUME, DISTANCE, ENGINE_RPM, ENGINE_OFF_LOAD}, 150);
     }
     // Crashes against walls and things, biggest first.
-    add("crash_extrabig", burst(1.4, 0.35, 3000, 45, 1.2, seed++), false, 0.0f);
-    add("crash_big", burst(1.0, 0.25, 2500, 55, 1.0, seed++), false, 0.0f);
-    add("crash_med", burst(0.7, 0.16, 3500, 70, 0.7, seed++), false, -2.0f);
-    add("crash_small", burst(0.45, 0.09, 5000, 90, 0.5, seed++), false, -4.0f);
+    add("crash_extrabig", crash(1.4, 0.35, 3000, 45, 1.2, 180, seed++), false, 0.0f);
+    add("crash_big", crash(1.0, 0.25, 2500, 55, 1.0, 220, seed++), false, 0.0f);
+    add("crash_med", crash(0.7, 0.16, 3500, 70, 0.7, 300, seed++), false, -2.0f);
+    add("crash_small", crash(0.45, 0.09, 5000, 90, 0.5, 420, seed++), false, -4.0f);
     add("crash_verysmall", burst(0.3, 0.05, 6000, 120, 0.3, seed++), false, -6.0f);
     for (int i = 1; i <= 3; ++i)
-        add("crash_" + std::to_string(i), burst(0.8, 0.12 + 0.05 * i, 2500 + 800 * i, 50 + 15 * i, 0.8, seed++), false,
-            -2.0f);
-    add("carcar_big", burst(0.9, 0.2, 1800, 65, 1.1, seed++), false, 0.0f);
-    add("carcar_med", burst(0.6, 0.12, 2200, 80, 0.8, seed++), false, -2.0f);
+        add("crash_" + std::to_string(i),
+            crash(0.8, 0.12 + 0.05 * i, 2500 + 800 * i, 50 + 15 * i, 0.8, 200 + 60 * i, seed++), false, -2.0f);
+    add("carcar_big", crash(0.9, 0.2, 1800, 65, 1.1, 260, seed++), false, 0.0f);
+    add("carcar_med", crash(0.6, 0.12, 2200, 80, 0.8, 340, seed++), false, -2.0f);
     add("carcar_verysmall", burst(0.3, 0.05, 3000, 110, 0.4, seed++), false, -6.0f);
     for (int i = 0; i < 9; ++i) {
         char name[16];
@@ -251,8 +349,8 @@ std::vector<tCue> cues()
     add("woobox", burst(0.4, 0.07, 2000, 140, 0.6, seed++), false, -4.0f);
     // Running effects.
     add("surlodas", hiss(800, 6000, 0, 0.0, 13, seed++), true, -6.0f, plain, 100);       // metal scrape
-    add("skid", hiss(600, 3000, 900, 0.5, 5, seed++), true, -6.0f, plain, 150);          // tyre squeal
-    add("sodrodas_mely", hiss(300, 1500, 480, 0.4, 3, seed++), true, -6.0f, plain, 200); // drift
+    add("skid", squeal(1050, 0.4, seed++), true, -6.0f, plain, 150);                     // tyre squeal
+    add("sodrodas_mely", squeal(620, 0.8, seed++), true, -6.0f, plain, 200);             // drift
     add("nitro", hiss(200, 5000, 0, 0.0, 2, seed++), true, -5.0f, plain, 200);
     add("NitroUse", burst(0.6, 0.25, 6000, 0, 0.0, seed++), false, -3.0f);
     add("nitroready", melody({{880, 0.08}, {0, 0.03}, {1320, 0.12}}, false), false, -6.0f);
@@ -277,20 +375,20 @@ std::vector<tCue> cues()
     add("score", melody({{1047, 0.05}}, false), false, -8.0f);
     add("pontszamlalas", melody({{1319, 0.03}}, false), false, -8.0f); // the score count's tick
     // The menu.
-    add("menutilt", melody({{587, 0.05}}, false), false, -8.0f);
-    add("menucarselect", melody({{523, 0.06}, {784, 0.1}}, false), false, -6.0f);
+    add("menutilt", chime({{587, 0.05}}), false, -8.0f);
+    add("menucarselect", chime({{523, 0.06}, {784, 0.1}}), false, -6.0f);
     add("menu_closedmap", melody({{330, 0.08}, {247, 0.14}}, true), false, -8.0f);
-    add("fomenusuhog", melody({{392, 0.05}, {523, 0.07}}, false), false, -10.0f); // a page swish
-    add("terkepsuhog", melody({{262, 0.08}, {330, 0.1}}, false), false, -10.0f);  // the map swish
-    add("menu_atfordul", melody({{659, 0.04}, {494, 0.06}}, false), false, -10.0f); // the race box turning back
-    add("menu_unlockpopup", melody({{523, 0.08}, {659, 0.08}, {784, 0.08}, {1047, 0.2}}, false), false, -6.0f);
+    add("fomenusuhog", swish(0.3, 600, 3000, seed++), false, -10.0f);    // a page swish
+    add("terkepsuhog", swish(0.45, 300, 1800, seed++), false, -10.0f);   // the map swish
+    add("menu_atfordul", swish(0.25, 2500, 700, seed++), false, -10.0f); // the race box turning back
+    add("menu_unlockpopup", chime({{523, 0.08}, {659, 0.08}, {784, 0.08}, {1047, 0.2}}), false, -6.0f);
     // The menus' own cues: a step between items, a choice, a step back, the
     // race windows' confirm and step, and the start of a race.
-    add("menu_move", melody({{784, 0.04}}, false), false, -10.0f);
-    add("menu_select", melody({{659, 0.05}, {988, 0.08}}, false), false, -8.0f);
-    add("menu_back", melody({{494, 0.05}, {330, 0.08}}, false), false, -8.0f);
-    add("menube", melody({{698, 0.05}, {1047, 0.08}}, false), false, -8.0f);
-    add("menustep", melody({{880, 0.03}}, false), false, -10.0f);
+    add("menu_move", chime({{784, 0.04}}), false, -10.0f);
+    add("menu_select", chime({{659, 0.05}, {988, 0.08}}), false, -8.0f);
+    add("menu_back", chime({{494, 0.05}, {330, 0.08}}), false, -8.0f);
+    add("menube", chime({{698, 0.05}, {1047, 0.08}}), false, -8.0f);
+    add("menustep", chime({{880, 0.03}}), false, -10.0f);
     add("menu_racestart", melody({{523, 0.1}, {784, 0.1}, {1047, 0.25}}, true), false, -6.0f);
     add("summary_screen", melody({{392, 0.15}, {523, 0.3}}, false), false, -6.0f);
     // The cut scene's ambience loops, one per kind of place.

@@ -2,6 +2,7 @@
 // straight, two wide ends and a chicane on the back straight, with its level
 // file, AI route and the road, verge and barrier models with their collision
 // models of true size.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -9,13 +10,15 @@
 #include "mesh.h"
 #include "output.h"
 #include "parts.h"
+#include "texture.h"
+#include "trackside.h"
 
 namespace datagen {
 namespace {
 
 const char* const LEVEL = "level_02";
 constexpr double STEP = 3.0; // metres between centre-line samples
-constexpr double HALF_ROAD = 6.0;
+constexpr double HALF_ROAD = CHICANE_HALF_ROAD;
 constexpr double KERB = 1.0;  // inside the road's edge, on bends only
 constexpr double VERGE = 4.0; // grass strip between road and barrier
 constexpr double BARRIER_THICKNESS = 0.6;
@@ -127,28 +130,37 @@ void collisionStrip(cMesh& mesh, const std::string& material, const tSample& a, 
               b.position + b.side * from);
 }
 
-// Adds a quad with its corners turned so that it faces along `facing`.
-void facingQuad(cMesh& mesh, const std::string& material, tVec3 a, tVec3 b, tVec3 c, tVec3 d, tVec3 facing)
+// Adds a quad with its corners turned so that it faces along `facing`, each
+// corner keeping its texture coordinate.
+void facingQuad(cMesh& mesh, const std::string& material, tVec3 a, tVec3 b, tVec3 c, tVec3 d, tVec3 facing,
+                const double (&uv)[4][2])
 {
     const tVec3 n = cross(b - a, c - a);
-    if (n.x * facing.x + n.y * facing.y + n.z * facing.z >= 0.0)
-        mesh.quad(material, a, b, c, d);
-    else
-        mesh.quad(material, d, c, b, a);
+    if (n.x * facing.x + n.y * facing.y + n.z * facing.z >= 0.0) {
+        mesh.quad(material, a, b, c, d, uv);
+    } else {
+        const double back[4][2] = {
+            {uv[3][0], uv[3][1]}, {uv[2][0], uv[2][1]}, {uv[1][0], uv[1][1]}, {uv[0][0], uv[0][1]}};
+        mesh.quad(material, d, c, b, a, back);
+    }
 }
 
 // One barrier block between two samples on one side (+1 right, -1 left):
-// the face towards the track, the top and the outer face.
-void barrier(cMesh& mesh, const std::string& material, const tSample& a, const tSample& b, double sign, double height)
+// the face towards the track, the top and the outer face. `u0` and `u1`
+// are the samples' distances along the track over the stripes' 4 m.
+void barrier(cMesh& mesh, const std::string& material, const tSample& a, const tSample& b, double sign, double height,
+             double u0, double u1)
 {
     const double inner = sign * (HALF_ROAD + VERGE), outer = sign * (HALF_ROAD + VERGE + BARRIER_THICKNESS);
     const tVec3 top{0.0, height, 0.0}, low{0.0, -0.2, 0.0};
     const tVec3 ai = a.position + a.side * inner, bi = b.position + b.side * inner;
     const tVec3 ao = a.position + a.side * outer, bo = b.position + b.side * outer;
     const tVec3 towardsTrack = a.side * -sign;
-    facingQuad(mesh, material, ai + low, bi + low, bi + top, ai + top, towardsTrack);
-    facingQuad(mesh, material, ai + top, bi + top, bo + top, ao + top, {0.0, 1.0, 0.0});
-    facingQuad(mesh, material, ao + low, bo + low, bo + top, ao + top, towardsTrack * -1.0);
+    const double side[4][2] = {{u0, 1.0}, {u1, 1.0}, {u1, 0.0}, {u0, 0.0}};
+    const double topUv[4][2] = {{u0, 0.02}, {u1, 0.02}, {u1, 0.02}, {u0, 0.02}};
+    facingQuad(mesh, material, ai + low, bi + low, bi + top, ai + top, towardsTrack, side);
+    facingQuad(mesh, material, ai + top, bi + top, bo + top, ao + top, {0.0, 1.0, 0.0}, topUv);
+    facingQuad(mesh, material, ao + low, bo + low, bo + top, ao + top, towardsTrack * -1.0, side);
 }
 
 // The track drawn flat for the minimap, above the real road so that only the
@@ -243,7 +255,85 @@ std::string aiRoute(const std::vector<tSample>& samples)
     return out + "\t</edges>\n</graph>\n";
 }
 
+// How far a place is from the road's centre line, over the ground.
+double clearance(const std::vector<tSample>& line, tVec3 p)
+{
+    double best = 1e9;
+    for (const tSample& s : line) best = std::min(best, std::hypot(p.x - s.position.x, p.z - s.position.z));
+    return best;
+}
+
+// What stands beyond the barriers: a grandstand outside the start straight,
+// boards along the straights, tyre walls outside the bends and woods in the
+// fields; nothing closer to any part of the road than its barriers' back.
+cMesh trackside(const std::vector<tSample>& line, double minX, double maxX, double minZ, double maxZ, double margin)
+{
+    cMesh mesh;
+    const size_t n = line.size();
+    const double back = HALF_ROAD + VERGE + BARRIER_THICKNESS;
+    const tVec3 middle{(minX + maxX) * 0.5, 0.0, (minZ + maxZ) * 0.5};
+    auto outside = [&](const tSample& s) {
+        const tVec3 away = s.position - middle;
+        return away.x * s.side.x + away.z * s.side.z >= 0.0 ? 1.0 : -1.0;
+    };
+    // The stand looks over the start line from the outside of the straight.
+    const tSample& start = line[0];
+    const tVec3 forwards{-start.side.z, 0.0, start.side.x};
+    const double standSide = outside(start);
+    const tVec3 standFront = start.position + forwards * 8.0 + start.side * (standSide * (back + 3.0));
+    addGrandstand(mesh, standFront, start.side * -standSide, 40.0);
+    const tVec3 standMiddle = standFront + start.side * (standSide * 4.0);
+    // Boards every 30 m along the straights, on the outside.
+    uint32_t design = 0;
+    for (size_t i = 5; i < n; i += 10) {
+        const tSample& s = line[i];
+        if (s.curvature > KERB_CURVATURE) continue;
+        const double sign = outside(s);
+        const tVec3 at = s.position + s.side * (sign * (back + 1.5));
+        if (clearance(line, at) < back + 1.0 || length(at - standMiddle) < 26.0) continue;
+        addBoard(mesh, at, s.side * -sign, design++ % N_BOARD_DESIGN);
+    }
+    // Tyre walls behind the barrier on the outside of the bends, where a car
+    // that runs wide would end.
+    for (size_t i = 0; i < n; ++i) {
+        const tSample& a = line[i];
+        const tSample& b = line[(i + 1) % n];
+        if (a.curvature <= KERB_CURVATURE) continue;
+        const tVec3 ta{-a.side.z, 0.0, a.side.x}, tb{-b.side.z, 0.0, b.side.x};
+        const double sign = ta.z * tb.x - ta.x * tb.z > 0.0 ? -1.0 : 1.0; // away from the turn
+        const tVec3 from = a.position + a.side * (sign * (back + 0.1)),
+                    to = b.position + b.side * (sign * (back + 0.1));
+        if (clearance(line, from) < back || clearance(line, to) < back) continue;
+        addTyreWall(mesh, from, to, a.side * -sign);
+    }
+    // Woods: at most one tree a cell, none near the road or the stand.
+    constexpr double CELL = 12.0;
+    const int i0 = int(std::floor((minX - margin) / CELL)), i1 = int(std::ceil((maxX + margin) / CELL));
+    const int j0 = int(std::floor((minZ - margin) / CELL)), j1 = int(std::ceil((maxZ + margin) / CELL));
+    uint32_t seed = 100;
+    for (int i = i0; i <= i1; ++i)
+        for (int j = j0; j <= j1; ++j) {
+            const tVec3 at{i * CELL + (lattice(i, j, 91) - 0.5) * CELL * 0.8, 0.0,
+                           j * CELL + (lattice(i, j, 92) - 0.5) * CELL * 0.8};
+            if (at.x < minX - margin + 4 || at.x > maxX + margin - 4 || at.z < minZ - margin + 4 ||
+                at.z > maxZ + margin - 4)
+                continue;
+            const double gap = clearance(line, at);
+            if (gap < back + 6.0 || length(at - standMiddle) < 30.0) continue;
+            if (lattice(i, j, 93) > (gap < 36.0 ? 0.4 : 0.03)) continue;
+            addTree(mesh, at, 7.0 + 9.0 * lattice(i, j, 94), seed++);
+        }
+    return mesh;
+}
+
 } // namespace
+
+std::vector<tVec3> chicaneCircuitLine()
+{
+    std::vector<tVec3> points;
+    for (const tSample& s : centreLine()) points.push_back(s.position);
+    return points;
+}
 
 bool generateTrack(cOutput& out)
 {
@@ -277,8 +367,9 @@ bool generateTrack(cOutput& out)
             const double from = sign * HALF_ROAD, to = sign * (HALF_ROAD + VERGE);
             strip(verge, m + "verge", a, b, sign < 0 ? to : from, sign < 0 ? from : to, 0.0);
             collisionStrip(collVerge, m + "coll_verge", a, b, sign < 0 ? to : from, sign < 0 ? from : to);
-            barrier(barriers, m + "barrier", a, b, sign, BARRIER_HEIGHT);
-            barrier(collBarrier, m + "coll_barrier", a, b, sign, BARRIER_COLLISION_HEIGHT);
+            const double u0 = double(i) * STEP / 4.0, u1 = double(i + 1) * STEP / 4.0;
+            barrier(barriers, m + "barrier", a, b, sign, BARRIER_HEIGHT, u0, u1);
+            barrier(collBarrier, m + "coll_barrier", a, b, sign, BARRIER_COLLISION_HEIGHT, u0, u1);
         }
         minX = std::min(minX, a.position.x), maxX = std::max(maxX, a.position.x);
         minZ = std::min(minZ, a.position.z), maxZ = std::max(maxZ, a.position.z);
@@ -310,7 +401,9 @@ bool generateTrack(cOutput& out)
                                                            {"coll_verge", &collVerge},
                                                            {"coll_barrier_side", &collBarrier},
                                                            {"coll_ground", &collGround}};
+    const cMesh props = trackside(line, minX, maxX, minZ, maxZ, margin);
     for (const auto& [name, mesh] : models) ok &= out.write(folder + name + ".kmf", kmfText(*mesh));
+    ok &= out.write(folder + "trackside.kmf", kmfText(tracksideAtlas(props)));
     cMesh minimapRoad, minimapStart;
     minimapDrawing(line, minimapRoad, minimapStart);
     ok &= out.write(std::string("objects/levels/hud/minimap_") + LEVEL + ".kmf", kmfText(minimapRoad));
@@ -325,7 +418,8 @@ bool generateTrack(cOutput& out)
     ok &= writeMaterial(out, m + "startline_dark", "level_02's start line, its black squares.", {0.08, 0.08, 0.09});
     ok &= writeTexturedMaterial(out, m + "verge", "level_02's verges: short green grass.", {0.27, 0.57, 0.22},
                                 "/scenery/grass.tga");
-    ok &= writeMaterial(out, m + "barrier", "level_02's barriers: blue and white concrete.", {0.2, 0.35, 0.75});
+    ok &= writeTexturedMaterial(out, m + "barrier", "level_02's barriers: blue and white concrete.", {1.0, 1.0, 1.0},
+                                "/scenery/barrier_blue.tga");
     ok &= writeTexturedMaterial(out, m + "grass", "The fields around level_02.", {0.38, 0.52, 0.24},
                                 "/scenery/grass.tga");
     for (const char* coll : {"coll_road", "coll_verge", "coll_barrier", "coll_ground"})
@@ -335,6 +429,7 @@ bool generateTrack(cOutput& out)
     cLevelText level;
     for (const char* name : {"road", "verge", "barrier", "ground"})
         level.model(name, std::string(LEVEL) + "/" + name + ".kmf", {0.0, 0.0, 0.0});
+    level.model("trackside", std::string(LEVEL) + "/trackside.kmf", {0.0, 0.0, 0.0});
     level.model("sky", "scenery/sky_dome.kmf", {(minX + maxX) * 0.5, 0.0, (minZ + maxZ) * 0.5});
     level.graph("ai_path", std::string(LEVEL) + "/ai_path.kgf");
     level.model("minimap", std::string("levels/hud/minimap_") + LEVEL + ".kmf", {0.0, 0.0, 0.0});
