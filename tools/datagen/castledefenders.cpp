@@ -80,11 +80,6 @@ const tMaterial MATERIALS[] = {
     {"/castle/dragon_black", "A black dragon: charcoal.", {0.15, 0.12, 0.18}},
     {"/castle/dragon_bone", "A bone dragon: bone white.", {0.9, 0.88, 0.8}},
     {"/castle/fireball", "A fireball: yellow-orange.", {1.0, 0.7, 0.0}},
-    // The avatars the options page offers besides the yellow one (player00, hand-written).
-    {"/characters/player/player01", "The castle player's second avatar: sky blue, unlit.", {0.3, 0.75, 1.0}},
-    {"/characters/player/player02", "The castle player's third avatar: rose, unlit.", {1.0, 0.45, 0.7}},
-    {"/characters/player/player03", "The castle player's fourth avatar: white, unlit.", {0.95, 0.95, 0.95}},
-    {"/characters/player/player04", "The castle player's fifth avatar: orange, unlit.", {1.0, 0.55, 0.1}},
 };
 
 std::vector<tModel> models()
@@ -118,10 +113,6 @@ std::vector<tModel> models()
         {"characters/black_dragon/dragon_black.kmf", "", "/castle/dragon_black", 18, 18, 4, 0.1},
         {"characters/walking_monster/patrol.kmf", "", "/castle/patrol", 12, 12, 4, 0.15},
     };
-    // The avatars: the same 16 x 16 marker as player00, each in its colour.
-    for (const char* n : {"01", "02", "03", "04"})
-        list.push_back({std::string("characters/player/player") + n + ".kmf", "tarmol2PlayerControlScript",
-                        std::string("/characters/player/player") + n, 8, 8, 0, 0});
     // An orc gate's two flags in the key's colour, upright or flipped for the bottom row.
     for (const char* colour : {"Yellow", "Green", "Blue", "Orange", "Red", "Pink", "Black", "White"})
         for (const char* flipped : {"", "Flipped"})

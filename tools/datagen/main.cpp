@@ -37,6 +37,7 @@ int main(int argc, char** argv)
         {"textures", datagen::generateTextures},
         {"object viewer sprites", datagen::generateSprites},
         {"castle defenders", datagen::generateCastleDefenders},
+        {"castle avatars", datagen::generateCastleAvatars},
         {"castle campaign", datagen::generateCastleCampaign},
         {"effect textures", datagen::generateEffectTextures},
         {"castle menu", datagen::generateTarmol2Menu},
