@@ -7,6 +7,7 @@
 #include <new>
 
 #include "base/level/level.h"
+#include "base/menu/menu.h"
 #include "base/resource/shadermanager.h"
 #include "game/common/optionalfield.h"
 #include "game/common/tarmolcamera.h"
@@ -500,8 +501,31 @@ void cTarmol2::initProfiles(bool loadLevel)
     auto* created = new (std::nothrow) cTarmol2Profile();
     if (!created) return;
     created->setZombieModeQuery(zombieModeQuery);
+    created->setSaveFailedHook([this](const std::string& file, const std::string& error) {
+        pendingSaveFailure = file.substr(file.find_last_of("/\\") + 1) + ": " + error;
+    });
     profile = created;
     if (!loadLevel) profile->load("profiles.dat");
+}
+
+void cTarmol2::showPendingSaveFailure()
+{
+    if (pendingSaveFailure.empty() || !menuPages) return;
+    KLOG_MSG(MODULE_GAME, "cTarmol2::showPendingSaveFailure", "Message box: Your progress was not saved! %s",
+             pendingSaveFailure.c_str());
+    pendingSaveFailure.clear();
+    const cMenu::tPage* under = menuPages->getCurrentPage();
+    const char* id = under && under->node ? under->node->getPropertyString("id") : nullptr;
+    pageUnderSaveFailure = id ? id : "main_menu";
+    menuPages->runCommand("setPage", "'messageBoxSaveFailed', false");
+}
+
+void cTarmol2::closeSaveFailure()
+{
+    if (!menuPages) return;
+    const std::string page =
+        "'" + (pageUnderSaveFailure.empty() ? std::string("main_menu") : pageUnderSaveFailure) + "'";
+    menuPages->runCommand("setPage", page.c_str());
 }
 
 void cTarmol2::createTopDisplay()
@@ -726,6 +750,7 @@ void cTarmol2::initPlayerObjectAndScript()
                                                                     cTarmol2PlayerControlScript::RECORD_NAME);
     if (!player) return;
     player->view = view;
+    player->cursor = getCursor();
     player->camera = camera;
     player->mainRenderTarget = mainRenderTarget;
     player->gameScriptEnvironment = levelScriptComponent ? levelScriptComponent->getEnvironment() : nullptr;
