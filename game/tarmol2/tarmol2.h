@@ -152,6 +152,8 @@ private:
     void initTutorialScript();
     void killTutorialScript();
     void initMenuScript();
+    // The game's three fonts, loaded once at start-up.
+    void initFontManager();
     void killMenuScript();
     void initAchievementScript();
     void killAchievementScript();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <tuple>
@@ -79,6 +80,14 @@ TEST(CastleAvatar, TheAvatarsPictureChangesWhileItWalksAndWhileItIdles)
     ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 0 chosen")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 opens")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 closes")) << run.log();
+    // The castle's sounds were all loaded with it.
+    const std::string log = run.log();
+    const size_t at = log.find("Level sounds preloaded: ");
+    ASSERT_NE(at, std::string::npos) << log;
+    unsigned loaded = 0, asked = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + at, "Level sounds preloaded: %u of %u", &loaded, &asked), 2);
+    EXPECT_GT(asked, 20u);
+    EXPECT_EQ(loaded, asked);
 
     // Standing: the standing frame, its mark in the middle, then the idle
     // frames, whose mark is a bar (the sample avatars idle after 3 to 6 s).

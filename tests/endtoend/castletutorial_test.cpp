@@ -346,6 +346,8 @@ TEST(CastleTutorial, ANewPlayerPlaysTheTutorialFromTheMenuToItsLastMessage)
     EXPECT_TRUE(game.messageShown()) << "message 18";
     ASSERT_TRUE(pressUntil(game.display, game.run, "Return", "Tutorial completed")) << game.run.log();
     ASSERT_TRUE(game.run.waitForLog("Map:", 20s)) << game.run.log();
+    // The level's sounds went with it.
+    EXPECT_GE(game.run.logCount("Level sounds unloaded"), 1u) << game.run.log();
     EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
     EXPECT_EQ(unexpectedErrors(game.run.log()), std::vector<std::string>{}) << game.run.log();
 }
