@@ -7,7 +7,9 @@
 #include <new>
 
 #include "base/level/level.h"
+#include "base/menu/menu.h"
 #include "base/resource/shadermanager.h"
+#include "base/text/fontmanager.h"
 #include "game/common/optionalfield.h"
 #include "game/common/tarmolcamera.h"
 #include "game/common/tarmolcapturearea.h"
@@ -54,6 +56,8 @@
 #include "script/registeronce.h"
 #include "script/scriptcomponentmaker.h"
 #include "script/scriptsystem.h"
+#include "sound/filewave.h"
+#include "sound/wavebank.h"
 
 cTarmol2* tarmol2 = nullptr;
 
@@ -133,11 +137,78 @@ enum ePreload : uint8_t {
     PRELOAD_ORC_SET,
     PRELOAD_ORC_GATE,
     PRELOAD_DARK_SET,
+    PRELOAD_ANY_DRAGON,
+    PRELOAD_GREEN_GATE,
+    PRELOAD_DARK_GATE,
 };
 
 struct tPreloadRow {
     ePreload when;
     const char* object;
+};
+
+// The level's sounds, loaded with it so that none loads while it plays.
+const tPreloadRow WAVE_PRELOADS[] = {
+    {PRELOAD_ALWAYS, "sound/lineIntersection.wav"},
+    {PRELOAD_ALWAYS, "sound/player_capture.wav"},
+    {PRELOAD_ALWAYS, "sound/player_die.wav"},
+    {PRELOAD_ALWAYS, "sound/walk_ground.wav"},
+    {PRELOAD_ALWAYS, "sound/walk_swamp.wav"},
+    {PRELOAD_ALWAYS, "sound/walk_water.wav"},
+    {PRELOAD_ALWAYS, "sound/wallCollision.wav"},
+    {PRELOAD_ALWAYS, "sound/tank.wav"},
+    {PRELOAD_ALWAYS, "sound/turningSound0.wav"},
+    {PRELOAD_ALWAYS, "sound/turningSound1.wav"},
+    {PRELOAD_ALWAYS, "sound/turningSound2.wav"},
+    {PRELOAD_ALWAYS, "sound/catapult_shoot.wav"},
+    {PRELOAD_ALWAYS, "sound/catapult_trigger.wav"},
+    {PRELOAD_ALWAYS, "sound/catapult_turn.wav"},
+    {PRELOAD_ANY_DRAGON, "sound/dragon_death0.wav"},
+    {PRELOAD_BLACK_DRAGON, "sound/dragon_fireball.wav"},
+    {PRELOAD_BLOOD_BAT_OR_CAVE, "sound/bloodBat_death.wav"},
+    {PRELOAD_BAT_CAVE, "sound/batCave.wav"},
+    {PRELOAD_BAT_CAVE, "sound/batReleased.wav"},
+    {PRELOAD_PATROL, "sound/patrolDeath.wav"},
+    {PRELOAD_BALLISTA, "sound/ballista_destroyed.wav"},
+    {PRELOAD_BALLISTA, "sound/ballista_shoot.wav"},
+    {PRELOAD_BALLISTA, "sound/ballista_turn.wav"},
+    {PRELOAD_MAGIC_ORB, "sound/magicOrb_destroyed.wav"},
+    {PRELOAD_MAGIC_ORB, "sound/magicOrb_wave.wav"},
+    {PRELOAD_LOMRAT, "sound/lomrat_fire.wav"},
+    {PRELOAD_LOMRAT, "sound/lomrat_mirrorEffect.wav"},
+    {PRELOAD_ZOMBIE, "sound/graveCleansed.wav"},
+    {PRELOAD_ZOMBIE, "sound/Zombie.wav"},
+    {PRELOAD_ZOMBIE, "sound/zombie_death.wav"},
+    {PRELOAD_ZOMBIE, "sound/Zombie1.wav"},
+    {PRELOAD_ZOMBIE, "sound/Zombie2.wav"},
+    {PRELOAD_ZOMBIE, "sound/Zombie3.wav"},
+    {PRELOAD_ZOMBIE, "sound/Zombie4.wav"},
+    {PRELOAD_ZOMBIE, "sound/Zombie5.wav"},
+    {PRELOAD_ZOMBIE, "sound/Zombie6.wav"},
+    {PRELOAD_ZOMBIE, "sound/Zombie7.wav"},
+    {PRELOAD_GREEN_SET, "sound/tower_destroyed.wav"},
+    {PRELOAD_GREEN_SET, "sound/tower_shoot.wav"},
+    {PRELOAD_GREEN_GATE, "sound/gate_green.wav"},
+    {PRELOAD_ORC_SET, "sound/orcTower_destroyed.wav"},
+    {PRELOAD_ORC_SET, "sound/orcTower_shoot.wav"},
+    {PRELOAD_ORC_GATE, "sound/gate_orc.wav"},
+    {PRELOAD_DARK_SET, "sound/darkTower_destroyed.wav"},
+    {PRELOAD_DARK_SET, "sound/darkTower_shoot.wav"},
+    {PRELOAD_DARK_GATE, "sound/gate_dark.wav"},
+    {PRELOAD_ALWAYS, "sound/countdown.wav"},
+    {PRELOAD_ALWAYS, "sound/menu_move.wav"},
+    {PRELOAD_ALWAYS, "sound/menu_select.wav"},
+    {PRELOAD_ALWAYS, "sound/powerup_1.wav"},
+    {PRELOAD_ALWAYS, "sound/powerup_2.wav"},
+    {PRELOAD_ALWAYS, "sound/powerup_3.wav"},
+    {PRELOAD_ALWAYS, "sound/powerup_4.wav"},
+    {PRELOAD_ALWAYS, "sound/powerup_5.wav"},
+    {PRELOAD_ALWAYS, "sound/powerup_6.wav"},
+    {PRELOAD_ALWAYS, "sound/powerup_7.wav"},
+    {PRELOAD_ALWAYS, "sound/powerup_8.wav"},
+    {PRELOAD_ALWAYS, "sound/powerup_9.wav"},
+    {PRELOAD_ALWAYS, "sound/powerup_dissolve.wav"},
+    {PRELOAD_ALWAYS, "sound/shield.wav"},
 };
 
 // In loading order; the tutorial's own objects come before the green set it uses.
@@ -475,6 +546,7 @@ void cTarmol2::init(const char* commandLine, cPerspective* newPerspective, IView
         }
     }
 
+    initFontManager();
     initMenuScript();
     initAchievementScript();
     if (!loadLevel) initMenuPages();
@@ -500,8 +572,44 @@ void cTarmol2::initProfiles(bool loadLevel)
     auto* created = new (std::nothrow) cTarmol2Profile();
     if (!created) return;
     created->setZombieModeQuery(zombieModeQuery);
+    created->setSaveFailedHook([this](const std::string& file, const std::string& error) {
+        pendingSaveFailure = file.substr(file.find_last_of("/\\") + 1) + ": " + error;
+    });
     profile = created;
     if (!loadLevel) profile->load("profiles.dat");
+}
+
+void cTarmol2::initFontManager()
+{
+    const uint64_t start = platform::monotonicMicroseconds();
+    auto* fonts = kernelService<cFontManager>(ClassID::FONT_MANAGER);
+    if (!fonts) return;
+    fonts->setKmfModelFolder("objects");
+    fonts->setKbfModelFolder("objects");
+    fonts->setFontFolder("fonts");
+    for (const char* font : {"Otari-Bold", "Otari-Bold_simple", "Otari-Bold_yellow"}) fonts->loadFont(font);
+    KLOG_MSG(MODULE_GAME, "cTarmol2::initFontManager", "Fonts loaded: %u, %llu %llu", unsigned(fonts->getFontCount()),
+             (unsigned long long)start, (unsigned long long)(platform::monotonicMicroseconds() - start));
+}
+
+void cTarmol2::showPendingSaveFailure()
+{
+    if (pendingSaveFailure.empty() || !menuPages) return;
+    KLOG_MSG(MODULE_GAME, "cTarmol2::showPendingSaveFailure", "Message box: Your progress was not saved! %s",
+             pendingSaveFailure.c_str());
+    pendingSaveFailure.clear();
+    const cMenu::tPage* under = menuPages->getCurrentPage();
+    const char* id = under && under->node ? under->node->getPropertyString("id") : nullptr;
+    pageUnderSaveFailure = id ? id : "main_menu";
+    menuPages->runCommand("setPage", "'messageBoxSaveFailed', false");
+}
+
+void cTarmol2::closeSaveFailure()
+{
+    if (!menuPages) return;
+    const std::string page =
+        "'" + (pageUnderSaveFailure.empty() ? std::string("main_menu") : pageUnderSaveFailure) + "'";
+    menuPages->runCommand("setPage", page.c_str());
 }
 
 void cTarmol2::createTopDisplay()
@@ -726,6 +834,7 @@ void cTarmol2::initPlayerObjectAndScript()
                                                                     cTarmol2PlayerControlScript::RECORD_NAME);
     if (!player) return;
     player->view = view;
+    player->cursor = getCursor();
     player->camera = camera;
     player->mainRenderTarget = mainRenderTarget;
     player->gameScriptEnvironment = levelScriptComponent ? levelScriptComponent->getEnvironment() : nullptr;
@@ -803,10 +912,15 @@ void cTarmol2::initGameObjectsAndSounds(uint8_t territory)
     const bool gate = holds("tarmol2GateScript") || holds("tarmol2GateDarkScript");
     const bool tutorial = territory == TARMOL2_TUTORIAL;
     const eLand land = landOf(territory);
-    for (const tPreloadRow& row : PRELOADS) {
+    const bool dragon =
+        holds("tarmol2DragonGreenScript") || holds("tarmol2DragonBoneScript") || holds("tarmol2DragonBlackScript");
+    auto wantedFor = [&](ePreload when) {
         bool wanted = false;
-        switch (row.when) {
+        switch (when) {
         case PRELOAD_ALWAYS: wanted = true; break;
+        case PRELOAD_ANY_DRAGON: wanted = dragon; break;
+        case PRELOAD_GREEN_GATE: wanted = (tutorial || land == LAND_GREEN) && gate; break;
+        case PRELOAD_DARK_GATE: wanted = land == LAND_DARK && gate; break;
         case PRELOAD_BLACK_DRAGON: wanted = holds("tarmol2DragonBlackScript"); break;
         case PRELOAD_BLOOD_BAT_OR_CAVE: wanted = holds("tarmol2BloodBatScript") || holds("tarmol2BatcaveScript"); break;
         case PRELOAD_BAT_CAVE: wanted = holds("tarmol2BatcaveScript"); break;
@@ -822,14 +936,33 @@ void cTarmol2::initGameObjectsAndSounds(uint8_t territory)
         case PRELOAD_ORC_GATE: wanted = land == LAND_ORC && gate; break;
         case PRELOAD_DARK_SET: wanted = land == LAND_DARK; break;
         }
-        if (wanted) castleLevel->loadObject(row.object);
+        return wanted;
+    };
+    for (const tPreloadRow& row : PRELOADS)
+        if (wantedFor(row.when)) castleLevel->loadObject(row.object);
+    auto* bank = kernelService<cWaveBank>(ClassID::WAVE_BANK);
+    uint32_t loaded = 0, asked = 0;
+    for (const tPreloadRow& row : WAVE_PRELOADS) {
+        if (!wantedFor(row.when)) continue;
+        ++asked;
+        if (cFileWave* wave = bank ? bank->getWave(row.object) : nullptr) {
+            wave->load();
+            if (wave->getData(0)) ++loaded;
+        }
     }
+    KLOG_MSG(MODULE_GAME, "cTarmol2::initGameObjectsAndSounds", "Level sounds preloaded: %u of %u", unsigned(loaded),
+             unsigned(asked));
     KLOG_MSG(MODULE_GAME, "cTarmol2::initGameObjectsAndSounds", "%llu %llu", (unsigned long long)start,
              (unsigned long long)(platform::monotonicMicroseconds() - start));
 }
 
 void cTarmol2::killGame()
 {
+    // The level's sounds go with it.
+    if (auto* bank = kernelService<cWaveBank>(ClassID::WAVE_BANK)) {
+        bank->unloadAll();
+        KLOG_MSG(MODULE_GAME, "cTarmol2::killGame", "Level sounds unloaded");
+    }
     if (IInput* in = input()) in->setActiveInputComponent(0, 255);
     cDependencyGraph* g = graph();
     killTutorialScript();

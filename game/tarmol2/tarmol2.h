@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "kernel/game.h"
 
@@ -107,6 +108,11 @@ public:
     static void unloadMenuPages();
     // The menu manager while the game runs its menu pages, else null.
     cMenu* getMenuPages() const { return menuPages; }
+    // A save that failed is told to the player in a message box over the
+    // menu page on screen, once the menu runs (the menu's script asks each pass).
+    void showPendingSaveFailure();
+    // Its OK: back to the page it covered.
+    void closeSaveFailure();
 
     IScriptComponent* getLevelScriptComponent() const { return levelScriptComponent; }
     IScriptComponent* getPlayerControlScriptComponent() const { return playerControlScriptComponent; }
@@ -146,6 +152,8 @@ private:
     void initTutorialScript();
     void killTutorialScript();
     void initMenuScript();
+    // The game's three fonts, loaded once at start-up.
+    void initFontManager();
     void killMenuScript();
     void initAchievementScript();
     void killAchievementScript();
@@ -172,6 +180,8 @@ private:
     // Runs as long as the game; each level outside the tutorial restarts it.
     IScriptComponent* achievementScriptComponent = nullptr;
     cMenu* menuPages = nullptr;
+    std::string pendingSaveFailure;
+    std::string pageUnderSaveFailure;
     IObject* playerObject = nullptr;
     ITarmol2Profile* profile = nullptr;
     ILevel* level = nullptr;

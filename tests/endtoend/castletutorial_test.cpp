@@ -130,3 +130,224 @@ TEST(CastleTutorial, TheFirstMessageShowsOverTheFirstBoxAndEnterMovesToTheNext)
     EXPECT_NE(run.log().find("Shutdown complete"), std::string::npos) << run.log();
     EXPECT_EQ(unexpectedErrors(run.log()), std::vector<std::string>{}) << run.log();
 }
+
+namespace {
+
+// The tutorial played as a new player plays it: the window's picture tells
+// where the avatar and the dragon are, the keys steer the avatar.
+struct tTutorialRun {
+    static constexpr uint32_t PLAYER = 0xffd919, DRAGON = 0x1acc33, PARCHMENT = 0xdec78c, INK = 0x3d1703;
+
+    tTutorialRun() : run("korvane", "initTarmol2();", true)
+    {
+        if (!display.ok()) return;
+        run.start(display.environment());
+        if (run.waitForLog("Main loop started")) window = display.focusWindowOf(run.pid());
+    }
+    tPicture picture()
+    {
+        tPicture p = captureWindow(display, window);
+        if (p.width > 0) width = p.width, height = p.height;
+        return p;
+    }
+    void press(const char* key)
+    {
+        display.key(key);
+        playFor(std::chrono::milliseconds(350));
+    }
+    // The window's pixel of a layout point (1280 x 800, y upwards), and back;
+    // the layout keeps its shape, centred in the window.
+    float scale() const { return std::min(float(width) / 1280.0f, float(height) / 800.0f); }
+    float left() const { return (float(width) - 1280.0f * scale()) / 2; }
+    float top() const { return (float(height) - 800.0f * scale()) / 2; }
+    // The centre of the pixels of a colour in a layout box; false when fewer
+    // than a few show.
+    bool find(const tPicture& p, uint32_t rgb, int32_t tolerance, float x0, float y0, float x1, float y1, float& x,
+              float& y, int32_t least = 12) const
+    {
+        double sx = 0, sy = 0, n = 0;
+        const int32_t r0 = std::max(int32_t(top() + (800.0f - y1) * scale()), 0);
+        const int32_t r1 = std::min(int32_t(top() + (800.0f - y0) * scale()), p.height);
+        const int32_t c0 = std::max(int32_t(left() + x0 * scale()), 0);
+        const int32_t c1 = std::min(int32_t(left() + x1 * scale()), p.width);
+        for (int32_t r = r0; r < r1; ++r)
+            for (int32_t c = c0; c < c1; ++c)
+                if (colourDistance(p.at(c, r), rgb) <= tolerance) sx += c, sy += r, ++n;
+        if (n < least) return false;
+        x = (float(sx / n) - left()) / scale();
+        y = 800.0f - (float(sy / n) - top()) / scale();
+        return true;
+    }
+    // Where the avatar is now, looked for near where it was (the HUD's
+    // yellow digits lie outside the field).
+    bool locate()
+    {
+        const tPicture p = picture();
+        float x, y;
+        if (p.width == 0 || !find(p, PLAYER, 12, at[0] - 150, at[1] - 150, at[0] + 150, at[1] + 150, x, y))
+            return false;
+        at[0] = x, at[1] = y;
+        return true;
+    }
+    // Holds the arrow key until the avatar's x (axis 0) or y (axis 1) comes
+    // within a few pixels of the target, or the log shows the text.
+    bool steer(const char* key, int axis, float target, const std::string& until = {})
+    {
+        const size_t before = until.empty() ? 0 : run.logCount(until);
+        const float sign = target > at[axis] ? 1.0f : -1.0f;
+        float step = 0.0f; // how far the avatar went between two looks
+        display.keyDown(key);
+        const bool reached = waitUntil(
+            [&] {
+                if (!until.empty() && run.logCount(until) > before) return true;
+                const float was = at[axis];
+                if (!locate()) return false;
+                step = std::max(step, (at[axis] - was) * sign);
+                return (target - at[axis]) * sign < std::max(6.0f, step * 0.7f);
+            },
+            std::chrono::seconds(15), std::chrono::milliseconds(10));
+        display.keyUp(key);
+        playFor(std::chrono::milliseconds(100));
+        locate();
+        return reached;
+    }
+    // The message box on screen: parchment with words in ink on it.
+    bool messageShown()
+    {
+        const tPicture p = waitForPicture(display, window, [&](const tPicture& q) {
+            const tInked box = inkedParchment(q, PARCHMENT, INK);
+            return box.parchment > 30000 && box.ink > 500;
+        });
+        const tInked box = inkedParchment(p, PARCHMENT, INK);
+        return box.parchment > 30000 && box.ink > 500;
+    }
+    // The avatar put at a place by the tutorial: it may blink for a moment.
+    bool placedAt(float x, float y)
+    {
+        at[0] = x, at[1] = y;
+        return waitUntil([&] { return locate(); }, std::chrono::seconds(5), std::chrono::milliseconds(20));
+    }
+    std::string message(int n) { return "Tutorial message " + std::to_string(n) + " <"; }
+    // Confirms an OK message with Enter until the next message shows.
+    bool confirm(int next) { return pressUntil(display, run, "Return", message(next), std::chrono::seconds(15)); }
+
+    cVirtualDisplay display;
+    cProgramRun run;
+    unsigned long window = 0;
+    int32_t width = 1280, height = 800;
+    float at[2] = {28, 300};
+};
+
+} // namespace
+
+// A new player answers yes to the tutorial question and plays it through:
+// the first cut, the flag, the dragon cut off, the catapult that shoots the
+// tower, the power-up, the last flag, each message's box with its words on
+// screen, and the last message's OK leads back to the map.
+TEST(CastleTutorial, ANewPlayerPlaysTheTutorialFromTheMenuToItsLastMessage)
+{
+    tTutorialRun game;
+    if (!game.display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    ASSERT_NE(game.window, 0ul) << game.run.log();
+    ASSERT_TRUE(game.run.waitForLog("Menu built")) << game.run.log();
+    playFor(700ms);
+    for (const char* key : {"a", "n", "n", "a", "Return", "Return", "Return"}) game.press(key);
+    // Play: the tutorial question, a parchment box over the main menu's buttons.
+    const tPicture question = pressUntilShown(game.display, game.window, "Return", [&](const tPicture& p) {
+        float x, y;
+        return game.find(p, tTutorialRun::PARCHMENT, 10, 440, 385, 840, 405, x, y, 3000);
+    });
+    ASSERT_GT(question.width, 0);
+    game.press("Right"); // yes
+    ASSERT_TRUE(pressUntil(game.display, game.run, "Return", game.message(0))) << game.run.log();
+    EXPECT_TRUE(game.messageShown()) << "message 0";
+    ASSERT_TRUE(game.confirm(1)) << game.run.log();
+    EXPECT_TRUE(game.messageShown()) << "message 1";
+    ASSERT_TRUE(game.confirm(2)) << game.run.log();
+    // The moving message waits for the first key of a cut.
+    ASSERT_TRUE(pressUntil(game.display, game.run, "Return", game.message(3))) << game.run.log();
+    EXPECT_TRUE(game.messageShown()) << "message 3";
+    ASSERT_TRUE(game.locate()) << "the avatar at its start";
+
+    // A corner of the first box.
+    game.steer("Right", 0, 80);
+    ASSERT_TRUE(game.steer("Down", 1, 200, game.message(5))) << game.run.log();
+    ASSERT_TRUE(game.run.waitForLog(game.message(5))) << game.run.log();
+    EXPECT_TRUE(game.messageShown()) << "message 5";
+    ASSERT_TRUE(game.confirm(6)) << game.run.log();
+    // The flag, cut off along the blinking line at x 660.
+    game.steer("Right", 0, 660);
+    ASSERT_TRUE(game.steer("Up", 1, 480, game.message(7))) << game.run.log();
+    EXPECT_TRUE(game.messageShown()) << "message 7";
+    ASSERT_TRUE(game.confirm(8)) << game.run.log();
+    ASSERT_TRUE(game.confirm(9)) << game.run.log();
+    ASSERT_TRUE(game.confirm(10)) << game.run.log();
+
+    // The dragon circles in the pocket left of the wall. A straight cut down
+    // from x 430 cuts off the smaller right part: wait until the dragon
+    // flies there, away from the cut, and cut.
+    ASSERT_TRUE(game.placedAt(600, 248)) << "the avatar over the pocket";
+    game.steer("Left", 0, 430);
+    for (int attempt = 0; attempt < 6 && game.run.logCount(game.message(11)) == 0; ++attempt) {
+        // Left of the middle the cut takes the part on its left.
+        const float cut = game.at[0], side = cut < 406.0f ? -1.0f : 1.0f;
+        float last = -1.0f;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                float x, y;
+                const tPicture p = game.picture();
+                if (!game.find(p, tTutorialRun::DRAGON, 10, 28, 96, 636, 248, x, y)) return false;
+                const bool away = (x - cut) * side > 100.0f && last > 0.0f && (x - last) * side > 0.0f;
+                last = x;
+                return away;
+            },
+            60s, 50ms))
+            << "the dragon never flew to the right part";
+        const size_t deaths = game.run.logCount("hit the player");
+        game.steer("Down", 1, 60, game.message(11));
+        waitUntil(
+            [&] { return game.run.logCount(game.message(11)) > 0 || game.run.logCount("hit the player") > deaths; },
+            5s);
+        if (game.run.logCount(game.message(11)) == 0) {
+            // Hit on the way: the avatar comes back protected, where it left the edge.
+            playFor(3500ms);
+            game.placedAt(cut, 248);
+        }
+    }
+    ASSERT_TRUE(game.run.waitForLog(game.message(11))) << game.run.log();
+    EXPECT_TRUE(game.messageShown()) << "message 11";
+    ASSERT_TRUE(game.confirm(12)) << game.run.log();
+    EXPECT_TRUE(game.messageShown()) << "message 12";
+    ASSERT_TRUE(game.confirm(13)) << game.run.log();
+
+    // The catapult, cut off along its line from the top edge; captured, it
+    // shoots the tower down.
+    ASSERT_TRUE(game.placedAt(1000, 772)) << "the avatar over the catapult";
+    game.steer("Down", 1, 640);
+    game.steer("Right", 0, 1075);
+    game.steer("Up", 1, 820, game.message(14));
+    ASSERT_TRUE(game.run.waitForLog(game.message(14), 30s)) << game.run.log();
+    EXPECT_TRUE(game.messageShown()) << "message 14";
+    ASSERT_TRUE(game.confirm(15)) << game.run.log();
+
+    // The power-up, cut off along its line.
+    ASSERT_TRUE(game.placedAt(1080, 296)) << "the avatar over the power-up";
+    game.steer("Down", 1, 160);
+    game.steer("Left", 0, 1020);
+    ASSERT_TRUE(game.steer("Up", 1, 340, game.message(16))) << game.run.log();
+    ASSERT_TRUE(game.run.waitForLog(game.message(16))) << game.run.log();
+    EXPECT_TRUE(game.messageShown()) << "message 16";
+    ASSERT_TRUE(game.confirm(17)) << game.run.log();
+
+    // The last flag: down the power-up's cut and on to the bottom edge cuts
+    // off the smaller right part with the flag in it.
+    game.steer("Down", 1, 40, game.message(18));
+    ASSERT_TRUE(game.run.waitForLog(game.message(18))) << game.run.log();
+    EXPECT_TRUE(game.messageShown()) << "message 18";
+    ASSERT_TRUE(pressUntil(game.display, game.run, "Return", "Tutorial completed")) << game.run.log();
+    ASSERT_TRUE(game.run.waitForLog("Map:", 20s)) << game.run.log();
+    // The level's sounds went with it.
+    EXPECT_GE(game.run.logCount("Level sounds unloaded"), 1u) << game.run.log();
+    EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
+    EXPECT_EQ(unexpectedErrors(game.run.log()), std::vector<std::string>{}) << game.run.log();
+}

@@ -424,11 +424,13 @@ TEST(EditorScreens, EditorPlaysACastleLevelAndPlayLeavesTheSavedFileAlone)
     auto pressF1Until = [&](const std::string& line) { return pressUntil(display, run, "F1", "\n" + line + "\n"); };
     auto save = [&] { return saveByKeys(display, run, levelFile); };
 
-    // The player: a 15 x 15 yellow square on the lower edge of the field.
+    // The player: a 15 x 15 yellow square on the lower edge of the field,
+    // its standing frame's dark mark in the middle.
     const uint32_t PLAYER = 0xFFD91A;
+    auto standing = [](const tSpot& s) { return s.n >= 180 && s.n < 225; };
     const tSpot start =
-        spotOf(waitForPicture(display, window, [&](const tPicture& p) { return spotOf(p, PLAYER).n == 225; }), PLAYER);
-    ASSERT_EQ(start.n, 225) << run.log();
+        spotOf(waitForPicture(display, window, [&](const tPicture& p) { return standing(spotOf(p, PLAYER)); }), PLAYER);
+    ASSERT_TRUE(standing(start)) << start.n << run.log();
     const std::string before = save();
     ASSERT_FALSE(before.empty());
     // In edit mode the game stands still: the arrow key, held as long as it
@@ -445,17 +447,18 @@ TEST(EditorScreens, EditorPlaysACastleLevelAndPlayLeavesTheSavedFileAlone)
         PLAYER);
     display.keyUp("Up");
     EXPECT_LT(walked.y, start.y - 20.0) << "the player walks up off the edge" << run.log();
-    EXPECT_NEAR(walked.x, start.x, 1.0);
+    // The walking frames' mark moves about in the square.
+    EXPECT_NEAR(walked.x, start.x, 2.0);
 
     // Back in edit mode the level is started again: the player is where it began.
     ASSERT_TRUE(pressF1Until("Stop")) << run.log();
     const tSpot back = spotOf(waitForPicture(display, window,
                                              [&](const tPicture& p) {
                                                  const tSpot s = spotOf(p, PLAYER);
-                                                 return s.n == 225 && std::abs(s.y - start.y) <= 0.5;
+                                                 return s.n == start.n && std::abs(s.y - start.y) <= 0.5;
                                              }),
                               PLAYER);
-    EXPECT_EQ(back.n, 225) << run.log();
+    EXPECT_EQ(back.n, start.n) << run.log();
     EXPECT_NEAR(back.y, start.y, 0.5) << run.log();
     EXPECT_EQ(save(), before);
     // What the game adds to the level it plays is not written into the file.

@@ -475,6 +475,7 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
         zombies = game.run.waitForLog("Zombie mode on", 5s);
     }
     EXPECT_TRUE(zombies) << game.run.log();
+    press("Return"); // the box that announces the mode
     press("Escape"); // leave
     EXPECT_EQ(game.run.wait(), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
@@ -668,6 +669,15 @@ TEST(GameScreens, CastleMenuShowsAnAchievementEarnedThereAndThenHidesIt)
     const std::string log = game.run.log();
     const size_t first = log.find(" shown in the menu");
     EXPECT_EQ(log.find(" shown in the menu", first + 1), std::string::npos) << "shown once only";
+    // The first switch also announces the mode in a box over the main menu,
+    // where its OK leads back.
+    // Its words cover the high-scores button.
+    auto box = [&](const tPicture& p) {
+        return layout.count(p, PARCHMENT, 640, 395, 200, 10) > 3000 && layout.count(p, BUTTON, 640, 350, 100, 6) < 300;
+    };
+    EXPECT_TRUE(box(game.pictureOnce(box))) << "the zombie mode box";
+    press("Return");
+    EXPECT_FALSE(box(game.pictureOnce([&](const tPicture& p) { return !box(p); }))) << "its OK closes it";
     press("Escape"); // leave
     EXPECT_EQ(game.run.wait(), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});

@@ -81,11 +81,6 @@ const tMaterial MATERIALS[] = {
     {"/castle/explosion", "A tower's explosion: orange.", {1.0, 0.55, 0.1}},
     {"/castle/key", "A gate's key: gold.", {1.0, 0.8, 0.2}},
     {"/castle/flag", "An orc gate's flag: red cloth.", {0.8, 0.1, 0.1}},
-    // The avatars the options page offers besides the yellow one (player00, hand-written).
-    {"/characters/player/player01", "The castle player's second avatar: sky blue, unlit.", {0.3, 0.75, 1.0}},
-    {"/characters/player/player02", "The castle player's third avatar: rose, unlit.", {1.0, 0.45, 0.7}},
-    {"/characters/player/player03", "The castle player's fourth avatar: white, unlit.", {0.95, 0.95, 0.95}},
-    {"/characters/player/player04", "The castle player's fifth avatar: orange, unlit.", {1.0, 0.55, 0.1}},
 };
 
 // The creatures, each a sheet of frames painted from its skeleton.
@@ -156,10 +151,6 @@ std::vector<tModel> models()
         // What is left of any creature: smoke and flying bones, played once.
         {"Common/death/dragonDeath.kmf", "", "/castle/death", 30, 30, DEATH_FRAMES, 0.08, true},
     };
-    // The avatars: the same 16 x 16 marker as player00, each in its colour.
-    for (const char* n : {"01", "02", "03", "04"})
-        list.push_back({std::string("characters/player/player") + n + ".kmf", "tarmol2PlayerControlScript",
-                        std::string("/characters/player/player") + n, 8, 8, 0, 0});
     // An orc gate's two flags in the key's colour, upright or flipped for the bottom row.
     for (const char* colour : {"Yellow", "Green", "Blue", "Orange", "Red", "Pink", "Black", "White"})
         for (const char* flipped : {"", "Flipped"})

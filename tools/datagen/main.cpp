@@ -38,6 +38,7 @@ int main(int argc, char** argv)
         {"textures", datagen::generateTextures},
         {"object viewer sprites", datagen::generateSprites},
         {"castle defenders", datagen::generateCastleDefenders},
+        {"castle avatars", datagen::generateCastleAvatars},
         {"castle campaign", datagen::generateCastleCampaign},
         {"castle terrain", datagen::generateCastleTerrain},
         {"effect textures", datagen::generateEffectTextures},

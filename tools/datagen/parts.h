@@ -61,6 +61,8 @@ std::string greyTga(int size, double (*value)(double x, double y));
 bool generateSprites(cOutput& out);
 // The castle game's defended levels with their towers, gates and creatures.
 bool generateCastleDefenders(cOutput& out);
+// The castle player's avatars with their walking and idle frames, and its death animation.
+bool generateCastleAvatars(cOutput& out);
 bool generateEffectTextures(cOutput& out);
 bool generateTarmol2Menu(cOutput& out);
 // The third castle game's sample level with its pictures, models and settings.

@@ -286,6 +286,24 @@ bool generateTarmol2Menu(cOutput& out)
         p.label("tryOther_text", "TRY_OTHER_DIFFICULTY");
         boxButton(b, p, "tryOther_ok", 640, 440, " initItem backItem onClick=\"setPage('profile_settings')\"", "MENU_OK");
     }
+    // Zombie mode, the first time it is switched on: a box over the main menu
+    // announces it.
+    {
+        tPage& p = addPage("zombieModeUnlocked", "");
+        b.panel("zombieUnlocked_panel", p.id, "parchment", 640, 400, 480, 240, BOX_Z);
+        b.locator("zombieUnlocked_text", p.id, 640, 350, 26.0, BOX_CAPTION_Z);
+        p.label("zombieUnlocked_text", "ZOMBIE_MODE_UNLOCKED");
+        boxButton(b, p, "zombieUnlocked_ok", 640, 440, " initItem backItem onClick=\"setPage('main_menu')\"",
+                  "MENU_OK");
+    }
+    // A save that failed: the player is told over the page on screen, and goes on there.
+    {
+        tPage& p = addPage("messageBoxSaveFailed", "");
+        b.panel("saveFailed_panel", p.id, "parchment", 640, 400, 480, 240, BOX_Z);
+        b.locator("saveFailed_text", p.id, 640, 350, 26.0, BOX_CAPTION_Z);
+        p.label("saveFailed_text", "SAVE_FAILED");
+        boxButton(b, p, "saveFailed_ok", 640, 440, " initItem backItem onClick=\"closeSaveFailedBox()\"", "MENU_OK");
+    }
     // Campaign map.
     {
         tPage& p = addPage("map", "tarmol2MapPageScript");
@@ -560,7 +578,7 @@ bool generateTarmol2Menu(cOutput& out)
 		sequence backToMenuFromGame() { killGame(); initMenu(); setPage('main_menu'); }
 		sequence showFinalWin() { killGame(); initMenu(); setPage('finalWin'); }
 		sequence showTeaserEnd() { killGame(); initMenu(); setPage('main_menu'); }
-		sequence switchZombieMode() { switchZombieMode(); }
+		sequence switchZombieMode() { switchZombieMode(); showZombieModeUnlocked(); }
 		function skipTutorial() { setTutorialSkipped(); setPage('main_menu'); runSequence('goToMapSeq'); }
 		function playTutorial() { setTutorial(); runSequence('startTerritory'); }
 		function prepareTerritory() { selectCastleIfNecessary(); }

@@ -106,6 +106,7 @@ void cTarmol2MenuScript::init(IScriptEnvironment* environment)
 
 void cTarmol2MenuScript::step(IScriptEnvironment* environment)
 {
+    if (tarmol2) tarmol2->showPendingSaveFailure();
     auto* stmp = static_cast<tRecord*>(getRecord(environment));
     if (!stmp || stmp->unlockedAchievementQueue.count == 0) return;
     stepAchivemetUnlocked(stmp, frameTime());
@@ -276,6 +277,10 @@ int32_t cTarmol2MenuScript::callFunction(IScriptEnvironment* environment, const 
         return optionalField<int8_t>(game, name);
     };
     if (const int32_t answer = cTarmol2::zombieModeMenuCall(stmp, function)) return answer;
+    if (std::strcmp(function, "closeSaveFailedBox") == 0) {
+        if (tarmol2) tarmol2->closeSaveFailure();
+        return 1;
+    }
     if (std::strcmp(function, "initMenu") == 0) {
         KCHECK(MODULE_GAME, "cTarmol2MenuScript::initMenu", stmp->tarmol2 != NULL);
         cTarmol2::initMenuObjects(stmp->tarmol2);

@@ -1,5 +1,6 @@
 #include "game/tarmol2/player/tarmol2playercontrolscript.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,12 +9,14 @@
 #include "base/level/level.h"
 #include "base/resource/materialmanager.h"
 #include "base/scene/polygon2d.h"
+#include "base/scene/uvanim.h"
 #include "game/common/optionalfield.h"
 #include "game/common/tarmolcamera.h"
 #include "game/common/tarmolcapturearea.h"
-#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/tarmol2/objects/tarmol2objectkit.h"
 #include "game/tarmol2/player/tarmol2playercontrolscriptinputcomponent.h"
 #include "game/tarmol2/player/tarmol2playermovement.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
 #include "implementation/base/icursor.h"
 #include "implementation/base/igeometry.h"
 #include "implementation/base/iobject.h"
@@ -24,9 +27,9 @@
 #include "implementation/kernel/keycodes.h"
 #include "implementation/render/irender.h"
 #include "implementation/render/irendertarget.h"
-#include "implementation/window/iview.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/sound/isound.h"
+#include "implementation/window/iview.h"
 #include "kernel/kerneltimer.h"
 #include "script/scriptsystem.h"
 #include "sound/isoundinstance.h"
@@ -37,6 +40,10 @@ using M = tTarmol2PlayerMovement;
 
 constexpr float BASE_SPEED = 110.0f;
 constexpr float PLAYER_Z = 60.0f;
+// The sheet's standing frame, and the frames a row of it holds before the
+// first idle animation.
+constexpr uint16_t STANDING_FRAME = 4;
+constexpr uint16_t IDLE_ROW_FRAMES = 16;
 constexpr float RING_Z = 17.5f;
 constexpr float LINE_Z = 85.1f;
 
@@ -207,6 +214,13 @@ cTarmol2PlayerControlScriptNativeStructDescription::cTarmol2PlayerControlScriptN
     M(ringAnimationDuration, "float");
     M(ringZoomDuration, "float");
     M(ringFadeDuration, "float");
+    M(animationTimer, "float");
+    M(animationFps, "float");
+    M(idleTimer, "float");
+    M(idleAnimFps, "float");
+    M(idleTimerMin, "float");
+    M(idleTimerMax, "float");
+    M(idleAfter, "float");
     M(prevLineIntersectionPoint, "int32[2]");
     M(prevCollisionPoint, "int32[2]");
     M(mouseControlState, "int32");
@@ -231,6 +245,11 @@ cTarmol2PlayerControlScriptNativeStructDescription::cTarmol2PlayerControlScriptN
     M(ringCounter, "uint8");
     M(ringAnimationCount, "uint8");
     M(multipleSoundsEnabled, "bool");
+    M(animationFramesX, "uint8");
+    M(animationFramesY, "uint8");
+    M(nIdleAnims, "uint8");
+    M(idleAnimId, "uint8");
+    M(activeFrameId, "uint16");
 #undef M
     addTailPadding(sizeof(cTarmol2PlayerControlScriptNativeStruct));
 }
@@ -340,6 +359,19 @@ void cTarmol2PlayerControlScript::readPlayerConfig(tRecord* stmp)
         stmp->ringZoomDuration = reader->getFloat("ringZoomDuration", 1.0f);
         stmp->defaultRunningModifier = reader->getFloat("runningModifier", 2.0f);
         stmp->radius = reader->getFloat("radius", 10.0f);
+        // Each avatar has its own sheet, so its keys carry its number.
+        auto key = [stmp](const char* pattern) {
+            static char text[32];
+            std::snprintf(text, sizeof(text), pattern, unsigned(stmp->avatarId));
+            return text;
+        };
+        stmp->animationFramesX = uint8_t(std::clamp(reader->getInt(key("animation%02uFramesX"), 0), 0, 255));
+        stmp->animationFramesY = uint8_t(std::clamp(reader->getInt(key("animation%02uFramesY"), 0), 0, 255));
+        stmp->animationFps = reader->getFloat(key("animation%02uFps"), 0.0f);
+        stmp->nIdleAnims = uint8_t(std::clamp(reader->getInt(key("nIdleAnims%02u"), 0), 0, 255));
+        stmp->idleAnimFps = reader->getFloat(key("idleAnim%02uFps"), 0.0f);
+        stmp->idleTimerMin = reader->getFloat(key("idleTimer%02uMin"), 0.0f);
+        stmp->idleTimerMax = reader->getFloat(key("idleTimer%02uMax"), 0.0f);
     }
     releaseKernelObject(reader);
 }
@@ -418,6 +450,10 @@ void cTarmol2PlayerControlScript::init(IScriptEnvironment* environment)
         }
     }
     readPlayerConfig(stmp);
+    stmp->activeFrameId = STANDING_FRAME;
+    stmp->animationTimer = stmp->idleTimer = 0.0f;
+    tarmol2ShowFrame(stmp->object, STANDING_FRAME);
+    drawIdleWait(stmp);
     stmp->ringAnimationDuration = stmp->ringFadeDuration + stmp->ringZoomDuration;
     stmp->currLandType = 3;
     stmp->cameraZoom = 1.0f;
@@ -469,6 +505,7 @@ int32_t cTarmol2PlayerControlScript::callFunction(IScriptEnvironment* environmen
             showOn(stmp->level, stmp->object, true);
             stmp->collidedWithEnemy = 0;
             stmp->wasDeathAnimationFinished = true;
+            if (cUvAnimComponent* death = tarmol2UvOf(stmp->deathAnimationObject)) death->stopAnimation();
         }
         return 1;
     }
@@ -514,8 +551,22 @@ void cTarmol2PlayerControlScript::resetCapturingLine(tRecord* stmp)
     stmp->movingDir = stmp->forceDir = M::NONE;
     if (stmp->mouseControlState) {
         if (IInput* in = input()) in->releaseMouse();
+        putCursorOverAvatar(stmp);
         stmp->mouseControlState = 0;
     }
+}
+
+void cTarmol2PlayerControlScript::putCursorOverAvatar(tRecord* stmp)
+{
+    // The pointer comes back where the avatar is, so the next drag starts from it.
+    if (stmp->cursor) stmp->cursor->setCursorState(1);
+    IInput* in = input();
+    if (!in || !stmp->mainRenderTarget || !stmp->view) return;
+    Vector4 point(stmp->alignedPos[0], stmp->alignedPos[1], PLAYER_Z, 1.0f);
+    stmp->mainRenderTarget->worldToScreen(&point);
+    float mouse[2] = {point.x, point.y};
+    stmp->view->transformScreenToMousePosition(mouse);
+    if (std::isfinite(mouse[0]) && std::isfinite(mouse[1])) in->setCursorPosition(int32_t(mouse[0]), int32_t(mouse[1]));
 }
 
 void cTarmol2PlayerControlScript::rebuildLineGeometry(tRecord* stmp)
@@ -600,6 +651,7 @@ void cTarmol2PlayerControlScript::readPlayerInput(tRecord* stmp, float dt)
     if (stmp->mouseControlState == 1) {
         if (stmp->mouseButton0 != 0.0f || stmp->isCapturing) {
             stmp->waitForMouseButtonRelease = 1;
+            if (stmp->cursor) stmp->cursor->setCursorState(0);
             if (IInput* in = input()) in->captureMouse();
             if (std::abs(dx) > 1 || std::abs(dy) > 1) {
                 const bool horizontal = std::abs(dx) >= std::abs(dy);
@@ -612,12 +664,14 @@ void cTarmol2PlayerControlScript::readPlayerInput(tRecord* stmp, float dt)
         } else {
             if (IInput* in = input()) in->releaseMouse();
             stmp->mouseControlState = 0;
+            putCursorOverAvatar(stmp);
         }
     } else if (!stmp->isCapturing && stmp->mouseButton0 != 0.0f && stmp->lastMouseButton0 == 0.0f) {
         // A click walks the avatar along the edge to the point nearest it.
         planPathToMouse(stmp);
     } else if (!stmp->isCapturing && !stmp->waitForMouseButtonRelease && stmp->mouseButton0 != 0.0f &&
                stmp->currPathPoint >= stmp->pathPointArray.count && (std::abs(dx) > 1 || std::abs(dy) > 1)) {
+        if (stmp->cursor) stmp->cursor->setCursorState(0);
         if (IInput* in = input()) in->captureMouse();
         setPlayerPosition(stmp, stmp->alignedPos[0], stmp->alignedPos[1]);
         stmp->mouseControlState = 1;
@@ -718,7 +772,12 @@ void cTarmol2PlayerControlScript::stepMoving(tRecord* stmp, float dt)
     const uint32_t crossingsBefore = move.lineCrossings;
     const bool wasCapturing = stmp->isCapturing;
     const uint8_t directionBefore = stmp->prevMovingDir;
+    const uint8_t movedBefore = stmp->lastMovedDir;
     move.step(dt);
+    if (move.lastMovedDir == M::NONE)
+        stepStanding(stmp, dt);
+    else
+        stepWalkAnimation(stmp, dt, movedBefore);
 
     stmp->capturingLinePointArray.count = move.lineCount;
     stmp->pathPointArray.count = move.pathCount;
@@ -824,12 +883,16 @@ void cTarmol2PlayerControlScript::stepAnimations(tRecord* stmp, float dt)
             showOn(stmp->level, stmp->object, false);
             showOn(stmp->level, stmp->deathAnimationObject, true);
             place(stmp->deathAnimationObject, stmp->alignedPos[0], stmp->alignedPos[1], PLAYER_Z);
+            tarmol2PlayDefault(stmp->deathAnimationObject, false, false);
             stmp->wasDeathAnimationFinished = false;
-            // The death plays for a fixed time: the sample animation has no frames of its own.
             stmp->playerFlashTime = 0.0f;
         } else {
+            // The death lasts as long as its animation; a death object
+            // without frames (or none at all) stands for a second.
+            cUvAnimComponent* death = tarmol2UvOf(stmp->deathAnimationObject);
             stmp->playerFlashTime += dt;
-            if (stmp->playerFlashTime >= 1.0f) {
+            const bool over = death && death->getNumFrames() > 1 ? death->isFinished() : stmp->playerFlashTime >= 1.0f;
+            if (over) {
                 if (rules) rules->playerHasLostALife = 1;
                 KASSERT(MODULE_GAME, "cTarmol2PlayerControlScript::stepAnimations", stmp->life > 0);
                 if (stmp->life > 0) --stmp->life;
@@ -855,6 +918,7 @@ void cTarmol2PlayerControlScript::stepAnimations(tRecord* stmp, float dt)
             return;
         }
     }
+    stepIdleAnimation(stmp, dt);
     if (stmp->playerInvulnerableAfterDieTime > 0.0f)
         stmp->playerInvulnerableAfterDieTime = std::max(0.0f, stmp->playerInvulnerableAfterDieTime - dt);
     if (stmp->isInvulnerable || stmp->playerInvulnerableAfterDieTime > 0.0f) {
@@ -870,6 +934,72 @@ void cTarmol2PlayerControlScript::stepAnimations(tRecord* stmp, float dt)
     } else {
         setAlpha(stmp->object, 1.0f);
     }
+}
+
+void cTarmol2PlayerControlScript::drawIdleWait(tRecord* stmp)
+{
+    const float r = float(krvRand() % 32768);
+    stmp->idleAfter = stmp->idleTimerMin + r * (stmp->idleTimerMax - stmp->idleTimerMin) / 32767.0f;
+}
+
+void cTarmol2PlayerControlScript::stepStanding(tRecord* stmp, float dt)
+{
+    if (stmp->idleTimer == 0.0f) {
+        stmp->activeFrameId = STANDING_FRAME;
+        stmp->animationTimer = 0.0f;
+        tarmol2ShowFrame(stmp->object, STANDING_FRAME);
+    }
+    if (stmp->idleTimer > stmp->idleAfter) return;
+    stmp->idleTimer += dt;
+    if (stmp->idleTimer > stmp->idleAfter && stmp->nIdleAnims != 0) {
+        stmp->idleAnimId = uint8_t(krvRand() % stmp->nIdleAnims);
+        stmp->activeFrameId = uint16_t((stmp->idleAnimId + 1) * IDLE_ROW_FRAMES);
+    }
+}
+
+void cTarmol2PlayerControlScript::stepWalkAnimation(tRecord* stmp, float dt, uint8_t movedBefore)
+{
+    if (!tarmol2UvOf(stmp->object)) return;
+    if (movedBefore == M::NONE) {
+        stmp->activeFrameId = STANDING_FRAME;
+        stmp->animationTimer = 0.0f;
+        tarmol2ShowFrame(stmp->object, STANDING_FRAME);
+        drawIdleWait(stmp);
+        stmp->idleTimer = 0.0f;
+    }
+    const uint32_t nFrame = uint32_t(stmp->animationFramesX) * stmp->animationFramesY;
+    if (nFrame == 0 || !(stmp->animationFps > 0.0f) || !(stmp->movementSpeed > 0.0f)) return;
+    // At the base speed the frames run at the file's pace, faster or slower with the speed.
+    const float frameTime = 1.0f / (stmp->movementSpeed * stmp->animationFps / BASE_SPEED);
+    stmp->animationTimer += dt;
+    while (stmp->animationTimer >= frameTime) {
+        stmp->animationTimer -= frameTime;
+        stmp->activeFrameId = uint16_t((stmp->activeFrameId + 1) % nFrame);
+        tarmol2ShowFrame(stmp->object, stmp->activeFrameId);
+    }
+}
+
+void cTarmol2PlayerControlScript::stepIdleAnimation(tRecord* stmp, float dt)
+{
+    if (!tarmol2UvOf(stmp->object) || stmp->nIdleAnims == 0 || !(stmp->idleTimer > stmp->idleAfter)) return;
+    if (!(stmp->idleAnimFps > 0.0f)) return;
+    stmp->animationTimer += dt;
+    const float frameTime = 1.0f / stmp->idleAnimFps;
+    const uint32_t end = uint32_t(stmp->animationFramesX) * (stmp->idleAnimId + 2u) - 1u;
+    while (stmp->animationTimer >= frameTime) {
+        stmp->animationTimer -= frameTime;
+        ++stmp->activeFrameId;
+        if (stmp->activeFrameId >= end) {
+            // One idle animation a wait: back to standing, and a new wait drawn.
+            stmp->animationTimer = 0.0f;
+            stmp->activeFrameId = STANDING_FRAME;
+            drawIdleWait(stmp);
+            stmp->idleTimer = 0.0f;
+            stmp->idleAnimId = uint8_t(krvRand() % stmp->nIdleAnims);
+            break;
+        }
+    }
+    tarmol2ShowFrame(stmp->object, stmp->activeFrameId);
 }
 
 void cTarmol2PlayerControlScript::stepCamera(tRecord* stmp, float dt)

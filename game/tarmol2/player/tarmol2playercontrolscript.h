@@ -98,6 +98,15 @@ struct cTarmol2PlayerControlScriptNativeStruct {
     float ringAnimationDuration;
     float ringZoomDuration;
     float ringFadeDuration;
+    // The avatar's frame sheet: walking frames in the first rows, the
+    // standing frame 4, idle animation k on row k + 1.
+    float animationTimer;
+    float animationFps;
+    float idleTimer;
+    float idleAnimFps;
+    float idleTimerMin;
+    float idleTimerMax;
+    float idleAfter;
     int32_t prevLineIntersectionPoint[2];
     int32_t prevCollisionPoint[2];
     int32_t mouseControlState;
@@ -122,6 +131,11 @@ struct cTarmol2PlayerControlScriptNativeStruct {
     uint8_t ringCounter;
     uint8_t ringAnimationCount;
     bool multipleSoundsEnabled;
+    uint8_t animationFramesX;
+    uint8_t animationFramesY;
+    uint8_t nIdleAnims;
+    uint8_t idleAnimId;
+    uint16_t activeFrameId;
     char padding[1];
 };
 
@@ -160,6 +174,14 @@ public:
     static void planPathToMouse(cTarmol2PlayerControlScriptNativeStruct* stmp);
     static void stepMoving(cTarmol2PlayerControlScriptNativeStruct* stmp, float dt);
     static void stepAnimations(cTarmol2PlayerControlScriptNativeStruct* stmp, float dt);
+    // The walking frames while the avatar moves; the standing frame and the
+    // idle wait while it stands.
+    static void stepWalkAnimation(cTarmol2PlayerControlScriptNativeStruct* stmp, float dt, uint8_t movedBefore);
+    static void stepStanding(cTarmol2PlayerControlScriptNativeStruct* stmp, float dt);
+    static void stepIdleAnimation(cTarmol2PlayerControlScriptNativeStruct* stmp, float dt);
+    static void drawIdleWait(cTarmol2PlayerControlScriptNativeStruct* stmp);
+    // Shows the cursor and puts the pointer over the avatar.
+    static void putCursorOverAvatar(cTarmol2PlayerControlScriptNativeStruct* stmp);
     static void stepCamera(cTarmol2PlayerControlScriptNativeStruct* stmp, float dt);
     // Avatars 3 and 4 make one of their turning sounds at each corner of their line;
     // `directionBefore` is the direction of the pass before this one.

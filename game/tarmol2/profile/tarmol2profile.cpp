@@ -847,13 +847,19 @@ void cTarmol2Profile::saveProfiles()
     if (!dataFileName) return;
     const std::string path = mainFilePath();
     errno = 0;
-    if (!writeWholeFile(path, encodeProfiles())) reportSaveFailure("cTarmol2Profile::saveProfiles", path);
+    if (writeWholeFile(path, encodeProfiles()))
+        saveFailing = false;
+    else
+        reportSaveFailure("cTarmol2Profile::saveProfiles", path);
 }
 
 void cTarmol2Profile::reportSaveFailure(const char* method, const std::string& path)
 {
     const std::string error = errno ? std::strerror(errno) : "write failed";
     KLOG_ERR(MODULE_GAME, method, "%s could not be written: %s", path.c_str(), error.c_str());
+    // Every save writes both files: the player hears of a failing folder once.
+    if (!saveFailing && saveFailedHook) saveFailedHook(path, error);
+    saveFailing = true;
 }
 
 void cTarmol2Profile::saveZombieModeProgress()

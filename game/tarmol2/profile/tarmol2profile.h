@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,8 +128,11 @@ public:
 
     void saveProfiles();
     void saveZombieModeProgress();
-    // Logs the file and the system's reason for the failed write.
-    static void reportSaveFailure(const char* method, const std::string& path);
+    // Logs the file and the system's reason for the failed write, and tells
+    // the save-failed hook once until a save succeeds again.
+    void reportSaveFailure(const char* method, const std::string& path);
+    using tSaveFailedHook = std::function<void(const std::string& file, const std::string& error)>;
+    void setSaveFailedHook(tSaveFailedHook hook) { saveFailedHook = std::move(hook); }
 
     // The file parsers, on a whole file in memory. False when the file was
     // damaged or not understood (logged); what could be read is kept either way.
@@ -173,4 +177,6 @@ private:
     uint8_t musicVolume = 60;
     uint8_t fullScreen = 0;
     bool (*zombieModeQuery)() = nullptr;
+    tSaveFailedHook saveFailedHook;
+    bool saveFailing = false;
 };

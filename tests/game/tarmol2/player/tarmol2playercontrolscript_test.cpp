@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "game/tarmol2/tarmol2levelobjectfixture.h"
 #include "game/tarmol2/player/tarmol2playercontrolscript.h"
 #include "game/tarmol2/player/tarmol2playermovement.h"
+#include "game/tarmol2/tarmol2levelobjectfixture.h"
+#include "implementation/base/icursor.h"
 #include "platform/math/vectormath.h"
 
 namespace {
@@ -151,4 +152,62 @@ TEST(Tarmol2PlayerControl, OnlyTwoAvatarsSoundTheCornersOfTheirLine)
     }
     setKernelService(ClassID::SOUND, nullptr);
     destroyKernelContext();
+}
+
+namespace {
+
+// A pointer that only remembers whether it is shown.
+class cShownCursor : public ICursor {
+public:
+    void print() override {}
+    void setPosition(const Vector4&) override {}
+    void setScale(float) override {}
+    void setCursorState(uint8_t s) override { state = s; }
+    uint8_t getCursorState() override { return state; }
+    IGeometry* getGeometry() override { return nullptr; }
+    IMaterial* getMaterial() override { return nullptr; }
+    void setGeometry(IGeometry*) override {}
+    void setMaterial(IMaterial*) override {}
+    const float* getWorldMatrix() override { return nullptr; }
+    uint8_t state = 1;
+};
+
+} // namespace
+
+// Steering with the mouse hides the pointer; letting go shows it again, and a
+// key that moves the avatar hides it.
+TEST(Tarmol2PlayerControl, ThePointerHidesWhileTheMouseSteersAndComesBackWhenItLetsGo)
+{
+    struct tCase {
+        const char* what;
+        int32_t controlState;
+        float button;
+        uint8_t capturing;
+        float mouseDx, keyRight;
+        uint8_t shown;
+        int32_t controlAfter;
+    };
+    const tCase cases[] = {
+        {"a drag that steers", 1, 1, 0, 12, 0, 0, 1},     {"a line being drawn", 1, 0, 1, 0, 0, 0, 1},
+        {"let go on the edge", 1, 0, 0, 0, 0, 1, 0},      {"a key that moves", 0, 0, 0, 0, 1, 0, 0},
+        {"a mouse that only moves", 0, 0, 0, 3, 0, 1, 0},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        tPlayer p;
+        cShownCursor cursor;
+        cursor.state = c.shown ? 0 : 1; // the opposite of what is expected
+        p.r.cursor = &cursor;
+        p.r.mouseControlState = c.controlState;
+        p.r.mouseButton0 = c.button;
+        p.r.lastMouseButton0 = c.button;
+        p.r.waitForMouseButtonRelease = 1;
+        p.r.isCapturing = c.capturing;
+        p.r.mouseX = 100.0f + c.mouseDx;
+        p.r.prevMouseX = 100.0f;
+        p.r.keyRight = c.keyRight;
+        cTarmol2PlayerControlScript::readPlayerInput(&p.r, 1.0f / 60.0f);
+        EXPECT_EQ(cursor.state, c.shown);
+        EXPECT_EQ(p.r.mouseControlState, c.controlAfter);
+    }
 }
