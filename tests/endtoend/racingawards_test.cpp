@@ -34,22 +34,23 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("vyrant", "", true);
-    // The first campaign race becomes a lap alone under the AI: a race won by itself.
-    {
-        const std::string name = run.workFile("ini/unlock.ini");
+    // The shipped first campaign race is the tutorial, whose lessons ask for drifts,
+    // pickups and drafts that no scripted player can give; its slot runs a lap alone
+    // under the AI instead, a race won by itself, and the slot's row of the menu's
+    // race table (as shipped, with its trophy times: gold under 1:36.80) takes the
+    // plain race's type.
+    auto replaceIn = [&](const char* file, const std::string& from, const std::string& to) {
+        const std::string name = run.workFile(file);
         std::ifstream in(name);
         std::stringstream text;
         text << in.rdbuf();
-        std::string unlock = text.str();
-        const std::string first = "race0_Name=level_01_tutorial";
-        ASSERT_NE(unlock.find(first), std::string::npos);
-        unlock.replace(unlock.find(first), first.size(), "race0_Name=level_01_ai_solo");
-        std::ofstream(name, std::ios::trunc) << unlock;
-        // The menu's race table gives that race its type and trophy times; the lap takes about twenty seconds.
-        std::ofstream(run.workFile("ini/menu.ini"), std::ios::app)
-            << "\nnRaceProperty=1\nrace_0_Name=level_01_ai_solo\nrace_0_Type=0\n"
-               "race_0_GoldTrophyTimeMin=1\nrace_0_SilverTrophyTimeMin=2\nrace_0_BronzeTrophyTimeMin=3\n";
-    }
+        std::string all = text.str();
+        ASSERT_NE(all.find(from), std::string::npos) << file;
+        all.replace(all.find(from), from.size(), to);
+        std::ofstream(name, std::ios::trunc) << all;
+    };
+    replaceIn("ini/unlock.ini", "race0_Name=level_01_tutorial", "race0_Name=level_01_ai_solo");
+    replaceIn("ini/menu.ini", "race_0_Type=10\n", "race_0_Type=0\n");
     run.start(display.environment(), {"-autousertest"});
     ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
     ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
@@ -78,8 +79,15 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     EXPECT_NE(log.find("Award screen open: medal gold"), std::string::npos) << log;
 
     // Back on the main menu, the trophy room's achievement page counts what was earned.
-    press(display, "Escape");
-    ASSERT_TRUE(run.waitForLog("Active page point: main_campaign", 5s)) << run.log();
+    // A Return that was on its way as the map came back may have opened a race box,
+    // which the first Escape closes.
+    const size_t before = run.logCount("Active page point: main_campaign");
+    bool onMain = false;
+    for (int i = 0; i < 4 && !onMain; ++i) {
+        press(display, "Escape");
+        onMain = run.waitForLogCount("Active page point: main_campaign", before + 1, 3s);
+    }
+    ASSERT_TRUE(onMain) << run.log();
     for (const char* point : {"main_freeplay", "main_multiplayer", "main_profile", "main_options", "main_trophy"}) {
         press(display, "Down");
         ASSERT_TRUE(run.waitForLog(std::string("Active page point: ") + point, 5s)) << run.log();
