@@ -62,16 +62,34 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     press(display, "Return"); // the first map races at once
     ASSERT_TRUE(run.waitForLog("Achievements watched: race 0, type 0, game type 0", 60s)) << run.log();
 
-    // Enter closes the summary; the award screen follows, and Enter on its
-    // CONTINUE takes the player back to the map.
-    bool opened = false, back = false;
-    for (int i = 0; i < 150 && !back && run.running(); ++i) {
-        opened = opened || run.waitForLog("Award screen open", 1s);
+    // Enter closes the summary once the race is over; the award screen follows.
+    const unsigned long window = display.focusWindowOf(run.pid());
+    bool opened = false;
+    for (int i = 0; i < 150 && !opened && run.running(); ++i) {
+        opened = run.waitForLog("Award screen open", 1s);
+        if (!opened && run.logCount("Summary screen") > 0) press(display, "Return");
+    }
+    ASSERT_TRUE(opened) << run.log();
+    EXPECT_NE(run.log().find("Award objects made: 30 icons, 3 cups"), std::string::npos) << run.log();
+    // The screen shows the gold cup of the medal section and the first achievement's red badge.
+    const uint32_t gold = 0xFFC726, badge = 0xFF4D4D;
+    auto count = [](const tPicture& picture, uint32_t colour) {
+        size_t n = 0;
+        for (uint32_t pixel : picture.pixels) n += colourDistance(pixel, colour) < 40 ? 1 : 0;
+        return n;
+    };
+    const tPicture screen = waitForPicture(
+        display, window, [&](const tPicture& p) { return count(p, gold) > 200 && count(p, badge) > 200; }, 10s);
+    EXPECT_GT(count(screen, gold), 200u) << "no gold cup on the award screen";
+    EXPECT_GT(count(screen, badge), 200u) << "no achievement badge on the award screen";
+
+    // Enter on CONTINUE takes the player back to the map.
+    bool back = false;
+    for (int i = 0; i < 30 && !back && run.running(); ++i) {
         back = run.waitForLog("Load finished: returnAfterCampaignRaceSeq", 1s);
-        if (!back && i >= 20) press(display, "Return");
+        if (!back) press(display, "Return");
     }
     ASSERT_TRUE(back) << run.log();
-    EXPECT_TRUE(opened) << run.log();
     const std::string log = run.log();
     const size_t earned = log.find("Achievement 0 <");
     ASSERT_NE(earned, std::string::npos) << log;
