@@ -71,17 +71,20 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     }
     ASSERT_TRUE(opened) << run.log();
     EXPECT_NE(run.log().find("Award objects made: 30 icons, 3 cups"), std::string::npos) << run.log();
-    // The screen shows the gold cup of the medal section and the first achievement's red badge.
-    const uint32_t gold = 0xFFC726, badge = 0xFF4D4D;
+    // The screen shows the gold cup of the medal section, the first achievement's
+    // red badge and the outline of the track the win unlocked.
+    const uint32_t gold = 0xFFC726, badge = 0xFF4D4D, road = 0xBFC7D9;
     auto count = [](const tPicture& picture, uint32_t colour) {
         size_t n = 0;
         for (uint32_t pixel : picture.pixels) n += colourDistance(pixel, colour) < 40 ? 1 : 0;
         return n;
     };
     const tPicture screen = waitForPicture(
-        display, window, [&](const tPicture& p) { return count(p, gold) > 200 && count(p, badge) > 200; }, 10s);
+        display, window,
+        [&](const tPicture& p) { return count(p, gold) > 200 && count(p, badge) > 200 && count(p, road) > 200; }, 10s);
     EXPECT_GT(count(screen, gold), 200u) << "no gold cup on the award screen";
     EXPECT_GT(count(screen, badge), 200u) << "no achievement badge on the award screen";
+    EXPECT_GT(count(screen, road), 200u) << "no track picture on the award screen";
 
     // Enter on CONTINUE takes the player back to the map.
     bool back = false;

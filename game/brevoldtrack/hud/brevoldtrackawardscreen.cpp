@@ -168,12 +168,13 @@ void placeAt(ILevel* level, IObject* object, const char* anchor, float dx = 0.0f
 void show(ILevel* level, IObject* object, bool shown)
 {
     if (!level || !object) return;
+    // With its parts: a model of several materials is a tree of them.
     if (shown) {
         // Out and in again: the HUD's notice fade takes the icon off the target by itself.
-        level->hideObject(object, 0);
-        level->showObject(object, 0);
+        level->hideObject(object, 1);
+        level->showObject(object, 1);
     } else {
-        level->hideObject(object, 0);
+        level->hideObject(object, 1);
     }
 }
 
@@ -661,7 +662,7 @@ void cBrevoldTrackAwardScreen::createAwardObjects(IScriptEnvironment* environmen
             continue;
         }
         placeAt(level, icon, "icon_achi_03");
-        level->hideObject(icon, 0);
+        show(level, icon, false);
     }
     if (IRenderComponent* render = renderOf(o->icons[0])) render->setUvData(&o->iconOffset);
     for (uint32_t k = 0; k < NUM_ACHIEVEMENT_SHOW_SLOTS; ++k) {
@@ -681,12 +682,12 @@ void cBrevoldTrackAwardScreen::createAwardObjects(IScriptEnvironment* environmen
                 transform->setRotation(Matrix3::rotationZ(PICTURE_TURN));
                 transform->update();
             }
-            level->hideObject(picture, 0);
+            show(level, picture, false);
         }
     }
     for (int c = 0; c < 3; ++c) {
         o->cups[c] = makeObject(level, folder + "/" + CUP_MODELS[c], CUP_NAMES[c]);
-        if (o->cups[c]) level->hideObject(o->cups[c], 0);
+        show(level, o->cups[c], false);
     }
     // Where each section's objects start, for the layout that closes the gaps of absent sections.
     for (int g = 0; g < NUM_GROUPS; ++g) {
