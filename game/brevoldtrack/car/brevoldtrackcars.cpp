@@ -33,6 +33,7 @@
 #include "implementation/kernel/log.h"
 #include "implementation/physics/icarphysicscomponent.h"
 #include "implementation/physics/iphysics.h"
+#include "implementation/physics/iphysicscontactmodify.h"
 #include "implementation/render/icamera.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
@@ -45,6 +46,12 @@ namespace {
 
 constexpr uint16_t PHYSICS_KIND_AI_CAR = 3;
 constexpr uint16_t PHYSICS_KIND_CAR = 2;
+// The contact modification's flag for a car: its contacts with other cars
+// lose their vertical target, so no car climbs another. The contact lift
+// (0x01) and the dominant car's push off the others (0x04) are left out: in
+// level_02's tight bends the first locks cars together until they are put back
+// on the route, the second holds the field a lap behind.
+constexpr uint32_t CONTACT_FLATTEN = 0x02;
 constexpr uint8_t NO_INPUT_COMPONENT = 255;
 constexpr const char* NITRO_FLAME_MODEL = "/cars/common/nitro.kmf";
 // Cars are dropped onto their start point from this height.
@@ -252,6 +259,12 @@ tBrevoldTrackCarRecord* cBrevoldTrack::createCar(const char* carName, const char
         car->collisionGroupMask = groupMask;
         car->car = carPhysics;
     }
+    // Offline the player's car is the dominant one in car against car contacts.
+    const uint32_t contactKind = CONTACT_FLATTEN;
+    if (!networkRace && !(menuEnvironment && getMenuInt("gameType") == 2))
+        carPhysics->setDominanceGroup(n == 0 ? 1 : 2);
+    if (IPhysicsContactModify* modify = physics ? physics->getContactModify() : nullptr)
+        modify->addPhysicsComponent(contactKind, carPhysics);
 
     // The race-wide tables hold five cars; a later car drives but is not listed.
     if (n < MAX_RACE_CARS) {
