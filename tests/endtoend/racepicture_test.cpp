@@ -99,11 +99,12 @@ TEST(RacePicture, TheRaceShowsTheTrackAndTheCarsAtEachGraphicsLevel)
     const struct {
         const char* label;
         const char* graphics;
+        int reflection; // whether the player's car carries the reflection cube; -1 not looked at
     } levels[] = {
-        {"every detail on (the sample options)", ""},
-        {"low", "shadow=0\nrealReflection=0\nmotionBlur=0\ndepthOfField=0\n"},
-        {"medium", "shadow=2\nrealReflection=2\nmotionBlur=0\ndepthOfField=1\n"},
-        {"shadow 3, no particles, no lens flare", "shadow=3\nparticles=0\nlensFlare=0\n"},
+        {"every detail on (the sample options)", "", -1},
+        {"low", "shadow=0\nrealReflection=0\nmotionBlur=0\ndepthOfField=0\n", 0},
+        {"medium", "shadow=2\nrealReflection=2\nmotionBlur=0\ndepthOfField=1\n", 1},
+        {"shadow 3, no particles, no lens flare", "shadow=3\nparticles=0\nlensFlare=0\n", -1},
     };
     for (const auto& level : levels) {
         SCOPED_TRACE(level.label);
@@ -131,6 +132,13 @@ TEST(RacePicture, TheRaceShowsTheTrackAndTheCarsAtEachGraphicsLevel)
         EXPECT_LT(colourDistance(road, picture.at(60, HEIGHT - 20)), 12) << "the tarmac is one grey across";
         EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
         EXPECT_EQ(race.run.log().find("Failed to compile"), std::string::npos) << race.run.log();
+        // With reflections the cube rides on the player's car alone, never on an AI car.
+        if (level.reflection >= 0) {
+            EXPECT_EQ(race.run.log().find("Car 0 carries the reflection cube") != std::string::npos,
+                      level.reflection == 1)
+                << race.run.log();
+        }
+        EXPECT_EQ(race.run.log().find("Car 1 carries the reflection cube"), std::string::npos) << race.run.log();
     }
 }
 
