@@ -504,40 +504,74 @@ TEST(EditorScreens, EditorPlaysATarmol3LevelAndStopPutsThePlayerBack)
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
 
-// A racing level has no game in the editor: it opens under the editor camera
-// and its instances survive a save and a second opening.
-TEST(EditorScreens, EditorOpensARacingLevelSavesItAndTheSavedLevelOpensAgain)
+// A level without a game opens under the editor camera; its instances, its
+// lights (the racing level's sun) and its cameras (the menu scene's, one a
+// page) survive a save, a second opening and a save from there.
+TEST(EditorScreens, EditorSavesALevelWithItsLightsAndCamerasAndItOpensAgain)
 {
-    cVirtualDisplay display;
-    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
-    cProgramRun run("korvane", "initEditor", true);
-    const std::string levelFile = "levels/level_01.klf";
-    const std::string shipped = readText(run.workFile(levelFile));
+    struct tCase {
+        const char* levelFile;
+        const char* section;  // the section that must come back whole
+        const char* instance; // an instance the file must keep
+    };
+    const tCase cases[] = {
+        {"levels/level_01.klf", "lights", "road"},
+        {"levels/menu/menu.klf", "cameras", "chat_0"},
+    };
     auto instances = [](const std::string& level) {
         size_t n = 0;
         for (size_t at = level.find("<instance "); at != std::string::npos; at = level.find("<instance ", at + 1)) ++n;
         return n;
     };
-    ASSERT_GT(instances(shipped), 10u);
-    run.start(display.environment(), {"-loadLevel", "./" + levelFile});
-    ASSERT_TRUE(run.waitForLog("Stop", 60s)) << run.log();
-    ASSERT_NE(display.focusWindowOf(run.pid()), 0u) << run.log();
+    auto sectionOf = [](const std::string& level, const std::string& name) {
+        const size_t at = level.find("<" + name + ">");
+        const size_t end = level.find("</" + name + ">");
+        return at == std::string::npos || end == std::string::npos ? std::string() : level.substr(at, end - at);
+    };
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.levelFile);
+        const std::string levelFile = c.levelFile;
+        cProgramRun run("korvane", "initEditor", true);
+        const std::string shipped = readText(run.workFile(levelFile));
+        const std::string section = sectionOf(shipped, c.section);
+        ASSERT_GT(instances(shipped), 10u);
+        ASSERT_NE(section.find("<frame"), std::string::npos) << "the shipped level has " << c.section;
+        run.start(display.environment(), {"-loadLevel", "./" + levelFile});
+        ASSERT_TRUE(run.waitForLog("Stop", 60s)) << run.log();
+        ASSERT_NE(display.focusWindowOf(run.pid()), 0u) << run.log();
 
-    // Ctrl+S saves the whole level where it came from.
-    const std::string saved = saveByKeys(display, run, levelFile);
-    ASSERT_FALSE(saved.empty()) << run.log();
-    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
-    EXPECT_EQ(instances(saved), instances(shipped)) << saved.substr(0, 2000);
-    EXPECT_NE(saved.find("name=\"road\""), std::string::npos);
+        // Ctrl+S saves the whole level where it came from.
+        const std::string saved = saveByKeys(display, run, levelFile);
+        ASSERT_FALSE(saved.empty()) << run.log();
+        EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+        EXPECT_EQ(instances(saved), instances(shipped)) << saved.substr(0, 2000);
+        EXPECT_NE(saved.find(std::string("name=\"") + c.instance + "\""), std::string::npos);
+        EXPECT_EQ(sectionOf(saved, c.section), section) << saved.substr(0, 2000);
 
-    // The saved level opens again, in a fresh copy of the data.
-    cProgramRun again("korvane", "initEditor", true);
-    std::ofstream(again.workFile(levelFile), std::ios::trunc) << saved;
-    again.start(display.environment(), {"-loadLevel", "./" + levelFile});
-    ASSERT_TRUE(again.waitForLog("Stop", 60s)) << again.log();
-    ASSERT_NE(display.focusWindowOf(again.pid()), 0u) << again.log();
-    EXPECT_EQ(again.log().find("Cannot show the level <./" + levelFile), std::string::npos) << again.log();
-    EXPECT_EQ(again.stop(SIGTERM), 0) << again.log();
+        // The saved level opens again, in a fresh copy of the data, and saves
+        // the same level once more.
+        cProgramRun again("korvane", "initEditor", true);
+        std::ofstream(again.workFile(levelFile), std::ios::trunc) << saved;
+        // A graph goes with the level: the save wrote it beside its models.
+        for (size_t at = saved.find("<graphref set=\""); at != std::string::npos;
+             at = saved.find("<graphref set=\"", at + 1)) {
+            const size_t set = at + 15, setEnd = saved.find('"', set);
+            const size_t name = saved.find("filename=\"", setEnd) + 10, nameEnd = saved.find('"', name);
+            const std::string graph =
+                "objects" + saved.substr(set, setEnd - set) + "/" + saved.substr(name, nameEnd - name) + ".kgf";
+            ASSERT_TRUE(std::filesystem::exists(run.workFile(graph))) << graph;
+            std::filesystem::copy_file(run.workFile(graph), again.workFile(graph),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        again.start(display.environment(), {"-loadLevel", "./" + levelFile});
+        ASSERT_TRUE(again.waitForLog("Stop", 60s)) << again.log();
+        ASSERT_NE(display.focusWindowOf(again.pid()), 0u) << again.log();
+        EXPECT_EQ(again.log().find("Cannot show the level <./" + levelFile), std::string::npos) << again.log();
+        EXPECT_EQ(saveByKeys(display, again, levelFile), saved) << again.log();
+        EXPECT_EQ(again.stop(SIGTERM), 0) << again.log();
+    }
 }
 
 // A racing level lies in the ground plane, y up: the editor looks down on it
