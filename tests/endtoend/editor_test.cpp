@@ -462,6 +462,56 @@ TEST(EditorScreens, EditorPlaysACastleLevelAndPlayLeavesTheSavedFileAlone)
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
 
+// Play turns a castle level's dragons and flies them about; Stop puts every
+// instance of the level back where and how it stood, so a save after play
+// writes each of them as the save before it did.
+TEST(EditorScreens, EditorPlaysACastleLevelWithDragonsAndStopPutsThemBack)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    const std::string levelFile = "levels/orc/02/orc_level_02.klf";
+    const std::string shipped = readText(run.workFile(levelFile));
+    run.start(display.environment(), {"-loadLevel", "./" + levelFile});
+    ASSERT_TRUE(run.waitForLog("Stop", 60s)) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    auto pressF1Until = [&](const std::string& line) { return pressUntil(display, run, "F1", "\n" + line + "\n"); };
+
+    const std::string before = saveByKeys(display, run, levelFile);
+    ASSERT_FALSE(before.empty()) << run.log();
+    ASSERT_NE(instanceOf(before, "dragon_black.0"), "") << before;
+    ASSERT_NE(instanceOf(before, "dragon_bone.0"), "") << before;
+    const tPicture edited = waitForStillPicture(display, window);
+
+    ASSERT_TRUE(pressF1Until("Start")) << run.log();
+    auto changed = [&](const tPicture& p) {
+        int32_t n = 0;
+        for (size_t i = 0; i < p.pixels.size() && i < edited.pixels.size(); ++i)
+            n += colourDistance(p.pixels[i], edited.pixels[i]) > 40;
+        return n;
+    };
+    EXPECT_GT(changed(waitForPicture(display, window, [&](const tPicture& p) { return changed(p) > 200; })), 200)
+        << "the dragons fly in play" << run.log();
+
+    ASSERT_TRUE(pressF1Until("Stop")) << run.log();
+    const std::string after = saveByKeys(display, run, levelFile);
+    ASSERT_FALSE(after.empty()) << run.log();
+    // The level's own instances; what the game makes for itself (a gate's
+    // flash) it makes anew at each start.
+    size_t compared = 0;
+    const std::string key = "<instance iid=\"";
+    for (size_t at = shipped.find(key); at != std::string::npos; at = shipped.find(key, at + 1)) {
+        const size_t name = shipped.find("name=\"", at) + 6;
+        const std::string instance = shipped.substr(name, shipped.find('"', name) - name);
+        if (instanceOf(before, instance).empty()) continue; // the player, left out of every save
+        EXPECT_EQ(instanceOf(after, instance), instanceOf(before, instance)) << instance;
+        ++compared;
+    }
+    EXPECT_GT(compared, 10u);
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
+
 // The third castle game's level opens through its game as well: F1 plays it
 // (the player walks up from the lower edge with the arrow key), F1 again stops
 // and starts the level over, the player back where it began.
