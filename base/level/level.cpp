@@ -1765,6 +1765,7 @@ bool cLevel::saveToKlf(const char* fileName, const char** excludedModelKeys)
         return node;
     };
 
+    bool graphsSaved = true;
     std::string levelSet = "/";
     levelSet += fileName;
     const size_t lastSlash = levelSet.find_last_of('/');
@@ -1776,10 +1777,19 @@ bool cLevel::saveToKlf(const char* fileName, const char** excludedModelKeys)
         IXmlProcessor::IXmlNode* ref = node->addChild("graphref");
         ref->setPropertyString("set", levelSet.c_str());
         ref->setPropertyString("filename", g.name ? g.name : "");
+        // The graph goes to a folder named after the level's, which a level
+        // in a deep folder does not have beside its models yet, and under the
+        // same root as the level file; a graph not written makes the save a
+        // failure, as the level would lose it.
         char path[MAX_PATH_TEXT];
-        if (std::snprintf(path, sizeof(path), "%s%s/%s.kgf", kmfFolder ? kmfFolder : "", levelSet.c_str(),
-                          g.name ? g.name : "") < int(sizeof(path)))
-            g.graph->saveToKgf(path);
+        const bool named = std::snprintf(path, sizeof(path), "%s%s/%s.kgf", kmfFolder ? kmfFolder : "",
+                                         levelSet.c_str(), g.name ? g.name : "") < int(sizeof(path));
+        auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER);
+        const std::string rooted = files && named ? files->resolveName(path) : std::string(path);
+        if (!named || !configfile::makeParentFolders(path) || !g.graph->saveToKgf(rooted.c_str())) {
+            KLOG_ERR(MODULE_BASE, method, "Graph <%s> of the level not saved", g.name ? g.name : "");
+            graphsSaved = false;
+        }
     }
 
     for (const tInstance& instance : instances) {
@@ -1832,10 +1842,11 @@ bool cLevel::saveToKlf(const char* fileName, const char** excludedModelKeys)
 
     char* saved = out.save();
     if (!saved) return false;
-    const bool written = configfile::writeReplacing(fileName, saved, std::strlen(saved));
+    const bool written =
+        configfile::makeParentFolders(fileName) && configfile::writeReplacing(fileName, saved, std::strlen(saved));
     delete[] saved;
     if (!written) KLOG_ERR(MODULE_BASE, method, "Failed to open file for writing: %s", fileName);
-    return written;
+    return written && graphsSaved;
 }
 
 cBase* createLevel()

@@ -561,12 +561,21 @@ TEST(EditorScreens, EditorSavesALevelWithItsLightsAndCamerasAndItOpensAgain)
 {
     struct tCase {
         const char* levelFile;
-        const char* section;  // the section that must come back whole
+        const char* section;  // the section that must come back whole, if any
         const char* instance; // an instance the file must keep
+        bool castle;          // opened through its game, which adds and leaves out instances
     };
     const tCase cases[] = {
-        {"levels/level_01.klf", "lights", "road"},
-        {"levels/menu/menu.klf", "cameras", "chat_0"},
+        {"levels/level_01.klf", "lights", "road", false},
+        {"levels/menu/menu.klf", "cameras", "chat_0", false},
+        // A castle level's graphs (its water and walls) go to a folder of
+        // their own beside the models.
+        {"levels/orc/01/orc_level_01.klf", nullptr, "tower_orc.0", true},
+    };
+    auto count = [](const std::string& level, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = level.find(what); at != std::string::npos; at = level.find(what, at + 1)) ++n;
+        return n;
     };
     auto instances = [](const std::string& level) {
         size_t n = 0;
@@ -585,9 +594,11 @@ TEST(EditorScreens, EditorSavesALevelWithItsLightsAndCamerasAndItOpensAgain)
         const std::string levelFile = c.levelFile;
         cProgramRun run("korvane", "initEditor", true);
         const std::string shipped = readText(run.workFile(levelFile));
-        const std::string section = sectionOf(shipped, c.section);
+        const std::string section = c.section ? sectionOf(shipped, c.section) : std::string();
         ASSERT_GT(instances(shipped), 10u);
-        ASSERT_NE(section.find("<frame"), std::string::npos) << "the shipped level has " << c.section;
+        if (c.section) {
+            ASSERT_NE(section.find("<frame"), std::string::npos) << "the shipped level has " << c.section;
+        }
         run.start(display.environment(), {"-loadLevel", "./" + levelFile});
         ASSERT_TRUE(run.waitForLog("Stop", 60s)) << run.log();
         ASSERT_NE(display.focusWindowOf(run.pid()), 0u) << run.log();
@@ -596,9 +607,15 @@ TEST(EditorScreens, EditorSavesALevelWithItsLightsAndCamerasAndItOpensAgain)
         const std::string saved = saveByKeys(display, run, levelFile);
         ASSERT_FALSE(saved.empty()) << run.log();
         EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
-        EXPECT_EQ(instances(saved), instances(shipped)) << saved.substr(0, 2000);
+        if (!c.castle) {
+            EXPECT_EQ(instances(saved), instances(shipped)) << saved.substr(0, 2000);
+        }
         EXPECT_NE(saved.find(std::string("name=\"") + c.instance + "\""), std::string::npos);
-        EXPECT_EQ(sectionOf(saved, c.section), section) << saved.substr(0, 2000);
+        if (c.section) {
+            EXPECT_EQ(sectionOf(saved, c.section), section) << saved.substr(0, 2000);
+        }
+        EXPECT_EQ(count(saved, "<graphref "), count(shipped, "<graphref "));
+        EXPECT_EQ(run.log().find("not saved"), std::string::npos) << run.log();
 
         // The saved level opens again, in a fresh copy of the data, and saves
         // the same level once more.
@@ -612,6 +629,7 @@ TEST(EditorScreens, EditorSavesALevelWithItsLightsAndCamerasAndItOpensAgain)
             const std::string graph =
                 "objects" + saved.substr(set, setEnd - set) + "/" + saved.substr(name, nameEnd - name) + ".kgf";
             ASSERT_TRUE(std::filesystem::exists(run.workFile(graph))) << graph;
+            std::filesystem::create_directories(std::filesystem::path(again.workFile(graph)).parent_path());
             std::filesystem::copy_file(run.workFile(graph), again.workFile(graph),
                                        std::filesystem::copy_options::overwrite_existing);
         }
@@ -619,7 +637,13 @@ TEST(EditorScreens, EditorSavesALevelWithItsLightsAndCamerasAndItOpensAgain)
         ASSERT_TRUE(again.waitForLog("Stop", 60s)) << again.log();
         ASSERT_NE(display.focusWindowOf(again.pid()), 0u) << again.log();
         EXPECT_EQ(again.log().find("Cannot show the level <./" + levelFile), std::string::npos) << again.log();
-        EXPECT_EQ(saveByKeys(display, again, levelFile), saved) << again.log();
+        const std::string resaved = saveByKeys(display, again, levelFile);
+        EXPECT_EQ(count(resaved, "<graphref "), count(shipped, "<graphref ")) << again.log();
+        // A castle game makes objects of its own on the level it opens, which
+        // the save does not tell from the level's.
+        if (!c.castle) {
+            EXPECT_EQ(resaved, saved) << again.log();
+        }
         EXPECT_EQ(again.stop(SIGTERM), 0) << again.log();
     }
 }
