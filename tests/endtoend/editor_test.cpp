@@ -244,6 +244,68 @@ TEST(EditorScreens, EditorOpensACastleLevelDragsAFlagAndSavesIt)
     EXPECT_EQ(again.stop(SIGTERM), 0) << again.log();
 }
 
+// The selection's edits by key, as the editor's user makes them on a castle
+// level: Ctrl+D duplicates the selected flag where the pointer is (the saved
+// file holds three flags), F freezes and Shift+F thaws, R and the keypad's /
+// reset its rotation, the keypad's * the camera.
+TEST(EditorScreens, EditorDuplicatesFreezesAndResetsTheSelection)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    const std::string levelFile = "levels/green/01/green_level_01.klf";
+    run.start(display.environment(), {"-loadLevel", "./" + levelFile});
+    ASSERT_TRUE(run.waitForLog("Stop")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    const uint32_t FLAG = 0x2659FF, SELECTED_FLAG = 0x260000;
+    tPicture picture =
+        waitForPicture(display, window, [&](const tPicture& p) { return spotOf(p, FLAG).n == 2 * FLAG_PIXELS; });
+    ASSERT_EQ(spotOf(picture, FLAG).n, 2 * FLAG_PIXELS) << run.log();
+
+    // A click on the lower flag selects it: tinted red, with its bounding
+    // box drawn over its edge.
+    picture = clickUntil(display, window, 718, picture.height - 454,
+                         [&](const tPicture& p) { return spotOf(p, SELECTED_FLAG).n > FLAG_PIXELS / 2; });
+    ASSERT_GT(spotOf(picture, SELECTED_FLAG).n, FLAG_PIXELS / 2) << run.log();
+    display.mouseMove(window, 900, picture.height - 300);
+
+    // A key, with its modifier held, pressed again until the editor answers.
+    auto keyUntil = [&](const char* modifier, const char* key, const std::string& answer) {
+        const size_t before = run.logCount(answer);
+        return waitUntil(
+            [&] {
+                if (modifier) display.keyDown(modifier);
+                display.key(key);
+                if (modifier) display.keyUp(modifier);
+                return run.waitForLogCount(answer, before + 1, 3s);
+            },
+            20s, 0ms);
+    };
+    auto flags = [](const std::string& level) {
+        size_t n = 0;
+        for (size_t at = level.find("name=\"level_flag."); at != std::string::npos;
+             at = level.find("name=\"level_flag.", at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(keyUntil("Control_L", "d", "Duplicate instances")) << run.log();
+    const std::string duplicated = saveByKeys(display, run, levelFile);
+    EXPECT_EQ(flags(duplicated), 3u) << duplicated;
+
+    ASSERT_TRUE(keyUntil(nullptr, "f", "Freeze objects")) << run.log();
+    ASSERT_TRUE(keyUntil("Shift_L", "f", "Unfreeze all")) << run.log();
+
+    // Rotate mode: the keypad's / puts the rotation back; Escape leaves no
+    // edit open; the keypad's * puts the camera back.
+    ASSERT_TRUE(keyUntil(nullptr, "r", "Rotate mode")) << run.log();
+    ASSERT_TRUE(keyUntil(nullptr, "KP_Divide", "Rotation reset.")) << run.log();
+    display.key("Escape");
+    ASSERT_TRUE(keyUntil(nullptr, "KP_Multiply", "Camera transform is reset.")) << run.log();
+
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
+
 TEST(EditorScreens, GraphModeClicksMakeAGraphOfLinkedNodeBoxes)
 {
     cVirtualDisplay display;
