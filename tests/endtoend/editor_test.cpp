@@ -599,7 +599,10 @@ TEST(EditorScreens, EditorPlaysATarmol3LevelAndStopPutsThePlayerBack)
                                      }),
                       PLAYER);
     };
-    const tSpot start = playerWhen([](const tSpot&) { return true; });
+    // Where the player starts, once the level stands still: a loaded machine
+    // may show a frame of it before the game has placed everything.
+    playerWhen([](const tSpot&) { return true; });
+    const tSpot start = spotOf(waitForStillPicture(display, window), PLAYER);
     ASSERT_GE(start.n, 20) << run.log();
 
     ASSERT_TRUE(pressF1Until("Start")) << run.log();
