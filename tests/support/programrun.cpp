@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -52,7 +54,20 @@ cProgramRun::~cProgramRun()
 void cProgramRun::start(const std::vector<std::string>& environment, const std::vector<std::string>& arguments)
 {
     const std::string logPath = temp.file("output.txt");
-    child = fork();
+    // A machine short of processes or memory refuses a fork for a while: try
+    // again, and say so in the run's log when it never works, so the test's
+    // failure names the cause instead of an empty log.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        child = fork();
+        if (child >= 0 || (errno != EAGAIN && errno != ENOMEM)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (child < 0) {
+        const int error = errno;
+        std::ofstream(logPath, std::ios::trunc)
+            << "The test could not start the program: " << std::strerror(error) << "\n";
+        return;
+    }
     if (child != 0) return;
     if (chdir(work.c_str()) != 0) _exit(99);
     int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
