@@ -309,15 +309,15 @@ TEST_F(LevelLoading, BuildsTheRacingTrackWithItsRaceMarkers)
     for (int i = 0; i < 10 && level->getLoadState() != cLevel::LOADED; ++i) pass();
     ASSERT_EQ(level->getLoadState(), cLevel::LOADED);
 
-    for (const char* name : {"road", "barrier_island", "barrier_north", "barrier_south", "barrier_east",
-                             "barrier_west"})
+    for (const char* name : {"road", "barriers", "trackside", "sky"})
         EXPECT_NE(level->getInstanceByName(name), nullptr) << name;
     Vector4 position;
     Matrix3 rotation;
     for (const char* name : {"startline", "startpoint.0", "startpoint.1", "startpoint.2", "startpoint.3",
                              "startpoint.4", "checkpoint.01", "checkpoint.02", "checkpoint.03", "race_midpoint_01"})
         EXPECT_TRUE(level->getPlaceholderTransform(name, &position, &rotation)) << name;
-    EXPECT_EQ(level->getNObjectInGroup(level->getActiveGroupID("dynamic")), 2u);
+    // Two cones and two road blocks.
+    EXPECT_EQ(level->getNObjectInGroup(level->getActiveGroupID("dynamic")), 4u);
     EXPECT_EQ(level->getNObjectInGroup(level->getActiveGroupID("hit_the_poles")), 3u);
 
     // The AI route is one closed ring: every point has exactly one successor.
