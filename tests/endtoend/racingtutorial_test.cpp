@@ -2,6 +2,8 @@
 // message box opens with the lesson texts of the sample data, Enter closes it
 // and the lessons move on to the drifting lesson.
 
+#include <signal.h>
+
 #include <fstream>
 #include <string>
 #include <thread>
@@ -13,6 +15,17 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// Enter closes the open box: one more close in the log than before the keys.
+bool closeBox(cVirtualDisplay& display, cProgramRun& run)
+{
+    const size_t before = run.logCount("Message box closed");
+    for (int i = 0; i < 20; ++i) {
+        display.key("Return");
+        if (run.waitForLogCount("Message box closed", before + 1, 1s)) return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -50,4 +63,34 @@ TEST(RacingTutorial, MessageBoxShowsTheLessonsAndEnterMovesThemOn)
     EXPECT_EQ(output.find("ASSERT label != NULL"), std::string::npos) << output;
     EXPECT_EQ(output.find("No localized text with refname: tutorial_"), std::string::npos) << output;
     EXPECT_EQ(output.find("not an int32"), std::string::npos) << output;
+}
+
+// A new player starts the campaign from the menu and meets the tutorial's
+// boxes one by one, each opened by the lesson and closed by Enter, up to the
+// drifting lesson.
+TEST(RacingTutorial, ANewPlayerMeetsTheLessonBoxesFromTheMenu)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    run.start(display.environment(), {"-autousertest"});
+    ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
+    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
+    ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: Campaign")) << run.log();
+    ASSERT_TRUE(run.waitForLog("Load finished: mapFadeSeq", 10s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Load finished: startRaceSeq", 60s)) << run.log();
+    ASSERT_TRUE(run.waitForLog("level_01_tutorial.ini> from the menu set up: race type 10, 2 cars", 20s)) << run.log();
+
+    // The welcome and the controls, then the drifting lesson's own box.
+    ASSERT_TRUE(run.waitForLog("Tutorial step 0: lesson box open", 90s)) << run.log();
+    for (const char* next : {"Tutorial step 1: lesson box open", "Tutorial step 2: lesson box open"})
+        ASSERT_TRUE(pressUntil(display, run, "Return", next)) << next << "\n" << run.log();
+    ASSERT_TRUE(closeBox(display, run)) << run.log();
+    // The drifting lesson waits for its points; none are given by the boxes.
+    EXPECT_EQ(run.log().find("Tutorial step 2: lesson passed"), std::string::npos) << run.log();
+    EXPECT_EQ(run.log().find("Tutorial step 3"), std::string::npos) << run.log();
+
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
 }

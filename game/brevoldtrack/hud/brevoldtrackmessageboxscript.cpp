@@ -153,6 +153,7 @@ void cBrevoldTrackMessageBoxScript::step(IScriptEnvironment* environment)
     if (!box->visible || box->keyReturn == 0.0f) return;
     box->keyReturn = 0.0f;
     box->visible = 0;
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackMessageBoxScript", "Message box closed");
     for (uint32_t line = 0; line < NUM_MESSAGEBOX_LINES; ++line)
         if (cBrevoldTrackHudLoader::tLabel* label = *lineLabel(box, line)) {
             label->value.clear();

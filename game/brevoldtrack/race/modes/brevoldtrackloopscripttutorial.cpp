@@ -189,6 +189,7 @@ void cBrevoldTrackLoopScriptTutorial::reset(IScriptEnvironment* environment)
 void cBrevoldTrackLoopScriptTutorial::initGameMode(IScriptEnvironment* environment)
 {
     noBoxLogged = false;
+    loggedHundreds = 0;
     reset(environment);
 }
 
@@ -216,6 +217,7 @@ void cBrevoldTrackLoopScriptTutorial::restartGameMode(IScriptEnvironment* enviro
     setText(m->hudScriptEnvironment, "infoText", "");
     setText(m->hudScriptEnvironment, "encourageText", "");
     m->tutorialID = 0;
+    loggedHundreds = 0;
 }
 
 void cBrevoldTrackLoopScriptTutorial::displayTutorialMessages(IScriptEnvironment* environment)
@@ -234,6 +236,8 @@ void cBrevoldTrackLoopScriptTutorial::displayTutorialMessages(IScriptEnvironment
                   "the tutorial fills the box's lines as they are");
     IScriptEnvironment* scoring = tCar{m->carControlScriptNativeStructs[0]}.scoring();
     KLOG_MSG(MODULE_GAME, METHOD, "Tutorial step %u: message box shown", unsigned(m->tutorialID));
+    // The automated user test follows the lessons by the trigger lines.
+    KLOG(trigger, MODULE_GAME, METHOD, "Tutorial step %u: lesson box open", unsigned(m->tutorialID));
     for (uint32_t line = 0; line < NUM_MESSAGE_LINES; ++line) {
         char reference[32];
         std::snprintf(reference, sizeof(reference), "tutorial_%u_%u", unsigned(m->tutorialID), unsigned(line));
@@ -371,6 +375,15 @@ void cBrevoldTrackLoopScriptTutorial::lesson(IScriptEnvironment* environment, fl
     };
     const bool ready = m->waitingForMessage && m->idleTimer > IDLE_BEFORE_MESSAGE;
     const uint8_t step = m->tutorialID;
+    // How far a lesson has come, a line per hundred points: the one record of
+    // a player's progress that the screen does not keep.
+    if (step == 2 || step == 4 || step == 6) {
+        const int32_t hundreds = int32_t(lessonScore(scoring, step) / 100.0f);
+        if (hundreds != loggedHundreds) {
+            loggedHundreds = hundreds;
+            KLOG(trigger, MODULE_GAME, METHOD, "Tutorial step %u: %d points", unsigned(step), int(hundreds) * 100);
+        }
+    }
     switch (step) {
     case 0:
         if (race->raceTimes[0] > FIRST_MESSAGE_AFTER) {
@@ -419,8 +432,10 @@ void cBrevoldTrackLoopScriptTutorial::lesson(IScriptEnvironment* environment, fl
             }
         } else if (step == 8 ? player.i("playerPos") == 1 && getInt(scoring, "nitroUsed") != 0
                              : lessonScore(scoring, step) >= LESSON_SCORE) {
+            KLOG(trigger, MODULE_GAME, METHOD, "Tutorial step %u: lesson passed", unsigned(step));
             m->tutorialID = uint8_t(step + 1);
             m->idleTimer = 0.0f;
+            loggedHundreds = 0;
         } else if (m->idleTimer > IDLE_BEFORE_HINT && m->messageTimer > MESSAGE_BEFORE_HINT && hud) {
             char text[256];
             hint(text, sizeof(text), step, scoring);

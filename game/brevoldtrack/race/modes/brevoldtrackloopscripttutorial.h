@@ -30,6 +30,8 @@ private:
     void reset(IScriptEnvironment* environment);
     void lesson(IScriptEnvironment* environment, float dt);
     bool noBoxLogged = false;
+    // The hundreds of the running lesson's score last logged.
+    int32_t loggedHundreds = 0;
 };
 
 cBrevoldTrackLoopScript* makeBrevoldTrackLoopScriptTutorial();
