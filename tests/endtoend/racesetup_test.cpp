@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/programrun.h"
+#include "support/racingmenurun.h"
 
 namespace {
 
@@ -135,16 +136,8 @@ TEST(RaceSetUp, RestartFromThePauseWindowStartsTheRaceAgain)
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("vyrant", "", true);
-    run.start(display.environment(), {"-autousertest"});
-    ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
-    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
-    ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: main_freeplay")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Up", "Active page point: main_campaign")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: Campaign")) << run.log();
-    ASSERT_TRUE(run.waitForLog("Load finished: mapFadeSeq", 10s)) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Load finished: startRaceSeq", 60s)) << run.log();
-    ASSERT_TRUE(run.waitForLog("from the menu set up: race type 10, 2 cars", 20s)) << run.log();
+    ASSERT_TRUE(startRacingMenu(display, run)) << run.log();
+    ASSERT_TRUE(startFirstCampaignRace(display, run)) << run.log();
     display.keyDown("Up");
     playFor(2s);
     display.keyUp("Up");

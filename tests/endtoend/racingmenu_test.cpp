@@ -17,6 +17,7 @@
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "support/programrun.h"
+#include "support/racingmenurun.h"
 
 namespace {
 
@@ -33,18 +34,8 @@ TEST(RacingMenu, KeysStartTheShippedFirstCampaignRaceAndThePauseWindowLeavesIt)
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("vyrant", "", true);
-    run.start(display.environment(), {"-autousertest"});
-    ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
-    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
-    ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
-
-    ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: main_freeplay")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Up", "Active page point: main_campaign")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: Campaign")) << run.log();
-    // Keys wait for the fade between the menu and the map.
-    ASSERT_TRUE(run.waitForLog("Load finished: mapFadeSeq", 10s)) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Load finished: startRaceSeq", 60s)) << run.log();
-    ASSERT_TRUE(run.waitForLog("level_01_tutorial.ini> from the menu set up: race type 10, 2 cars", 20s)) << run.log();
+    ASSERT_TRUE(startRacingMenu(display, run)) << run.log();
+    ASSERT_TRUE(startFirstCampaignRace(display, run)) << run.log();
 
     // The player drives off: the race clock runs and the first lesson comes.
     display.keyDown("Up");
