@@ -121,6 +121,10 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     EXPECT_TRUE(run.waitForLog("Achievements page: ", 5s)) << run.log();
     const std::string page = run.log().substr(run.log().rfind("Achievements page: "));
     EXPECT_EQ(page.rfind("Achievements page: 0/30", 0), std::string::npos) << page;
+    // The page names the selected achievement in words, and no achievement text shown
+    // on the award screen or the page fell back to its key.
+    EXPECT_NE(page.find("selected <RACER>"), std::string::npos) << page;
+    EXPECT_EQ(run.log().find("No localized text with refname: achievement"), std::string::npos) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
 

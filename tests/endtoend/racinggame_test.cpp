@@ -80,6 +80,9 @@ TEST(RacingGame, MenuOffRaceWithAiDriversRunsToItsEndAndKeepsTheResult)
     EXPECT_EQ(rows, 3) << output;
     // The player's car drafts behind the others on the way, and the HUD offers the speed match.
     EXPECT_NE(output.find("HUD label <info_output> shows <HOLD 'D' TO USE SPEED MATCH!>"), std::string::npos) << output;
+    // The car it drafts trails its slipstream lines back to it.
+    EXPECT_NE(output.find("Drafting lines shown: 5 lines"), std::string::npos) << output;
+    EXPECT_NE(output.find("Car 0 has 5 drafting lines"), std::string::npos) << output;
     EXPECT_EQ(output.find("Failed to open file"), std::string::npos) << output;
 
     // The race end saves the player's profile in the game's user folder.

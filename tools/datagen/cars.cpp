@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mesh.h"
@@ -166,6 +167,21 @@ cMesh carModel(const tCarShape& car, const std::string& name)
         mesh.box(body, {rear + 0.1, car.belt, half - 0.35}, {rear + 0.2, car.belt + 0.16, half - 0.25});
         mesh.box(body, {rear + 0.02, car.belt + 0.16, -half + 0.15}, {rear + 0.4, car.belt + 0.2, half - 0.15});
     }
+    // Slipstream lines: flat ribbons one metre long whose front edge sits on
+    // the tail (type 1, along the body's sides) or on the cabin's back (type 2
+    // along the roof's edges, type 3 down the middle), six vertices each (two
+    // triangles), as the loader wants them. The race turns each one about its
+    // front edge, which mirrors it, so they are wound to face the road here
+    // and face the sky once in place; it then stretches them back to the car
+    // that drafts and shrinks them to nothing while nobody does.
+    auto line = [&](const char* material, double x1, double y, double z) {
+        const double w = 0.04, x0 = x1 - 1.0;
+        mesh.triangle(material, {x0, y, z + w}, {x1, y, z - w}, {x1, y, z + w});
+        mesh.triangle(material, {x0, y, z + w}, {x0, y, z - w}, {x1, y, z - w});
+    };
+    for (double s : {-1.0, 1.0}) line("custom/drafting_type_1", rear - e, car.belt - 0.05, s * (half - 0.1));
+    for (double s : {-1.0, 1.0}) line("custom/drafting_type_2", c0 + r * 0.6 - e, top - 0.02, s * (side - 0.1));
+    line("custom/drafting_type_3", c0 + r * 0.6 - e, top - 0.02, 0.0);
     // The soft shadow the car casts right under itself.
     const double floor = -0.1 - car.wheelRadius + 0.02;
     mesh.quad("cars/car_shadow", {rear - 0.1, floor, half + 0.1}, {front + 0.1, floor, half + 0.1},
@@ -304,6 +320,18 @@ bool generateCars(cOutput& out)
     ok &= writeMaterial(out, "cars/plate", "Number plates: white.", {0.92, 0.92, 0.86});
     ok &= writeMaterial(out, "cars/car_shadow", "The dark patch under a car.", {0.05, 0.05, 0.05}, true);
     ok &= writeMaterial(out, "cars/nitro_flame", "Nitro flames behind the exhaust.", {1.0, 0.55, 0.1}, true);
+    // The slipstream lines: the three neutral parts a car model carries and
+    // the colours each car's paint turns them into.
+    ok &= writeMaterial(out, "custom/drafting_type_1", "Slipstream lines along the sides.", {0.85, 0.88, 0.92}, true);
+    ok &= writeMaterial(out, "custom/drafting_type_2", "Slipstream lines along the roof.", {0.85, 0.88, 0.92}, true);
+    ok &= writeMaterial(out, "custom/drafting_type_3", "The middle slipstream line.", {0.85, 0.88, 0.92}, true);
+    const std::pair<const char*, tColour> draftingColours[] = {
+        {"orange", {1.0, 0.55, 0.1}}, {"gray", {0.75, 0.77, 0.8}},    {"green", {0.3, 0.9, 0.35}},
+        {"yellow", {1.0, 0.9, 0.2}},  {"violet", {0.65, 0.35, 0.95}}, {"blue", {0.25, 0.5, 1.0}},
+        {"red", {0.95, 0.15, 0.12}},  {"claret", {0.6, 0.08, 0.22}}};
+    for (const auto& [colour, rgb] : draftingColours)
+        ok &= writeMaterial(out, std::string("custom/drafting_") + colour,
+                            std::string("Slipstream lines: ") + colour + ".", rgb, true);
     ok &= writeMaterial(out, "cars/package", "A delivery race's parcel: brown cardboard.", {0.62, 0.42, 0.2});
     return ok;
 }

@@ -18,6 +18,8 @@
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/base/icomponent.h"
 #include "implementation/base/iobject.h"
+#include "implementation/base/irendercomponent.h"
+#include "implementation/base/itransform.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
@@ -253,7 +255,10 @@ void cBrevoldTrackCarControlScript::step(IScriptEnvironment* environment)
                                                  previousGear);
     if (car->scoringEnvironment) publishScoringInputs(car);
     updateTyreGrip(car);
-    if (car->scoringEnvironment) updateLeech(car);
+    if (car->scoringEnvironment) {
+        updateLeech(car);
+        updateDraftingLines(car);
+    }
     if (loopScript)
         loopScript->updateCarNameLabels(static_cast<cBrevoldTrackLoopScriptStruct*>(car->loopScriptData), car);
 }
@@ -671,6 +676,70 @@ void cBrevoldTrackCarControlScript::updateLeech(tStruct* car)
     if (d > 0.0f && drafted) {
         drafted->score -= d;
         drafted->movingScore -= int32_t(int16_t(brevoldfields::toInt(d)));
+    }
+}
+
+namespace {
+
+uint32_t lineCount(const cBrevoldTrackCarControlScriptNativeStruct::tStruct* car)
+{
+    uint32_t n = 0;
+    while (car->drafingLines && car->drafingLines[n]) ++n;
+    return n;
+}
+
+} // namespace
+
+void cBrevoldTrackCarControlScript::placeDraftingLine(IObject* line, const Vector3& pivot, const Vector3& position,
+                                                      const Matrix3& turn)
+{
+    ITransform* transform = line ? line->getTransform() : nullptr;
+    if (!transform) return;
+    // A model vertex v lands at position + turn * (pivot - v).
+    const Vector3 offset = position + turn * pivot;
+    transform->setRotation(Matrix3(turn.col[0] * -1.0f, turn.col[1] * -1.0f, turn.col[2] * -1.0f));
+    transform->setPosition(Vector4(offset.x, offset.y, offset.z, 0.0f));
+}
+
+void cBrevoldTrackCarControlScript::updateDraftingLines(tStruct* car)
+{
+    if (!car->drafingLines || !car->draftingLinePivots || !car->draftingLineUvDatas) return;
+    const float active = std::isnan(car->draftingActive) ? 0.0f : clampFloat(car->draftingActive, 0.0f, 1.0f);
+    const float f = 1.0f - std::pow(1.0f - active, 4.0f);
+    const float s = std::isnan(car->velocity) ? 0.0f : clampFloat(car->velocity * 0.05f, 0.0f, 6.0f);
+    const float k = s * f;
+    // The lines tilt outwards a little on either side of the car.
+    const float tilt = 0.5f * std::acos(0.999f);
+    bool shown = false;
+    for (uint32_t l = 0; car->drafingLines[l]; ++l) {
+        IObject* line = car->drafingLines[l];
+        const float* pivot = car->draftingLinePivots + l * 3;
+        float alpha = (float(krvRand() % 400) * 0.001f + 0.6f) * k;
+        alpha = std::isnan(alpha) ? 0.0f : clampFloat(alpha, 0.0f, 1.0f);
+        float colourAlpha = car->draftingActive;
+        const char* name = line->getObjectName();
+        if (name && std::strstr(name, "_gray")) {
+            alpha *= 0.6f;
+            colourAlpha *= 0.7f;
+        }
+        Vector3 position(pivot[0], pivot[1], pivot[2]);
+        for (int a = 0; a < 3; ++a) position[a] += float(krvRand() % 200) * 0.01f * 0.005f;
+        const float yaw = float(M_PI) + (pivot[2] > 0.0f ? tilt : pivot[2] < 0.0f ? -tilt : 0.0f);
+        const Matrix3 turn = Matrix3::rotationY(yaw);
+        const float length = car->draftingDistance * 1.1f + 0.001f;
+        placeDraftingLine(line, Vector3(pivot[0], pivot[1], pivot[2]), position,
+                          Matrix3(turn.col[0] * length, turn.col[1] * alpha, turn.col[2] * alpha));
+        if (auto* render = dynamic_cast<IRenderComponent*>(line->getComponent(OBJECT_RENDER_COMPONENT)))
+            render->setColor(1.0f, 1.0f, 1.0f, colourAlpha);
+        if (cUvData* uv = car->draftingLineUvDatas[l]) uv->offset[0] -= k * 0.02f;
+        shown = shown || alpha > 0.0f;
+    }
+    // Told once for the car, when its lines first show.
+    if (shown && !draftingLinesShown) {
+        draftingLinesShown = true;
+        KLOG_MSG(MODULE_GAME, "cBrevoldTrackCarControlScript::updateDraftingLines",
+                 "Drafting lines shown: %u lines, %.1f m long", unsigned(lineCount(car)),
+                 double(car->draftingDistance * 1.1f));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 #include "implementation/script/iscript.h"
+#include "platform/math/vectormath.h"
 
 class cBrevoldTrackCarControlScriptInputComponent;
 class cBrevoldTrackCarEngine;
@@ -54,6 +55,11 @@ public:
     float getSmoothedBrake() const { return smoothedBrake; }
     float getSmoothedHandbrake() const { return smoothedHandbrake; }
     void setSmoothedSteer(float value) { smoothedSteer = value; }
+    // A drafting line hinged on `pivot` (in the model's frame), its hinge put at
+    // `position` and the line turned and stretched by `turn`. The model's line
+    // is mirrored through its pivot first (the shape is shared by every car of
+    // a model, so it is mirrored here rather than in its vertices).
+    static void placeDraftingLine(IObject* line, const Vector3& pivot, const Vector3& position, const Matrix3& turn);
 
 private:
     void filterInput(tStruct* car);
@@ -65,8 +71,12 @@ private:
     // Speed, drift and the finish flag for the car's scoring script.
     void publishScoringInputs(tStruct* car);
     void updateLeech(tStruct* car);
+    // The slipstream lines stretched back to the car that drafts, faded by how
+    // long it has drafted and scrolling with the car's speed.
+    void updateDraftingLines(tStruct* car);
 
     cBrevoldTrackCarControlScriptInputComponent* keymap = nullptr;
+    bool draftingLinesShown = false;
     cBrevoldTrackCarEngine* engine = nullptr;
     cBrevoldTrackLoopScript* loopScript = nullptr;
     float smoothedSteer = 0.0f;

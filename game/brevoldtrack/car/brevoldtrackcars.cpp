@@ -2,10 +2,12 @@
 // `createCar` and taken down by `destroyCar`, and the set-ups that decide
 // which cars a race has and where they start.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "base/config/configloader.h"
 #include "base/config/configreader.h"
@@ -27,7 +29,9 @@
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/common/optionalfield.h"
 #include "implementation/base/iconfigresource.h"
+#include "implementation/base/igeometry.h"
 #include "implementation/base/ilevel.h"
+#include "implementation/base/iloddata.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/irendercomponent.h"
 #include "implementation/base/itransform.h"
@@ -123,6 +127,63 @@ void createNitroFlames(tBrevoldTrackCarRecordData* car, IScriptEnvironment* carE
         // Unlit until the car fires its nitro.
         level->hideObject(flame, 1);
     }
+}
+
+// The pivot a drafting line hinges on: the middle of its geometry's front edge.
+Vector3 draftingPivot(IGeometry* geometry)
+{
+    Vector4 lo, hi;
+    geometry->getMinMax(&lo, &hi);
+    return Vector3(hi.x, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f);
+}
+
+void collectDraftingLines(IObject* object, std::vector<IObject*>& found)
+{
+    if (!object) return;
+    const char* name = object->getObjectName();
+    if (name && std::strstr(name, "drafting_")) found.push_back(object);
+    if (auto* tree = dynamic_cast<cObjectTreeComponent*>(object->getComponent(OBJECT_TREE_COMPONENT)))
+        for (uint16_t i = 0; i < tree->getNChild(); ++i) collectDraftingLines(tree->getChild(i), found);
+}
+
+// The slipstream lines of the car's model, each hinged on its pivot and
+// turned to trail behind; the control script stretches them while a car drafts.
+void createDraftingLines(tBrevoldTrackCarRecordData* car, IObject* chassis, uint32_t n)
+{
+    std::vector<IObject*> found;
+    auto* tree = chassis ? dynamic_cast<cObjectTreeComponent*>(chassis->getComponent(OBJECT_TREE_COMPONENT)) : nullptr;
+    for (uint16_t i = 0; tree && i < tree->getNChild(); ++i) collectDraftingLines(tree->getChild(i), found);
+    const size_t count = found.size();
+    car->drafingLines = new IObject*[count + 1]();
+    car->draftingLineUvDatas = new cUvData*[count + 1]();
+    car->draftingLinePivots = new float[count * 3 + 3]();
+    for (size_t l = 0; l < count; ++l) {
+        IObject* line = found[l];
+        car->drafingLines[l] = line;
+        car->draftingLineUvDatas[l] = new cUvData();
+        auto* render = dynamic_cast<IRenderComponent*>(line->getComponent(OBJECT_RENDER_COMPONENT));
+        if (render) render->setUvData(car->draftingLineUvDatas[l]);
+        ILodData* lod = render ? render->getLodData() : nullptr;
+        IGeometry* geometry = lod ? lod->getGeometry(-1.0f) : nullptr;
+        const Vector3 pivot = geometry ? draftingPivot(geometry) : Vector3(0.0f, 0.0f, 0.0f);
+        for (int a = 0; a < 3; ++a) car->draftingLinePivots[l * 3 + a] = pivot[a];
+        // Turned half about the vertical through its pivot, the line trails behind.
+        cBrevoldTrackCarControlScript::placeDraftingLine(line, pivot, Vector3(pivot.x, pivot.y, pivot.z),
+                                                         Matrix3::rotationY(float(M_PI)));
+    }
+    KLOG_MSG(MODULE_GAME, "cBrevoldTrack::createCar", "Car %u has %u drafting lines", n, unsigned(count));
+}
+
+void destroyDraftingLines(tBrevoldTrackCarRecordData* car)
+{
+    if (!car) return;
+    for (cUvData** uv = car->draftingLineUvDatas; uv && *uv; ++uv) delete *uv;
+    delete[] car->draftingLineUvDatas;
+    delete[] car->drafingLines;
+    delete[] car->draftingLinePivots;
+    car->draftingLineUvDatas = nullptr;
+    car->drafingLines = nullptr;
+    car->draftingLinePivots = nullptr;
 }
 
 void destroyNitroFlames(tBrevoldTrackCarRecordData* car, IObject* chassis, ILevel* level)
@@ -263,6 +324,7 @@ tBrevoldTrackCarRecord* cBrevoldTrack::createCar(const char* carName, const char
         car->nNitroFlameObject = nFlame;
         car->nitroFlameObjects = nFlame > 0 ? new IObject*[size_t(nFlame)]() : nullptr;
         createNitroFlames(car, carEnvironment, chassis, n, level);
+        createDraftingLines(car, chassis, n);
     }
     if (gps) gps->addCar(carEnvironment, component->getAiEnvironment());
 
@@ -364,6 +426,8 @@ void cBrevoldTrack::destroyCar(tBrevoldTrackCarRecord* record, ILevel* level)
     if (record->carComponent && record->carPhysics)
         destroyNitroFlames(cBrevoldTrackCarControlScriptNativeStruct::of(record->carComponent->getEnvironment()),
                            record->carPhysics->getChassisObject(), level);
+    if (record->carComponent)
+        destroyDraftingLines(cBrevoldTrackCarControlScriptNativeStruct::of(record->carComponent->getEnvironment()));
     destroyCarEffects(record);
     unregisterCarFromHud(record);
     if (cBrevoldTrackScriptComponent* component = record->carComponent) {

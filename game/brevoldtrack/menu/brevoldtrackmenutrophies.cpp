@@ -125,8 +125,6 @@ void cBrevoldTrackMenuOptionPages::refreshAchievementScreen()
     int32_t earned = 0;
     for (int32_t id = 0; id < NUM_ACHIEVEMENTS; ++id) earned += players->getAchievementStatus(uint8_t(id)) == -1;
     std::snprintf(record->achievementCompleted, sizeof(record->achievementCompleted), "%d/30", int(earned));
-    KLOG(trigger, MODULE_GAME, "cBrevoldTrackMenuScript::refreshAchievementScreen", "Achievements page: %s earned",
-         record->achievementCompleted);
     scene.hideAchievementIcons();
     for (int32_t k = 0; k < 5; ++k) {
         const int32_t id = selected - 2 + k;
@@ -148,4 +146,6 @@ void cBrevoldTrackMenuOptionPages::refreshAchievementScreen()
         std::snprintf(key, sizeof(key), "achievementDesc%dLine%d", int(selected), int(line));
         std::snprintf(lines[line], sizeof(record->achievementDescLine0), "%.63s", localised(key));
     }
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackMenuScript::refreshAchievementScreen",
+         "Achievements page: %s earned, selected <%s>", record->achievementCompleted, record->achievementName);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "implementation/render/drawdata.h"
 #include "implementation/script/inativestruct.h"
 
 class ICameraAttached;
@@ -9,7 +10,8 @@ class IObject;
 class IScriptComponent;
 class IScriptEnvironment;
 class cBrevoldTrackFollowCamera;
-struct cUvData;
+// A drafting line's scrolling texture offset, handed to its render component.
+struct cUvData : IUvData {};
 
 // One car's shared record: what the keymap, the control script, the script
 // component, the physics car, the AI driver and the race scripts exchange by
