@@ -91,3 +91,23 @@ TEST(RacingGame, MenuOffRaceWithAiDriversRunsToItsEndAndKeepsTheResult)
     ASSERT_EQ(stat(profile.c_str(), &info), 0) << profile;
     EXPECT_GT(info.st_size, 0) << profile;
 }
+
+// The five-car race on the chicane circuit, the player's car on the pole:
+// the car lined up behind it on the grid already sits in its slipstream
+// (the race order measures the slipstream by place, not by speed), and the
+// HUD warns of the drafter behind.
+TEST(RacingGame, ACarInThePlayersSlipstreamIsAnnounced)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    {
+        std::ofstream options(run.workFile("ini/options.ini"), std::ios::app);
+        options << "\nmenu=0\nmenuSkip=1\nraceName=level_02_ai_race\n";
+    }
+    run.start(display.environment());
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
+    EXPECT_TRUE(run.waitForLog("HUD label <info_output> shows <DRAFTER BEHIND!>", 90s)) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
