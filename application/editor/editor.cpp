@@ -533,8 +533,11 @@ void cEditor::init(const char* commandLine, cPerspective* i_perspective, IView* 
 void cEditor::pauseGame()
 {
     if (!instance || !instance->editorScriptComponent) return;
-    instance->restorePlacements();
+    // The game's start turns and places what it starts (a dragon takes a new
+    // heading each time): the placements go back after it, so edit mode shows
+    // the level as it stood before play.
     resetGame();
+    instance->restorePlacements();
     if (auto* input = kernelService<IInput>(ClassID::INPUT)) {
         input->releaseMouse();
         input->setActiveScope(1);

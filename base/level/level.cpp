@@ -408,6 +408,7 @@ void cLevel::readCamera(IXmlProcessor::IXmlNode* node)
         return;
     }
     cameras.push_back(camera);
+    keepElement(SECTION_CAMERAS, node);
     if (cameraContainer) {
         uint8_t binding = cCameraContainer::DEFAULT_INPUT;
         auto* input = kernelService<IInput>(ClassID::INPUT);
@@ -421,8 +422,49 @@ void cLevel::readLight(IXmlProcessor::IXmlNode* node)
 {
     const char* type = node->getPropertyString("type");
     if (!type) return;
-    if (std::strcmp(type, "Point") == 0 && nPointLight < 255) ++nPointLight;
-    if (std::strcmp(type, "Distant") == 0 && nDistantLight < 255) ++nDistantLight;
+    const bool point = std::strcmp(type, "Point") == 0, distant = std::strcmp(type, "Distant") == 0;
+    if (point && nPointLight < 255) ++nPointLight;
+    if (distant && nDistantLight < 255) ++nDistantLight;
+    if (point || distant) keepElement(SECTION_LIGHTS, node);
+}
+
+namespace {
+
+void copyElement(IXmlProcessor::IXmlNode* from, IXmlProcessor::IXmlNode* to)
+{
+    for (uint16_t i = 0; i < from->getNProperties(); ++i) {
+        const char* name = from->getPropertyName(i);
+        const char* type = from->getPropertyType(i);
+        if (!name || !type) continue;
+        if (std::strcmp(type, "bool") == 0)
+            to->setPropertyBool(name, from->getPropertyBool(name));
+        else if (std::strcmp(type, "float") == 0)
+            to->setPropertyFloat(name, from->getPropertyFloat(name));
+        else if (std::strcmp(type, "integer") == 0)
+            to->setPropertyInt(name, from->getPropertyInt(name));
+        else
+            to->setPropertyString(name, from->getPropertyString(name));
+    }
+    if (from->getText()) to->setText(from->getText());
+    for (uint32_t i = 0; i < from->getNChilds(); ++i) {
+        IXmlProcessor::IXmlNode* child = from->getChild(i);
+        if (!child || !child->getName()) continue;
+        if (IXmlProcessor::IXmlNode* copy = to->addChild(child->getName())) copyElement(child, copy);
+    }
+}
+
+} // namespace
+
+void cLevel::keepElement(uint8_t section, IXmlProcessor::IXmlNode* node)
+{
+    if (!keptElements) {
+        keptElements = std::make_unique<cXmlProcessor>();
+        IXmlProcessor::IXmlNode* root = keptElements->setRootNode("kept");
+        root->addChild(SECTION_NAMES[SECTION_CAMERAS]);
+        root->addChild(SECTION_NAMES[SECTION_LIGHTS]);
+    }
+    IXmlProcessor::IXmlNode* kept = keptElements->getRootNode()->getChild(SECTION_NAMES[section]);
+    if (IXmlProcessor::IXmlNode* copy = kept ? kept->addChild(node->getName()) : nullptr) copyElement(node, copy);
 }
 
 void cLevel::readInstance(IXmlProcessor::IXmlNode* node)
@@ -1254,6 +1296,7 @@ void cLevel::unload()
     renderTargetList = nullptr;
     nPointLight = 0;
     nDistantLight = 0;
+    keptElements.reset();
     if (auto* manager = kernelService<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER)) manager->clear();
     freeGroups();
     joker = false;
@@ -1704,6 +1747,12 @@ bool cLevel::saveToKlf(const char* fileName, const char** excludedModelKeys)
             node->setPropertyString("value", p.value ? p.value : "");
         }
     }
+    // Cameras and lights go back as they were read.
+    IXmlProcessor::IXmlNode* kept = keptElements ? keptElements->getRootNode() : nullptr;
+    for (uint8_t s : {SECTION_CAMERAS, SECTION_LIGHTS}) {
+        IXmlProcessor::IXmlNode* from = kept ? kept->getChild(SECTION_NAMES[s]) : nullptr;
+        if (from && from->getNChilds()) copyElement(from, root->addChild(SECTION_NAMES[s]));
+    }
     IXmlProcessor::IXmlNode* section = root->addChild("instances");
     int32_t iid = 1;
     char text[32];
@@ -1716,6 +1765,7 @@ bool cLevel::saveToKlf(const char* fileName, const char** excludedModelKeys)
         return node;
     };
 
+    bool graphsSaved = true;
     std::string levelSet = "/";
     levelSet += fileName;
     const size_t lastSlash = levelSet.find_last_of('/');
@@ -1727,10 +1777,19 @@ bool cLevel::saveToKlf(const char* fileName, const char** excludedModelKeys)
         IXmlProcessor::IXmlNode* ref = node->addChild("graphref");
         ref->setPropertyString("set", levelSet.c_str());
         ref->setPropertyString("filename", g.name ? g.name : "");
+        // The graph goes to a folder named after the level's, which a level
+        // in a deep folder does not have beside its models yet, and under the
+        // same root as the level file; a graph not written makes the save a
+        // failure, as the level would lose it.
         char path[MAX_PATH_TEXT];
-        if (std::snprintf(path, sizeof(path), "%s%s/%s.kgf", kmfFolder ? kmfFolder : "", levelSet.c_str(),
-                          g.name ? g.name : "") < int(sizeof(path)))
-            g.graph->saveToKgf(path);
+        const bool named = std::snprintf(path, sizeof(path), "%s%s/%s.kgf", kmfFolder ? kmfFolder : "",
+                                         levelSet.c_str(), g.name ? g.name : "") < int(sizeof(path));
+        auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER);
+        const std::string rooted = files && named ? files->resolveName(path) : std::string(path);
+        if (!named || !configfile::makeParentFolders(path) || !g.graph->saveToKgf(rooted.c_str())) {
+            KLOG_ERR(MODULE_BASE, method, "Graph <%s> of the level not saved", g.name ? g.name : "");
+            graphsSaved = false;
+        }
     }
 
     for (const tInstance& instance : instances) {
@@ -1783,10 +1842,11 @@ bool cLevel::saveToKlf(const char* fileName, const char** excludedModelKeys)
 
     char* saved = out.save();
     if (!saved) return false;
-    const bool written = configfile::writeReplacing(fileName, saved, std::strlen(saved));
+    const bool written =
+        configfile::makeParentFolders(fileName) && configfile::writeReplacing(fileName, saved, std::strlen(saved));
     delete[] saved;
     if (!written) KLOG_ERR(MODULE_BASE, method, "Failed to open file for writing: %s", fileName);
-    return written;
+    return written && graphsSaved;
 }
 
 cBase* createLevel()

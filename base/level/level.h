@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,7 @@ private:
     void placeTarget(IObject* instance, IObject* target, const Vector4& position, const Matrix3& rotation,
                      const float* rotationValues);
     void readPlaceholderFrame(tPlaceholder& placeholder, IXmlProcessor::IXmlNode* frame);
+    void keepElement(uint8_t section, IXmlProcessor::IXmlNode* node);
 
     cKmfLoader::tObject* loadKmf(const char* kmfPath, const char* kbfPath, const char* key);
     IObject* createInstanceInternal(uint32_t pooledId, const char* name, uint32_t instanceId, int32_t group,
@@ -289,6 +291,10 @@ private:
     std::vector<tScriptRecord> scripts;
     uint8_t nPointLight = 0;
     uint8_t nDistantLight = 0;
+    // The camera and light elements the level took, copied as the file gave
+    // them: a light lives on only as a count and a camera as a built object,
+    // and a save must write both back.
+    std::unique_ptr<cXmlProcessor> keptElements;
     Vector4 sunDirection = Vector4(0.0f, -1.0f, 0.0f, 0.0f);
     std::vector<IParticleEmitter*> particleEmitters;
     std::vector<IPolygonEmitter*> polygonEmitters;

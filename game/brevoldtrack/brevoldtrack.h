@@ -83,6 +83,8 @@ struct tBrevoldTrackCarRecord {
     uint8_t startPoint = 0;
     // Where the HUD reads this car's position; null when it does not.
     float* hudPosition = nullptr;
+    // The reflection cube camera that follows this car; null for most cars.
+    ICamera* reflectionCamera = nullptr;
 };
 
 extern cBrevoldTrack* globalBrevoldTrack;
@@ -158,6 +160,8 @@ public:
 
     tBrevoldTrackCarRecord* createCar(const char* carName, const char* wheelName, bool isAi, cDependencyGraph* graph,
                                       IInputComponent** outKeymap, bool isOnline, ILevel* level, bool withCarCamera);
+    // The reflection cube follows a player's car, which leaves the cube's targets.
+    void setUpCarReflection(tBrevoldTrackCarRecord* record, uint32_t n, bool isAi, bool isOnline);
     void destroyCar(tBrevoldTrackCarRecord* record, ILevel* level);
     // The car's effect script, lights, damage and wheel particles (brevoldtrackcareffects.cpp).
     void createCarEffects(tBrevoldTrackCarRecord* record, uint32_t n, bool isAi, bool isOnline, const char* carFile,

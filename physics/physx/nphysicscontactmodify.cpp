@@ -96,13 +96,17 @@ bool cNPhysicsContactModify::modifySide(const NxShape* own, const NxShape* other
         if ((flags & PUSH_SELF) && otherActor.getDominanceGroup() == 2 && ownActor.isDynamic())
             ownActor.addForce(direction * (magnitude * PUSH_SELF_FACTOR), NX_FORCE, true);
     }
-    if (flags & LIFT_CONTACT) {
+    // Lifting and flattening are meant for a car against another car. Against
+    // the static world (road, kerbs, barriers) they would take the chassis'
+    // footing away and leave it hanging on a kerb: those contacts stay as they are.
+    const bool againstMoving = otherActor.isDynamic();
+    if ((flags & LIFT_CONTACT) && againstMoving) {
         NxVec3& local = side == 0 ? data.localpos0 : data.localpos1;
         float factor = local.z < 0.0f ? 1.4f : -1.4f;
         local.y = factor * own->getGlobalPose().M.m[1][2];
         changeFlags |= side == 0 ? NX_CCC_LOCALPOS0 : NX_CCC_LOCALPOS1;
     }
-    if (flags & ZERO_TARGET_Y) {
+    if ((flags & ZERO_TARGET_Y) && againstMoving) {
         data.target.y = 0.0f;
         changeFlags |= NX_CCC_TARGET;
     }

@@ -197,23 +197,44 @@ TEST(CastleHud, TheLabelsShowThePauseAnswersKeysAndMouseAndTheWinCounts)
     // nothing of it shows.
     auto playerAbove = [&](const tPicture& p) { return countIn(p, PLAYER, 0, layoutY(120), 0, p.width, 12); };
     EXPECT_LT(playerAbove(start), 20u);
-    // A line off the edge round the level's flag and tower wins it; the first leg, Up,
-    // walks the player up the window.
-    // Up until the player shows above the edge (a loaded machine walks less
-    // in the same time), on past the tower, left for a stretch,
-    // down until the line closes round the flag and the tower.
+    // Where the player stands, in layout units: the middle of its yellow above
+    // the labels' bar (the labels' yellow is further off the player's).
+    struct tAt {
+        double x = 0, y = 0;
+        size_t n = 0;
+    };
+    auto playerAt = [&](const tPicture& p) {
+        tAt at;
+        for (int32_t y = 0; y < std::min(layoutY(70), p.height); ++y)
+            for (int32_t x = 0; x < p.width; ++x)
+                if (colourDistance(p.at(x, y), PLAYER) <= 12) at.x += x, at.y += y, ++at.n;
+        if (at.n) {
+            at.x = at.x / double(at.n) * 1280.0 / p.width;
+            at.y = 800.0 - at.y / double(at.n) * 800.0 / p.height;
+        }
+        return at;
+    };
+    // A line off the edge round the level's flag (610, 120) and tower (575,
+    // 140) wins it; the first leg, Up, walks the player up the window. Each
+    // leg lasts until the player is where it leads (a loaded machine walks
+    // less in the same time): up past the tower, left past it, down until the
+    // line closes round the flag and the tower.
     size_t indicator = 0, walkedUp = 0;
     game.display.keyDown("Up");
     game.pictureWhen([&](const tPicture& p) {
         indicator = indicatorOf(p);
         walkedUp = playerAbove(p);
-        return walkedUp > 50u && indicator > 60u;
+        const tAt at = playerAt(p);
+        return walkedUp > 50u && indicator > 60u && at.n > 50 && at.y >= 190.0;
     });
-    playFor(700ms);
     game.display.keyUp("Up");
     game.display.keyDown("Left");
-    playFor(1200ms);
+    const tAt left = playerAt(game.pictureWhen([&](const tPicture& p) {
+        const tAt at = playerAt(p);
+        return at.n > 50 && at.x <= 530.0;
+    }));
     game.display.keyUp("Left");
+    EXPECT_LE(left.x, 530.0) << "Left walks the player past the tower";
     game.display.keyDown("Down");
     game.run.waitForLog("Dialog 2 opens", 20s);
     game.display.keyUp("Down");

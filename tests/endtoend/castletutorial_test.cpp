@@ -136,7 +136,7 @@ namespace {
 // The tutorial played as a new player plays it: the window's picture tells
 // where the avatar and the dragon are, the keys steer the avatar.
 struct tTutorialRun {
-    static constexpr uint32_t PLAYER = 0xffd919, DRAGON = 0x1acc33, PARCHMENT = 0xdec78c, INK = 0x3d1703;
+    static constexpr uint32_t PLAYER = 0xffd919, DRAGON = 0x289835, PARCHMENT = 0xdec78c, INK = 0x3d1703;
 
     tTutorialRun() : run("korvane", "initTarmol2();", true)
     {
@@ -296,7 +296,7 @@ TEST(CastleTutorial, ANewPlayerPlaysTheTutorialFromTheMenuToItsLastMessage)
             [&] {
                 float x, y;
                 const tPicture p = game.picture();
-                if (!game.find(p, tTutorialRun::DRAGON, 10, 28, 96, 636, 248, x, y)) return false;
+                if (!game.find(p, tTutorialRun::DRAGON, 16, 28, 96, 636, 248, x, y)) return false;
                 const bool away = (x - cut) * side > 100.0f && last > 0.0f && (x - last) * side > 0.0f;
                 last = x;
                 return away;

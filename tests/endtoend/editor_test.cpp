@@ -244,6 +244,68 @@ TEST(EditorScreens, EditorOpensACastleLevelDragsAFlagAndSavesIt)
     EXPECT_EQ(again.stop(SIGTERM), 0) << again.log();
 }
 
+// The selection's edits by key, as the editor's user makes them on a castle
+// level: Ctrl+D duplicates the selected flag where the pointer is (the saved
+// file holds three flags), F freezes and Shift+F thaws, R and the keypad's /
+// reset its rotation, the keypad's * the camera.
+TEST(EditorScreens, EditorDuplicatesFreezesAndResetsTheSelection)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    const std::string levelFile = "levels/green/01/green_level_01.klf";
+    run.start(display.environment(), {"-loadLevel", "./" + levelFile});
+    ASSERT_TRUE(run.waitForLog("Stop")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    const uint32_t FLAG = 0x2659FF, SELECTED_FLAG = 0x260000;
+    tPicture picture =
+        waitForPicture(display, window, [&](const tPicture& p) { return spotOf(p, FLAG).n == 2 * FLAG_PIXELS; });
+    ASSERT_EQ(spotOf(picture, FLAG).n, 2 * FLAG_PIXELS) << run.log();
+
+    // A click on the lower flag selects it: tinted red, with its bounding
+    // box drawn over its edge.
+    picture = clickUntil(display, window, 718, picture.height - 454,
+                         [&](const tPicture& p) { return spotOf(p, SELECTED_FLAG).n > FLAG_PIXELS / 2; });
+    ASSERT_GT(spotOf(picture, SELECTED_FLAG).n, FLAG_PIXELS / 2) << run.log();
+    display.mouseMove(window, 900, picture.height - 300);
+
+    // A key, with its modifier held, pressed again until the editor answers.
+    auto keyUntil = [&](const char* modifier, const char* key, const std::string& answer) {
+        const size_t before = run.logCount(answer);
+        return waitUntil(
+            [&] {
+                if (modifier) display.keyDown(modifier);
+                display.key(key);
+                if (modifier) display.keyUp(modifier);
+                return run.waitForLogCount(answer, before + 1, 3s);
+            },
+            20s, 0ms);
+    };
+    auto flags = [](const std::string& level) {
+        size_t n = 0;
+        for (size_t at = level.find("name=\"level_flag."); at != std::string::npos;
+             at = level.find("name=\"level_flag.", at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(keyUntil("Control_L", "d", "Duplicate instances")) << run.log();
+    const std::string duplicated = saveByKeys(display, run, levelFile);
+    EXPECT_EQ(flags(duplicated), 3u) << duplicated;
+
+    ASSERT_TRUE(keyUntil(nullptr, "f", "Freeze objects")) << run.log();
+    ASSERT_TRUE(keyUntil("Shift_L", "f", "Unfreeze all")) << run.log();
+
+    // Rotate mode: the keypad's / puts the rotation back; Escape leaves no
+    // edit open; the keypad's * puts the camera back.
+    ASSERT_TRUE(keyUntil(nullptr, "r", "Rotate mode")) << run.log();
+    ASSERT_TRUE(keyUntil(nullptr, "KP_Divide", "Rotation reset.")) << run.log();
+    display.key("Escape");
+    ASSERT_TRUE(keyUntil(nullptr, "KP_Multiply", "Camera transform is reset.")) << run.log();
+
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
+
 TEST(EditorScreens, GraphModeClicksMakeAGraphOfLinkedNodeBoxes)
 {
     cVirtualDisplay display;
@@ -468,6 +530,56 @@ TEST(EditorScreens, EditorPlaysACastleLevelAndPlayLeavesTheSavedFileAlone)
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
 
+// Play turns a castle level's dragons and flies them about; Stop puts every
+// instance of the level back where and how it stood, so a save after play
+// writes each of them as the save before it did.
+TEST(EditorScreens, EditorPlaysACastleLevelWithDragonsAndStopPutsThemBack)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    const std::string levelFile = "levels/orc/02/orc_level_02.klf";
+    const std::string shipped = readText(run.workFile(levelFile));
+    run.start(display.environment(), {"-loadLevel", "./" + levelFile});
+    ASSERT_TRUE(run.waitForLog("Stop", 60s)) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    auto pressF1Until = [&](const std::string& line) { return pressUntil(display, run, "F1", "\n" + line + "\n"); };
+
+    const std::string before = saveByKeys(display, run, levelFile);
+    ASSERT_FALSE(before.empty()) << run.log();
+    ASSERT_NE(instanceOf(before, "dragon_black.0"), "") << before;
+    ASSERT_NE(instanceOf(before, "dragon_bone.0"), "") << before;
+    const tPicture edited = waitForStillPicture(display, window);
+
+    ASSERT_TRUE(pressF1Until("Start")) << run.log();
+    auto changed = [&](const tPicture& p) {
+        int32_t n = 0;
+        for (size_t i = 0; i < p.pixels.size() && i < edited.pixels.size(); ++i)
+            n += colourDistance(p.pixels[i], edited.pixels[i]) > 40;
+        return n;
+    };
+    EXPECT_GT(changed(waitForPicture(display, window, [&](const tPicture& p) { return changed(p) > 200; })), 200)
+        << "the dragons fly in play" << run.log();
+
+    ASSERT_TRUE(pressF1Until("Stop")) << run.log();
+    const std::string after = saveByKeys(display, run, levelFile);
+    ASSERT_FALSE(after.empty()) << run.log();
+    // The level's own instances; what the game makes for itself (a gate's
+    // flash) it makes anew at each start.
+    size_t compared = 0;
+    const std::string key = "<instance iid=\"";
+    for (size_t at = shipped.find(key); at != std::string::npos; at = shipped.find(key, at + 1)) {
+        const size_t name = shipped.find("name=\"", at) + 6;
+        const std::string instance = shipped.substr(name, shipped.find('"', name) - name);
+        if (instanceOf(before, instance).empty()) continue; // the player, left out of every save
+        EXPECT_EQ(instanceOf(after, instance), instanceOf(before, instance)) << instance;
+        ++compared;
+    }
+    EXPECT_GT(compared, 10u);
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
+
 // The third castle game's level opens through its game as well: F1 plays it
 // (the player walks up from the lower edge with the arrow key), F1 again stops
 // and starts the level over, the player back where it began.
@@ -493,7 +605,10 @@ TEST(EditorScreens, EditorPlaysATarmol3LevelAndStopPutsThePlayerBack)
                                      }),
                       PLAYER);
     };
-    const tSpot start = playerWhen([](const tSpot&) { return true; });
+    // Where the player starts, once the level stands still: a loaded machine
+    // may show a frame of it before the game has placed everything.
+    playerWhen([](const tSpot&) { return true; });
+    const tSpot start = spotOf(waitForStillPicture(display, window), PLAYER);
     ASSERT_GE(start.n, 20) << run.log();
 
     ASSERT_TRUE(pressF1Until("Start")) << run.log();
@@ -510,40 +625,98 @@ TEST(EditorScreens, EditorPlaysATarmol3LevelAndStopPutsThePlayerBack)
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
 
-// A racing level has no game in the editor: it opens under the editor camera
-// and its instances survive a save and a second opening.
-TEST(EditorScreens, EditorOpensARacingLevelSavesItAndTheSavedLevelOpensAgain)
+// A level without a game opens under the editor camera; its instances, its
+// lights (the racing level's sun) and its cameras (the menu scene's, one a
+// page) survive a save, a second opening and a save from there.
+TEST(EditorScreens, EditorSavesALevelWithItsLightsAndCamerasAndItOpensAgain)
 {
-    cVirtualDisplay display;
-    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
-    cProgramRun run("korvane", "initEditor", true);
-    const std::string levelFile = "levels/level_01.klf";
-    const std::string shipped = readText(run.workFile(levelFile));
+    struct tCase {
+        const char* levelFile;
+        const char* section;  // the section that must come back whole, if any
+        const char* instance; // an instance the file must keep
+        bool castle;          // opened through its game, which adds and leaves out instances
+    };
+    const tCase cases[] = {
+        {"levels/level_01.klf", "lights", "road", false},
+        {"levels/menu/menu.klf", "cameras", "chat_0", false},
+        // A castle level's graphs (its water and walls) go to a folder of
+        // their own beside the models.
+        {"levels/orc/01/orc_level_01.klf", nullptr, "tower_orc.0", true},
+    };
+    auto count = [](const std::string& level, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = level.find(what); at != std::string::npos; at = level.find(what, at + 1)) ++n;
+        return n;
+    };
     auto instances = [](const std::string& level) {
         size_t n = 0;
         for (size_t at = level.find("<instance "); at != std::string::npos; at = level.find("<instance ", at + 1)) ++n;
         return n;
     };
-    ASSERT_GT(instances(shipped), 10u);
-    run.start(display.environment(), {"-loadLevel", "./" + levelFile});
-    ASSERT_TRUE(run.waitForLog("Stop", 60s)) << run.log();
-    ASSERT_NE(display.focusWindowOf(run.pid()), 0u) << run.log();
+    auto sectionOf = [](const std::string& level, const std::string& name) {
+        const size_t at = level.find("<" + name + ">");
+        const size_t end = level.find("</" + name + ">");
+        return at == std::string::npos || end == std::string::npos ? std::string() : level.substr(at, end - at);
+    };
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.levelFile);
+        const std::string levelFile = c.levelFile;
+        cProgramRun run("korvane", "initEditor", true);
+        const std::string shipped = readText(run.workFile(levelFile));
+        const std::string section = c.section ? sectionOf(shipped, c.section) : std::string();
+        ASSERT_GT(instances(shipped), 10u);
+        if (c.section) {
+            ASSERT_NE(section.find("<frame"), std::string::npos) << "the shipped level has " << c.section;
+        }
+        run.start(display.environment(), {"-loadLevel", "./" + levelFile});
+        ASSERT_TRUE(run.waitForLog("Stop", 60s)) << run.log();
+        ASSERT_NE(display.focusWindowOf(run.pid()), 0u) << run.log();
 
-    // Ctrl+S saves the whole level where it came from.
-    const std::string saved = saveByKeys(display, run, levelFile);
-    ASSERT_FALSE(saved.empty()) << run.log();
-    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
-    EXPECT_EQ(instances(saved), instances(shipped)) << saved.substr(0, 2000);
-    EXPECT_NE(saved.find("name=\"road\""), std::string::npos);
+        // Ctrl+S saves the whole level where it came from.
+        const std::string saved = saveByKeys(display, run, levelFile);
+        ASSERT_FALSE(saved.empty()) << run.log();
+        EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+        if (!c.castle) {
+            EXPECT_EQ(instances(saved), instances(shipped)) << saved.substr(0, 2000);
+        }
+        EXPECT_NE(saved.find(std::string("name=\"") + c.instance + "\""), std::string::npos);
+        if (c.section) {
+            EXPECT_EQ(sectionOf(saved, c.section), section) << saved.substr(0, 2000);
+        }
+        EXPECT_EQ(count(saved, "<graphref "), count(shipped, "<graphref "));
+        EXPECT_EQ(run.log().find("not saved"), std::string::npos) << run.log();
 
-    // The saved level opens again, in a fresh copy of the data.
-    cProgramRun again("korvane", "initEditor", true);
-    std::ofstream(again.workFile(levelFile), std::ios::trunc) << saved;
-    again.start(display.environment(), {"-loadLevel", "./" + levelFile});
-    ASSERT_TRUE(again.waitForLog("Stop", 60s)) << again.log();
-    ASSERT_NE(display.focusWindowOf(again.pid()), 0u) << again.log();
-    EXPECT_EQ(again.log().find("Cannot show the level <./" + levelFile), std::string::npos) << again.log();
-    EXPECT_EQ(again.stop(SIGTERM), 0) << again.log();
+        // The saved level opens again, in a fresh copy of the data, and saves
+        // the same level once more.
+        cProgramRun again("korvane", "initEditor", true);
+        std::ofstream(again.workFile(levelFile), std::ios::trunc) << saved;
+        // A graph goes with the level: the save wrote it beside its models.
+        for (size_t at = saved.find("<graphref set=\""); at != std::string::npos;
+             at = saved.find("<graphref set=\"", at + 1)) {
+            const size_t set = at + 15, setEnd = saved.find('"', set);
+            const size_t name = saved.find("filename=\"", setEnd) + 10, nameEnd = saved.find('"', name);
+            const std::string graph =
+                "objects" + saved.substr(set, setEnd - set) + "/" + saved.substr(name, nameEnd - name) + ".kgf";
+            ASSERT_TRUE(std::filesystem::exists(run.workFile(graph))) << graph;
+            std::filesystem::create_directories(std::filesystem::path(again.workFile(graph)).parent_path());
+            std::filesystem::copy_file(run.workFile(graph), again.workFile(graph),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        again.start(display.environment(), {"-loadLevel", "./" + levelFile});
+        ASSERT_TRUE(again.waitForLog("Stop", 60s)) << again.log();
+        ASSERT_NE(display.focusWindowOf(again.pid()), 0u) << again.log();
+        EXPECT_EQ(again.log().find("Cannot show the level <./" + levelFile), std::string::npos) << again.log();
+        const std::string resaved = saveByKeys(display, again, levelFile);
+        EXPECT_EQ(count(resaved, "<graphref "), count(shipped, "<graphref ")) << again.log();
+        // A castle game makes objects of its own on the level it opens, which
+        // the save does not tell from the level's.
+        if (!c.castle) {
+            EXPECT_EQ(resaved, saved) << again.log();
+        }
+        EXPECT_EQ(again.stop(SIGTERM), 0) << again.log();
+    }
 }
 
 // A racing level lies in the ground plane, y up: the editor looks down on it

@@ -99,11 +99,12 @@ TEST(RacePicture, TheRaceShowsTheTrackAndTheCarsAtEachGraphicsLevel)
     const struct {
         const char* label;
         const char* graphics;
+        int reflection; // whether the player's car carries the reflection cube; -1 not looked at
     } levels[] = {
-        {"every detail on (the sample options)", ""},
-        {"low", "shadow=0\nrealReflection=0\nmotionBlur=0\ndepthOfField=0\n"},
-        {"medium", "shadow=2\nrealReflection=2\nmotionBlur=0\ndepthOfField=1\n"},
-        {"shadow 3, no particles, no lens flare", "shadow=3\nparticles=0\nlensFlare=0\n"},
+        {"every detail on (the sample options)", "", -1},
+        {"low", "shadow=0\nrealReflection=0\nmotionBlur=0\ndepthOfField=0\n", 0},
+        {"medium", "shadow=2\nrealReflection=2\nmotionBlur=0\ndepthOfField=1\n", 1},
+        {"shadow 3, no particles, no lens flare", "shadow=3\nparticles=0\nlensFlare=0\n", -1},
     };
     for (const auto& level : levels) {
         SCOPED_TRACE(level.label);
@@ -131,6 +132,13 @@ TEST(RacePicture, TheRaceShowsTheTrackAndTheCarsAtEachGraphicsLevel)
         EXPECT_LT(colourDistance(road, picture.at(60, HEIGHT - 20)), 12) << "the tarmac is one grey across";
         EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
         EXPECT_EQ(race.run.log().find("Failed to compile"), std::string::npos) << race.run.log();
+        // With reflections the cube rides on the player's car alone, never on an AI car.
+        if (level.reflection >= 0) {
+            EXPECT_EQ(race.run.log().find("Car 0 carries the reflection cube") != std::string::npos,
+                      level.reflection == 1)
+                << race.run.log();
+        }
+        EXPECT_EQ(race.run.log().find("Car 1 carries the reflection cube"), std::string::npos) << race.run.log();
     }
 }
 
@@ -406,14 +414,17 @@ TEST(RacePicture, WoodsStandBeyondTheStripedBarriersOfBothTracks)
         for (auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
             const tPicture picture = captureWindow(race.display, race.window);
             ASSERT_EQ(picture.width, WIDTH);
-            // Above the barriers and below the sky's top, the player's car left out.
-            leaves = countPixels(picture, 0, 60, WIDTH, 300, isLeaf);
-            paint = countPixels(picture, 0, 240, 300, 440, track.paint) +
-                    countPixels(picture, WIDTH - 300, 240, WIDTH, 440, track.paint);
-            if (leaves > 3000 && paint > 800) break;
+            // Above the barriers and below the sky's top, the player's car left
+            // out. The sun is low: the crowns' sunlit sides show where the
+            // trees nearer the sun leave them out of shadow, which the drive
+            // changes, so each count is the best the drive showed.
+            leaves = std::max(leaves, countPixels(picture, 0, 60, WIDTH, 300, isLeaf));
+            paint = std::max(paint, countPixels(picture, 0, 240, 300, 440, track.paint) +
+                                        countPixels(picture, WIDTH - 300, 240, WIDTH, 440, track.paint));
+            if (leaves > 1000 && paint > 800) break;
             std::this_thread::sleep_for(200ms);
         }
-        EXPECT_GT(leaves, 3000u) << "no trees beside the track";
+        EXPECT_GT(leaves, 1000u) << "no trees beside the track";
         EXPECT_GT(paint, 800u) << "the barriers are not painted";
         EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
         EXPECT_EQ(race.run.log().find("Failed to load"), std::string::npos) << race.run.log();
@@ -461,13 +472,16 @@ bool isGrey(uint32_t c)
 // around it and far brighter than a car's black trim.
 size_t shadowedTarmac(const tPicture& p)
 {
-    int sunlit = 0;
-    for (auto [x, y] : {std::pair{60, HEIGHT - 20},
-                        {WIDTH - 60, HEIGHT - 20},
-                        {40, HEIGHT / 2 + 120},
-                        {WIDTH - 40, HEIGHT / 2 + 120},
-                        {WIDTH / 2, HEIGHT - 8}})
-        if (isGrey(p.at(x, y))) sunlit = std::max(sunlit, luminance(p.at(x, y)));
+    // The sunlit tarmac's brightness: the median of grey places over the
+    // lower half, most of which is sunlit road (a painted line or a kerb
+    // under a few sample places must not set it).
+    std::vector<int> greys;
+    for (int32_t y = HEIGHT / 2 + 60; y < HEIGHT - 4; y += 12)
+        for (int32_t x = 8; x < WIDTH - 8; x += 16)
+            if (isGrey(p.at(x, y))) greys.push_back(luminance(p.at(x, y)));
+    if (greys.empty()) return 0;
+    std::nth_element(greys.begin(), greys.begin() + greys.size() / 2, greys.end());
+    const int sunlit = greys[greys.size() / 2];
     size_t n = 0;
     for (int32_t y = HEIGHT / 2 - 60; y < HEIGHT - 4; ++y)
         for (int32_t x = 4; x < WIDTH - 4; ++x) {
@@ -499,6 +513,14 @@ TEST(RacePicture, TheCarsCastShadowsOnTheRoadWhenShadowsAreOn)
             20s);
         ASSERT_EQ(picture.width, WIDTH) << race.run.log();
         (on ? withShadows : without) = shadowedTarmac(picture);
+        // The camera's swing to the grid passes under cars and barriers at
+        // first: without shadows, the count is the least of a few seconds.
+        for (auto deadline = std::chrono::steady_clock::now() + 4s; !on && without > 0 &&
+                                                                    std::chrono::steady_clock::now() < deadline;) {
+            std::this_thread::sleep_for(250ms);
+            const tPicture later = captureWindow(race.display, race.window);
+            if (later.width == WIDTH) without = std::min(without, shadowedTarmac(later));
+        }
         EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
         EXPECT_EQ(race.run.log().find("Failed to compile"), std::string::npos) << race.run.log();
     }

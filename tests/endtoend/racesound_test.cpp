@@ -83,6 +83,27 @@ std::vector<double> twoNoteCues(const std::string& mix, double first, double sec
     return found;
 }
 
+// The loudness of the mix's highs between two times: the root mean square
+// of the step from one sample to the next, which the engines' low hum hardly
+// moves and a hiss fills.
+double highs(const std::string& mix, double from, double to)
+{
+    const size_t begin = size_t(from * RATE), end = size_t(to * RATE);
+    double sum = 0.0;
+    size_t n = 0;
+    float previous = 0.0f;
+    for (size_t frame = begin; frame < end && (frame + 1) * FRAME_BYTES <= mix.size(); ++frame) {
+        float left;
+        std::memcpy(&left, mix.data() + frame * FRAME_BYTES, sizeof left);
+        if (frame > begin) {
+            sum += double(left - previous) * double(left - previous);
+            ++n;
+        }
+        previous = left;
+    }
+    return n ? std::sqrt(sum / double(n)) : 0.0;
+}
+
 // Samples at full scale, which the listener hears as a crackle.
 size_t clipped(const std::string& mix)
 {
@@ -175,4 +196,56 @@ TEST(RaceSound, ThePlayersLapsAndFinishAreHeard)
     ASSERT_EQ(laps.size(), 2u) << "mix of " << double(mix.size()) / double(FRAME_BYTES * RATE) << " s";
     EXPECT_LT(laps[0], laps[1]);
     EXPECT_LT(laps[1], finish[0]);
+}
+
+// Nitro as the player hears it: the debug AI toggle (F2, twice) hands the car
+// back to the keys with a full charge, which the "nitroready" cue announces
+// (880 then 1320 Hz); the nitro key then fires it, and its hiss fills the
+// highs of the mix while it burns.
+TEST(RaceSound, TheNitroIsAnnouncedWhenChargedAndHeardWhenFired)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    {
+        std::ofstream options(run.workFile("ini/options.ini"), std::ios::app);
+        options << "\nmenu=0\nmenuSkip=1\nraceName=level_01_race\n";
+    }
+    const std::string mixFile = run.workFile("mix.raw");
+    std::vector<std::string> environment = display.environment();
+    environment.push_back("SDL_AUDIODRIVER=disk");
+    environment.push_back("SDL_DISKAUDIOFILE=" + mixFile);
+    run.start(environment);
+    ASSERT_TRUE(run.waitForLog("set up: race type 0, 3 cars", 60s)) << run.log();
+    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
+    const double setUp = mixSeconds(mixFile);
+    display.keyDown("Up");
+    display.keyDown("F2");
+    ASSERT_TRUE(run.waitForLog("Debug: the car is driven by the AI", 30s)) << run.log();
+    display.keyUp("F2");
+    std::this_thread::sleep_for(500ms);
+    display.keyDown("F2");
+    ASSERT_TRUE(run.waitForLog("Debug: the car is driven by the keys", 30s)) << run.log();
+    display.keyUp("F2");
+    // A second of driving on the charge before the key, for the loudness without nitro.
+    const double charged = mixSeconds(mixFile);
+    ASSERT_TRUE(waitUntil([&] { return mixSeconds(mixFile) > charged + 1.5; }, 30s)) << run.log();
+    display.keyDown("s");
+    ASSERT_TRUE(run.waitForLog("Nitro fired by the player's car", 30s)) << run.log();
+    const double fired = mixSeconds(mixFile);
+    ASSERT_TRUE(waitUntil([&] { return mixSeconds(mixFile) > fired + 2.0; }, 30s)) << run.log();
+    display.keyUp("s");
+    display.keyUp("Up");
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+
+    std::ifstream in(mixFile, std::ios::binary);
+    const std::string mix((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<double> ready = twoNoteCues(mix, 880.0, 1320.0);
+    ASSERT_FALSE(ready.empty()) << "no nitroready cue in a mix of " << mixSeconds(mixFile) << " s";
+    EXPECT_GT(ready.front(), setUp);
+    EXPECT_LT(ready.front(), fired);
+    // The burn against the second before it (the mix file runs a little ahead of the log).
+    const double before = highs(mix, fired - 1.2, fired - 0.2), burning = highs(mix, fired + 0.5, fired + 1.5);
+    EXPECT_GT(burning, 2.0 * before) << "highs " << before << " before the nitro, " << burning << " while it burns";
+    EXPECT_EQ(clipped(mix), 0u);
 }

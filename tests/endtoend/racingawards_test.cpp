@@ -34,22 +34,23 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("vyrant", "", true);
-    // The first campaign race becomes a lap alone under the AI: a race won by itself.
-    {
-        const std::string name = run.workFile("ini/unlock.ini");
+    // The shipped first campaign race is the tutorial, whose lessons ask for drifts,
+    // pickups and drafts that no scripted player can give; its slot runs a lap alone
+    // under the AI instead, a race won by itself, and the slot's row of the menu's
+    // race table (as shipped, with its trophy times: gold under 1:36.80) takes the
+    // plain race's type.
+    auto replaceIn = [&](const char* file, const std::string& from, const std::string& to) {
+        const std::string name = run.workFile(file);
         std::ifstream in(name);
         std::stringstream text;
         text << in.rdbuf();
-        std::string unlock = text.str();
-        const std::string first = "race0_Name=level_01_tutorial";
-        ASSERT_NE(unlock.find(first), std::string::npos);
-        unlock.replace(unlock.find(first), first.size(), "race0_Name=level_01_ai_solo");
-        std::ofstream(name, std::ios::trunc) << unlock;
-        // The menu's race table gives that race its type and trophy times; the lap takes about twenty seconds.
-        std::ofstream(run.workFile("ini/menu.ini"), std::ios::app)
-            << "\nnRaceProperty=1\nrace_0_Name=level_01_ai_solo\nrace_0_Type=0\n"
-               "race_0_GoldTrophyTimeMin=1\nrace_0_SilverTrophyTimeMin=2\nrace_0_BronzeTrophyTimeMin=3\n";
-    }
+        std::string all = text.str();
+        ASSERT_NE(all.find(from), std::string::npos) << file;
+        all.replace(all.find(from), from.size(), to);
+        std::ofstream(name, std::ios::trunc) << all;
+    };
+    replaceIn("ini/unlock.ini", "race0_Name=level_01_tutorial", "race0_Name=level_01_ai_solo");
+    replaceIn("ini/menu.ini", "race_0_Type=10\n", "race_0_Type=0\n");
     run.start(display.environment(), {"-autousertest"});
     ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
     ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
@@ -61,16 +62,37 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     press(display, "Return"); // the first map races at once
     ASSERT_TRUE(run.waitForLog("Achievements watched: race 0, type 0, game type 0", 60s)) << run.log();
 
-    // Enter closes the summary; the award screen follows, and Enter on its
-    // CONTINUE takes the player back to the map.
-    bool opened = false, back = false;
-    for (int i = 0; i < 150 && !back && run.running(); ++i) {
-        opened = opened || run.waitForLog("Award screen open", 1s);
+    // Enter closes the summary once the race is over; the award screen follows.
+    const unsigned long window = display.focusWindowOf(run.pid());
+    bool opened = false;
+    for (int i = 0; i < 150 && !opened && run.running(); ++i) {
+        opened = run.waitForLog("Award screen open", 1s);
+        if (!opened && run.logCount("Summary screen") > 0) press(display, "Return");
+    }
+    ASSERT_TRUE(opened) << run.log();
+    EXPECT_NE(run.log().find("Award objects made: 30 icons, 3 cups"), std::string::npos) << run.log();
+    // The screen shows the gold cup of the medal section, the first achievement's
+    // red badge and the outline of the track the win unlocked.
+    const uint32_t gold = 0xFFC726, badge = 0xFF4D4D, road = 0xBFC7D9;
+    auto count = [](const tPicture& picture, uint32_t colour) {
+        size_t n = 0;
+        for (uint32_t pixel : picture.pixels) n += colourDistance(pixel, colour) < 40 ? 1 : 0;
+        return n;
+    };
+    const tPicture screen = waitForPicture(
+        display, window,
+        [&](const tPicture& p) { return count(p, gold) > 200 && count(p, badge) > 200 && count(p, road) > 200; }, 10s);
+    EXPECT_GT(count(screen, gold), 200u) << "no gold cup on the award screen";
+    EXPECT_GT(count(screen, badge), 200u) << "no achievement badge on the award screen";
+    EXPECT_GT(count(screen, road), 200u) << "no track picture on the award screen";
+
+    // Enter on CONTINUE takes the player back to the map.
+    bool back = false;
+    for (int i = 0; i < 30 && !back && run.running(); ++i) {
         back = run.waitForLog("Load finished: returnAfterCampaignRaceSeq", 1s);
-        if (!back && i >= 20) press(display, "Return");
+        if (!back) press(display, "Return");
     }
     ASSERT_TRUE(back) << run.log();
-    EXPECT_TRUE(opened) << run.log();
     const std::string log = run.log();
     const size_t earned = log.find("Achievement 0 <");
     ASSERT_NE(earned, std::string::npos) << log;
@@ -78,8 +100,15 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     EXPECT_NE(log.find("Award screen open: medal gold"), std::string::npos) << log;
 
     // Back on the main menu, the trophy room's achievement page counts what was earned.
-    press(display, "Escape");
-    ASSERT_TRUE(run.waitForLog("Active page point: main_campaign", 5s)) << run.log();
+    // A Return that was on its way as the map came back may have opened a race box,
+    // which the first Escape closes.
+    const size_t before = run.logCount("Active page point: main_campaign");
+    bool onMain = false;
+    for (int i = 0; i < 4 && !onMain; ++i) {
+        press(display, "Escape");
+        onMain = run.waitForLogCount("Active page point: main_campaign", before + 1, 3s);
+    }
+    ASSERT_TRUE(onMain) << run.log();
     for (const char* point : {"main_freeplay", "main_multiplayer", "main_profile", "main_options", "main_trophy"}) {
         press(display, "Down");
         ASSERT_TRUE(run.waitForLog(std::string("Active page point: ") + point, 5s)) << run.log();

@@ -267,19 +267,24 @@ TEST(Tarmol3Screens, TheClockShareAndLivesStandLeftOfTheField)
     tShownTarmol3 game({"-loadLevel", "levels/tarmol3/level2.klf"});
     ASSERT_TRUE(game.shown());
     ASSERT_TRUE(game.run.waitForLog("Field of 817757 level pixels")) << game.run.log();
-    std::this_thread::sleep_for(500ms);
-    const tPicture first = game.picture();
-    ASSERT_GT(first.width, 0);
     const double clock[2] = {0.075, 0.12}, share[2] = {0.15, 0.22}, lives[2] = {0.25, 0.32};
+    // The strip once its three lines are drawn (a loaded machine draws the
+    // first frames late).
+    const tPicture first = waitForPicture(game.display, game.window, [&](const tPicture& p) {
+        return hudPixels(p, clock[0], clock[1]) > 30u && hudPixels(p, share[0], share[1]) > 30u &&
+               hudPixels(p, lives[0], lives[1]) > 30u;
+    });
+    ASSERT_GT(first.width, 0);
     EXPECT_GT(hudPixels(first, clock[0], clock[1]), 30u);
     EXPECT_GT(hudPixels(first, share[0], share[1]), 30u);
     EXPECT_GT(hudPixels(first, lives[0], lives[1]), 30u);
     // Between the lines the strip stays clear.
     EXPECT_LT(hudPixels(first, 0.35, 0.95), 10u);
 
-    // A wait past the next whole second turns the clock over.
-    std::this_thread::sleep_for(1500ms);
-    const tPicture later = game.picture();
+    // The next whole second turns the clock over.
+    const tPicture later = waitForPicture(
+        game.display, game.window,
+        [&](const tPicture& p) { return differingPixels(first, p, clock[0], clock[1]) > 10u; }, 5s);
     EXPECT_GT(differingPixels(first, later, clock[0], clock[1]), 10u);
     EXPECT_EQ(differingPixels(first, later, share[0], lives[1]), 0u);
     EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();

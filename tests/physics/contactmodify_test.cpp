@@ -144,6 +144,29 @@ TEST_F(ContactModify, LiftAndTargetChangeTheFlaggedSideOnly)
     EXPECT_EQ(data.target, NxVec3(1.0f, 0.0f, 3.0f));
 }
 
+// A car's chassis on the road or against a kerb keeps its contact as the
+// solver made it: lifting or flattening it there would take away its footing.
+TEST_F(ContactModify, LiftAndTargetLeaveContactsWithTheStaticWorldAlone)
+{
+    cNGeometryPysicsComponent* own = cubeAt(NxVec3(0.0f, 5.0f, 0.0f));
+    components.push_back(std::make_unique<cNGeometryPysicsComponent>());
+    cNGeometryPysicsComponent* ground = components.back().get();
+    ground->addGeometry(&cube);
+    ground->create(physics.get(), 1);
+    physics->addComponent(ground);
+    ground->resolve();
+    ASSERT_FALSE(ground->getActor()->isDynamic());
+    modify->addPhysicsComponent(0x01 | 0x02, own);
+    NxU32 changes;
+    NxContactCallbackData data;
+    data.localpos0 = NxVec3(0.0f, 0.3f, -0.2f);
+    data.target = NxVec3(1.0f, 2.0f, 3.0f);
+    EXPECT_TRUE(constrain(own, ground, 0.0f, changes, data));
+    EXPECT_EQ(changes, NxU32(0));
+    EXPECT_EQ(data.localpos0.y, 0.3f);
+    EXPECT_EQ(data.target, NxVec3(1.0f, 2.0f, 3.0f));
+}
+
 TEST_F(ContactModify, RegistrationAddsRemovesAndRefusesOtherClasses)
 {
     cNGeometryPysicsComponent* a = cubeAt(NxVec3(0.0f, 5.0f, 0.0f));

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -52,7 +54,20 @@ cProgramRun::~cProgramRun()
 void cProgramRun::start(const std::vector<std::string>& environment, const std::vector<std::string>& arguments)
 {
     const std::string logPath = temp.file("output.txt");
-    child = fork();
+    // A machine short of processes or memory refuses a fork for a while: try
+    // again, and say so in the run's log when it never works, so the test's
+    // failure names the cause instead of an empty log.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        child = fork();
+        if (child >= 0 || (errno != EAGAIN && errno != ENOMEM)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (child < 0) {
+        const int error = errno;
+        std::ofstream(logPath, std::ios::trunc)
+            << "The test could not start the program: " << std::strerror(error) << "\n";
+        return;
+    }
     if (child != 0) return;
     if (chdir(work.c_str()) != 0) _exit(99);
     int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -98,7 +113,7 @@ bool cProgramRun::waitForLog(const std::string& text, std::chrono::milliseconds 
 bool cProgramRun::waitForLogCount(const std::string& text, size_t count, std::chrono::milliseconds timeout)
 {
     // A program that ended writes no more: the wait ends with it.
-    waitUntil([&] { return logCount(text) >= count || !running(); }, timeout);
+    waitUntil([&] { return logCount(text) >= count || !running(); }, programDeadline(timeout));
     return logCount(text) >= count;
 }
 
@@ -121,7 +136,7 @@ int cProgramRun::wait(std::chrono::milliseconds timeout)
 {
     if (child <= 0) return -1;
     int status = 0;
-    if (!waitUntil([&] { return exited(child, status); }, timeout, std::chrono::milliseconds(10))) {
+    if (!waitUntil([&] { return exited(child, status); }, programDeadline(timeout), std::chrono::milliseconds(10))) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
         child = 0;
@@ -227,7 +242,9 @@ std::string cVirtualDisplay::run(const std::string& command) const
 unsigned long cVirtualDisplay::focusWindowOf(pid_t pid)
 {
     // The program also makes a hidden window of its own: take the visible one.
-    std::string found = run("timeout 20 xdotool search --sync --onlyvisible --pid " + std::to_string(pid));
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(programDeadline(std::chrono::seconds(20)));
+    std::string found = run("timeout " + std::to_string(seconds.count()) +
+                            " xdotool search --sync --onlyvisible --pid " + std::to_string(pid));
     unsigned long window = std::strtoul(found.c_str(), nullptr, 10);
     if (window) {
         // With no window manager the keyboard follows the pointer as well as
@@ -244,7 +261,7 @@ unsigned long cVirtualDisplay::focusWindowNamed(const std::string& title)
     // window tree lists them as `0x600002 "title": ...`.
     const std::string quoted = " \"" + title + "\":";
     unsigned long window = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + programDeadline(std::chrono::seconds(20));
     while (!window && std::chrono::steady_clock::now() < deadline) {
         std::istringstream tree(run("xwininfo -root -tree"));
         for (std::string line; !window && std::getline(tree, line);)
@@ -304,7 +321,7 @@ bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, con
                 std::chrono::milliseconds timeout)
 {
     const size_t before = run.logCount(answer);
-    const auto end = std::chrono::steady_clock::now() + timeout;
+    const auto end = std::chrono::steady_clock::now() + programDeadline(timeout);
     while (std::chrono::steady_clock::now() < end && run.running()) {
         // Held until the program answers, half a second at most: a loaded
         // program reads the keyboard less often, and a longer hold would let
@@ -368,7 +385,7 @@ tPicture waitForStillPicture(const cVirtualDisplay& display, unsigned long windo
             last = std::move(now);
             return still;
         },
-        timeout, std::chrono::milliseconds(200));
+        programDeadline(timeout), std::chrono::milliseconds(200));
     return last;
 }
 
@@ -384,7 +401,7 @@ bool waitForFile(const std::string& path, std::chrono::milliseconds timeout)
             last = size;
             return same;
         },
-        timeout, std::chrono::milliseconds(50));
+        programDeadline(timeout), std::chrono::milliseconds(50));
 }
 
 tPicture readBmp(const std::string& path)

@@ -128,7 +128,7 @@ tPicture waitForPicture(const cVirtualDisplay& display, unsigned long window, Ch
             picture = captureWindow(display, window);
             return picture.width > 0 && check(picture);
         },
-        timeout, std::chrono::milliseconds(50));
+        programDeadline(timeout), std::chrono::milliseconds(50));
     return picture;
 }
 // Presses the key until the window shows a picture the check accepts, for
@@ -138,7 +138,7 @@ tPicture pressUntilShown(cVirtualDisplay& display, unsigned long window, const c
                          std::chrono::milliseconds timeout = std::chrono::seconds(20))
 {
     tPicture picture;
-    const auto end = std::chrono::steady_clock::now() + timeout;
+    const auto end = std::chrono::steady_clock::now() + programDeadline(timeout);
     do {
         display.key(key);
         picture = waitForPicture(display, window, check, std::chrono::seconds(3));

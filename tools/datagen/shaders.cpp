@@ -113,7 +113,7 @@ std::string shaderText(const tSource& s)
          "    float4 pos : POSITION;\n"
          "    float4 color : COLOR0;\n"
          "    float2 uv : TEXCOORD0;\n"
-         "    float4 extra : TEXCOORD1; // view distance, world height, grain\n";
+         "    float4 extra : TEXCOORD1; // view distance, world height, grain, sun share\n";
     if (s.look == LIT_TEXTURED) t += SHADOW_COORDS;
     t += "};\n"
          "VS_OUTPUT main(float4 pos : POSITION, float3 normal : NORMAL, float2 uv : TEXCOORD0)\n{\n"
@@ -141,6 +141,9 @@ std::string shaderText(const tSource& s)
              "    light = light * 1.1 + 0.1 * pow(saturate(n.y), 8.0);\n"
              "#endif\n"
              "    o.color = float4(materialDiffuse.rgb * light, 1);\n";
+        // How much of the sun a face takes: a face turned from the sun is lit
+        // by the fill alone, and the sun's shadow must not darken it again.
+        if (s.look == LIT_TEXTURED) t += "    o.extra.w = saturate(dot(n, toLight) * 4.0);\n";
     } else {
         t += s.colourAlpha ? "    o.color = materialDiffuse;\n" : "    o.color = float4(materialDiffuse.rgb, 1);\n";
     }
@@ -179,7 +182,8 @@ std::string shaderText(const tSource& s)
         t += s.additive ? "    c.rgb *= tex2D(tex0, uv).rgb;\n" : "    c *= tex2D(tex0, uv);\n";
         break;
     case LIT_TEXTURED:
-        t += "    c.rgb *= tex2D(tex0, uv).rgb;\n" RECEIVES_SHADOW "    c.rgb *= sunLight(split0, split1, split2);\n"
+        t += "    c.rgb *= tex2D(tex0, uv).rgb;\n" RECEIVES_SHADOW
+             "    c.rgb *= lerp(1.0, sunLight(split0, split1, split2), extra.w);\n"
              "#endif\n";
         break;
     case LIT: break;

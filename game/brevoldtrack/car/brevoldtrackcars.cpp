@@ -9,6 +9,7 @@
 
 #include "base/config/configloader.h"
 #include "base/config/configreader.h"
+#include "base/config/options.h"
 #include "base/level/kmfcarloader.h"
 #include "base/object/objecttreecomponent.h"
 #include "base/scene/cameracontainer.h"
@@ -28,18 +29,22 @@
 #include "implementation/base/iconfigresource.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/base/iobject.h"
+#include "implementation/base/irendercomponent.h"
 #include "implementation/base/itransform.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/physics/icarphysicscomponent.h"
 #include "implementation/physics/iphysics.h"
+#include "implementation/physics/iphysicscontactmodify.h"
 #include "implementation/render/icamera.h"
+#include "implementation/render/irendertarget.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
 #include "physics/physx/nphysics.h"
 #include "platform/math/vectormath.h"
+#include "render/camera/cubemapcamera.h"
 #include "script/scriptsystem.h"
 
 #define KLOG_TRG(module, method, ...) KLOG(trigger, module, method, __VA_ARGS__)
@@ -48,6 +53,12 @@ namespace {
 
 constexpr uint16_t PHYSICS_KIND_AI_CAR = 3;
 constexpr uint16_t PHYSICS_KIND_CAR = 2;
+// The contact modification's flag for a car: its contacts with other cars
+// lose their vertical target, so no car climbs another. The contact lift
+// (0x01) and the dominant car's push off the others (0x04) are left out: in
+// level_02's tight bends the first locks cars together until they are put back
+// on the route, the second holds the field a lap behind.
+constexpr uint32_t CONTACT_FLATTEN = 0x02;
 constexpr uint8_t NO_INPUT_COMPONENT = 255;
 constexpr const char* NITRO_FLAME_MODEL = "/cars/common/nitro.kmf";
 // The "manycars" row from start point 0: it ends level with the grid, on the
@@ -72,6 +83,17 @@ void toRows(const Matrix3& rotation, Vector4 rows[3])
 {
     for (int r = 0; r < 3; ++r)
         rows[r] = Vector4(rotation.col[0][r], rotation.col[1][r], rotation.col[2][r], 0.0f);
+}
+
+// Every render component of an object's tree, the object's own first.
+template <typename tVisit>
+void forEachRenderComponent(IObject* object, tVisit&& visit)
+{
+    if (!object) return;
+    if (auto* render = dynamic_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT)))
+        visit(object, render);
+    if (auto* tree = dynamic_cast<cObjectTreeComponent*>(object->getComponent(OBJECT_TREE_COMPONENT)))
+        for (uint16_t i = 0; i < tree->getNChild(); ++i) forEachRenderComponent(tree->getChild(i), visit);
 }
 
 // The car's nitro flames: level instances of the flame model on the chassis.
@@ -265,6 +287,14 @@ tBrevoldTrackCarRecord* cBrevoldTrack::createCar(const char* carName, const char
         car->collisionGroupMask = groupMask;
         car->car = carPhysics;
     }
+    setUpCarReflection(record, n, isAi, isOnline);
+
+    // Offline the player's car is the dominant one in car against car contacts.
+    const uint32_t contactKind = CONTACT_FLATTEN;
+    if (!networkRace && !(menuEnvironment && getMenuInt("gameType") == 2))
+        carPhysics->setDominanceGroup(n == 0 ? 1 : 2);
+    if (IPhysicsContactModify* modify = physics ? physics->getContactModify() : nullptr)
+        modify->addPhysicsComponent(contactKind, carPhysics);
 
     // The race-wide tables hold five cars; a later car drives but is not listed.
     if (n < MAX_RACE_CARS) {
@@ -279,6 +309,37 @@ tBrevoldTrackCarRecord* cBrevoldTrack::createCar(const char* carName, const char
     registerCarWithHud(record, n);
     cars.push_back(record);
     return record;
+}
+
+void cBrevoldTrack::setUpCarReflection(tBrevoldTrackCarRecord* record, uint32_t n, bool isAi, bool isOnline)
+{
+    // The reflection cube rides on a player's own car, which must not see itself
+    // in its paint: the car leaves the cube's targets (and the first player's
+    // inner parts, which only the cockpit view shows, leave the shadows).
+    if (isAi || isOnline || !options || options->getRealReflection() == 0 || !record->carPhysics) return;
+    auto* cube = dynamic_cast<cCubemapCamera*>(n < 2 ? cubeCamera : splitScreenCubeCamera);
+    if (!cube) return;
+    IObject* chassis = record->carPhysics->getChassisObject();
+    if (!chassis) return;
+    IRenderTarget* own = n < 2 ? cubeRenderTarget : splitScreenCubeRenderTarget;
+    IRenderTarget* other = n < 2 ? splitScreenCubeRenderTarget : cubeRenderTarget;
+    // No graph edge from the chassis: the cube draws on the race's own link from
+    // the physics, which the menu switches off; an edge would keep it drawing.
+    cube->setObject(chassis);
+    record->reflectionCamera = cube;
+    auto leave = [&](IObject* part, IRenderComponent* render) {
+        for (IRenderTarget* target : {own, other})
+            if (target) target->removeRenderComponent(render);
+        const char* name = part->getObjectName();
+        if (n >= 2 || !name || !std::strstr(name, "_inner")) return;
+        for (IRenderTarget* shadow : shadowRenderTargets)
+            if (shadow) shadow->removeRenderComponent(render);
+        for (IRenderTarget* shadow : splitScreenShadowRenderTargets)
+            if (shadow) shadow->removeRenderComponent(render);
+    };
+    forEachRenderComponent(chassis, leave);
+    for (uint32_t w = 0; w < 4; ++w) forEachRenderComponent(record->carPhysics->getWheelObject(w), leave);
+    KLOG_MSG(MODULE_GAME, "cBrevoldTrack::createCar", "Car %u carries the reflection cube", n);
 }
 
 void cBrevoldTrack::destroyCar(tBrevoldTrackCarRecord* record, ILevel* level)
@@ -325,6 +386,11 @@ void cBrevoldTrack::destroyCar(tBrevoldTrackCarRecord* record, ILevel* level)
     releaseKernelObject(record->chassisMaterialConfigResource);
 
     if (ICarPhysicsComponent* carPhysics = record->carPhysics) {
+        // The reflection cube stops following a car that goes.
+        if (ICamera* cube = record->reflectionCamera) {
+            if (auto* cubemap = dynamic_cast<cCubemapCamera*>(cube)) cubemap->setObject(nullptr);
+            record->reflectionCamera = nullptr;
+        }
         if (dependencyGraph) carPhysics->remove(dependencyGraph);
         if (auto* physics = kernelService<IPhysics>(ClassID::PHYSICS)) physics->removeComponent(carPhysics);
         IObject* chassis = carPhysics->getChassisObject();

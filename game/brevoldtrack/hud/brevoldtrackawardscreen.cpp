@@ -4,23 +4,31 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "base/config/lockit.h"
 #include "game/brevoldtrack/hud/brevoldtrackgamewindowscript.h"
 #include "game/brevoldtrack/hud/brevoldtrackgamewindowscriptinputcomponent.h"
 #include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
-#include "game/brevoldtrack/race/brevoldtrackracetype.h"
-#include "game/brevoldtrack/text/brevoldtracklocformat.h"
-#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
-#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
 #include "game/brevoldtrack/race/brevoldtrackachievementscript.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/text/brevoldtracklocformat.h"
 #include "implementation/base/ilevel.h"
+#include "implementation/base/iobject.h"
+#include "implementation/base/irendercomponent.h"
+#include "implementation/base/itransform.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/iinput.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/render/drawdata.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/kerneltimer.h"
@@ -90,6 +98,104 @@ void showNamed(ILevel* level, const char* name, bool shown)
         level->hideObject(object, 0);
 }
 
+// The objects the award screen and the notice show, made in the HUD level
+// when the race's achievement watch starts and kept for the race; one race
+// runs at a time.
+struct tPlacedObject {
+    IObject* object;
+    Vector4 start;
+};
+struct tAwardObjects {
+    IScriptEnvironment* owner = nullptr;
+    ILevel* level = nullptr;
+    IObject* icons[NUM_ACHIEVEMENTS] = {};
+    IObject* cars[NUM_ACHIEVEMENT_SHOW_SLOTS] = {};
+    IObject* tracks[NUM_ACHIEVEMENT_SHOW_SLOTS] = {};
+    // Gold, silver, bronze: the order of the medal queue entries 30-32.
+    IObject* cups[3] = {};
+    IUvData iconOffset;
+    IUvData carOffsets[NUM_ACHIEVEMENT_SHOW_SLOTS];
+    IUvData trackOffsets[NUM_ACHIEVEMENT_SHOW_SLOTS];
+    const cBrevoldTrackMenuScriptNativeStruct* menu = nullptr;
+    std::vector<tPlacedObject> groups[tAwards::NUM_GROUPS];
+};
+std::unique_ptr<tAwardObjects> awardObjects;
+
+const char* const CUP_NAMES[3] = {"Gold Cup Object", "Silver Cup Object", "Bronze Cup Object"};
+const char* const CUP_MODELS[3] = {"icon.030.kmf", "icon.029.kmf", "icon.028.kmf"};
+constexpr float PICTURE_TURN = -1.5707964f;
+
+tAwardObjects* objectsOf(tRecord* s)
+{
+    return awardObjects && s && awardObjects->level == s->level ? awardObjects.get() : nullptr;
+}
+
+IRenderComponent* renderOf(IObject* object)
+{
+    return object ? dynamic_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT)) : nullptr;
+}
+
+Vector4 positionOf(IObject* object)
+{
+    alignas(16) Vector4 at(0.0f, 0.0f, 0.0f, 1.0f);
+    if (ITransform* transform = object ? object->getTransform() : nullptr) {
+        transform->registerUpdatePointer(&at, UPDATE_WORLD_TRANSLATION);
+        transform->unRegisterUpdatePointer(&at);
+    }
+    return at;
+}
+
+bool anchorPosition(ILevel* level, const char* anchor, Vector4* at)
+{
+    Matrix3 unused;
+    if (level && level->getInstancePlacement(anchor, at, &unused)) return true;
+    IObject* object = level ? level->getInstanceByName(anchor) : nullptr;
+    if (!object) return false;
+    *at = positionOf(object);
+    return true;
+}
+
+// Puts an award object at an anchor of the HUD level, `by` away from it.
+void placeAt(ILevel* level, IObject* object, const char* anchor, float dx = 0.0f, float dy = 0.0f)
+{
+    Vector4 at;
+    ITransform* transform = object ? object->getTransform() : nullptr;
+    if (!transform || !anchorPosition(level, anchor, &at)) return;
+    transform->setPosition(Vector4(at.x + dx, at.y + dy, at.z, 0.0f));
+    transform->update();
+}
+
+void show(ILevel* level, IObject* object, bool shown)
+{
+    if (!level || !object) return;
+    // With its parts: a model of several materials is a tree of them.
+    if (shown) {
+        // Out and in again: the HUD's notice fade takes the icon off the target by itself.
+        level->hideObject(object, 1);
+        level->showObject(object, 1);
+    } else {
+        level->hideObject(object, 1);
+    }
+}
+
+IObject* makeObject(ILevel* level, const std::string& file, const char* name)
+{
+    const uint32_t id = level->loadObject(file.c_str());
+    return id != ILevel::NO_OBJECT ? level->createObjectInstance(id, name, false, nullptr) : nullptr;
+}
+
+void setIconColour(tAwardObjects* o, float alpha)
+{
+    for (IObject* icon : o->icons)
+        if (IRenderComponent* render = renderOf(icon)) render->setColor(1.0f, 1.0f, 1.0f, alpha);
+}
+
+void hideIcons(tAwardObjects* o)
+{
+    if (!o) return;
+    for (IObject* icon : o->icons) show(o->level, icon, false);
+}
+
 cBrevoldTrackSummaryScreenScriptNativeStruct* summaryOf(cBrevoldTrackLoopScriptStruct* race)
 {
     return race ? static_cast<cBrevoldTrackSummaryScreenScriptNativeStruct*>(race->summaryScreenData) : nullptr;
@@ -111,19 +217,74 @@ void takeFirst(tRecord* s)
 void showAchievementPage(tRecord* s, tHud* hud)
 {
     const uint32_t n = queueCount(s);
+    tAwardObjects* o = objectsOf(s);
+    hideIcons(o);
     showNamed(s->level, "back_pause.019", n >= 2);
     char* descriptions[2] = {hud->leftAchivementDesc, hud->rightAchivementDesc};
+    static const char* const places[2] = {"award.004", "award.017"};
     for (int side = 0; side < 2; ++side) {
         descriptions[side][0] = '\0';
         const uint32_t at = s->achivementQueuePos + uint32_t(side);
         if (at >= n) continue;
+        const int32_t entry = s->aquiredAchievementQueue[at];
         char name[32];
-        std::snprintf(name, sizeof(name), "achievementName%d", int(s->aquiredAchievementQueue[at]));
+        std::snprintf(name, sizeof(name), "achievementName%d", int(entry));
         std::snprintf(descriptions[side], 64, "%s", loc(name));
+        if (o && entry >= 0 && entry < NUM_ACHIEVEMENTS && o->icons[entry]) {
+            placeAt(s->level, o->icons[entry], places[side]);
+            show(s->level, o->icons[entry], true);
+        }
     }
     s->achievementShowTime = PAGE_SECONDS;
     s->achivementQueuePos += 2;
     if (s->achivementQueuePos >= n) s->achivementQueuePos = 0;
+}
+
+// The four places of the race or the car section: a picture and a name for
+// each race or car to show, an empty frame for the rest.
+void fillPlaces(tRecord* s, bool cars)
+{
+    tAwardObjects* o = objectsOf(s);
+    tHud* hud = cBrevoldTrackHudScript::getRecord(s->hudScriptEnvironment);
+    if (!hud) return;
+    char* const raceNames[4] = {hud->mapName01, hud->mapName02, hud->mapName03, hud->mapName04};
+    char* const carNames[4] = {hud->carName01, hud->carName02, hud->carName03, hud->carName04};
+    for (uint32_t k = 0; k < NUM_ACHIEVEMENT_SHOW_SLOTS; ++k) {
+        const uint8_t shown = cars ? s->carsToShow[k] : s->tracksToShow[k];
+        char frame[32], place[32];
+        std::snprintf(frame, sizeof(frame), "back_pause.0%u", unsigned((cars ? 11 : 15) + k));
+        std::snprintf(place, sizeof(place), "award.%03u", unsigned((cars ? 23 : 7) + k));
+        IObject* picture = o ? (cars ? o->cars[k] : o->tracks[k]) : nullptr;
+        IObject* frameObject = s->level ? s->level->getInstanceByName(frame) : nullptr;
+        char* name = cars ? carNames[k] : raceNames[k];
+        name[0] = '\0';
+        // An empty place keeps its frame, drawn in its empty look.
+        if (IRenderComponent* render = renderOf(frameObject)) render->setAlpha(shown == tAwards::NONE ? 0.5f : 1.0f);
+        if (shown == tAwards::NONE) {
+            show(s->level, picture, false);
+            continue;
+        }
+        const cBrevoldTrackMenuScriptNativeStruct* menu = o ? o->menu : nullptr;
+        float u = 0.0f, v = 0.0f;
+        if (cars) {
+            const char* text = menu && menu->carNames && shown < menu->nCarProperty ? menu->carNames[shown] : nullptr;
+            std::snprintf(name, 64, "%s", text ? loc(text) : "");
+            tAwards::carShotOffset(shown, &u, &v);
+        } else {
+            const char* text =
+                menu && menu->raceNames && shown < menu->nRaceProperty ? menu->raceNames[shown] : nullptr;
+            std::snprintf(name, 64, "%s", text ? loc(text) : "");
+            const int32_t shot =
+                menu && menu->raceShotIds && shown < menu->nRaceProperty ? menu->raceShotIds[shown] : 0;
+            tAwards::raceShotOffset(std::max(shot, 0), &u, &v);
+        }
+        if (!picture) continue;
+        IUvData& offset = cars ? o->carOffsets[k] : o->trackOffsets[k];
+        offset.offset[0] = u;
+        offset.offset[1] = v;
+        placeAt(s->level, picture, place);
+        show(s->level, picture, true);
+    }
 }
 
 // The notice in the race for the next achievement of the queue.
@@ -134,7 +295,15 @@ void stepNotice(tRecord* s, tHud* hud, cBrevoldTrackLoopScriptStruct* race)
     if (!queueCount(s)) return;
     const int32_t entry = s->aquiredAchievementQueue[0];
     takeFirst(s);
+    tAwardObjects* o = objectsOf(s);
+    if (o) {
+        if (hud->achievementIconObject) show(s->level, hud->achievementIconObject, false);
+        o->iconOffset.offset[0] = o->iconOffset.offset[1] = 0.0f;
+    }
+    IObject* icon = nullptr;
+    float iconDx = 0.0f, iconDy = 0.0f;
     if (entry >= 0 && entry < NUM_ACHIEVEMENTS) {
+        if (o) icon = o->icons[entry];
         char name[48];
         std::snprintf(name, sizeof(name), "achievementName%d", int(entry));
         put(hud->achievementName, loc(name));
@@ -168,6 +337,20 @@ void stepNotice(tRecord* s, tHud* hud, cBrevoldTrackLoopScriptStruct* race)
         std::snprintf(hud->achievementLine2, sizeof(hud->achievementLine2),
                       brevoldtrackformat::checked("Your time: %02d:%02d:%02d", "ddd"), m, sec, h);
         hud->achievementCompleted[0] = '\0';
+        // The medals are cells of the first icon's sheet, a little off the icon's place.
+        if (o && o->icons[0]) {
+            icon = o->icons[0];
+            o->iconOffset.offset[0] = 0.125f * float(medal);
+            o->iconOffset.offset[1] = 0.5f;
+            iconDx = 0.11f;
+            iconDy = -0.18f;
+        }
+    }
+    if (icon) {
+        hud->achievementIconObject = icon;
+        if (IRenderComponent* render = renderOf(icon)) render->setColor(1.0f, 1.0f, 1.0f, 1.0f);
+        placeAt(s->level, icon, "icon_achi_03", iconDx, iconDy);
+        show(s->level, icon, true);
     }
     hud->achievementTextVisible = NOTICE_SECONDS;
     playUiSound("achievement");
@@ -219,12 +402,15 @@ void stepScreen(IScriptEnvironment* environment, tRecord* s, tHud* hud, cBrevold
         }
     }
     // The page timer: more than one page of achievements turns every two seconds.
+    tAwardObjects* o = objectsOf(s);
     if (s->achievementShowTime <= 0.0f && queueCount(s)) {
         showAchievementPage(s, hud);
         hud->awardAchievementAlpha = 1.0f;
+        if (o) setIconColour(o, 1.0f);
     } else if (s->achievementShowTime > 0.0f && queueCount(s) >= 3) {
         s->achievementShowTime = std::max(0.0f, s->achievementShowTime - dt);
         hud->awardAchievementAlpha = tAwards::pageAlpha(s->achievementShowTime);
+        if (o) setIconColour(o, hud->awardAchievementAlpha);
     }
 }
 
@@ -311,8 +497,14 @@ void cBrevoldTrackAwardScreen::hideAwardObjects(IScriptEnvironment* environment)
                      hud->carName04};
     for (char* text : texts) text[0] = '\0';
     for (const char* group : GROUPS) showGroup(s->level, group, false);
-    for (const char* cup : {"Gold Cup Object", "Silver Cup Object", "Bronze Cup Object"})
-        showNamed(s->level, cup, false);
+    if (tAwardObjects* o = objectsOf(s)) {
+        for (IObject* cup : o->cups) show(s->level, cup, false);
+        hideIcons(o);
+        for (uint32_t k = 0; k < NUM_ACHIEVEMENT_SHOW_SLOTS; ++k) {
+            show(s->level, o->cars[k], false);
+            show(s->level, o->tracks[k], false);
+        }
+    }
 }
 
 void cBrevoldTrackAwardScreen::openAwardsScreen(IScriptEnvironment* environment)
@@ -352,6 +544,17 @@ void cBrevoldTrackAwardScreen::openAwardsScreen(IScriptEnvironment* environment)
     if (!medal && !achievements && !nRaces && !nCars) return;
 
     hideAwardObjects(environment);
+    tAwardObjects* o = objectsOf(s);
+    if (o) {
+        float dy[NUM_GROUPS];
+        layoutOffsets(medal, achievements, nRaces > 0, nCars > 0, dy);
+        for (int g = 0; g < NUM_GROUPS; ++g)
+            for (const tPlacedObject& placed : o->groups[g])
+                if (ITransform* transform = placed.object->getTransform()) {
+                    transform->setPosition(Vector4(placed.start.x, placed.start.y + dy[g], placed.start.z, 0.0f));
+                    transform->update();
+                }
+    }
     if (medal) {
         const float first = summary && summary->nPlayerEntry > 0 ? summary->times[0] : race->playerTime;
         reached = medalFor(first, s->raceGoldTime, s->raceSilverTime, s->raceBronzeTime);
@@ -365,8 +568,11 @@ void cBrevoldTrackAwardScreen::openAwardsScreen(IScriptEnvironment* environment)
             std::snprintf(hud->awardedMedalTextDesc, sizeof(hud->awardedMedalTextDesc),
                           brevoldtrackformat::checked("GO AHEAD FOR GOLD TIME[%d:%02d:%02d]", "ddd"), m, sec, h);
         }
-        static const char* const cups[4] = {"", "Bronze Cup Object", "Silver Cup Object", "Gold Cup Object"};
-        if (reached != NO_MEDAL) showNamed(s->level, cups[reached], true);
+        if (o && reached != NO_MEDAL) {
+            IObject* cup = o->cups[GOLD - reached];
+            placeAt(s->level, cup, "award.028");
+            show(s->level, cup, true);
+        }
         showGroup(s->level, GROUPS[MEDAL], true);
     }
     if (achievements) {
@@ -379,10 +585,12 @@ void cBrevoldTrackAwardScreen::openAwardsScreen(IScriptEnvironment* environment)
     if (nRaces) {
         put(hud->tracksUnlockedHeader, loc("TRACKS UNLOCKED"));
         showGroup(s->level, GROUPS[RACES], true);
+        fillPlaces(s, false);
     }
     if (nCars) {
         put(hud->carsUnlockedHeader, loc("CARS UNLOCKED"));
         showGroup(s->level, GROUPS[CARS], true);
+        fillPlaces(s, true);
     }
     put(hud->awardsHeader, loc("AWARDS !"));
     put(hud->awardContinue, loc("CONTINUE"));
@@ -422,4 +630,93 @@ void cBrevoldTrackAwardScreen::step(IScriptEnvironment* environment, bool finish
         }
     }
     if (s->awardsScreenIsVisible == 1) stepScreen(environment, s, hud, race, dt);
+}
+
+void cBrevoldTrackAwardScreen::createAwardObjects(IScriptEnvironment* environment,
+                                                  const cBrevoldTrackMenuScriptNativeStruct* menu)
+{
+    static const char* method = "cBrevoldTrackAwardScreen::createAwardObjects";
+    tRecord* s = cBrevoldTrackAchievementScript::getRecord(environment);
+    if (!s || !s->level) return;
+    releaseAwardObjects(nullptr);
+    awardObjects = std::make_unique<tAwardObjects>();
+    tAwardObjects* o = awardObjects.get();
+    o->owner = environment;
+    o->level = s->level;
+    o->menu = menu;
+    ILevel* level = s->level;
+
+    auto* kit = kernelService<cLocKit>(ClassID::LOC_KIT);
+    const char* language = kit ? kit->getLocText("__LANG__") : nullptr;
+    std::string folder = "/levels/menu";
+    if (language && std::strcmp(language, "__LANG__") != 0 && std::strcmp(language, "eng") != 0)
+        folder += std::string("_") + language;
+
+    char name[64];
+    for (int32_t i = 0; i < NUM_ACHIEVEMENTS; ++i) {
+        std::snprintf(name, sizeof(name), "/sets/misc_c_achi/achi_icon.%03d.kmf", int(i + 1));
+        IObject* icon = makeObject(level, name, nullptr);
+        o->icons[i] = icon;
+        if (!icon) {
+            KLOG_ERR(MODULE_GAME, method, "ASSERT achievementIcons[i] != NULL (<%s>)", name);
+            continue;
+        }
+        placeAt(level, icon, "icon_achi_03");
+        show(level, icon, false);
+    }
+    if (IRenderComponent* render = renderOf(o->icons[0])) render->setUvData(&o->iconOffset);
+    for (uint32_t k = 0; k < NUM_ACHIEVEMENT_SHOW_SLOTS; ++k) {
+        for (const bool car : {true, false}) {
+            IObject* picture = makeObject(
+                level, folder + (car ? "/unlocked_car_shot.001.kmf" : "/unlocked_shot_top.001.kmf"), nullptr);
+            (car ? o->cars : o->tracks)[k] = picture;
+            if (!picture) {
+                KLOG_ERR(MODULE_GAME, method, car ? "ASSERT carIcons[i] != NULL" : "ASSERT trackIcons[i] != NULL");
+                continue;
+            }
+            if (IRenderComponent* render = renderOf(picture))
+                render->setUvData(car ? &o->carOffsets[k] : &o->trackOffsets[k]);
+            std::snprintf(name, sizeof(name), "award.%03u", unsigned((car ? 23 : 7) + k));
+            placeAt(level, picture, name);
+            if (ITransform* transform = picture->getTransform()) {
+                transform->setRotation(Matrix3::rotationZ(PICTURE_TURN));
+                transform->update();
+            }
+            show(level, picture, false);
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        o->cups[c] = makeObject(level, folder + "/" + CUP_MODELS[c], CUP_NAMES[c]);
+        show(level, o->cups[c], false);
+    }
+    // Where each section's objects start, for the layout that closes the gaps of absent sections.
+    for (int g = 0; g < NUM_GROUPS; ++g) {
+        const uint8_t group = level->getActiveGroupIndex(GROUPS[g]);
+        if (group == ILevel::NO_GROUP) continue;
+        for (uint32_t i = 0; i < level->getNObjectInGroup(group) && o->groups[g].size() < 255; ++i) {
+            IObject* object = level->getObjectFromGroup(group, i);
+            if (!object) continue;
+            const char* objectName = object->getObjectName();
+            if (g == HEADER && objectName && std::strstr(objectName, "back_pause.021")) continue;
+            Vector4 start = positionOf(object);
+            if (objectName) anchorPosition(level, objectName, &start);
+            o->groups[g].push_back({object, start});
+        }
+    }
+    KLOG(trigger, MODULE_GAME, method, "Award objects made: %d icons, %d cups",
+         int(std::count_if(std::begin(o->icons), std::end(o->icons), [](IObject* x) { return x != nullptr; })),
+         int(std::count_if(std::begin(o->cups), std::end(o->cups), [](IObject* x) { return x != nullptr; })));
+}
+
+void cBrevoldTrackAwardScreen::releaseAwardObjects(IScriptEnvironment* environment)
+{
+    if (!awardObjects || (environment && awardObjects->owner != environment)) return;
+    tAwardObjects* o = awardObjects.get();
+    // The HUD level outlives the watch: its objects stay, but no longer point into these records.
+    if (IRenderComponent* render = renderOf(o->icons[0])) render->setUvData(nullptr);
+    for (uint32_t k = 0; k < NUM_ACHIEVEMENT_SHOW_SLOTS; ++k) {
+        if (IRenderComponent* render = renderOf(o->cars[k])) render->setUvData(nullptr);
+        if (IRenderComponent* render = renderOf(o->tracks[k])) render->setUvData(nullptr);
+    }
+    awardObjects.reset();
 }

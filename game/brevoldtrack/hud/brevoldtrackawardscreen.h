@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class IScriptEnvironment;
+struct cBrevoldTrackMenuScriptNativeStruct;
 struct tBrevoldTrackAchievementScriptRecord;
 
 // The two ways the player sees awards, run by the achievement script: the
@@ -33,4 +34,10 @@ public:
     static void carShotOffset(int32_t car, float* u, float* v);
     static void openAwardsScreen(IScriptEnvironment* achievementEnvironment);
     static void hideAwardObjects(IScriptEnvironment* achievementEnvironment);
+    // The icons, pictures and cups in the HUD level, made once the watch knows
+    // its HUD level; the menu's tables give the races' and cars' names and pictures.
+    static void createAwardObjects(IScriptEnvironment* achievementEnvironment,
+                                   const cBrevoldTrackMenuScriptNativeStruct* menu);
+    // Null forgets whichever race's objects are held.
+    static void releaseAwardObjects(IScriptEnvironment* achievementEnvironment);
 };

@@ -173,43 +173,12 @@ bool cBrevoldTrackHudLoader::readNormalizedLine()
     }
     const char* in = lineBuffer;
     while (*in == ' ' || *in == '\t') ++in;
-    // Blanks around quoted values and before ">" let the scan templates split
-    // every attribute into its own word.
     char out[LINE_BUFFER_SIZE];
-    size_t n = 0;
-    bool fits = true;
-    bool inQuotes = false;
-    auto put = [&](char c) {
-        if (n + 1 >= LINE_BUFFER_SIZE)
-            fits = false;
-        else
-            out[n++] = c;
-    };
-    auto afterBlank = [&]() { return n > 0 && (out[n - 1] == ' ' || out[n - 1] == '\t'); };
-    for (const char* p = in; *p && fits; ++p) {
-        const char next = p[1];
-        if (*p == '"') {
-            if (!inQuotes) {
-                if (n > 0 && !afterBlank()) put(' ');
-                put('"');
-            } else {
-                put('"');
-                if (next && next != ' ' && next != '\t') put(' ');
-            }
-            inQuotes = !inQuotes;
-        } else if (*p == '>') {
-            if (!afterBlank() && next != '"') put(' ');
-            put('>');
-        } else {
-            put(*p);
-        }
-    }
+    const bool fits = normaliseBrevoldTrackDescriptionLine(in, out, sizeof(out), eDescriptionClosing::BRACKETS);
     if (!fits) {
         KLOG_WRN(MODULE_GAME, method, LINE_TOO_LONG, unsigned(lineNumber), FILE_NAME, unsigned(LINE_BUFFER_SIZE - 1));
-        n = 0;
     }
-    out[n] = '\0';
-    std::memcpy(lineBuffer, out, n + 1);
+    std::memcpy(lineBuffer, out, std::strlen(out) + 1);
     line = lineBuffer;
     return true;
 }

@@ -172,44 +172,6 @@ std::string cBrevoldTrackMenuDescription::stripQuotes(const char* value)
     return s;
 }
 
-bool cBrevoldTrackMenuDescription::normalizeLine(const char* in, char* out, size_t outSize)
-{
-    if (!out || outSize == 0) return false;
-    size_t n = 0;
-    bool fits = true;
-    bool inQuotes = false;
-    auto put = [&](char c) {
-        if (n + 1 >= outSize)
-            fits = false;
-        else
-            out[n++] = c;
-    };
-    auto afterBlank = [&]() { return n > 0 && (out[n - 1] == ' ' || out[n - 1] == '\t'); };
-    for (const char* p = in; p && *p && fits; ++p) {
-        const char next = p[1];
-        if (*p == '"') {
-            if (!inQuotes) {
-                if (n > 0 && !afterBlank()) put(' ');
-                put('"');
-            } else {
-                put('"');
-                if (next && next != ' ' && next != '\t') put(' ');
-            }
-            inQuotes = !inQuotes;
-        } else if (*p == '>') {
-            if (!afterBlank() && next != '"') put(' ');
-            put('>');
-        } else if (*p == '<' && next == '/' && n > 0) {
-            put(' ');
-            put('<');
-        } else {
-            put(*p);
-        }
-    }
-    out[fits ? n : 0] = '\0';
-    return fits;
-}
-
 void cBrevoldTrackMenuDescription::clear()
 {
     text.clear();
@@ -285,7 +247,8 @@ bool cBrevoldTrackMenuDescription::readNextElement()
         while (*first == ' ' || *first == '\t') ++first;
         if (!*first) continue;
         char normalized[LINE_BUFFER_SIZE];
-        if (!normalizeLine(first, normalized, sizeof(normalized))) {
+        if (!normaliseBrevoldTrackDescriptionLine(first, normalized, sizeof(normalized),
+                                                  eDescriptionClosing::BRACKETS_AND_END_TAGS)) {
             KLOG_WRN(MODULE_GAME, method, LINE_TOO_LONG, unsigned(lineNumber), FILE_NAME,
                      unsigned(LINE_BUFFER_SIZE - 1));
             continue;

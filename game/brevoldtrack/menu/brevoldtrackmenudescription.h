@@ -278,9 +278,6 @@ public:
     static uint8_t classifyElement(const char* element);
     // One leading and one trailing double quote removed.
     static std::string stripQuotes(const char* value);
-    // Blanks around quoted values, before '>' and before "</", so that every
-    // attribute is a word of its own. False when the result would not fit.
-    static bool normalizeLine(const char* in, char* out, size_t outSize);
 
     // XOR with the cache key, byte i with key byte i mod 16; undoes itself.
     static void scramble(uint8_t* bytes, size_t length);

@@ -5,6 +5,7 @@
 
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/car/brevoldtrackscriptcomponent.h"
+#include "game/brevoldtrack/hud/brevoldtrackawardscreen.h"
 #include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenuscript.h"
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
@@ -85,6 +86,8 @@ void cBrevoldTrack::initAchievementScript()
     }
     KCHECK(MODULE_GAME, method, s->carID < int32_t(NUM_BREVOLDTRACK_CARS));
     if (globalLoopScriptStruct) globalLoopScriptStruct->achievementScriptData = s;
+    cBrevoldTrackAwardScreen::createAwardObjects(achievementScriptComponent->getEnvironment(),
+                                                 cBrevoldTrackMenuScript::getRecord(menuEnvironment));
     KLOG(trigger, MODULE_GAME, method, "Achievements watched: race %d, type %d, game type %d, car %d", int(s->raceID),
          int(s->raceType), int(s->gameType), int(s->carID));
 }
@@ -97,5 +100,6 @@ void cBrevoldTrack::killAchievementScript()
         achievementScriptComponent->remove(dependencyGraph);
     }
     if (globalLoopScriptStruct) globalLoopScriptStruct->achievementScriptData = nullptr;
+    cBrevoldTrackAwardScreen::releaseAwardObjects(achievementScriptComponent->getEnvironment());
     releaseOwnedScriptComponent(achievementScriptComponent);
 }

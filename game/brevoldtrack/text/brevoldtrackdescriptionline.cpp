@@ -26,3 +26,41 @@ bool readBrevoldTrackDescriptionLine(std::string_view text, size_t& cursor, uint
         return true;
     }
 }
+
+bool normaliseBrevoldTrackDescriptionLine(const char* in, char* out, size_t outSize, eDescriptionClosing closing)
+{
+    if (!out || outSize == 0) return false;
+    size_t n = 0;
+    bool fits = true;
+    bool inQuotes = false;
+    auto put = [&](char c) {
+        if (n + 1 >= outSize)
+            fits = false;
+        else
+            out[n++] = c;
+    };
+    auto afterBlank = [&]() { return n > 0 && (out[n - 1] == ' ' || out[n - 1] == '\t'); };
+    for (const char* p = in; p && *p && fits; ++p) {
+        const char next = p[1];
+        if (*p == '"') {
+            if (!inQuotes) {
+                if (n > 0 && !afterBlank()) put(' ');
+                put('"');
+            } else {
+                put('"');
+                if (next && next != ' ' && next != '\t') put(' ');
+            }
+            inQuotes = !inQuotes;
+        } else if (*p == '>') {
+            if (!afterBlank() && next != '"') put(' ');
+            put('>');
+        } else if (closing == eDescriptionClosing::BRACKETS_AND_END_TAGS && *p == '<' && next == '/' && n > 0) {
+            put(' ');
+            put('<');
+        } else {
+            put(*p);
+        }
+    }
+    out[fits ? n : 0] = '\0';
+    return fits;
+}

@@ -283,8 +283,6 @@ TEST_F(Level, SavesPropertiesAndInstancesAndReadsThemBack)
     EXPECT_EQ(level->getNPointLight(), 1);
     ASSERT_TRUE(level->saveToKlf("levels/saved.klf", nullptr));
     const std::string saved = readWholeFile(folder.path() + "/levels/saved.klf");
-    EXPECT_EQ(saved.find("<cameras"), std::string::npos);
-    EXPECT_EQ(saved.find("<lights"), std::string::npos);
 
     write("levels/test.klf", saved);
     auto* again = static_cast<cLevel*>(loader.loadKlf("levels/test.klf", nullptr, nullptr));
@@ -457,6 +455,51 @@ TEST_F(Level, MakesFixedCamerasAndSkipsUnknownKinds)
     EXPECT_EQ(container.getCameraByName("gate"), camera);
     level->unload();
     EXPECT_EQ(container.getNCamera(), 0);
+}
+
+// A saved level keeps its cameras and lights: each reads back as it was, and
+// a second save writes the same file. Kinds the level does not take are not
+// written.
+TEST_F(Level, SavesCamerasAndLightsAndReadsThemBack)
+{
+    setKernelFactory(ClassID::CAMERA_FIXED, createRecordingFixedCamera);
+    const std::string lightFrame =
+        "<frame><position x=\"0\" y=\"50\" z=\"0\"/><direction x=\"0.3\" y=\"-1\" z=\"0.2\"/>"
+        "<color r=\"1\" g=\"1\" b=\"0.95\"/><energy value=\"1\"/>"
+        "<attenuation value=\"0\"/></frame>";
+    cLevel* level =
+        levelFrom(klf("<lights>\n<light type=\"Distant\">" + lightFrame + "</light>\n" + "<light type=\"Point\">" +
+                      lightFrame + "</light>\n" + "<light type=\"Spot\">" + lightFrame + "</light>\n</lights>\n" +
+                      "<cameras>\n<camera type=\"fixed\" name=\"gate\" fov=\"90\">\n"
+                      "<frame time=\"0\"><position x=\"1\" y=\"2\" z=\"3\"/>"
+                      "<rotation x=\"10\" y=\"20\" z=\"30\"/></frame>\n</camera>\n"
+                      "<camera type=\"orbit\" name=\"x\" fov=\"60\"></camera>\n</cameras>\n"));
+    level->loadAll();
+    ASSERT_TRUE(level->saveToKlf("levels/saved.klf", nullptr));
+    const std::string saved = readWholeFile(folder.path() + "/levels/saved.klf");
+    EXPECT_NE(saved.find("<direction x=\"0.3\" y=\"-1\" z=\"0.2\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("Spot"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("orbit"), std::string::npos) << saved;
+
+    write("levels/test.klf", saved);
+    auto* again = static_cast<cLevel*>(loader.loadKlf("levels/test.klf", nullptr, nullptr));
+    ASSERT_NE(again, nullptr);
+    levels.push_back(again);
+    again->loadAll();
+    EXPECT_EQ(again->getNPointLight(), 1);
+    EXPECT_EQ(again->getNDistantLight(), 1);
+    ASSERT_EQ(again->getNCamera(), 1u);
+    auto* camera = static_cast<cRecordingFixedCamera*>(again->getCamera(0));
+    EXPECT_NEAR(camera->fov, 1.5707963f, 1e-6f);
+    EXPECT_FLOAT_EQ(camera->position.y, 2.0f);
+    EXPECT_FLOAT_EQ(camera->angles.z, 30.0f);
+    ASSERT_TRUE(again->saveToKlf("levels/again.klf", nullptr));
+    EXPECT_EQ(readWholeFile(folder.path() + "/levels/again.klf"), saved);
+
+    // An unloaded level has nothing of them left to write.
+    level->unload();
+    ASSERT_TRUE(level->saveToKlf("levels/empty.klf", nullptr));
+    EXPECT_EQ(readWholeFile(folder.path() + "/levels/empty.klf").find("<lights"), std::string::npos);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,37 @@ TEST_F(LevelLoading, BuildsTheRacingTrackWithItsRaceMarkers)
     for (const char* key : {"/cars/01/car_01", "/cars/01/car_01_coll", "/cars/wheels/wheel_01_left",
                             "/cars/wheels/wheel_01_right"})
         EXPECT_NE(level->loadObject(key), cLevel::NO_OBJECT) << key;
+    setKernelService(ClassID::GRAPH_LOADER, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A level's graphs are saved beside its models, in a folder named after the
+// level's own folder, which a castle level's deep folder does not have yet:
+// the save makes it, and the saved level reads its graph back.
+TEST_F(LevelLoading, SavesAGraphIntoAFolderItMakesAndReadsItBack)
+{
+    cGraphLoader graphs;
+    setKernelService(ClassID::GRAPH_LOADER, &graphs);
+    write("objects/route.kgf", readWholeFile(sourceDir() + "/data/objects/level_01_ai_path.kgf"));
+    cLevel* level = levelFrom(klftext::klf("<instances>\n<instance iid=\"1\" name=\"route\">"
+                                           "<graphref set=\"\" filename=\"route.kgf\"/></instance>\n</instances>\n"));
+    ASSERT_NE(level, nullptr);
+    level->loadAll();
+    ASSERT_NE(level->getGraph("route"), nullptr);
+    EXPECT_TRUE(level->saveToKlf("levels/orc/02/saved.klf", nullptr));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() + "/objects/levels/orc/02/route.kgf"));
+
+    write("levels/orc/02/again.klf", readWholeFile(folder.path() + "/levels/orc/02/saved.klf"));
+    auto* again = static_cast<cLevel*>(loader.loadKlf("levels/orc/02/again.klf", nullptr, nullptr));
+    ASSERT_NE(again, nullptr);
+    levels.push_back(again);
+    again->loadAll();
+    IGraph* route = again->getGraph("route");
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->getNNodes(), 16u);
     setKernelService(ClassID::GRAPH_LOADER, nullptr);
 }
 

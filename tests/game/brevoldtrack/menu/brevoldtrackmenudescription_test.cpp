@@ -271,12 +271,8 @@ TEST(MenuDescription, FixturesOfLineLayoutAndBadValues)
     }
 }
 
-TEST(MenuDescription, NormalisesQuotesClosingTagsAndBrackets)
+TEST(MenuDescription, ClassifiesElementsAndTranslatesKeys)
 {
-    char out[64];
-    ASSERT_TRUE(tMenu::normalizeLine("name=\"x\">y</z>", out, sizeof(out)));
-    EXPECT_STREQ(out, "name= \"x\" >y </z >");
-    ASSERT_FALSE(tMenu::normalizeLine("a\"b\"c\"d\"e\"f\"", out, 8));
     EXPECT_EQ(tMenu::classifyElement("<EXIT >"), MENU_ELEMENT_EXIT);
     EXPECT_EQ(tMenu::classifyElement("<fadeOutNitroFlame />"), MENU_ELEMENT_FADE_OUT_NITRO_FLAME);
     EXPECT_EQ(tMenu::classifyElement("</menu >"), MENU_ELEMENT_UNKNOWN);

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "game/brevoldtrack/brevoldtrack.h"
-#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/car/brevoldtrackscriptcomponent.h"
 #include "game/brevoldtrack/racegamefixture.h"
+#include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/scheduler.h"
+#include "physics/physx/ncarphysicscomponent.h"
+#include "physics/physx/nphysics.h"
+#include "physics/physx/nphysicscontactmodify.h"
 
 namespace {
 
@@ -34,6 +37,19 @@ protected:
         for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
         EXPECT_TRUE(game->isRaceSceneBuilt()) << raceName;
         const uint8_t n = game->getNCars();
+        // Every car's chassis is in the contact modification, flattening its
+        // contacts with other cars; the player's car is the dominant one.
+        auto* physics = dynamic_cast<cNPhysics*>(kernelService<IPhysics>(ClassID::PHYSICS));
+        auto* modify = physics ? dynamic_cast<cNPhysicsContactModify*>(physics->getContactModify()) : nullptr;
+        for (uint8_t i = 0; i < n && modify; ++i) {
+            const tCar* car = carOf(game, i);
+            auto* carPhysics = car ? dynamic_cast<cNCarPhysicsComponent*>(car->car) : nullptr;
+            NxActor* actor = carPhysics ? carPhysics->getActor() : nullptr;
+            EXPECT_NE(actor, nullptr) << raceName << " car " << int(i);
+            if (!actor) continue;
+            EXPECT_EQ(modify->getFlags(actor->getShapes()[0]), 0x02u) << raceName << " car " << int(i);
+            EXPECT_EQ(actor->getDominanceGroup(), i == 0 ? 1 : 2) << raceName << " car " << int(i);
+        }
         std::vector<tCarRecord> cars(n);
         std::vector<float> lapStart(n, -1.0f), standing(n, 0.0f), lastX(n, 0.0f), lastZ(n, 0.0f);
         auto* scheduler = kernelService<cScheduler>(ClassID::SCHEDULER);
