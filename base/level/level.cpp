@@ -619,6 +619,14 @@ void cLevel::readInstanceFrame(IObject* instance, IXmlProcessor::IXmlNode* frame
         for (int r = 0; r < 3; ++r) values[c * 3 + r] = rotation.col[c][r];
 
     auto* tree = dynamic_cast<cObjectTreeComponent*>(instance->getComponent(OBJECT_TREE_COMPONENT));
+    // A child's transform holds its new parent matrix but tells its render
+    // component only when it updates: without this a model of several
+    // surfaces stays drawn where it was made until the tree is solved, which
+    // a level that never moves it never asks for.
+    if (tree)
+        for (uint16_t i = 0; i < tree->getNChild(); ++i)
+            if (IObject* child = tree->getChild(i))
+                if (ITransform* placement = child->getTransform()) placement->update();
     if (!tree || tree->getNChild() == 1) {
         placeTarget(instance, instance, position, rotation, values);
     } else if (tree->getNChild() >= 2) {

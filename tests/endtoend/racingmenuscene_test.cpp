@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "implementation/kernel/kernelcontext.h"
 #include "support/programrun.h"
 
 namespace {
@@ -201,6 +204,66 @@ TEST(RacingMenuScene, TheCampaignRaceBoxShowsItsTrack)
         15s);
     EXPECT_GT(field, 500u) << "no fields in the race box's picture";
     EXPECT_GT(road, 150u) << "no road in the race box's picture";
+    EXPECT_EQ(menu.run.stop(SIGTERM), 0) << menu.run.log();
+}
+
+// A player whose tutorial is done opens the campaign on its second map, whose
+// first box is a race of level_02: the box shows the circuit's cell of the
+// track pictures (the menu's race table gives it), a thin road winding over
+// the field, not the oval's broad ring of road around its island.
+TEST(RacingMenuScene, ASecondTrackRaceBoxShowsTheCircuitNotTheOval)
+{
+    tMenuRun menu;
+    {
+        const std::string folder = menu.run.folder().path() + "/Documents/Korvane/BrevoldTrack/";
+        std::filesystem::create_directories(folder);
+        createKernelContext();
+        const std::string previous = getUserFolder();
+        setUserFolder(folder.c_str());
+        {
+            cBrevoldTrackProfile profile;
+            profile.load();
+            profile.createProfile(0, "ANNA");
+            profile.setActiveProfile(0);
+            profile.setCampaignRaceUsed(0);
+            profile.setCampaignRaceCompleted(0);
+            profile.setCampaignMapPage(1);
+            EXPECT_TRUE(profile.save());
+        }
+        setUserFolder(previous.c_str());
+        destroyKernelContext();
+    }
+    ASSERT_TRUE(menu.start());
+    ASSERT_GT(menu.captions().width, 0);
+    ASSERT_TRUE(pressUntil(menu.display, menu.run, "Return", "Active page: Campaign")) << menu.run.log();
+    ASSERT_TRUE(menu.run.waitForLog("Load finished: mapFadeSeq", 10s)) << menu.run.log();
+    const auto isField = [](uint32_t c) {
+        const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+        return g > 80 && g < 125 && r > 35 && r < 70 && b < 50;
+    };
+    const auto isRoad = [](uint32_t c) {
+        const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+        return r > 90 && r < 125 && std::abs(r - g) < 6 && b >= r && b < r + 16;
+    };
+    // The road and field of the first box's picture: the one unlocked box
+    // (the others are drawn black), in the lower part of the screen.
+    size_t field = 0, road = 0;
+    const auto measure = [&](const tPicture& p) {
+        int32_t x0 = p.width, x1 = -1, y0 = p.height, y1 = -1;
+        for (int32_t y = p.height * 3 / 5; y < p.height; ++y)
+            for (int32_t x = 0; x < p.width; ++x)
+                if (isField(p.at(x, y)))
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        field = road = 0;
+        for (int32_t y = y0; y <= y1; ++y)
+            for (int32_t x = x0; x <= x1; ++x) field += isField(p.at(x, y)), road += isRoad(p.at(x, y));
+        return field > 500 && road > 40;
+    };
+    waitForPicture(menu.display, menu.window, measure, 15s);
+    ASSERT_GT(field, 500u) << "no fields in the race box's picture";
+    ASSERT_GT(road, 40u) << "no road in the race box's picture";
+    // The oval's picture is about half road; the circuit's a tenth.
+    EXPECT_LT(double(road) / double(road + field), 0.25) << road << " road, " << field << " field: the oval's picture";
     EXPECT_EQ(menu.run.stop(SIGTERM), 0) << menu.run.log();
 }
 

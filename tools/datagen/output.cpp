@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,8 +12,12 @@ namespace datagen {
 
 cOutput::cOutput(std::string rootFolder) : root(std::move(rootFolder)) {}
 
-bool cOutput::write(const std::string& path, const std::string& bytes)
+bool cOutput::write(const std::string& path, const std::string& plain)
 {
+    // Pictures go out run-length encoded: the flat and transparent areas of
+    // fonts, captions and menu sheets make up most of the data's size.
+    const bool picture = path.size() > 4 && path.compare(path.size() - 4, 4, ".tga") == 0;
+    const std::string bytes = picture ? runLengthTga(plain) : plain;
     const std::filesystem::path target = std::filesystem::path(root) / path;
     // Two parts may share a file (a model both castle games' sets use): the
     // same bytes are one file, different bytes a fault of the generator.
@@ -65,6 +70,43 @@ std::string number(double value)
     if (!out.empty() && out.back() == '.') out.pop_back();
     if (out == "-0" || out.empty()) return std::string(1, '0');
     return out;
+}
+
+std::string runLengthTga(const std::string& tga)
+{
+    if (tga.size() < 18 || tga[0] != 0 || tga[1] != 0 || tga[2] != 2) return tga;
+    const size_t width = size_t(uint8_t(tga[12])) | size_t(uint8_t(tga[13])) << 8;
+    const size_t height = size_t(uint8_t(tga[14])) | size_t(uint8_t(tga[15])) << 8;
+    const size_t bpp = uint8_t(tga[16]) / 8;
+    if ((bpp != 3 && bpp != 4) || tga.size() != 18 + width * height * bpp) return tga;
+    std::string out = tga.substr(0, 18);
+    out[2] = 10;
+    out.reserve(tga.size() / 2);
+    const char* pixels = tga.data() + 18;
+    auto same = [&](size_t a, size_t b) { return std::memcmp(pixels + a * bpp, pixels + b * bpp, bpp) == 0; };
+    // Packets stay inside a row, as readers of the format expect.
+    for (size_t y = 0; y < height; ++y) {
+        const size_t rowStart = y * width, rowEnd = rowStart + width;
+        size_t at = rowStart;
+        while (at < rowEnd) {
+            size_t run = 1;
+            while (at + run < rowEnd && run < 128 && same(at, at + run)) ++run;
+            if (run > 1) {
+                out.push_back(char(0x80 | (run - 1)));
+                out.append(pixels + at * bpp, bpp);
+                at += run;
+                continue;
+            }
+            // A raw packet ends where a run of two or more begins.
+            size_t count = 1;
+            while (at + count < rowEnd && count < 128 && !(at + count + 1 < rowEnd && same(at + count, at + count + 1)))
+                ++count;
+            out.push_back(char(count - 1));
+            out.append(pixels + at * bpp, count * bpp);
+            at += count;
+        }
+    }
+    return out.size() < tga.size() ? out : tga;
 }
 
 std::string tgaHeader(int width, int height, bool alpha)

@@ -14,7 +14,8 @@ public:
     explicit cOutput(std::string root);
 
     // Writes `bytes` to `<root>/<path>`, making folders as needed; false (and
-    // a message on stderr) when the file cannot be written.
+    // a message on stderr) when the file cannot be written. An uncompressed
+    // ".tga" is stored run-length encoded.
     bool write(const std::string& path, const std::string& bytes);
 
     const std::vector<std::string>& files() const { return written; }
@@ -37,5 +38,9 @@ std::string number(double value);
 // The 18-byte header of an uncompressed true-colour TGA whose first row is
 // the top: 24 bits a pixel (blue, green, red), or 32 with alpha.
 std::string tgaHeader(int width, int height, bool alpha);
+
+// The same picture as a run-length encoded TGA (type 10), or `tga` itself
+// when it is not an uncompressed true-colour one or would not get smaller.
+std::string runLengthTga(const std::string& tga);
 
 } // namespace datagen

@@ -545,3 +545,40 @@ TEST_F(Level, DynamicInstancesLoadTheirCollisionModelAndRecordTheirPlacement)
 }
 
 } // namespace
+
+// A model of two surfaces is a dummy with an object a surface under it: the
+// surfaces are drawn where the level places the instance, as a one-surface
+// model is, without waiting for the scene's tree to be solved.
+TEST_F(Level, EachSurfaceOfAPlacedModelIsDrawnWhereTheInstanceStands)
+{
+    using namespace kmftext;
+    write("objects/set/one.kmf", object(material(0, "a") + mesh(row(0, 3), triangle(0, 0, 1, 2))));
+    write("objects/set/two.kmf",
+          object(material(0, "a") + material(1, "b") + mesh(row(0, 6), triangle(0, 0, 1, 2) + triangle(1, 3, 4, 5))));
+    const std::string at = "<frame time=\"0\"><position x=\"640\" y=\"96\" z=\"89\"/></frame>\n";
+    cLevel* level = levelFrom(klf("<instances>\n" + model("single", "/set", "one.kmf", "", at) +
+                                  model("double", "/set", "two.kmf", "", at) + "</instances>\n"));
+    level->loadAll();
+    // Where the renderer draws a surface: its component's world matrix.
+    const auto drawnAt = [](IObject* object) -> const float* {
+        auto* render =
+            object ? dynamic_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT)) : nullptr;
+        return render ? render->getWorldMatrix() + 12 : nullptr;
+    };
+    const float* single = drawnAt(level->getInstanceByName("single"));
+    ASSERT_NE(single, nullptr);
+    EXPECT_FLOAT_EQ(single[0], 640.0f);
+    IObject* dummy = level->getInstanceByName("double");
+    ASSERT_NE(dummy, nullptr);
+    auto* tree = dynamic_cast<cObjectTreeComponent*>(dummy->getComponent(OBJECT_TREE_COMPONENT));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->getNChild(), 2u);
+    for (uint16_t s = 0; s < 2; ++s) {
+        SCOPED_TRACE(s);
+        const float* surface = drawnAt(tree->getChild(s));
+        ASSERT_NE(surface, nullptr);
+        EXPECT_FLOAT_EQ(surface[0], 640.0f);
+        EXPECT_FLOAT_EQ(surface[1], 96.0f);
+        EXPECT_FLOAT_EQ(surface[2], 89.0f);
+    }
+}

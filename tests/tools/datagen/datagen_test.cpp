@@ -407,7 +407,32 @@ TEST_F(SampleData, TheCastleBankHoldsEveryCueTheCastleGamesPlay)
 
 // Each label of the castle moving texts holds its words: ink across a good part
 // of its one line, with an empty margin on both sides (nothing cut off).
-TEST(SampleDataFiles, TheCastleMovingTextLabelsHoldTheirWordsWhole)
+// The pictures are stored run-length encoded; each must still come out whole
+// through the engine's picture reader, at the size its header names.
+TEST_F(SampleData, EveryGeneratedPictureDecodesWhole)
+{
+    size_t nPicture = 0, nEncoded = 0;
+    for (const std::string& file : generatedFiles()) {
+        if (!endsWith(file, ".tga")) continue;
+        SCOPED_TRACE(file);
+        const std::string bytes = readWholeFile(file);
+        ASSERT_GT(bytes.size(), 18u);
+        ++nPicture;
+        if (bytes[2] == 10) ++nEncoded;
+        cFileTexture picture(file.c_str());
+        picture.preload();
+        const uint32_t width = uint8_t(bytes[12]) | uint32_t(uint8_t(bytes[13])) << 8;
+        EXPECT_EQ(picture.getWidth(), width);
+        EXPECT_EQ(picture.getDataSize(),
+                  uint32_t(picture.getWidth()) * picture.getHeight() * (bytes[16] == 32 ? 4 : 3));
+    }
+    EXPECT_GT(nPicture, 50u);
+    EXPECT_GT(nEncoded, nPicture / 2);
+    EXPECT_FALSE(log->contains("TGA")) << log->all();
+    EXPECT_FALSE(log->contains("ASSERT")) << log->all();
+}
+
+TEST_F(SampleData, TheCastleMovingTextLabelsHoldTheirWordsWhole)
 {
     const char* const labels[] = {"textComboBonus2x",     "textComboBonus5x",      "textPowerupCaptured",
                                   "textCatapultCaptured", "textDragonCaptured",    "textTurretDestroyed",
@@ -416,17 +441,16 @@ TEST(SampleDataFiles, TheCastleMovingTextLabelsHoldTheirWordsWhole)
                                   "textGateKeyCaptured",  "textMagicOrbDestroyed", "textOgreCaptured"};
     for (const char* label : labels) {
         SCOPED_TRACE(label);
-        const std::string tga = readWholeFile(sourceDir() + "/data/textures/Common/texts/" + label + ".tga");
-        ASSERT_GT(tga.size(), 18u);
-        auto u16 = [&](size_t at) { return int(uint8_t(tga[at])) | int(uint8_t(tga[at + 1])) << 8; };
-        const int width = u16(12), height = u16(14);
-        ASSERT_EQ(uint8_t(tga[16]), 32);
-        ASSERT_EQ(tga.size(), 18u + size_t(width) * size_t(height) * 4u);
+        cFileTexture picture(("textures/Common/texts/" + std::string(label) + ".tga").c_str());
+        picture.preload();
+        ASSERT_EQ(picture.getFormat(), uint32_t(ITexture::RGBA));
+        const int width = picture.getWidth(), height = picture.getHeight();
+        const uint8_t* pixels = static_cast<const uint8_t*>(picture.getData(0, 0));
+        ASSERT_NE(pixels, nullptr);
         int left = width, right = -1;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                if (uint8_t(tga[18 + (size_t(y) * width + x) * 4 + 3]) > 128)
-                    left = std::min(left, x), right = std::max(right, x);
+                if (pixels[(size_t(y) * width + x) * 4 + 3] > 128) left = std::min(left, x), right = std::max(right, x);
         EXPECT_GT(right - left, width / 5) << left << " - " << right;
         EXPECT_GT(left, 0);
         EXPECT_LT(right, width - 1);
