@@ -77,26 +77,10 @@ std::string sheetQuad(const std::string& script, const std::string& material, do
 {
     const double du = 1.0 / cellsX, dv = 1.0 / cellsY;
     // Texture rows run from the top: the quad's upper corners take v 0.
-    const double corners[4][4] = {
-        {-half, -half, 0, dv}, {half, -half, du, dv}, {-half, half, 0, 0}, {half, half, du, 0}};
-    std::string out = "<?xml version=\"1.0\"?>\n<object version=\"1.0\">\n";
-    if (!script.empty()) out += "\t<script name=\"" + script + "\" />\n";
-    out += "\t<material id=\"0\" name=\"" + material + "\" />\n\t<mesh>\n\t\t<vertices>\n";
-    for (int i = 0; i < 4; ++i) {
-        out += "\t\t\t<vertex id=\"" + std::to_string(i) + "\">\n";
-        out += "\t\t\t\t<position x=\"" + number(corners[i][0]) + "\" y=\"" + number(corners[i][1]) + "\" z=\"0\" />\n";
-        out += "\t\t\t\t<normal x=\"0\" y=\"0\" z=\"-1\" />\n\t\t\t</vertex>\n";
-    }
-    out += "\t\t</vertices>\n\t\t<polygons>\n";
-    const int triangles[2][3] = {{0, 1, 2}, {2, 1, 3}};
-    for (const auto& t : triangles) {
-        out += "\t\t\t<triangle materialid=\"0\">\n";
-        for (int k : t)
-            out += "\t\t\t\t<index id=\"" + std::to_string(k) + "\">\n\t\t\t\t\t<uv id=\"1\" u=\"" +
-                   number(corners[k][2]) + "\" v=\"" + number(corners[k][3]) + "\" />\n\t\t\t\t</index>\n";
-        out += "\t\t\t</triangle>\n";
-    }
-    out += "\t\t</polygons>\n\t</mesh>\n\t<animations>\n\t\t<animation interpolation=\"step\" />\n";
+    const double corners[4][2] = {{-half, -half}, {half, -half}, {-half, half}, {half, half}};
+    const double uv[4][2] = {{0, dv}, {du, dv}, {0, 0}, {du, 0}};
+    std::string out =
+        quadMeshKmf(script, material, corners, uv) + "\t<animations>\n\t\t<animation interpolation=\"step\" />\n";
     for (int f = 0; f < cellsX * cellsY; ++f) {
         out += "\t\t\t<frame time=\"" + number(f * frameTime) + "\">\n";
         out += "\t\t\t\t<translate triangleId=\"0\" u=\"" + number((f % cellsX) * du) + "\" v=\"" +

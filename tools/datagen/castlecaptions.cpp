@@ -94,23 +94,8 @@ private:
 std::string quad(const std::string& material, double w, double h)
 {
     const double corners[4][2] = {{-w, -h}, {w, -h}, {-w, h}, {w, h}};
-    const int uv[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
-    std::string out = "<?xml version=\"1.0\"?>\n<object version=\"1.0\">\n";
-    out += "\t<material id=\"0\" name=\"" + material + "\" />\n\t<mesh>\n\t\t<vertices>\n";
-    for (int i = 0; i < 4; ++i)
-        out += "\t\t\t<vertex id=\"" + std::to_string(i) + "\">\n\t\t\t\t<position x=\"" + number(corners[i][0]) +
-               "\" y=\"" + number(corners[i][1]) + "\" z=\"0\" />\n\t\t\t\t<normal x=\"0\" y=\"0\" z=\"-1\" />\n" +
-               "\t\t\t</vertex>\n";
-    out += "\t\t</vertices>\n\t\t<polygons>\n";
-    const int triangles[2][3] = {{0, 1, 2}, {2, 1, 3}};
-    for (const auto& t : triangles) {
-        out += "\t\t\t<triangle materialid=\"0\">\n";
-        for (int k : t)
-            out += "\t\t\t\t<index id=\"" + std::to_string(k) + "\">\n\t\t\t\t\t<uv id=\"1\" u=\"" +
-                   std::to_string(uv[k][0]) + "\" v=\"" + std::to_string(uv[k][1]) + "\" />\n\t\t\t\t</index>\n";
-        out += "\t\t\t</triangle>\n";
-    }
-    return out + "\t\t</polygons>\n\t</mesh>\n</object>\n";
+    const double uv[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    return quadMeshKmf("", material, corners, uv) + "</object>\n";
 }
 
 bool writePicture(cOutput& out, const std::string& name, const std::string& what, const cCanvas& canvas, double w,

@@ -38,24 +38,7 @@ std::string quadKmf(const tModel& m)
     const double plain[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     const double painted[4][2] = {{0, 1}, {du, 1}, {0, 0}, {du, 0}};
     const auto& uv = flipped ? painted : plain;
-    std::string out = "<?xml version=\"1.0\"?>\n<object version=\"1.0\">\n";
-    if (!m.script.empty()) out += "\t<script name=\"" + m.script + "\" />\n";
-    out += "\t<material id=\"0\" name=\"" + m.material + "\" />\n\t<mesh>\n\t\t<vertices>\n";
-    for (int i = 0; i < 4; ++i) {
-        out += "\t\t\t<vertex id=\"" + std::to_string(i) + "\">\n";
-        out += "\t\t\t\t<position x=\"" + number(corners[i][0]) + "\" y=\"" + number(corners[i][1]) + "\" z=\"0\" />\n";
-        out += "\t\t\t\t<normal x=\"0\" y=\"0\" z=\"-1\" />\n\t\t\t</vertex>\n";
-    }
-    out += "\t\t</vertices>\n\t\t<polygons>\n";
-    const int triangles[2][3] = {{0, 1, 2}, {2, 1, 3}};
-    for (const auto& t : triangles) {
-        out += "\t\t\t<triangle materialid=\"0\">\n";
-        for (int k : t)
-            out += "\t\t\t\t<index id=\"" + std::to_string(k) + "\">\n\t\t\t\t\t<uv id=\"1\" u=\"" + number(uv[k][0]) +
-                   "\" v=\"" + number(uv[k][1]) + "\" />\n\t\t\t\t</index>\n";
-        out += "\t\t\t</triangle>\n";
-    }
-    out += "\t\t</polygons>\n\t</mesh>\n";
+    std::string out = quadMeshKmf(m.script, m.material, corners, uv);
     if (m.nFrame) {
         out += "\t<animations>\n\t\t<animation interpolation=\"step\" />\n";
         for (uint32_t f = 0; f < m.nFrame; ++f) {

@@ -42,23 +42,12 @@ std::string picture(const std::string& comment, const std::string& texture, bool
 std::string fieldKmf(const std::string& material)
 {
     const double x[2] = {FIELD_X0, FIELD_X1}, y[2] = {FIELD_Y0, FIELD_Y1};
-    std::string out = "<?xml version=\"1.0\"?>\n<object version=\"1.0\">\n";
-    out += "\t<material id=\"0\" name=\"" + material + "\" />\n\t<mesh>\n\t\t<vertices>\n";
-    for (int i = 0; i < 4; ++i)
-        out += "\t\t\t<vertex id=\"" + std::to_string(i) + "\">\n\t\t\t\t<position x=\"" + number(x[i % 2]) +
-               "\" y=\"" + number(y[i / 2]) + "\" z=\"0\" />\n\t\t\t\t<normal x=\"0\" y=\"0\" z=\"-1\" />\n" +
-               "\t\t\t</vertex>\n";
-    out += "\t\t</vertices>\n\t\t<polygons>\n";
-    const int triangles[2][3] = {{0, 1, 2}, {2, 1, 3}};
-    for (const auto& t : triangles) {
-        out += "\t\t\t<triangle materialid=\"0\">\n";
-        for (int k : t)
-            out += "\t\t\t\t<index id=\"" + std::to_string(k) + "\">\n\t\t\t\t\t<uv id=\"1\" u=\"" +
-                   number(x[k % 2] / FIELD_TILE) + "\" v=\"" + number((800.0 - y[k / 2]) / FIELD_TILE) +
-                   "\" />\n\t\t\t\t</index>\n";
-        out += "\t\t\t</triangle>\n";
+    double corners[4][2], uv[4][2];
+    for (int i = 0; i < 4; ++i) {
+        corners[i][0] = x[i % 2], corners[i][1] = y[i / 2];
+        uv[i][0] = x[i % 2] / FIELD_TILE, uv[i][1] = (800.0 - y[i / 2]) / FIELD_TILE;
     }
-    return out + "\t\t</polygons>\n\t</mesh>\n</object>\n";
+    return quadMeshKmf("", material, corners, uv) + "</object>\n";
 }
 
 // Pieces of a castle seen from above. The camera looks along +z, so a piece

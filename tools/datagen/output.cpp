@@ -72,6 +72,29 @@ std::string number(double value)
     return out;
 }
 
+std::string quadMeshKmf(const std::string& script, const std::string& material, const double corners[4][2],
+                        const double uv[4][2])
+{
+    std::string out = "<?xml version=\"1.0\"?>\n<object version=\"1.0\">\n";
+    if (!script.empty()) out += "\t<script name=\"" + script + "\" />\n";
+    out += "\t<material id=\"0\" name=\"" + material + "\" />\n\t<mesh>\n\t\t<vertices>\n";
+    for (int i = 0; i < 4; ++i) {
+        out += "\t\t\t<vertex id=\"" + std::to_string(i) + "\">\n";
+        out += "\t\t\t\t<position x=\"" + number(corners[i][0]) + "\" y=\"" + number(corners[i][1]) + "\" z=\"0\" />\n";
+        out += "\t\t\t\t<normal x=\"0\" y=\"0\" z=\"-1\" />\n\t\t\t</vertex>\n";
+    }
+    out += "\t\t</vertices>\n\t\t<polygons>\n";
+    const int triangles[2][3] = {{0, 1, 2}, {2, 1, 3}};
+    for (const auto& t : triangles) {
+        out += "\t\t\t<triangle materialid=\"0\">\n";
+        for (int k : t)
+            out += "\t\t\t\t<index id=\"" + std::to_string(k) + "\">\n\t\t\t\t\t<uv id=\"1\" u=\"" + number(uv[k][0]) +
+                   "\" v=\"" + number(uv[k][1]) + "\" />\n\t\t\t\t</index>\n";
+        out += "\t\t\t</triangle>\n";
+    }
+    return out + "\t\t</polygons>\n\t</mesh>\n";
+}
+
 std::string runLengthTga(const std::string& tga)
 {
     if (tga.size() < 18 || tga[0] != 0 || tga[1] != 0 || tga[2] != 2) return tga;

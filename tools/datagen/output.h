@@ -35,6 +35,14 @@ private:
 // decimals, no trailing zeros, never "-0".
 std::string number(double value);
 
+// A model of one textured quad in the x-y plane, facing the castle camera
+// (its normal -z): the corners lower left, lower right, upper left, upper
+// right, each with its place on the texture, and the script when not empty.
+// The text runs to the end of the mesh; the caller adds the animations it
+// has and closes the object.
+std::string quadMeshKmf(const std::string& script, const std::string& material, const double corners[4][2],
+                        const double uv[4][2]);
+
 // The 18-byte header of an uncompressed true-colour TGA whose first row is
 // the top: 24 bits a pixel (blue, green, red), or 32 with alpha.
 std::string tgaHeader(int width, int height, bool alpha);
