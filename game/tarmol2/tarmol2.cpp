@@ -464,18 +464,23 @@ bool cTarmol2::findCurrentTerritoryAndCastle(const char* levelPath, uint8_t* ter
         std::snprintf(copy, sizeof(copy), "%s", levelPath);
         if (char* blt = std::strstr(copy, "_blt/")) std::memmove(blt, blt + 4, std::strlen(blt + 4) + 1);
         static const uint8_t CASTLES[TARMOL2_NUM_TERRITORIES] = {1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 3, 1};
-        for (uint8_t i = 0; i < TARMOL2_NUM_TERRITORIES && !found; ++i)
-            for (uint8_t k = 0; k < CASTLES[i] && !found; ++k)
-                if (levelFileNamesWithPath[i][k] && std::strcmp(copy, levelFileNamesWithPath[i][k]) == 0) {
-                    t = i;
-                    c = k;
+        // A level given on the command line may be named from the data
+        // folder ("levels/..."), with "./" before it or by its full path:
+        // each place "levels/" starts in it is tried.
+        for (const char* from = std::strstr(copy, "levels/"); from && !found; from = std::strstr(from + 1, "levels/")) {
+            for (uint8_t i = 0; i < TARMOL2_NUM_TERRITORIES && !found; ++i)
+                for (uint8_t k = 0; k < CASTLES[i] && !found; ++k)
+                    if (levelFileNamesWithPath[i][k] && std::strcmp(from, levelFileNamesWithPath[i][k]) == 0) {
+                        t = i;
+                        c = k;
+                        found = true;
+                    }
+            for (uint8_t i = 0; i < TARMOL2_NUM_CLASSICS && !found; ++i)
+                if (std::strcmp(from, classicLevelFileNamesWithPath[i]) == 0) {
+                    t = uint8_t(TARMOL2_CLASSICS_START + i);
                     found = true;
                 }
-        for (uint8_t i = 0; i < TARMOL2_NUM_CLASSICS && !found; ++i)
-            if (std::strcmp(copy, classicLevelFileNamesWithPath[i]) == 0) {
-                t = uint8_t(TARMOL2_CLASSICS_START + i);
-                found = true;
-            }
+        }
     }
     if (!found) KASSERT_FAILED(MODULE_GAME, "cTarmol2::findCurrentTerritoryAndCastle");
     if (territory) *territory = t;

@@ -58,6 +58,10 @@ TEST(Tarmol2LevelTables, PathsFindTheirTerritoryAndCastle)
         {"levels/green/12/green_level_12.klf", true, 0, 0},
         {"levels/green_blt/12/green_level_12.klf", true, 0, 0}, // a "_blt" folder reads as its plain name
         {"levels/green/10/green_level_10.klf", true, 7, 1},
+        // From the command line: "./" before it, or the data folder's full path.
+        {"./levels/orc/02/orc_level_02.klf", true, 12, 0},
+        {"/home/player/korvane/data/levels/orc/02/orc_level_02.klf", true, 12, 0},
+        {"/work/levels/data/levels/dark/09/dark_level_09.klf", true, 16, 0},
         {"levels/orc/10/orc_level_10.klf", true, 14, 2},
         {"levels/dark/09/dark_level_09.klf", true, 16, 0},
         {"levels/classic/3/level03_1.klf", true, 17, 0},
