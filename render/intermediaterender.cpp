@@ -5,6 +5,12 @@
 #include <new>
 
 #include "base/resource/renderbinding.h"
+#include "base/resource/shadermanager.h"
+#include "implementation/base/iloddata.h"
+#include "implementation/base/imaterial.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "implementation/render/irendertarget.h"
+#include "render/rendercomponent.h"
 
 namespace {
 
@@ -86,7 +92,51 @@ void cIntermediateLineObject::getMinMax(Vector4* min, Vector4* max)
     if (max) *max = hi;
 }
 
-cIntermediateRender::~cIntermediateRender() = default;
+cIntermediateRender::~cIntermediateRender()
+{
+    IRenderResources* render = renderResources();
+    for (tDrawing& d : drawings) {
+        if (d.component) {
+            d.component->setLodData(nullptr);
+            releaseKernelObject(d.component);
+        }
+        releaseKernelObject(d.lodData);
+        if (d.material && render) render->unbindMaterial(d.material);
+        releaseKernelObject(d.material);
+    }
+}
+
+void cIntermediateRender::retire()
+{
+    for (auto& line : lineObjects) line->clear();
+    for (tDrawing& d : drawings)
+        if (d.component) d.component->setHidden(true);
+}
+
+void cIntermediateRender::removeFrom(IRenderTarget* target)
+{
+    for (tDrawing& d : drawings)
+        if (d.component && target) target->removeRenderComponent(d.component);
+}
+
+IRenderComponent* cIntermediateRender::getRenderComponent(uint32_t i)
+{
+    if (i >= lineObjects.size()) return nullptr;
+    if (drawings.size() < lineObjects.size()) drawings.resize(lineObjects.size());
+    tDrawing& d = drawings[i];
+    if (d.component) return d.component;
+    d.component = createKernelObject<cRenderComponent>(ClassID::RENDER_COMPONENT);
+    d.lodData = createKernelObject<ILodData>(ClassID::LOD_DATA);
+    d.material = createKernelObject<IMaterial>(ClassID::MATERIAL);
+    if (!d.component || !d.lodData || !d.material) return nullptr;
+    if (auto* shaders = kernelService<cShaderManager>(ClassID::SHADER_MANAGER))
+        d.material->setShader(shaders->getShader("debuglines"));
+    d.lodData->setLevel(LOD_KEY_DEFAULT, lineObjects[i].get(), d.material);
+    d.component->setName(name.c_str());
+    d.component->setLodData(d.lodData);
+    d.component->setIntermediateDrawKind();
+    return d.component;
+}
 
 IIntermediateLineObject* cIntermediateRender::getLineObject()
 {
@@ -114,7 +164,16 @@ IIntermediateRender* cIntermediateRenderManager::createIntermediateRender()
 void cIntermediateRenderManager::releaseIntermediateRender(IIntermediateRender* render)
 {
     auto it = std::find_if(renders.begin(), renders.end(), [render](const auto& r) { return r.get() == render; });
-    if (it != renders.end()) renders.erase(it);
+    if (it == renders.end()) return;
+    (*it)->retire();
+    retired.push_back(std::move(*it));
+    renders.erase(it);
+}
+
+void cIntermediateRenderManager::removeFrom(IRenderTarget* target)
+{
+    for (auto& r : renders) r->removeFrom(target);
+    for (auto& r : retired) r->removeFrom(target);
 }
 
 cBase* createIntermediateRenderManager()

@@ -52,6 +52,11 @@ private:
     float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
+class cRenderComponent;
+class IRenderTarget;
+class ILodData;
+class IMaterial;
+
 class cIntermediateRender : public IIntermediateRender {
 public:
     ~cIntermediateRender() override;
@@ -66,10 +71,23 @@ public:
     {
         return i < lineObjects.size() ? lineObjects[i].get() : nullptr;
     }
+    // One component a line object, made when a target first asks for it:
+    // renders nobody shows cost no material.
+    uint32_t getNRenderComponent() override { return uint32_t(lineObjects.size()); }
+    IRenderComponent* getRenderComponent(uint32_t i) override;
+    // Nothing more to draw: every line cleared, every component hidden.
+    void retire();
+    void removeFrom(IRenderTarget* target);
 
 private:
+    struct tDrawing {
+        cRenderComponent* component = nullptr;
+        ILodData* lodData = nullptr;
+        IMaterial* material = nullptr;
+    };
     std::string name;
     std::vector<std::unique_ptr<cIntermediateLineObject>> lineObjects;
+    std::vector<tDrawing> drawings;
 };
 
 // The service the debug drawings of cameras, physics, cars and tools ask for
@@ -87,8 +105,15 @@ public:
         return i < renders.size() ? renders[i].get() : nullptr;
     }
 
+    // A target walks its components when it leaves the graph: they leave it
+    // before the manager deletes them.
+    void removeFrom(IRenderTarget* target);
+
 private:
     std::vector<std::unique_ptr<cIntermediateRender>> renders;
+    // Released renders whose components a render target may still list: kept
+    // hidden and empty until the manager goes, after the targets.
+    std::vector<std::unique_ptr<cIntermediateRender>> retired;
 };
 
 cBase* createIntermediateRenderManager();

@@ -79,6 +79,12 @@ bool isPaintYellow(uint32_t colour)
     return r > 150 && g > 120 && b < 80;
 }
 
+bool isGpsBlue(uint32_t colour)
+{
+    const int r = colour >> 16 & 0xFF, g = colour >> 8 & 0xFF, b = colour & 0xFF;
+    return b > 200 && r < 40 && g < 40;
+}
+
 size_t countPixels(const tPicture& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool (*test)(uint32_t))
 {
     size_t n = 0;
@@ -220,5 +226,22 @@ TEST(RaceSetUp, TheAiCarsCannotShoveThePlayersCar)
         << race.run.log();
     // The race still runs to its end with the AI at every wheel.
     EXPECT_TRUE(race.run.waitForLogCount("  score ", 3, 90s)) << race.run.log();
+    race.stopCleanly();
+}
+
+// A debug render named in the options is drawn into the race's scene: the
+// race-order GPS shows the track graph's lines between its nodes. Without
+// the option the service does not exist and every other picture stays as it
+// was.
+TEST(RaceSetUp, ADebugRenderNamedInTheOptionsIsDrawnIntoTheRace)
+{
+    tMenuOffRace race("level_01_race", "nIntermediateRender=1\nintermediateRender_0_name=BrevoldTrackGPS\n");
+    ASSERT_TRUE(race.shown());
+    EXPECT_NE(race.run.log().find("Debug render BrevoldTrackGPS drawn into the scene"), std::string::npos)
+        << race.run.log();
+    // The GPS lines are pure blue, unlit: nothing else of the oval is.
+    const tPicture picture =
+        race.pictureWhen([](const tPicture& p) { return countPixels(p, 0, 0, p.width, p.height, isGpsBlue) > 20; });
+    EXPECT_GT(picture.width, 0) << race.run.log();
     race.stopCleanly();
 }
