@@ -40,6 +40,8 @@ public:
     void setColor(float r, float g, float b, float a) override { colour = Vector4(r, g, b, a); }
     void setAlpha(float alpha) override { colour.w = alpha; }
     void toggleDrawKind() override { drawKind = drawKind == 2 ? 0 : 2; }
+    // Drawn as debug lines of its geometry, outside the mesh path.
+    void setIntermediateDrawKind() { drawKind = 1; }
     int32_t getDrawMode() override { return int32_t(drawKind); }
     void setDrawParameters(tDrawParameters* record) override { drawParameters = record; }
 

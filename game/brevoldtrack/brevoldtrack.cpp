@@ -31,6 +31,7 @@
 #include "kernel/loopdependencynode.h"
 #include "kernel/win32/filemanager.h"
 #include "kernel/win32/global.h"
+#include "render/intermediaterender.h"
 #include "window/perspective.h"
 
 cBrevoldTrack* globalBrevoldTrack = nullptr;
@@ -128,6 +129,11 @@ void cBrevoldTrack::init(const char* newCommandLine, cPerspective* newPerspectiv
     // Once more, so that the options file wins over the profile's graphics settings.
     if (optionsConfigResource) optionsConfigResource->load();
     loadLanguage();
+    // Every caller that finds the debug-render service does debug work each
+    // step: only a run whose options name a debug render to show gets it.
+    if (options && options->getNUserIntermediateRenders() > 0 &&
+        !getKernelService(ClassID::INTERMEDIATE_RENDER_MANAGER))
+        setKernelService(ClassID::INTERMEDIATE_RENDER_MANAGER, createIntermediateRenderManager());
     if (options) options->getResolution(&screenWidth, &screenHeight);
     stepLog(method, __LINE__);
 
@@ -258,7 +264,15 @@ void cBrevoldTrack::shutdown()
     }
     unlinkNetworkServices();
     killMenuScript();
+    // The scene view outlives the game's targets and walks its components when
+    // it leaves the graph: the debug renders' components leave it first.
+    auto* debug = dynamic_cast<cIntermediateRenderManager*>(getKernelService(ClassID::INTERMEDIATE_RENDER_MANAGER));
+    if (debug && view3dRenderTarget) debug->removeFrom(view3dRenderTarget);
     killRenderTargets();
+    if (debug) {
+        setKernelService(ClassID::INTERMEDIATE_RENDER_MANAGER, nullptr);
+        delete debug;
+    }
     freeProfile();
     stepLog(method, __LINE__);
 

@@ -222,3 +222,19 @@ TEST(RaceSetUp, TheAiCarsCannotShoveThePlayersCar)
     EXPECT_TRUE(race.run.waitForLogCount("  score ", 3, 90s)) << race.run.log();
     race.stopCleanly();
 }
+
+// A debug render named in the options joins the race's scene target: the
+// race-order GPS's lines between the track graph's nodes. Without the option
+// the service does not exist and every other picture stays as it was. The
+// program still ends cleanly, the debug components gone from the scene view
+// before their service.
+TEST(RaceSetUp, ADebugRenderNamedInTheOptionsIsDrawnIntoTheRace)
+{
+    tMenuOffRace race("level_01_race", "nIntermediateRender=1\nintermediateRender_0_name=BrevoldTrackGPS\n");
+    ASSERT_TRUE(race.shown());
+    EXPECT_NE(race.run.log().find("Debug render BrevoldTrackGPS drawn into the scene"), std::string::npos)
+        << race.run.log();
+    // The race runs on, its debug lines redrawn, before the program ends.
+    EXPECT_TRUE(race.run.waitForLog("Drafting lines shown", 20s)) << race.run.log();
+    race.stopCleanly();
+}

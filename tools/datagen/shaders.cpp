@@ -263,11 +263,48 @@ const char* const MAGIC_ORB_WAVE =
     "}\n"
     "#endif\n";
 
+// Debug lines: each point carries its colour as its first property set, drawn
+// as it is, with no glow.
+const char* const DEBUG_LINES = "// Debug lines in the colour their points carry, unlit.\n"
+                                "// Written by the sample-data generator.\n"
+                                "struct VS_OUTPUT\n"
+                                "{\n"
+                                "    float4 pos : POSITION;\n"
+                                "    float4 color : TEXCOORD0;\n"
+                                "};\n"
+                                "#ifdef VERTEX_SHADER\n"
+                                "float4x4 matWorld;\n"
+                                "float4x4 matView;\n"
+                                "float4x4 matProj;\n"
+                                "VS_OUTPUT main(float4 pos : POSITION, float4 color : TEXCOORD0)\n"
+                                "{\n"
+                                "    VS_OUTPUT o;\n"
+                                "    o.pos = mul(mul(mul(float4(pos.xyz, 1), matWorld), matView), matProj);\n"
+                                "    o.color = color;\n"
+                                "    return o;\n"
+                                "}\n"
+                                "#endif\n"
+                                "#ifdef PIXEL_SHADER\n"
+                                "struct PS_OUTPUT\n"
+                                "{\n"
+                                "    float4 color : COLOR0;\n"
+                                "    float4 glow : COLOR1;\n"
+                                "};\n"
+                                "PS_OUTPUT main(float4 color : TEXCOORD0)\n"
+                                "{\n"
+                                "    PS_OUTPUT o;\n"
+                                "    o.color = color;\n"
+                                "    o.glow = float4(0, 0, 0, 0);\n"
+                                "    return o;\n"
+                                "}\n"
+                                "#endif\n";
+
 bool generateShaders(cOutput& out)
 {
     bool ok = true;
     for (const tSource& s : SOURCES) ok &= out.write(std::string("shaders/") + s.name + ".shader", shaderText(s));
     ok &= out.write("shaders/magicOrbWave.shader", MAGIC_ORB_WAVE);
+    ok &= out.write("shaders/debuglines.shader", DEBUG_LINES);
     return ok;
 }
 

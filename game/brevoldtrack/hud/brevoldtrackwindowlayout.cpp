@@ -89,5 +89,6 @@ void cBrevoldTrack::initIntermediateRenders()
         for (uint32_t c = 0; c < debug->getNRenderComponent(); ++c)
             if (IRenderComponent* component = debug->getRenderComponent(c))
                 view3dRenderTarget->addRenderComponent(component);
+        KLOG_MSG(MODULE_GAME, "cBrevoldTrack::initIntermediateRenders", "Debug render %s drawn into the scene", name);
     }
 }

@@ -14,6 +14,7 @@
 #include "base/scene/history.h"
 #include "fakes.h"
 #include "fixture.h"
+#include "render/intermediaterender.h"
 #include "render/lightcomponent.h"
 #include "render/rendercomponent.h"
 #include "render/rendertarget.h"
@@ -614,4 +615,50 @@ float4 main() : COLOR { return float4(1, 1, 1, 1) * visibility; }
     EXPECT_FLOAT_EQ(drawnVisibility(), 1.0f);
     render()->setShader(nullptr);
     render()->unbindShader(&flare);
+}
+
+TEST_F(RenderDraw, QueuedDebugLinesOfAnIntermediateRenderReachTheDevice)
+{
+    cIntermediateRenderManager manager;
+    IIntermediateRender* debug = manager.createIntermediateRender();
+    ASSERT_NE(debug, nullptr);
+    debug->setName("PhysicsInteremdiateRender");
+    IIntermediateLineObject* lines = debug->getLineObject();
+    ASSERT_EQ(lines, debug->getLineObject());
+    lines->setColor(1.0f, 1.0f, 0.0f, 1.0f);
+    // More lines than one vertex buffer holds: the last batch carries the rest.
+    for (int i = 0; i < 130; ++i) lines->addLine(Vector4(float(i), 0, 0, 1), Vector4(float(i), 1, 2, 1));
+    auto* geometry = static_cast<cIntermediateLineObject*>(lines);
+    render()->bindGeometry(geometry);
+    ASSERT_NE(geometry->getRenderData(), nullptr);
+    render()->setGeometry(geometry);
+    rec().clear();
+    render()->doRenderIntermediate();
+    EXPECT_EQ(rec().matching("DrawPrimitive("),
+              (std::vector<std::string>{"DrawPrimitive(2, 0, 128)", "DrawPrimitive(2, 0, 2)"}));
+
+    // The second batch starts with line 128: its first point, then the colour.
+    auto* data = static_cast<tGeometryRenderData*>(geometry->getRenderData());
+    float vertex[7] = {};
+    void* locked = nullptr;
+    ASSERT_EQ(data->vertexBuffer->Lock(0, 0, &locked, 0), D3D_OK);
+    std::memcpy(vertex, locked, sizeof(vertex));
+    data->vertexBuffer->Unlock();
+    EXPECT_FLOAT_EQ(vertex[0], 128.0f);
+    EXPECT_FLOAT_EQ(vertex[3], 1.0f);
+    EXPECT_FLOAT_EQ(vertex[5], 0.0f);
+
+    // A cleared list draws nothing until lines are queued again.
+    lines->clear();
+    rec().clear();
+    render()->doRenderIntermediate();
+    EXPECT_EQ(rec().count("DrawPrimitive("), 0u);
+    render()->setGeometry(nullptr);
+    render()->unbindGeometry(geometry);
+
+    EXPECT_EQ(manager.getNIntermediateRender(), 1u);
+    EXPECT_STREQ(manager.getIntermediateRender(0)->getName(), "PhysicsInteremdiateRender");
+    manager.releaseIntermediateRender(debug);
+    manager.releaseIntermediateRender(debug);
+    EXPECT_EQ(manager.getNIntermediateRender(), 0u);
 }
