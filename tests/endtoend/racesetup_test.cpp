@@ -149,6 +149,8 @@ TEST(RaceSetUp, RestartFromThePauseWindowStartsTheRaceAgain)
     ASSERT_TRUE(pressUntil(display, run, "Return", "Race restarted: 2 cars back on their start points", 20s))
         << run.log();
     EXPECT_EQ(run.logCount("Race restarted:"), 1u) << run.log();
+    // The tutorial starts over too, from its first lesson, not only the cars.
+    ASSERT_TRUE(run.waitForLog("Tutorial restarted: from its first lesson", 10s)) << run.log();
 
     // The restarted race drives, pauses and ends as the first start did.
     display.keyDown("Up");

@@ -184,3 +184,65 @@ TEST(RacingFreePlay, TheOtherRaceTypesOfThePageStartAndLeaveByThePauseWindow)
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
 }
+
+// A lap race and a time trial of the page: the pause window's resume lets
+// the race run on, and its restart starts the race type's own rules over
+// (laps and finish flags, lap clocks), not only the cars; its quit goes back
+// to the page.
+TEST(RacingFreePlay, ThePauseWindowResumesAndRestartStartsTheRaceTypeOver)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    run.start(display.environment(), {"-autousertest"});
+    ASSERT_NO_FATAL_FAILURE(openFreePlayPage(display, run));
+
+    const struct {
+        int type;
+        const char* modeRestarted;
+    } cases[] = {
+        {0, "Race mode restarted: laps and finish flags cleared"},
+        {4, "Time trial restarted: lap clocks cleared"},
+    };
+    size_t races = 0;
+    int type = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("race type " + std::to_string(c.type));
+        ASSERT_NO_FATAL_FAILURE(goToRaceType(display, run));
+        // The page keeps the type of the race before.
+        for (int stepped = type + 1; stepped <= c.type; ++stepped) {
+            const std::string value = "Value <freePlayRaceType> = " + std::to_string(stepped);
+            ASSERT_TRUE(pressUntil(display, run, "Right", value)) << run.log();
+        }
+        type = c.type;
+        ASSERT_NO_FATAL_FAILURE(startPageRace(display, run, c.type, ++races));
+
+        // The pause window's first button resumes: the window goes, and the
+        // next Escape opens it again.
+        ASSERT_TRUE(pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s)) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Return", "Race resumed from the pause window")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Escape", "Pause window shown", 40s)) << run.log();
+        EXPECT_EQ(occurrences(run.log(), "Race resumed from the pause window"), races) << run.log();
+
+        ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_restart")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Return", "Game window activeButton: no")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Left", "Game window activeButton: yes")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Return", "Race restarted:", 20s)) << run.log();
+        ASSERT_TRUE(run.waitForLog(c.modeRestarted, 10s)) << run.log();
+        EXPECT_EQ(occurrences(run.log(), c.modeRestarted), 1u) << run.log();
+
+        // The restarted race drives and is left by the pause window's quit.
+        display.keyDown("Up");
+        playFor(2s);
+        display.keyUp("Up");
+        ASSERT_TRUE(pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s)) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_restart")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_quit")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Return", "Game window activeButton: no")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Left", "Game window activeButton: yes")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Return", "Load finished: returnAfterFreePlaySeq", 30s)) << run.log();
+    }
+    EXPECT_EQ(occurrences(run.log(), "Race restarted:"), races) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
+}

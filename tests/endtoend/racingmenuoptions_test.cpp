@@ -144,3 +144,43 @@ TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
     setUserFolder(previous.c_str());
     destroyKernelContext();
 }
+
+// A player makes a profile and deletes it again: the page's "delete" asks
+// first, and "yes" empties the slot in the profile file too.
+TEST(RacingMenuOptions, AProfileMadeOnThePageIsDeletedAfterTheQuestion)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    ASSERT_NO_FATAL_FAILURE(startAtMainMenu(run, display));
+    auto press = [&](const char* key, const std::string& answer) {
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(pressUntil(display, run, key, answer)) << key << " for <" << answer << ">\n" << run.log();
+    };
+
+    press("Down", "Active page point: main_profile");
+    press("Return", "Active input field: input0");
+    for (const char* letter : {"b", "e", "a"}) type(display, letter);
+    press("Return", "New profile <BEA> in slot 0");
+    press("Return", "Active page: Profile");
+    press("Right", "Active page point: create");
+    press("Right", "Active page point: delete");
+    press("Return", "Active page: AreYouSureBox");
+    press("Return", "Profile <BEA> deleted from slot 0");
+    ASSERT_TRUE(run.waitForLog("Active page: Profile", 5s)) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
+
+    if (HasFatalFailure()) return;
+    const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack";
+    createKernelContext();
+    const std::string previous = getUserFolder();
+    setUserFolder((folder + "/").c_str());
+    {
+        cBrevoldTrackProfile profile;
+        profile.load();
+        EXPECT_STREQ(profile.getProfileName(0), "");
+    }
+    setUserFolder(previous.c_str());
+    destroyKernelContext();
+}

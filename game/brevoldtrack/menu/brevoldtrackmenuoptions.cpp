@@ -646,7 +646,12 @@ void cBrevoldTrackMenuOptionPages::profileAction(const char* action)
         (void)paintBefore;
         showMessageBox(localised("Profile loaded:"), name);
     } else if (std::strcmp(action, "delete") == 0) {
-        if (players) players->deleteProfile(uint8_t(slot));
+        if (empty) return;
+        // The name goes with the profile: a copy for the log line.
+        char deleted[MAX_BREVOLDTRACK_PROFILENAME_LENGTH + 1];
+        std::snprintf(deleted, sizeof(deleted), "%s", name);
+        players->deleteProfile(uint8_t(slot));
+        KLOG_TRG(MODULE_GAME, method, "Profile <%s> deleted from slot %u", deleted, unsigned(slot));
         refreshProfilePage();
     } else if (std::strcmp(action, "create") == 0) {
         if (!empty) {

@@ -283,6 +283,9 @@ void cBrevoldTrackLoopScript::handlePauseRequest(IScriptEnvironment* environment
             setWindowInt32(race->pauseWindowScriptComponent, "visible", 1);
             setWindowInt32(race->pauseWindowScriptComponent, "activeButtonId", 0);
             race->multiPaused = lanRace && panic == 0 ? 1 : 0;
+            // The window's button log names only a change of button: a pause
+            // after a resume starts on the same one and says nothing.
+            KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScript::handlePauseRequest", "Pause window shown");
         }
         setHudVisible(environment, 0);
         // The other machines race on unless the host pressed the panic button.
@@ -619,6 +622,7 @@ void onPauseWindowResume(void* param)
     if (!race) return;
     race->doUnPause = 1;
     race->pauseFromCallback = 1;
+    KLOG(trigger, MODULE_GAME, "onPauseWindowResume", "Race resumed from the pause window");
 }
 
 void onPauseWindowRestartRace(void* param)

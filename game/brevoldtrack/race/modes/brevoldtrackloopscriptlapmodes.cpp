@@ -414,6 +414,8 @@ void cBrevoldTrackLoopScriptRace::restartGameMode(IScriptEnvironment* environmen
         if (car->scoringEnvironment) setEnvInt(car->scoringEnvironment, "nitroUsed", 0);
     }
     if (tCar* player = carOf(f, 0)) player->aiControl = 0;
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptRace::restartGameMode",
+         "Race mode restarted: laps and finish flags cleared");
 }
 
 void cBrevoldTrackLoopScriptRace::collectRaceResults(IScriptEnvironment* environment)

@@ -125,7 +125,12 @@ void cBrevoldTrackLoopScriptTimeTrial::reset(IScriptEnvironment* environment)
 }
 
 void cBrevoldTrackLoopScriptTimeTrial::initGameMode(IScriptEnvironment* environment) { reset(environment); }
-void cBrevoldTrackLoopScriptTimeTrial::restartGameMode(IScriptEnvironment* environment) { reset(environment); }
+void cBrevoldTrackLoopScriptTimeTrial::restartGameMode(IScriptEnvironment* environment)
+{
+    reset(environment);
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptTimeTrial::restartGameMode",
+         "Time trial restarted: lap clocks cleared");
+}
 
 void cBrevoldTrackLoopScriptTimeTrial::stepGameMode(IScriptEnvironment* environment)
 {

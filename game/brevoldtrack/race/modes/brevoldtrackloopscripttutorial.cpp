@@ -218,6 +218,7 @@ void cBrevoldTrackLoopScriptTutorial::restartGameMode(IScriptEnvironment* enviro
     setText(m->hudScriptEnvironment, "encourageText", "");
     m->tutorialID = 0;
     loggedHundreds = 0;
+    KLOG(trigger, MODULE_GAME, METHOD, "Tutorial restarted: from its first lesson");
 }
 
 void cBrevoldTrackLoopScriptTutorial::displayTutorialMessages(IScriptEnvironment* environment)
