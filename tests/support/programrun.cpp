@@ -32,6 +32,27 @@ int exitCodeOf(int status)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
 }
 
+// The sample data, file by file. Unit tests running beside this one may
+// write and remove their own files in the source's data folder (a save's
+// temporary, the disk sound driver's output): one that is gone by the time
+// it is copied is not part of the sample data and is passed over.
+void copySampleData(const std::string& from, const std::string& to)
+{
+    fs::create_directories(to);
+    for (auto entry = fs::recursive_directory_iterator(from, fs::directory_options::skip_permission_denied);
+         entry != fs::recursive_directory_iterator(); ++entry) {
+        std::error_code error;
+        const fs::path target = fs::path(to) / fs::relative(entry->path(), from, error);
+        if (error) continue;
+        if (entry->is_directory(error))
+            fs::create_directories(target, error);
+        else
+            fs::copy_file(entry->path(), target, fs::copy_options::overwrite_existing, error);
+        if (error && error != std::errc::no_such_file_or_directory)
+            throw fs::filesystem_error("cannot copy the sample data", entry->path(), target, error);
+    }
+}
+
 } // namespace
 
 cProgramRun::cProgramRun(const char* name, const std::string& init, bool withData)
@@ -42,7 +63,7 @@ cProgramRun::cProgramRun(const char* name, const std::string& init, bool withDat
     work = temp.path();
     if (withData) {
         work = temp.file("data");
-        fs::copy(sourceDir() + "/data", work, fs::copy_options::recursive);
+        copySampleData(sourceDir() + "/data", work);
     }
 }
 
