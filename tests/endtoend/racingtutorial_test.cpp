@@ -27,6 +27,35 @@ bool closeBox(cVirtualDisplay& display, cProgramRun& run)
     return false;
 }
 
+// Gas down the straight, then a turn with the handbrake pulled for a moment
+// to swing the tail out, the turn held through the slide; a spin that ends
+// against the barrier is backed out of in reverse. Over and again, turning
+// either way in turn.
+bool driftUntil(cVirtualDisplay& display, cProgramRun& run, const std::string& line, std::chrono::seconds deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    bool seen = run.waitForLog(line, 1s);
+    for (int turn = 0; !seen && std::chrono::steady_clock::now() < end; ++turn) {
+        // Pressed anew each turn: the race lets go of the keys held while a
+        // box closes.
+        display.keyDown("Up");
+        if ((seen = run.waitForLog(line, 3s))) break;
+        const char* side = turn % 2 ? "Right" : "Left";
+        display.keyDown(side);
+        display.keyDown("a");
+        seen = run.waitForLog(line, 300ms);
+        display.keyUp("a");
+        seen = seen || run.waitForLog(line, 900ms);
+        display.keyUp(side);
+        display.keyUp("Up");
+        display.keyDown("Down");
+        seen = seen || run.waitForLog(line, 1s);
+        display.keyUp("Down");
+    }
+    display.keyUp("Up");
+    return seen;
+}
+
 } // namespace
 
 TEST(RacingTutorial, MessageBoxShowsTheLessonsAndEnterMovesThemOn)
@@ -83,13 +112,17 @@ TEST(RacingTutorial, ANewPlayerMeetsTheLessonBoxesFromTheMenu)
     ASSERT_TRUE(run.waitForLog("level_01_tutorial.ini> from the menu set up: race type 10, 2 cars", 20s)) << run.log();
 
     // The welcome and the controls, then the drifting lesson's own box.
-    ASSERT_TRUE(run.waitForLog("Tutorial step 0: lesson box open", 90s)) << run.log();
+    ASSERT_TRUE(run.waitForLog("Tutorial step 0: lesson box open", 40s)) << run.log();
     for (const char* next : {"Tutorial step 1: lesson box open", "Tutorial step 2: lesson box open"})
         ASSERT_TRUE(pressUntil(display, run, "Return", next)) << next << "\n" << run.log();
     ASSERT_TRUE(closeBox(display, run)) << run.log();
     // The drifting lesson waits for its points; none are given by the boxes.
     EXPECT_EQ(run.log().find("Tutorial step 2: lesson passed"), std::string::npos) << run.log();
     EXPECT_EQ(run.log().find("Tutorial step 3"), std::string::npos) << run.log();
+
+    // The player's slides score: full gas, then the wheel turned and the
+    // handbrake ("a") pulled to swing the tail out, over and again.
+    ASSERT_TRUE(driftUntil(display, run, "Tutorial step 2: 100 points", 60s)) << run.log();
 
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();

@@ -309,6 +309,10 @@ bool generateCars(cOutput& out)
         ok &= writeTexturedMaterial(out, std::string("cars/tyre_") + car.number,
                                     name + "'s wheels: tyre and rim in one.", {1.0, 1.0, 1.0}, "/cars/wheel.tga");
     }
+    // The tutorial's own car: car_01's body and collision box with the tyres
+    // and engine of a car a new player can slide (its car file is apart, so
+    // the AI races that run car_01 keep their tuning).
+    ok &= writeCar(out, CARS[0], "car_04", "wheel_04", false);
     ok &= out.write("objects/cars/common/nitro.kmf", kmfText(nitroFlame()));
     ok &= out.write("objects/cars/common/package.kmf", kmfText(deliveryPackage()));
     ok &= writeMaterial(out, "cars/flare_elso", "Head lights.", {1.0, 0.97, 0.8}, true);
