@@ -1,5 +1,6 @@
 // The castle game's top display: shows the castle layout's render target over
 // the whole view; the display's quad has its corners in clip space already.
+// The game's top texture (its frame) lies over the layout where it is opaque.
 #ifdef VERTEX_SHADER
 struct VS_OUTPUT
 {
@@ -15,9 +16,12 @@ VS_OUTPUT main(float4 pos : POSITION, float2 uv : TEXCOORD0)
 }
 #endif
 #ifdef PIXEL_SHADER
-sampler2D tex0;
+sampler2D tex0 : register(s0);
+sampler2D tex1 : register(s1);
 float4 main(float2 uv : TEXCOORD0) : COLOR
 {
-    return tex2D(tex0, uv);
+    float4 layout = tex2D(tex0, uv);
+    float4 top = tex2D(tex1, uv);
+    return float4(lerp(layout.rgb, top.rgb, top.a), layout.a);
 }
 #endif

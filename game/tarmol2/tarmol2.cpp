@@ -8,7 +8,9 @@
 
 #include "base/level/level.h"
 #include "base/menu/menu.h"
+#include "base/resource/materialmanager.h"
 #include "base/resource/shadermanager.h"
+#include "base/resource/textureloader.h"
 #include "base/text/fontmanager.h"
 #include "game/common/optionalfield.h"
 #include "game/common/tarmolcamera.h"
@@ -92,6 +94,10 @@ const char* const cTarmol2::classicLevelFileNamesWithPath[TARMOL2_NUM_CLASSICS] 
 namespace {
 
 constexpr float PLAYER_Z = 60.0f;
+// The layout's shaders are read again with the kind each already draws in:
+// as blended ones (7) the flat field, the editor's drawings and the HUD would
+// be sorted into the see-through pass and lose their order.
+constexpr uint32_t SHADER_KIND = 255;
 constexpr const char* HUD_LEVEL = "levels/hud/hud.klf";
 
 cDependencyGraph* graph() { return kernelService<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH); }
@@ -514,7 +520,12 @@ void cTarmol2::init(const char* commandLine, cPerspective* newPerspective, IView
     const bool loadLevel = commandLine && std::strstr(commandLine, "-loadLevel ");
 
     initProfiles(loadLevel);
-    if (auto* shaders = kernelService<cShaderManager>(ClassID::SHADER_MANAGER)) shaders->setShaderDirectory("shaders");
+    if (auto* shaders = kernelService<cShaderManager>(ClassID::SHADER_MANAGER)) {
+        shaders->setShaderDirectory("shaders");
+        // Read again in place rather than replaced: the materials made before
+        // (the level editor's, when it plays the game) keep a live shader.
+        for (const char* name : {"flat", "simple", "lomrat"}) shaders->reloadShader(name, name, SHADER_KIND);
+    }
     initLocalization();
     if (profile && profile->getFullScreen() && view) {
         if (auto* window = dynamic_cast<IWindowComponent*>(view)) window->setSize(WIDTH, HEIGHT);
@@ -528,7 +539,7 @@ void cTarmol2::init(const char* commandLine, cPerspective* newPerspective, IView
         // The layers of the field stand apart in z only: the nearest is drawn last.
         if (mainRenderTarget) mainRenderTarget->setSortMode(IRenderTarget::SORT_BY_Z);
     }
-    createTopDisplay();
+    createTopDisplay(TOP_TEXTURE);
     initCursor();
 
     tarmolStartSound(g);
@@ -617,7 +628,7 @@ void cTarmol2::closeSaveFailure()
     menuPages->runCommand("setPage", page.c_str());
 }
 
-void cTarmol2::createTopDisplay()
+void cTarmol2::createTopDisplay(const char* textureName)
 {
     topDisplay = dynamic_cast<IDisplay*>(getKernelObject(ClassID::DISPLAY));
     if (!topDisplay) return;
@@ -631,6 +642,11 @@ void cTarmol2::createTopDisplay()
         topDisplay->insert(g, 1);
         if (drawn && windowRenderTarget) g->addLink(drawn, windowRenderTarget, 1, 0);
     }
+    // The frame over the layout; the display shader reads it after the layout's picture.
+    auto* textures = kernelService<cTextureLoader>(ClassID::TEXTURE_LOADER);
+    topTexture = textures && textureName ? textures->load(textureName) : nullptr;
+    if (topTexture) topDisplay->addTexture(topTexture);
+    KLOG_MSG(MODULE_GAME, "cTarmol2::createTopDisplay", "Top texture %s", textureName ? textureName : "(none)");
 }
 
 void cTarmol2::destroyTopDisplay()
@@ -644,6 +660,9 @@ void cTarmol2::destroyTopDisplay()
     if (drawn && windowRenderTarget) windowRenderTarget->removeRenderComponent(drawn);
     releaseKernelObject(topDisplay);
     topDisplay = nullptr;
+    if (topTexture)
+        if (auto* textures = kernelService<cTextureLoader>(ClassID::TEXTURE_LOADER)) textures->releaseTexture(topTexture);
+    topTexture = nullptr;
 }
 
 namespace {
@@ -724,10 +743,23 @@ void cTarmol2::initGame(const char* levelPath)
     findCurrentTerritoryAndCastle(levelPath, &territory, &castle);
     const bool tutorial = territory == TARMOL2_TUTORIAL;
 
+    const char* terrain = nullptr;
+    if (terrainAliasFor(levelPath, territory, terrainAlias, sizeof(terrainAlias), &terrain)) {
+        if (auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER))
+            materials->setMaterialChange(terrainAlias, terrain);
+        KLOG_MSG(MODULE_GAME, method, "Terrain %s shows %s", terrainAlias, terrain);
+    }
+
     ILevelLoader* loader = levelLoader();
     ILevel* loaded = loader ? loader->loadLevel(levelPath, 0, 0, 0) : nullptr;
     if (!loaded) {
         KLOG_ERR(MODULE_GAME, method, "Failed to load level file <%s>", levelPath);
+        // No level runs, so no killGame will take the alias away.
+        if (terrainAlias[0]) {
+            if (auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER))
+                materials->removeMaterialChange(terrainAlias);
+            terrainAlias[0] = 0;
+        }
         return;
     }
     level = loaded;
@@ -899,6 +931,36 @@ void cTarmol2::initPlayerObjectAndScript()
     }
 }
 
+bool cTarmol2::terrainAliasFor(const char* levelPath, uint8_t territory, char* name, uint32_t nameSize,
+                               const char** terrain)
+{
+    static const char* method = "cTarmol2::terrainAliasFor";
+    if (terrain) *terrain = nullptr;
+    if (!levelPath || !name || !nameSize || !std::strstr(levelPath, "_blt/")) return false;
+    name[0] = 0;
+    const char* found = nullptr;
+    switch (landOf(territory)) {
+    case LAND_GREEN: found = "/terrain_green"; break;
+    case LAND_ORC: found = "/terrain_orc"; break;
+    case LAND_DARK: found = "/terrain_dark"; break;
+    case LAND_NONE: break;
+    }
+    if (!found) {
+        KASSERT_FAILED(MODULE_GAME, method);
+        return false;
+    }
+    const char* end = std::strstr(levelPath, ".klf");
+    const size_t stem = end ? size_t(end - levelPath) : std::strlen(levelPath);
+    const int n = std::snprintf(name, nameSize, "/%.*s_rgb", int(stem), levelPath);
+    if (n < 0 || uint32_t(n) >= nameSize) {
+        KLOG_ERR(MODULE_GAME, method, "Terrain name of <%s> is too long", levelPath);
+        name[0] = 0;
+        return false;
+    }
+    if (terrain) *terrain = found;
+    return true;
+}
+
 cTarmol2::eLand cTarmol2::landOf(uint8_t territory)
 {
     switch (territory) {
@@ -998,6 +1060,11 @@ void cTarmol2::killGame()
     levelScriptComponent = nullptr;
     playerControlScriptComponent = nullptr;
     playerObject = nullptr;
+    if (terrainAlias[0]) {
+        if (auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER))
+            materials->removeMaterialChange(terrainAlias);
+        terrainAlias[0] = 0;
+    }
     if (camera) camera->setSize(WIDTH, HEIGHT);
 }
 

@@ -4,6 +4,7 @@
 
 #include "kernel/game.h"
 
+class ITexture;
 class cCursor;
 class cMaterialManager;
 class cMenu;
@@ -119,6 +120,9 @@ public:
     ILevel* getHudLevel() const { return hudLevel; }
     ITarmol2Profile* getProfile() const { return profile; }
     IDisplay* getTopDisplay() const { return topDisplay; }
+    ITexture* getTopTexture() const { return topTexture; }
+    static constexpr const char* TOP_TEXTURE = "/Common/toptexture/top_texture.ktf";
+    static constexpr const char* TOP_TEXTURE_ZOMBIE = "/Common/toptexture/top_texture_zombie.ktf";
 
     static bool isZombieMode();
     static bool isDebugMode();
@@ -134,6 +138,13 @@ public:
 
     enum eLand : uint8_t { LAND_GREEN, LAND_ORC, LAND_DARK, LAND_NONE };
     static eLand landOf(uint8_t territory);
+    // For a level in a "_blt/" folder: the material its terrain is named by
+    // ("/<path>" with ".klf" on made "_rgb") and the land's terrain shown in
+    // its place. False for other levels, a territory of no land, or a name
+    // too long.
+    static bool terrainAliasFor(const char* levelPath, uint8_t territory, char* name, uint32_t nameSize,
+                                const char** terrain);
+    const char* getTerrainAlias() const { return terrainAlias; }
 
 private:
     void registerScripts();
@@ -142,7 +153,8 @@ private:
     void initLocalization();
     void initCursor();
     void killCursor();
-    void createTopDisplay();
+    // The layout's picture in the window under the top texture of that name.
+    void createTopDisplay(const char* textureName);
     void destroyTopDisplay();
     void registerHotkeys();
     void unregisterHotkeys();
@@ -170,6 +182,7 @@ private:
     IRenderTarget* windowRenderTarget = nullptr;
     IRenderTarget* mainRenderTarget = nullptr;
     IDisplay* topDisplay = nullptr;
+    ITexture* topTexture = nullptr;
     ICursor* cursor = nullptr;
     IMaterial* cursorMaterial = nullptr;
     IScriptComponent* levelScriptComponent = nullptr;
@@ -189,6 +202,8 @@ private:
     uint8_t previouslyPlayedMusicId = 0;
     uint8_t zombieMode = 0;
     uint8_t debugMode = 0;
+    // The material alias the running level installed; empty when none.
+    char terrainAlias[128] = {};
     bool hotkeysRegistered = false;
     bool inMenu = false;
     // The sequence the next pass runs; empty for none.

@@ -79,7 +79,7 @@ size_t bonePixels(const tPicture& p)
 // Every land of the campaign draws its own ground over the field: meadow in
 // the green land, reddish dust in the orc land, dark ash in the dark land.
 // The dark castle stands on its land as a castle: walls, towers and a keep
-// under red roofs.
+// under red roofs. The defended "_blt" castles show their land's terrain.
 TEST(CastleLands, EachLandsFieldShowsItsOwnTexturedGround)
 {
     struct tCase {
@@ -87,14 +87,21 @@ TEST(CastleLands, EachLandsFieldShowsItsOwnTexturedGround)
         const char* land;
         bool (*looks)(const tRgbSum&);
         bool castle; // a castle of pieces on the field
+        // A "_blt" level's field names its own material, which the game shows
+        // as the land's terrain: the line the game logs for it; null for none.
+        const char* alias = nullptr;
     };
+    auto green = [](const tRgbSum& s) { return s.g > s.r + 15 && s.g > s.b + 15; };
+    auto orc = [](const tRgbSum& s) { return s.r > s.g + 15 && s.g > s.b + 10; };
     const tCase cases[] = {
-        {"levels/green/13/green_level_13.klf", "green",
-         [](const tRgbSum& s) { return s.g > s.r + 15 && s.g > s.b + 15; },
-         false},
-        {"levels/orc/02/orc_level_02.klf", "orc", [](const tRgbSum& s) { return s.r > s.g + 15 && s.g > s.b + 10; }, false},
+        {"levels/green/13/green_level_13.klf", "green", green, false},
+        {"levels/orc/02/orc_level_02.klf", "orc", orc, false},
         {"levels/dark/05/dark_level_05.klf", "dark",
          [](const tRgbSum& s) { return s.r + s.g + s.b < 330 && s.b >= s.g; }, true},
+        {"levels/green_blt/13/green_level_13.klf", "green, defended", green, false,
+         "Terrain /levels/green_blt/13/green_level_13_rgb shows /terrain_green"},
+        {"levels/orc_blt/01/orc_level_01.klf", "orc, defended", orc, false,
+         "Terrain /levels/orc_blt/01/orc_level_01_rgb shows /terrain_orc"},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.land);
@@ -114,6 +121,9 @@ TEST(CastleLands, EachLandsFieldShowsItsOwnTexturedGround)
         EXPECT_TRUE(c.looks(s)) << "mean colour " << s.r << ", " << s.g << ", " << s.b;
         if (c.castle) {
             EXPECT_GT(roofPixels(picture), 300u) << "no roofs of the castle's towers and keep";
+        }
+        if (c.alias) {
+            EXPECT_NE(run.log().find(c.alias), std::string::npos) << run.log();
         }
         EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
         EXPECT_EQ(run.log().find("Failed to open"), std::string::npos) << run.log();

@@ -49,6 +49,8 @@ constexpr int32_t FLAG_PIXELS = 11 * 11;
 
 // Pixels whose colour is mostly yellow (a line blended half into the field),
 // counted between two columns.
+constexpr uint32_t CASTLE_FRAME_GILT = 0xd4aa3c;
+
 tSpot yellowishOf(const tPicture& picture, int32_t x0, int32_t x1)
 {
     tSpot s;
@@ -56,6 +58,8 @@ tSpot yellowishOf(const tPicture& picture, int32_t x0, int32_t x1)
         for (int32_t x = x0; x < x1 && x < picture.width; ++x) {
             const uint32_t c = picture.at(x, y);
             const int32_t r = int32_t(c >> 16) & 255, g = int32_t(c >> 8) & 255, b = int32_t(c) & 255;
+            // The castle game's frame round the view has a gilt line, yellowish too.
+            if (colourDistance(c, CASTLE_FRAME_GILT) <= 24) continue;
             if (r > 150 && g > 120 && b < 90) {
                 ++s.n;
                 s.x += x;

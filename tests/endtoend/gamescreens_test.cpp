@@ -626,6 +626,57 @@ TEST(GameScreens, CharacterGameWalksItsCharacterAndJumpsTheStep)
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }
 
+// The castle game's window is framed by its top texture over the layout, and
+// the zombie mode swaps the frame for its own.
+TEST(GameScreens, CastleWindowIsFramedAndTheZombieModeSwapsTheFrame)
+{
+    tShownGame game("initTarmol2();");
+    ASSERT_TRUE(game.shown());
+    auto press = [&](const char* key) {
+        game.display.key(key);
+        playFor(350ms);
+    };
+    ASSERT_TRUE(game.run.waitForLog("Menu built")) << game.run.log();
+    playFor(700ms);
+    for (const char* key : {"a", "n", "n", "a", "Return"}) press(key);
+    press("Return"); // OK: the profile settings
+    press("Return"); // back to the main menu
+    const uint32_t CLOUD = 0xf2f2fa, OAK = 0x4a2e18, GRAVE = 0x341840;
+    auto countOf = [](const tPicture& picture, uint32_t colour) {
+        int64_t n = 0;
+        for (int32_t y = 0; y < picture.height; ++y)
+            for (int32_t x = 0; x < picture.width; ++x) n += colourDistance(picture.at(x, y), colour) <= 16 ? 1 : 0;
+        return n;
+    };
+    const tPicture menu = game.pictureOnce([&](const tPicture& p) { return countOf(p, CLOUD) > 10000; });
+    tCastleLayout layout(menu);
+    // The frame's outer band along the left and the right edge, and clear of the middle.
+    auto frame = [&](const tPicture& p, uint32_t colour) {
+        return layout.count(p, colour, 3, 400, 3, 380, 12) + layout.count(p, colour, 1277, 400, 3, 380, 12);
+    };
+    const int64_t band = int64_t(2 * 4 * 700 * layout.scale * layout.scale);
+    EXPECT_GT(frame(menu, OAK), band) << "the oak frame round the menu";
+    EXPECT_LT(layout.count(menu, OAK, 640, 400, 300, 200, 12), 500) << "the frame lies over the middle";
+    bool zombies = false;
+    for (int attempt = 0; attempt < 3 && !zombies; ++attempt) {
+        for (const char* letter :
+             {"p", "u", "r", "p", "l", "e", "o", "t", "t", "e", "r", "s", "d", "a", "n", "c", "i", "n", "g"}) {
+            game.display.key(letter);
+            playFor(80ms);
+        }
+        zombies = game.run.waitForLog("Zombie mode on", 5s);
+    }
+    ASSERT_TRUE(zombies) << game.run.log();
+    const tPicture zombie = game.pictureOnce([&](const tPicture& p) { return frame(p, GRAVE) > band; });
+    EXPECT_GT(frame(zombie, GRAVE), band) << "the zombie mode's frame";
+    EXPECT_LT(frame(zombie, OAK), band / 10) << "the oak frame is gone";
+    EXPECT_NE(game.run.log().find("Top texture /Common/toptexture/top_texture_zombie.ktf"), std::string::npos);
+    press("Return"); // the box that announces the mode
+    press("Escape"); // leave
+    EXPECT_EQ(game.run.wait(), 0) << game.run.log();
+    EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
+}
+
 // An achievement earned in the menu (the typed word's zombie mode) pops up
 // over the main menu for its five seconds and then leaves the queue.
 TEST(GameScreens, CastleMenuShowsAnAchievementEarnedThereAndThenHidesIt)

@@ -182,9 +182,10 @@ std::string instanceText(uint32_t iid, const tPlaced& p, const char* group)
     return out;
 }
 
-std::string levelText(const std::string& title, const std::string& land, const std::vector<tPlaced>& defenders,
-                      const tPlaced& flag, const std::string& graphFile)
+std::string levelText(const std::string& file, const std::string& title, const std::string& land,
+                      const std::vector<tPlaced>& defenders, const tPlaced& flag, const std::string& graphFile)
 {
+    const std::string folder = file.substr(0, file.rfind('/'));
     std::string out = "<?xml version=\"1.0\"?>\n<!-- " + title + " -->\n<level version=\"0.1\">\n\t<properties>\n";
     out += "\t\t<property key=\"name\" value=\"" + title + "\" />\n";
     out += "\t\t<property key=\"script\" value=\"tarmol2LevelScript\" />\n";
@@ -192,7 +193,7 @@ std::string levelText(const std::string& title, const std::string& land, const s
     out += "\t</properties>\n\t<instances>\n";
     uint32_t iid = 1;
     out += instanceText(iid++, {"frame", "/sets/Green/ground", "frame.kmf", 0, 0, 195}, nullptr);
-    out += instanceText(iid++, {"field", "/castle/terrain/" + land, "ground.kmf", 0, 0, 190}, nullptr);
+    out += instanceText(iid++, {"field", "/" + folder, "ground.kmf", 0, 0, 190}, nullptr);
     out += instanceText(iid++, {"player", "", "", 640, 96, 60}, nullptr);
     out += instanceText(iid++, flag, "level_flag");
     for (const tPlaced& p : defenders) out += instanceText(iid++, p, "entity");
@@ -268,8 +269,10 @@ bool generateCastleDefenders(cOutput& out)
         {"dragon_green.0", "/characters/green_dragon", "dragon_green.kmf", 1000, 330, 39},
         {"dragon_bone.0", "/characters/bone_dragon", "dragon_bone.kmf", 200, 650, 39},
     };
-    ok &= out.write("levels/green_blt/13/green_level_13.klf",
-                    levelText("green level 13, defended", "green", green,
+    const std::string greenFile = "levels/green_blt/13/green_level_13.klf";
+    ok &= out.write("objects/levels/green_blt/13/ground.kmf", castleBltFieldKmf(greenFile));
+    ok &= out.write(greenFile,
+                    levelText(greenFile, "green level 13, defended", "green", green,
                               {"level_flag.0", "/Common/level_flag", "level_flag.kmf", 530, 170, 78},
                               "patrol_route_1.kgf"));
 
@@ -282,8 +285,10 @@ bool generateCastleDefenders(cOutput& out)
         {"dragon_black.0", "/characters/black_dragon", "black_dragon.kmf", 300, 600, 39},
         {"dragon_red.0", "/characters/red_dragon", "dragon_red.kmf", 1000, 500, 39},
     };
-    ok &= out.write("levels/orc_blt/01/orc_level_01.klf",
-                    levelText("orc level 01, defended", "orc", orc,
+    const std::string orcFile = "levels/orc_blt/01/orc_level_01.klf";
+    ok &= out.write("objects/levels/orc_blt/01/ground.kmf", castleBltFieldKmf(orcFile));
+    ok &= out.write(orcFile,
+                    levelText(orcFile, "orc level 01, defended", "orc", orc,
                               {"level_flag.0", "/Common/level_flag", "level_flag.kmf", 200, 130, 78}, ""));
     return ok;
 }

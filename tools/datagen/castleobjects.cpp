@@ -50,6 +50,9 @@ const tModel MODELS[] = {
     {"Common/bat_cave/batCave", nullptr, 22, 16, {0.12, 0.1, 0.1}},
 };
 
+// The Lomrat and its effects draw with the game's own Lomrat shader.
+const char* const LOMRAT_FOLDER = "characters/lomrat/";
+
 // The wave's material draws with the wave shader, not in a flat colour.
 const char* const WAVE_MODEL = "Common/magic_orb/magicOrb_magic";
 
@@ -191,7 +194,12 @@ bool generateCastleObjects(cOutput& out)
                                 ", painted\n[material]\ndiffuse_r = 1\ndiffuse_g = 1\ndiffuse_b = 1\nnTexture = 1\n"
                                 "texture_0_filename = /" + picture +
                                 "\ntexture_0_addressmode = clamp\nshader = simple\nrenderState = ALPHA_BLEND\n");
-        } else
+        } else if (std::string(m.path).rfind(LOMRAT_FOLDER, 0) == 0)
+            ok &= out.write("ini/material/" + material + ".ini",
+                            "// castle level object part " + std::string(m.path) + "\n[material]\ndiffuse_r = " +
+                                number(m.colour.r) + "\ndiffuse_g = " + number(m.colour.g) + "\ndiffuse_b = " +
+                                number(m.colour.b) + "\nnTexture = 0\nshader = lomrat\n");
+        else
             ok &= writeMaterial(out, material, std::string("castle level object part ") + m.path, m.colour, true);
         ok &= out.write(std::string("objects/") + m.path + ".kmf",
                         squareKmf("/" + material, m.script, m.halfWidth, m.halfHeight, paintedOf(m.path) != nullptr));

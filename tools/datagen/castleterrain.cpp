@@ -202,6 +202,12 @@ bool writeCastleZoneMaterials(cOutput& out)
     return ok;
 }
 
+std::string castleBltFieldKmf(const std::string& levelFile)
+{
+    // "levels/green_blt/13/green_level_13.klf" draws "/levels/green_blt/13/green_level_13_rgb".
+    return fieldKmf("/" + levelFile.substr(0, levelFile.rfind(".klf")) + "_rgb");
+}
+
 std::string castleLandOf(const std::string& levelPath)
 {
     if (levelPath.rfind("orc", 0) == 0) return "orc";
@@ -209,9 +215,34 @@ std::string castleLandOf(const std::string& levelPath)
     return "green";
 }
 
+// The castle game's top texture: a frame round the window's edge, clear
+// inside, laid over the whole layout (half its size, so a texel covers two
+// layout pixels). The zombie mode's frame is the same in grave colours.
+std::string topTexture(const tRgb& outer, const tRgb& inner)
+{
+    const int width = 640, height = 400, border = 5;
+    std::string t = tgaHeader(width, height, true);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int edge = std::min(std::min(x, width - 1 - x), std::min(y, height - 1 - y));
+            const tRgb& c = edge == border - 1 ? inner : outer;
+            const bool drawn = edge < border;
+            // Stored blue, green, red, alpha.
+            t.push_back(char(uint8_t(drawn ? c.b : 0)));
+            t.push_back(char(uint8_t(drawn ? c.g : 0)));
+            t.push_back(char(uint8_t(drawn ? c.r : 0)));
+            t.push_back(char(uint8_t(drawn ? 255 : 0)));
+        }
+    return t;
+}
+
 bool generateCastleTerrain(cOutput& out)
 {
     bool ok = true;
+    // Dark oak with a gilt inner line; for the zombie mode grave violet with a
+    // sickly green line.
+    ok &= out.write("textures/Common/toptexture/top_texture.ktf", topTexture({74, 46, 24}, {212, 170, 60}));
+    ok &= out.write("textures/Common/toptexture/top_texture_zombie.ktf", topTexture({52, 24, 64}, {120, 220, 70}));
     int territory = 0;
     for (const tLand& land : LANDS) {
         const std::string name = land.name, folder = "castle/terrain/" + name;
@@ -225,6 +256,9 @@ bool generateCastleTerrain(cOutput& out)
         ok &=
             out.write("ini/material/" + folder + "/field.ini", picture(land.taken, "/" + folder + "/taken.tga", false));
         ok &= out.write("objects/" + folder + "/ground.kmf", fieldKmf("/" + folder + "/field"));
+        // A "_blt" level's field names a material of its own, which the game
+        // shows as its land's terrain.
+        ok &= out.write("ini/material/terrain_" + name + ".ini", picture(land.taken, "/" + folder + "/taken.tga", false));
         ++territory;
     }
     return ok;

@@ -100,6 +100,9 @@ std::vector<std::pair<std::string, std::string>> castleZonePieces(const std::str
 bool writeCastleZoneMaterials(cOutput& out);
 // The land ("green", "orc" or "dark") of a castle level by its path under levels/.
 std::string castleLandOf(const std::string& levelPath);
+// The field of a "_blt" level (its path under data/): its material is named
+// after the level and reaches the land's terrain through the game's alias.
+std::string castleBltFieldKmf(const std::string& levelFile);
 // The space game's ship, its stars and the level that places them.
 bool generateSpaceGame(cOutput& out);
 // The character game's skinned walker with its clips.

@@ -1,4 +1,4 @@
-// The racing game's shader sources (and the castle games' magic orb wave):
+// The racing game's shader sources (and the castle games' magic orb wave and Lomrat):
 // one HLSL file per source that its shader variants compile, each honouring the pass defines of the variants:
 //   SHADOW             the shadow-split pass (depth only, colour is not written)
 //   DEPTH, DEPTH_STENCIL  the depth targets: the view distance / 1000 in red
@@ -299,12 +299,45 @@ const char* const DEBUG_LINES = "// Debug lines in the colour their points carry
                                 "}\n"
                                 "#endif\n";
 
+// The castle game's Lomrat and its fission effects: unlit, the material's
+// colour, half of it glowing where the pass has a glow target.
+const char* const LOMRAT =
+    "// The Lomrat and its fission effects: unlit, the material's colour.\n"
+    "// Written by the sample-data generator.\n"
+    "#ifdef VERTEX_SHADER\n"
+    "float4x4 matWorld;\n"
+    "float4x4 matView;\n"
+    "float4x4 matProj;\n"
+    "float4 materialDiffuse;\n"
+    "struct VS_OUTPUT\n{\n"
+    "    float4 pos : POSITION;\n"
+    "    float4 color : COLOR0;\n"
+    "};\n"
+    "VS_OUTPUT main(float4 pos : POSITION)\n{\n"
+    "    VS_OUTPUT o;\n"
+    "    o.pos = mul(mul(mul(pos, matWorld), matView), matProj);\n"
+    "    o.color = float4(materialDiffuse.rgb, 1);\n"
+    "    return o;\n}\n"
+    "#endif\n"
+    "#ifdef PIXEL_SHADER\n"
+    "struct PS_OUTPUT\n{\n"
+    "    float4 color : COLOR0;\n"
+    "    float4 glow : COLOR1;\n"
+    "};\n"
+    "PS_OUTPUT main(float4 color : COLOR0)\n{\n"
+    "    PS_OUTPUT o;\n"
+    "    o.color = color;\n"
+    "    o.glow = float4(color.rgb * 0.5, color.a);\n"
+    "    return o;\n}\n"
+    "#endif\n";
+
 bool generateShaders(cOutput& out)
 {
     bool ok = true;
     for (const tSource& s : SOURCES) ok &= out.write(std::string("shaders/") + s.name + ".shader", shaderText(s));
     ok &= out.write("shaders/magicOrbWave.shader", MAGIC_ORB_WAVE);
     ok &= out.write("shaders/debuglines.shader", DEBUG_LINES);
+    ok &= out.write("shaders/lomrat.shader", LOMRAT);
     return ok;
 }
 

@@ -130,7 +130,7 @@ void cTarmol2::switchZombieModeCB()
         KLOG_MSG(MODULE_GAME, method, "Screen %s shows %s", screen, alias);
     }
     game->destroyTopDisplay();
-    game->createTopDisplay();
+    game->createTopDisplay(on ? TOP_TEXTURE_ZOMBIE : TOP_TEXTURE);
     game->zombieMode = on ? 1 : 0;
     if (on)
         if (auto* scripts = kernelService<cScriptSystem>(ClassID::SCRIPT_SYSTEM))

@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "base/baseinit.h"
 #include "base/resource/fileshader.h"
+#include "base/resource/materialmanager.h"
+#include "base/resource/shadermanager.h"
 #include "game/common/tarmolcapturearea.h"
 #include "game/tarmol2/tarmol2.h"
 #include "game/tarmol2/rules/tarmol2backgroundgeometry.h"
@@ -83,6 +86,40 @@ TEST(Tarmol2LevelTables, PathsFindTheirTerritoryAndCastle)
     EXPECT_EQ(cTarmol2::landOf(9), cTarmol2::LAND_GREEN);
     EXPECT_EQ(cTarmol2::landOf(TARMOL2_TUTORIAL), cTarmol2::LAND_GREEN);
     EXPECT_EQ(cTarmol2::landOf(200), cTarmol2::LAND_NONE);
+}
+
+TEST(Tarmol2TerrainAlias, BltLevelsShowTheirLandsTerrainUnderTheirOwnName)
+{
+    struct tCase {
+        const char* path;
+        uint8_t territory;
+        const char* name;    // null: no alias
+        const char* terrain;
+        bool asserts;
+    };
+    const std::string longPath = "levels/green_blt/" + std::string(130, 'x') + ".klf";
+    const tCase cases[] = {
+        {"levels/green_blt/12/green_level_12.klf", 0, "/levels/green_blt/12/green_level_12_rgb", "/terrain_green", false},
+        {"levels/orc_blt/01/orc_level_01.klf", 8, "/levels/orc_blt/01/orc_level_01_rgb", "/terrain_orc", false},
+        {"levels/dark_blt/09/dark_level_09.klf", 16, "/levels/dark_blt/09/dark_level_09_rgb", "/terrain_dark", false},
+        {"levels/green/12/green_level_12.klf", 0, nullptr, nullptr, false}, // not a "_blt" folder
+        {"levels/green_blt/12/green_level_12.klf", 200, nullptr, nullptr, true}, // a territory of no land
+        {longPath.c_str(), 0, nullptr, nullptr, false}, // too long for the name: none rather than a cut one
+    };
+    for (const tCase& c : cases) {
+        LogScope log;
+        char name[128] = "unchanged";
+        const char* terrain = "unchanged";
+        EXPECT_EQ(cTarmol2::terrainAliasFor(c.path, c.territory, name, sizeof(name), &terrain), c.name != nullptr)
+            << c.path;
+        if (c.name) {
+            EXPECT_STREQ(name, c.name);
+            EXPECT_STREQ(terrain, c.terrain);
+        } else {
+            EXPECT_EQ(terrain, nullptr) << c.path;
+        }
+        EXPECT_EQ(log->contains("ASSERT FAILED"), c.asserts) << c.path;
+    }
 }
 
 TEST(Tarmol2LoadLevelSwitch, TheWordAfterTheSwitchLosesItsQuotesAndBadWordsAreRefused)
@@ -273,6 +310,48 @@ TEST_F(Tarmol2GameOnSampleData, ALevelStartsRunsAndTearsDownToTheBaseline)
     EXPECT_FALSE(log->contains("ASSERT")) << log->all();
     EXPECT_FALSE(log->contains("Failed")) << log->all();
     EXPECT_FALSE(log->contains("not found")) << log->all();
+}
+
+// Start-up reads the layout's shaders again and frames the
+// window; a defended "_blt" castle shows its land's terrain under its own
+// material name until the level goes.
+TEST_F(Tarmol2GameOnSampleData, StartUpMakesItsShadersAndFrameAndABltLevelShowsItsTerrain)
+{
+    LogScope log;
+    cTarmol2 game;
+    game.init("korvane -loadLevel levels/green_blt/13/green_level_13.klf", application->getPerspective(),
+              application->getView());
+    ASSERT_NE(game.getLevel(), nullptr) << log->all();
+    auto* shaders = kernelService<cShaderManager>(ClassID::SHADER_MANAGER);
+    ASSERT_NE(shaders, nullptr);
+    // Each keeps the kind it draws in.
+    for (const auto& [name, kind] : {std::pair<const char*, uint32_t>{"flat", 6u}, {"simple", 3u}, {"lomrat", 3u}}) {
+        IShader* shader = shaders->getShader(name);
+        ASSERT_NE(shader, nullptr) << name;
+        EXPECT_EQ(shader->getRenderState(), kind) << name;
+    }
+    uint32_t size = 0;
+    char* lomrat = shaders->readShaderFile("lomrat.shader", &size);
+    EXPECT_NE(lomrat, nullptr) << "the Lomrat's shader source";
+    delete[] lomrat;
+    ASSERT_NE(game.getTopTexture(), nullptr);
+
+    auto* materials = kernelService<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    ASSERT_NE(materials, nullptr);
+    const char* const ALIAS = "/levels/green_blt/13/green_level_13_rgb";
+    EXPECT_STREQ(game.getTerrainAlias(), ALIAS);
+    IMaterial* terrain = materials->getMaterial("/terrain_green", -1.0f);
+    IMaterial* shown = materials->getMaterial(ALIAS, -1.0f);
+    EXPECT_EQ(shown, terrain);
+    materials->releaseMaterial(shown);
+    game.killGame();
+    EXPECT_STREQ(game.getTerrainAlias(), "");
+    IMaterial* after = materials->getMaterial(ALIAS, -1.0f);
+    EXPECT_NE(after, terrain) << "the alias outlived its level";
+    materials->releaseMaterial(after);
+    materials->releaseMaterial(terrain);
+    game.shutdown();
+    EXPECT_EQ(game.getTopTexture(), nullptr);
 }
 
 // Each avatar the options page offers plays as its own model.

@@ -134,7 +134,11 @@ TEST_F(SampleData, EveryModelLoadsWithAMaterialFileForEachSurface)
         }
         // A missing material file would leave the surface a default grey.
         for (const std::string& name : names) {
-            const std::string path = "ini/material/" + name + ".ini";
+            std::string path = "ini/material/" + name + ".ini";
+            // A "_blt" level's field is shown as its land's terrain through the game's alias.
+            const size_t blt = name.find("_blt/");
+            if (name.rfind("/levels/", 0) == 0 && blt != std::string::npos && endsWith(name, "_rgb"))
+                path = "ini/material/terrain_" + name.substr(8, blt - 8) + ".ini";
             EXPECT_TRUE(std::filesystem::exists(path)) << path;
             IConfigResource* material = configs->load(path.c_str());
             EXPECT_NE(dynamic_cast<cMaterialConfigResource*>(material), nullptr) << name;
