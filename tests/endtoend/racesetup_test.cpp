@@ -156,12 +156,7 @@ TEST(RaceSetUp, RestartFromThePauseWindowStartsTheRaceAgain)
     display.keyDown("Up");
     playFor(2s);
     display.keyUp("Up");
-    ASSERT_TRUE(pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s)) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_restart")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_quit")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Game window activeButton: no")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Left", "Game window activeButton: yes")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Load finished: returnAfterCampaignRaceSeq", 30s)) << run.log();
+    ASSERT_TRUE(leaveRaceByThePauseWindow(display, run, "Load finished: returnAfterCampaignRaceSeq")) << run.log();
     ASSERT_TRUE(run.waitForLogCount("Active page: Campaign", 2, 20s)) << run.log();
     // The menu built again after the race draws its cars undamaged, its physics running again.
     EXPECT_EQ(run.logCount("Menu scene: car shaders without damage, physics running"), 2u) << run.log();

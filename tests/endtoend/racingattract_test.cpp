@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/programrun.h"
+#include "support/racingmenurun.h"
 
 namespace {
 
@@ -27,12 +28,7 @@ void startCampaignRace(cVirtualDisplay& display, cProgramRun& run, size_t racesB
 // Escape skips the cut scene, then opens the pause window once the HUD is up.
 void leaveByThePauseWindow(cVirtualDisplay& display, cProgramRun& run)
 {
-    ASSERT_TRUE(pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s)) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_restart")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_quit")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Game window activeButton: no")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Left", "Game window activeButton: yes")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Race paused under the title pages", 30s)) << run.log();
+    ASSERT_TRUE(leaveRaceByThePauseWindow(display, run, "Race paused under the title pages")) << run.log();
 }
 
 } // namespace

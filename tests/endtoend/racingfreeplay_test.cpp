@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/programrun.h"
+#include "support/racingmenurun.h"
 
 namespace {
 
@@ -170,13 +171,7 @@ TEST(RacingFreePlay, TheOtherRaceTypesOfThePageStartAndLeaveByThePauseWindow)
                 << run.log();
         }
         // Escape skips the cut scene, then opens the pause window once the HUD is up.
-        ASSERT_TRUE(pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s)) << run.log();
-        ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_restart")) << run.log();
-        ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_quit")) << run.log();
-        // The question starts on "no"; "yes" leaves the race.
-        ASSERT_TRUE(pressUntil(display, run, "Return", "Game window activeButton: no")) << run.log();
-        ASSERT_TRUE(pressUntil(display, run, "Left", "Game window activeButton: yes")) << run.log();
-        ASSERT_TRUE(pressUntil(display, run, "Return", "Load finished: returnAfterFreePlaySeq", 30s)) << run.log();
+        ASSERT_TRUE(leaveRaceByThePauseWindow(display, run, "Load finished: returnAfterFreePlaySeq")) << run.log();
         ASSERT_TRUE(waitForCount(run, "Load finished: returnAfterFreePlaySeq", races, 10s)) << run.log();
         const std::string log = run.log();
         ASSERT_NE(log.find("Active page: FreePlay", log.rfind("Load finished: startRaceSeq")), std::string::npos) << log;
@@ -235,12 +230,7 @@ TEST(RacingFreePlay, ThePauseWindowResumesAndRestartStartsTheRaceTypeOver)
         display.keyDown("Up");
         playFor(2s);
         display.keyUp("Up");
-        ASSERT_TRUE(pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s)) << run.log();
-        ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_restart")) << run.log();
-        ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_quit")) << run.log();
-        ASSERT_TRUE(pressUntil(display, run, "Return", "Game window activeButton: no")) << run.log();
-        ASSERT_TRUE(pressUntil(display, run, "Left", "Game window activeButton: yes")) << run.log();
-        ASSERT_TRUE(pressUntil(display, run, "Return", "Load finished: returnAfterFreePlaySeq", 30s)) << run.log();
+        ASSERT_TRUE(leaveRaceByThePauseWindow(display, run, "Load finished: returnAfterFreePlaySeq")) << run.log();
     }
     EXPECT_EQ(occurrences(run.log(), "Race restarted:"), races) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();

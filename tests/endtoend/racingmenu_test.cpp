@@ -43,12 +43,7 @@ TEST(RacingMenu, KeysStartTheShippedFirstCampaignRaceAndThePauseWindowLeavesIt)
     display.keyUp("Up");
 
     // Escape skips the cut scene, then opens the pause window once the HUD is up.
-    ASSERT_TRUE(pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s)) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_restart")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_quit")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Game window activeButton: no")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Left", "Game window activeButton: yes")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Load finished: returnAfterCampaignRaceSeq", 30s)) << run.log();
+    ASSERT_TRUE(leaveRaceByThePauseWindow(display, run, "Load finished: returnAfterCampaignRaceSeq")) << run.log();
     ASSERT_TRUE(run.waitForLogCount("Active page: Campaign", 2, 20s)) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();

@@ -27,3 +27,18 @@ inline bool startFirstCampaignRace(cVirtualDisplay& display, cProgramRun& run)
            pressUntil(display, run, "Return", "Load finished: startRaceSeq", 60s) &&
            run.waitForLog("level_01_tutorial.ini> from the menu set up: race type 10, 2 cars", 20s);
 }
+
+// Leaves a race by its pause window: Escape skips the cut scene and then
+// opens the window once the HUD is up, "quit" asks, "yes" answers; true when
+// the log then shows the answer (the sequence the menu runs next).
+inline bool leaveRaceByThePauseWindow(cVirtualDisplay& display, cProgramRun& run, const std::string& answer)
+{
+    using namespace std::chrono_literals;
+    return pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s) &&
+           pressUntil(display, run, "Down", "Game window activeButton: pause_restart") &&
+           pressUntil(display, run, "Down", "Game window activeButton: pause_quit") &&
+           // The question starts on "no".
+           pressUntil(display, run, "Return", "Game window activeButton: no") &&
+           pressUntil(display, run, "Left", "Game window activeButton: yes") &&
+           pressUntil(display, run, "Return", answer, 30s);
+}
