@@ -36,6 +36,29 @@ extern cBrevoldTrackProfile* globalBrevoldTrackProfile;
 
 namespace {
 
+// The config resource fills the record's race and car tables (strings made
+// with new[], arrays with realloc); the menu that holds them frees them.
+void freeMenuTables(cBrevoldTrackMenuScriptNativeStruct* menu)
+{
+    auto freeNames = [](char**& names, int32_t count) {
+        for (int32_t k = 0; names && k < count; ++k) delete[] names[k];
+        std::free(names);
+        names = nullptr;
+    };
+    freeNames(menu->raceNames, menu->nRaceProperty);
+    for (int32_t** table :
+         {&menu->raceTypes, &menu->raceShotIds, &menu->raceDifficulties, &menu->raceGoldTrophyTimeMin,
+          &menu->raceGoldTrophyTimeSec, &menu->raceGoldTrophyTimeMiliSec, &menu->raceSilverTrophyTimeMin,
+          &menu->raceSilverTrophyTimeSec, &menu->raceSilverTrophyTimeMiliSec, &menu->raceBronzeTrophyTimeMin,
+          &menu->raceBronzeTrophyTimeSec, &menu->raceBronzeTrophyTimeMiliSec, &menu->carHandlings,
+          &menu->carAccelerations, &menu->carMaxSpeeds}) {
+        std::free(*table);
+        *table = nullptr;
+    }
+    freeNames(menu->carNames, menu->nCarProperty);
+    menu->nRaceProperty = menu->nCarProperty = 0;
+}
+
 constexpr const char* UNLOCK_FILE = "ini\\unlock.ini";
 constexpr const char* MENU_FILE = "ini\\menu.ini";
 constexpr const char* LOW_GRAPHICS_ARGUMENT = "-loadSequence=startInLowGraphics";
@@ -360,6 +383,7 @@ void cBrevoldTrackMenuScript::exit(IScriptEnvironment* environment)
     if (cBrevoldTrackMenuScriptNativeStruct* menu = getRecord(environment)) {
         releaseKernelObject(menu->configResource);
         menu->configResource = nullptr;
+        freeMenuTables(menu);
         delete menu->applicationInitGameFunctor;
         delete menu->applicationKillGameFunctor;
         menu->applicationInitGameFunctor = menu->applicationKillGameFunctor = nullptr;
