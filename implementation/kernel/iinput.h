@@ -16,6 +16,7 @@ constexpr uint16_t MOUSE_X = 240, MOUSE_Y = 241, MOUSE_WHEEL = 242;
 constexpr uint16_t MOUSE_LEFT = 243, MOUSE_RIGHT = 244, MOUSE_MIDDLE = 245, MOUSE_FOURTH = 246;
 constexpr uint16_t ANY_KEY = 255, ANY_JOYSTICK = 299;
 constexpr uint16_t JOY_AXIS_FIRST = 300, JOY_AXIS_LAST = 307;
+constexpr bool isJoystickAxis(uint16_t code) { return code >= JOY_AXIS_FIRST && code <= JOY_AXIS_LAST; }
 constexpr uint16_t JOY_BUTTON_FIRST = 400, JOY_BUTTON_LAST = 409;
 constexpr uint16_t JOY_POV_NORTH = 450, JOY_POV_EAST = 451, JOY_POV_WEST = 452, JOY_POV_SOUTH = 453;
 constexpr uint16_t COUNT = 512;

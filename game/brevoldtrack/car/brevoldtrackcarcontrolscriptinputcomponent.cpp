@@ -17,8 +17,6 @@ constexpr uint16_t DEFAULT_CODES[cBrevoldTrackCarControlScriptInputComponent::NU
 // left, right, nitro, look behind, change camera, reset, speed match.
 constexpr uint8_t ENTRY_OF_KEY[cBrevoldTrackCarControlScriptInputComponent::NUM_CONTROL_KEY] = {0, 1, 7, 2, 3, 5, 18, 6, 4, 11};
 
-bool isJoystickAxis(uint16_t code) { return code >= KeyCode::JOY_AXIS_FIRST && code <= KeyCode::JOY_AXIS_LAST; }
-
 template <typename T>
 bool grow(T*& array, uint8_t count)
 {
@@ -135,7 +133,7 @@ void cBrevoldTrackCarControlScriptInputComponent::setKeymapCode(uint16_t code, u
     const bool known = keyId < NUM_CONTROL_KEY;
     logCheck(known, MODULE_GAME, "cBrevoldTrackCarControlScriptInputComponent::setKeymapCode",
              "keyId < cBrevoldTrackProfile::NUM_CONTROL_KEY", __FILE__, __LINE__);
-    if (isJoystickAxis(code)) {
+    if (KeyCode::isJoystickAxis(code)) {
         if (keyId == 0)
             codes[ENTRY_JOY_ACCELERATE] = code;
         else if (keyId == 1)

@@ -78,11 +78,6 @@ constexpr float START_DROP_HEIGHT = 1.0f;
 // entry): entry 12's pad button, nitro, and two for the reset.
 constexpr std::pair<uint16_t, uint8_t> NETWORK_KEYMAP_ENTRIES[] = {{307, 12}, {405, 5}, {407, 4}, {406, 4}};
 
-bool isJoystickAxisCode(uint16_t code)
-{
-    return code >= 300 && code <= 307;
-}
-
 void toRows(const Matrix3& rotation, Vector4 rows[3])
 {
     for (int r = 0; r < 3; ++r)
@@ -243,9 +238,9 @@ tBrevoldTrackCarRecord* cBrevoldTrack::createCar(const char* carName, const char
         for (uint8_t id = 0; id < cBrevoldTrackCarControlScriptInputComponent::NUM_CONTROL_KEY; ++id)
             keymap->setKeymapCode(globalBrevoldTrackProfile->getControlKey(id), id);
         if (car) {
-            car->joyAnalogAccelerate = isJoystickAxisCode(globalBrevoldTrackProfile->getControlKey(0));
-            car->joyAnalogBrake = isJoystickAxisCode(globalBrevoldTrackProfile->getControlKey(1));
-            car->joyAnalogSteering = isJoystickAxisCode(globalBrevoldTrackProfile->getControlKey(4));
+            car->joyAnalogAccelerate = KeyCode::isJoystickAxis(globalBrevoldTrackProfile->getControlKey(0));
+            car->joyAnalogBrake = KeyCode::isJoystickAxis(globalBrevoldTrackProfile->getControlKey(1));
+            car->joyAnalogSteering = KeyCode::isJoystickAxis(globalBrevoldTrackProfile->getControlKey(4));
             car->speedMatchKeyCode = globalBrevoldTrackProfile->getControlKey(9);
         }
     }

@@ -42,11 +42,6 @@ cBrevoldTrackCarControlScriptInputComponent* keymapOf(const tBrevoldTrackCarReco
     return script ? script->getKeymap() : nullptr;
 }
 
-bool isJoystickAxis(uint16_t code)
-{
-    return code >= 300 && code <= 307;
-}
-
 } // namespace
 
 void cBrevoldTrack::createSplitScreenPlayerCar()
@@ -84,9 +79,9 @@ void cBrevoldTrack::createSplitScreenPlayerCar()
         for (uint8_t id = 0; id < cBrevoldTrackCarControlScriptInputComponent::NUM_CONTROL_KEY; ++id)
             keymap->setKeymapCode(globalBrevoldTrackProfile->getSecondControlKey(id), id);
         if (car) {
-            car->joyAnalogAccelerate = isJoystickAxis(globalBrevoldTrackProfile->getSecondControlKey(0));
-            car->joyAnalogBrake = isJoystickAxis(globalBrevoldTrackProfile->getSecondControlKey(1));
-            car->joyAnalogSteering = isJoystickAxis(globalBrevoldTrackProfile->getSecondControlKey(4));
+            car->joyAnalogAccelerate = KeyCode::isJoystickAxis(globalBrevoldTrackProfile->getSecondControlKey(0));
+            car->joyAnalogBrake = KeyCode::isJoystickAxis(globalBrevoldTrackProfile->getSecondControlKey(1));
+            car->joyAnalogSteering = KeyCode::isJoystickAxis(globalBrevoldTrackProfile->getSecondControlKey(4));
             car->speedMatchKeyCode = globalBrevoldTrackProfile->getSecondControlKey(9);
         }
     }
