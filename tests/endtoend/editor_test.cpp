@@ -616,9 +616,19 @@ TEST(EditorScreens, EditorPlaysATarmol3LevelAndStopPutsThePlayerBack)
     ASSERT_GE(start.n, 20) << run.log();
 
     ASSERT_TRUE(pressF1Until("Start")) << run.log();
-    display.keyDown("Up");
-    const tSpot walked = playerWhen([&](const tSpot& s) { return s.y < start.y - 20.0; });
-    display.keyUp("Up");
+    // Up is held again when the player has not walked: the game may still be
+    // starting when the first press comes.
+    auto walkedUp = [&](const tSpot& s) { return s.n >= 20 && s.y < start.y - 20.0; };
+    tSpot walked;
+    const auto walkEnd = std::chrono::steady_clock::now() + programDeadline(std::chrono::seconds(20));
+    do {
+        display.keyDown("Up");
+        walked = spotOf(waitForPicture(
+                            display, window, [&](const tPicture& p) { return walkedUp(spotOf(p, PLAYER)); },
+                            std::chrono::seconds(4)),
+                        PLAYER);
+        display.keyUp("Up");
+    } while (!walkedUp(walked) && std::chrono::steady_clock::now() < walkEnd);
     EXPECT_LT(walked.y, start.y - 20.0) << "the player walks up off the edge" << run.log();
     EXPECT_NEAR(walked.x, start.x, 3.0);
 
