@@ -116,6 +116,8 @@ void cProgramRun::start(const std::vector<std::string>& environment, const std::
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
+    const std::string why = std::string("The test could not run the program: ") + std::strerror(errno) + "\n";
+    if (write(1, why.data(), why.size()) < 0) _exit(98);
     _exit(98);
 }
 
@@ -135,7 +137,14 @@ bool cProgramRun::waitForLogCount(const std::string& text, size_t count, std::ch
 {
     // A program that ended writes no more: the wait ends with it.
     waitUntil([&] { return logCount(text) >= count || !running(); }, programDeadline(timeout));
-    return logCount(text) >= count;
+    if (logCount(text) >= count) return true;
+    // Said on the test's output: a log that stops short does not tell a
+    // program that crashed from one that ended.
+    siginfo_t info{};
+    if (child > 0 && waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
+        std::fprintf(stderr, "the program ended (%s %d) before its log held <%s>\n",
+                     info.si_code == CLD_EXITED ? "exit code" : "signal", info.si_status, text.c_str());
+    return false;
 }
 
 size_t cProgramRun::logCount(const std::string& text) const
@@ -347,11 +356,16 @@ bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, con
         // Held until the program answers, half a second at most: a loaded
         // program reads the keyboard less often, and a longer hold would let
         // the display repeat the key.
+        const size_t logged = run.log().size();
         display.keyDown(key);
         waitUntil([&] { return run.logCount(answer) > before; }, std::chrono::milliseconds(500));
         display.keyUp(key);
         // A loaded program answers late: a second press too soon would act twice.
         if (run.waitForLogCount(answer, before + 1, std::chrono::seconds(3))) return true;
+        // A program that logs on after the press is busy, perhaps with this
+        // key's way round (a page that loads first): it gets longer before
+        // the key is pressed again.
+        if (run.log().size() > logged && run.waitForLogCount(answer, before + 1, std::chrono::seconds(10))) return true;
     }
     return run.logCount(answer) > before;
 }
