@@ -231,8 +231,10 @@ cVirtualDisplay::cVirtualDisplay(const char* screen)
         dup2(quiet, 1);
         dup2(quiet, 2);
         std::string fd = std::to_string(pipeFds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        // A key does not repeat for a minute: on a loaded machine the test's
+        // release of a press may come late, and a repeat would act twice.
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
+               "-ardelay", "60000", static_cast<char*>(nullptr));
         _exit(98);
     }
     close(pipeFds[1]);
@@ -354,18 +356,21 @@ bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, con
     const auto end = std::chrono::steady_clock::now() + programDeadline(timeout);
     while (std::chrono::steady_clock::now() < end && run.running()) {
         // Held until the program answers, half a second at most: a loaded
-        // program reads the keyboard less often, and a longer hold would let
-        // the display repeat the key.
+        // program reads the keyboard less often.
         const size_t logged = run.log().size();
         display.keyDown(key);
         waitUntil([&] { return run.logCount(answer) > before; }, std::chrono::milliseconds(500));
         display.keyUp(key);
         // A loaded program answers late: a second press too soon would act twice.
         if (run.waitForLogCount(answer, before + 1, std::chrono::seconds(3))) return true;
-        // A program that logs on after the press is busy, perhaps with this
-        // key's way round (a page that loads first): it gets longer before
-        // the key is pressed again.
-        if (run.log().size() > logged && run.waitForLogCount(answer, before + 1, std::chrono::seconds(10))) return true;
+        // Nothing logged since the press: the program has not got to the
+        // key yet, or lost it. Pressed again now, a late program would act
+        // twice; a lost key costs the wait.
+        if (run.log().size() == logged) {
+            waitUntil([&] { return run.log().size() > logged || !run.running(); },
+                      programDeadline(std::chrono::seconds(10)));
+            if (run.waitForLogCount(answer, before + 1, std::chrono::seconds(1))) return true;
+        }
     }
     return run.logCount(answer) > before;
 }
