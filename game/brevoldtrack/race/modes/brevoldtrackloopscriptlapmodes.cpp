@@ -319,6 +319,7 @@ void cBrevoldTrackLoopScriptLapMode::knockOut(IScriptEnvironment* environment, u
                         nameOf(environment, slot) ? nameOf(environment, slot) : "");
     setInfoText(environment, text, false);
     KLOG_MSG(MODULE_GAME, "cBrevoldTrackLoopScriptLapMode::knockOut", "%s", text);
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptLapMode::knockOut", "Car %u is out of the race", unsigned(slot));
     if (slot == 0) {
         endRace(environment, true);
         return;
@@ -519,6 +520,8 @@ void cBrevoldTrackLoopScriptKnockout::restartGameMode(IScriptEnvironment* enviro
     if (auto* record = knockoutRecord(environment)) record->knockoutSoundTimer = 0.0f;
     if (tCar* player = carOf(f, 0)) player->aiControl = 0;
     setInfoText(environment, "", false);
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptKnockout::restartGameMode",
+         "Knockout restarted: every car back in the race");
 }
 
 void cBrevoldTrackLoopScriptKnockout::onLapCompleted(IScriptEnvironment* environment, uint32_t slot, int32_t lapsBefore)
@@ -529,6 +532,8 @@ void cBrevoldTrackLoopScriptKnockout::onLapCompleted(IScriptEnvironment* environ
     if (!record || !crossing) return;
     const int32_t position = crossing->playerPos;
     const int32_t n = record->laps - lapsBefore + 2;
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptKnockout::onLapCompleted",
+         "Knockout: car %u ends lap %d in place %d", unsigned(slot), int(lapsBefore), int(position));
     auto setLapScore = [&](float points) {
         if (!crossing->scoringEnvironment) return;
         setEnvFloat(crossing->scoringEnvironment, "tmpKnockoutScore", points);
@@ -627,12 +632,16 @@ void cBrevoldTrackLoopScriptKnockout::collectRaceResults(IScriptEnvironment* env
     }
 }
 
-void cBrevoldTrackLoopScriptPointsMode::onLapCompleted(IScriptEnvironment* environment, uint32_t slot, int32_t)
+void cBrevoldTrackLoopScriptPointsMode::onLapCompleted(IScriptEnvironment* environment, uint32_t slot,
+                                                       int32_t lapsBefore)
 {
     tLapFields f = fields(environment);
     const float initial = initialScore(environment);
     const float score = scoreOf(f, slot);
     if (score < initial) setScore(f, slot, std::fmin(score + initial, initial));
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptPointsMode::onLapCompleted",
+         "Car %u completed lap %d with %d points: now %d", unsigned(slot), int(lapsBefore), int(score),
+         int(scoreOf(f, slot)));
 }
 
 void cBrevoldTrackLoopScriptPointsMode::eliminateEmpty(IScriptEnvironment* environment)
@@ -725,6 +734,8 @@ void cBrevoldTrackLoopScriptRunOut::restartGameMode(IScriptEnvironment* environm
     initGameMode(environment);
     if (f.raceStarted) *f.raceStarted = 0;
     setInfoText(environment, "", false);
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptRunOut::restartGameMode",
+         "Run out restarted: every car back to %d points", int(initialScore(environment)));
 }
 
 void cBrevoldTrackLoopScriptRunOut::startGameMode(IScriptEnvironment* environment)
@@ -804,6 +815,8 @@ void cBrevoldTrackLoopScriptSuddenDeath::restartGameMode(IScriptEnvironment* env
     if (f.playerFellOut) *f.playerFellOut = 0;
     if (tCar* player = carOf(f, 0)) player->aiControl = 0;
     setInfoText(environment, "", false);
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptSuddenDeath::restartGameMode",
+         "Sudden death restarted: every car back to %d points", int(initialScore(environment)));
 }
 
 void cBrevoldTrackLoopScriptSuddenDeath::stepModeRules(IScriptEnvironment* environment, float)
