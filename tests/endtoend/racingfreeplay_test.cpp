@@ -163,8 +163,13 @@ TEST(RacingFreePlay, TheLapRaceTypesOfThePageStartAndEnd)
     // last one fell out.
     EXPECT_NE(log.find("Knockout: car "), std::string::npos) << log;
     EXPECT_NE(log.find(" is out of the race"), std::string::npos) << log;
-    // Run out: a car that ends its first lap has its points topped up.
-    EXPECT_NE(log.find(" completed lap 1 with "), std::string::npos) << log;
+    // Run out starts flying: the cars roll in two lines until the signal,
+    // then race; a car that ends its first lap has its points topped up.
+    const size_t flying = log.find("Run out: flying start, the lines ");
+    const size_t over = log.find("Run out: the flying start is over");
+    EXPECT_NE(flying, std::string::npos) << log;
+    EXPECT_LT(flying, over) << log;
+    EXPECT_NE(log.find(" completed lap 1 with ", over), std::string::npos) << log;
     // The page's difficulty gave each race's AI car its room to pull ahead.
     EXPECT_EQ(occurrences(run.log(), "AI car 0 pulls ahead "), size_t(NUM_TYPES)) << run.log();
     EXPECT_EQ(run.log().find("AI car 0 pulls ahead 0 m"), std::string::npos) << run.log();
