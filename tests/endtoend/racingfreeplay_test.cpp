@@ -195,11 +195,11 @@ TEST(RacingFreePlay, TheOtherRaceTypesOfThePageStartAndLeaveByThePauseWindow)
 
     constexpr int TIME_TRIAL = 4, HIT_THE_POLES = 9;
     constexpr int FIRST_TYPE = 3, LAST_TYPE = 9;
-    // By type from FIRST_TYPE: what the race type's restart says, none where
-    // it has no rules to start over (free drive, never give up) or another
-    // test restarts it (time trial).
+    // By type from FIRST_TYPE: what the race type's restart says (the free
+    // drive has no rules of its own to start over), none where another test
+    // restarts it (time trial) or its rules are the free drive's (never give up).
     const char* const restarted[] = {
-        nullptr,
+        "Race restarted: ",
         nullptr,
         nullptr,
         "Marathon restarted: lap clocks cleared",
