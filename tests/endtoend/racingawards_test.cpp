@@ -86,6 +86,12 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     EXPECT_GT(count(screen, badge), 200u) << "no achievement badge on the award screen";
     EXPECT_GT(count(screen, road), 200u) << "no track picture on the award screen";
 
+    // RESTART asks first; "no" brings the award screen back, on CONTINUE.
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Award screen selects restart")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Game window activeButton: no")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Award screen open")) << run.log();
+    EXPECT_EQ(run.logCount("Race restarted:"), 0u) << run.log();
+
     // Enter on CONTINUE takes the player back to the map.
     bool back = false;
     for (int i = 0; i < 30 && !back && run.running(); ++i) {

@@ -77,9 +77,9 @@ void goToRaceType(cVirtualDisplay& display, cProgramRun& run)
 }
 
 // From the race type on to the car page and the page's race, the number
-// `races` of this program: the player's car, chosen in the menu, and the one
-// AI car of the page.
-void startPageRace(cVirtualDisplay& display, cProgramRun& run, int type, size_t races)
+// `races` of this program: the player's car, chosen in the menu, and the
+// page's AI cars (one unless the page was stepped).
+void startPageRace(cVirtualDisplay& display, cProgramRun& run, int type, size_t races, int aiCars = 1)
 {
     ASSERT_TRUE(downTo(display, run, "freeplay_start")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: CarSelect")) << run.log();
@@ -88,17 +88,38 @@ void startPageRace(cVirtualDisplay& display, cProgramRun& run, int type, size_t 
     ASSERT_TRUE(waitForCount(run, "Load finished: startRaceSeq", races, 60s)) << run.log();
     // Free drive on the oval brings the fifteen standing cars of the "manycars" row.
     constexpr int FREE_DRIVE = 3;
-    const int nCars = type == FREE_DRIVE ? 2 + 15 : 2;
+    const int nCars = 1 + aiCars + (type == FREE_DRIVE ? 15 : 0);
     const std::string started =
         "from the menu set up: race type " + std::to_string(type) + ", " + std::to_string(nCars) + " cars";
     ASSERT_TRUE(run.waitForLog(started, 10s)) << run.log();
     EXPECT_EQ(occurrences(run.log(), started), 1u) << run.log();
 }
 
+// From the open pause window (on its first button) through its restart and
+// the question; true once the race's own restart has run.
+bool restartFromThePauseWindow(cVirtualDisplay& display, cProgramRun& run)
+{
+    return pressUntil(display, run, "Down", "Game window activeButton: pause_restart") &&
+           pressUntil(display, run, "Return", "Game window activeButton: no") &&
+           pressUntil(display, run, "Left", "Game window activeButton: yes") &&
+           pressUntil(display, run, "Return", "Race restarted:", 20s);
+}
+
+// Escape skips the cut scene, then opens the pause window once the HUD is
+// up; then the restart.
+bool restartRaceByThePauseWindow(cVirtualDisplay& display, cProgramRun& run)
+{
+    return pressUntil(display, run, "Escape", "Pause window shown", 40s) && restartFromThePauseWindow(display, run);
+}
+
 } // namespace
 
 // Race, knockout and run out, the page's first three race types, end by
-// themselves with the AI at the wheel.
+// themselves with the AI at the wheel. The race runs one lap with one AI
+// car; knockout and run out run two with two (the page ties a knockout's
+// laps to its cars), so their lap rules play between the laps: the
+// knockout drops the last car after the first lap, run out tops the
+// points up.
 TEST(RacingFreePlay, TheLapRaceTypesOfThePageStartAndEnd)
 {
     cVirtualDisplay display;
@@ -110,15 +131,21 @@ TEST(RacingFreePlay, TheLapRaceTypesOfThePageStartAndEnd)
     ASSERT_NO_FATAL_FAILURE(openFreePlayPage(display, run));
 
     constexpr int NUM_TYPES = 3; // the page steps the race type on from 0
+    constexpr int KNOCKOUT = 1;
     for (int type = 0; type < NUM_TYPES; ++type) {
         SCOPED_TRACE("race type " + std::to_string(type));
+        // A second AI car before the knockout: its laps follow as it is chosen.
+        if (type == KNOCKOUT) {
+            ASSERT_TRUE(downTo(display, run, "aiPlayers")) << run.log();
+            ASSERT_TRUE(pressUntil(display, run, "Right", "Value <freePlayAiPlayers> = 2")) << run.log();
+        }
         ASSERT_NO_FATAL_FAILURE(goToRaceType(display, run));
         // Each race after the first steps the type on by one.
         if (type > 0) {
             const std::string stepped = "Value <freePlayRaceType> = " + std::to_string(type);
             ASSERT_TRUE(pressUntil(display, run, "Right", stepped)) << run.log();
         }
-        ASSERT_NO_FATAL_FAILURE(startPageRace(display, run, type, size_t(type + 1)));
+        ASSERT_NO_FATAL_FAILURE(startPageRace(display, run, type, size_t(type + 1), type == 0 ? 1 : 2));
 
         // The race ends by itself; its summary waits for Enter, pressed now and then.
         bool back = false;
@@ -131,6 +158,18 @@ TEST(RacingFreePlay, TheLapRaceTypesOfThePageStartAndEnd)
         const std::string log = run.log();
         ASSERT_NE(log.find("Active page: FreePlay", log.rfind("Load finished: startRaceSeq")), std::string::npos) << log;
     }
+    const std::string log = run.log();
+    // The knockout's first lap: the cars that crossed it were placed, and the
+    // last one fell out.
+    EXPECT_NE(log.find("Knockout: car "), std::string::npos) << log;
+    EXPECT_NE(log.find(" is out of the race"), std::string::npos) << log;
+    // Run out starts flying: the cars roll in two lines until the signal,
+    // then race; a car that ends its first lap has its points topped up.
+    const size_t flying = log.find("Run out: flying start, the lines ");
+    const size_t over = log.find("Run out: the flying start is over");
+    EXPECT_NE(flying, std::string::npos) << log;
+    EXPECT_LT(flying, over) << log;
+    EXPECT_NE(log.find(" completed lap 1 with ", over), std::string::npos) << log;
     // The page's difficulty gave each race's AI car its room to pull ahead.
     EXPECT_EQ(occurrences(run.log(), "AI car 0 pulls ahead "), size_t(NUM_TYPES)) << run.log();
     EXPECT_EQ(run.log().find("AI car 0 pulls ahead 0 m"), std::string::npos) << run.log();
@@ -140,7 +179,9 @@ TEST(RacingFreePlay, TheLapRaceTypesOfThePageStartAndEnd)
 
 // The free drive and the timed races never end by themselves: each starts
 // with the menu's car and is left through the pause window's quit and its
-// question, back to the free-play page.
+// question, back to the free-play page. The timed races with rules of their
+// own are restarted from the pause window first, which starts those rules
+// over.
 TEST(RacingFreePlay, TheOtherRaceTypesOfThePageStartAndLeaveByThePauseWindow)
 {
     cVirtualDisplay display;
@@ -152,8 +193,20 @@ TEST(RacingFreePlay, TheOtherRaceTypesOfThePageStartAndLeaveByThePauseWindow)
     run.start(display.environment(), {"-autousertest"});
     ASSERT_NO_FATAL_FAILURE(openFreePlayPage(display, run));
 
-    constexpr int TIME_TRIAL = 4;
+    constexpr int TIME_TRIAL = 4, HIT_THE_POLES = 9;
     constexpr int FIRST_TYPE = 3, LAST_TYPE = 9;
+    // By type from FIRST_TYPE: what the race type's restart says (the free
+    // drive has no rules of its own to start over), none where another test
+    // restarts it (time trial) or its rules are the free drive's (never give up).
+    const char* const restarted[] = {
+        "Race restarted: ",
+        nullptr,
+        nullptr,
+        "Marathon restarted: lap clocks cleared",
+        "Time window restarted: 1.00 left",
+        "Delivery restarted: 2 packages back at the start",
+        "Hit the poles restarted: ",
+    };
     for (int type = FIRST_TYPE; type <= LAST_TYPE; ++type) {
         SCOPED_TRACE("race type " + std::to_string(type));
         const size_t races = size_t(type - FIRST_TYPE + 1);
@@ -169,6 +222,14 @@ TEST(RacingFreePlay, TheOtherRaceTypesOfThePageStartAndLeaveByThePauseWindow)
         if (type == TIME_TRIAL) {
             ASSERT_TRUE(pressUntil(display, run, "Return", "Time trial: the lap time of 3.00 s is over", 60s))
                 << run.log();
+        }
+        // Hit the poles counts the poles from the start signal on.
+        if (type == HIT_THE_POLES) {
+            ASSERT_TRUE(pressUntil(display, run, "Return", "Hit the poles started: ", 60s)) << run.log();
+        }
+        if (const char* line = restarted[type - FIRST_TYPE]) {
+            ASSERT_TRUE(restartRaceByThePauseWindow(display, run)) << run.log();
+            ASSERT_TRUE(run.waitForLog(line, 10s)) << run.log();
         }
         // Escape skips the cut scene, then opens the pause window once the HUD is up.
         ASSERT_TRUE(leaveRaceByThePauseWindow(display, run, "Load finished: returnAfterFreePlaySeq")) << run.log();
@@ -197,6 +258,8 @@ TEST(RacingFreePlay, ThePauseWindowResumesAndRestartStartsTheRaceTypeOver)
         const char* modeRestarted;
     } cases[] = {
         {0, "Race mode restarted: laps and finish flags cleared"},
+        {1, "Knockout restarted: every car back in the race"},
+        {2, "Run out restarted: every car back to "},
         {4, "Time trial restarted: lap clocks cleared"},
     };
     size_t races = 0;
@@ -219,18 +282,23 @@ TEST(RacingFreePlay, ThePauseWindowResumesAndRestartStartsTheRaceTypeOver)
         ASSERT_TRUE(pressUntil(display, run, "Escape", "Pause window shown", 40s)) << run.log();
         EXPECT_EQ(occurrences(run.log(), "Race resumed from the pause window"), races) << run.log();
 
-        ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_restart")) << run.log();
-        ASSERT_TRUE(pressUntil(display, run, "Return", "Game window activeButton: no")) << run.log();
-        ASSERT_TRUE(pressUntil(display, run, "Left", "Game window activeButton: yes")) << run.log();
-        ASSERT_TRUE(pressUntil(display, run, "Return", "Race restarted:", 20s)) << run.log();
+        ASSERT_TRUE(restartFromThePauseWindow(display, run)) << run.log();
         ASSERT_TRUE(run.waitForLog(c.modeRestarted, 10s)) << run.log();
         EXPECT_EQ(occurrences(run.log(), c.modeRestarted), 1u) << run.log();
 
-        // The restarted race drives and is left by the pause window's quit.
+        // The restarted race drives and is left by the pause window's quit;
+        // "no" to its question goes back to the window first.
         display.keyDown("Up");
         playFor(2s);
         display.keyUp("Up");
-        ASSERT_TRUE(leaveRaceByThePauseWindow(display, run, "Load finished: returnAfterFreePlaySeq")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s)) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_restart")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_quit")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Return", "Pause window asks: quit")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Return", "Pause window back from the question")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Return", "Pause window asks: quit")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Left", "Game window activeButton: yes")) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Return", "Load finished: returnAfterFreePlaySeq", 30s)) << run.log();
     }
     EXPECT_EQ(occurrences(run.log(), "Race restarted:"), races) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();

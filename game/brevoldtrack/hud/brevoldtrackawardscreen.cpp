@@ -363,6 +363,8 @@ void stepScreen(IScriptEnvironment* environment, tRecord* s, tHud* hud, cBrevold
         if (summary->upKeyPressed || summary->downKeyPressed) {
             playUiSound("menube");
             hud->awardsContinueSelected = hud->awardsContinueSelected ? 0 : 1;
+            KLOG(trigger, MODULE_GAME, "cBrevoldTrackAwardScreen::step", "Award screen selects %s",
+                 hud->awardsContinueSelected ? "continue" : "restart");
         }
         const bool ret = summary->returnKeyPressed != 0;
         summary->upKeyPressed = summary->downKeyPressed = summary->returnKeyPressed = summary->escapeKeyPressed = 0;

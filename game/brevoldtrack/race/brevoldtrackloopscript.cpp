@@ -274,8 +274,11 @@ int32_t cBrevoldTrackLoopScript::getLanPanicButton(cBrevoldTrackLoopScriptStruct
 void cBrevoldTrackLoopScript::handlePauseRequest(IScriptEnvironment* environment, cBrevoldTrackLoopScriptStruct* race)
 {
     if (race->countdown) race->countdown->setPaused(1);
+    // A restart's fade hides the windows on every step: a pause it let
+    // through would leave the race paused with no window to resume it.
     const bool dropped = race->paused || isSummaryScreenVisible(race) || race->waitForAchievementShowing ||
-                         isWindowVisible(race->afterSummaryWindowScriptComponent) || race->carCameraStarted == 1;
+                         isWindowVisible(race->afterSummaryWindowScriptComponent) || race->carCameraStarted == 1 ||
+                         race->restartRace != 0;
     if (!dropped) {
         const int32_t panic = getLanPanicButton(race);
         const bool lanRace = panic >= 0;
@@ -646,6 +649,7 @@ void onPauseWindowQuit(void* param)
     setWindowInt32(window, "activeButtonId", 1);
     setWindowInt32(window, "visible", 1);
     setWindowInt32(window, "escActiveButtonId", 1);
+    KLOG(trigger, MODULE_GAME, "onPauseWindowQuit", "Pause window asks: quit");
 }
 
 void showPauseWindow(void* param)
@@ -654,6 +658,7 @@ void showPauseWindow(void* param)
     if (!race) return;
     setWindowInt32(race->pauseWindowScriptComponent, "visible", 1);
     setWindowInt32(race->pauseWindowScriptComponent, "escActiveButtonId", 0);
+    KLOG(trigger, MODULE_GAME, "showPauseWindow", "Pause window back from the question");
 }
 
 void onRestartRace(void* param)

@@ -466,7 +466,10 @@ void cBrevoldTrack::collectPoles(tBrevoldTrackLoopScriptHitThePolesRecord* m)
     m->numPoles = int32_t(n);
 }
 
-IScriptEnvironment* cBrevoldTrack::getCarAiEnvironment(tBrevoldTrackCarRecord*) { return nullptr; }
+IScriptEnvironment* cBrevoldTrack::getCarAiEnvironment(tBrevoldTrackCarRecord* car)
+{
+    return car && car->carComponent ? car->carComponent->getAiEnvironment() : nullptr;
+}
 
 void cBrevoldTrack::resetCarNitroLevels()
 {

@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
-#include "game/brevoldtrack/text/brevoldtrackloctext.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
-#include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/text/brevoldtrackloctext.h"
 #include "game/common/optionalfield.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -19,8 +20,8 @@
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "implementation/sound/isound.h"
-#include "sound/isoundinstance.h"
 #include "kernel/kerneltimer.h"
+#include "sound/isoundinstance.h"
 
 namespace {
 
@@ -319,6 +320,7 @@ void cBrevoldTrackLoopScriptLapMode::knockOut(IScriptEnvironment* environment, u
                         nameOf(environment, slot) ? nameOf(environment, slot) : "");
     setInfoText(environment, text, false);
     KLOG_MSG(MODULE_GAME, "cBrevoldTrackLoopScriptLapMode::knockOut", "%s", text);
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptLapMode::knockOut", "Car %u is out of the race", unsigned(slot));
     if (slot == 0) {
         endRace(environment, true);
         return;
@@ -519,6 +521,8 @@ void cBrevoldTrackLoopScriptKnockout::restartGameMode(IScriptEnvironment* enviro
     if (auto* record = knockoutRecord(environment)) record->knockoutSoundTimer = 0.0f;
     if (tCar* player = carOf(f, 0)) player->aiControl = 0;
     setInfoText(environment, "", false);
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptKnockout::restartGameMode",
+         "Knockout restarted: every car back in the race");
 }
 
 void cBrevoldTrackLoopScriptKnockout::onLapCompleted(IScriptEnvironment* environment, uint32_t slot, int32_t lapsBefore)
@@ -529,6 +533,8 @@ void cBrevoldTrackLoopScriptKnockout::onLapCompleted(IScriptEnvironment* environ
     if (!record || !crossing) return;
     const int32_t position = crossing->playerPos;
     const int32_t n = record->laps - lapsBefore + 2;
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptKnockout::onLapCompleted",
+         "Knockout: car %u ends lap %d in place %d", unsigned(slot), int(lapsBefore), int(position));
     auto setLapScore = [&](float points) {
         if (!crossing->scoringEnvironment) return;
         setEnvFloat(crossing->scoringEnvironment, "tmpKnockoutScore", points);
@@ -627,12 +633,16 @@ void cBrevoldTrackLoopScriptKnockout::collectRaceResults(IScriptEnvironment* env
     }
 }
 
-void cBrevoldTrackLoopScriptPointsMode::onLapCompleted(IScriptEnvironment* environment, uint32_t slot, int32_t)
+void cBrevoldTrackLoopScriptPointsMode::onLapCompleted(IScriptEnvironment* environment, uint32_t slot,
+                                                       int32_t lapsBefore)
 {
     tLapFields f = fields(environment);
     const float initial = initialScore(environment);
     const float score = scoreOf(f, slot);
     if (score < initial) setScore(f, slot, std::fmin(score + initial, initial));
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptPointsMode::onLapCompleted",
+         "Car %u completed lap %d with %d points: now %d", unsigned(slot), int(lapsBefore), int(score),
+         int(scoreOf(f, slot)));
 }
 
 void cBrevoldTrackLoopScriptPointsMode::eliminateEmpty(IScriptEnvironment* environment)
@@ -698,6 +708,31 @@ float cBrevoldTrackLoopScriptRunOut::initialScore(IScriptEnvironment* environmen
     return record ? record->initialScore : 0.0f;
 }
 
+float cBrevoldTrackLoopScriptRunOut::flyingStartOffset(const tLapFields& f) const
+{
+    uint32_t nCar = 0;
+    for (uint32_t s = 0; s < N; ++s) nCar += carOf(f, s) ? 1 : 0;
+    if (nCar <= 1) return 4.0f;
+    // Two neighbours on the grid, one on each side: the first car with an odd
+    // start point and the first placed one with an even start point.
+    const tCar* odd = nullptr;
+    const tCar* even = nullptr;
+    for (uint32_t s = nCar > 2 ? 1 : 0; s < N; ++s) {
+        const tCar* car = carOf(f, s);
+        if (!car) continue;
+        const bool placed =
+            car->worldPosition[0] != 0.0f || car->worldPosition[1] != 0.0f || car->worldPosition[2] != 0.0f;
+        if (!odd && car->startPointId % 2 != 0) odd = car;
+        if (!even && car->startPointId % 2 == 0 && placed) even = car;
+    }
+    if (!odd || !even) return 0.0f;
+    const float dx = odd->worldPosition[0] - even->worldPosition[0];
+    const float dy = odd->worldPosition[1] - even->worldPosition[1];
+    const float dz = odd->worldPosition[2] - even->worldPosition[2];
+    const float half = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
+    return std::isnan(half) ? 0.0f : std::clamp(half, 0.0f, MAX_FLYING_START_OFFSET);
+}
+
 void cBrevoldTrackLoopScriptRunOut::initGameMode(IScriptEnvironment* environment)
 {
     takeCars(environment);
@@ -706,15 +741,39 @@ void cBrevoldTrackLoopScriptRunOut::initGameMode(IScriptEnvironment* environment
     auto* record = runOutRecord(environment);
     if (!record) return;
     record->playerFellOut = 0;
+    // The cars roll in two lines behind the AI until the start signal; a
+    // player the race file puts under the AI stays there after it.
+    if (const tCar* player = carOf(f, 0); player && !playerAiKnown) {
+        playerAiDriven = player->aiControl != 0;
+        playerAiKnown = true;
+    }
+    const float offset = flyingStartOffset(f);
     for (uint32_t s = 0; s < N; ++s) {
         tCar* car = carOf(f, s);
         if (!car) continue;
         record->currScoreDecrease[s] = record->runOutScoreDecreasePercentage * record->initialScore * 0.01f;
         setScore(f, s, record->initialScore);
+        if (car->scoringEnvironment) setEnvInt(car->scoringEnvironment, "paused", 1);
         showCar(environment, s, true);
         setCarGroup(car, s == 0 ? GROUP_PLAYER : GROUP_AI);
+        if (auto* ai = cBrevoldTrackAiControlScriptNativeStruct::of(record->aiEnvironment[s])) {
+            ai->isFlyingStartActive = 1;
+            ai->elapsedTime = 0.0f;
+            ai->offset = car->startPointId % 2 == 0 ? -offset : offset;
+        }
+        if (s == 0) {
+            car->aiDrive = 1;
+            car->aiControl = 1;
+            char text[16];
+            std::snprintf(text, sizeof(text), "%d", int(record->initialScore));
+            setHudText(record->hudScriptEnvironment, "totalScore", text);
+        }
         car->haveControl = 1;
+        if (auto* effect = cBrevoldTrackCarEffectControlScriptNativeStruct::of(car->effectScriptEnvironment))
+            effect->flyingStartEnabled = 1;
     }
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptRunOut::initGameMode",
+         "Run out: flying start, the lines %.1f apart", double(2.0f * offset));
 }
 
 void cBrevoldTrackLoopScriptRunOut::restartGameMode(IScriptEnvironment* environment)
@@ -725,20 +784,34 @@ void cBrevoldTrackLoopScriptRunOut::restartGameMode(IScriptEnvironment* environm
     initGameMode(environment);
     if (f.raceStarted) *f.raceStarted = 0;
     setInfoText(environment, "", false);
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptRunOut::restartGameMode",
+         "Run out restarted: every car back to %d points", int(initialScore(environment)));
 }
 
 void cBrevoldTrackLoopScriptRunOut::startGameMode(IScriptEnvironment* environment)
 {
     cBrevoldTrackLoopScriptLapMode::startGameMode(environment);
     tLapFields f = fields(environment);
-    if (tCar* player = carOf(f, 0); player && player->aiControl == 0) player->aiDrive = 0;
+    auto* record = runOutRecord(environment);
+    if (tCar* player = carOf(f, 0); player && !playerAiDriven) player->aiDrive = 0, player->aiControl = 0;
+    for (uint32_t s = 0; s < N; ++s) {
+        if (auto* ai = record ? cBrevoldTrackAiControlScriptNativeStruct::of(record->aiEnvironment[s]) : nullptr)
+            ai->isFlyingStartActive = 0;
+        if (const tCar* car = carOf(f, s); car && car->scoringEnvironment)
+            setEnvInt(car->scoringEnvironment, "paused", 0);
+    }
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptRunOut::startGameMode", "Run out: the flying start is over");
 }
 
 void cBrevoldTrackLoopScriptRunOut::stepModeRules(IScriptEnvironment* environment, float dt)
 {
     tLapFields f = fields(environment);
     auto* record = runOutRecord(environment);
-    if (!record || !*f.raceStarted) return;
+    if (!record) return;
+    // The AI's flying start steers by the time it has rolled.
+    for (IScriptEnvironment* aiEnvironment : record->aiEnvironment)
+        if (auto* ai = cBrevoldTrackAiControlScriptNativeStruct::of(aiEnvironment)) ai->elapsedTime += dt;
+    if (!*f.raceStarted) return;
     if (scoreOf(f, 0) < 2000.0f) {
         char text[INFO_TEXT_LENGTH];
         formatLocalisedText(text, sizeof(text), "You are running out of points!", "");
@@ -804,6 +877,8 @@ void cBrevoldTrackLoopScriptSuddenDeath::restartGameMode(IScriptEnvironment* env
     if (f.playerFellOut) *f.playerFellOut = 0;
     if (tCar* player = carOf(f, 0)) player->aiControl = 0;
     setInfoText(environment, "", false);
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptSuddenDeath::restartGameMode",
+         "Sudden death restarted: every car back to %d points", int(initialScore(environment)));
 }
 
 void cBrevoldTrackLoopScriptSuddenDeath::stepModeRules(IScriptEnvironment* environment, float)

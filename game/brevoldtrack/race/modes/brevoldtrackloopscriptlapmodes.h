@@ -137,6 +137,16 @@ protected:
     float initialScore(IScriptEnvironment* environment) override;
     void stepModeRules(IScriptEnvironment* environment, float dt) override;
     void onLapCompleted(IScriptEnvironment* environment, uint32_t slot, int32_t lapsBefore) override;
+
+private:
+    // The widest half gap (m) between the two lines of the flying start.
+    static constexpr float MAX_FLYING_START_OFFSET = 6.0f;
+    // Half the gap between the grid's two lines, 4 m for a car alone.
+    float flyingStartOffset(const tLapFields& f) const;
+    // Whether the race file gave the player's car to the AI, taken before the
+    // flying start gives it to the AI for the roll.
+    bool playerAiDriven = false;
+    bool playerAiKnown = false;
 };
 
 class cBrevoldTrackLoopScriptSuddenDeath : public cBrevoldTrackLoopScriptPointsMode {

@@ -216,6 +216,8 @@ void cBrevoldTrackLoopScriptMarathon::restartGameMode(IScriptEnvironment* enviro
     initGameMode(environment);
     auto* m = modeRecord<tMarathon>(environment, MARATHON);
     if (m) brevoldfields::setInt(static_cast<IScriptEnvironment*>(m->gameWindowScriptEnvironment), "visible", 0);
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptMarathon::restartGameMode",
+         "Marathon restarted: lap clocks cleared");
 }
 
 void cBrevoldTrackLoopScriptMarathon::stepGameMode(IScriptEnvironment* environment)
@@ -272,7 +274,13 @@ void cBrevoldTrackLoopScriptTimeWindow::initGameMode(IScriptEnvironment* environ
     }
 }
 
-void cBrevoldTrackLoopScriptTimeWindow::restartGameMode(IScriptEnvironment* environment) { initGameMode(environment); }
+void cBrevoldTrackLoopScriptTimeWindow::restartGameMode(IScriptEnvironment* environment)
+{
+    initGameMode(environment);
+    auto* m = modeRecord<tTimeWindow>(environment, TIME_WINDOW);
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptTimeWindow::restartGameMode", "Time window restarted: %.2f left",
+         double(m ? m->timeWindowTime : 0.0f));
+}
 
 void cBrevoldTrackLoopScriptTimeWindow::stepGameMode(IScriptEnvironment* environment)
 {
@@ -319,6 +327,7 @@ void cBrevoldTrackLoopScriptDelivery::restartGameMode(IScriptEnvironment* enviro
 {
     auto* m = modeRecord<tDelivery>(environment, DELIVERY);
     if (!m) return;
+    unsigned packages = 0;
     for (void* entry : m->packageControlScriptEnvironments) {
         auto* package = static_cast<IScriptEnvironment*>(entry);
         if (!package) continue;
@@ -326,7 +335,10 @@ void cBrevoldTrackLoopScriptDelivery::restartGameMode(IScriptEnvironment* enviro
         brevoldfields::setPointer(package, "nextMapPoint", nullptr);
         brevoldfields::setInt(package, "laps", 0);
         brevoldfields::setFloat(package, "distanceFromStart", 0.0f);
+        ++packages;
     }
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptDelivery::restartGameMode",
+         "Delivery restarted: %u packages back at the start", packages);
 }
 
 void cBrevoldTrackLoopScriptDelivery::killGameMode(IScriptEnvironment* environment)
@@ -367,8 +379,22 @@ void cBrevoldTrackLoopScriptHitThePoles::initGameMode(IScriptEnvironment* enviro
     for (int32_t& hit : m->hitPoles) hit = 0;
     if (m->poleIsHit && m->numPoles > 0) std::memset(m->poleIsHit, 0, size_t(m->numPoles));
 }
-void cBrevoldTrackLoopScriptHitThePoles::startGameMode(IScriptEnvironment* environment) { initGameMode(environment); }
-void cBrevoldTrackLoopScriptHitThePoles::restartGameMode(IScriptEnvironment* environment) { initGameMode(environment); }
+
+void cBrevoldTrackLoopScriptHitThePoles::startGameMode(IScriptEnvironment* environment)
+{
+    initGameMode(environment);
+    auto* m = modeRecord<tHitThePoles>(environment, HIT_THE_POLES);
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptHitThePoles::startGameMode",
+         "Hit the poles started: %d poles standing", int(m ? m->numPoles : 0));
+}
+
+void cBrevoldTrackLoopScriptHitThePoles::restartGameMode(IScriptEnvironment* environment)
+{
+    initGameMode(environment);
+    auto* m = modeRecord<tHitThePoles>(environment, HIT_THE_POLES);
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptHitThePoles::restartGameMode",
+         "Hit the poles restarted: %d poles standing", int(m ? m->numPoles : 0));
+}
 
 void cBrevoldTrackLoopScriptHitThePoles::killGameMode(IScriptEnvironment* environment)
 {

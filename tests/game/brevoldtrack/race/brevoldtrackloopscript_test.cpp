@@ -251,18 +251,23 @@ TEST_F(BrevoldTrackLoopScript, DroppedPauseRequestsOnlyPauseTheCountdown)
 {
     struct tRow {
         const char* why;
-        int32_t cutSceneCamera, waitForAchievement, afterSummaryVisible;
+        int32_t cutSceneCamera, waitForAchievement, afterSummaryVisible, restartRace;
     };
     const tRow rows[] = {
-        {"intro camera running", 1, 0, 0},
-        {"achievement still to show", 2, 1, 0},
-        {"after-summary window up", 2, 0, 1},
+        {"intro camera running", 1, 0, 0, 0},
+        {"achievement still to show", 2, 1, 0, 0},
+        {"after-summary window up", 2, 0, 1, 0},
+        // The fade hides the windows each step: the window would be gone at once.
+        {"restart fading out", 2, 0, 0, 1},
+        {"restart fading in", 2, 0, 0, 2},
     };
     for (const tRow& row : rows) {
         SCOPED_TRACE(row.why);
         toRacing();
         race()->carCameraStarted = row.cutSceneCamera;
         race()->waitForAchievementShowing = row.waitForAchievement;
+        race()->restartRace = row.restartRace;
+        race()->fadeTimer = 0.0f;
         window(race()->afterSummaryWindowScriptComponent)->setInt32("visible", row.afterSummaryVisible);
         race()->doPause = 1;
         race()->pauseFromCallback = 1;
@@ -273,6 +278,7 @@ TEST_F(BrevoldTrackLoopScript, DroppedPauseRequestsOnlyPauseTheCountdown)
         EXPECT_EQ(pause.getRequest(), 0);
         EXPECT_EQ(race()->paused, 0);
         EXPECT_EQ(readInt(window(race()->pauseWindowScriptComponent), "visible"), 0);
+        race()->restartRace = 0;
     }
 }
 
