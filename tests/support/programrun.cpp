@@ -75,6 +75,9 @@ cProgramRun::~cProgramRun()
 void cProgramRun::start(const std::vector<std::string>& environment, const std::vector<std::string>& arguments)
 {
     const std::string logPath = temp.file("output.txt");
+    // Emptied before the fork: a child that runs late would otherwise leave
+    // the last run's log in place for the first waits of this one.
+    const int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     // A machine short of processes or memory refuses a fork for a while: try
     // again, and say so in the run's log when it never works, so the test's
     // failure names the cause instead of an empty log.
@@ -85,13 +88,16 @@ void cProgramRun::start(const std::vector<std::string>& environment, const std::
     }
     if (child < 0) {
         const int error = errno;
+        if (out >= 0) close(out);
         std::ofstream(logPath, std::ios::trunc)
             << "The test could not start the program: " << std::strerror(error) << "\n";
         return;
     }
-    if (child != 0) return;
+    if (child != 0) {
+        if (out >= 0) close(out);
+        return;
+    }
     if (chdir(work.c_str()) != 0) _exit(99);
-    int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0) _exit(99);
     dup2(out, 1);
     setenv("HOME", temp.path().c_str(), 1);
@@ -144,6 +150,9 @@ bool cProgramRun::waitForLogCount(const std::string& text, size_t count, std::ch
     if (child > 0 && waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
         std::fprintf(stderr, "the program ended (%s %d) before its log held <%s>\n",
                      info.si_code == CLD_EXITED ? "exit code" : "signal", info.si_status, text.c_str());
+    else if (!running())
+        std::fprintf(stderr, "the program (%d) cannot be waited for (%s) before its log held <%s>\n", int(child),
+                     std::strerror(errno), text.c_str());
     return false;
 }
 
