@@ -300,10 +300,41 @@ TEST(EditorScreens, EditorDuplicatesFreezesAndResetsTheSelection)
     ASSERT_TRUE(keyUntil(nullptr, "f", "Freeze objects")) << run.log();
     ASSERT_TRUE(keyUntil("Shift_L", "f", "Unfreeze all")) << run.log();
 
-    // Rotate mode: the keypad's / puts the rotation back; Escape leaves no
-    // edit open; the keypad's * puts the camera back.
+    // Rotate mode: a drag round the selected flag, from its right to above
+    // it, gives it a quarter turn; the keypad's / puts the rotation back;
+    // Escape leaves no edit open; the keypad's * puts the camera back.
+    picture = clickUntil(display, window, 718, picture.height - 454,
+                         [&](const tPicture& p) { return spotOf(p, SELECTED_FLAG).n > FLAG_PIXELS / 2; });
+    ASSERT_GT(spotOf(picture, SELECTED_FLAG).n, FLAG_PIXELS / 2) << run.log();
     ASSERT_TRUE(keyUntil(nullptr, "r", "Rotate mode")) << run.log();
+    auto upright = [](const std::string& level) {
+        size_t n = 0;
+        for (size_t at = level.find("name=\"level_flag."); at != std::string::npos;
+             at = level.find("name=\"level_flag.", at + 1)) {
+            const std::string instance = level.substr(at, level.find("</instance>", at) - at);
+            // Turned back by a computed angle of 0, the matrix is the unit one within a rounding.
+            const size_t cosine = instance.find("_11=\"");
+            n += cosine != std::string::npos && std::atof(instance.c_str() + cosine + 5) > 0.9999;
+        }
+        return n;
+    };
+    EXPECT_EQ(upright(duplicated), 3u) << duplicated;
+    const int flagX = 718, flagY = picture.height - 454, reach = 60;
+    display.mouseMove(window, flagX + reach, flagY);
+    playFor(200ms);
+    display.mouseDown(1);
+    playFor(200ms);
+    for (int step = 1; step <= 9; ++step) {
+        const double angle = step * 3.14159265 / 18.0;
+        display.mouseMove(window, flagX + int(reach * std::cos(angle)), flagY - int(reach * std::sin(angle)));
+        playFor(60ms);
+    }
+    display.mouseUp(1);
+    const std::string turned = saveByKeys(display, run, levelFile);
+    EXPECT_EQ(upright(turned), 2u) << turned;
     ASSERT_TRUE(keyUntil(nullptr, "KP_Divide", "Rotation reset.")) << run.log();
+    const std::string putBack = saveByKeys(display, run, levelFile);
+    EXPECT_EQ(upright(putBack), 3u) << putBack;
     display.key("Escape");
     ASSERT_TRUE(keyUntil(nullptr, "KP_Multiply", "Camera transform is reset.")) << run.log();
 
