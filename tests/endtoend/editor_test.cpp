@@ -252,7 +252,7 @@ TEST(EditorScreens, EditorOpensACastleLevelDragsAFlagAndSavesIt)
 // level: Ctrl+D duplicates the selected flag where the pointer is (the saved
 // file holds three flags), F freezes and Shift+F thaws, R and the keypad's /
 // reset its rotation, the keypad's * the camera.
-TEST(EditorScreens, EditorDuplicatesFreezesAndResetsTheSelection)
+TEST(EditorScreens, EditorDuplicatesFreezesTurnsMirrorsAndDeletesTheSelection)
 {
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
@@ -335,6 +335,35 @@ TEST(EditorScreens, EditorDuplicatesFreezesAndResetsTheSelection)
     ASSERT_TRUE(keyUntil(nullptr, "KP_Divide", "Rotation reset.")) << run.log();
     const std::string putBack = saveByKeys(display, run, levelFile);
     EXPECT_EQ(upright(putBack), 3u) << putBack;
+
+    // X mirrors the selected flag (its x axis reversed), Delete removes it,
+    // and Ctrl+Z brings it back. X and undo say nothing: the saved file shows them.
+    std::string mirrored;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            display.key("x");
+            mirrored = saveByKeys(display, run, levelFile);
+            return upright(mirrored) == 2;
+        },
+        programDeadline(30s), 0ms))
+        << mirrored;
+    EXPECT_NE(mirrored.find("_11=\"-"), std::string::npos) << mirrored;
+    ASSERT_TRUE(keyUntil(nullptr, "Delete", "Delete object")) << run.log();
+    const std::string deleted = saveByKeys(display, run, levelFile);
+    EXPECT_EQ(flags(deleted), 2u) << deleted;
+    EXPECT_EQ(upright(deleted), 2u) << deleted;
+    std::string undone;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            display.keyDown("Control_L");
+            display.key("z");
+            display.keyUp("Control_L");
+            undone = saveByKeys(display, run, levelFile);
+            return flags(undone) == 3;
+        },
+        programDeadline(30s), 0ms))
+        << undone;
+    EXPECT_EQ(upright(undone), 2u) << "the flag comes back mirrored" << undone;
     display.key("Escape");
     ASSERT_TRUE(keyUntil(nullptr, "KP_Multiply", "Camera transform is reset.")) << run.log();
 
