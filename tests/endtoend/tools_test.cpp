@@ -96,6 +96,24 @@ TEST(ToolScreens, ObjectViewerShowsTheSpritesOfAnAssetAndStepsThroughThem)
     picture = showing(0x1414A0, 32, 32);
     expectSprite(picture, 0x1414A0, 32, 32, run.log());
 
+    // 1, 2 and 3 clear the window white, grey and black behind the sprite.
+    const struct {
+        const char* key;
+        const char* answer;
+        uint32_t background;
+    } backgrounds[] = {
+        {"1", "Background color set to white.", 0xFFFFFF},
+        {"2", "Background color set to gray.", 0x808080},
+        {"3", "Background color set to black.", 0x000000},
+    };
+    for (const auto& b : backgrounds) {
+        ASSERT_TRUE(pressUntil(display, run, b.key, b.answer)) << run.log();
+        picture = waitForPicture(display, window,
+                                 [&](const tPicture& p) { return colourDistance(p.at(2, 2), b.background) < 20; });
+        EXPECT_LT(colourDistance(picture.at(2, 2), b.background), 20) << b.answer;
+        expectSprite(picture, 0x1414A0, 32, 32, run.log());
+    }
+
     EXPECT_TRUE(pressUntil(display, run, "h", "Object Viewer Controls")) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ERR"), std::string::npos) << run.log();
