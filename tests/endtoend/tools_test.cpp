@@ -114,6 +114,26 @@ TEST(ToolScreens, ObjectViewerShowsTheSpritesOfAnAssetAndStepsThroughThem)
         expectSprite(picture, 0x1414A0, 32, 32, run.log());
     }
 
+    // The window follows the zoom at first: at 1600 % the flag's 256 pixels
+    // widen it. R stops the following, so zoomed out again the window keeps
+    // its size round the smaller flag.
+    for (const char* zoom : {"Zoom: 400%", "Zoom: 800%", "Zoom: 1600%"})
+        ASSERT_TRUE(pressUntil(display, run, "KP_Add", zoom)) << run.log();
+    picture = waitForPicture(display, window, [](const tPicture& p) { return p.width == 256; });
+    EXPECT_EQ(picture.width, 256) << run.log();
+    EXPECT_EQ(picture.height, 256) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "r", "Do not resize the window.")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "KP_Subtract", "Zoom: 800%")) << run.log();
+    // Magnified eight times, the filtered border blends over a texel's width.
+    picture = waitForPicture(display, window, [](const tPicture& p) {
+        const int32_t n = pixelsNear(p, 0x1414A0);
+        return n >= 120 * 120 && n <= 129 * 129;
+    });
+    EXPECT_GE(pixelsNear(picture, 0x1414A0), 120 * 120) << run.log();
+    EXPECT_LE(pixelsNear(picture, 0x1414A0), 129 * 129) << run.log();
+    EXPECT_EQ(picture.width, 256);
+    EXPECT_EQ(picture.height, 256);
+
     EXPECT_TRUE(pressUntil(display, run, "h", "Object Viewer Controls")) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ERR"), std::string::npos) << run.log();
