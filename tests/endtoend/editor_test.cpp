@@ -252,7 +252,7 @@ TEST(EditorScreens, EditorOpensACastleLevelDragsAFlagAndSavesIt)
 // level: Ctrl+D duplicates the selected flag where the pointer is (the saved
 // file holds three flags), F freezes and Shift+F thaws, R and the keypad's /
 // reset its rotation, the keypad's * the camera.
-TEST(EditorScreens, EditorDuplicatesFreezesTurnsMirrorsAndDeletesTheSelection)
+TEST(EditorScreens, EditorDuplicatesFreezesTurnsScalesMirrorsAndDeletesTheSelection)
 {
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
@@ -335,6 +335,36 @@ TEST(EditorScreens, EditorDuplicatesFreezesTurnsMirrorsAndDeletesTheSelection)
     ASSERT_TRUE(keyUntil(nullptr, "KP_Divide", "Rotation reset.")) << run.log();
     const std::string putBack = saveByKeys(display, run, levelFile);
     EXPECT_EQ(upright(putBack), 3u) << putBack;
+
+    // Scale mode: a drag away from the flag, to twice the distance it began
+    // at, doubles it; the keypad's / puts the scale back.
+    ASSERT_TRUE(keyUntil(nullptr, "e", "Scale mode")) << run.log();
+    auto doubled = [](const std::string& level) {
+        size_t n = 0;
+        for (size_t at = level.find("name=\"level_flag."); at != std::string::npos;
+             at = level.find("name=\"level_flag.", at + 1)) {
+            const std::string instance = level.substr(at, level.find("</instance>", at) - at);
+            const size_t x = instance.find("_11=\""), y = instance.find("_22=\"");
+            n += x != std::string::npos && y != std::string::npos && std::atof(instance.c_str() + x + 5) > 1.5 &&
+                 std::atof(instance.c_str() + y + 5) > 1.5;
+        }
+        return n;
+    };
+    display.mouseMove(window, flagX + reach / 2, flagY);
+    playFor(200ms);
+    display.mouseDown(1);
+    playFor(200ms);
+    for (int step = 1; step <= 6; ++step) {
+        display.mouseMove(window, flagX + reach / 2 + step * reach / 12, flagY);
+        playFor(60ms);
+    }
+    display.mouseUp(1);
+    const std::string grown = saveByKeys(display, run, levelFile);
+    EXPECT_EQ(doubled(grown), 1u) << grown;
+    ASSERT_TRUE(keyUntil(nullptr, "KP_Divide", "Scale reset.")) << run.log();
+    const std::string sized = saveByKeys(display, run, levelFile);
+    EXPECT_EQ(doubled(sized), 0u) << sized;
+    EXPECT_EQ(upright(sized), 3u) << sized;
 
     // X mirrors the selected flag (its x axis reversed), Delete removes it,
     // and Ctrl+Z brings it back. X and undo say nothing: the saved file shows them.
