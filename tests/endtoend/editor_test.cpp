@@ -396,6 +396,8 @@ TEST(EditorScreens, EditorDuplicatesFreezesTurnsScalesMirrorsAndDeletesTheSelect
     EXPECT_EQ(upright(undone), 2u) << "the flag comes back mirrored" << undone;
     display.key("Escape");
     ASSERT_TRUE(keyUntil(nullptr, "KP_Multiply", "Camera transform is reset.")) << run.log();
+    // H lists the keys.
+    EXPECT_TRUE(keyUntil(nullptr, "h", "X \t\t - Flip selected object(s)")) << run.log();
 
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
