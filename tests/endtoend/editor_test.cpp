@@ -436,6 +436,36 @@ TEST(EditorScreens, GraphModeClicksMakeAGraphOfLinkedNodeBoxes)
     ASSERT_TRUE(run.waitForLog("Undo", 5s)) << run.log();
     picture = waitForPicture(display, window, [&](const tPicture& p) { return yellowishOf(p, 320, 480).n < 20; });
     EXPECT_LT(yellowishOf(picture, 320, 480).n, 20) << run.log();
+
+    // Two nodes more, the second above the first, and a right click on the
+    // graph's first node links the selected last one to it: a slanting link
+    // across the space the others leave empty.
+    picture = clickUntil(display, window, 500, y, [&](const tPicture& p) { return yellowishOf(p, 320, 480).n > 150; });
+    EXPECT_GT(yellowishOf(picture, 320, 480).n, 150) << "linked from the first node again" << run.log();
+    auto slant = [&](const tPicture& p) {
+        size_t n = 0;
+        for (int32_t py = y - 95; py < y - 55; ++py)
+            for (int32_t px = 380; px < 420; ++px) {
+                const uint32_t c = p.at(px, py);
+                n += (c >> 16 & 255) > 150 && (c >> 8 & 255) > 120 && (c & 255) < 90;
+            }
+        return n;
+    };
+    picture = clickUntil(display, window, 500, y - 150,
+                         [&](const tPicture& p) { return std::abs(spotOf(p, SELECTED_BOX).y - (y - 150)) <= 2.0; });
+    ASSERT_NEAR(spotOf(picture, SELECTED_BOX).y, y - 150, 2.0) << run.log();
+    EXPECT_EQ(slant(picture), 0u);
+    display.mouseMove(window, 300, y);
+    playFor(200ms);
+    picture = captureWindow(display, window);
+    for (int i = 0; i < 3 && slant(picture) < 15; ++i) {
+        display.mouseDown(3);
+        playFor(150ms);
+        display.mouseUp(3);
+        picture = waitForPicture(
+            display, window, [&](const tPicture& p) { return slant(p) >= 15; }, 5s);
+    }
+    EXPECT_GE(slant(picture), 15u) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
 
