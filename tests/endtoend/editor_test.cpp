@@ -396,8 +396,11 @@ TEST(EditorScreens, EditorDuplicatesFreezesTurnsScalesMirrorsAndDeletesTheSelect
     EXPECT_EQ(upright(undone), 2u) << "the flag comes back mirrored" << undone;
     display.key("Escape");
     ASSERT_TRUE(keyUntil(nullptr, "KP_Multiply", "Camera transform is reset.")) << run.log();
-    // H lists the keys.
+    // H lists the keys; P turns each selected object round its own centre, and
+    // again round the selection's.
     EXPECT_TRUE(keyUntil(nullptr, "h", "X \t\t - Flip selected object(s)")) << run.log();
+    EXPECT_TRUE(keyUntil(nullptr, "p", "Collective pivot is disabled.")) << run.log();
+    EXPECT_TRUE(keyUntil(nullptr, "p", "Collective pivot is enabled.")) << run.log();
 
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
