@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -550,8 +551,38 @@ TEST(EditorScreens, EditorShowsItsToolbarAndPanelAndAPanelEditReachesTheSavedFil
     EXPECT_EQ(run.log().find("Graph mode"), std::string::npos) << run.log();
 
     const std::string saved = saveByKeys(display, run, levelFile);
-    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_NE(instanceOf(saved, "level_flag.0").find("x=\"800\""), std::string::npos) << saved;
+
+    // The scale field x doubles the flag's width, then the rotation field z
+    // turns it a quarter: the saved rotation rows say both.
+    auto entry = [](const std::string& instance, const char* name) {
+        const size_t at = instance.find(std::string(name) + "=\"");
+        return at == std::string::npos ? 1e9 : std::atof(instance.c_str() + at + std::strlen(name) + 2);
+    };
+    auto typeUntilSaved = [&](int row, std::initializer_list<const char*> digits, auto&& done) {
+        std::string level;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            click(display, window, 1350, picture.height - row);
+            playFor(300ms);
+            for (int i = 0; i < 10; ++i) type("BackSpace", 60ms);
+            for (const char* digit : digits) type(digit, 150ms);
+            display.key("Return");
+            playFor(300ms);
+            level = saveByKeys(display, run, levelFile);
+            if (done(instanceOf(level, "level_flag.0"))) break;
+        }
+        return instanceOf(level, "level_flag.0");
+    };
+    const int SCALE_X_ROW = 556, ROTATION_Z_ROW = 584;
+    std::string flag = typeUntilSaved(SCALE_X_ROW, {"2"}, [&](const std::string& f) { return entry(f, "_11") > 1.9; });
+    EXPECT_NEAR(entry(flag, "_11"), 2.0, 0.01) << flag;
+    EXPECT_NEAR(entry(flag, "_22"), 1.0, 0.01) << flag;
+    flag = typeUntilSaved(ROTATION_Z_ROW, {"9", "0"},
+                          [&](const std::string& f) { return std::abs(entry(f, "_11")) < 0.01; });
+    EXPECT_NEAR(entry(flag, "_11"), 0.0, 0.01) << flag;
+    EXPECT_GT(std::abs(entry(flag, "_12")), 0.9) << flag;
+    EXPECT_NE(flag.find("x=\"800\""), std::string::npos) << "it turns where it stands" << flag;
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
 
 // "-exportBackground" on a level without a rules script (the editor's own
