@@ -406,6 +406,62 @@ TEST(EditorScreens, EditorDuplicatesFreezesTurnsScalesMirrorsAndDeletesTheSelect
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
 
+// A castle level's key opens the gate whose number its name carries: a gate
+// duplicated and then selected with the key, L gives the key the new gate's
+// number, and the saved level says so.
+TEST(EditorScreens, EditorLinksAKeyToADuplicatedGate)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    const std::string levelFile = "levels/green/14/green_level_14.klf";
+    run.start(display.environment(), {"-loadLevel", "./" + levelFile});
+    ASSERT_TRUE(run.waitForLog("Stop")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    const int height = captureWindow(display, window).height;
+    ASSERT_GT(height, 0) << run.log();
+
+    // The gate selected by a click, then copied where the mouse rests.
+    const bool duplicated = waitUntil(
+        [&] {
+            click(display, window, 1080, height - 320);
+            display.mouseMove(window, 600, height - 600);
+            playFor(200ms);
+            display.keyDown("Control_L");
+            display.key("d");
+            display.keyUp("Control_L");
+            return run.waitForLog("Duplicate instances", 3s);
+        },
+        programDeadline(30s), 0ms);
+    ASSERT_TRUE(duplicated) << run.log();
+    // The copy is the selection; a Ctrl-click adds the key to it.
+    const bool linked = waitUntil(
+        [&] {
+            display.mouseMove(window, 920, height - 200);
+            playFor(200ms);
+            display.keyDown("Control_L");
+            playFor(100ms);
+            display.mouseDown(1);
+            playFor(150ms);
+            display.mouseUp(1);
+            display.keyUp("Control_L");
+            playFor(200ms);
+            display.key("l");
+            return run.waitForLog("Linking key to gate.", 3s);
+        },
+        programDeadline(30s), 0ms);
+    ASSERT_TRUE(linked) << run.log();
+
+    const std::string saved = saveByKeys(display, run, levelFile);
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_FALSE(instanceOf(saved, "gate_horizontal.000").empty()) << saved;
+    EXPECT_FALSE(instanceOf(saved, "gate_horizontal.001").empty()) << saved;
+    EXPECT_FALSE(instanceOf(saved, "key.001").empty()) << saved;
+    EXPECT_TRUE(instanceOf(saved, "key.000").empty()) << saved;
+    EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
+}
+
 TEST(EditorScreens, GraphModeClicksMakeAGraphOfLinkedNodeBoxes)
 {
     cVirtualDisplay display;
