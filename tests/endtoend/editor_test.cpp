@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -460,6 +461,129 @@ TEST(EditorScreens, EditorLinksAKeyToADuplicatedGate)
     EXPECT_FALSE(instanceOf(saved, "key.001").empty()) << saved;
     EXPECT_TRUE(instanceOf(saved, "key.000").empty()) << saved;
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
+}
+
+// The editor's file dialogs, answered ahead as a person would choose: I
+// inserts the flag model where the mouse rests, Ctrl+Shift+S saves the level
+// under a new name (the shipped file stays as it was), and Ctrl+O opens the
+// copy again with the inserted flag.
+TEST(EditorScreens, EditorInsertsAModelAndSavesTheLevelUnderANewName)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    const std::string levelFile = "levels/green/01/green_level_01.klf";
+    const std::string copyFile = "levels/green/01/green_level_01_copy.klf";
+    const std::string shipped = readText(run.workFile(levelFile));
+    const std::string model = run.workFile("objects/Common/level_flag/level_flag.kmf");
+    ASSERT_TRUE(std::filesystem::exists(model));
+    run.start(display.environment(),
+              {"-loadLevel", "./" + levelFile, "-fileDialogAnswer", run.workFile(copyFile) + "|" + model});
+    ASSERT_TRUE(run.waitForLog("Stop")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    const int height = captureWindow(display, window).height;
+    ASSERT_GT(height, 0) << run.log();
+    auto flags = [](const std::string& level) {
+        size_t n = 0;
+        for (size_t at = level.find("filename=\"level_flag"); at != std::string::npos;
+             at = level.find("filename=\"level_flag", at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_EQ(flags(shipped), 2u);
+
+    display.mouseMove(window, 300, height - 300);
+    playFor(200ms);
+    const std::string chosen = "File to open: " + model;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            display.key("i");
+            return run.waitForLog(chosen, 3s);
+        },
+        programDeadline(20s), 0ms))
+        << run.log();
+    const std::string saving = "Saving level file to: " + run.workFile(copyFile);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            display.keyDown("Control_L");
+            display.keyDown("Shift_L");
+            display.key("s");
+            display.keyUp("Shift_L");
+            display.keyUp("Control_L");
+            return run.waitForLog(saving, 3s);
+        },
+        programDeadline(20s), 0ms))
+        << run.log();
+    const std::string copy = savedLevel(run.workFile(copyFile));
+    EXPECT_EQ(flags(copy), 3u) << copy;
+    EXPECT_NE(copy.find("x=\"300\" y=\"300\""), std::string::npos) << "the new flag stands under the mouse" << copy;
+    EXPECT_EQ(readText(run.workFile(levelFile)), shipped) << "the shipped level is left as it was";
+
+    // Ctrl+O opens the copy from its file, in place of the level in the
+    // editor, and Ctrl+S saves it where it came from.
+    const size_t stops = run.logCount("Stop");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            display.keyDown("Control_L");
+            display.key("o");
+            display.keyUp("Control_L");
+            return run.waitForLogCount("Stop", stops + 1, 5s);
+        },
+        programDeadline(30s), 0ms))
+        << run.log();
+    EXPECT_EQ(run.log().find("Cannot show the level"), std::string::npos) << run.log();
+    const std::string resaved = saveByKeys(display, run, copyFile);
+    EXPECT_EQ(flags(resaved), 3u) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
+
+// Ctrl+E writes the level's picture to the TGA file the dialog names: a
+// truecolour image of the castle game's 1280 x 800 target.
+TEST(EditorScreens, EditorExportsTheLevelsPictureToATgaFile)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    const std::string tga = run.workFile("green_level_01.tga");
+    run.start(display.environment(), {"-loadLevel", "./levels/green/01/green_level_01.klf", "-fileDialogAnswer", tga});
+    ASSERT_TRUE(run.waitForLog("Stop")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    const tPicture shown =
+        waitForPicture(display, window, [&](const tPicture& p) { return spotOf(p, 0x2659FF).n == 2 * FLAG_PIXELS; });
+    ASSERT_EQ(spotOf(shown, 0x2659FF).n, 2 * FLAG_PIXELS) << run.log();
+    std::string image;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            display.keyDown("Control_L");
+            display.key("e");
+            display.keyUp("Control_L");
+            return waitForFile(tga, 3s) && waitUntil([&] { return (image = readWholeFile(tga)).size() > 18; }, 2s);
+        },
+        programDeadline(20s), 0ms))
+        << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    ASSERT_GT(image.size(), 18u) << run.log();
+    auto word = [&](size_t at) { return int(uint8_t(image[at])) | int(uint8_t(image[at + 1])) << 8; };
+    EXPECT_EQ(int(image[2]), 2) << "uncompressed truecolour";
+    EXPECT_EQ(word(12), 1280);
+    EXPECT_EQ(word(14), 800);
+    const size_t bytes = size_t(uint8_t(image[16])) / 8;
+    ASSERT_GE(bytes, 3u);
+    ASSERT_GE(image.size(), 18u + size_t(uint8_t(image[0])) + 1280u * 800u * bytes);
+    // The level as drawn: its field of many colours and its two blue flags.
+    std::set<uint32_t> colours;
+    int32_t flagPixels = 0;
+    const char* pixels = image.data() + 18 + uint8_t(image[0]);
+    for (size_t i = 0; i < 1280u * 800u; ++i) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(pixels + i * bytes);
+        const uint32_t rgb = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        colours.insert(rgb);
+        flagPixels += colourDistance(rgb, 0x2659FF) < 20;
+    }
+    EXPECT_GT(colours.size(), 20u);
+    EXPECT_GE(flagPixels, 2 * FLAG_PIXELS);
 }
 
 TEST(EditorScreens, GraphModeClicksMakeAGraphOfLinkedNodeBoxes)
