@@ -650,6 +650,25 @@ TEST(EditorScreens, GraphModeClicksMakeAGraphOfLinkedNodeBoxes)
             display, window, [&](const tPicture& p) { return slant(p) >= 15; }, 5s);
     }
     EXPECT_GE(slant(picture), 15u) << run.log();
+
+    // A Ctrl-click adds the first node to the selection, and U takes the
+    // link between the two selected nodes away again.
+    for (int i = 0; i < 3 && slant(picture) >= 15; ++i) {
+        display.mouseMove(window, 300, y);
+        playFor(200ms);
+        display.keyDown("Control_L");
+        playFor(100ms);
+        display.mouseDown(1);
+        playFor(150ms);
+        display.mouseUp(1);
+        display.keyUp("Control_L");
+        playFor(200ms);
+        display.key("u");
+        picture = waitForPicture(
+            display, window, [&](const tPicture& p) { return slant(p) == 0; }, 5s);
+    }
+    EXPECT_EQ(slant(picture), 0u) << run.log();
+    EXPECT_GT(yellowishOf(picture, 320, 480).n, 150) << "the first link stays" << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
 
