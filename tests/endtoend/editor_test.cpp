@@ -223,6 +223,26 @@ TEST(EditorScreens, EditorOpensACastleLevelDragsAFlagAndSavesIt)
     ASSERT_TRUE(run.waitForLog("Redo", 5s)) << run.log();
     EXPECT_NEAR(spotOf(flagAt(movedX), SELECTED_FLAG).x, movedX, 1.0) << run.log();
 
+    // A Ctrl-drag from empty ground round the other flag adds it to the
+    // selection: both are tinted.
+    const int rx0 = 690, ry0 = picture.height - 530;
+    display.mouseMove(window, rx0, ry0);
+    playFor(200ms);
+    display.keyDown("Control_L");
+    playFor(100ms);
+    display.mouseDown(1);
+    playFor(200ms);
+    for (int step = 1; step <= 6; ++step) {
+        display.mouseMove(window, rx0 + step * 10, ry0 + step * 8);
+        playFor(60ms);
+    }
+    display.mouseUp(1);
+    display.keyUp("Control_L");
+    picture = waitForPicture(display, window,
+                             [&](const tPicture& p) { return spotOf(p, SELECTED_FLAG).n == 2 * FLAG_PIXELS; });
+    EXPECT_EQ(spotOf(picture, SELECTED_FLAG).n, 2 * FLAG_PIXELS) << run.log();
+    EXPECT_EQ(spotOf(picture, FLAG).n, 0) << run.log();
+
     const std::string saved = saveByKeys(display, run, levelFile);
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 
