@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "application/applicationdescriptor.h"
 #include "application/blobtool/blobtool.h"
@@ -31,6 +32,7 @@
 #include "kernel/kernelinit.h"
 #include "kernel/scheduler.h"
 #include "kernel/win32/global.h"
+#include "platform/os/filedialog.h"
 #include "render/renderinit.h"
 #include "script/scriptinit.h"
 #include "sound/soundinit.h"
@@ -89,6 +91,23 @@ cTool* createTool(uint32_t toolNumber)
     }
 }
 
+namespace {
+
+// "-fileDialogAnswer <names>" answers the tool's file dialogs ahead, names
+// separated by "|": a run with no one at the screen (a script, a test) opens,
+// inserts and saves as a person choosing those files would.
+void answerFileDialogsFrom(const char* commandLine)
+{
+    static const char SWITCH[] = "-fileDialogAnswer ";
+    const char* at = commandLine ? std::strstr(commandLine, SWITCH) : nullptr;
+    if (!at) return;
+    at += sizeof(SWITCH) - 1;
+    const char* end = std::strchr(at, ' ');
+    platform::setFileDialogAnswer(end ? std::string(at, end) : std::string(at));
+}
+
+} // namespace
+
 int cToolApplication::run()
 {
     setDescriptor(createApplicationDescriptor(toolNumber));
@@ -103,6 +122,7 @@ int cToolApplication::run()
 
     initObjectTracking();
     initKernel();
+    answerFileDialogsFrom(commandLine);
     initScript();
     initBase();
     initRender();

@@ -17,9 +17,3 @@ void cGeomOptTool::init(const char*, cPerspective*, IView*)
 {
     endProcess(0);
 }
-
-void cUnbuiltTool::init(const char*, cPerspective*, IView*)
-{
-    KLOG_ERR(MODULE_APPLICATION, "cUnbuiltTool::init", "The %s is not part of this build", name);
-    endProcess(1);
-}

@@ -14,14 +14,3 @@ public:
     cGeomOptTool();
     void init(const char* commandLine, cPerspective* perspective, IView* view) override;
 };
-
-// Stands in for a tool whose code is not in this build: it says so and ends
-// the process with a failure.
-class cUnbuiltTool : public cTool {
-public:
-    explicit cUnbuiltTool(const char* name) : name(name) {}
-    void init(const char* commandLine, cPerspective* perspective, IView* view) override;
-
-private:
-    const char* name;
-};

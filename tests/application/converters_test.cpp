@@ -94,7 +94,4 @@ TEST_F(Converters, StubTools)
     EXPECT_EQ(runTool(viewer, "korvane"), -1);
     cGeomOptTool optimiser;
     EXPECT_EQ(runTool(optimiser, "korvane"), 0);
-    cUnbuiltTool editor("level editor");
-    EXPECT_EQ(runTool(editor, "korvane"), 1);
-    EXPECT_TRUE(log->contains("The level editor is not part of this build")) << log->all();
 }

@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -221,6 +223,26 @@ TEST(EditorScreens, EditorOpensACastleLevelDragsAFlagAndSavesIt)
     ASSERT_TRUE(run.waitForLog("Redo", 5s)) << run.log();
     EXPECT_NEAR(spotOf(flagAt(movedX), SELECTED_FLAG).x, movedX, 1.0) << run.log();
 
+    // A Ctrl-drag from empty ground round the other flag adds it to the
+    // selection: both are tinted.
+    const int rx0 = 690, ry0 = picture.height - 530;
+    display.mouseMove(window, rx0, ry0);
+    playFor(200ms);
+    display.keyDown("Control_L");
+    playFor(100ms);
+    display.mouseDown(1);
+    playFor(200ms);
+    for (int step = 1; step <= 6; ++step) {
+        display.mouseMove(window, rx0 + step * 10, ry0 + step * 8);
+        playFor(60ms);
+    }
+    display.mouseUp(1);
+    display.keyUp("Control_L");
+    picture = waitForPicture(display, window,
+                             [&](const tPicture& p) { return spotOf(p, SELECTED_FLAG).n == 2 * FLAG_PIXELS; });
+    EXPECT_EQ(spotOf(picture, SELECTED_FLAG).n, 2 * FLAG_PIXELS) << run.log();
+    EXPECT_EQ(spotOf(picture, FLAG).n, 0) << run.log();
+
     const std::string saved = saveByKeys(display, run, levelFile);
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 
@@ -252,7 +274,7 @@ TEST(EditorScreens, EditorOpensACastleLevelDragsAFlagAndSavesIt)
 // level: Ctrl+D duplicates the selected flag where the pointer is (the saved
 // file holds three flags), F freezes and Shift+F thaws, R and the keypad's /
 // reset its rotation, the keypad's * the camera.
-TEST(EditorScreens, EditorDuplicatesFreezesAndResetsTheSelection)
+TEST(EditorScreens, EditorDuplicatesFreezesTurnsScalesMirrorsAndDeletesTheSelection)
 {
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
@@ -300,14 +322,288 @@ TEST(EditorScreens, EditorDuplicatesFreezesAndResetsTheSelection)
     ASSERT_TRUE(keyUntil(nullptr, "f", "Freeze objects")) << run.log();
     ASSERT_TRUE(keyUntil("Shift_L", "f", "Unfreeze all")) << run.log();
 
-    // Rotate mode: the keypad's / puts the rotation back; Escape leaves no
-    // edit open; the keypad's * puts the camera back.
+    // Rotate mode: a drag round the selected flag, from its right to above
+    // it, gives it a quarter turn; the keypad's / puts the rotation back;
+    // Escape leaves no edit open; the keypad's * puts the camera back.
+    picture = clickUntil(display, window, 718, picture.height - 454,
+                         [&](const tPicture& p) { return spotOf(p, SELECTED_FLAG).n > FLAG_PIXELS / 2; });
+    ASSERT_GT(spotOf(picture, SELECTED_FLAG).n, FLAG_PIXELS / 2) << run.log();
     ASSERT_TRUE(keyUntil(nullptr, "r", "Rotate mode")) << run.log();
+    auto upright = [](const std::string& level) {
+        size_t n = 0;
+        for (size_t at = level.find("name=\"level_flag."); at != std::string::npos;
+             at = level.find("name=\"level_flag.", at + 1)) {
+            const std::string instance = level.substr(at, level.find("</instance>", at) - at);
+            // Turned back by a computed angle of 0, the matrix is the unit one within a rounding.
+            const size_t cosine = instance.find("_11=\"");
+            n += cosine != std::string::npos && std::atof(instance.c_str() + cosine + 5) > 0.9999;
+        }
+        return n;
+    };
+    EXPECT_EQ(upright(duplicated), 3u) << duplicated;
+    const int flagX = 718, flagY = picture.height - 454, reach = 60;
+    display.mouseMove(window, flagX + reach, flagY);
+    playFor(200ms);
+    display.mouseDown(1);
+    playFor(200ms);
+    for (int step = 1; step <= 9; ++step) {
+        const double angle = step * 3.14159265 / 18.0;
+        display.mouseMove(window, flagX + int(reach * std::cos(angle)), flagY - int(reach * std::sin(angle)));
+        playFor(60ms);
+    }
+    display.mouseUp(1);
+    const std::string turned = saveByKeys(display, run, levelFile);
+    EXPECT_EQ(upright(turned), 2u) << turned;
     ASSERT_TRUE(keyUntil(nullptr, "KP_Divide", "Rotation reset.")) << run.log();
+    const std::string putBack = saveByKeys(display, run, levelFile);
+    EXPECT_EQ(upright(putBack), 3u) << putBack;
+
+    // Scale mode: a drag away from the flag, to twice the distance it began
+    // at, doubles it; the keypad's / puts the scale back.
+    ASSERT_TRUE(keyUntil(nullptr, "e", "Scale mode")) << run.log();
+    auto doubled = [](const std::string& level) {
+        size_t n = 0;
+        for (size_t at = level.find("name=\"level_flag."); at != std::string::npos;
+             at = level.find("name=\"level_flag.", at + 1)) {
+            const std::string instance = level.substr(at, level.find("</instance>", at) - at);
+            const size_t x = instance.find("_11=\""), y = instance.find("_22=\"");
+            n += x != std::string::npos && y != std::string::npos && std::atof(instance.c_str() + x + 5) > 1.5 &&
+                 std::atof(instance.c_str() + y + 5) > 1.5;
+        }
+        return n;
+    };
+    display.mouseMove(window, flagX + reach / 2, flagY);
+    playFor(200ms);
+    display.mouseDown(1);
+    playFor(200ms);
+    for (int step = 1; step <= 6; ++step) {
+        display.mouseMove(window, flagX + reach / 2 + step * reach / 12, flagY);
+        playFor(60ms);
+    }
+    display.mouseUp(1);
+    const std::string grown = saveByKeys(display, run, levelFile);
+    EXPECT_EQ(doubled(grown), 1u) << grown;
+    ASSERT_TRUE(keyUntil(nullptr, "KP_Divide", "Scale reset.")) << run.log();
+    const std::string sized = saveByKeys(display, run, levelFile);
+    EXPECT_EQ(doubled(sized), 0u) << sized;
+    EXPECT_EQ(upright(sized), 3u) << sized;
+
+    // X mirrors the selected flag (its x axis reversed), Delete removes it,
+    // and Ctrl+Z brings it back. X and undo say nothing: the saved file shows them.
+    std::string mirrored;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            display.key("x");
+            mirrored = saveByKeys(display, run, levelFile);
+            return upright(mirrored) == 2;
+        },
+        programDeadline(30s), 0ms))
+        << mirrored;
+    EXPECT_NE(mirrored.find("_11=\"-"), std::string::npos) << mirrored;
+    ASSERT_TRUE(keyUntil(nullptr, "Delete", "Delete object")) << run.log();
+    const std::string deleted = saveByKeys(display, run, levelFile);
+    EXPECT_EQ(flags(deleted), 2u) << deleted;
+    EXPECT_EQ(upright(deleted), 2u) << deleted;
+    std::string undone;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            display.keyDown("Control_L");
+            display.key("z");
+            display.keyUp("Control_L");
+            undone = saveByKeys(display, run, levelFile);
+            return flags(undone) == 3;
+        },
+        programDeadline(30s), 0ms))
+        << undone;
+    EXPECT_EQ(upright(undone), 2u) << "the flag comes back mirrored" << undone;
     display.key("Escape");
     ASSERT_TRUE(keyUntil(nullptr, "KP_Multiply", "Camera transform is reset.")) << run.log();
+    // H lists the keys; P turns each selected object round its own centre, and
+    // again round the selection's.
+    EXPECT_TRUE(keyUntil(nullptr, "h", "X \t\t - Flip selected object(s)")) << run.log();
+    EXPECT_TRUE(keyUntil(nullptr, "p", "Collective pivot is disabled.")) << run.log();
+    EXPECT_TRUE(keyUntil(nullptr, "p", "Collective pivot is enabled.")) << run.log();
 
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
+
+// A castle level's key opens the gate whose number its name carries: a gate
+// duplicated and then selected with the key, L gives the key the new gate's
+// number, and the saved level says so.
+TEST(EditorScreens, EditorLinksAKeyToADuplicatedGate)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    const std::string levelFile = "levels/green/14/green_level_14.klf";
+    run.start(display.environment(), {"-loadLevel", "./" + levelFile});
+    ASSERT_TRUE(run.waitForLog("Stop")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    const int height = captureWindow(display, window).height;
+    ASSERT_GT(height, 0) << run.log();
+
+    // The gate selected by a click, then copied where the mouse rests.
+    const bool duplicated = waitUntil(
+        [&] {
+            click(display, window, 1080, height - 320);
+            display.mouseMove(window, 600, height - 600);
+            playFor(200ms);
+            display.keyDown("Control_L");
+            display.key("d");
+            display.keyUp("Control_L");
+            return run.waitForLog("Duplicate instances", 3s);
+        },
+        programDeadline(30s), 0ms);
+    ASSERT_TRUE(duplicated) << run.log();
+    // The copy is the selection; a Ctrl-click adds the key to it.
+    const bool linked = waitUntil(
+        [&] {
+            display.mouseMove(window, 920, height - 200);
+            playFor(200ms);
+            display.keyDown("Control_L");
+            playFor(100ms);
+            display.mouseDown(1);
+            playFor(150ms);
+            display.mouseUp(1);
+            display.keyUp("Control_L");
+            playFor(200ms);
+            display.key("l");
+            return run.waitForLog("Linking key to gate.", 3s);
+        },
+        programDeadline(30s), 0ms);
+    ASSERT_TRUE(linked) << run.log();
+
+    const std::string saved = saveByKeys(display, run, levelFile);
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_FALSE(instanceOf(saved, "gate_horizontal.000").empty()) << saved;
+    EXPECT_FALSE(instanceOf(saved, "gate_horizontal.001").empty()) << saved;
+    EXPECT_FALSE(instanceOf(saved, "key.001").empty()) << saved;
+    EXPECT_TRUE(instanceOf(saved, "key.000").empty()) << saved;
+    EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
+}
+
+// The editor's file dialogs, answered ahead as a person would choose: I
+// inserts the flag model where the mouse rests, Ctrl+Shift+S saves the level
+// under a new name (the shipped file stays as it was), and Ctrl+O opens the
+// copy again with the inserted flag.
+TEST(EditorScreens, EditorInsertsAModelAndSavesTheLevelUnderANewName)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    const std::string levelFile = "levels/green/01/green_level_01.klf";
+    const std::string copyFile = "levels/green/01/green_level_01_copy.klf";
+    const std::string shipped = readText(run.workFile(levelFile));
+    const std::string model = run.workFile("objects/Common/level_flag/level_flag.kmf");
+    ASSERT_TRUE(std::filesystem::exists(model));
+    run.start(display.environment(),
+              {"-loadLevel", "./" + levelFile, "-fileDialogAnswer", run.workFile(copyFile) + "|" + model});
+    ASSERT_TRUE(run.waitForLog("Stop")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    const int height = captureWindow(display, window).height;
+    ASSERT_GT(height, 0) << run.log();
+    auto flags = [](const std::string& level) {
+        size_t n = 0;
+        for (size_t at = level.find("filename=\"level_flag"); at != std::string::npos;
+             at = level.find("filename=\"level_flag", at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_EQ(flags(shipped), 2u);
+
+    display.mouseMove(window, 300, height - 300);
+    playFor(200ms);
+    const std::string chosen = "File to open: " + model;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            display.key("i");
+            return run.waitForLog(chosen, 3s);
+        },
+        programDeadline(20s), 0ms))
+        << run.log();
+    const std::string saving = "Saving level file to: " + run.workFile(copyFile);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            display.keyDown("Control_L");
+            display.keyDown("Shift_L");
+            display.key("s");
+            display.keyUp("Shift_L");
+            display.keyUp("Control_L");
+            return run.waitForLog(saving, 3s);
+        },
+        programDeadline(20s), 0ms))
+        << run.log();
+    const std::string copy = savedLevel(run.workFile(copyFile));
+    EXPECT_EQ(flags(copy), 3u) << copy;
+    EXPECT_NE(copy.find("x=\"300\" y=\"300\""), std::string::npos) << "the new flag stands under the mouse" << copy;
+    EXPECT_EQ(readText(run.workFile(levelFile)), shipped) << "the shipped level is left as it was";
+
+    // Ctrl+O opens the copy from its file, in place of the level in the
+    // editor, and Ctrl+S saves it where it came from.
+    const size_t stops = run.logCount("Stop");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            display.keyDown("Control_L");
+            display.key("o");
+            display.keyUp("Control_L");
+            return run.waitForLogCount("Stop", stops + 1, 5s);
+        },
+        programDeadline(30s), 0ms))
+        << run.log();
+    EXPECT_EQ(run.log().find("Cannot show the level"), std::string::npos) << run.log();
+    const std::string resaved = saveByKeys(display, run, copyFile);
+    EXPECT_EQ(flags(resaved), 3u) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
+
+// Ctrl+E writes the level's picture to the TGA file the dialog names: a
+// truecolour image of the castle game's 1280 x 800 target.
+TEST(EditorScreens, EditorExportsTheLevelsPictureToATgaFile)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    const std::string tga = run.workFile("green_level_01.tga");
+    run.start(display.environment(), {"-loadLevel", "./levels/green/01/green_level_01.klf", "-fileDialogAnswer", tga});
+    ASSERT_TRUE(run.waitForLog("Stop")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    const tPicture shown =
+        waitForPicture(display, window, [&](const tPicture& p) { return spotOf(p, 0x2659FF).n == 2 * FLAG_PIXELS; });
+    ASSERT_EQ(spotOf(shown, 0x2659FF).n, 2 * FLAG_PIXELS) << run.log();
+    std::string image;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            display.keyDown("Control_L");
+            display.key("e");
+            display.keyUp("Control_L");
+            return waitForFile(tga, 3s) && waitUntil([&] { return (image = readWholeFile(tga)).size() > 18; }, 2s);
+        },
+        programDeadline(20s), 0ms))
+        << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    ASSERT_GT(image.size(), 18u) << run.log();
+    auto word = [&](size_t at) { return int(uint8_t(image[at])) | int(uint8_t(image[at + 1])) << 8; };
+    EXPECT_EQ(int(image[2]), 2) << "uncompressed truecolour";
+    EXPECT_EQ(word(12), 1280);
+    EXPECT_EQ(word(14), 800);
+    const size_t bytes = size_t(uint8_t(image[16])) / 8;
+    ASSERT_GE(bytes, 3u);
+    ASSERT_GE(image.size(), 18u + size_t(uint8_t(image[0])) + 1280u * 800u * bytes);
+    // The level as drawn: its field of many colours and its two blue flags.
+    std::set<uint32_t> colours;
+    int32_t flagPixels = 0;
+    const char* pixels = image.data() + 18 + uint8_t(image[0]);
+    for (size_t i = 0; i < 1280u * 800u; ++i) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(pixels + i * bytes);
+        const uint32_t rgb = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        colours.insert(rgb);
+        flagPixels += colourDistance(rgb, 0x2659FF) < 20;
+    }
+    EXPECT_GT(colours.size(), 20u);
+    EXPECT_GE(flagPixels, 2 * FLAG_PIXELS);
 }
 
 TEST(EditorScreens, GraphModeClicksMakeAGraphOfLinkedNodeBoxes)
@@ -344,6 +640,55 @@ TEST(EditorScreens, GraphModeClicksMakeAGraphOfLinkedNodeBoxes)
     ASSERT_TRUE(run.waitForLog("Undo", 5s)) << run.log();
     picture = waitForPicture(display, window, [&](const tPicture& p) { return yellowishOf(p, 320, 480).n < 20; });
     EXPECT_LT(yellowishOf(picture, 320, 480).n, 20) << run.log();
+
+    // Two nodes more, the second above the first, and a right click on the
+    // graph's first node links the selected last one to it: a slanting link
+    // across the space the others leave empty.
+    picture = clickUntil(display, window, 500, y, [&](const tPicture& p) { return yellowishOf(p, 320, 480).n > 150; });
+    EXPECT_GT(yellowishOf(picture, 320, 480).n, 150) << "linked from the first node again" << run.log();
+    auto slant = [&](const tPicture& p) {
+        size_t n = 0;
+        for (int32_t py = y - 95; py < y - 55; ++py)
+            for (int32_t px = 380; px < 420; ++px) {
+                const uint32_t c = p.at(px, py);
+                n += (c >> 16 & 255) > 150 && (c >> 8 & 255) > 120 && (c & 255) < 90;
+            }
+        return n;
+    };
+    picture = clickUntil(display, window, 500, y - 150,
+                         [&](const tPicture& p) { return std::abs(spotOf(p, SELECTED_BOX).y - (y - 150)) <= 2.0; });
+    ASSERT_NEAR(spotOf(picture, SELECTED_BOX).y, y - 150, 2.0) << run.log();
+    EXPECT_EQ(slant(picture), 0u);
+    display.mouseMove(window, 300, y);
+    playFor(200ms);
+    picture = captureWindow(display, window);
+    for (int i = 0; i < 3 && slant(picture) < 15; ++i) {
+        display.mouseDown(3);
+        playFor(150ms);
+        display.mouseUp(3);
+        picture = waitForPicture(
+            display, window, [&](const tPicture& p) { return slant(p) >= 15; }, 5s);
+    }
+    EXPECT_GE(slant(picture), 15u) << run.log();
+
+    // A Ctrl-click adds the first node to the selection, and U takes the
+    // link between the two selected nodes away again.
+    for (int i = 0; i < 3 && slant(picture) >= 15; ++i) {
+        display.mouseMove(window, 300, y);
+        playFor(200ms);
+        display.keyDown("Control_L");
+        playFor(100ms);
+        display.mouseDown(1);
+        playFor(150ms);
+        display.mouseUp(1);
+        display.keyUp("Control_L");
+        playFor(200ms);
+        display.key("u");
+        picture = waitForPicture(
+            display, window, [&](const tPicture& p) { return slant(p) == 0; }, 5s);
+    }
+    EXPECT_EQ(slant(picture), 0u) << run.log();
+    EXPECT_GT(yellowishOf(picture, 320, 480).n, 150) << "the first link stays" << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
 
@@ -425,8 +770,38 @@ TEST(EditorScreens, EditorShowsItsToolbarAndPanelAndAPanelEditReachesTheSavedFil
     EXPECT_EQ(run.log().find("Graph mode"), std::string::npos) << run.log();
 
     const std::string saved = saveByKeys(display, run, levelFile);
-    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_NE(instanceOf(saved, "level_flag.0").find("x=\"800\""), std::string::npos) << saved;
+
+    // The scale field x doubles the flag's width, then the rotation field z
+    // turns it a quarter: the saved rotation rows say both.
+    auto entry = [](const std::string& instance, const char* name) {
+        const size_t at = instance.find(std::string(name) + "=\"");
+        return at == std::string::npos ? 1e9 : std::atof(instance.c_str() + at + std::strlen(name) + 2);
+    };
+    auto typeUntilSaved = [&](int row, std::initializer_list<const char*> digits, auto&& done) {
+        std::string level;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            click(display, window, 1350, picture.height - row);
+            playFor(300ms);
+            for (int i = 0; i < 10; ++i) type("BackSpace", 60ms);
+            for (const char* digit : digits) type(digit, 150ms);
+            display.key("Return");
+            playFor(300ms);
+            level = saveByKeys(display, run, levelFile);
+            if (done(instanceOf(level, "level_flag.0"))) break;
+        }
+        return instanceOf(level, "level_flag.0");
+    };
+    const int SCALE_X_ROW = 556, ROTATION_Z_ROW = 584;
+    std::string flag = typeUntilSaved(SCALE_X_ROW, {"2"}, [&](const std::string& f) { return entry(f, "_11") > 1.9; });
+    EXPECT_NEAR(entry(flag, "_11"), 2.0, 0.01) << flag;
+    EXPECT_NEAR(entry(flag, "_22"), 1.0, 0.01) << flag;
+    flag = typeUntilSaved(ROTATION_Z_ROW, {"9", "0"},
+                          [&](const std::string& f) { return std::abs(entry(f, "_11")) < 0.01; });
+    EXPECT_NEAR(entry(flag, "_11"), 0.0, 0.01) << flag;
+    EXPECT_GT(std::abs(entry(flag, "_12")), 0.9) << flag;
+    EXPECT_NE(flag.find("x=\"800\""), std::string::npos) << "it turns where it stands" << flag;
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
 
 // "-exportBackground" on a level without a rules script (the editor's own

@@ -498,38 +498,51 @@ bool loggedVector(const std::string& log, const char* prefix, float out[3])
 
 } // namespace
 
-TEST(GameScreens, CarGameDrivesItsCarForwardWithTheUpKey)
+TEST(GameScreens, CarGameDrivesItsCarForwardWithTheUpKeyAndBacksItUpWithTheDownKey)
 {
-    tShownGame game("initArdentia2");
-    ASSERT_TRUE(game.shown());
-    // The follow camera shows the car (red) on the road in the middle of the picture.
-    auto redOf = [](const tPicture& picture) {
-        size_t red = 0;
-        for (int32_t y = HEIGHT / 4; y < HEIGHT && picture.width == WIDTH; ++y)
-            for (int32_t x = WIDTH / 4; x < 3 * WIDTH / 4; ++x) {
-                const uint32_t c = picture.at(x, y);
-                if (((c >> 16) & 0xFF) > 2 * ((c >> 8) & 0xFF) + 20 && ((c >> 16) & 0xFF) > 80) ++red;
-            }
-        return red;
-    };
-    tPicture picture = game.pictureOnce([&](const tPicture& shot) { return redOf(shot) > 200; });
-    ASSERT_EQ(picture.width, WIDTH);
-    EXPECT_GT(redOf(picture), 200u);
+    // It starts on the start point at x -6 facing +x; the brake pulls the rear
+    // wheels backwards, so from a standstill it reverses.
+    const struct {
+        const char* key;
+        float fromStart; // least travel along +x, negative when backwards
+    } drives[] = {{"Up", 3.0f}, {"Down", -1.0f}};
+    for (const auto& drive : drives) {
+        SCOPED_TRACE(drive.key);
+        tShownGame game("initArdentia2");
+        ASSERT_TRUE(game.shown());
+        // The follow camera shows the car (red) on the road in the middle of the picture.
+        auto redOf = [](const tPicture& picture) {
+            size_t red = 0;
+            for (int32_t y = HEIGHT / 4; y < HEIGHT && picture.width == WIDTH; ++y)
+                for (int32_t x = WIDTH / 4; x < 3 * WIDTH / 4; ++x) {
+                    const uint32_t c = picture.at(x, y);
+                    if (((c >> 16) & 0xFF) > 2 * ((c >> 8) & 0xFF) + 20 && ((c >> 16) & 0xFF) > 80) ++red;
+                }
+            return red;
+        };
+        tPicture picture = game.pictureOnce([&](const tPicture& shot) { return redOf(shot) > 200; });
+        ASSERT_EQ(picture.width, WIDTH);
+        EXPECT_GT(redOf(picture), 200u);
 
-    // A drive of some seconds; the car's place is logged at the end.
-    game.display.keyDown("Up");
-    playFor(2500ms);
-    game.display.keyUp("Up");
-    EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
-    float at[3];
-    ASSERT_TRUE(loggedVector(game.run.log(), "Car position", at)) << game.run.log();
-    // It started on the start point at x -6 facing +x, and stays on the road.
-    EXPECT_GT(at[0], -6.0f + 3.0f) << game.run.log();
-    EXPECT_NEAR(at[2], -30.0f, 3.0f);
-    // On its wheels on the road (where the chassis rides depends on the car's tuning file).
-    EXPECT_GT(at[1], 0.0f);
-    EXPECT_LT(at[1], 1.5f);
-    EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
+        // A drive of some seconds; the car's place is logged at the end.
+        game.display.keyDown(drive.key);
+        playFor(2500ms);
+        game.display.keyUp(drive.key);
+        EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
+        float at[3];
+        ASSERT_TRUE(loggedVector(game.run.log(), "Car position", at)) << game.run.log();
+        if (drive.fromStart > 0.0f) {
+            EXPECT_GT(at[0], -6.0f + drive.fromStart) << game.run.log();
+        } else {
+            EXPECT_LT(at[0], -6.0f + drive.fromStart) << game.run.log();
+        }
+        // It stays on the road.
+        EXPECT_NEAR(at[2], -30.0f, 3.0f);
+        // On its wheels on the road (where the chassis rides depends on the car's tuning file).
+        EXPECT_GT(at[1], 0.0f);
+        EXPECT_LT(at[1], 1.5f);
+        EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
+    }
 }
 
 TEST(GameScreens, LoadingTestLoadsItsLevelInStepsAndShowsIt)

@@ -93,3 +93,11 @@ TEST(ToolFiles, MemoryToolPaintsALogAndNamesItsLeak)
     EXPECT_NE(none.wait(30s), 0) << none.log();
     EXPECT_NE(none.log().find("File not found: MemoryLog.txt"), std::string::npos) << none.log();
 }
+
+TEST(ToolFiles, GeometryOptimiserEndsAtOnce)
+{
+    cProgramRun optimiser("korvane", "initGeomOpt", true);
+    optimiser.start();
+    EXPECT_EQ(optimiser.wait(30s), 0) << optimiser.log();
+    EXPECT_EQ(optimiser.log().find("ERR"), std::string::npos) << optimiser.log();
+}

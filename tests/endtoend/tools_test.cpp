@@ -3,7 +3,11 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +95,44 @@ TEST(ToolScreens, ObjectViewerShowsTheSpritesOfAnAssetAndStepsThroughThem)
     ASSERT_TRUE(pressUntil(display, run, "KP_Add", "Zoom: 200%")) << run.log();
     picture = showing(0x1414A0, 32, 32);
     expectSprite(picture, 0x1414A0, 32, 32, run.log());
+
+    // 1, 2 and 3 clear the window white, grey and black behind the sprite.
+    const struct {
+        const char* key;
+        const char* answer;
+        uint32_t background;
+    } backgrounds[] = {
+        {"1", "Background color set to white.", 0xFFFFFF},
+        {"2", "Background color set to gray.", 0x808080},
+        {"3", "Background color set to black.", 0x000000},
+    };
+    for (const auto& b : backgrounds) {
+        ASSERT_TRUE(pressUntil(display, run, b.key, b.answer)) << run.log();
+        picture = waitForPicture(display, window,
+                                 [&](const tPicture& p) { return colourDistance(p.at(2, 2), b.background) < 20; });
+        EXPECT_LT(colourDistance(picture.at(2, 2), b.background), 20) << b.answer;
+        expectSprite(picture, 0x1414A0, 32, 32, run.log());
+    }
+
+    // The window follows the zoom at first: at 1600 % the flag's 256 pixels
+    // widen it. R stops the following, so zoomed out again the window keeps
+    // its size round the smaller flag.
+    for (const char* zoom : {"Zoom: 400%", "Zoom: 800%", "Zoom: 1600%"})
+        ASSERT_TRUE(pressUntil(display, run, "KP_Add", zoom)) << run.log();
+    picture = waitForPicture(display, window, [](const tPicture& p) { return p.width == 256; });
+    EXPECT_EQ(picture.width, 256) << run.log();
+    EXPECT_EQ(picture.height, 256) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "r", "Do not resize the window.")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "KP_Subtract", "Zoom: 800%")) << run.log();
+    // Magnified eight times, the filtered border blends over a texel's width.
+    picture = waitForPicture(display, window, [](const tPicture& p) {
+        const int32_t n = pixelsNear(p, 0x1414A0);
+        return n >= 120 * 120 && n <= 129 * 129;
+    });
+    EXPECT_GE(pixelsNear(picture, 0x1414A0), 120 * 120) << run.log();
+    EXPECT_LE(pixelsNear(picture, 0x1414A0), 129 * 129) << run.log();
+    EXPECT_EQ(picture.width, 256);
+    EXPECT_EQ(picture.height, 256);
 
     EXPECT_TRUE(pressUntil(display, run, "h", "Object Viewer Controls")) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
@@ -200,4 +242,72 @@ TEST(ToolScreens, ProfilerToolShowsTheTimelineOfALogAndNavigatesIt)
 
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ERR"), std::string::npos) << run.log();
+}
+
+// A game started with "-profile" writes the renderer's timing lines into its
+// log; the profiler tool opens that log as the game left it and lays out its
+// measurements, the earliest at the left border.
+TEST(ToolScreens, ProfilerToolShowsTheTimelineOfAGamesOwnRecording)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun game("korvane", "minimalApplication", true);
+    game.start(display.environment(), {"-profile"});
+    ASSERT_TRUE(game.waitForLogCount(" DBG_PROFILER ", 8, 60s)) << game.log();
+    EXPECT_EQ(game.stop(SIGTERM), 0) << game.log();
+    const std::string recording = game.log();
+
+    // "<module> DBG_PROFILER <method> <start> <duration>"; a method may hold spaces.
+    struct tMeasurement {
+        std::string method;
+        unsigned long long start = 0, duration = 0;
+    };
+    std::vector<tMeasurement> measurements;
+    std::istringstream lines(recording);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t kind = line.find(" DBG_PROFILER ");
+        const size_t numbers = line.rfind(' ', line.rfind(' ') - 1);
+        if (kind == std::string::npos || line.find(' ') != kind || numbers <= kind + 14) continue;
+        tMeasurement m;
+        m.method = line.substr(kind + 14, numbers - kind - 14);
+        if (std::sscanf(line.c_str() + numbers, "%llu %llu", &m.start, &m.duration) == 2) measurements.push_back(m);
+    }
+    ASSERT_GE(measurements.size(), 8u) << recording;
+
+    cProgramRun tool("korvane", "profilerTool();", true);
+    tool.folder().write("data/recording.txt", recording);
+    tool.start(display.environment(), {"-log", "recording.txt"});
+    ASSERT_TRUE(tool.waitForLog("Profiler timeline of " + std::to_string(measurements.size()) + " entries"))
+        << tool.log();
+    const unsigned long window = display.focusWindowOf(tool.pid());
+    ASSERT_NE(window, 0u) << tool.log();
+    const tPicture picture = waitForPicture(display, window, [](const tPicture& p) {
+        return p.width == TIMELINE_WIDTH && drawnColumns(p, 10, p.at(TIMELINE_WIDTH / 2, TIMELINE_HEIGHT / 2)) > 0;
+    });
+    ASSERT_EQ(picture.width, TIMELINE_WIDTH) << tool.log();
+    EXPECT_EQ(drawnColumns(picture, 300, picture.at(TIMELINE_WIDTH / 2, TIMELINE_HEIGHT / 2)), 0);
+
+    // The recording's first measurement spans its share of the width from the
+    // left border; the right button in its middle names it as recorded.
+    const tMeasurement& first = measurements.front();
+    unsigned long long end = first.start;
+    for (const tMeasurement& m : measurements) end = std::max(end, m.start + m.duration);
+    ASSERT_GT(end, first.start);
+    const int x = std::max(1, int(double(first.duration) / 2.0 * TIMELINE_WIDTH / double(end - first.start)));
+    const std::string named =
+        first.method + " start " + std::to_string(first.start) + " duration " + std::to_string(first.duration);
+    display.mouseMove(window, x, 10);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            display.mouseDown(3);
+            playFor(100ms);
+            display.mouseUp(3);
+            return tool.waitForLog(named, 2s);
+        },
+        programDeadline(20s), 0ms))
+        << named << "\n"
+        << tool.log();
+
+    EXPECT_EQ(tool.stop(SIGTERM), 0) << tool.log();
+    EXPECT_EQ(tool.log().find("ERR"), std::string::npos) << tool.log();
 }
