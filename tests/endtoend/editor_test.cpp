@@ -4,12 +4,15 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +91,18 @@ std::string instanceOf(const std::string& level, const std::string& name)
     if (at == std::string::npos) return "";
     const size_t end = level.find("</instance>", at);
     return level.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The names of a level file's instances, in the file's order.
+std::vector<std::string> instanceNames(const std::string& level)
+{
+    std::vector<std::string> names;
+    const std::string key = "<instance iid=\"";
+    for (size_t at = level.find(key); at != std::string::npos; at = level.find(key, at + 1)) {
+        const size_t name = level.find("name=\"", at) + 6;
+        names.push_back(level.substr(name, level.find('"', name) - name));
+    }
+    return names;
 }
 
 // A left click at a point of the window, pressed as long as a hand presses it.
@@ -569,18 +584,17 @@ TEST(EditorScreens, EditorPlaysACastleLevelWithDragonsAndStopPutsThemBack)
     ASSERT_TRUE(pressF1Until("Stop")) << run.log();
     const std::string after = saveByKeys(display, run, levelFile);
     ASSERT_FALSE(after.empty()) << run.log();
-    // The level's own instances; what the game makes for itself (a gate's
-    // flash) it makes anew at each start.
-    size_t compared = 0;
-    const std::string key = "<instance iid=\"";
-    for (size_t at = shipped.find(key); at != std::string::npos; at = shipped.find(key, at + 1)) {
-        const size_t name = shipped.find("name=\"", at) + 6;
-        const std::string instance = shipped.substr(name, shipped.find('"', name) - name);
-        if (instanceOf(before, instance).empty()) continue; // the player, left out of every save
-        EXPECT_EQ(instanceOf(after, instance), instanceOf(before, instance)) << instance;
-        ++compared;
-    }
-    EXPECT_GT(compared, 10u);
+    // The save after play is the save before it, and both hold the level's
+    // own instances only: nothing the game made while it ran (deaths, shots,
+    // explosions, ruins, gate flags, the gate's flash and its key).
+    // A save writes the graphs first: the names are compared as sets.
+    EXPECT_EQ(after, before);
+    std::vector<std::string> own = instanceNames(shipped);
+    std::vector<std::string> saved = instanceNames(before);
+    std::sort(own.begin(), own.end());
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(saved, own) << before;
+    EXPECT_GT(own.size(), 10u);
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
 

@@ -144,7 +144,7 @@ std::string level()
     s += instance("magicOrb.000", "Common/magic_orb/magicOrbBase", 900, 450);
     s += instance("lomrat.000", "characters/lomrat/lomrat", 950, 250);
     s += instance("gate_dark.000_Yellow", "sets/Dark/gate_dark/gate_dark", 700, 600, 1);
-    s += instance("key.000", "Common/key/gateKey", 1000, 720);
+    s += instance("key.000", "Common/key/key", 1000, 720);
     s += instance("bat_cave.000", "Common/bat_cave/bat_cave", 180, 680, 2);
     return s + "\t</instances>\n</level>\n";
 }
