@@ -144,6 +144,25 @@ bool profileHasConquered(const std::string& path, uint8_t territory)
     return conquered;
 }
 
+// The music volume the castle game's profile file holds, read as the game
+// reads it; -1 without a file.
+int32_t profileMusicVolume(const std::string& path)
+{
+    if (!std::filesystem::exists(path)) return -1;
+    createKernelContext();
+    const std::string previous = getUserFolder();
+    setUserFolder("");
+    int32_t volume = -1;
+    {
+        cTarmol2Profile profile;
+        profile.load(path.c_str());
+        volume = profile.getMusicVolume();
+    }
+    setUserFolder(previous.c_str());
+    destroyKernelContext();
+    return volume;
+}
+
 // Where the castle game's 1280 x 800 layout (y down) shows in its window:
 // fitted and centred, and the right way up or upside down, whichever the
 // camera shows; the main menu's top and bottom buttons tell which.
@@ -626,9 +645,10 @@ TEST(GameScreens, CharacterGameWalksItsCharacterAndJumpsTheStep)
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }
 
-// The castle game's window is framed by its top texture over the layout, and
-// the zombie mode swaps the frame for its own.
-TEST(GameScreens, CastleWindowIsFramedAndTheZombieModeSwapsTheFrame)
+// The castle game's window is framed by its top texture over the layout; the
+// zombie mode swaps the frame for its own, and its first castle has graves
+// that wake.
+TEST(GameScreens, CastleWindowIsFramedAndTheZombieModeSwapsTheFrameAndWakesGraves)
 {
     tShownGame game("initTarmol2();");
     ASSERT_TRUE(game.shown());
@@ -672,8 +692,15 @@ TEST(GameScreens, CastleWindowIsFramedAndTheZombieModeSwapsTheFrame)
     EXPECT_LT(frame(zombie, OAK), band / 10) << "the oak frame is gone";
     EXPECT_NE(game.run.log().find("Top texture /Common/toptexture/top_texture_zombie.ktf"), std::string::npos);
     press("Return"); // the box that announces the mode
-    press("Escape"); // leave
-    EXPECT_EQ(game.run.wait(), 0) << game.run.log();
+    // Play in the zombie mode: the first castle with its graves. A grave
+    // lights up as it wakes and lets a zombie out.
+    ASSERT_TRUE(pressUntil(game.display, game.run, "Return", "Dialog 5 opens", 60s)) << game.run.log();
+    ASSERT_TRUE(pressUntil(game.display, game.run, "Return", "Dialog 5 closes")) << game.run.log();
+    const uint32_t GRAVE_GLOW = 0x99ff4d;
+    const tPicture waking = game.pictureOnce([&](const tPicture& p) { return countOf(p, GRAVE_GLOW) > 100; }, 30s);
+    EXPECT_GT(countOf(waking, GRAVE_GLOW), 100) << "a waking grave's glow" << game.run.log();
+    EXPECT_TRUE(game.run.waitForLog("A zombie leaves the grave at", 30s)) << game.run.log();
+    EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }
 
@@ -731,5 +758,90 @@ TEST(GameScreens, CastleMenuShowsAnAchievementEarnedThereAndThenHidesIt)
     EXPECT_FALSE(box(game.pictureOnce([&](const tPicture& p) { return !box(p); }))) << "its OK closes it";
     press("Escape"); // leave
     EXPECT_EQ(game.run.wait(), 0) << game.run.log();
+    EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
+}
+
+// The main menu's pages as a player goes through them with the keys: the high
+// scores list its rows, the achievements' second page shows the one earned in
+// the menu (the zombie mode's), and the options' arrow keys change the music
+// volume, which the profile file keeps.
+TEST(GameScreens, CastleMenuPagesShowTheirContentAndTakeTheirKeys)
+{
+    tShownGame game("initTarmol2();");
+    ASSERT_TRUE(game.shown());
+    auto press = [&](const char* key) {
+        game.display.key(key);
+        playFor(350ms);
+    };
+    auto countOf = [](const tPicture& picture, uint32_t colour) {
+        int64_t n = 0;
+        for (uint32_t pixel : picture.pixels) n += colourDistance(pixel, colour) <= 16 ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(game.run.waitForLog("Menu built")) << game.run.log();
+    playFor(700ms);
+    for (const char* key : {"a", "n", "n", "a", "Return"}) press(key);
+    press("Return"); // OK: the profile settings
+    press("Return"); // back to the main menu
+    const uint32_t BUTTON = 0x8c541f, PARCHMENT = 0xdbc794, CLOUD = 0xf2f2fa, ICON = 0xcc8cf2;
+    const tPicture menu = game.pictureOnce([&](const tPicture& p) { return countOf(p, CLOUD) > 10000; });
+    tCastleLayout layout(menu);
+    layout.flipped = layout.count(menu, BUTTON, 640, 210, 130, 22) > layout.count(menu, BUTTON, 640, 590, 130, 22);
+    auto mainMenuShown = [&](const tPicture& p) { return countOf(p, CLOUD) > 10000; };
+
+    // The typed word earns the zombie mode's achievement.
+    bool zombies = false;
+    for (int attempt = 0; attempt < 3 && !zombies; ++attempt) {
+        for (const char* letter :
+             {"p", "u", "r", "p", "l", "e", "o", "t", "t", "e", "r", "s", "d", "a", "n", "c", "i", "n", "g"}) {
+            game.display.key(letter);
+            playFor(80ms);
+        }
+        zombies = game.run.waitForLog("Zombie mode on", 5s);
+    }
+    ASSERT_TRUE(zombies) << game.run.log();
+    press("Return"); // the box that announces the mode
+    ASSERT_TRUE(mainMenuShown(game.pictureOnce(mainMenuShown)));
+
+    // High scores, one down from Play: eight rows of names and scores.
+    press("Down");
+    const tPicture scores =
+        pressUntilShown(game.display, game.window, "Return", [&](const tPicture& p) { return !mainMenuShown(p); });
+    for (int i = 0; i < 8; ++i)
+        expectGlyphs(scores, layout, ("high score row " + std::to_string(i)).c_str(), 640, 170 + 52 * i, 60, PARCHMENT);
+    press("Escape");
+    ASSERT_TRUE(mainMenuShown(game.pictureOnce(mainMenuShown)));
+
+    // Achievements: the first page has none earned; Right and Enter turn to
+    // the second, where the zombie mode's stands second from the right.
+    press("Down");
+    const tPicture first =
+        pressUntilShown(game.display, game.window, "Return", [&](const tPicture& p) { return !mainMenuShown(p); });
+    EXPECT_LT(layout.count(first, ICON, 640, 300, 400, 150), 50) << "nothing earned on the first page";
+    press("Right");
+    const tPicture second = pressUntilShown(game.display, game.window, "Return", [&](const tPicture& p) {
+        return layout.count(p, ICON, 740, 200, 25, 25) > 1000 * layout.scale * layout.scale;
+    });
+    EXPECT_GT(layout.count(second, ICON, 740, 200, 25, 25), 1000 * layout.scale * layout.scale)
+        << "the zombie mode's achievement";
+    EXPECT_LT(layout.count(second, ICON, 300, 200, 25, 25), 50) << "one not earned";
+    press("Escape");
+    ASSERT_TRUE(mainMenuShown(game.pictureOnce(mainMenuShown)));
+
+    // Options: Left on the music lowers its volume by a tenth, kept in the
+    // profile file at once.
+    const std::string profiles = game.run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat";
+    const int32_t volume = profileMusicVolume(profiles);
+    ASSERT_GE(volume, 10) << profiles;
+    press("Down");
+    pressUntilShown(game.display, game.window, "Return", [&](const tPicture& p) { return !mainMenuShown(p); });
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            press("Left");
+            return waitUntil([&] { return profileMusicVolume(profiles) < volume; }, 2s);
+        },
+        10s, 0ms));
+    EXPECT_EQ(profileMusicVolume(profiles) % 10, volume % 10);
+    EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }
