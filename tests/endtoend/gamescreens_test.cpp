@@ -761,10 +761,10 @@ TEST(GameScreens, CastleMenuShowsAnAchievementEarnedThereAndThenHidesIt)
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }
 
-// The main menu's pages as a player goes through them with the keys: the high
-// scores list its rows, the achievements' second page shows the one earned in
-// the menu (the zombie mode's), and the options' arrow keys change the music
-// volume, which the profile file keeps.
+// The main menu as a player goes through it: the bird in the scenery answers
+// the mouse, the high scores list their rows, the achievements' second page
+// shows the one earned in the menu (the zombie mode's, by the bird), and the
+// options' arrow keys change the music volume, which the profile file keeps.
 TEST(GameScreens, CastleMenuPagesShowTheirContentAndTakeTheirKeys)
 {
     tShownGame game("initTarmol2();");
@@ -789,19 +789,34 @@ TEST(GameScreens, CastleMenuPagesShowTheirContentAndTakeTheirKeys)
     layout.flipped = layout.count(menu, BUTTON, 640, 210, 130, 22) > layout.count(menu, BUTTON, 640, 590, 130, 22);
     auto mainMenuShown = [&](const tPicture& p) { return countOf(p, CLOUD) > 10000; };
 
-    // The typed word earns the zombie mode's achievement.
-    bool zombies = false;
-    for (int attempt = 0; attempt < 3 && !zombies; ++attempt) {
-        for (const char* letter :
-             {"p", "u", "r", "p", "l", "e", "o", "t", "t", "e", "r", "s", "d", "a", "n", "c", "i", "n", "g"}) {
-            game.display.key(letter);
+    // The bird in the scenery shows its note while the mouse is on it, and
+    // hovering over it again and again switches the zombie mode on (and earns
+    // its achievement).
+    const uint32_t NOTE = 0xfaedcc;
+    auto note = [&](const tPicture& p) { return layout.count(p, NOTE, 1000, 480, 70, 25, 10); };
+    const int64_t noteArea = int64_t(140 * 50 * layout.scale * layout.scale);
+    EXPECT_LT(note(menu), noteArea / 10) << "the note is hidden";
+    game.display.mouseMove(game.window, layout.x(1000), layout.y(560));
+    EXPECT_GT(note(game.pictureOnce([&](const tPicture& p) { return note(p) > noteArea / 2; })), noteArea / 2)
+        << "the bird's note";
+    game.display.mouseMove(game.window, layout.x(1180), layout.y(560));
+    EXPECT_LT(note(game.pictureOnce([&](const tPicture& p) { return note(p) < noteArea / 10; })), noteArea / 10)
+        << "the note goes with the mouse";
+    const bool zombies = waitUntil(
+        [&] {
+            game.display.mouseMove(game.window, layout.x(1000), layout.y(560));
             playFor(80ms);
-        }
-        zombies = game.run.waitForLog("Zombie mode on", 5s);
-    }
+            game.display.mouseMove(game.window, layout.x(1180), layout.y(560));
+            playFor(80ms);
+            return game.run.logCount("Zombie mode on") > 0;
+        },
+        30s, 0ms);
     ASSERT_TRUE(zombies) << game.run.log();
     press("Return"); // the box that announces the mode
     ASSERT_TRUE(mainMenuShown(game.pictureOnce(mainMenuShown)));
+    // The keys go on from where the mouse is: on Play.
+    game.display.mouseMove(game.window, layout.x(640), layout.y(290));
+    playFor(300ms);
 
     // High scores, one down from Play: eight rows of names and scores.
     press("Down");
