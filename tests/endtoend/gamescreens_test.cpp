@@ -144,23 +144,32 @@ bool profileHasConquered(const std::string& path, uint8_t territory)
     return conquered;
 }
 
-// The music volume the castle game's profile file holds, read as the game
-// reads it; -1 without a file.
-int32_t profileMusicVolume(const std::string& path)
+// A setting of the castle game's profile file, read as the game reads it; -1
+// without a file.
+template <class Read>
+int32_t profileSetting(const std::string& path, Read&& read)
 {
     if (!std::filesystem::exists(path)) return -1;
     createKernelContext();
     const std::string previous = getUserFolder();
     setUserFolder("");
-    int32_t volume = -1;
+    int32_t value = -1;
     {
         cTarmol2Profile profile;
         profile.load(path.c_str());
-        volume = profile.getMusicVolume();
+        value = read(profile);
     }
     setUserFolder(previous.c_str());
     destroyKernelContext();
-    return volume;
+    return value;
+}
+int32_t profileMusicVolume(const std::string& path)
+{
+    return profileSetting(path, [](cTarmol2Profile& p) { return int32_t(p.getMusicVolume()); });
+}
+int32_t profileAvatar(const std::string& path)
+{
+    return profileSetting(path, [](cTarmol2Profile& p) { return int32_t(p.getAvatarId()); });
 }
 
 // Where the castle game's 1280 x 800 layout (y down) shows in its window:
@@ -764,7 +773,8 @@ TEST(GameScreens, CastleMenuShowsAnAchievementEarnedThereAndThenHidesIt)
 // The main menu as a player goes through it: the bird in the scenery answers
 // the mouse, the high scores list their rows, the achievements' second page
 // shows the one earned in the menu (the zombie mode's, by the bird), and the
-// options' arrow keys change the music volume, which the profile file keeps.
+// options' arrow keys change the music volume and the avatar, which the
+// profile file keeps.
 TEST(GameScreens, CastleMenuPagesShowTheirContentAndTakeTheirKeys)
 {
     tShownGame game("initTarmol2();");
@@ -857,6 +867,17 @@ TEST(GameScreens, CastleMenuPagesShowTheirContentAndTakeTheirKeys)
         },
         10s, 0ms));
     EXPECT_EQ(profileMusicVolume(profiles) % 10, volume % 10);
+    // Two down, the avatar: Right chooses the next one.
+    const int32_t avatar = profileAvatar(profiles);
+    press("Down");
+    press("Down");
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            press("Right");
+            return waitUntil([&] { return profileAvatar(profiles) != avatar; }, 2s);
+        },
+        10s, 0ms));
+    EXPECT_EQ(profileAvatar(profiles), avatar + 1) << profiles;
     EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }
