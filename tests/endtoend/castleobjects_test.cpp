@@ -40,6 +40,7 @@ struct tColour {
 };
 const tColour DARK_TOWER = {"dark tower", 0x591a73};
 const tColour RUINS = {"ruins", 0x736666};
+const tColour FISSION_GLOW = {"fission glow", 0xffcc4d}, FISSION_BLUR = {"fission blur", 0xe6994d};
 const tColour OBJECTS[] = {
     DARK_TOWER,          {"ballista", 0x8c4d1a},  {"catapult", 0xd9b373}, {"magic orb", 0x1ae6f2},
     {"dark gate", 0x333340}, {"gate key", 0xffcc33}, {"bat cave", 0x1f1a1a},
@@ -74,6 +75,13 @@ TEST(CastleObjects, EveryObjectShowsAndTheCatapultWinsTheLevel)
     ASSERT_GT(start.width, 0);
     for (const tColour& c : OBJECTS) EXPECT_GT(pixelsOf(start, c.rgb), 60u) << c.what; // the key, the smallest, is 16 x 16
     EXPECT_LT(pixelsOf(start, RUINS.rgb), 50u);
+    // The Lomrat splits after its twenty seconds of walking: the glow and the
+    // blur of its fission show where it stands.
+    EXPECT_LT(pixelsOf(start, FISSION_GLOW.rgb) + pixelsOf(start, FISSION_BLUR.rgb), 30u);
+    const tPicture split = waitForPicture(
+        display, window,
+        [&](const tPicture& p) { return pixelsOf(p, FISSION_GLOW.rgb) + pixelsOf(p, FISSION_BLUR.rgb) > 100u; }, 40s);
+    EXPECT_GT(pixelsOf(split, FISSION_GLOW.rgb) + pixelsOf(split, FISSION_BLUR.rgb), 100u) << "the Lomrat's fission";
 
     const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
     for (const auto& [key, time] : LEGS) {
