@@ -101,3 +101,27 @@ TEST(CastleObjects, EveryObjectShowsAndTheCatapultWinsTheLevel)
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(faultLines(run.log()), std::vector<std::string>{}) << run.log();
 }
+
+// A level that names the casual rules plays by them: the flag beside the
+// start, taken by the same short line, wins the level although the tower in
+// the far corner still stands (the normal rules wait for the last tower).
+TEST(CastleObjects, TheCasualRulesWinByTheFlagWithATowerStanding)
+{
+    cVirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    run.start(display.environment(), {"-loadLevel", "levels/sample/castle_casual.klf"});
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    waitForStillPicture(display, window);
+    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
+    for (const auto& [key, time] : LEGS) {
+        display.keyDown(key);
+        playFor(time);
+        display.keyUp(key);
+    }
+    EXPECT_TRUE(run.waitForLog("Dialog 2 opens", 20s)) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_EQ(faultLines(run.log()), std::vector<std::string>{}) << run.log();
+}
