@@ -97,7 +97,7 @@ std::string instanceOf(const std::string& level, const std::string& name)
 std::vector<std::string> instanceNames(const std::string& level)
 {
     std::vector<std::string> names;
-    const std::string key = "<instance iid=\"";
+    const std::string key = "<instance ";
     for (size_t at = level.find(key); at != std::string::npos; at = level.find(key, at + 1)) {
         const size_t name = level.find("name=\"", at) + 6;
         names.push_back(level.substr(name, level.find('"', name) - name));
@@ -595,6 +595,37 @@ TEST(EditorScreens, EditorPlaysACastleLevelWithDragonsAndStopPutsThemBack)
     std::sort(saved.begin(), saved.end());
     EXPECT_EQ(saved, own) << before;
     EXPECT_GT(own.size(), 10u);
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
+
+// Every kind of castle level object in one level: a save in edit mode, and
+// one after play, write the level's own instances and nothing the objects
+// make for themselves (the Lomrat's replicas, the ballista's arrow, the
+// catapult's stone, the dark tower's flash and the gate's).
+TEST(EditorScreens, EditorSavesTheCastleObjectsLevelWithoutWhatItsObjectsMake)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    const std::string levelFile = "levels/sample/castle_objects.klf";
+    const std::string shipped = readText(run.workFile(levelFile));
+    run.start(display.environment(), {"-loadLevel", "./" + levelFile});
+    ASSERT_TRUE(run.waitForLog("Stop", 60s)) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    auto sortedNames = [](const std::string& level) {
+        std::vector<std::string> names = instanceNames(level);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::string before = saveByKeys(display, run, levelFile);
+    ASSERT_FALSE(before.empty()) << run.log();
+    EXPECT_EQ(sortedNames(before), sortedNames(shipped)) << before;
+    ASSERT_TRUE(pressUntil(display, run, "F1", "\nStart\n")) << run.log();
+    playFor(1s);
+    ASSERT_TRUE(pressUntil(display, run, "F1", "\nStop\n")) << run.log();
+    const std::string after = saveByKeys(display, run, levelFile);
+    EXPECT_EQ(after, before);
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
 

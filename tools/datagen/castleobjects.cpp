@@ -33,6 +33,7 @@ const tModel MODELS[] = {
     {"Common/ballista/ballista_explosion", nullptr, 20, 20, {1.0, 0.55, 0.1}},
     {"Common/catapult/catapult", "tarmol2CatapultScript", 14, 14, {0.85, 0.7, 0.45}},
     {"characters/lomrat/lomrat", "tarmol2LomratScript", 14, 14, {0.95, 0.45, 0.05}},
+    {"characters/lomrat/lomrat_replica", "tarmol2LomratScript", 14, 14, {0.95, 0.45, 0.05}},
     {"characters/lomrat/lomrat_lighting/lomratLightning", nullptr, 4, 4, {1.0, 1.0, 0.2}},
     {"characters/lomrat/fission_glow", nullptr, 16, 16, {1.0, 0.8, 0.3}},
     {"characters/lomrat/fission_blur", nullptr, 14, 14, {0.9, 0.6, 0.3}},
