@@ -773,8 +773,8 @@ TEST(GameScreens, CastleMenuShowsAnAchievementEarnedThereAndThenHidesIt)
 // The main menu as a player goes through it: the bird in the scenery answers
 // the mouse, the high scores list their rows, the achievements' second page
 // shows the one earned in the menu (the zombie mode's, by the bird), and the
-// options' arrow keys change the music volume and the avatar, which the
-// profile file keeps.
+// options' keys change the music volume, the avatar and the full screen
+// choice, which the profile file keeps.
 TEST(GameScreens, CastleMenuPagesShowTheirContentAndTakeTheirKeys)
 {
     tShownGame game("initTarmol2();");
@@ -878,6 +878,22 @@ TEST(GameScreens, CastleMenuPagesShowTheirContentAndTakeTheirKeys)
         },
         10s, 0ms));
     EXPECT_EQ(profileAvatar(profiles), avatar + 1) << profiles;
+    // One down, full screen: Enter turns the choice over, its mark with it,
+    // and the profile keeps it (the window changes when the page is left).
+    const uint32_t MARK = 0xffd600;
+    auto fullScreen = [&] {
+        return profileSetting(profiles, [](cTarmol2Profile& p) { return int32_t(p.getFullScreen()); });
+    };
+    auto markShown = [&](const tPicture& p) {
+        return layout.count(p, MARK, 740, 460, 10, 10) > 200 * layout.scale * layout.scale;
+    };
+    const int32_t wasFullScreen = fullScreen();
+    ASSERT_GE(wasFullScreen, 0) << profiles;
+    press("Down");
+    const tPicture turned = pressUntilShown(game.display, game.window, "Return",
+                                            [&](const tPicture& p) { return markShown(p) == (wasFullScreen == 0); });
+    EXPECT_EQ(markShown(turned), wasFullScreen == 0) << "the full screen mark";
+    EXPECT_TRUE(waitUntil([&] { return fullScreen() == 1 - wasFullScreen; }, 5s)) << profiles;
     EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }
