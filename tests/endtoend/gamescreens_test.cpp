@@ -770,7 +770,8 @@ TEST(GameScreens, CastleMenuShowsAnAchievementEarnedThereAndThenHidesIt)
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }
 
-// The main menu as a player goes through it: the bird in the scenery answers
+// The castle menu as a player goes through it: a new profile's difficulty is
+// chosen on its settings page, the bird in the scenery answers
 // the mouse, the high scores list their rows, the achievements' second page
 // shows the one earned in the menu (the zombie mode's, by the bird), and the
 // options' keys change the music volume, the avatar and the full screen
@@ -792,7 +793,17 @@ TEST(GameScreens, CastleMenuPagesShowTheirContentAndTakeTheirKeys)
     playFor(700ms);
     for (const char* key : {"a", "n", "n", "a", "Return"}) press(key);
     press("Return"); // OK: the profile settings
-    press("Return"); // back to the main menu
+    // Two up from OK, the third difficulty: the profile file keeps it.
+    const std::string profiles = game.run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat";
+    auto difficulty = [&] {
+        return profileSetting(profiles, [](cTarmol2Profile& p) { return int32_t(p.getDifficulty()); });
+    };
+    EXPECT_EQ(difficulty(), 0) << profiles;
+    press("Up");
+    press("Up");
+    press("Return");
+    EXPECT_TRUE(waitUntil([&] { return difficulty() == 2; }, 5s)) << difficulty();
+    press("Escape"); // back to the main menu
     const uint32_t BUTTON = 0x8c541f, PARCHMENT = 0xdbc794, CLOUD = 0xf2f2fa, ICON = 0xcc8cf2;
     const tPicture menu = game.pictureOnce([&](const tPicture& p) { return countOf(p, CLOUD) > 10000; });
     tCastleLayout layout(menu);
@@ -855,7 +866,6 @@ TEST(GameScreens, CastleMenuPagesShowTheirContentAndTakeTheirKeys)
 
     // Options: Left on the music lowers its volume by a tenth, kept in the
     // profile file at once.
-    const std::string profiles = game.run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat";
     const int32_t volume = profileMusicVolume(profiles);
     ASSERT_GE(volume, 10) << profiles;
     press("Down");
@@ -894,6 +904,12 @@ TEST(GameScreens, CastleMenuPagesShowTheirContentAndTakeTheirKeys)
                                             [&](const tPicture& p) { return markShown(p) == (wasFullScreen == 0); });
     EXPECT_EQ(markShown(turned), wasFullScreen == 0) << "the full screen mark";
     EXPECT_TRUE(waitUntil([&] { return fullScreen() == 1 - wasFullScreen; }, 5s)) << profiles;
+    // Turned back, so that leaving the page keeps the window as it is.
+    press("Return");
+    EXPECT_TRUE(waitUntil([&] { return fullScreen() == wasFullScreen; }, 5s)) << profiles;
+    press("Escape");
+    ASSERT_TRUE(mainMenuShown(game.pictureOnce(mainMenuShown)));
+
     EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }
