@@ -775,7 +775,8 @@ TEST(GameScreens, CastleMenuShowsAnAchievementEarnedThereAndThenHidesIt)
 // the mouse, the high scores list their rows, the achievements' second page
 // shows the one earned in the menu (the zombie mode's, by the bird), and the
 // options' keys change the music volume, the avatar and the full screen
-// choice, which the profile file keeps.
+// choice, which the profile file keeps, and the profiles page deletes the
+// profile after its question.
 TEST(GameScreens, CastleMenuPagesShowTheirContentAndTakeTheirKeys)
 {
     tShownGame game("initTarmol2();");
@@ -909,6 +910,31 @@ TEST(GameScreens, CastleMenuPagesShowTheirContentAndTakeTheirKeys)
     EXPECT_TRUE(waitUntil([&] { return fullScreen() == wasFullScreen; }, 5s)) << profiles;
     press("Escape");
     ASSERT_TRUE(mainMenuShown(game.pictureOnce(mainMenuShown)));
+
+    // Profiles, one down from the options: a click on Delete asks, a click
+    // on Yes deletes the profile from the file.
+    auto players = [&] {
+        return profileSetting(profiles, [](cTarmol2Profile& p) { return int32_t(p.getNumPlayers()); });
+    };
+    auto click = [&](float x, float y) {
+        game.display.mouseMove(game.window, layout.x(x), layout.y(y));
+        playFor(300ms);
+        game.display.mouseDown(1);
+        playFor(150ms);
+        game.display.mouseUp(1);
+        playFor(300ms);
+    };
+    EXPECT_EQ(players(), 1);
+    press("Down");
+    pressUntilShown(game.display, game.window, "Return", [&](const tPicture& p) { return !mainMenuShown(p); });
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            click(520, 640); // Delete
+            click(740, 440); // Yes
+            return waitUntil([&] { return players() == 0; }, 2s);
+        },
+        20s, 0ms))
+        << players();
 
     EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
