@@ -245,6 +245,7 @@ const tPreloadRow PRELOADS[] = {
     {PRELOAD_LOMRAT, "/characters/lomrat/lomrat_lighting/lomratLightning.kmf"},
     {PRELOAD_LOMRAT, "/characters/lomrat/fission_blur"},
     {PRELOAD_LOMRAT, "/characters/lomrat/fission_glow"},
+    {PRELOAD_LOMRAT, "/characters/lomrat/lomrat_replica"},
     {PRELOAD_LOMRAT, "/Common/texts/textLomratCaptured.kmf"},
     {PRELOAD_ALWAYS, "/Common/texts/textComboBonus2x.kmf"},
     {PRELOAD_ALWAYS, "/Common/texts/textComboBonus3x.kmf"},

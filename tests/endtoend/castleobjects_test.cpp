@@ -40,6 +40,7 @@ struct tColour {
 };
 const tColour DARK_TOWER = {"dark tower", 0x591a73};
 const tColour RUINS = {"ruins", 0x736666};
+const tColour FISSION_GLOW = {"fission glow", 0xffcc4d}, FISSION_BLUR = {"fission blur", 0xe6994d};
 const tColour OBJECTS[] = {
     DARK_TOWER,          {"ballista", 0x8c4d1a},  {"catapult", 0xd9b373}, {"magic orb", 0x1ae6f2},
     {"dark gate", 0x333340}, {"gate key", 0xffcc33}, {"bat cave", 0x1f1a1a},
@@ -74,6 +75,13 @@ TEST(CastleObjects, EveryObjectShowsAndTheCatapultWinsTheLevel)
     ASSERT_GT(start.width, 0);
     for (const tColour& c : OBJECTS) EXPECT_GT(pixelsOf(start, c.rgb), 60u) << c.what; // the key, the smallest, is 16 x 16
     EXPECT_LT(pixelsOf(start, RUINS.rgb), 50u);
+    // The Lomrat splits after its twenty seconds of walking: the glow and the
+    // blur of its fission show where it stands.
+    EXPECT_LT(pixelsOf(start, FISSION_GLOW.rgb) + pixelsOf(start, FISSION_BLUR.rgb), 30u);
+    const tPicture split = waitForPicture(
+        display, window,
+        [&](const tPicture& p) { return pixelsOf(p, FISSION_GLOW.rgb) + pixelsOf(p, FISSION_BLUR.rgb) > 100u; }, 40s);
+    EXPECT_GT(pixelsOf(split, FISSION_GLOW.rgb) + pixelsOf(split, FISSION_BLUR.rgb), 100u) << "the Lomrat's fission";
 
     const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
     for (const auto& [key, time] : LEGS) {
@@ -90,6 +98,30 @@ TEST(CastleObjects, EveryObjectShowsAndTheCatapultWinsTheLevel)
     EXPECT_GT(pixelsOf(won, RUINS.rgb), 150u);
     display.key("Return");
     playFor(500ms);
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_EQ(faultLines(run.log()), std::vector<std::string>{}) << run.log();
+}
+
+// A level that names the casual rules plays by them: the flag beside the
+// start, taken by the same short line, wins the level although the tower in
+// the far corner still stands (the normal rules wait for the last tower).
+TEST(CastleObjects, TheCasualRulesWinByTheFlagWithATowerStanding)
+{
+    cVirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    run.start(display.environment(), {"-loadLevel", "levels/sample/castle_casual.klf"});
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    waitForStillPicture(display, window);
+    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
+    for (const auto& [key, time] : LEGS) {
+        display.keyDown(key);
+        playFor(time);
+        display.keyUp(key);
+    }
+    EXPECT_TRUE(run.waitForLog("Dialog 2 opens", 20s)) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(faultLines(run.log()), std::vector<std::string>{}) << run.log();
 }

@@ -283,26 +283,31 @@ TEST(CastleTutorial, ANewPlayerPlaysTheTutorialFromTheMenuToItsLastMessage)
     ASSERT_TRUE(game.confirm(9)) << game.run.log();
     ASSERT_TRUE(game.confirm(10)) << game.run.log();
 
-    // The dragon circles in the pocket left of the wall. A straight cut down
-    // from x 430 cuts off the smaller right part: wait until the dragon
-    // flies there, away from the cut, and cut.
+    // The dragon circles in the pocket left of the wall on a heading of its
+    // own. A straight cut down takes the smaller part: the right one from a
+    // cut right of the pocket's middle, the left one from a cut left of it.
+    // Wait until the dragon flies in the part the cut takes, away from the
+    // cut, and cut; when it keeps to the other part, cross the middle.
+    constexpr float MIDDLE = 406.0f;
     ASSERT_TRUE(game.placedAt(600, 248)) << "the avatar over the pocket";
     game.steer("Left", 0, 430);
-    for (int attempt = 0; attempt < 6 && game.run.logCount(game.message(11)) == 0; ++attempt) {
-        // Left of the middle the cut takes the part on its left.
-        const float cut = game.at[0], side = cut < 406.0f ? -1.0f : 1.0f;
+    for (int attempt = 0; attempt < 10 && game.run.logCount(game.message(11)) == 0; ++attempt) {
+        const float cut = game.at[0], side = cut < MIDDLE ? -1.0f : 1.0f;
         float last = -1.0f;
-        ASSERT_TRUE(waitUntil(
+        const bool away = waitUntil(
             [&] {
                 float x, y;
                 const tPicture p = game.picture();
                 if (!game.find(p, tTutorialRun::DRAGON, 16, 28, 96, 636, 248, x, y)) return false;
-                const bool away = (x - cut) * side > 100.0f && last > 0.0f && (x - last) * side > 0.0f;
+                const bool moving = (x - cut) * side > 100.0f && last > 0.0f && (x - last) * side > 0.0f;
                 last = x;
-                return away;
+                return moving;
             },
-            60s, 50ms))
-            << "the dragon never flew to the right part";
+            15s, 50ms);
+        if (!away) {
+            game.steer(side > 0 ? "Left" : "Right", 0, side > 0 ? MIDDLE - 40.0f : MIDDLE + 30.0f);
+            continue;
+        }
         const size_t deaths = game.run.logCount("hit the player");
         game.steer("Down", 1, 60, game.message(11));
         waitUntil(

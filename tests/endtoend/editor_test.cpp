@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +93,18 @@ std::string instanceOf(const std::string& level, const std::string& name)
     if (at == std::string::npos) return "";
     const size_t end = level.find("</instance>", at);
     return level.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The names of a level file's instances, in the file's order.
+std::vector<std::string> instanceNames(const std::string& level)
+{
+    std::vector<std::string> names;
+    const std::string key = "<instance ";
+    for (size_t at = level.find(key); at != std::string::npos; at = level.find(key, at + 1)) {
+        const size_t name = level.find("name=\"", at) + 6;
+        names.push_back(level.substr(name, level.find('"', name) - name));
+    }
+    return names;
 }
 
 // A left click at a point of the window, pressed as long as a hand presses it.
@@ -944,18 +959,48 @@ TEST(EditorScreens, EditorPlaysACastleLevelWithDragonsAndStopPutsThemBack)
     ASSERT_TRUE(pressF1Until("Stop")) << run.log();
     const std::string after = saveByKeys(display, run, levelFile);
     ASSERT_FALSE(after.empty()) << run.log();
-    // The level's own instances; what the game makes for itself (a gate's
-    // flash) it makes anew at each start.
-    size_t compared = 0;
-    const std::string key = "<instance iid=\"";
-    for (size_t at = shipped.find(key); at != std::string::npos; at = shipped.find(key, at + 1)) {
-        const size_t name = shipped.find("name=\"", at) + 6;
-        const std::string instance = shipped.substr(name, shipped.find('"', name) - name);
-        if (instanceOf(before, instance).empty()) continue; // the player, left out of every save
-        EXPECT_EQ(instanceOf(after, instance), instanceOf(before, instance)) << instance;
-        ++compared;
-    }
-    EXPECT_GT(compared, 10u);
+    // The save after play is the save before it, and both hold the level's
+    // own instances only: nothing the game made while it ran (deaths, shots,
+    // explosions, ruins, gate flags, the gate's flash and its key).
+    // A save writes the graphs first: the names are compared as sets.
+    EXPECT_EQ(after, before);
+    std::vector<std::string> own = instanceNames(shipped);
+    std::vector<std::string> saved = instanceNames(before);
+    std::sort(own.begin(), own.end());
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(saved, own) << before;
+    EXPECT_GT(own.size(), 10u);
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
+
+// Every kind of castle level object in one level: a save in edit mode, and
+// one after play, write the level's own instances and nothing the objects
+// make for themselves (the Lomrat's replicas, the ballista's arrow, the
+// catapult's stone, the dark tower's flash and the gate's).
+TEST(EditorScreens, EditorSavesTheCastleObjectsLevelWithoutWhatItsObjectsMake)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initEditor", true);
+    const std::string levelFile = "levels/sample/castle_objects.klf";
+    const std::string shipped = readText(run.workFile(levelFile));
+    run.start(display.environment(), {"-loadLevel", "./" + levelFile});
+    ASSERT_TRUE(run.waitForLog("Stop", 60s)) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    auto sortedNames = [](const std::string& level) {
+        std::vector<std::string> names = instanceNames(level);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::string before = saveByKeys(display, run, levelFile);
+    ASSERT_FALSE(before.empty()) << run.log();
+    EXPECT_EQ(sortedNames(before), sortedNames(shipped)) << before;
+    ASSERT_TRUE(pressUntil(display, run, "F1", "\nStart\n")) << run.log();
+    playFor(1s);
+    ASSERT_TRUE(pressUntil(display, run, "F1", "\nStop\n")) << run.log();
+    const std::string after = saveByKeys(display, run, levelFile);
+    EXPECT_EQ(after, before);
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
 

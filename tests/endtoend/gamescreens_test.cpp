@@ -144,6 +144,34 @@ bool profileHasConquered(const std::string& path, uint8_t territory)
     return conquered;
 }
 
+// A setting of the castle game's profile file, read as the game reads it; -1
+// without a file.
+template <class Read>
+int32_t profileSetting(const std::string& path, Read&& read)
+{
+    if (!std::filesystem::exists(path)) return -1;
+    createKernelContext();
+    const std::string previous = getUserFolder();
+    setUserFolder("");
+    int32_t value = -1;
+    {
+        cTarmol2Profile profile;
+        profile.load(path.c_str());
+        value = read(profile);
+    }
+    setUserFolder(previous.c_str());
+    destroyKernelContext();
+    return value;
+}
+int32_t profileMusicVolume(const std::string& path)
+{
+    return profileSetting(path, [](cTarmol2Profile& p) { return int32_t(p.getMusicVolume()); });
+}
+int32_t profileAvatar(const std::string& path)
+{
+    return profileSetting(path, [](cTarmol2Profile& p) { return int32_t(p.getAvatarId()); });
+}
+
 // Where the castle game's 1280 x 800 layout (y down) shows in its window:
 // fitted and centred, and the right way up or upside down, whichever the
 // camera shows; the main menu's top and bottom buttons tell which.
@@ -639,9 +667,10 @@ TEST(GameScreens, CharacterGameWalksItsCharacterAndJumpsTheStep)
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }
 
-// The castle game's window is framed by its top texture over the layout, and
-// the zombie mode swaps the frame for its own.
-TEST(GameScreens, CastleWindowIsFramedAndTheZombieModeSwapsTheFrame)
+// The castle game's window is framed by its top texture over the layout; the
+// zombie mode swaps the frame for its own, and its first castle has graves
+// that wake.
+TEST(GameScreens, CastleWindowIsFramedAndTheZombieModeSwapsTheFrameAndWakesGraves)
 {
     tShownGame game("initTarmol2();");
     ASSERT_TRUE(game.shown());
@@ -685,8 +714,15 @@ TEST(GameScreens, CastleWindowIsFramedAndTheZombieModeSwapsTheFrame)
     EXPECT_LT(frame(zombie, OAK), band / 10) << "the oak frame is gone";
     EXPECT_NE(game.run.log().find("Top texture /Common/toptexture/top_texture_zombie.ktf"), std::string::npos);
     press("Return"); // the box that announces the mode
-    press("Escape"); // leave
-    EXPECT_EQ(game.run.wait(), 0) << game.run.log();
+    // Play in the zombie mode: the first castle with its graves. A grave
+    // lights up as it wakes and lets a zombie out.
+    ASSERT_TRUE(pressUntil(game.display, game.run, "Return", "Dialog 5 opens", 60s)) << game.run.log();
+    ASSERT_TRUE(pressUntil(game.display, game.run, "Return", "Dialog 5 closes")) << game.run.log();
+    const uint32_t GRAVE_GLOW = 0x99ff4d;
+    const tPicture waking = game.pictureOnce([&](const tPicture& p) { return countOf(p, GRAVE_GLOW) > 100; }, 30s);
+    EXPECT_GT(countOf(waking, GRAVE_GLOW), 100) << "a waking grave's glow" << game.run.log();
+    EXPECT_TRUE(game.run.waitForLog("A zombie leaves the grave at", 30s)) << game.run.log();
+    EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }
 
@@ -744,5 +780,175 @@ TEST(GameScreens, CastleMenuShowsAnAchievementEarnedThereAndThenHidesIt)
     EXPECT_FALSE(box(game.pictureOnce([&](const tPicture& p) { return !box(p); }))) << "its OK closes it";
     press("Escape"); // leave
     EXPECT_EQ(game.run.wait(), 0) << game.run.log();
+    EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
+}
+
+// The castle menu as a player goes through it: a new profile's difficulty is
+// chosen on its settings page, the bird in the scenery answers
+// the mouse, the high scores list their rows, the achievements' second page
+// shows the one earned in the menu (the zombie mode's, by the bird), and the
+// options' keys change the music volume, the avatar and the full screen
+// choice, which the profile file keeps, and the profiles page deletes the
+// profile after its question.
+TEST(GameScreens, CastleMenuPagesShowTheirContentAndTakeTheirKeys)
+{
+    tShownGame game("initTarmol2();");
+    ASSERT_TRUE(game.shown());
+    auto press = [&](const char* key) {
+        game.display.key(key);
+        playFor(350ms);
+    };
+    auto countOf = [](const tPicture& picture, uint32_t colour) {
+        int64_t n = 0;
+        for (uint32_t pixel : picture.pixels) n += colourDistance(pixel, colour) <= 16 ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(game.run.waitForLog("Menu built")) << game.run.log();
+    playFor(700ms);
+    for (const char* key : {"a", "n", "n", "a", "Return"}) press(key);
+    press("Return"); // OK: the profile settings
+    // Two up from OK, the third difficulty: the profile file keeps it.
+    const std::string profiles = game.run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat";
+    auto difficulty = [&] {
+        return profileSetting(profiles, [](cTarmol2Profile& p) { return int32_t(p.getDifficulty()); });
+    };
+    EXPECT_EQ(difficulty(), 0) << profiles;
+    press("Up");
+    press("Up");
+    press("Return");
+    EXPECT_TRUE(waitUntil([&] { return difficulty() == 2; }, 5s)) << difficulty();
+    press("Escape"); // back to the main menu
+    const uint32_t BUTTON = 0x8c541f, PARCHMENT = 0xdbc794, CLOUD = 0xf2f2fa, ICON = 0xcc8cf2;
+    const tPicture menu = game.pictureOnce([&](const tPicture& p) { return countOf(p, CLOUD) > 10000; });
+    tCastleLayout layout(menu);
+    layout.flipped = layout.count(menu, BUTTON, 640, 210, 130, 22) > layout.count(menu, BUTTON, 640, 590, 130, 22);
+    auto mainMenuShown = [&](const tPicture& p) { return countOf(p, CLOUD) > 10000; };
+
+    // The bird in the scenery shows its note while the mouse is on it, and
+    // hovering over it again and again switches the zombie mode on (and earns
+    // its achievement).
+    const uint32_t NOTE = 0xfaedcc;
+    auto note = [&](const tPicture& p) { return layout.count(p, NOTE, 1000, 480, 70, 25, 10); };
+    const int64_t noteArea = int64_t(140 * 50 * layout.scale * layout.scale);
+    EXPECT_LT(note(menu), noteArea / 10) << "the note is hidden";
+    game.display.mouseMove(game.window, layout.x(1000), layout.y(560));
+    EXPECT_GT(note(game.pictureOnce([&](const tPicture& p) { return note(p) > noteArea / 2; })), noteArea / 2)
+        << "the bird's note";
+    game.display.mouseMove(game.window, layout.x(1180), layout.y(560));
+    EXPECT_LT(note(game.pictureOnce([&](const tPicture& p) { return note(p) < noteArea / 10; })), noteArea / 10)
+        << "the note goes with the mouse";
+    const bool zombies = waitUntil(
+        [&] {
+            game.display.mouseMove(game.window, layout.x(1000), layout.y(560));
+            playFor(80ms);
+            game.display.mouseMove(game.window, layout.x(1180), layout.y(560));
+            playFor(80ms);
+            return game.run.logCount("Zombie mode on") > 0;
+        },
+        30s, 0ms);
+    ASSERT_TRUE(zombies) << game.run.log();
+    press("Return"); // the box that announces the mode
+    ASSERT_TRUE(mainMenuShown(game.pictureOnce(mainMenuShown)));
+    // The keys go on from where the mouse is: on Play.
+    game.display.mouseMove(game.window, layout.x(640), layout.y(290));
+    playFor(300ms);
+
+    // High scores, one down from Play: eight rows of names and scores.
+    press("Down");
+    const tPicture scores =
+        pressUntilShown(game.display, game.window, "Return", [&](const tPicture& p) { return !mainMenuShown(p); });
+    for (int i = 0; i < 8; ++i)
+        expectGlyphs(scores, layout, ("high score row " + std::to_string(i)).c_str(), 640, 170 + 52 * i, 60, PARCHMENT);
+    press("Escape");
+    ASSERT_TRUE(mainMenuShown(game.pictureOnce(mainMenuShown)));
+
+    // Achievements: the first page has none earned; Right and Enter turn to
+    // the second, where the zombie mode's stands second from the right.
+    press("Down");
+    const tPicture first =
+        pressUntilShown(game.display, game.window, "Return", [&](const tPicture& p) { return !mainMenuShown(p); });
+    EXPECT_LT(layout.count(first, ICON, 640, 300, 400, 150), 50) << "nothing earned on the first page";
+    press("Right");
+    const tPicture second = pressUntilShown(game.display, game.window, "Return", [&](const tPicture& p) {
+        return layout.count(p, ICON, 740, 200, 25, 25) > 1000 * layout.scale * layout.scale;
+    });
+    EXPECT_GT(layout.count(second, ICON, 740, 200, 25, 25), 1000 * layout.scale * layout.scale)
+        << "the zombie mode's achievement";
+    EXPECT_LT(layout.count(second, ICON, 300, 200, 25, 25), 50) << "one not earned";
+    press("Escape");
+    ASSERT_TRUE(mainMenuShown(game.pictureOnce(mainMenuShown)));
+
+    // Options: Left on the music lowers its volume by a tenth, kept in the
+    // profile file at once.
+    const int32_t volume = profileMusicVolume(profiles);
+    ASSERT_GE(volume, 10) << profiles;
+    press("Down");
+    pressUntilShown(game.display, game.window, "Return", [&](const tPicture& p) { return !mainMenuShown(p); });
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            press("Left");
+            return waitUntil([&] { return profileMusicVolume(profiles) < volume; }, 2s);
+        },
+        10s, 0ms));
+    EXPECT_EQ(profileMusicVolume(profiles) % 10, volume % 10);
+    // Two down, the avatar: Right chooses the next one.
+    const int32_t avatar = profileAvatar(profiles);
+    press("Down");
+    press("Down");
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            press("Right");
+            return waitUntil([&] { return profileAvatar(profiles) != avatar; }, 2s);
+        },
+        10s, 0ms));
+    EXPECT_EQ(profileAvatar(profiles), avatar + 1) << profiles;
+    // One down, full screen: Enter turns the choice over, its mark with it,
+    // and the profile keeps it (the window changes when the page is left).
+    const uint32_t MARK = 0xffd600;
+    auto fullScreen = [&] {
+        return profileSetting(profiles, [](cTarmol2Profile& p) { return int32_t(p.getFullScreen()); });
+    };
+    auto markShown = [&](const tPicture& p) {
+        return layout.count(p, MARK, 740, 460, 10, 10) > 200 * layout.scale * layout.scale;
+    };
+    const int32_t wasFullScreen = fullScreen();
+    ASSERT_GE(wasFullScreen, 0) << profiles;
+    press("Down");
+    const tPicture turned = pressUntilShown(game.display, game.window, "Return",
+                                            [&](const tPicture& p) { return markShown(p) == (wasFullScreen == 0); });
+    EXPECT_EQ(markShown(turned), wasFullScreen == 0) << "the full screen mark";
+    EXPECT_TRUE(waitUntil([&] { return fullScreen() == 1 - wasFullScreen; }, 5s)) << profiles;
+    // Turned back, so that leaving the page keeps the window as it is.
+    press("Return");
+    EXPECT_TRUE(waitUntil([&] { return fullScreen() == wasFullScreen; }, 5s)) << profiles;
+    press("Escape");
+    ASSERT_TRUE(mainMenuShown(game.pictureOnce(mainMenuShown)));
+
+    // Profiles, one down from the options: a click on Delete asks, a click
+    // on Yes deletes the profile from the file.
+    auto players = [&] {
+        return profileSetting(profiles, [](cTarmol2Profile& p) { return int32_t(p.getNumPlayers()); });
+    };
+    auto click = [&](float x, float y) {
+        game.display.mouseMove(game.window, layout.x(x), layout.y(y));
+        playFor(300ms);
+        game.display.mouseDown(1);
+        playFor(150ms);
+        game.display.mouseUp(1);
+        playFor(300ms);
+    };
+    EXPECT_EQ(players(), 1);
+    press("Down");
+    pressUntilShown(game.display, game.window, "Return", [&](const tPicture& p) { return !mainMenuShown(p); });
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            click(520, 640); // Delete
+            click(740, 440); // Yes
+            return waitUntil([&] { return players() == 0; }, 2s);
+        },
+        20s, 0ms))
+        << players();
+
+    EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }

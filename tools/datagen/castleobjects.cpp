@@ -33,6 +33,7 @@ const tModel MODELS[] = {
     {"Common/ballista/ballista_explosion", nullptr, 20, 20, {1.0, 0.55, 0.1}},
     {"Common/catapult/catapult", "tarmol2CatapultScript", 14, 14, {0.85, 0.7, 0.45}},
     {"characters/lomrat/lomrat", "tarmol2LomratScript", 14, 14, {0.95, 0.45, 0.05}},
+    {"characters/lomrat/lomrat_replica", "tarmol2LomratScript", 14, 14, {0.95, 0.45, 0.05}},
     {"characters/lomrat/lomrat_lighting/lomratLightning", nullptr, 4, 4, {1.0, 1.0, 0.2}},
     {"characters/lomrat/fission_glow", nullptr, 16, 16, {1.0, 0.8, 0.3}},
     {"characters/lomrat/fission_blur", nullptr, 14, 14, {0.9, 0.6, 0.3}},
@@ -118,15 +119,16 @@ std::string instance(const std::string& name, const std::string& model, double x
     return text;
 }
 
-std::string level()
+// A level's opening: its properties, frame, field, the player's place and the
+// flag beside it, which a short line off the bottom edge takes.
+std::string levelOpening(const char* comment, const char* name, const char* script)
 {
-    std::string s = "<?xml version=\"1.0\"?>\n"
-                    "<!-- The castle's level objects, one of each, around the open field. A short line off the\n"
-                    "     bottom edge takes the flag and the catapult's trigger; the catapult then shoots the\n"
-                    "     dark tower, the only tower, and the level is won. -->\n"
+    std::string s = std::string("<?xml version=\"1.0\"?>\n<!-- ") + comment +
+                    " -->\n"
                     "<level version=\"0.1\">\n\t<properties>\n"
-                    "\t\t<property key=\"name\" value=\"castle objects\" />\n"
-                    "\t\t<property key=\"script\" value=\"tarmol2LevelScript\" />\n"
+                    "\t\t<property key=\"name\" value=\"" +
+                    name + "\" />\n\t\t<property key=\"script\" value=\"" + script +
+                    "\" />\n"
                     "\t\t<property key=\"backgroundMaterial\" value=\"/castle/terrain/green/uncaptured\" />\n"
                     "\t</properties>\n\t<instances>\n";
     s += "\t\t<instance iid=\"1\" name=\"frame\">\n\t\t\t<objectref set=\"/sets/Green/ground\" filename=\"frame.kmf\" />\n"
@@ -138,14 +140,34 @@ std::string level()
     s += "\t\t<instance iid=\"4\" name=\"level_flag.0\" group=\"level_flag\">\n"
          "\t\t\t<objectref set=\"/Common/level_flag\" filename=\"level_flag.kmf\" />\n"
          "\t\t\t<frame time=\"0\">\n\t\t\t\t<position x=\"610\" y=\"120\" z=\"78\" />\n\t\t\t</frame>\n\t\t</instance>\n";
+    return s;
+}
+
+std::string level()
+{
+    std::string s =
+        levelOpening("The castle's level objects, one of each, around the open field. A short line off the\n"
+                     "     bottom edge takes the flag and the catapult's trigger; the catapult then shoots the\n"
+                     "     dark tower, the only tower, and the level is won.",
+                     "castle objects", "tarmol2LevelScript");
     s += instance("catapult.000", "Common/catapult/catapult", 592, 124);
     s += instance("tower_dark.000", "sets/Dark/tower_dark/tower_dark", 300, 450);
     s += instance("ballista.000", "Common/ballista/ballista", 1100, 650);
     s += instance("magicOrb.000", "Common/magic_orb/magicOrbBase", 900, 450);
     s += instance("lomrat.000", "characters/lomrat/lomrat", 950, 250);
     s += instance("gate_dark.000_Yellow", "sets/Dark/gate_dark/gate_dark", 700, 600, 1);
-    s += instance("key.000", "Common/key/gateKey", 1000, 720);
+    s += instance("key.000", "Common/key/key", 1000, 720);
     s += instance("bat_cave.000", "Common/bat_cave/bat_cave", 180, 680, 2);
+    return s + "\t</instances>\n</level>\n";
+}
+
+// The casual rules: the flag alone wins, with the far tower still standing.
+std::string casualLevel()
+{
+    std::string s = levelOpening("The casual rules: the flag beside the start, taken by a short line off the bottom\n"
+                                 "     edge, wins the level while the tower in the far corner still stands.",
+                                 "castle casual", "tarmol2LevelScriptCasual");
+    s += instance("tower.0", "sets/Green/tower/tower", 1100, 650, 0.0, "entity");
     return s + "\t</instances>\n</level>\n";
 }
 
@@ -206,6 +228,7 @@ bool generateCastleObjects(cOutput& out)
     }
     for (const tSettings& s : SETTINGS) ok &= out.write(std::string("ini/config/") + s.file, s.text);
     ok &= out.write("levels/sample/castle_objects.klf", level());
+    ok &= out.write("levels/sample/castle_casual.klf", casualLevel());
     return ok;
 }
 

@@ -78,6 +78,8 @@ const tColourRow COLOURS[] = {
     {"leaf", {0.25, 0.60, 0.20}, "the leaf beside the selected entry"},
     {"icon", {0.80, 0.55, 0.95}, "an earned achievement"},
     {"grey", {0.45, 0.45, 0.45}, "locks and greyed parts"},
+    {"bird", {0.62, 0.18, 0.42}, "the bird in the main menu's scenery"},
+    {"note", {0.98, 0.93, 0.80}, "the note the bird shows"},
 };
 
 std::string placement(double x, double y, double z, double scale = 0.0)
@@ -192,6 +194,12 @@ bool generateTarmol2Menu(cOutput& out)
         button(b, p, "button_options", 640, 470, " onClick=\"setPage('options')\"", "MENU_OPTIONS");
         button(b, p, "button_profiles", 640, 530, " onClick=\"setPage('profiles')\"", "MENU_PROFILES");
         button(b, p, "button_exit", 640, 590, " backItem onClick=\"exit()\"", "MENU_EXIT");
+        // The bird sits right of the panel; its note belongs to no page, so
+        // that only the bird shows and hides it.
+        b.panel("menu_bird", p.id, "bird", 1000, 560, 60, 40, 140);
+        p.item("menu_bird", "menu_bird",
+               " script=\"tarmol2MenuBirdScript\" onMouseEnter=\"mouseEnter()\" onMouseLeave=\"mouseLeave()\"");
+        b.panel("menu_note", "", "note", 1000, 480, 160, 60, 139);
         for (int i = 0; i < 2; ++i) {
             b.panel("menu_cloudBig_" + std::to_string(i), p.id, "cloud", 200 + 600 * i, 90 + 20 * i, 180, 50, 180);
             b.panel("menu_cloudSmall_" + std::to_string(i), p.id, "cloud", 400 + 500 * i, 700 - 30 * i, 90, 26, 180);

@@ -272,7 +272,7 @@ void cTarmol2LomratScript::init(IScriptEnvironment* environment)
     for (uint32_t i = 0; i < NUM_REPLICAS; ++i) {
         KASSERT(MODULE_GAME, method, stmp->replicaData[i] == NULL);
         if (stmp->replicaData[i]) continue;
-        IObject* copy = duplicate(stmp->level, MODEL, nullptr);
+        IObject* copy = duplicate(stmp->level, REPLICA_MODEL, nullptr);
         hide(stmp->level, copy);
         IScriptComponent* replicaScriptComponent = scriptOf(copy);
         KASSERT(MODULE_GAME, method, replicaScriptComponent != NULL);

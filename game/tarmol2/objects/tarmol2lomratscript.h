@@ -82,6 +82,9 @@ public:
     static constexpr const char* SCRIPT_NAME = "tarmol2LomratScript";
     static constexpr const char* RECORD_NAME = "cTarmol2LomratScriptNativeStruct";
     static constexpr const char* MODEL = "/characters/lomrat/lomrat";
+    // The replicas' own model file (the same figure and script), so that a
+    // level saved in the editor can leave out what the Lomrat makes itself.
+    static constexpr const char* REPLICA_MODEL = "/characters/lomrat/lomrat_replica";
     static constexpr float LOMRAT_Z = 37.0f;
     // Split phases of the master.
     enum : uint8_t {

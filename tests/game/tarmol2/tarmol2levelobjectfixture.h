@@ -323,6 +323,7 @@ protected:
             {"Common/ballista/ballista", "tarmol2BallistaScript"},
             {"Common/catapult/catapult", "tarmol2CatapultScript"},
             {"characters/lomrat/lomrat", "tarmol2LomratScript"},
+            {"characters/lomrat/lomrat_replica", "tarmol2LomratScript"},
             {"Common/magic_orb/magicOrbBase", "tarmol2MagicOrbScript"},
             {"sets/Dark/gate_dark/gate_dark", "tarmol2GateDarkScript"},
             {"Common/bat_cave/bat_cave", "tarmol2BatcaveScript"},
