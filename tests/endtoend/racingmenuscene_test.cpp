@@ -206,6 +206,18 @@ TEST(RacingMenuScene, TheMainPageBackplanesFadeInAsTheMenuComesUp)
     };
     const tPicture main = waitForPicture(menu.display, menu.window, plateShows);
     EXPECT_TRUE(plateShows(main)) << menu.run.log();
+
+    // Back from the campaign map through the map's fade, which has no fade-in: the plates stay.
+    ASSERT_TRUE(pressUntil(menu.display, menu.run, "Return", "Active page: Campaign")) << menu.run.log();
+    ASSERT_TRUE(menu.run.waitForLog("Load finished: mapFadeSeq", 10s)) << menu.run.log();
+    const size_t left = menu.run.log().size();
+    ASSERT_TRUE(pressUntil(menu.display, menu.run, "Escape", "Active page: MainMenu")) << menu.run.log();
+    ASSERT_TRUE(
+        waitUntil([&] { return menu.run.log().find("Load finished: mapFadeSeq", left) != std::string::npos; }, 10s))
+        << menu.run.log();
+    EXPECT_EQ(menu.run.log().find("Main page backplanes faded out", left), std::string::npos) << menu.run.log();
+    const tPicture back = waitForPicture(menu.display, menu.window, plateShows);
+    EXPECT_TRUE(plateShows(back)) << menu.run.log();
     EXPECT_EQ(menu.run.stop(SIGTERM), 0) << menu.run.log();
 }
 

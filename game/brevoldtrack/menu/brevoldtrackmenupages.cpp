@@ -269,8 +269,10 @@ void cBrevoldTrackMenuPages::selectPoint(tMenuPoint* point)
     for (const tMenuVisibilityChange& change : point->visibilityChanges)
         scene.setObjectVisible(change.objectName.c_str(), change.visible != 0);
     if (lobbyClient) showLobbyArrows(false);
-    // The main page comes up with the menu's load: its backplanes wait for the fade-in.
-    if (sequencer.getActiveLoadSequence() && point->id == "main_campaign") fadeMainPageBackplanes(0.0f);
+    // The main page comes up with the menu's load: its backplanes wait for
+    // the fade-in. Only a sequence that fades in later brings them back (the
+    // map fade back from the campaign has none), so only then do they go.
+    if (point->id == "main_campaign" && fadeInAhead()) fadeMainPageBackplanes(0.0f);
     if (activePage->name == "MultiplayerLobby") {
         // Only the host changes the race settings with the mouse ("aiNumber" is
         // this menu's name for the number of AI players).
@@ -284,6 +286,15 @@ void cBrevoldTrackMenuPages::selectPoint(tMenuPoint* point)
     }
     activePage->activePoint = point;
     pointChangeDelay = 0.0f;
+}
+
+bool cBrevoldTrackMenuPages::fadeInAhead() const
+{
+    const tLoadSequence* running = sequencer.getActiveLoadSequence();
+    if (!running) return false;
+    for (size_t i = sequencer.getLoadSequenceStep(); i < running->commands.size(); ++i)
+        if (running->commands[i].type == EVENT_FADEIN) return true;
+    return false;
 }
 
 void cBrevoldTrackMenuPages::fadeMainPageBackplanes(float value)

@@ -121,6 +121,8 @@ protected:
 
 private:
     void arrowHighlight(uint32_t key);
+    // Whether the running load sequence still has a fade-in to come.
+    bool fadeInAhead() const;
 
     tMenuPage* activePage = nullptr;
     tMenuPage* previousPage = nullptr;

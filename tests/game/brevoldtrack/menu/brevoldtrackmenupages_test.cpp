@@ -130,6 +130,10 @@ const char* const kPages = R"(<page name="MainMenu" groupName="mainmenu">
 <loadSequence name="wait">
   <sleep time=0 canSkip="true" />
 </loadSequence>
+<loadSequence name="comeUp">
+  <sleep time=0 canSkip="true" />
+  <fadeIn time=1 volumeChange="false" />
+</loadSequence>
 )";
 
 std::string menuWithMapFade()
@@ -671,8 +675,15 @@ TEST_F(MenuPages, TheMainPageBackplanesWaitForTheLoadsFadeIn)
     pages.setActivePagePoint("main_campaign");
     EXPECT_FALSE(scene.has("fadeObject menubackplane.065 0.000000"));
 
+    // A sequence that will not fade in (the map fade back from the campaign) would leave them gone.
     pages.setActivePagePoint("main_a");
     sequencer.runLoadSequence("wait");
+    scene.calls.clear();
+    pages.setActivePagePoint("main_campaign");
+    EXPECT_FALSE(scene.has("fadeObject menubackplane.065 0.000000"));
+
+    pages.setActivePagePoint("main_a");
+    sequencer.runLoadSequence("comeUp");
     scene.calls.clear();
     pages.setActivePagePoint("main_campaign");
     EXPECT_TRUE(scene.has("fadeObject menubackplane.065 0.000000"));
