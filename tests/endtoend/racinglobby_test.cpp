@@ -97,6 +97,14 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: Multiplayer", 10s)) << host.log();
     ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: MultiplayerLobby", 10s)) << host.log(); // host
     ASSERT_TRUE(host.waitForLog("Lobby slot 0 (ready): ", 10s)) << host.log();
+    // The host steps the race settings: their arrows show.
+    EXPECT_TRUE(host.waitForLog("Lobby setting arrows shown", 10s)) << host.log();
+    // The car page opened from the lobby leaves its backplane out; Escape comes back.
+    ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: lobbyCar", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: CarSelect", 10s)) << host.log();
+    EXPECT_TRUE(host.waitForLog("Car page backplane hidden", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Escape", "Active page: MultiplayerLobby", 10s)) << host.log();
+    ASSERT_TRUE(host.waitForLog("Active page point: ready", 10s)) << host.log();
     // The host's keys go up to the race type and step it to sudden death,
     // past the other types, then back down to its start point.
     for (int i = 0; i < 6; ++i) ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: ", 10s)) << host.log();
@@ -116,6 +124,8 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     // closes the chat field, marks himself ready, and the host starts.
     ASSERT_TRUE(client.waitForLog("Load finished: joinToServerFromSteamStartMenu", 10s)) << client.log();
     ASSERT_TRUE(client.waitForLog("Active page: MultiplayerLobby", 20s)) << client.log();
+    // A joined player cannot step the race settings: no arrows beside them.
+    EXPECT_TRUE(client.waitForLog("Lobby setting arrows hidden", 10s)) << client.log();
     ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
     // The lobby logs no answer to this Down: it moves to the chat field.
     press(display, "Down");
@@ -130,6 +140,7 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     // The client's window takes the key (this press does not move the focus);
     // the host shows the player ready.
     ASSERT_TRUE(pressUntil(display, host, "Return", "Lobby slot 1 (ready): ")) << host.log() << client.log();
+    EXPECT_EQ(client.log().find("Lobby setting arrows shown"), std::string::npos) << client.log();
     ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
     EXPECT_TRUE(pressUntil(display, host, "Return", "The LAN race starts with 2 players", 20s)) << host.log() << client.log();
     EXPECT_TRUE(client.waitForLog("The LAN race starts with 2 players", 10s)) << client.log();

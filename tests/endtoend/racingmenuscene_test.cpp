@@ -117,6 +117,8 @@ TEST(RacingMenuScene, TheMainMenuShowsItsCaptionsAndAnotherPageReplacesThem)
     const tPicture car =
         waitForPicture(menu.display, menu.window, [](const tPicture& p) { return redInMiddle(p) > 300; });
     EXPECT_GT(redInMiddle(car), 300) << menu.run.log();
+    // Opened from the free race page, the car page has its backplane behind its captions.
+    EXPECT_TRUE(menu.run.waitForLog("Car page backplane shown", 10s)) << menu.run.log();
     // Stepping the car type puts another car there: the keys still reach the menu.
     ASSERT_TRUE(pressUntil(menu.display, menu.run, "Right", "Select car: ", 20s)) << menu.run.log();
     const tPicture other =
@@ -172,6 +174,50 @@ TEST(RacingMenuScene, TheMainMenuStandsBeforeACircuitAtNight)
     EXPECT_GT(sky.size(), 40u) << "the sky behind the pages is one flat colour";
     EXPECT_GT(lamps, 20u) << "no floodlights";
     EXPECT_GT(windows, 100u) << "no lit stands";
+    EXPECT_EQ(menu.run.stop(SIGTERM), 0) << menu.run.log();
+}
+
+// The main page's plate behind its captions (levels/menu/menu.klf
+// "menubackplane.065", ini/material/levels/menu/plate.ini) and the lit band
+// at its left edge ("menubackplane.066", plate_edge.ini) wait while the menu
+// loads and come in with the fade-in that ends the load.
+TEST(RacingMenuScene, TheMainPageBackplanesFadeInAsTheMenuComesUp)
+{
+    tMenuRun menu;
+    ASSERT_TRUE(menu.start());
+    ASSERT_TRUE(menu.run.waitForLog("Main page backplanes faded in", 10s)) << menu.run.log();
+    const std::string log = menu.run.log();
+    const size_t page = log.find("Active page: MainMenu"), out = log.find("Main page backplanes faded out"),
+                 in = log.find("Main page backplanes faded in");
+    ASSERT_NE(out, std::string::npos) << log;
+    EXPECT_LT(page, out) << log;
+    EXPECT_LT(out, in) << log;
+
+    constexpr uint32_t PLATE = 0x0D1226, EDGE = 0x406BBF;
+    // Down the plate's right part, where no caption reaches, and down its edge.
+    auto plateShows = [&](const tPicture& p) {
+        if (p.width == 0) return false;
+        for (int32_t row = 22; row <= 56; row += 8) {
+            const int32_t y = p.height * row / 100;
+            if (colourDistance(p.at(p.width * 368 / 1000, y), PLATE) > 24) return false;
+            if (colourDistance(p.at(p.width * 135 / 1000, y), EDGE) > 24) return false;
+        }
+        return true;
+    };
+    const tPicture main = waitForPicture(menu.display, menu.window, plateShows);
+    EXPECT_TRUE(plateShows(main)) << menu.run.log();
+
+    // Back from the campaign map through the map's fade, which has no fade-in: the plates stay.
+    ASSERT_TRUE(pressUntil(menu.display, menu.run, "Return", "Active page: Campaign")) << menu.run.log();
+    ASSERT_TRUE(menu.run.waitForLog("Load finished: mapFadeSeq", 10s)) << menu.run.log();
+    const size_t left = menu.run.log().size();
+    ASSERT_TRUE(pressUntil(menu.display, menu.run, "Escape", "Active page: MainMenu")) << menu.run.log();
+    ASSERT_TRUE(
+        waitUntil([&] { return menu.run.log().find("Load finished: mapFadeSeq", left) != std::string::npos; }, 10s))
+        << menu.run.log();
+    EXPECT_EQ(menu.run.log().find("Main page backplanes faded out", left), std::string::npos) << menu.run.log();
+    const tPicture back = waitForPicture(menu.display, menu.window, plateShows);
+    EXPECT_TRUE(plateShows(back)) << menu.run.log();
     EXPECT_EQ(menu.run.stop(SIGTERM), 0) << menu.run.log();
 }
 

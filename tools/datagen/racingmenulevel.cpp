@@ -484,6 +484,83 @@ void addCarAndRaceObjects(std::vector<tPlaced>& placed)
         put(shot, group, "panel.kmf", 5.5, 3.0, z);
 }
 
+// The page objects the menu shows and hides by its own rules rather than by
+// the description: the plates behind the main page's captions (which fade
+// in as the menu comes up) and behind the car page's captions (free play
+// only), the lobby's left and right marks of each race setting (the host
+// steps them), the server list's choice marks and its scroll arrows, and the
+// up and down arrows beside the selected item. Placed by the anchors laid
+// out before them.
+void addRuleObjects(std::vector<tPlaced>& placed)
+{
+    auto anchor = [&](const std::string& name) -> const tPlaced* {
+        for (const tPlaced& p : placed)
+            if (p.name == name) return &p;
+        return nullptr;
+    };
+    std::vector<tPlaced> added;
+    // The plates stand a little behind their page's captions.
+    const double behind = PAGE_DEPTH + 0.2;
+    const double main = groupPlace("mainmenu"), car = groupPlace("carsel");
+    added.push_back({"menubackplane.065", "mainmenu", "menubackplane.065.kmf", main - 5.25, 1.25, behind});
+    added.push_back({"menubackplane.066", "mainmenu", "menubackplane.066.kmf", main - 5.25, 1.25, behind - 0.05});
+    added.push_back({"menubackplane.082", "carsel", "menubackplane.082.kmf", car - 5.25, 1.75, behind});
+    char name[32];
+    // A setting's marks sit either side of its value, centred on its letters.
+    for (int row = 1; row <= 7; ++row) {
+        std::snprintf(name, sizeof(name), "lobby_%02db", row);
+        const tPlaced* value = anchor(name);
+        if (!value) continue;
+        std::snprintf(name, sizeof(name), "lobby_l.%03d", row);
+        added.push_back({name, "lobby", "icon.001s.kmf", value->x - 0.15, value->y - 0.12, value->z, 0.8});
+        std::snprintf(name, sizeof(name), "lobby_r.%03d", row);
+        added.push_back({name, "lobby", "icon.000s.kmf", value->x + 4.6, value->y - 0.12, value->z, 0.8});
+    }
+    for (int row = 0; row < 6; ++row) {
+        std::snprintf(name, sizeof(name), "server_%d", row);
+        const tPlaced* server = anchor(name);
+        if (!server) continue;
+        std::snprintf(name, sizeof(name), "multichbox.%03d", row);
+        added.push_back({name, "multiplayer", "marker.kmf", server->x - 0.25, server->y, server->z - 0.05});
+        if (row == 0)
+            added.push_back(
+                {"multiplayer_up", "multiplayer", "multiplayer_up.kmf", server->x + 2.0, server->y + 0.35, server->z});
+        if (row == 5)
+            added.push_back({"multiplayer_down", "multiplayer", "multiplayer_down.kmf", server->x + 2.0,
+                             server->y - 0.35, server->z});
+    }
+    added.push_back({"icon.001s_u", "icons", "icon.001s_u.kmf", 0.0, 3.5, PAGE_DEPTH});
+    added.push_back({"icon.000s_d", "icons", "icon.000s_d.kmf", 0.0, -3.5, PAGE_DEPTH});
+    placed.insert(placed.end(), added.begin(), added.end());
+}
+
+// The models of the objects above and the plates' colours.
+bool writeRuleObjectModels(cOutput& out, const std::string& material)
+{
+    bool ok = true;
+    auto flat = [&](const std::string& file, const std::string& colour, tVec3 a, tVec3 b, tVec3 c, tVec3 d) {
+        cMesh mesh;
+        mesh.quad("/" + material + "/" + colour, a, b, c, d);
+        mesh.quad("/" + material + "/" + colour, d, c, b, a);
+        ok &= out.write(std::string("objects") + MENU_SET + "/" + file, kmfText(mesh));
+    };
+    // The main page's plate runs down its column of eight captions, its edge
+    // a lighter band at the left; the car page's behind its four settings.
+    flat("menubackplane.065.kmf", "plate", {-0.4, -2.15, 0}, {3.3, -2.15, 0}, {3.3, 2.15, 0}, {-0.4, 2.15, 0});
+    flat("menubackplane.066.kmf", "plate_edge", {-0.55, -2.15, 0}, {-0.4, -2.15, 0}, {-0.4, 2.15, 0}, {-0.55, 2.15, 0});
+    flat("menubackplane.082.kmf", "plate", {-0.4, -1.05, 0}, {2.4, -1.05, 0}, {2.4, 1.05, 0}, {-0.4, 1.05, 0});
+    // Arrows pointing up and down, the size of the left and right ones.
+    flat("icon.001s_u.kmf", "arrow", {-0.2, 0.0, 0}, {0.2, 0.0, 0}, {0.0, 0.3, 0}, {-0.2, 0.0, 0});
+    flat("icon.000s_d.kmf", "arrow", {-0.2, 0.0, 0}, {0.0, -0.3, 0}, {0.2, 0.0, 0}, {-0.2, 0.0, 0});
+    flat("multiplayer_up.kmf", "arrow", {-0.15, -0.1, 0}, {0.15, -0.1, 0}, {0.0, 0.15, 0}, {-0.15, -0.1, 0});
+    flat("multiplayer_down.kmf", "arrow", {-0.15, 0.1, 0}, {0.0, -0.15, 0}, {0.15, 0.1, 0}, {-0.15, 0.1, 0});
+    ok &= writeMaterial(out, material + "/plate", "racing menu: the plate behind a page's captions", {0.05, 0.07, 0.15},
+                        true);
+    ok &= writeMaterial(out, material + "/plate_edge", "racing menu: the lit edge of a page's plate",
+                        {0.25, 0.42, 0.75}, true);
+    return ok;
+}
+
 // The campaign race boxes' pictures of their tracks, cells of one picture
 // the menu picks by the race's picture number (a cell is 0.2378 by 0.1001 of
 // it): the road seen from above in grey on the fields, the start line
@@ -714,8 +791,9 @@ bool writeMenuLevel(cOutput& out, const std::string& menuFile)
     placed.push_back({"icon.001s", "icons", "icon.001s.kmf", -6.0, 0.0, PAGE_DEPTH});
     placed.push_back({"icon.000s", "icons", "icon.000s.kmf", 6.0, 0.0, PAGE_DEPTH});
     placed.push_back({"icon.002s", "icons", "icon.002s.kmf", 0.0, -3.5, PAGE_DEPTH});
-    placed.push_back({"menubackplane.065", "", "menubackplane.065.kmf", 0.0, 0.0, 3.0 * PAGE_DEPTH});
-    placed.push_back({"menubackplane.066", "", "menubackplane.066.kmf", 0.0, -7.0, 3.0 * PAGE_DEPTH - 0.5});
+    placed.push_back({"menu_backdrop", "", "backdrop.kmf", 0.0, 0.0, 3.0 * PAGE_DEPTH});
+    placed.push_back({"menu_floor", "", "floor.kmf", 0.0, -7.0, 3.0 * PAGE_DEPTH - 0.5});
+    addRuleObjects(placed);
     // Anchors sharing a beginning are looked up by it: the shorter names go first.
     std::stable_sort(placed.begin(), placed.end(),
                      [](const tPlaced& a, const tPlaced& b) { return a.name.size() < b.name.size(); });
@@ -766,6 +844,7 @@ bool writeMenuLevel(cOutput& out, const std::string& menuFile)
                                                                                0.3 + 0.7 * c[2]}, true);
     }
     ok &= writeAwardModels(out, material);
+    ok &= writeRuleObjectModels(out, material);
     // The backdrop and the floor run behind the whole row of cameras.
     const double end = groupPlace(GROUPS[sizeof(GROUPS) / sizeof(GROUPS[0]) - 1]) + 40.0;
     {
@@ -775,7 +854,7 @@ bool writeMenuLevel(cOutput& out, const std::string& menuFile)
         const double u0 = -40.0 / 48.0, u1 = end / 48.0;
         backdrop.quad("/" + material + "/backdrop", a, b, c, d, {{u0, 1.0}, {u1, 1.0}, {u1, 0.0}, {u0, 0.0}});
         backdrop.quad("/" + material + "/backdrop", d, c, b, a, {{u0, 0.0}, {u1, 0.0}, {u1, 1.0}, {u0, 1.0}});
-        ok &= out.write(std::string("objects") + MENU_SET + "/menubackplane.065.kmf", kmfText(backdrop));
+        ok &= out.write(std::string("objects") + MENU_SET + "/backdrop.kmf", kmfText(backdrop));
         ok &= out.write("textures/menu/backdrop.tga", texture(1024, 256, nightCircuit));
     }
     {
@@ -792,7 +871,7 @@ bool writeMenuLevel(cOutput& out, const std::string& menuFile)
         ok &= writeTexturedMaterial(out, material + "/trackshot", "racing menu: a race box's picture of its track",
                                     {1.0, 1.0, 1.0}, "/menu/track_shots.tga", "hud");
     }
-    flat("menubackplane.066.kmf", "floor", {-40, -6, 0}, {end, -6, 0}, {end, 6, 0}, {-40, 6, 0});
+    flat("floor.kmf", "floor", {-40, -6, 0}, {end, -6, 0}, {end, 6, 0}, {-40, 6, 0});
     ok &= writeMaterial(out, material + "/panel", "racing menu: an item without a caption", {0.35, 0.4, 0.5}, true);
     ok &= writeMaterial(out, material + "/coll_road", "racing menu: the road under the menu car",
                         {0.5, 0.5, 0.5});

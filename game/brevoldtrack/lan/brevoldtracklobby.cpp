@@ -304,6 +304,7 @@ void cBrevoldTrackLobby::showLobbyButtons(bool host)
     menu->setLabelText("lobby_14", host ? "START" : "READY");
     menu->setLabelText("lobby_15", "BACK");
     menu->setLabelText("lobby_16", "");
+    menu->showLobbyArrows(host);
 }
 
 void cBrevoldTrackLobby::resetLobbyState()

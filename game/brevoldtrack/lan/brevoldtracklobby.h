@@ -31,6 +31,8 @@ public:
     virtual void askYesNo(const char*) {}
     // The lobby's track is the campaign race in `slot` of `map`.
     virtual void showLobbyTrack(uint32_t, uint32_t) {}
+    // The marks either side of the race settings, which only the host steps.
+    virtual void showLobbyArrows(bool) {}
 };
 
 // The multiplayer lobby of the menu: hosting and joining a LAN game, the

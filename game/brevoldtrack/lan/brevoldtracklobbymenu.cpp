@@ -83,6 +83,7 @@ public:
         label->needsRefresh = 1;
     }
 
+    void showLobbyArrows(bool shown) override { script.getPages().showLobbyArrows(shown); }
     void askYesNo(const char* question) override { script.getPages().showAreYouSureBox(question); }
     void showLobbyTrack(uint32_t map, uint32_t slot) override
     {

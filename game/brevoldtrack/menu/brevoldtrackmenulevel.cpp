@@ -553,6 +553,20 @@ void cBrevoldTrackMenuLevel::setObjectVisible(const char* name, bool visible)
     showRender(findObject(name), visible);
 }
 
+void cBrevoldTrackMenuLevel::setObjectFade(const char* name, float value)
+{
+    IRenderComponent* render = renderOf(findObject(name));
+    if (!render) return;
+    const float v = value > 1.0f ? 1.0f : value;
+    // Not a number counts as gone.
+    if (!(v > 0.0f)) {
+        render->setHidden(true);
+        return;
+    }
+    render->setColor(v, v, v, v);
+    render->setHidden(false);
+}
+
 void cBrevoldTrackMenuLevel::setObjectColour(const char* name, const float colour[4])
 {
     if (IRenderComponent* render = renderOf(findObject(name)))

@@ -45,6 +45,8 @@ public:
     void fadeGroup(const char* group, float value);
     void setObjectVisible(const char* name, bool visible);
     void setObjectColour(const char* name, const float colour[4]);
+    // 1 shows the object in its own colour, less darkens and thins it, 0 hides it.
+    void setObjectFade(const char* name, float value);
     void setCameraTarget(const char* cameraName);
     void queueCameras(const char* const* names, uint32_t count);
     void placeArrow(int32_t arrow, const char* objectName);

@@ -199,6 +199,10 @@ bool cBrevoldTrackMenuPages::setActivePage(const char* name)
         } else if (page->name == "MultiplayerLobby") {
             record->gameType = GAME_TYPE_LAN;
             record->lobbyPlayerFlashTime = 0.0f;
+            // Shown once this machine hosts: a player coming here to host
+            // sees them when his game is made, a joining one never.
+            auto* server = kernelService<cGameServer>(ClassID::GAME_SERVER);
+            showLobbyArrows(server && server->isHosting());
         } else if (page->name == "Audio") {
             record->musicTrackListStartIdx = record->selectedMusicTrackID = 0;
         } else if (page->name == "TrophyRoom") {
@@ -257,9 +261,18 @@ void cBrevoldTrackMenuPages::selectPoint(tMenuPoint* point)
             scene.setObjectColour(change.targetName.c_str(), change.colour);
         }
     }
-    scene.placeArrow(arrowOfObjectName(point->objectName.c_str()), point->objectName.c_str());
+    auto* lanServer = kernelService<cGameServer>(ClassID::GAME_SERVER);
+    const bool lobbyClient =
+        activePage->name == "MultiplayerLobby" && lanServer && !lanServer->isHosting() && lanServer->getUserId() != 255;
+    // A player in the lobby sees no arrows: only the host changes what they mark.
+    scene.placeArrow(lobbyClient ? -1 : arrowOfObjectName(point->objectName.c_str()), point->objectName.c_str());
     for (const tMenuVisibilityChange& change : point->visibilityChanges)
         scene.setObjectVisible(change.objectName.c_str(), change.visible != 0);
+    if (lobbyClient) showLobbyArrows(false);
+    // The main page comes up with the menu's load: its backplanes wait for
+    // the fade-in. Only a sequence that fades in later brings them back (the
+    // map fade back from the campaign has none), so only then do they go.
+    if (point->id == "main_campaign" && fadeInAhead()) fadeMainPageBackplanes(0.0f);
     if (activePage->name == "MultiplayerLobby") {
         // Only the host changes the race settings with the mouse ("aiNumber" is
         // this menu's name for the number of AI players).
@@ -273,6 +286,70 @@ void cBrevoldTrackMenuPages::selectPoint(tMenuPoint* point)
     }
     activePage->activePoint = point;
     pointChangeDelay = 0.0f;
+}
+
+bool cBrevoldTrackMenuPages::fadeInAhead() const
+{
+    const tLoadSequence* running = sequencer.getActiveLoadSequence();
+    if (!running) return false;
+    for (size_t i = sequencer.getLoadSequenceStep(); i < running->commands.size(); ++i)
+        if (running->commands[i].type == EVENT_FADEIN) return true;
+    return false;
+}
+
+void cBrevoldTrackMenuPages::fadeMainPageBackplanes(float value)
+{
+    scene.setObjectFade("menubackplane.066", value);
+    scene.setObjectFade("menubackplane.065", value);
+    const int8_t shown = value >= 1.0f ? 1 : value <= 0.0f ? 0 : mainBackplanesShown;
+    if (shown == mainBackplanesShown) return;
+    mainBackplanesShown = shown;
+    KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::setActivePagePoint", "Main page backplanes %s",
+             shown ? "faded in" : "faded out");
+}
+
+void cBrevoldTrackMenuPages::showLobbyArrows(bool shown)
+{
+    for (unsigned row = 1; row <= 7; ++row) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "lobby_l.%03u", row);
+        scene.setObjectVisible(name, shown);
+        std::snprintf(name, sizeof(name), "lobby_r.%03u", row);
+        scene.setObjectVisible(name, shown);
+    }
+    if (int8_t(shown) == lobbyArrowsShown) return;
+    lobbyArrowsShown = int8_t(shown);
+    KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::setActivePage", "Lobby setting arrows %s",
+             shown ? "shown" : "hidden");
+}
+
+void cBrevoldTrackMenuPages::stepPageObjects()
+{
+    static const char* method = "cBrevoldTrackMenuScript::step";
+    const std::string page = activePage && record ? activePage->name : std::string();
+    // Each visit logs what the page showed.
+    if (page != "CarSelect") carBackplaneShown = -1;
+    if (page != "Multiplayer") serverScrollShown = -1;
+    if (page == "CarSelect") {
+        const int8_t shown = record->carSelectFromLobbyScreen == 0 ? 1 : 0;
+        scene.setObjectVisible("menubackplane.082", shown != 0);
+        if (shown != carBackplaneShown)
+            KLOG_TRG(MODULE_GAME, method, "Car page backplane %s", shown ? "shown" : "hidden");
+        carBackplaneShown = shown;
+    } else if (page == "Multiplayer") {
+        // The rows without a server have no mark; the list scrolls only past its six rows.
+        for (int32_t row = 0; row < 6; ++row) {
+            char name[16];
+            std::snprintf(name, sizeof(name), "multichbox.%03d", int(row));
+            if (row >= record->nMultiplayerServer) scene.setObjectVisible(name, false);
+        }
+        const int8_t shown = record->nMultiplayerServer > 6 ? 1 : 0;
+        scene.setObjectVisible("multiplayer_up", shown != 0);
+        scene.setObjectVisible("multiplayer_down", shown != 0);
+        if (shown != serverScrollShown)
+            KLOG_TRG(MODULE_GAME, method, "Server list scroll arrows %s", shown ? "shown" : "hidden");
+        serverScrollShown = shown;
+    }
 }
 
 void cBrevoldTrackMenuPages::returnToPreviousPage()

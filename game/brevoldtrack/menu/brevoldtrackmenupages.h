@@ -46,6 +46,12 @@ public:
     }
     // The chosen car standing in the menu level: shown or hidden, and given the record's paint.
     virtual void setMenuCarVisible(bool visible) { (void)visible; }
+    // An object's fade: 1 shows it fully, 0 hides it.
+    virtual void setObjectFade(const char* name, float value)
+    {
+        (void)name;
+        (void)value;
+    }
     virtual void applyPaint() {}
     // The player's control keys of the current set.
     virtual tMenuControlKeys getControlKeys() = 0;
@@ -88,6 +94,14 @@ public:
     tMenuPoint* getPreviousPoint() const { return previousPoint; }
     float getPointChangeDelay() const { return pointChangeDelay; }
 
+    // The main page's two backplanes at one fade value (0 hidden, 1 full).
+    void fadeMainPageBackplanes(float value);
+    // The lobby's left and right marks of the race settings, which only the host steps.
+    void showLobbyArrows(bool shown);
+    // The objects the active page shows by the record each pass: the car
+    // page's backplane, the server list's choice marks and scroll arrows.
+    void stepPageObjects();
+
 protected:
     // The commands whose effect belongs to particular pages (car, race and
     // value steps, profiles, options, lobby, boxes). False stops the event.
@@ -107,6 +121,8 @@ protected:
 
 private:
     void arrowHighlight(uint32_t key);
+    // Whether the running load sequence still has a fade-in to come.
+    bool fadeInAhead() const;
 
     tMenuPage* activePage = nullptr;
     tMenuPage* previousPage = nullptr;
@@ -114,6 +130,11 @@ private:
     float fadingPageTimer = 0.0f;
     tMenuPoint* previousPoint = nullptr;
     float pointChangeDelay = 0.0f;
+    // What the rules last showed (-1 not yet), so that a change is logged once.
+    int8_t mainBackplanesShown = -1;
+    int8_t lobbyArrowsShown = -1;
+    int8_t carBackplaneShown = -1;
+    int8_t serverScrollShown = -1;
 };
 
 // A member of the menu record by name: where it lies, how big it is and its

@@ -285,6 +285,7 @@ void cBrevoldTrackMenuScript::step(IScriptEnvironment* environment)
         pages.stepPageLabels(*page);
         blinkPageLabels(*page);
         pages.stepPointChangeDelay(frameTime);
+        pages.stepPageObjects();
     }
     // The car stands in the menu level only while the menu is loaded.
     if (menuLoaded) carPage.step(frameTime);

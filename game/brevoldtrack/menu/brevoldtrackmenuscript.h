@@ -123,7 +123,7 @@ public:
     // The sound keeps its volume over the fades: a race started after a
     // fade-out would otherwise begin silent.
     bool setGlobalVolume(float) override { return false; }
-    void fadeMainMenuBackplanes(float) override {}
+    void fadeMainMenuBackplanes(float value) override { pages.fadeMainPageBackplanes(value); }
     void updateTimer() override;
     void returnToPreviousPage() override { pages.returnToPreviousPage(); }
     const char* getActivePageName() override;
@@ -135,6 +135,7 @@ public:
     void fadeGroup(const char* group, float value) override { menuLevel.fadeGroup(group, value); }
     void setObjectVisible(const char* name, bool visible) override { menuLevel.setObjectVisible(name, visible); }
     void setObjectColour(const char* name, const float* colour) override { menuLevel.setObjectColour(name, colour); }
+    void setObjectFade(const char* name, float value) override { menuLevel.setObjectFade(name, value); }
     void setCameraTarget(const char* name) override { menuLevel.setCameraTarget(name); }
     void queueCameras(const char* const* names, uint32_t count) override { menuLevel.queueCameras(names, count); }
     void hideAchievementIcons() override { menuLevel.hideAchievementIcons(); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -330,4 +331,37 @@ TEST(MenuCameraMoves, DuringAPageChangeTheMenuCameraStandsBetweenThePagesCameras
     }
     setKernelService(ClassID::KERNEL_TIMER, nullptr);
     destroyKernelContext();
+}
+
+// The objects the menu shows, hides and fades by its own rules stand in the
+// sample menu level as models of the pages they belong to, so that hiding a
+// page takes them with it.
+TEST(SampleMenuLevel, HoldsTheObjectsThePageRulesShowAndHide)
+{
+    const std::string level = readWholeFile(sourceDir() + "/data/levels/menu/menu.klf");
+    ASSERT_FALSE(level.empty());
+    std::vector<std::pair<std::string, std::string>> wanted = {
+        {"menubackplane.065", "mainmenu"}, {"menubackplane.066", "mainmenu"},   {"menubackplane.082", "carsel"},
+        {"multiplayer_up", "multiplayer"}, {"multiplayer_down", "multiplayer"}, {"icon.001s_u", "icons"},
+        {"icon.000s_d", "icons"}};
+    char name[32];
+    for (int row = 1; row <= 7; ++row)
+        for (char side : {'l', 'r'}) {
+            std::snprintf(name, sizeof(name), "lobby_%c.%03d", side, row);
+            wanted.push_back({name, "lobby"});
+        }
+    for (int row = 0; row < 6; ++row) {
+        std::snprintf(name, sizeof(name), "multichbox.%03d", row);
+        wanted.push_back({name, "multiplayer"});
+    }
+    for (const auto& [object, group] : wanted) {
+        const std::string head = "<instance iid=\"";
+        const std::string tail = "\" name=\"" + object + "\" group=\"" + group + "\">";
+        const size_t at = level.find(tail);
+        ASSERT_NE(at, std::string::npos) << object << " in " << group;
+        EXPECT_EQ(level.find(tail, at + 1), std::string::npos) << object << " is named twice";
+        // A model, not an anchor: the player sees it.
+        const size_t end = level.find("</instance>", at);
+        EXPECT_NE(level.substr(at, end - at).find("<objectref "), std::string::npos) << object;
+    }
 }

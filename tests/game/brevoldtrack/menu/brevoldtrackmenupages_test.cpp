@@ -55,6 +55,10 @@ struct tFakeScene : menufakes::tQuietScene {
     }
     void setMenuCarVisible(bool visible) override { calls.push_back(visible ? "car shown" : "car hidden"); }
     void applyPaint() override { calls.push_back("paint"); }
+    void setObjectFade(const char* name, float value) override
+    {
+        calls.push_back(std::string("fadeObject ") + name + " " + std::to_string(value));
+    }
     bool has(const std::string& call) const
     {
         for (const std::string& c : calls)
@@ -81,6 +85,8 @@ const char* const kPages = R"(<page name="MainMenu" groupName="mainmenu">
   <point id="main_b" objectName="b_text">
   </point>
   <point id="main_c" objectName="c_text">
+  </point>
+  <point id="main_campaign" objectName="a_text">
   </point>
   <action key="down" pointId="main_a">
     <playSound>menu_move</playSound>
@@ -123,6 +129,10 @@ const char* const kPages = R"(<page name="MainMenu" groupName="mainmenu">
 </page>
 <loadSequence name="wait">
   <sleep time=0 canSkip="true" />
+</loadSequence>
+<loadSequence name="comeUp">
+  <sleep time=0 canSkip="true" />
+  <fadeIn time=1 volumeChange="false" />
 </loadSequence>
 )";
 
@@ -656,3 +666,90 @@ TEST_F(MenuPages, TheSelectedRacesMarkerBlinksBetweenItsTwoColours)
 }
 
 } // namespace
+
+TEST_F(MenuPages, TheMainPageBackplanesWaitForTheLoadsFadeIn)
+{
+    pages.setActivePage("MainMenu");
+    // Selected outside a load the campaign point leaves them as they are.
+    scene.calls.clear();
+    pages.setActivePagePoint("main_campaign");
+    EXPECT_FALSE(scene.has("fadeObject menubackplane.065 0.000000"));
+
+    // A sequence that will not fade in (the map fade back from the campaign) would leave them gone.
+    pages.setActivePagePoint("main_a");
+    sequencer.runLoadSequence("wait");
+    scene.calls.clear();
+    pages.setActivePagePoint("main_campaign");
+    EXPECT_FALSE(scene.has("fadeObject menubackplane.065 0.000000"));
+
+    pages.setActivePagePoint("main_a");
+    sequencer.runLoadSequence("comeUp");
+    scene.calls.clear();
+    pages.setActivePagePoint("main_campaign");
+    EXPECT_TRUE(scene.has("fadeObject menubackplane.065 0.000000"));
+    EXPECT_TRUE(scene.has("fadeObject menubackplane.066 0.000000"));
+    EXPECT_TRUE(log->contains("Main page backplanes faded out")) << log->all();
+
+    // The fade-in brings them back; the end of the fade is logged once.
+    pages.fadeMainPageBackplanes(0.5f);
+    EXPECT_TRUE(scene.has("fadeObject menubackplane.065 0.500000"));
+    EXPECT_FALSE(log->contains("Main page backplanes faded in"));
+    pages.fadeMainPageBackplanes(1.0f);
+    pages.fadeMainPageBackplanes(1.0f);
+    EXPECT_EQ(log->count("Main page backplanes faded in"), 1u) << log->all();
+}
+
+namespace {
+
+const char* const kRulePages = R"(<page name="CarSelect" groupName="carsel">
+  <point id="car_start" objectName="car_start_text">
+  </point>
+</page>
+<page name="Multiplayer" groupName="multiplayer">
+  <point id="multiCreate" objectName="multi_create_text">
+  </point>
+</page>
+)";
+
+class MenuPageObjects : public ::testing::Test, public menufakes::tParsedMenu<tFakeScene, cBrevoldTrackMenuPages> {
+protected:
+    MenuPageObjects() : tParsedMenu(kRulePages) {}
+};
+
+} // namespace
+
+TEST_F(MenuPageObjects, TheCarPageBackplaneShowsOnlyOutsideTheLobby)
+{
+    for (const int32_t fromLobby : {0, 1}) {
+        record->carSelectFromLobbyScreen = fromLobby;
+        pages.setActivePage("CarSelect");
+        scene.calls.clear();
+        pages.stepPageObjects();
+        EXPECT_TRUE(scene.has(std::string(fromLobby ? "hideObject" : "showObject") + " menubackplane.082"))
+            << fromLobby;
+        EXPECT_TRUE(log->contains(fromLobby ? "Car page backplane hidden" : "Car page backplane shown"));
+        pages.setActivePage("Multiplayer");
+        pages.stepPageObjects();
+    }
+}
+
+TEST_F(MenuPageObjects, TheServerListMarksOnlyRowsWithAServerAndScrollsPastSix)
+{
+    struct tCase {
+        int32_t servers;
+        int32_t firstHiddenBox; // every box from this row on is hidden
+        bool scrollArrows;
+    } cases[] = {{0, 0, false}, {2, 2, false}, {6, 6, false}, {7, 6, true}};
+    pages.setActivePage("Multiplayer");
+    for (const tCase& c : cases) {
+        record->nMultiplayerServer = c.servers;
+        scene.calls.clear();
+        pages.stepPageObjects();
+        for (int row = 0; row < 6; ++row)
+            EXPECT_EQ(scene.has("hideObject multichbox.00" + std::to_string(row)), row >= c.firstHiddenBox)
+                << c.servers << " servers, row " << row;
+        const char* arrows = c.scrollArrows ? "showObject " : "hideObject ";
+        EXPECT_TRUE(scene.has(std::string(arrows) + "multiplayer_up")) << c.servers;
+        EXPECT_TRUE(scene.has(std::string(arrows) + "multiplayer_down")) << c.servers;
+    }
+}
