@@ -364,11 +364,12 @@ bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, con
     const size_t before = run.logCount(answer);
     const auto end = std::chrono::steady_clock::now() + programDeadline(timeout);
     while (std::chrono::steady_clock::now() < end && run.running()) {
-        // Held until the program answers, half a second at most: a loaded
-        // program reads the keyboard less often.
+        // Held until the program answers, a short press at most: the input
+        // layer keeps a press it had no pass for, and a menu repeats a key
+        // held past a third of a second.
         const size_t logged = run.log().size();
         display.keyDown(key);
-        waitUntil([&] { return run.logCount(answer) > before; }, std::chrono::milliseconds(500));
+        waitUntil([&] { return run.logCount(answer) > before; }, std::chrono::milliseconds(150));
         display.keyUp(key);
         // A loaded program answers late: a second press too soon would act twice.
         if (run.waitForLogCount(answer, before + 1, std::chrono::seconds(3))) return true;
