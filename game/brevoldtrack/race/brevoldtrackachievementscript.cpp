@@ -548,19 +548,22 @@ void cBrevoldTrackAchievementScript::step(IScriptEnvironment* environment)
         s->carFinishedStateSaved = 1;
     }
 
+    if (!s->stopCheckingAchievements) {
+        if (s->gameType == GAME_TYPE_LAN)
+            checkMultiplayer(r);
+        else if (s->gameType == GAME_TYPE_CAMPAIGN)
+            checkCampaign(r);
+        checkLastGuy(r);
+        checkCueball(r);
+        if (s->raceType == RACE_TYPE_RACE) checkScore(r, 18, "tmpCollisionScores", 5000);
+        checkScore(r, 19, "tmpItemScores", 2000);
+        checkScore(r, 20, "tmpDriftScores", 4000);
+        checkEncourageTexts(r);
+        checkAfterburner(r);
+        s->oneTimeAchievementsCheckedAtRaceStart = 1;
+        if (r.resultsWritten) s->stopCheckingAchievements = 1;
+    }
+    // After the checks: in the pass the result reaches the profile, what the
+    // finish earned is in the queue before the award screen may open on it.
     cBrevoldTrackAwardScreen::step(environment, r.finished);
-    if (s->stopCheckingAchievements) return;
-    if (s->gameType == GAME_TYPE_LAN)
-        checkMultiplayer(r);
-    else if (s->gameType == GAME_TYPE_CAMPAIGN)
-        checkCampaign(r);
-    checkLastGuy(r);
-    checkCueball(r);
-    if (s->raceType == RACE_TYPE_RACE) checkScore(r, 18, "tmpCollisionScores", 5000);
-    checkScore(r, 19, "tmpItemScores", 2000);
-    checkScore(r, 20, "tmpDriftScores", 4000);
-    checkEncourageTexts(r);
-    checkAfterburner(r);
-    s->oneTimeAchievementsCheckedAtRaceStart = 1;
-    if (r.resultsWritten) s->stopCheckingAchievements = 1;
 }
