@@ -165,3 +165,55 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
     EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
 }
+
+// The host kicks the joined player after the question, and the kicked
+// program tells its player and goes back to the server list; then the host
+// leaves the lobby by its back point, which ends the hosted game.
+TEST(RacingLobby, TheHostKicksTheJoinedPlayerAndLeavesTheLobby)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    const uint16_t port = freeGamePort();
+    ASSERT_NE(port, 0);
+
+    cProgramRun host("vyrant", "", true);
+    host.start(display.environment(), {"-autousertest", "-lanPort=" + std::to_string(port)});
+    ASSERT_TRUE(host.waitForLog("Active page: MainMenu", 30s)) << host.log();
+    ASSERT_TRUE(host.waitForLog("Load finished:", 20s)) << host.log();
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: main_freeplay", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: main_multiplayer", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: Multiplayer", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: MultiplayerLobby", 10s)) << host.log();
+    // Alone in the lobby, the host has nobody to kick.
+    ASSERT_TRUE(host.waitForLog("Lobby slot 0 (ready): ", 10s)) << host.log();
+    display.key("Right");
+    playFor(500ms);
+    EXPECT_EQ(host.log().find("Active page point: kick."), std::string::npos) << host.log();
+
+    cProgramRun client("vyrant", "", true);
+    client.start(display.environment(), {"-autousertest", "+connect", "127.0.0.1:" + std::to_string(port)});
+    ASSERT_TRUE(client.waitForLog("Joining the game at 127.0.0.1:" + std::to_string(port), 40s)) << client.log();
+    ASSERT_TRUE(host.waitForLog("Lobby slot 1:", 60s)) << host.log() << client.log();
+    ASSERT_TRUE(client.waitForLog("Active page: MultiplayerLobby", 20s)) << client.log();
+
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Right", "Active page point: kick.002", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: AreYouSureBox", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Kicking lobby slot 1 <", 10s)) << host.log();
+    EXPECT_TRUE(host.waitForLog("Active page: MultiplayerLobby", 10s)) << host.log();
+    EXPECT_TRUE(client.waitForLog("Message box: THE HOST TOOK YOU OUT OF THE GAME.", 30s)) << client.log();
+    EXPECT_TRUE(client.waitForLog("Active page: Multiplayer\n", 10s)) << client.log();
+    // The kicked player's slot empties on the host: it has nobody to kick again.
+    EXPECT_TRUE(host.waitForLog("Lobby slot 1 is empty again", 20s)) << host.log();
+
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Left", "Active page point: ready", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Left", "Active page point: back", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Leaving the LAN lobby as its host", 10s)) << host.log();
+    EXPECT_TRUE(host.waitForLog("Active page: Multiplayer\n", 10s)) << host.log();
+    EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
+    EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
+    for (const cProgramRun* run : {&host, &client})
+        EXPECT_EQ(run->log().find("ASSERT"), std::string::npos) << run->log();
+}

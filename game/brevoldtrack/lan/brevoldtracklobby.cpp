@@ -446,6 +446,8 @@ void cBrevoldTrackLobby::connectToLobby(uint64_t lobbyId)
 void cBrevoldTrackLobby::leaveLobby()
 {
     if (!record) return;
+    KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::leaveLobby", "Leaving the LAN lobby%s",
+             record->playerRole == LOBBY_HOST ? " as its host" : "");
     if (cGameServer* s = gameServer()) {
         if (s->isHosting())
             s->stopLanGame();
@@ -759,6 +761,8 @@ void cBrevoldTrackLobby::stepLobby(float frameTime)
         loggedSlots[k] = shown;
         if (!shown.empty())
             KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::stepLobby", "Lobby slot %u%s", k, shown.c_str());
+        else
+            KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::stepLobby", "Lobby slot %u is empty again", k);
     }
 
     if (menu) {

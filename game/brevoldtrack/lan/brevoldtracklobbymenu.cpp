@@ -38,9 +38,8 @@ public:
     void showMessage(const char* line1, const char* line2) override
     {
         KLOG_MSG(MODULE_GAME, "cBrevoldTrackMenuScript::stepLobby", "Lobby message <%s> <%s>", line1, line2);
-        if (!record) return;
-        std::snprintf(record->messageBoxLine0, sizeof(record->messageBoxLine0), "%s", line1);
-        std::snprintf(record->messageBoxLine1, sizeof(record->messageBoxLine1), "%s", line2);
+        // The player is told in the message box, over the page the lobby left him on.
+        script.getPages().showMessageBox(brevoldfields::localised(line1), brevoldfields::localised(line2));
     }
     void setPointDisabled(const char* id, bool disabled) override
     {
@@ -211,8 +210,9 @@ void cBrevoldTrackMenuScript::stepLobbyPages(IScriptEnvironment* environment, fl
                                   &record->server3_Name, &record->server4_Name, &record->server5_Name};
             std::snprintf(record->lobbyServerName, sizeof(record->lobbyServerName), "%s", *names[server]);
             if (!lobby.connectToLobbyServer(record->lobbyServerName)) {
-                lobbyMenu->showMessage("multi_failed_to_connect_line1", "multi_failed_to_connect_line2");
+                // The box's answer goes back to the server list.
                 pages.setActivePage(SERVER_LIST_PAGE);
+                lobbyMenu->showMessage("multi_failed_to_connect_line1", "multi_failed_to_connect_line2");
             }
         } else {
             lobby.hostGame();
@@ -222,7 +222,9 @@ void cBrevoldTrackMenuScript::stepLobbyPages(IScriptEnvironment* environment, fl
         lobby.leaveLobby();
         record->playerRole = 0;
     }
-    lastPage = page;
+    // A page change with a map fade passes through no page at all: the page
+    // left is the last one shown.
+    if (!page.empty()) lastPage = page;
 
     // The car page opened from the lobby keeps the lobby alive: its time-outs
     // are shorter than a player takes to choose.
