@@ -76,6 +76,29 @@ void oneLapRaces(const cProgramRun& run)
     }
 }
 
+// The host's way from the main menu to the lobby it hosts, alone in it.
+void hostFromTheMenu(cVirtualDisplay& display, cProgramRun& host, uint16_t port)
+{
+    host.start(display.environment(), {"-autousertest", "-lanPort=" + std::to_string(port)});
+    ASSERT_TRUE(host.waitForLog("Active page: MainMenu", 30s)) << host.log();
+    ASSERT_TRUE(host.waitForLog("Load finished:", 20s)) << host.log();
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: main_freeplay", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: main_multiplayer", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: Multiplayer", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: MultiplayerLobby", 10s)) << host.log();
+    ASSERT_TRUE(host.waitForLog("Lobby slot 0 (ready): ", 10s)) << host.log();
+}
+
+// A second program joins the host by its address, and shows the lobby.
+void joinByAddress(cProgramRun& client, cProgramRun& host, cVirtualDisplay& display, uint16_t port)
+{
+    client.start(display.environment(), {"-autousertest", "+connect", "127.0.0.1:" + std::to_string(port)});
+    ASSERT_TRUE(client.waitForLog("Joining the game at 127.0.0.1:" + std::to_string(port), 40s)) << client.log();
+    ASSERT_TRUE(host.waitForLog("Lobby slot 1:", 60s)) << host.log() << client.log();
+    ASSERT_TRUE(client.waitForLog("Active page: MultiplayerLobby", 20s)) << client.log();
+}
+
 } // namespace
 
 TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
@@ -162,6 +185,10 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     // Continue on the summary: both go back to the lobby.
     EXPECT_TRUE(pressUntil(display, host, "Return", "Back in the LAN lobby", 40s)) << host.log();
     EXPECT_TRUE(pressUntil(display, client, "Return", "Back in the LAN lobby", 40s)) << client.log();
+    // The joined player waits for the host in the message box, which counts
+    // the seconds down.
+    EXPECT_TRUE(client.waitForLog("Back in the LAN lobby, waiting for its host", 10s)) << client.log();
+    EXPECT_TRUE(client.waitForLog("Active page: MessageBox2", 10s)) << client.log();
     EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
     EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
 }
@@ -177,25 +204,14 @@ TEST(RacingLobby, TheHostKicksTheJoinedPlayerAndLeavesTheLobby)
     ASSERT_NE(port, 0);
 
     cProgramRun host("vyrant", "", true);
-    host.start(display.environment(), {"-autousertest", "-lanPort=" + std::to_string(port)});
-    ASSERT_TRUE(host.waitForLog("Active page: MainMenu", 30s)) << host.log();
-    ASSERT_TRUE(host.waitForLog("Load finished:", 20s)) << host.log();
-    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: main_freeplay", 10s)) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: main_multiplayer", 10s)) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: Multiplayer", 10s)) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: MultiplayerLobby", 10s)) << host.log();
+    ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
     // Alone in the lobby, the host has nobody to kick.
-    ASSERT_TRUE(host.waitForLog("Lobby slot 0 (ready): ", 10s)) << host.log();
     display.key("Right");
     playFor(500ms);
     EXPECT_EQ(host.log().find("Active page point: kick."), std::string::npos) << host.log();
 
     cProgramRun client("vyrant", "", true);
-    client.start(display.environment(), {"-autousertest", "+connect", "127.0.0.1:" + std::to_string(port)});
-    ASSERT_TRUE(client.waitForLog("Joining the game at 127.0.0.1:" + std::to_string(port), 40s)) << client.log();
-    ASSERT_TRUE(host.waitForLog("Lobby slot 1:", 60s)) << host.log() << client.log();
-    ASSERT_TRUE(client.waitForLog("Active page: MultiplayerLobby", 20s)) << client.log();
+    ASSERT_NO_FATAL_FAILURE(joinByAddress(client, host, display, port));
 
     ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
     ASSERT_TRUE(pressUntil(display, host, "Right", "Active page point: kick.002", 10s)) << host.log();
@@ -212,6 +228,43 @@ TEST(RacingLobby, TheHostKicksTheJoinedPlayerAndLeavesTheLobby)
     ASSERT_TRUE(pressUntil(display, host, "Left", "Active page point: back", 10s)) << host.log();
     ASSERT_TRUE(pressUntil(display, host, "Return", "Leaving the LAN lobby as its host", 10s)) << host.log();
     EXPECT_TRUE(host.waitForLog("Active page: Multiplayer\n", 10s)) << host.log();
+    EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
+    EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
+    for (const cProgramRun* run : {&host, &client})
+        EXPECT_EQ(run->log().find("ASSERT"), std::string::npos) << run->log();
+}
+
+// In a LAN race the host restarts from its pause window, after the question:
+// the joined machine restarts its race with the host's.
+TEST(RacingLobby, TheHostRestartsTheLanRaceAndTheJoinedMachineRestartsWithIt)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    const uint16_t port = freeGamePort();
+    ASSERT_NE(port, 0);
+    cProgramRun host("vyrant", "", true);
+    ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
+    cProgramRun client("vyrant", "", true);
+    ASSERT_NO_FATAL_FAILURE(joinByAddress(client, host, display, port));
+
+    // The joined player stands on "ready": he says so, and the host starts.
+    ASSERT_TRUE(client.waitForLog("Load finished: joinToServerFromSteamStartMenu", 20s)) << client.log();
+    ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Return", "Lobby slot 1 (ready): ", 20s)) << client.log();
+    ASSERT_TRUE(host.waitForLog("Lobby slot 1 (ready): ", 20s)) << host.log() << client.log();
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "The LAN race starts with 2 players", 20s)) << host.log();
+    ASSERT_TRUE(host.waitForLog("The LAN race runs with 2 cars", 90s)) << host.log() << client.log();
+    ASSERT_TRUE(client.waitForLog("The LAN race runs with 2 cars", 30s)) << client.log();
+
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Escape", "Game window activeButton: pause_resume", 40s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Game window activeButton: pause_restart", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Game window activeButton: no", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Left", "Game window activeButton: yes", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Race restarted:", 20s)) << host.log();
+    EXPECT_TRUE(client.waitForLog("The LAN race starts again", 20s)) << client.log();
+    EXPECT_TRUE(client.waitForLog("Race restarted: 2 cars back on their start points", 20s)) << client.log();
     EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
     EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
     for (const cProgramRun* run : {&host, &client})

@@ -979,6 +979,7 @@ void cBrevoldTrackLobby::stepMultiplayerLobbyReturn(float frameTime)
         std::snprintf(record->lobbyServerName, sizeof(record->lobbyServerName), "%s", record->lastServerName);
         if (record->timer < AWAY_TIMEOUT) {
             record->timer += frameTime;
+            if (menu) menu->showWaitingForHost();
             char(*servers[])[32] = {&record->server0_Name, &record->server1_Name, &record->server2_Name,
                                     &record->server3_Name, &record->server4_Name, &record->server5_Name};
             for (int32_t i = 0; i < record->nMultiplayerServer && i < 6; ++i)

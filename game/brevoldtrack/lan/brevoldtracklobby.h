@@ -31,6 +31,8 @@ public:
     virtual void askYesNo(const char*) {}
     // The lobby's track is the campaign race in `slot` of `map`.
     virtual void showLobbyTrack(uint32_t, uint32_t) {}
+    // The message box counts down the seconds a returning player waits for the host.
+    virtual void showWaitingForHost() {}
 };
 
 // The multiplayer lobby of the menu: hosting and joining a LAN game, the

@@ -38,9 +38,21 @@ public:
     void showMessage(const char* line1, const char* line2) override
     {
         KLOG_MSG(MODULE_GAME, "cBrevoldTrackMenuScript::stepLobby", "Lobby message <%s> <%s>", line1, line2);
-        // The player is told in the message box, over the page the lobby left him on.
-        script.getPages().showMessageBox(brevoldfields::localised(line1), brevoldfields::localised(line2));
+        // The player is told in the message box, over the page the lobby left
+        // him on; a box already open (the wait for the host) takes the lines,
+        // so that its answer still goes back behind both.
+        auto& pages = script.getPages();
+        const tMenuPage* active = pages.getActivePage();
+        if (!active || active->name != "MessageBox2") {
+            pages.showMessageBox(brevoldfields::localised(line1), brevoldfields::localised(line2));
+        } else if (record) {
+            std::snprintf(record->messageBoxLine0, sizeof(record->messageBoxLine0), "%.63s",
+                          brevoldfields::localised(line1));
+            std::snprintf(record->messageBoxLine1, sizeof(record->messageBoxLine1), "%.63s",
+                          brevoldfields::localised(line2));
+        }
     }
+    void showWaitingForHost() override { script.getPages().showWaitingForHostBox(); }
     void setPointDisabled(const char* id, bool disabled) override
     {
         if (tMenuPage* page = script.getDescription().findPage(LOBBY_PAGE))
@@ -229,7 +241,10 @@ void cBrevoldTrackMenuScript::stepLobbyPages(IScriptEnvironment* environment, fl
     // The car page opened from the lobby keeps the lobby alive: its time-outs
     // are shorter than a player takes to choose.
     const bool choosingLobbyCar = page == "CarSelect" && record->carSelectFromLobbyScreen && record->lobbyState == 3;
-    if (page == LOBBY_PAGE || choosingLobbyCar) lobby.stepLobby(frameTime);
+    // A returning player's wait for the host shows in the message box; the
+    // lobby steps on under it.
+    const bool waitingForHost = page == "MessageBox2" && record->lobbyState == 2;
+    if (page == LOBBY_PAGE || choosingLobbyCar || waitingForHost) lobby.stepLobby(frameTime);
     lobby.stepLobbyStartRace();
     if (!sequencer.getActiveLoadSequence()) lobby.stepMultiplayerLobbyReturn(frameTime);
 }
