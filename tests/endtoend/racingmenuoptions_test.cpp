@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -164,8 +165,9 @@ void withSavedProfile(const cProgramRun& run, Check&& check)
 
 // A player makes a profile, plays a track of the audio page's music list,
 // changes a volume and a control and puts both pages back to their defaults
-// after their question; then he deletes the profile: the page's "delete"
-// asks first, and "yes" empties the slot in the profile file too.
+// after their question, and types the words that open every track and paint;
+// then he deletes the profile: the page's "delete" asks first, and "yes"
+// empties the slot in the profile file too.
 TEST(RacingMenuOptions, OptionPagesGoBackToTheirDefaultsAndAProfileIsDeletedAfterTheQuestion)
 {
     cVirtualDisplay display;
@@ -230,6 +232,23 @@ TEST(RacingMenuOptions, OptionPagesGoBackToTheirDefaultsAndAProfileIsDeletedAfte
     });
     press("Escape", "Active page: Options");
     press("Escape", "Active page: MainMenu");
+
+    // Two words typed on the main menu open every track and every paint of
+    // the player's profile, and a message box says so.
+    if (HasFatalFailure()) return;
+    for (const auto& [word, message] : {std::pair<std::string, std::string>{"openeveryroadandmotors", "ALL TRACKS"},
+                                        {"openeverypaintandfinish", "ALL CONFIGURATIONS"}}) {
+        for (char letter : word) {
+            display.key(std::string(1, letter));
+            playFor(300ms);
+        }
+        ASSERT_TRUE(run.waitForLog("Message box: " + message + " UNLOCKED!", 10s)) << word << "\n" << run.log();
+        press("Return", "Active page: MainMenu");
+    }
+    withSavedProfile(run, [](cBrevoldTrackProfile& profile) {
+        for (uint8_t race : {0, 20, 37}) EXPECT_TRUE(profile.getCampaignRaceUnlocked(race)) << int(race);
+        for (uint8_t car : {0, 7, 14}) EXPECT_EQ(profile.getCarNumUnlockedPaint(car), 5) << int(car);
+    });
 
     // The main menu starts again on its first item.
     for (const char* item : {"main_freeplay", "main_multiplayer", "main_profile"})
