@@ -97,6 +97,7 @@ void joinByAddress(cProgramRun& client, cProgramRun& host, cVirtualDisplay& disp
     ASSERT_TRUE(client.waitForLog("Joining the game at 127.0.0.1:" + std::to_string(port), 40s)) << client.log();
     ASSERT_TRUE(host.waitForLog("Lobby slot 1:", 60s)) << host.log() << client.log();
     ASSERT_TRUE(client.waitForLog("Active page: MultiplayerLobby", 20s)) << client.log();
+    ASSERT_TRUE(client.waitForLog("Load finished: joinToServerFromSteamStartMenu", 20s)) << client.log();
 }
 
 } // namespace
@@ -194,8 +195,9 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
 }
 
 // The host kicks the joined player after the question, and the kicked
-// program tells its player and goes back to the server list; then the host
-// leaves the lobby by its back point, which ends the hosted game.
+// program tells its player and goes back to the server list; the host, alone
+// again, takes another car and an AI player into his lobby, and leaves the
+// lobby by its back point, which ends the hosted game.
 TEST(RacingLobby, TheHostKicksTheJoinedPlayerAndLeavesTheLobby)
 {
     cVirtualDisplay display;
@@ -225,6 +227,25 @@ TEST(RacingLobby, TheHostKicksTheJoinedPlayerAndLeavesTheLobby)
 
     ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
     ASSERT_TRUE(pressUntil(display, host, "Left", "Active page point: ready", 10s)) << host.log();
+    // The lobby's car page: the car chosen there goes into the host's slot
+    // when the page goes back to the lobby.
+    ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: lobbyCar", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: CarSelect", 10s)) << host.log();
+    ASSERT_TRUE(host.waitForLog("Load finished: mapFadeSeq", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Right", "Select car: car OKINAWA Raiden", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Escape", "Active page: MultiplayerLobby", 10s)) << host.log();
+    EXPECT_TRUE(host.waitForLog("Lobby slot 0 (ready): Player, car 5, paint 0", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: lobbyCar", 10s)) << host.log();
+    // An AI player comes into the lobby by its setting, and goes again.
+    ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: aiDifficultySelect", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: aiNumberSelect", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Right", "Value <lobbyAiNumber> = 1", 10s)) << host.log();
+    EXPECT_TRUE(host.waitForLog("Lobby slot 1 (ready): ", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Left", "Value <lobbyAiNumber> = 0", 10s)) << host.log();
+    EXPECT_TRUE(host.waitForLogCount("Lobby slot 1 is empty again", 2, 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: aiDifficultySelect", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: lobbyCar", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: ready", 10s)) << host.log();
     ASSERT_TRUE(pressUntil(display, host, "Left", "Active page point: back", 10s)) << host.log();
     ASSERT_TRUE(pressUntil(display, host, "Return", "Leaving the LAN lobby as its host", 10s)) << host.log();
     EXPECT_TRUE(host.waitForLog("Active page: Multiplayer\n", 10s)) << host.log();
@@ -248,7 +269,6 @@ TEST(RacingLobby, TheHostRestartsTheLanRaceAndTheJoinedMachineRestartsWithIt)
     ASSERT_NO_FATAL_FAILURE(joinByAddress(client, host, display, port));
 
     // The joined player stands on "ready": he says so, and the host starts.
-    ASSERT_TRUE(client.waitForLog("Load finished: joinToServerFromSteamStartMenu", 20s)) << client.log();
     ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
     ASSERT_TRUE(pressUntil(display, client, "Return", "Lobby slot 1 (ready): ", 20s)) << client.log();
     ASSERT_TRUE(host.waitForLog("Lobby slot 1 (ready): ", 20s)) << host.log() << client.log();
