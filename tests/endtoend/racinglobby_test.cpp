@@ -5,7 +5,7 @@
 // joined player is ready and the host starts. Then they race one lap of
 // sudden death, the type the host chose, against each other (each car
 // handed to the AI driver), both end with the same standings and both go
-// back to the lobby.
+// back to the lobby, where the joined player finds the host's game again.
 
 #include <signal.h>
 
@@ -190,6 +190,10 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     // the seconds down.
     EXPECT_TRUE(client.waitForLog("Back in the LAN lobby, waiting for its host", 10s)) << client.log();
     EXPECT_TRUE(client.waitForLog("Active page: MessageBox2", 10s)) << client.log();
+    // The host's game shows in its list again, by the host's name: the
+    // player joins it and is back in the host's lobby for the next race.
+    EXPECT_TRUE(client.waitForLog("Back in the LAN lobby of <", 30s)) << client.log();
+    EXPECT_TRUE(host.waitForLogCount("Lobby slot 1: ", 2, 20s)) << host.log();
     EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
     EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
 }

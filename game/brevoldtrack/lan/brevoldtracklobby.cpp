@@ -932,7 +932,10 @@ void cBrevoldTrackLobby::stepLobbyStartRace()
     case LOBBY_HOST: record->playerRole = LOBBY_HOST_CANDIDATE; break;
     case LOBBY_PLAYER:
         record->playerRole = LOBBY_PLAYER_CANDIDATE;
-        std::snprintf(record->lastServerName, sizeof(record->lastServerName), "%s", record->lobbyServerName);
+        // A player who joined by address has no server name: the host's game
+        // goes by the host's name, which is found again after the race.
+        std::snprintf(record->lastServerName, sizeof(record->lastServerName), "%s",
+                      record->lobbyServerName[0] ? record->lobbyServerName : slotName(*record, 0));
         break;
     case LOBBY_HOST_CANDIDATE:
     case LOBBY_PLAYER_CANDIDATE: break;
@@ -989,6 +992,10 @@ void cBrevoldTrackLobby::stepMultiplayerLobbyReturn(float frameTime)
         if (connectToLobbyServer(record->lobbyServerName)) {
             KLOG_DBG(MODULE_GAME, "cBrevoldTrackMenuScript::stepMultiplayerLobbyReturn", DBG_1,
                      "LOBBY CLIENT CONNECTED");
+            KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::stepMultiplayerLobbyReturn",
+                     "Back in the LAN lobby of <%s>", record->lobbyServerName);
+            // The wait's box goes: its cancel would leave the lobby just joined.
+            if (menu) menu->setActivePage("MultiplayerLobby");
         } else if (menu) {
             menu->showMessage("multi_failed_to_connect_line1", "multi_failed_to_connect_line2");
         }

@@ -186,16 +186,29 @@ void cBrevoldTrackMenuScript::stepLobbyPages(IScriptEnvironment* environment, fl
     const char* pageName = getActivePageName();
     const std::string page = pageName ? pageName : "";
 
-    // The server list fills while its page shows.
-    if (server && page == SERVER_LIST_PAGE && !serverListShown) {
+    // A returning player's wait for the host shows in the message box; the
+    // lobby steps on under it.
+    const bool waitingForHost = page == "MessageBox2" && record->lobbyState == 2;
+    // The server list fills while its page shows, and while a returning
+    // player looks for the host's game in it.
+    const bool listWanted = page == SERVER_LIST_PAGE || waitingForHost;
+    if (server && listWanted && !serverListShown) {
         server->setServerListTable(environment, SERVER_LIST_ROWS);
         server->connectToHost("255.255.255.255");
         serverListShown = true;
-    } else if (page != SERVER_LIST_PAGE) {
+    } else if (!listWanted) {
         serverListShown = false;
     }
     // The server row the player stands on is the one chosen, and marked.
     if (page == SERVER_LIST_PAGE) {
+        const char* rows[SERVER_LIST_ROWS] = {record->server0_Name, record->server1_Name, record->server2_Name,
+                                              record->server3_Name, record->server4_Name, record->server5_Name};
+        for (int i = 0; i < SERVER_LIST_ROWS; ++i) {
+            const std::string name(rows[i], strnlen(rows[i], sizeof(record->server0_Name)));
+            if (loggedServers[i] == name) continue;
+            loggedServers[i] = name;
+            KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::stepLobby", "Server list row %d: %s", i, name.c_str());
+        }
         const tMenuPage* list = pages.getActivePage();
         int chosen = -1;
         if (list && list->activePoint && std::sscanf(list->activePoint->id.c_str(), "server%d", &chosen) != 1) chosen = -1;
@@ -241,9 +254,6 @@ void cBrevoldTrackMenuScript::stepLobbyPages(IScriptEnvironment* environment, fl
     // The car page opened from the lobby keeps the lobby alive: its time-outs
     // are shorter than a player takes to choose.
     const bool choosingLobbyCar = page == "CarSelect" && record->carSelectFromLobbyScreen && record->lobbyState == 3;
-    // A returning player's wait for the host shows in the message box; the
-    // lobby steps on under it.
-    const bool waitingForHost = page == "MessageBox2" && record->lobbyState == 2;
     if (page == LOBBY_PAGE || choosingLobbyCar || waitingForHost) lobby.stepLobby(frameTime);
     lobby.stepLobbyStartRace();
     if (!sequencer.getActiveLoadSequence()) lobby.stepMultiplayerLobbyReturn(frameTime);
