@@ -100,6 +100,24 @@ void joinByAddress(cProgramRun& client, cProgramRun& host, cVirtualDisplay& disp
     ASSERT_TRUE(client.waitForLog("Load finished: joinToServerFromSteamStartMenu", 20s)) << client.log();
 }
 
+// A second program finds the host's game in the server list of its
+// multiplayer page, by the host's name, and joins it from there.
+void joinFromTheList(cProgramRun& client, cProgramRun& host, cVirtualDisplay& display, uint16_t port)
+{
+    client.start(display.environment(), {"-autousertest", "-lanPort=" + std::to_string(port)});
+    ASSERT_TRUE(client.waitForLog("Active page: MainMenu", 30s)) << client.log();
+    ASSERT_TRUE(client.waitForLog("Load finished:", 20s)) << client.log();
+    ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Down", "Active page point: main_freeplay", 10s)) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Down", "Active page point: main_multiplayer", 10s)) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Return", "Active page: Multiplayer", 10s)) << client.log();
+    ASSERT_TRUE(client.waitForLog("Server list row 0: Player", 20s)) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Down", "Active page point: server0", 10s)) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Return", "Active page: MultiplayerLobby", 10s)) << client.log();
+    ASSERT_TRUE(host.waitForLog("Lobby slot 1:", 30s)) << host.log() << client.log();
+    ASSERT_TRUE(client.waitForLog("Lobby slot 0 (ready): ", 20s)) << client.log();
+}
+
 } // namespace
 
 TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
@@ -259,9 +277,10 @@ TEST(RacingLobby, TheHostKicksTheJoinedPlayerAndLeavesTheLobby)
         EXPECT_EQ(run->log().find("ASSERT"), std::string::npos) << run->log();
 }
 
-// In a LAN race the host restarts from its pause window, after the question:
-// the joined machine restarts its race with the host's.
-TEST(RacingLobby, TheHostRestartsTheLanRaceAndTheJoinedMachineRestartsWithIt)
+// A player joins from the server list; in the LAN race the host restarts
+// from its pause window, after the question: the joined machine restarts its
+// race with the host's.
+TEST(RacingLobby, AListedGameIsJoinedAndTheHostRestartsTheLanRaceOnBoth)
 {
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
@@ -270,7 +289,7 @@ TEST(RacingLobby, TheHostRestartsTheLanRaceAndTheJoinedMachineRestartsWithIt)
     cProgramRun host("vyrant", "", true);
     ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
     cProgramRun client("vyrant", "", true);
-    ASSERT_NO_FATAL_FAILURE(joinByAddress(client, host, display, port));
+    ASSERT_NO_FATAL_FAILURE(joinFromTheList(client, host, display, port));
 
     // The joined player stands on "ready": he says so, and the host starts.
     ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
