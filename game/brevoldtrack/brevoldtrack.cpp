@@ -322,21 +322,15 @@ void cBrevoldTrack::installCarScriptComponentFactory()
 }
 void cBrevoldTrack::initProfile(const char* line)
 {
-    static const char* method = "cBrevoldTrack::initProfile";
     if (!globalBrevoldTrackProfile) globalBrevoldTrackProfile = new cBrevoldTrackProfile();
     // The player hears of a lost save in the menu, once it shows a page.
     globalBrevoldTrackProfile->setSaveFailedHook([this](const std::string& file, const std::string& error) {
         showMenuMessage("Your progress was not saved!", file.substr(file.find_last_of("/\\") + 1) + ": " + error);
     });
     globalBrevoldTrackProfile->load();
-    if (const char* at = line ? std::strstr(line, "-activeProfile=") : nullptr) {
-        int index = -1;
-        // Five player records: any other index is refused and the loaded one stays active.
-        if (std::sscanf(at + std::strlen("-activeProfile="), "%d", &index) == 1 && index >= 0 && index <= 4)
-            globalBrevoldTrackProfile->setActiveProfile(uint8_t(index));
-        else
-            KLOG_ERR(MODULE_GAME, method, "-activeProfile= wants 0 to 4; the switch is ignored");
-    }
+    // Five player records: any other index is refused and the loaded one stays active.
+    uint8_t index = 0;
+    if (parseActiveProfile(line, &index)) globalBrevoldTrackProfile->setActiveProfile(index);
     if (options) globalBrevoldTrackProfile->applyGraphicsSettings(*options);
 }
 

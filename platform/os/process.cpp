@@ -3,6 +3,11 @@
 #include <cstring>
 #include <unistd.h>
 
+#ifdef KORVANE_COVERAGE
+// libgcov's: writes the counts gathered so far, which an exec would drop.
+extern "C" void __gcov_dump(void);
+#endif
+
 namespace platform {
 
 namespace {
@@ -48,6 +53,9 @@ bool restartProcess(const std::vector<std::string>& arguments)
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+#ifdef KORVANE_COVERAGE
+    __gcov_dump();
+#endif
     // Our own executable, whatever name or folder it was started by.
     ::execv("/proc/self/exe", argv.data());
     return false;

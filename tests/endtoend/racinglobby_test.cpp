@@ -5,7 +5,7 @@
 // joined player is ready and the host starts. Then they race one lap of
 // sudden death, the type the host chose, against each other (each car
 // handed to the AI driver), both end with the same standings and both go
-// back to the lobby.
+// back to the lobby, where the joined player finds the host's game again.
 
 #include <signal.h>
 
@@ -74,6 +74,48 @@ void oneLapRaces(const cProgramRun& run)
         std::ofstream race(entry.path(), std::ios::app);
         race << "\nplayerAiControl=1\n";
     }
+}
+
+// The host's way from the main menu to the lobby it hosts, alone in it.
+void hostFromTheMenu(cVirtualDisplay& display, cProgramRun& host, uint16_t port)
+{
+    host.start(display.environment(), {"-autousertest", "-lanPort=" + std::to_string(port)});
+    ASSERT_TRUE(host.waitForLog("Active page: MainMenu", 30s)) << host.log();
+    ASSERT_TRUE(host.waitForLog("Load finished:", 20s)) << host.log();
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: main_freeplay", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: main_multiplayer", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: Multiplayer", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: MultiplayerLobby", 10s)) << host.log();
+    ASSERT_TRUE(host.waitForLog("Lobby slot 0 (ready): ", 10s)) << host.log();
+}
+
+// A second program joins the host by its address, and shows the lobby.
+void joinByAddress(cProgramRun& client, cProgramRun& host, cVirtualDisplay& display, uint16_t port)
+{
+    client.start(display.environment(), {"-autousertest", "+connect", "127.0.0.1:" + std::to_string(port)});
+    ASSERT_TRUE(client.waitForLog("Joining the game at 127.0.0.1:" + std::to_string(port), 40s)) << client.log();
+    ASSERT_TRUE(host.waitForLog("Lobby slot 1:", 60s)) << host.log() << client.log();
+    ASSERT_TRUE(client.waitForLog("Active page: MultiplayerLobby", 20s)) << client.log();
+    ASSERT_TRUE(client.waitForLog("Load finished: joinToServerFromSteamStartMenu", 20s)) << client.log();
+}
+
+// A second program finds the host's game in the server list of its
+// multiplayer page, by the host's name, and joins it from there.
+void joinFromTheList(cProgramRun& client, cProgramRun& host, cVirtualDisplay& display, uint16_t port)
+{
+    client.start(display.environment(), {"-autousertest", "-lanPort=" + std::to_string(port)});
+    ASSERT_TRUE(client.waitForLog("Active page: MainMenu", 30s)) << client.log();
+    ASSERT_TRUE(client.waitForLog("Load finished:", 20s)) << client.log();
+    ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Down", "Active page point: main_freeplay", 10s)) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Down", "Active page point: main_multiplayer", 10s)) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Return", "Active page: Multiplayer", 10s)) << client.log();
+    ASSERT_TRUE(client.waitForLog("Server list row 0: Player", 20s)) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Down", "Active page point: server0", 10s)) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Return", "Active page: MultiplayerLobby", 10s)) << client.log();
+    ASSERT_TRUE(host.waitForLog("Lobby slot 1:", 30s)) << host.log() << client.log();
+    ASSERT_TRUE(client.waitForLog("Lobby slot 0 (ready): ", 20s)) << client.log();
 }
 
 } // namespace
@@ -173,6 +215,112 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     // Continue on the summary: both go back to the lobby.
     EXPECT_TRUE(pressUntil(display, host, "Return", "Back in the LAN lobby", 40s)) << host.log();
     EXPECT_TRUE(pressUntil(display, client, "Return", "Back in the LAN lobby", 40s)) << client.log();
+    // The joined player waits for the host in the message box, which counts
+    // the seconds down.
+    EXPECT_TRUE(client.waitForLog("Back in the LAN lobby, waiting for its host", 10s)) << client.log();
+    EXPECT_TRUE(client.waitForLog("Active page: MessageBox2", 10s)) << client.log();
+    // The host's game shows in its list again, by the host's name: the
+    // player joins it and is back in the host's lobby for the next race.
+    EXPECT_TRUE(client.waitForLog("Back in the LAN lobby of <", 30s)) << client.log();
+    EXPECT_TRUE(host.waitForLogCount("Lobby slot 1: ", 2, 20s)) << host.log();
     EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
     EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
+}
+
+// The host kicks the joined player after the question, and the kicked
+// program tells its player and goes back to the server list; the host, alone
+// again, takes another car and an AI player into his lobby, and leaves the
+// lobby by its back point, which ends the hosted game.
+TEST(RacingLobby, TheHostKicksTheJoinedPlayerAndLeavesTheLobby)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    const uint16_t port = freeGamePort();
+    ASSERT_NE(port, 0);
+
+    cProgramRun host("vyrant", "", true);
+    ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
+    // Alone in the lobby, the host has nobody to kick.
+    display.key("Right");
+    playFor(500ms);
+    EXPECT_EQ(host.log().find("Active page point: kick."), std::string::npos) << host.log();
+
+    cProgramRun client("vyrant", "", true);
+    ASSERT_NO_FATAL_FAILURE(joinByAddress(client, host, display, port));
+
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Right", "Active page point: kick.002", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: AreYouSureBox", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Kicking lobby slot 1 <", 10s)) << host.log();
+    EXPECT_TRUE(host.waitForLog("Active page: MultiplayerLobby", 10s)) << host.log();
+    EXPECT_TRUE(client.waitForLog("Message box: THE HOST TOOK YOU OUT OF THE GAME.", 30s)) << client.log();
+    EXPECT_TRUE(client.waitForLog("Active page: Multiplayer\n", 10s)) << client.log();
+    // The kicked player's slot empties on the host: it has nobody to kick again.
+    EXPECT_TRUE(host.waitForLog("Lobby slot 1 is empty again", 20s)) << host.log();
+
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Left", "Active page point: ready", 10s)) << host.log();
+    // The lobby's car page: the car chosen there goes into the host's slot
+    // when the page goes back to the lobby.
+    ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: lobbyCar", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: CarSelect", 10s)) << host.log();
+    ASSERT_TRUE(host.waitForLog("Load finished: mapFadeSeq", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Right", "Select car: car OKINAWA Raiden", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Escape", "Active page: MultiplayerLobby", 10s)) << host.log();
+    EXPECT_TRUE(host.waitForLog("Lobby slot 0 (ready): Player, car 5, paint 0", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: lobbyCar", 10s)) << host.log();
+    // An AI player comes into the lobby by its setting, and goes again.
+    ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: aiDifficultySelect", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: aiNumberSelect", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Right", "Value <lobbyAiNumber> = 1", 10s)) << host.log();
+    EXPECT_TRUE(host.waitForLog("Lobby slot 1 (ready): ", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Left", "Value <lobbyAiNumber> = 0", 10s)) << host.log();
+    EXPECT_TRUE(host.waitForLogCount("Lobby slot 1 is empty again", 2, 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: aiDifficultySelect", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: lobbyCar", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: ready", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Left", "Active page point: back", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Leaving the LAN lobby as its host", 10s)) << host.log();
+    EXPECT_TRUE(host.waitForLog("Active page: Multiplayer\n", 10s)) << host.log();
+    EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
+    EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
+    for (const cProgramRun* run : {&host, &client})
+        EXPECT_EQ(run->log().find("ASSERT"), std::string::npos) << run->log();
+}
+
+// A player joins from the server list; in the LAN race the host restarts
+// from its pause window, after the question: the joined machine restarts its
+// race with the host's.
+TEST(RacingLobby, AListedGameIsJoinedAndTheHostRestartsTheLanRaceOnBoth)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    const uint16_t port = freeGamePort();
+    ASSERT_NE(port, 0);
+    cProgramRun host("vyrant", "", true);
+    ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
+    cProgramRun client("vyrant", "", true);
+    ASSERT_NO_FATAL_FAILURE(joinFromTheList(client, host, display, port));
+
+    // The joined player stands on "ready": he says so, and the host starts.
+    ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Return", "Lobby slot 1 (ready): ", 20s)) << client.log();
+    ASSERT_TRUE(host.waitForLog("Lobby slot 1 (ready): ", 20s)) << host.log() << client.log();
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "The LAN race starts with 2 players", 20s)) << host.log();
+    ASSERT_TRUE(host.waitForLog("The LAN race runs with 2 cars", 90s)) << host.log() << client.log();
+    ASSERT_TRUE(client.waitForLog("The LAN race runs with 2 cars", 30s)) << client.log();
+
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Escape", "Game window activeButton: pause_resume", 40s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Game window activeButton: pause_restart", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Game window activeButton: no", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Left", "Game window activeButton: yes", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Race restarted:", 20s)) << host.log();
+    EXPECT_TRUE(client.waitForLog("The LAN race starts again", 20s)) << client.log();
+    EXPECT_TRUE(client.waitForLog("Race restarted: 2 cars back on their start points", 20s)) << client.log();
+    EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
+    EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
+    for (const cProgramRun* run : {&host, &client})
+        EXPECT_EQ(run->log().find("ASSERT"), std::string::npos) << run->log();
 }

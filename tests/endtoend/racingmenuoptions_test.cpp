@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -145,9 +146,29 @@ TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
     destroyKernelContext();
 }
 
-// A player makes a profile and deletes it again: the page's "delete" asks
-// first, and "yes" empties the slot in the profile file too.
-TEST(RacingMenuOptions, AProfileMadeOnThePageIsDeletedAfterTheQuestion)
+// The profile file the run wrote, as the game reads it.
+template <typename Check>
+void withSavedProfile(const cProgramRun& run, Check&& check)
+{
+    const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack";
+    createKernelContext();
+    const std::string previous = getUserFolder();
+    setUserFolder((folder + "/").c_str());
+    {
+        cBrevoldTrackProfile profile;
+        profile.load();
+        check(profile);
+    }
+    setUserFolder(previous.c_str());
+    destroyKernelContext();
+}
+
+// A player makes a profile, plays a track of the audio page's music list,
+// changes a volume and a control and puts both pages back to their defaults
+// after their question, and types the words that open every track and paint;
+// then he deletes the profile: the page's "delete" asks first, and "yes"
+// empties the slot in the profile file too.
+TEST(RacingMenuOptions, OptionPagesGoBackToTheirDefaultsAndAProfileIsDeletedAfterTheQuestion)
 {
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
@@ -163,6 +184,77 @@ TEST(RacingMenuOptions, AProfileMadeOnThePageIsDeletedAfterTheQuestion)
     for (const char* letter : {"b", "e", "a"}) type(display, letter);
     press("Return", "New profile <BEA> in slot 0");
     press("Return", "Active page: Profile");
+    press("Escape", "Active page: MainMenu");
+
+    // The music list shows five of the eight tracks: a step past its last
+    // row scrolls it, and Enter plays the track that row shows.
+    press("Down", "Active page point: main_options");
+    press("Return", "Active page: Options");
+    press("Down", "Active page point: options_audio");
+    press("Return", "Active page: Audio");
+    press("Left", "Value <audioSoundVol> = 90");
+    press("Down", "Active page point: musicVol");
+    press("Down", "Active page point: musicTrack");
+    for (int row = 1; row <= 5; ++row) press("Right", "Value <selectedMusicTrackID> = " + std::to_string(row));
+    press("Return", "Music track 5 <sound/006> chosen");
+    press("Down", "Active page point: defaults");
+    press("Return", "Active page: AreYouSureBox");
+    press("Return", "Page <Audio> back to its defaults");
+    ASSERT_TRUE(run.waitForLog("Active page: Audio", 5s)) << run.log();
+    press("Escape", "Active page: Options");
+
+    // Controls: without a pad the device row keeps the keyboard; accelerate
+    // becomes W, and the defaults put it back on the up arrow.
+    press("Down", "Active page point: options_controls");
+    press("Return", "Active page: Controls");
+    press("Up", "Active page point: device");
+    press("Right", "Input device (next of 0 pads): KEYBOARD ONLY");
+    press("Down", "Active page point: control_0");
+    press("Return", "Active input field: rebind");
+    press("w", "Control 0 bound to key 17");
+    for (int control = 1; control <= 9; ++control)
+        press("Down", "Active page point: control_" + std::to_string(control));
+    press("Down", "Active page point: defaults");
+    if (HasFatalFailure()) return;
+    withSavedProfile(run, [](cBrevoldTrackProfile& profile) {
+        uint8_t sound = 0, music = 0;
+        profile.getVolumes(&sound, &music);
+        EXPECT_EQ(sound, 100);
+        EXPECT_EQ(music, 100);
+        EXPECT_EQ(profile.getControlKey(0), 17);
+    });
+    press("Return", "Active page: AreYouSureBox");
+    press("Return", "Page <Controls> back to its defaults");
+    if (HasFatalFailure()) return;
+    withSavedProfile(run, [](cBrevoldTrackProfile& profile) {
+        EXPECT_EQ(profile.getControlKey(0), 200);
+        EXPECT_STREQ(profile.getControllerName(), "");
+    });
+    press("Escape", "Active page: Options");
+    press("Escape", "Active page: MainMenu");
+
+    // Two words typed on the main menu open every track and every paint of
+    // the player's profile, and a message box says so.
+    if (HasFatalFailure()) return;
+    for (const auto& [word, message] : {std::pair<std::string, std::string>{"openeveryroadandmotors", "ALL TRACKS"},
+                                        {"openeverypaintandfinish", "ALL CONFIGURATIONS"}}) {
+        for (char letter : word) {
+            display.key(std::string(1, letter));
+            playFor(300ms);
+        }
+        ASSERT_TRUE(run.waitForLog("Message box: " + message + " UNLOCKED!", 10s)) << word << "\n" << run.log();
+        press("Return", "Active page: MainMenu");
+    }
+    withSavedProfile(run, [](cBrevoldTrackProfile& profile) {
+        for (uint8_t race : {0, 20, 37}) EXPECT_TRUE(profile.getCampaignRaceUnlocked(race)) << int(race);
+        for (uint8_t car : {0, 7, 14}) EXPECT_EQ(profile.getCarNumUnlockedPaint(car), 5) << int(car);
+    });
+
+    // The main menu starts again on its first item.
+    for (const char* item : {"main_freeplay", "main_multiplayer", "main_profile"})
+        press("Down", std::string("Active page point: ") + item);
+    press("Return", "Active page: Profile");
+    press("Right", "Active page point: load");
     press("Right", "Active page point: create");
     press("Right", "Active page point: delete");
     press("Return", "Active page: AreYouSureBox");
@@ -172,15 +264,5 @@ TEST(RacingMenuOptions, AProfileMadeOnThePageIsDeletedAfterTheQuestion)
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
 
     if (HasFatalFailure()) return;
-    const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack";
-    createKernelContext();
-    const std::string previous = getUserFolder();
-    setUserFolder((folder + "/").c_str());
-    {
-        cBrevoldTrackProfile profile;
-        profile.load();
-        EXPECT_STREQ(profile.getProfileName(0), "");
-    }
-    setUserFolder(previous.c_str());
-    destroyKernelContext();
+    withSavedProfile(run, [](cBrevoldTrackProfile& profile) { EXPECT_STREQ(profile.getProfileName(0), ""); });
 }

@@ -64,7 +64,17 @@ TEST(RacingMenuSound, TheMenuPlaysItsCuesAsThePlayerMovesAndChooses)
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("vyrant", "", true);
-    std::ofstream(run.workFile("ini/options.ini"), std::ios::app) << "\nsound_MusicVolume=0.0\n";
+    {
+        // The menu's title plays from the start: the options the program
+        // reads turn the music down to nothing.
+        const std::string path = run.workFile("ini/options.ini");
+        std::ifstream in(path);
+        std::string options((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t music = options.find("sound_MusicVolume=");
+        ASSERT_NE(music, std::string::npos);
+        options.replace(music, options.find('\n', music) - music, "sound_MusicVolume=0.0");
+        std::ofstream(path, std::ios::trunc) << options;
+    }
     {
         // The intro video plays its sound through a device of its own, which
         // the disk audio driver would write into the same file: the menu is

@@ -27,9 +27,17 @@ struct tTitle {
 };
 
 const tTitle TITLES[] = {
-    {"sound/music/menu", 96, {0, 5, 7, 3}, false},
-    {"sound/music/race_01", 132, {0, -4, 3, -2}, true},
-    {"sound/music/race_02", 144, {0, 3, 5, 7}, true},
+    // The racing game's eight titles, under the names its menu and races play
+    // them by: the menu's own, then the seven of the races' playlist, which
+    // the audio page's music list offers as well.
+    {"sound/menu", 96, {0, 5, 7, 3}, false},
+    {"sound/002", 132, {0, -4, 3, -2}, true},
+    {"sound/003", 144, {0, 3, 5, 7}, true},
+    {"sound/004", 138, {0, -2, -5, -7}, true},
+    {"sound/005", 126, {0, 5, 3, 7}, false},
+    {"sound/006", 150, {0, -3, -5, 2}, true},
+    {"sound/007", 120, {0, 7, 5, 2}, false},
+    {"sound/008", 156, {0, 1, -2, 3}, true},
     // The castle games: two titles a land, the zombie mode, the third
     // game's three, and the short win and lose tunes.
     {"music/Greemland1", 104, {0, 5, 7, 5}, false},

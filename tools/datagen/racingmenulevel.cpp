@@ -787,6 +787,25 @@ bool writeMenuLevel(cOutput& out, const std::string& menuFile)
         if (std::sscanf(p.name.c_str(), "credits_%2d%c", &slot, &tail) != 1 || slot < 1) continue;
         p.x = groupPlace("credits"), p.y = 1.1 - 0.111 * (slot - 1), p.z = 3.0, p.scale = 0.3;
     }
+    // Marks left of a row that the pages show or hide by name: the audio
+    // page's highlight of the chosen music track, and the lobby's kick mark
+    // beside each joined player.
+    const struct {
+        const char* row;
+        const char* mark;
+        int first;
+    } marks[] = {{"musicTrack_%d%c", "audio_%02da", 6}, {"lobby_name_%d%c", "lobby_kick.%03d", 1}};
+    std::vector<tPlaced> highlights;
+    for (const tPlaced& p : placed)
+        for (const auto& m : marks) {
+            int row = 0;
+            char tail = 0;
+            if (std::sscanf(p.name.c_str(), m.row, &row, &tail) != 1 || row < 0 || row > 4) continue;
+            char name[24];
+            std::snprintf(name, sizeof(name), m.mark, row + m.first);
+            highlights.push_back({name, p.group, "marker.kmf", p.x - 0.3, p.y, PAGE_DEPTH - 0.05});
+        }
+    placed.insert(placed.end(), highlights.begin(), highlights.end());
     // The arrows that mark the selected item, and the backdrop behind every page.
     placed.push_back({"icon.001s", "icons", "icon.001s.kmf", -6.0, 0.0, PAGE_DEPTH});
     placed.push_back({"icon.000s", "icons", "icon.000s.kmf", 6.0, 0.0, PAGE_DEPTH});

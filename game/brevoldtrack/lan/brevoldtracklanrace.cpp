@@ -425,6 +425,7 @@ void waitingPass(tRecord& s, uint8_t me, float dt, cGameServer* server)
 
 void startRestart(tRecord& s)
 {
+    KLOG_TRG(MODULE_GAME, "cBrevoldTrackLanGameScript::step", "The LAN race starts again");
     cBrevoldTrackLoopScriptStruct* race = raceOf(s);
     s.currentCamera = nullptr;
     if (race) {

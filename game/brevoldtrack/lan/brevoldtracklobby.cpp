@@ -447,6 +447,8 @@ void cBrevoldTrackLobby::connectToLobby(uint64_t lobbyId)
 void cBrevoldTrackLobby::leaveLobby()
 {
     if (!record) return;
+    KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::leaveLobby", "Leaving the LAN lobby%s",
+             record->playerRole == LOBBY_HOST ? " as its host" : "");
     if (cGameServer* s = gameServer()) {
         if (s->isHosting())
             s->stopLanGame();
@@ -760,6 +762,8 @@ void cBrevoldTrackLobby::stepLobby(float frameTime)
         loggedSlots[k] = shown;
         if (!shown.empty())
             KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::stepLobby", "Lobby slot %u%s", k, shown.c_str());
+        else
+            KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::stepLobby", "Lobby slot %u is empty again", k);
     }
 
     if (menu) {
@@ -929,7 +933,10 @@ void cBrevoldTrackLobby::stepLobbyStartRace()
     case LOBBY_HOST: record->playerRole = LOBBY_HOST_CANDIDATE; break;
     case LOBBY_PLAYER:
         record->playerRole = LOBBY_PLAYER_CANDIDATE;
-        std::snprintf(record->lastServerName, sizeof(record->lastServerName), "%s", record->lobbyServerName);
+        // A player who joined by address has no server name: the host's game
+        // goes by the host's name, which is found again after the race.
+        std::snprintf(record->lastServerName, sizeof(record->lastServerName), "%s",
+                      record->lobbyServerName[0] ? record->lobbyServerName : slotName(*record, 0));
         break;
     case LOBBY_HOST_CANDIDATE:
     case LOBBY_PLAYER_CANDIDATE: break;
@@ -976,6 +983,7 @@ void cBrevoldTrackLobby::stepMultiplayerLobbyReturn(float frameTime)
         std::snprintf(record->lobbyServerName, sizeof(record->lobbyServerName), "%s", record->lastServerName);
         if (record->timer < AWAY_TIMEOUT) {
             record->timer += frameTime;
+            if (menu) menu->showWaitingForHost();
             char(*servers[])[32] = {&record->server0_Name, &record->server1_Name, &record->server2_Name,
                                     &record->server3_Name, &record->server4_Name, &record->server5_Name};
             for (int32_t i = 0; i < record->nMultiplayerServer && i < 6; ++i)
@@ -985,6 +993,10 @@ void cBrevoldTrackLobby::stepMultiplayerLobbyReturn(float frameTime)
         if (connectToLobbyServer(record->lobbyServerName)) {
             KLOG_DBG(MODULE_GAME, "cBrevoldTrackMenuScript::stepMultiplayerLobbyReturn", DBG_1,
                      "LOBBY CLIENT CONNECTED");
+            KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::stepMultiplayerLobbyReturn",
+                     "Back in the LAN lobby of <%s>", record->lobbyServerName);
+            // The wait's box goes: its cancel would leave the lobby just joined.
+            if (menu) menu->setActivePage("MultiplayerLobby");
         } else if (menu) {
             menu->showMessage("multi_failed_to_connect_line1", "multi_failed_to_connect_line2");
         }

@@ -33,6 +33,8 @@ public:
     virtual void showLobbyTrack(uint32_t, uint32_t) {}
     // The marks either side of the race settings, which only the host steps.
     virtual void showLobbyArrows(bool) {}
+    // The message box counts down the seconds a returning player waits for the host.
+    virtual void showWaitingForHost() {}
 };
 
 // The multiplayer lobby of the menu: hosting and joining a LAN game, the

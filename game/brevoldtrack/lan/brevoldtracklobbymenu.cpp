@@ -38,10 +38,21 @@ public:
     void showMessage(const char* line1, const char* line2) override
     {
         KLOG_MSG(MODULE_GAME, "cBrevoldTrackMenuScript::stepLobby", "Lobby message <%s> <%s>", line1, line2);
-        if (!record) return;
-        std::snprintf(record->messageBoxLine0, sizeof(record->messageBoxLine0), "%s", line1);
-        std::snprintf(record->messageBoxLine1, sizeof(record->messageBoxLine1), "%s", line2);
+        // The player is told in the message box, over the page the lobby left
+        // him on; a box already open (the wait for the host) takes the lines,
+        // so that its answer still goes back behind both.
+        auto& pages = script.getPages();
+        const tMenuPage* active = pages.getActivePage();
+        if (!active || active->name != "MessageBox2") {
+            pages.showMessageBox(brevoldfields::localised(line1), brevoldfields::localised(line2));
+        } else if (record) {
+            std::snprintf(record->messageBoxLine0, sizeof(record->messageBoxLine0), "%.63s",
+                          brevoldfields::localised(line1));
+            std::snprintf(record->messageBoxLine1, sizeof(record->messageBoxLine1), "%.63s",
+                          brevoldfields::localised(line2));
+        }
     }
+    void showWaitingForHost() override { script.getPages().showWaitingForHostBox(); }
     void setPointDisabled(const char* id, bool disabled) override
     {
         if (tMenuPage* page = script.getDescription().findPage(LOBBY_PAGE))
@@ -176,16 +187,29 @@ void cBrevoldTrackMenuScript::stepLobbyPages(IScriptEnvironment* environment, fl
     const char* pageName = getActivePageName();
     const std::string page = pageName ? pageName : "";
 
-    // The server list fills while its page shows.
-    if (server && page == SERVER_LIST_PAGE && !serverListShown) {
+    // A returning player's wait for the host shows in the message box; the
+    // lobby steps on under it.
+    const bool waitingForHost = page == "MessageBox2" && record->lobbyState == 2;
+    // The server list fills while its page shows, and while a returning
+    // player looks for the host's game in it.
+    const bool listWanted = page == SERVER_LIST_PAGE || waitingForHost;
+    if (server && listWanted && !serverListShown) {
         server->setServerListTable(environment, SERVER_LIST_ROWS);
         server->connectToHost("255.255.255.255");
         serverListShown = true;
-    } else if (page != SERVER_LIST_PAGE) {
+    } else if (!listWanted) {
         serverListShown = false;
     }
     // The server row the player stands on is the one chosen, and marked.
     if (page == SERVER_LIST_PAGE) {
+        const char* rows[SERVER_LIST_ROWS] = {record->server0_Name, record->server1_Name, record->server2_Name,
+                                              record->server3_Name, record->server4_Name, record->server5_Name};
+        for (int i = 0; i < SERVER_LIST_ROWS; ++i) {
+            const std::string name(rows[i], strnlen(rows[i], sizeof(record->server0_Name)));
+            if (loggedServers[i] == name) continue;
+            loggedServers[i] = name;
+            KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::stepLobby", "Server list row %d: %s", i, name.c_str());
+        }
         const tMenuPage* list = pages.getActivePage();
         int chosen = -1;
         if (list && list->activePoint && std::sscanf(list->activePoint->id.c_str(), "server%d", &chosen) != 1) chosen = -1;
@@ -212,8 +236,9 @@ void cBrevoldTrackMenuScript::stepLobbyPages(IScriptEnvironment* environment, fl
                                   &record->server3_Name, &record->server4_Name, &record->server5_Name};
             std::snprintf(record->lobbyServerName, sizeof(record->lobbyServerName), "%s", *names[server]);
             if (!lobby.connectToLobbyServer(record->lobbyServerName)) {
-                lobbyMenu->showMessage("multi_failed_to_connect_line1", "multi_failed_to_connect_line2");
+                // The box's answer goes back to the server list.
                 pages.setActivePage(SERVER_LIST_PAGE);
+                lobbyMenu->showMessage("multi_failed_to_connect_line1", "multi_failed_to_connect_line2");
             }
         } else {
             lobby.hostGame();
@@ -223,12 +248,14 @@ void cBrevoldTrackMenuScript::stepLobbyPages(IScriptEnvironment* environment, fl
         lobby.leaveLobby();
         record->playerRole = 0;
     }
-    lastPage = page;
+    // A page change with a map fade passes through no page at all: the page
+    // left is the last one shown.
+    if (!page.empty()) lastPage = page;
 
     // The car page opened from the lobby keeps the lobby alive: its time-outs
     // are shorter than a player takes to choose.
     const bool choosingLobbyCar = page == "CarSelect" && record->carSelectFromLobbyScreen && record->lobbyState == 3;
-    if (page == LOBBY_PAGE || choosingLobbyCar) lobby.stepLobby(frameTime);
+    if (page == LOBBY_PAGE || choosingLobbyCar || waitingForHost) lobby.stepLobby(frameTime);
     lobby.stepLobbyStartRace();
     if (!sequencer.getActiveLoadSequence()) lobby.stepMultiplayerLobbyReturn(frameTime);
 }

@@ -763,7 +763,10 @@ void cBrevoldTrackMenuOptionPages::resetOptionsPage(const char* page)
         players->save();
         for (uint8_t c = 0; c < NUM_CONTROLS; ++c) players->setControlKey(c, DEFAULT_CONTROL_KEYS[c]);
         refreshControlsPage();
+    } else {
+        return;
     }
+    KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::resetOptionsPage", "Page <%s> back to its defaults", page);
 }
 
 void cBrevoldTrackMenuOptionPages::changeInputDevice(const char* direction)
@@ -795,6 +798,8 @@ void cBrevoldTrackMenuOptionPages::changeInputDevice(const char* direction)
         players->setControllerName(nameOf(chosen));
     }
     refreshControlsPage();
+    KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::changeInputDevice", "Input device (%s of %d pads): %s", direction,
+             int(n), record->inputDevice);
 }
 
 void cBrevoldTrackMenuOptionPages::refreshMusicTrackList()
@@ -930,6 +935,8 @@ void cBrevoldTrackMenuOptionPages::selectMusicTrack(const char* argument)
     if (!KCHECK(MODULE_GAME, "cBrevoldTrackMenuScript::handleKeyEvent",
                 track >= 0 && track < NUM_MUSIC_TRACK))
         return;
+    KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::handleKeyEvent", "Music track %d <%s> chosen", int(track),
+             MUSIC_TRACK_FILES[track]);
     if (auto* sound = kernelService<ISound>(ClassID::SOUND)) {
         sound->clearPlaylist();
         sound->playMusic(MUSIC_TRACK_FILES[track], true);

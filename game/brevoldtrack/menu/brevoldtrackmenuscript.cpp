@@ -10,19 +10,20 @@
 #include "base/config/options.h"
 #include "base/resource/materialmanager.h"
 #include "base/win32/win32videoplayer.h"
-#include "game/brevoldtrack/race/brevoldtrackracetype.h"
-#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
+#include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenuscriptinputcomponent.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
+#include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 #include "implementation/base/iloddata.h"
 #include "implementation/base/imaterial.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/kernel/iinput.h"
-#include "implementation/render/irendertarget.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/render/irender.h"
+#include "implementation/render/irendertarget.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "implementation/sound/isound.h"
 #include "kernel/kerneltimer.h"
@@ -84,33 +85,28 @@ tMenuStartChoice chooseMenuStartSequence(bool optionsChanged, const char* comman
         choice.sequence = "optionsChanged";
         return choice;
     }
-    const char* connect = commandLine ? std::strstr(commandLine, "+connect") : nullptr;
-    if (connect) {
-        if (const char* lobby = std::strstr(commandLine, "+connect_lobby")) {
-            unsigned long long id = 0;
-            if (std::sscanf(lobby, "+connect_lobby %llu", &id) == 1) {
-                KLOG_DBG(MODULE_GAME, method, DBG_1, "connect to %lld", static_cast<long long>(id));
-                choice.sequence = "joinToServerFromSteamStartMenu";
-                choice.connectToLobby = true;
-                choice.lobby = id;
-            }
-            return choice;
-        }
-        int a = -1, b = -1, c = -1, d = -1, port = -1;
-        // Each part of the address is one byte and the port fits 16 bits; anything else is no address.
-        if (std::sscanf(connect, "+connect %d.%d.%d.%d:%d", &a, &b, &c, &d, &port) == 5 && a >= 0 && a <= 255 &&
-            b >= 0 && b <= 255 && c >= 0 && c <= 255 && d >= 0 && d <= 255 && port > 0 && port <= 65535) {
-            KLOG_MSG(MODULE_GAME, method, "connect to %d.%d.%d.%d:%d", a, b, c, d, port);
-            choice.sequence = "joinToServerFromSteamStartMenu";
+    // A "+connect" switch is taken whether or not it names a game to join.
+    const cBrevoldTrack::tConnectSwitch connect = cBrevoldTrack::parseConnect(commandLine);
+    if (connect.present) {
+        if (!connect.valid) return choice;
+        choice.sequence = "joinToServerFromSteamStartMenu";
+        if (connect.port == 0) {
+            KLOG_DBG(MODULE_GAME, method, DBG_1, "connect to %lld", static_cast<long long>(connect.lobby));
+            choice.connectToLobby = true;
+            choice.lobby = connect.lobby;
+        } else {
+            KLOG_MSG(MODULE_GAME, method, "connect to %u.%u.%u.%u:%u", connect.address >> 24,
+                     connect.address >> 16 & 0xFF, connect.address >> 8 & 0xFF, connect.address & 0xFF,
+                     unsigned(connect.port));
             choice.connectToServer = true;
-            choice.serverIP = uint32_t(a) << 24 | uint32_t(b) << 16 | uint32_t(c) << 8 | uint32_t(d);
-            choice.serverPort = uint32_t(port);
+            choice.serverIP = connect.address;
+            choice.serverPort = connect.port;
         }
         return choice;
     }
-    if (const char* named = commandLine ? std::strstr(commandLine, "-loadSequence=") : nullptr) {
-        char name[128] = {};
-        if (std::sscanf(named, "-loadSequence=%127s", name) == 1) choice.sequence = menuSkip ? "demoSeq" : name;
+    char name[128] = {};
+    if (cBrevoldTrack::parseLoadSequence(commandLine, name, sizeof(name))) {
+        choice.sequence = menuSkip ? "demoSeq" : name;
         return choice;
     }
     if (menuSkip) choice.sequence = "demoSeq";

@@ -206,6 +206,7 @@ private:
     std::string lastPage;
     bool serverListShown = false;
     bool serverMarksShown = false;
+    std::string loggedServers[6]; // the server list's rows as last logged
 };
 
 class cBrevoldTrackMenuScriptResource : public tOwnedScriptResource<cBrevoldTrackMenuScript> {};

@@ -352,7 +352,8 @@ TEST_F(SampleData, SoundBanksHoldEveryCueTheRacingGamePlays)
     // The music streams from its Ogg files.
     auto* music = dynamic_cast<cXACTMusic*>(sound->getMusic());
     ASSERT_NE(music, nullptr);
-    for (const char* title : {"sound/music/menu", "sound/music/race_01", "sound/music/race_02"}) {
+    for (const char* title :
+         {"sound/menu", "sound/002", "sound/003", "sound/004", "sound/005", "sound/006", "sound/007", "sound/008"}) {
         sound->playMusic(title, false);
         EXPECT_TRUE(music->isStreaming()) << title;
         EXPECT_EQ(music->getStreamRate(), 22050) << title;
