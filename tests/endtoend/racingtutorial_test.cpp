@@ -86,16 +86,17 @@ TEST(RacingTutorial, ANewPlayerDriftsThroughTheFirstLessonFromTheMenu)
     ASSERT_TRUE(run.waitForLog("Tutorial step 0: lesson box open", 40s)) << run.log();
     for (const char* next : {"Tutorial step 1: lesson box open", "Tutorial step 2: lesson box open"})
         ASSERT_TRUE(pressUntil(display, run, "Return", next)) << next << "\n" << run.log();
-    ASSERT_TRUE(closeBox(display, run)) << run.log();
     // The drifting lesson waits for its points; none are given by the boxes.
     EXPECT_EQ(run.log().find("Tutorial step 2: lesson passed"), std::string::npos) << run.log();
-    EXPECT_EQ(run.log().find("Tutorial step 3"), std::string::npos) << run.log();
 
-    // Full gas with the wheel turned: the tutorial's car goes round and round
-    // in slides on the start straight, clear of the walls, and its drifts earn
-    // the lesson's 1000 points in about twenty seconds of play.
+    // Full gas with the wheel turned, the keys already held as Enter closes
+    // the box (they count from then on): the tutorial's car goes round and
+    // round in slides on the start straight, clear of the walls, and its
+    // drifts earn the lesson's 1000 points in about twenty seconds of play.
     display.keyDown("Up");
     display.keyDown("Left");
+    ASSERT_TRUE(closeBox(display, run)) << run.log();
+    EXPECT_EQ(run.log().find("Tutorial step 3"), std::string::npos) << run.log();
     const bool passed = run.waitForLog("Tutorial step 2: lesson passed", 60s);
     display.keyUp("Left");
     display.keyUp("Up");
