@@ -1,6 +1,6 @@
 // The campaign's first race, the tutorial, as a new player meets it: its
 // message box opens with the lesson texts of the sample data, Enter closes it
-// and the lessons move on to the drifting lesson.
+// and the lessons move on; the drifting lesson is passed with the keyboard.
 
 #include <signal.h>
 
@@ -25,35 +25,6 @@ bool closeBox(cVirtualDisplay& display, cProgramRun& run)
         if (run.waitForLogCount("Message box closed", before + 1, 1s)) return true;
     }
     return false;
-}
-
-// Gas down the straight, then a turn with the handbrake pulled for a moment
-// to swing the tail out, the turn held through the slide; a spin that ends
-// against the barrier is backed out of in reverse. Over and again, turning
-// either way in turn.
-bool driftUntil(cVirtualDisplay& display, cProgramRun& run, const std::string& line, std::chrono::seconds deadline)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    bool seen = run.waitForLog(line, 1s);
-    for (int turn = 0; !seen && std::chrono::steady_clock::now() < end; ++turn) {
-        // Pressed anew each turn: the race lets go of the keys held while a
-        // box closes.
-        display.keyDown("Up");
-        if ((seen = run.waitForLog(line, 3s))) break;
-        const char* side = turn % 2 ? "Right" : "Left";
-        display.keyDown(side);
-        display.keyDown("a");
-        seen = run.waitForLog(line, 300ms);
-        display.keyUp("a");
-        seen = seen || run.waitForLog(line, 900ms);
-        display.keyUp(side);
-        display.keyUp("Up");
-        display.keyDown("Down");
-        seen = seen || run.waitForLog(line, 1s);
-        display.keyUp("Down");
-    }
-    display.keyUp("Up");
-    return seen;
 }
 
 } // namespace
@@ -95,9 +66,9 @@ TEST(RacingTutorial, MessageBoxShowsTheLessonsAndEnterMovesThemOn)
 }
 
 // A new player starts the campaign from the menu and meets the tutorial's
-// boxes one by one, each opened by the lesson and closed by Enter, up to the
-// drifting lesson.
-TEST(RacingTutorial, ANewPlayerMeetsTheLessonBoxesFromTheMenu)
+// boxes one by one, each opened by the lesson and closed by Enter, passes the
+// drifting lesson with the keyboard and goes on to the next lesson.
+TEST(RacingTutorial, ANewPlayerDriftsThroughTheFirstLessonFromTheMenu)
 {
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
@@ -115,14 +86,25 @@ TEST(RacingTutorial, ANewPlayerMeetsTheLessonBoxesFromTheMenu)
     ASSERT_TRUE(run.waitForLog("Tutorial step 0: lesson box open", 40s)) << run.log();
     for (const char* next : {"Tutorial step 1: lesson box open", "Tutorial step 2: lesson box open"})
         ASSERT_TRUE(pressUntil(display, run, "Return", next)) << next << "\n" << run.log();
-    ASSERT_TRUE(closeBox(display, run)) << run.log();
     // The drifting lesson waits for its points; none are given by the boxes.
     EXPECT_EQ(run.log().find("Tutorial step 2: lesson passed"), std::string::npos) << run.log();
-    EXPECT_EQ(run.log().find("Tutorial step 3"), std::string::npos) << run.log();
 
-    // The player's slides score: full gas, then the wheel turned and the
-    // handbrake ("a") pulled to swing the tail out, over and again.
-    ASSERT_TRUE(driftUntil(display, run, "Tutorial step 2: 100 points", 60s)) << run.log();
+    // Full gas with the wheel turned, the keys already held as Enter closes
+    // the box (they count from then on): the tutorial's car goes round and
+    // round in slides on the start straight, clear of the walls, and its
+    // drifts earn the lesson's 1000 points in about twenty seconds of play.
+    display.keyDown("Up");
+    display.keyDown("Left");
+    ASSERT_TRUE(closeBox(display, run)) << run.log();
+    EXPECT_EQ(run.log().find("Tutorial step 3"), std::string::npos) << run.log();
+    const bool passed = run.waitForLog("Tutorial step 2: lesson passed", 60s);
+    display.keyUp("Left");
+    display.keyUp("Up");
+    ASSERT_TRUE(passed) << run.log();
+    EXPECT_NE(run.log().find("Tutorial step 2: 500 points"), std::string::npos) << run.log();
+    // A second later the lesson's closing words, then the next lesson's box.
+    ASSERT_TRUE(run.waitForLog("Tutorial step 3: lesson box open", 10s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Tutorial step 4: lesson box open")) << run.log();
 
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
