@@ -123,8 +123,11 @@ TEST(CastleCampaign, TheFirstCastleIsWonPastItsPondAndTheSecondLostToItsTower)
     ASSERT_TRUE(game.run.waitForLog("Menu sounds preloaded")) << game.run.log();
     // The castle page's parts found their outlines, which the pointer lights them by.
     EXPECT_EQ(game.run.log().find("No graph found for graph.castlepart"), std::string::npos) << game.run.log();
-    for (int i = 0; i < 8; ++i) game.press("space");
-    ASSERT_TRUE(game.run.waitForLog("Glitter bursts at 520, 520", 5s)) << game.run.log();
+    // Each space bursts the glitter over the next territory; a map still
+    // coming up takes none, so each is pressed until its burst shows.
+    for (const char* at :
+         {"400, 360", "520, 360", "640, 360", "400, 440", "520, 440", "640, 440", "400, 520", "520, 520"})
+        ASSERT_TRUE(game.pressUntil("space", std::string("Glitter bursts at ") + at)) << game.run.log();
     ASSERT_TRUE(game.pressUntil("Return", "Map: territory 0 chosen")) << game.run.log();
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(game.pressUntil("Return", "Dialog 5 opens")) << game.run.log(); // the tower's description
