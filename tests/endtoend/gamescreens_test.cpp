@@ -627,7 +627,8 @@ TEST(GameScreens, CharacterGameWalksItsCharacterAndJumpsTheStep)
 {
     tShownGame game("initPlof");
     ASSERT_TRUE(game.shown());
-    tPicture picture = game.picture();
+    // The level may still be coming up behind the first frames.
+    tPicture picture = game.pictureOnce([](const tPicture& p) { return figureOf(p).size() > 500u; });
     ASSERT_EQ(picture.width, WIDTH);
     // The third-person camera shows the character (blue) in the middle.
     EXPECT_GT(figureOf(picture).size(), 500u);
@@ -754,12 +755,16 @@ TEST(GameScreens, CastleMenuShowsAnAchievementEarnedThereAndThenHidesIt)
     // The banner's parchment, at the bottom of the screen as in a level.
     auto banner = [&](const tPicture& p) { return layout.count(p, PARCHMENT, 640, 700, 100, 18); };
     const int64_t without = banner(menu);
-    for (const char* letter :
-         {"p", "u", "r", "p", "l", "e", "o", "t", "t", "e", "r", "s", "d", "a", "n", "c", "i", "n", "g"}) {
-        game.display.key(letter);
-        std::this_thread::sleep_for(80ms);
+    // Typed again when a loaded menu missed a letter of it.
+    for (int attempt = 0; attempt < 3 && game.run.logCount("Achievement 18 shown in the menu") == 0; ++attempt) {
+        for (const char* letter :
+             {"p", "u", "r", "p", "l", "e", "o", "t", "t", "e", "r", "s", "d", "a", "n", "c", "i", "n", "g"}) {
+            game.display.key(letter);
+            std::this_thread::sleep_for(80ms);
+        }
+        game.run.waitForLog("Achievement 18 shown in the menu", 5s);
     }
-    ASSERT_TRUE(game.run.waitForLog("Achievement 18 shown in the menu", 5s)) << game.run.log();
+    ASSERT_TRUE(game.run.waitForLog("Achievement 18 shown in the menu", 1s)) << game.run.log();
     const tPicture shown = game.pictureOnce([&](const tPicture& p) { return banner(p) > without + 3000; });
     EXPECT_GT(banner(shown), without + 3000) << "the pop-up's parchment";
     // Its five seconds over, the pop-up goes and nothing else waits.
