@@ -173,6 +173,7 @@ void runRace(benchmark::State& state, d3d9::eBackend backend, bool menu = false)
     }
     int64_t passes = 0;
     double mainSeconds = 0.0;
+    const d3d9::tDrawCounts countsBefore = d3d9::drawCounts();
     // The whole process, the rasteriser's threads included.
     const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) {
@@ -191,6 +192,16 @@ void runRace(benchmark::State& state, d3d9::eBackend backend, bool menu = false)
         state.counters["main_ms_per_pass"] = 1000.0 * mainSeconds / double(passes);
         state.counters["process_ms_per_pass"] =
             1000.0 * (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart) / double(passes);
+        // What the driver was handed a pass: its calling-thread work follows these.
+        const d3d9::tDrawCounts counts = d3d9::drawCounts();
+        const double n = double(passes);
+        state.counters["draws"] = double(counts.draws - countsBefore.draws) / n;
+        state.counters["vertices"] = double(counts.vertices - countsBefore.vertices) / n;
+        state.counters["triangles"] = double(counts.primitives - countsBefore.primitives) / n;
+        state.counters["targets"] = double(counts.targetChanges - countsBefore.targetChanges) / n;
+        state.counters["programs"] = double(counts.programChanges - countsBefore.programChanges) / n;
+        state.counters["constants"] = double(counts.constantUploads - countsBefore.constantUploads) / n;
+        state.counters["states"] = double(counts.stateChanges - countsBefore.stateChanges) / n;
     }
     bench.close();
 }
