@@ -32,7 +32,6 @@ constexpr double KERB_CURVATURE = 1.0 / 45.0;
 constexpr double MIN_RADIUS = HALF_ROAD + VERGE + BARRIER_THICKNESS + 1.0;
 constexpr uint32_t AI_POINT_EVERY = 3; // samples per AI route point
 constexpr uint32_t N_CHECKPOINT = 4;
-constexpr double DRAWN_CELL = 80.0; // metres a side of the squares the drawn track is cut into
 
 // The centre line in driving order, (a, b) in metres, from the start line;
 // a point stands at x = b, z = -a, so the start straight runs along +x, the

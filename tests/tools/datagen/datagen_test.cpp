@@ -164,21 +164,34 @@ TEST_F(SampleData, EveryModelLoadsWithAMaterialFileForEachSurface)
     EXPECT_FALSE(log->contains("Failed")) << log->all();
 }
 
-// What level_02 draws along its track comes in pieces of the ground, so that
-// the view, each shadow split and each reflection face can leave out what
-// they do not see: no piece spans the track, and the level places them all.
-TEST_F(SampleData, TheDrawnTrackComesInPiecesThatCamerasCanLeaveOut)
+// What the tracks draw along their length comes in pieces of the ground, so
+// that the view, each shadow split and each reflection face can leave out
+// what they do not see: no piece spans the track, and the levels place every
+// piece.
+TEST_F(SampleData, TheDrawnTracksComeInPiecesThatCamerasCanLeaveOut)
 {
-    const std::string level = readWholeFile("levels/level_02.klf");
-    for (const char* kind : {"road", "verge", "barrier", "trackside"}) {
-        SCOPED_TRACE(kind);
+    const struct {
+        const char* prefix;
+        std::vector<const char*> levels;
+    } kinds[] = {
+        {"objects/level_02/road_", {"levels/level_02.klf"}},
+        {"objects/level_02/verge_", {"levels/level_02.klf"}},
+        {"objects/level_02/barrier_", {"levels/level_02.klf"}},
+        {"objects/level_02/trackside_", {"levels/level_02.klf"}},
+        // The oval's props, which the car game's level shares.
+        {"objects/scenery/level_01_props_", {"levels/level_01.klf", "levels/ardentia2.klf"}},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.prefix);
         float lowX = 1e9f, highX = -1e9f, widest = 0.0f;
         uint32_t nPiece = 0;
         for (const std::string& file : generatedFiles()) {
-            if (file.rfind(std::string("objects/level_02/") + kind + "_", 0) != 0) continue;
+            if (file.rfind(kind.prefix, 0) != 0) continue;
             SCOPED_TRACE(file);
             ++nPiece;
-            EXPECT_NE(level.find("filename=\"" + file.substr(8) + "\""), std::string::npos) << "not in the level";
+            for (const char* level : kind.levels)
+                EXPECT_NE(readWholeFile(level).find("filename=\"" + file.substr(8) + "\""), std::string::npos)
+                    << "not placed by " << level;
             cKmfLoader loader;
             cKmfLoader::tObject* model = loader.load(file.c_str());
             ASSERT_NE(model, nullptr);
@@ -195,12 +208,22 @@ TEST_F(SampleData, TheDrawnTrackComesInPiecesThatCamerasCanLeaveOut)
             delete model;
         }
         EXPECT_GE(nPiece, 4u);
+        // And no level places a piece the generator no longer makes.
+        for (const char* level : kind.levels) {
+            const std::string text = readWholeFile(level), placed = "filename=\"" + std::string(kind.prefix + 8);
+            uint32_t nPlaced = 0;
+            for (size_t at = text.find(placed); at != std::string::npos; at = text.find(placed, at + 1)) ++nPlaced;
+            EXPECT_EQ(nPlaced, nPiece) << level;
+        }
         // A piece is a square of the grid and what reaches over its edge.
         EXPECT_LT(widest, (highX - lowX) * 0.6f);
     }
-    // The whole models are gone from the level.
-    for (const char* whole : {"level_02/road.kmf", "level_02/trackside.kmf"})
-        EXPECT_EQ(level.find(whole), std::string::npos) << whole;
+    // The whole models are gone from the levels.
+    for (const auto& [level, whole] : {std::pair{"levels/level_02.klf", "level_02/road.kmf"},
+                                       {"levels/level_02.klf", "level_02/trackside.kmf"},
+                                       {"levels/level_01.klf", "scenery/level_01_props.kmf"},
+                                       {"levels/ardentia2.klf", "scenery/level_01_props.kmf"}})
+        EXPECT_EQ(readWholeFile(level).find(whole), std::string::npos) << level << " " << whole;
 }
 
 // The character game's walker: every vertex follows one bone of the
