@@ -270,6 +270,7 @@ public:
     static constexpr uint32_t RENDER_TARGET_LIST_SIZE = 20;
     IRenderTarget* const* getRenderTargetList() const { return renderTargetList; }
     IRenderTarget* getView3dRenderTarget() const { return view3dRenderTarget; }
+    IRenderTarget* getMultiRenderTarget() const { return multiRenderTarget; }
     IRenderTarget* getMainViewRenderTarget() const { return mainViewRenderTarget; }
     IRenderTarget* getMinimapRenderTarget() const { return minimapRenderTarget; }
     IDisplay* getColorDisplay() const { return colorDisplay; }

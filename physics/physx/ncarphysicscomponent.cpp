@@ -1,9 +1,10 @@
 #include "physics/physx/ncarphysicscomponent.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -130,8 +131,8 @@ cNCarPhysicsComponent::cNCarPhysicsComponent()
 
 cNCarPhysicsComponent::~cNCarPhysicsComponent()
 {
-    // No intermediate render manager exists in this engine, so the car has
-    // no debug renders to release. The service releases the chassis actor.
+    debugRender.release();
+    // The service releases the chassis actor.
     if (auto* service = kernelService<IPhysics>(ClassID::PHYSICS)) service->removeComponent(this);
     contacts.clear();
     for (auto& list : wheelContactObjects) list.clear();
@@ -393,6 +394,7 @@ void cNCarPhysicsComponent::create(cNPhysics* service, uint16_t group)
         return;
     }
     physics = service;
+    makeDebugLines();
     chassisMaterial = physics->getMaterial("chasis");
     NxMaterialIndex chassisIndex = chassisMaterial ? chassisMaterial->getMaterialIndex() : 0;
 
@@ -598,6 +600,7 @@ void cNCarPhysicsComponent::getRotation(Vector4 rows[3])
 void cNCarPhysicsComponent::resetPose()
 {
     if (!chassis) return;
+    clearDebugLines();
     chassis->raiseBodyFlag(NX_BF_FROZEN);
     NxMat34 pose;
     pose.M = startRotation;
@@ -802,9 +805,8 @@ void cNCarPhysicsComponent::setOrientation(const Vector4 rows[3])
     if (chassis && rows) chassis->setGlobalOrientation(fromRows(rows));
 }
 
-void cNCarPhysicsComponent::setWheelContactPosition(NxWheelShape* wheelShape, const NxVec3& point,
-                                                    const NxVec3&, float force, float lateralSlip,
-                                                    float longitudinalSlip)
+void cNCarPhysicsComponent::setWheelContactPosition(NxWheelShape* wheelShape, const NxVec3& point, const NxVec3& normal,
+                                                    float force, float lateralSlip, float longitudinalSlip)
 {
     uint32_t wheel = 0;
     while (wheel < NUM_WHEELS && wheels[wheel] != wheelShape) ++wheel;
@@ -818,12 +820,37 @@ void cNCarPhysicsComponent::setWheelContactPosition(NxWheelShape* wheelShape, co
     r.longitudalSlip = longitudinalSlip;
     r.contactForce = force;
     r.hasContact = 1;
-    // No intermediate render manager exists in this engine: the contact's
-    // debug line is not drawn.
+    if (IIntermediateLineObject* lines = debugRender.get() ? debugLines[wheel][0] : nullptr) {
+        const float length = std::isnan(force) ? 0.1f : std::clamp(force * 0.001f, 0.1f, 1000.0f);
+        lines->addLine(
+            Vector4(point.x, point.y, point.z, 0.0f),
+            Vector4(point.x + normal.x * length, point.y + normal.y * length, point.z + normal.z * length, 0.0f));
+    }
+}
+
+void cNCarPhysicsComponent::makeDebugLines()
+{
+    IIntermediateRender* render = debugRender.acquire("CarPhysicsIntermediateRender");
+    if (!debugRender.takeMade()) return;
+    static const float colours[DEBUG_LISTS_PER_WHEEL][3] = {{0, 0, 1}, {0, 1, 1}, {1, 0, 0}, {0, 1, 0}};
+    for (auto& wheel : debugLines)
+        for (uint32_t k = 0; k < DEBUG_LISTS_PER_WHEEL; ++k)
+            if ((wheel[k] = render->addLineObject()) != nullptr)
+                wheel[k]->setColor(colours[k][0], colours[k][1], colours[k][2], 1.0f);
+}
+
+void cNCarPhysicsComponent::clearDebugLines()
+{
+    if (!debugRender.get()) return;
+    for (auto& wheel : debugLines)
+        for (IIntermediateLineObject* lines : wheel)
+            if (lines) lines->clear();
 }
 
 void cNCarPhysicsComponent::preStep()
 {
+    // A pass shows the contacts of its own steps.
+    clearDebugLines();
     // The flag tells of this pass's touches, bound to a script or not.
     touchedCar = 0;
     if (bound) {

@@ -220,18 +220,44 @@ TEST(RaceSetUp, TheAiCarsCannotShoveThePlayersCar)
     race.stopCleanly();
 }
 
-// A debug render named in the options joins the race's scene target: the
-// race-order GPS's lines between the track graph's nodes. Without the option
-// the service does not exist and every other picture stays as it was. The
-// program still ends cleanly, the debug components gone from the scene view
-// before their service.
-TEST(RaceSetUp, ADebugRenderNamedInTheOptionsIsDrawnIntoTheRace)
+// The debug renders named in the options join the race's scene: the
+// race-order GPS's blue lines from the track graph's nodes to each car, the
+// physics scene's yellow wire frames (the barriers' boxes along the track)
+// and each car's blue wheel-contact normals, a kilonewton a metre, rising
+// from the player's wheels into the sky. Without the option the service does
+// not exist and every other picture stays as it was. The program still ends
+// cleanly, the debug components gone from the scene targets before their
+// service.
+TEST(RaceSetUp, TheDebugRendersNamedInTheOptionsAreDrawnIntoTheRace)
 {
-    tMenuOffRace race("level_01_race", "nIntermediateRender=1\nintermediateRender_0_name=BrevoldTrackGPS\n");
+    tMenuOffRace race("level_01_race", "nIntermediateRender=3\nintermediateRender_0_name=BrevoldTrackGPS\n"
+                                       "intermediateRender_1_name=PhysicsInteremdiateRender\n"
+                                       "intermediateRender_2_name=CarPhysicsIntermediateRender\n");
     ASSERT_TRUE(race.shown());
-    EXPECT_NE(race.run.log().find("Debug render BrevoldTrackGPS drawn into the scene"), std::string::npos)
-        << race.run.log();
-    // The race runs on, its debug lines redrawn, before the program ends.
-    EXPECT_TRUE(race.run.waitForLog("Drafting lines shown", 20s)) << race.run.log();
+    const std::string log = race.run.log();
+    EXPECT_EQ(race.run.logCount("Debug render BrevoldTrackGPS drawn into the scene"), 1u) << log;
+    EXPECT_EQ(race.run.logCount("Debug render PhysicsInteremdiateRender drawn into the scene"), 1u) << log;
+    // One a car: the player's and the two AI cars.
+    EXPECT_EQ(race.run.logCount("Debug render CarPhysicsIntermediateRender drawn into the scene"), 3u) << log;
+
+    // The lines' own colours: no model of the race is this blue or yellow.
+    const auto lineBlue = [](uint32_t c) { return (c >> 16 & 0xFF) < 50 && (c >> 8 & 0xFF) < 50 && (c & 0xFF) > 90; };
+    const auto lineYellow = [](uint32_t c) {
+        return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) < 80;
+    };
+    struct tCounts {
+        size_t gps, physics, wheels;
+    };
+    const auto counts = [&](const tPicture& p) {
+        return tCounts{countPixels(p, 0, 300, WIDTH, 768, lineBlue), countPixels(p, 0, 250, WIDTH, 330, lineYellow),
+                       countPixels(p, 0, 0, WIDTH, 240, lineBlue)};
+    };
+    const auto allShown = [&](const tPicture& p) {
+        const tCounts n = counts(p);
+        return n.gps > 200u && n.physics > 20u && n.wheels > 40u;
+    };
+    const tPicture picture = race.pictureWhen(allShown);
+    const tCounts n = counts(picture);
+    EXPECT_TRUE(allShown(picture)) << "GPS " << n.gps << ", physics " << n.physics << ", wheels " << n.wheels;
     race.stopCleanly();
 }

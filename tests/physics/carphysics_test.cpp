@@ -11,9 +11,9 @@
 #include "base/object/objecttreecomponent.h"
 #include "base/resource/geometry.h"
 #include "base/scene/transform.h"
-#include "kernel/dependencygraph.h"
 #include "implementation/script/iscript.h"
 #include "implementation/script/iscriptcomponent.h"
+#include "kernel/dependencygraph.h"
 #include "physics/physicsinit.h"
 #include "physics/physx/ncarphysicscomponent.h"
 #include "physics/physx/nphysicsmaterial.h"
@@ -21,6 +21,7 @@
 #include "script/scriptenvironment.h"
 #include "script/scriptsystem.h"
 #include "support/logcapture.h"
+#include "support/recordingdebugrender.h"
 
 using physicstest::PhysicsService;
 
@@ -814,3 +815,44 @@ TEST_F(CarPhysics, BindingNeedsEveryValue)
 }
 
 } // namespace
+
+// With a debug-render service, each wheel contact draws its normal from the
+// contact point, a kilonewton a metre within 0.1 m and 1 km; a pass shows
+// its own contacts only, and a car standing on the floor shows its four.
+TEST_F(CarPhysics, WheelContactsDrawTheirNormalsAsLongAsTheirForce)
+{
+    cRecordingRenderManager manager;
+    tCar& c = makeCar(Vector4(0.0f, 50.0f, 0.0f, 1.0f));
+    cRecordingRender* render = manager.named("CarPhysicsIntermediateRender");
+    ASSERT_NE(render, nullptr);
+    ASSERT_EQ(render->lists.size(), 16u); // four lists a wheel
+    EXPECT_EQ(render->lists[0]->colour, (std::vector<float>{0.0f, 0.0f, 1.0f, 1.0f}));
+    const cRecordingLines& wheel2 = *render->lists[2 * 4];
+    struct {
+        float force, length;
+    } cases[] = {
+        {7000.0f, 7.0f},      // a car's weight on a wheel
+        {10.0f, 0.1f},        // a graze still shows
+        {5.0e7f, 1000.0f},    // a spike stays in sight
+        {std::nanf(""), 0.1f} // no force to tell
+    };
+    const NxVec3 point(1.0f, 2.0f, 3.0f), normal(0.0f, 1.0f, 0.0f);
+    for (const auto& k : cases) {
+        c.car->setWheelContactPosition(c.car->getWheelShape(2), point, normal, k.force, 0.0f, 0.0f);
+        ASSERT_FALSE(wheel2.lines.empty());
+        const auto& line = wheel2.lines.back();
+        EXPECT_EQ(line.from.y, 2.0f);
+        EXPECT_NEAR(line.to.y - line.from.y, k.length, k.length * 1e-5f) << k.force;
+    }
+    c.car->preStep();
+    EXPECT_TRUE(wheel2.lines.empty());
+
+    registerFloor(&level);
+    tCar& standing = makeCar();
+    run(100);
+    cRecordingRender* second = manager.renders.back().get();
+    for (uint32_t w = 0; w < 4; ++w) EXPECT_FALSE(second->lists[w * 4]->lines.empty()) << "wheel " << w;
+    cars.pop_back();
+    EXPECT_EQ(manager.nReleased, 1);
+    (void)standing;
+}
