@@ -222,42 +222,47 @@ TEST(RaceSetUp, TheAiCarsCannotShoveThePlayersCar)
 
 // The debug renders named in the options join the race's scene: the
 // race-order GPS's blue lines from the track graph's nodes to each car, the
-// physics scene's yellow wire frames (the barriers' boxes along the track)
-// and each car's blue wheel-contact normals, a kilonewton a metre, rising
-// from the player's wheels into the sky. Without the option the service does
+// physics scene's yellow wire frames (the barriers' boxes along the track),
+// each car's blue wheel-contact normals, a kilonewton a metre, rising from
+// the player's wheels into the sky, and the track graph's green links on the
+// road ahead. Without the option the service does
 // not exist and every other picture stays as it was. The program still ends
 // cleanly, the debug components gone from the scene targets before their
 // service.
 TEST(RaceSetUp, TheDebugRendersNamedInTheOptionsAreDrawnIntoTheRace)
 {
-    tMenuOffRace race("level_01_race", "nIntermediateRender=3\nintermediateRender_0_name=BrevoldTrackGPS\n"
+    tMenuOffRace race("level_01_race", "nIntermediateRender=4\nintermediateRender_0_name=BrevoldTrackGPS\n"
                                        "intermediateRender_1_name=PhysicsInteremdiateRender\n"
-                                       "intermediateRender_2_name=CarPhysicsIntermediateRender\n");
+                                       "intermediateRender_2_name=CarPhysicsIntermediateRender\n"
+                                       "intermediateRender_3_name=AiGraphInteremdiateRender\n");
     ASSERT_TRUE(race.shown());
     const std::string log = race.run.log();
     EXPECT_EQ(race.run.logCount("Debug render BrevoldTrackGPS drawn into the scene"), 1u) << log;
     EXPECT_EQ(race.run.logCount("Debug render PhysicsInteremdiateRender drawn into the scene"), 1u) << log;
+    EXPECT_EQ(race.run.logCount("Debug render AiGraphInteremdiateRender drawn into the scene"), 1u) << log;
     // One a car: the player's and the two AI cars.
     EXPECT_EQ(race.run.logCount("Debug render CarPhysicsIntermediateRender drawn into the scene"), 3u) << log;
 
-    // The lines' own colours: no model of the race is this blue or yellow.
+    // The lines' own colours: no model of the race is this blue, yellow or green.
     const auto lineBlue = [](uint32_t c) { return (c >> 16 & 0xFF) < 50 && (c >> 8 & 0xFF) < 50 && (c & 0xFF) > 90; };
     const auto lineYellow = [](uint32_t c) {
         return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) < 80;
     };
+    const auto lineGreen = [](uint32_t c) { return (c >> 16 & 0xFF) < 80 && (c >> 8 & 0xFF) > 180 && (c & 0xFF) < 80; };
     struct tCounts {
-        size_t gps, physics, wheels;
+        size_t gps, physics, wheels, graph;
     };
     const auto counts = [&](const tPicture& p) {
         return tCounts{countPixels(p, 0, 300, WIDTH, 768, lineBlue), countPixels(p, 0, 250, WIDTH, 330, lineYellow),
-                       countPixels(p, 0, 0, WIDTH, 240, lineBlue)};
+                       countPixels(p, 0, 0, WIDTH, 240, lineBlue), countPixels(p, 0, 270, WIDTH, 310, lineGreen)};
     };
     const auto allShown = [&](const tPicture& p) {
         const tCounts n = counts(p);
-        return n.gps > 200u && n.physics > 20u && n.wheels > 40u;
+        return n.gps > 200u && n.physics > 20u && n.wheels > 40u && n.graph > 5u;
     };
     const tPicture picture = race.pictureWhen(allShown);
     const tCounts n = counts(picture);
-    EXPECT_TRUE(allShown(picture)) << "GPS " << n.gps << ", physics " << n.physics << ", wheels " << n.wheels;
+    EXPECT_TRUE(allShown(picture)) << "GPS " << n.gps << ", physics " << n.physics << ", wheels " << n.wheels
+                                   << ", graph " << n.graph;
     race.stopCleanly();
 }
