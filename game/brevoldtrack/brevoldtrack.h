@@ -381,6 +381,11 @@ protected:
     void initSunObject();
     void killSunObject();
     void initLensFlares();
+    // One flare's sprites in the view, following the camera over the HUD
+    // camera, occluded in the query target; its script environment.
+    IScriptEnvironment* addLensFlare(cLensFlareParticleEmitter* emitter, ICamera* camera, ICamera* hudCamera,
+                                     IRenderTarget* queryTarget);
+    void removeLensFlare(cLensFlareParticleEmitter* emitter, IRenderTarget* queryTarget);
     void killLensFlares();
     // The flares leave the view; the emitter stays until the race goes.
     void hideLensFlares();
@@ -563,6 +568,9 @@ private:
     ITexture* sunFlareTexture = nullptr;
     cLensFlareParticleEmitter* lensFlareEmitter = nullptr;
     std::vector<ICamera*> lensFlareCameras;
+    // Split screen: the second half's flare, and the HUD as each half sees it.
+    cLensFlareParticleEmitter* splitScreenLensFlareEmitter = nullptr;
+    ICamera* lensFlareHalfHudCameras[2] = {};
     IRenderTarget* renderTargetList[RENDER_TARGET_LIST_SIZE] = {};
     ICamera* menuCamera = nullptr;
 

@@ -206,6 +206,37 @@ TEST(RaceSetUp, SplitScreenHalvesDrawTheSunToo)
     EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
 }
 
+// With split screen each half has its own lens flare: the sun seen by that
+// half's chase camera, behind what that half's scene covers, its sprites
+// gathered round the half's own middle. The AI drives both players' cars
+// (F2) round the oval until the sun is in sight.
+TEST(RaceSetUp, SplitScreenHalvesEachCastTheirOwnLensFlare)
+{
+    tMenuOffRace race("level_01_race", "splitScreen=1\n");
+    ASSERT_TRUE(race.shown());
+    EXPECT_NE(race.run.log().find("one in each half of the screen"), std::string::npos) << race.run.log();
+    ASSERT_TRUE(pressUntil(race.display, race.run, "F2", "Debug: the car is driven by the AI")) << race.run.log();
+    // The flares' blue tint over the road round the middle of each half.
+    const auto flareBlue = [](uint32_t c) {
+        const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+        return b > 90 && b - r > 30 && b - g > 15;
+    };
+    const auto halves = [&](const tPicture& p) {
+        return std::make_pair(countPixels(p, 312, 160, 712, 300, flareBlue),
+                              countPixels(p, 312, 544, 712, 684, flareBlue));
+    };
+    const tPicture picture = race.pictureWhen(
+        [&](const tPicture& p) {
+            const auto [top, bottom] = halves(p);
+            return top > 300u && bottom > 300u;
+        },
+        60s);
+    const auto [top, bottom] = halves(picture);
+    EXPECT_GT(top, 300u) << "the upper half's flare";
+    EXPECT_GT(bottom, 300u) << "the lower half's flare";
+    race.stopCleanly();
+}
+
 // Offline, the AI cars give way to the player's car: its physics dominance
 // group is one the others' contacts do not move (the physics layer's tests
 // show the contact itself).
