@@ -132,6 +132,7 @@ cNCarPhysicsComponent::cNCarPhysicsComponent()
 cNCarPhysicsComponent::~cNCarPhysicsComponent()
 {
     debugRender.release();
+    tireRender.release();
     // The service releases the chassis actor.
     if (auto* service = kernelService<IPhysics>(ClassID::PHYSICS)) service->removeComponent(this);
     contacts.clear();
@@ -743,6 +744,7 @@ void cNCarPhysicsComponent::setLateralTireFunctionFront(float extremumSlip, floa
     NxTireFunctionDesc f = tire(extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness);
     if (!checkTire(f, "cNCarPhysicsComponent::setLateralTireFunctionFront")) return;
     for (uint32_t i = 0; i < 2; ++i) records[i].lateral = lateralDesc[i] = f;
+    drawTireCurves(0, true);
 }
 
 void cNCarPhysicsComponent::setLateralTireFunctionRear(float extremumSlip, float extremumValue, float asymptoteSlip,
@@ -751,6 +753,7 @@ void cNCarPhysicsComponent::setLateralTireFunctionRear(float extremumSlip, float
     NxTireFunctionDesc f = tire(extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness);
     if (!checkTire(f, "cNCarPhysicsComponent::setLateralTireFunctionRear")) return;
     for (uint32_t i = 2; i < 4; ++i) records[i].lateral = lateralDesc[i] = f;
+    drawTireCurves(2, true);
 }
 
 void cNCarPhysicsComponent::setLongitudalTireFunctionFront(float extremumSlip, float extremumValue, float asymptoteSlip,
@@ -759,6 +762,7 @@ void cNCarPhysicsComponent::setLongitudalTireFunctionFront(float extremumSlip, f
     NxTireFunctionDesc f = tire(extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness);
     if (!checkTire(f, "cNCarPhysicsComponent::setLongitudalTireFunctionFront")) return;
     for (uint32_t i = 0; i < 2; ++i) records[i].longitudal = longitudalDesc[i] = f;
+    drawTireCurves(0, false);
 }
 
 void cNCarPhysicsComponent::setLongitudalTireFunctionRear(float extremumSlip, float extremumValue, float asymptoteSlip,
@@ -767,6 +771,7 @@ void cNCarPhysicsComponent::setLongitudalTireFunctionRear(float extremumSlip, fl
     NxTireFunctionDesc f = tire(extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness);
     if (!checkTire(f, "cNCarPhysicsComponent::setLongitudalTireFunctionRear")) return;
     for (uint32_t i = 2; i < 4; ++i) records[i].longitudal = longitudalDesc[i] = f;
+    drawTireCurves(2, false);
 }
 
 void cNCarPhysicsComponent::setLateralTireChangeFront(uint8_t changingParameter, float multiplier, float maxSpeed)
@@ -828,8 +833,46 @@ void cNCarPhysicsComponent::setWheelContactPosition(NxWheelShape* wheelShape, co
     }
 }
 
+void cNCarPhysicsComponent::drawTireCurves(uint32_t firstWheel, bool lateral)
+{
+    if (!tireRender.get()) return;
+    for (uint32_t w = firstWheel; w < firstWheel + 2 && w < NUM_WHEELS; ++w) {
+        IIntermediateLineObject* curve = tireCurves[w][lateral ? 1 : 0];
+        if (!curve) continue;
+        curve->clear();
+        const NxTireFunctionDesc& f = lateral ? records[w].lateral : records[w].longitudal;
+        const auto value = [&f](float slip) {
+            if (slip < f.extremumSlip) {
+                const float t = slip / f.extremumSlip;
+                return (t + t * t - t * t * t) * f.extremumValue;
+            }
+            if (slip < f.asymptoteSlip) {
+                const float t = (slip - f.extremumSlip) / (f.asymptoteSlip - f.extremumSlip);
+                return (3.0f * t * t - 2.0f * t * t * t) * (f.asymptoteValue - f.extremumValue) + f.extremumValue;
+            }
+            return f.asymptoteValue;
+        };
+        Vector4 last(0.0f, value(0.0f), 0.0f, 0.0f);
+        for (uint32_t i = 1; i < 250; ++i) {
+            const float slip = float(i) * 0.008f * f.asymptoteSlip;
+            const Vector4 next(slip, value(slip), 0.0f, 0.0f);
+            curve->addLine(last, next);
+            last = next;
+        }
+    }
+}
+
 void cNCarPhysicsComponent::makeDebugLines()
 {
+    if (IIntermediateRender* tires = tireRender.acquire("TireFunctionIntermediateRender"); tireRender.takeMade()) {
+        static const float colours[2][3] = {{1, 1, 0}, {1, 0, 1}};
+        for (auto& wheel : tireCurves)
+            for (uint32_t k = 0; k < 2; ++k)
+                if ((wheel[k] = tires->addLineObject()) != nullptr)
+                    wheel[k]->setColor(colours[k][0], colours[k][1], colours[k][2], 1.0f);
+        for (uint32_t first : {0u, 2u})
+            for (bool lateral : {false, true}) drawTireCurves(first, lateral);
+    }
     IIntermediateRender* render = debugRender.acquire("CarPhysicsIntermediateRender");
     if (!debugRender.takeMade()) return;
     static const float colours[DEBUG_LISTS_PER_WHEEL][3] = {{0, 0, 1}, {0, 1, 1}, {1, 0, 0}, {0, 1, 0}};

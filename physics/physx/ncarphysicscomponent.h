@@ -255,8 +255,13 @@ private:
     static constexpr uint32_t DEBUG_LISTS_PER_WHEEL = 4;
     cDebugRenderHandle debugRender;
     IIntermediateLineObject* debugLines[NUM_WHEELS][DEBUG_LISTS_PER_WHEEL] = {};
+    // Each wheel's longitudinal and lateral tire curves, slip along x and
+    // force along y, redrawn when a tire function is set.
+    cDebugRenderHandle tireRender;
+    IIntermediateLineObject* tireCurves[NUM_WHEELS][2] = {};
     void makeDebugLines();
     void clearDebugLines();
+    void drawTireCurves(uint32_t firstWheel, bool lateral);
 
     float bodyForce[3] = {0.0f, 0.0f, 0.0f};
     NxVec3 startPosition;

@@ -262,17 +262,20 @@ TEST(RaceSetUp, TheAiCarsCannotShoveThePlayersCar)
 // service.
 TEST(RaceSetUp, TheDebugRendersNamedInTheOptionsAreDrawnIntoTheRace)
 {
-    tMenuOffRace race("level_01_race", "nIntermediateRender=4\nintermediateRender_0_name=BrevoldTrackGPS\n"
+    tMenuOffRace race("level_01_race", "nIntermediateRender=5\nintermediateRender_0_name=BrevoldTrackGPS\n"
                                        "intermediateRender_1_name=PhysicsInteremdiateRender\n"
                                        "intermediateRender_2_name=CarPhysicsIntermediateRender\n"
-                                       "intermediateRender_3_name=AiGraphInteremdiateRender\n");
+                                       "intermediateRender_3_name=AiGraphInteremdiateRender\n"
+                                       "intermediateRender_4_name=TireFunctionIntermediateRender\n");
     ASSERT_TRUE(race.shown());
     const std::string log = race.run.log();
     EXPECT_EQ(race.run.logCount("Debug render BrevoldTrackGPS drawn into the scene"), 1u) << log;
     EXPECT_EQ(race.run.logCount("Debug render PhysicsInteremdiateRender drawn into the scene"), 1u) << log;
     EXPECT_EQ(race.run.logCount("Debug render AiGraphInteremdiateRender drawn into the scene"), 1u) << log;
-    // One a car: the player's and the two AI cars.
+    // One a car: the player's and the two AI cars (the tire curves are drawn
+    // at the world's origin).
     EXPECT_EQ(race.run.logCount("Debug render CarPhysicsIntermediateRender drawn into the scene"), 3u) << log;
+    EXPECT_EQ(race.run.logCount("Debug render TireFunctionIntermediateRender drawn into the scene"), 3u) << log;
 
     // The lines' own colours: no model of the race is this blue, yellow or green.
     const auto lineBlue = [](uint32_t c) { return (c >> 16 & 0xFF) < 50 && (c >> 8 & 0xFF) < 50 && (c & 0xFF) > 90; };

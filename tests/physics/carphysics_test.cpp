@@ -850,9 +850,39 @@ TEST_F(CarPhysics, WheelContactsDrawTheirNormalsAsLongAsTheirForce)
     registerFloor(&level);
     tCar& standing = makeCar();
     run(100);
-    cRecordingRender* second = manager.renders.back().get();
+    // The standing car's: the last of its name (the physics made one of its own meanwhile).
+    cRecordingRender* second = nullptr;
+    for (const auto& r : manager.renders)
+        if (r->name == "CarPhysicsIntermediateRender") second = r.get();
+    ASSERT_NE(second, render);
     for (uint32_t w = 0; w < 4; ++w) EXPECT_FALSE(second->lists[w * 4]->lines.empty()) << "wheel " << w;
     cars.pop_back();
-    EXPECT_EQ(manager.nReleased, 1);
+    EXPECT_EQ(manager.nReleased, 2); // the contacts' render and the tire curves'
     (void)standing;
+}
+
+// The tire curves as the car's tuning sets them: slip along x, force along
+// y, 250 samples up to twice the asymptote's slip; rising to the extremum,
+// settling on the asymptote.
+TEST_F(CarPhysics, TireFunctionsAreDrawnAsTheirCurves)
+{
+    cRecordingRenderManager manager;
+    tCar& c = makeCar(Vector4(0.0f, 50.0f, 0.0f, 1.0f));
+    cRecordingRender* render = manager.named("TireFunctionIntermediateRender");
+    ASSERT_NE(render, nullptr);
+    ASSERT_EQ(render->lists.size(), 8u); // longitudinal and lateral for each wheel
+    // makeCar's lateral front curve: extremum (1.0, 1.0), asymptote (3.0, 0.8).
+    const cRecordingLines& lateral = *render->lists[1];
+    EXPECT_EQ(lateral.colour, (std::vector<float>{1.0f, 0.0f, 1.0f, 1.0f}));
+    ASSERT_EQ(lateral.lines.size(), 249u);
+    float peak = 0.0f;
+    for (const auto& line : lateral.lines) peak = std::max(peak, line.to.y);
+    EXPECT_NEAR(peak, 1.0f, 1e-3f);
+    EXPECT_EQ(lateral.lines.front().from.y, 0.0f);
+    EXPECT_NEAR(lateral.lines.back().to.x, 249 * 0.008f * 3.0f, 1e-4f);
+    EXPECT_NEAR(lateral.lines.back().to.y, 0.8f, 1e-6f);
+    // A new function redraws the curve of the wheels it is for only.
+    c.car->setLateralTireFunctionRear(0.5f, 2.0f, 1.0f, 1.5f, 5000.0f);
+    EXPECT_NEAR(render->lists[2 * 2 + 1]->lines.back().to.y, 1.5f, 1e-6f);
+    EXPECT_NEAR(lateral.lines.back().to.y, 0.8f, 1e-6f);
 }
