@@ -300,3 +300,35 @@ TEST(RaceSetUp, TheDebugRendersNamedInTheOptionsAreDrawnIntoTheRace)
                                    << ", graph " << n.graph;
     race.stopCleanly();
 }
+
+// The AI driver's debug renders: its look-ahead rays and a trail of bars
+// for its gas (green) and steering (yellow) over the road where it drove,
+// one pair of renders for each car of the AI race.
+TEST(RaceSetUp, TheAiDriversDebugRendersShowTheirBarsOnTheRoad)
+{
+    tMenuOffRace race("level_01_ai_race", "nIntermediateRender=2\nintermediateRender_0_name=AiIntermediateRender\n"
+                                          "intermediateRender_1_name=AiLogIntermediateRender\n");
+    ASSERT_TRUE(race.shown());
+    EXPECT_EQ(race.run.logCount("Debug render AiIntermediateRender drawn into the scene"), 3u) << race.run.log();
+    EXPECT_EQ(race.run.logCount("Debug render AiLogIntermediateRender drawn into the scene"), 3u) << race.run.log();
+    const auto gasGreen = [](uint32_t c) {
+        return (c >> 16 & 0xFF) < 120 && (c >> 8 & 0xFF) > 180 && (c & 0xFF) < 120;
+    };
+    const auto steerYellow = [](uint32_t c) {
+        return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) < 80;
+    };
+    const auto bars = [&](const tPicture& p) {
+        return std::make_pair(countPixels(p, 0, 340, WIDTH, 768, gasGreen),
+                              countPixels(p, 0, 340, 650, 768, steerYellow));
+    };
+    const tPicture picture = race.pictureWhen(
+        [&](const tPicture& p) {
+            const auto [gas, steer] = bars(p);
+            return gas > 100u && steer > 30u;
+        },
+        40s);
+    const auto [gas, steer] = bars(picture);
+    EXPECT_GT(gas, 100u) << "gas bars";
+    EXPECT_GT(steer, 30u) << "steering bars";
+    race.stopCleanly();
+}
