@@ -69,9 +69,16 @@ struct tRaceBench {
     std::filesystem::path scratch;
     std::string previousFolder;
 
+    // A menu-off race with the number of cars it starts with.
+    struct tRace {
+        const char* name;
+        uint32_t nCar;
+    };
+    static constexpr tRace LEVEL_02_RACE{"level_02_ai_race", 5};
+
     // menu: the game's main menu instead of the race, past its logos; paced:
     // presents wait for the display's refresh, as the game's do.
-    bool open(d3d9::eBackend backend, bool menu = false, bool paced = false)
+    bool open(d3d9::eBackend backend, bool menu = false, bool paced = false, tRace race = LEVEL_02_RACE)
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         d3d9::selectBackend(backend);
@@ -85,7 +92,8 @@ struct tRaceBench {
         const std::string options = (scratch / "options.ini").string();
         {
             std::ofstream out(options);
-            out << (menu ? "menu=1\nmenuSkip=0\n" : "menu=0\nmenuSkip=1\nraceName=level_02_ai_race\n");
+            out << (menu ? std::string("menu=1\nmenuSkip=0\n")
+                         : std::string("menu=0\nmenuSkip=1\nraceName=") + race.name + "\n");
             std::ifstream sample(KORVANE_SOURCE_DIR "/data/ini/options.ini");
             if (!sample) return false;
             out << sample.rdbuf();
@@ -129,7 +137,7 @@ struct tRaceBench {
             return game->isInMenu();
         }
         for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) pass();
-        return game->isRaceSceneBuilt() && game->getNCars() == 5;
+        return game->isRaceSceneBuilt() && game->getNCars() == race.nCar;
     }
     // One pass of the game's loop: the due tasks, then the graph (simulation,
     // scripts, drawing) through the scheduler's waiter.
@@ -163,16 +171,18 @@ double cpuSeconds(clockid_t clock)
 }
 
 // Passes of the race from the start lights on, as long as it runs.
-void runRace(benchmark::State& state, d3d9::eBackend backend, bool menu = false)
+void runRace(benchmark::State& state, d3d9::eBackend backend, bool menu = false,
+             tRaceBench::tRace race = tRaceBench::LEVEL_02_RACE)
 {
     tRaceBench bench;
-    if (!bench.open(backend, menu)) {
-        state.SkipWithError(menu ? "the main menu did not come up" : "the five-car race did not start");
+    if (!bench.open(backend, menu, false, race)) {
+        state.SkipWithError(menu ? "the main menu did not come up" : "the race did not start with all its cars");
         bench.close();
         return;
     }
     int64_t passes = 0;
     double mainSeconds = 0.0;
+    const d3d9::tDrawCounts countsBefore = d3d9::drawCounts();
     // The whole process, the rasteriser's threads included.
     const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) {
@@ -191,6 +201,16 @@ void runRace(benchmark::State& state, d3d9::eBackend backend, bool menu = false)
         state.counters["main_ms_per_pass"] = 1000.0 * mainSeconds / double(passes);
         state.counters["process_ms_per_pass"] =
             1000.0 * (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart) / double(passes);
+        // What the driver was handed a pass: its calling-thread work follows these.
+        const d3d9::tDrawCounts counts = d3d9::drawCounts();
+        const double n = double(passes);
+        state.counters["draws"] = double(counts.draws - countsBefore.draws) / n;
+        state.counters["vertices"] = double(counts.vertices - countsBefore.vertices) / n;
+        state.counters["triangles"] = double(counts.primitives - countsBefore.primitives) / n;
+        state.counters["targets"] = double(counts.targetChanges - countsBefore.targetChanges) / n;
+        state.counters["programs"] = double(counts.programChanges - countsBefore.programChanges) / n;
+        state.counters["constants"] = double(counts.constantUploads - countsBefore.constantUploads) / n;
+        state.counters["states"] = double(counts.stateChanges - countsBefore.stateChanges) / n;
     }
     bench.close();
 }
@@ -198,6 +218,13 @@ void runRace(benchmark::State& state, d3d9::eBackend backend, bool menu = false)
 void BM_RacePassOpenGL(benchmark::State& state) { runRace(state, d3d9::eBackend::OpenGL); }
 // Real time: llvmpipe draws on threads of its own.
 BENCHMARK(BM_RacePassOpenGL)->Unit(benchmark::kMillisecond)->Iterations(900)->UseRealTime();
+
+// The flat oval, the first race the game ships: three cars under the AI.
+void BM_OvalRacePassOpenGL(benchmark::State& state)
+{
+    runRace(state, d3d9::eBackend::OpenGL, false, {"level_01_ai_race", 3});
+}
+BENCHMARK(BM_OvalRacePassOpenGL)->Unit(benchmark::kMillisecond)->Iterations(900)->UseRealTime();
 
 void BM_RacePassRecording(benchmark::State& state) { runRace(state, d3d9::eBackend::Recording); }
 // The whole process's CPU time, should the engine hand work to threads.

@@ -267,7 +267,10 @@ void cBrevoldTrack::shutdown()
     // The scene view outlives the game's targets and walks its components when
     // it leaves the graph: the debug renders' components leave it first.
     auto* debug = dynamic_cast<cIntermediateRenderManager*>(getKernelService(ClassID::INTERMEDIATE_RENDER_MANAGER));
-    if (debug && view3dRenderTarget) debug->removeFrom(view3dRenderTarget);
+    if (debug)
+        for (IRenderTarget* t : {view3dRenderTarget, multiRenderTarget, splitScreenPlayerOneMainRenderTarget,
+                                 splitScreenPlayerTwoMainRenderTarget})
+            if (t) debug->removeFrom(t);
     killRenderTargets();
     if (debug) {
         setKernelService(ClassID::INTERMEDIATE_RENDER_MANAGER, nullptr);

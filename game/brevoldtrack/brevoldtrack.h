@@ -270,6 +270,7 @@ public:
     static constexpr uint32_t RENDER_TARGET_LIST_SIZE = 20;
     IRenderTarget* const* getRenderTargetList() const { return renderTargetList; }
     IRenderTarget* getView3dRenderTarget() const { return view3dRenderTarget; }
+    IRenderTarget* getMultiRenderTarget() const { return multiRenderTarget; }
     IRenderTarget* getMainViewRenderTarget() const { return mainViewRenderTarget; }
     IRenderTarget* getMinimapRenderTarget() const { return minimapRenderTarget; }
     IDisplay* getColorDisplay() const { return colorDisplay; }
@@ -380,6 +381,11 @@ protected:
     void initSunObject();
     void killSunObject();
     void initLensFlares();
+    // One flare's sprites in the view, following the camera over the HUD
+    // camera, occluded in the query target; its script environment.
+    IScriptEnvironment* addLensFlare(cLensFlareParticleEmitter* emitter, ICamera* camera, ICamera* hudCamera,
+                                     IRenderTarget* queryTarget);
+    void removeLensFlare(cLensFlareParticleEmitter* emitter, IRenderTarget* queryTarget);
     void killLensFlares();
     // The flares leave the view; the emitter stays until the race goes.
     void hideLensFlares();
@@ -562,6 +568,9 @@ private:
     ITexture* sunFlareTexture = nullptr;
     cLensFlareParticleEmitter* lensFlareEmitter = nullptr;
     std::vector<ICamera*> lensFlareCameras;
+    // Split screen: the second half's flare, and the HUD as each half sees it.
+    cLensFlareParticleEmitter* splitScreenLensFlareEmitter = nullptr;
+    ICamera* lensFlareHalfHudCameras[2] = {};
     IRenderTarget* renderTargetList[RENDER_TARGET_LIST_SIZE] = {};
     ICamera* menuCamera = nullptr;
 

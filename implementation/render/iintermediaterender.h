@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "implementation/kernel/base.h"
+#include "implementation/kernel/kernelcontext.h"
 #include "platform/math/vectormath.h"
 
 // Debug drawing drawn with the next frame: lines collected by whoever owns one.
@@ -34,4 +35,52 @@ public:
     virtual void releaseIntermediateRender(IIntermediateRender* render) = 0;
     virtual uint32_t getNIntermediateRender() { return 0; }
     virtual IIntermediateRender* getIntermediateRender(uint32_t) { return nullptr; }
+};
+
+// A debug render held by a caller that may outlive the service: a service
+// that went, or was replaced, freed its renders, so the handle forgets its
+// render instead of releasing it through a service that never made it.
+class cDebugRenderHandle {
+public:
+    // The render while its service is still the registered one; it is made
+    // (named) on the first call that finds the service.
+    IIntermediateRender* acquire(const char* name)
+    {
+        auto* current = currentManager();
+        if (render && current != manager) render = nullptr;
+        if (!render && current && (render = current->createIntermediateRender()) != nullptr) {
+            render->setName(name);
+            manager = current;
+            made = true;
+        }
+        return render;
+    }
+    // The render while its service stands, without making one.
+    IIntermediateRender* get()
+    {
+        if (render && currentManager() != manager) render = nullptr;
+        return render;
+    }
+    // True once after a render was made, for the caller to set up its lines.
+    bool takeMade()
+    {
+        const bool was = made;
+        made = false;
+        return was;
+    }
+    void release()
+    {
+        if (IIntermediateRender* r = get()) manager->releaseIntermediateRender(r);
+        render = nullptr;
+        manager = nullptr;
+    }
+
+private:
+    static IIntermediateRenderManager* currentManager()
+    {
+        return dynamic_cast<IIntermediateRenderManager*>(getKernelService(ClassID::INTERMEDIATE_RENDER_MANAGER));
+    }
+    IIntermediateRenderManager* manager = nullptr;
+    IIntermediateRender* render = nullptr;
+    bool made = false;
 };

@@ -1,9 +1,10 @@
 #include "physics/physx/ncarphysicscomponent.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -130,8 +131,9 @@ cNCarPhysicsComponent::cNCarPhysicsComponent()
 
 cNCarPhysicsComponent::~cNCarPhysicsComponent()
 {
-    // No intermediate render manager exists in this engine, so the car has
-    // no debug renders to release. The service releases the chassis actor.
+    debugRender.release();
+    tireRender.release();
+    // The service releases the chassis actor.
     if (auto* service = kernelService<IPhysics>(ClassID::PHYSICS)) service->removeComponent(this);
     contacts.clear();
     for (auto& list : wheelContactObjects) list.clear();
@@ -393,6 +395,7 @@ void cNCarPhysicsComponent::create(cNPhysics* service, uint16_t group)
         return;
     }
     physics = service;
+    makeDebugLines();
     chassisMaterial = physics->getMaterial("chasis");
     NxMaterialIndex chassisIndex = chassisMaterial ? chassisMaterial->getMaterialIndex() : 0;
 
@@ -598,6 +601,7 @@ void cNCarPhysicsComponent::getRotation(Vector4 rows[3])
 void cNCarPhysicsComponent::resetPose()
 {
     if (!chassis) return;
+    clearDebugLines();
     chassis->raiseBodyFlag(NX_BF_FROZEN);
     NxMat34 pose;
     pose.M = startRotation;
@@ -740,6 +744,7 @@ void cNCarPhysicsComponent::setLateralTireFunctionFront(float extremumSlip, floa
     NxTireFunctionDesc f = tire(extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness);
     if (!checkTire(f, "cNCarPhysicsComponent::setLateralTireFunctionFront")) return;
     for (uint32_t i = 0; i < 2; ++i) records[i].lateral = lateralDesc[i] = f;
+    drawTireCurves(0, true);
 }
 
 void cNCarPhysicsComponent::setLateralTireFunctionRear(float extremumSlip, float extremumValue, float asymptoteSlip,
@@ -748,6 +753,7 @@ void cNCarPhysicsComponent::setLateralTireFunctionRear(float extremumSlip, float
     NxTireFunctionDesc f = tire(extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness);
     if (!checkTire(f, "cNCarPhysicsComponent::setLateralTireFunctionRear")) return;
     for (uint32_t i = 2; i < 4; ++i) records[i].lateral = lateralDesc[i] = f;
+    drawTireCurves(2, true);
 }
 
 void cNCarPhysicsComponent::setLongitudalTireFunctionFront(float extremumSlip, float extremumValue, float asymptoteSlip,
@@ -756,6 +762,7 @@ void cNCarPhysicsComponent::setLongitudalTireFunctionFront(float extremumSlip, f
     NxTireFunctionDesc f = tire(extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness);
     if (!checkTire(f, "cNCarPhysicsComponent::setLongitudalTireFunctionFront")) return;
     for (uint32_t i = 0; i < 2; ++i) records[i].longitudal = longitudalDesc[i] = f;
+    drawTireCurves(0, false);
 }
 
 void cNCarPhysicsComponent::setLongitudalTireFunctionRear(float extremumSlip, float extremumValue, float asymptoteSlip,
@@ -764,6 +771,7 @@ void cNCarPhysicsComponent::setLongitudalTireFunctionRear(float extremumSlip, fl
     NxTireFunctionDesc f = tire(extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness);
     if (!checkTire(f, "cNCarPhysicsComponent::setLongitudalTireFunctionRear")) return;
     for (uint32_t i = 2; i < 4; ++i) records[i].longitudal = longitudalDesc[i] = f;
+    drawTireCurves(2, false);
 }
 
 void cNCarPhysicsComponent::setLateralTireChangeFront(uint8_t changingParameter, float multiplier, float maxSpeed)
@@ -802,9 +810,8 @@ void cNCarPhysicsComponent::setOrientation(const Vector4 rows[3])
     if (chassis && rows) chassis->setGlobalOrientation(fromRows(rows));
 }
 
-void cNCarPhysicsComponent::setWheelContactPosition(NxWheelShape* wheelShape, const NxVec3& point,
-                                                    const NxVec3&, float force, float lateralSlip,
-                                                    float longitudinalSlip)
+void cNCarPhysicsComponent::setWheelContactPosition(NxWheelShape* wheelShape, const NxVec3& point, const NxVec3& normal,
+                                                    float force, float lateralSlip, float longitudinalSlip)
 {
     uint32_t wheel = 0;
     while (wheel < NUM_WHEELS && wheels[wheel] != wheelShape) ++wheel;
@@ -818,12 +825,75 @@ void cNCarPhysicsComponent::setWheelContactPosition(NxWheelShape* wheelShape, co
     r.longitudalSlip = longitudinalSlip;
     r.contactForce = force;
     r.hasContact = 1;
-    // No intermediate render manager exists in this engine: the contact's
-    // debug line is not drawn.
+    if (IIntermediateLineObject* lines = debugRender.get() ? debugLines[wheel][0] : nullptr) {
+        const float length = std::isnan(force) ? 0.1f : std::clamp(force * 0.001f, 0.1f, 1000.0f);
+        lines->addLine(
+            Vector4(point.x, point.y, point.z, 0.0f),
+            Vector4(point.x + normal.x * length, point.y + normal.y * length, point.z + normal.z * length, 0.0f));
+    }
+}
+
+void cNCarPhysicsComponent::drawTireCurves(uint32_t firstWheel, bool lateral)
+{
+    if (!tireRender.get()) return;
+    for (uint32_t w = firstWheel; w < firstWheel + 2 && w < NUM_WHEELS; ++w) {
+        IIntermediateLineObject* curve = tireCurves[w][lateral ? 1 : 0];
+        if (!curve) continue;
+        curve->clear();
+        const NxTireFunctionDesc& f = lateral ? records[w].lateral : records[w].longitudal;
+        const auto value = [&f](float slip) {
+            if (slip < f.extremumSlip) {
+                const float t = slip / f.extremumSlip;
+                return (t + t * t - t * t * t) * f.extremumValue;
+            }
+            if (slip < f.asymptoteSlip) {
+                const float t = (slip - f.extremumSlip) / (f.asymptoteSlip - f.extremumSlip);
+                return (3.0f * t * t - 2.0f * t * t * t) * (f.asymptoteValue - f.extremumValue) + f.extremumValue;
+            }
+            return f.asymptoteValue;
+        };
+        Vector4 last(0.0f, value(0.0f), 0.0f, 0.0f);
+        for (uint32_t i = 1; i < 250; ++i) {
+            const float slip = float(i) * 0.008f * f.asymptoteSlip;
+            const Vector4 next(slip, value(slip), 0.0f, 0.0f);
+            curve->addLine(last, next);
+            last = next;
+        }
+    }
+}
+
+void cNCarPhysicsComponent::makeDebugLines()
+{
+    if (IIntermediateRender* tires = tireRender.acquire("TireFunctionIntermediateRender"); tireRender.takeMade()) {
+        static const float colours[2][3] = {{1, 1, 0}, {1, 0, 1}};
+        for (auto& wheel : tireCurves)
+            for (uint32_t k = 0; k < 2; ++k)
+                if ((wheel[k] = tires->addLineObject()) != nullptr)
+                    wheel[k]->setColor(colours[k][0], colours[k][1], colours[k][2], 1.0f);
+        for (uint32_t first : {0u, 2u})
+            for (bool lateral : {false, true}) drawTireCurves(first, lateral);
+    }
+    IIntermediateRender* render = debugRender.acquire("CarPhysicsIntermediateRender");
+    if (!debugRender.takeMade()) return;
+    static const float colours[DEBUG_LISTS_PER_WHEEL][3] = {{0, 0, 1}, {0, 1, 1}, {1, 0, 0}, {0, 1, 0}};
+    for (auto& wheel : debugLines)
+        for (uint32_t k = 0; k < DEBUG_LISTS_PER_WHEEL; ++k)
+            if ((wheel[k] = render->addLineObject()) != nullptr)
+                wheel[k]->setColor(colours[k][0], colours[k][1], colours[k][2], 1.0f);
+}
+
+void cNCarPhysicsComponent::clearDebugLines()
+{
+    if (!debugRender.get()) return;
+    for (auto& wheel : debugLines)
+        for (IIntermediateLineObject* lines : wheel)
+            if (lines) lines->clear();
 }
 
 void cNCarPhysicsComponent::preStep()
 {
+    // A pass shows the contacts of its own steps.
+    clearDebugLines();
     // The flag tells of this pass's touches, bound to a script or not.
     touchedCar = 0;
     if (bound) {

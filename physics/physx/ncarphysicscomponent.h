@@ -4,6 +4,7 @@
 #include "implementation/base/nodestate.h"
 #include "implementation/kernel/countedarray.h"
 #include "implementation/physics/icarphysicscomponent.h"
+#include "implementation/render/iintermediaterender.h"
 #include "platform/physx/nxphysics.h"
 
 class cNPhysics;
@@ -249,6 +250,18 @@ private:
     NxTireFunctionDesc lateralDesc[NUM_WHEELS];
     NxTireFunctionDesc longitudalDesc[NUM_WHEELS];
     tWheel records[NUM_WHEELS];
+    // Four line lists a wheel; the first shows each contact's normal, as long
+    // as its force in kilonewtons.
+    static constexpr uint32_t DEBUG_LISTS_PER_WHEEL = 4;
+    cDebugRenderHandle debugRender;
+    IIntermediateLineObject* debugLines[NUM_WHEELS][DEBUG_LISTS_PER_WHEEL] = {};
+    // Each wheel's longitudinal and lateral tire curves, slip along x and
+    // force along y, redrawn when a tire function is set.
+    cDebugRenderHandle tireRender;
+    IIntermediateLineObject* tireCurves[NUM_WHEELS][2] = {};
+    void makeDebugLines();
+    void clearDebugLines();
+    void drawTireCurves(uint32_t firstWheel, bool lateral);
 
     float bodyForce[3] = {0.0f, 0.0f, 0.0f};
     NxVec3 startPosition;

@@ -134,12 +134,12 @@ cNPhysics::cNPhysics()
 
     cooking = NxGetCookingLib(NX_PHYSICS_SDK_VERSION);
     if (!cooking) missingRuntime();
-    // No intermediate render manager exists in this engine, so there are no
-    // debug lines to set up.
+    makeDebugRender();
 }
 
 cNPhysics::~cNPhysics()
 {
+    debugRender.release();
     if (controllerManagerHolder.manager) controllerManagerHolder.manager->purgeControllers();
     if (sdk && scene) sdk->releaseScene(*scene);
     scene = nullptr;
@@ -177,6 +177,7 @@ void cNPhysics::missingRuntime()
 void cNPhysics::insert(cDependencyGraph* graph, int32_t value)
 {
     if (!graph) return;
+    makeDebugRender();
     auto* timerNode = kernelService<IDependencyNode>(ClassID::TIMER);
     graph->addLink(timerNode, this, 1, 0);
     for (uint32_t i = 0; i < components.count; ++i) {
@@ -194,6 +195,32 @@ void cNPhysics::remove(cDependencyGraph* graph)
         graph->removeLink(this, components[i]);
         components[i]->remove(graph);
     }
+    debugRender.release();
+    debugLines = nullptr;
+}
+
+void cNPhysics::makeDebugRender()
+{
+    // The game registers the debug-render service after this one starts, so
+    // the render is made at the first pass that finds it, paused or not, for
+    // a race set up while the physics waits to have it to show.
+    IIntermediateRender* render = debugRender.acquire("PhysicsInteremdiateRender");
+    if (debugRender.takeMade() && (debugLines = render->getLineObject()) != nullptr)
+        debugLines->setColor(1.0f, 1.0f, 0.0f, 1.0f);
+    if (!render) debugLines = nullptr;
+}
+
+void cNPhysics::drawDebugLines()
+{
+    if (!debugLines || !scene) return;
+    debugLines->clear();
+    const NxDebugRenderable lines = scene->getDebugRenderable();
+    for (NxU32 i = 0; i < lines.getNbLines(); ++i) {
+        const NxDebugLine& line = lines.getLines()[i];
+        debugLines->addLine(Vector4(line.p0.x, line.p0.y, line.p0.z, 0.0f),
+                            Vector4(line.p1.x, line.p1.y, line.p1.z, 0.0f));
+    }
+    debugLines->addLine(Vector4(0.0f, -100000.0f, 0.0f, 0.0f), Vector4(0.0f, 100000.0f, 0.0f, 0.0f));
 }
 
 void cNPhysics::refreshMaterials()
@@ -219,6 +246,7 @@ void cNPhysics::refreshMaterials()
 
 bool cNPhysics::resolve()
 {
+    makeDebugRender();
     if (paused) {
         valid = 1;
         return false;
@@ -246,6 +274,7 @@ bool cNPhysics::resolve()
         if (stepNode && scriptSystem) scriptSystem->execute(stepNode);
     }
     remainder = backlog;
+    drawDebugLines();
     valid = 1;
     return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "implementation/render/iintermediaterender.h"
 #include <cstdint>
 
 #include "implementation/kernel/countedarray.h"
@@ -116,6 +117,10 @@ private:
     };
 
     void refreshMaterials();
+    // The scene's wire frames and the vertical line through the origin, while
+    // a debug-render service stands.
+    void makeDebugRender();
+    void drawDebugLines();
     void notifyEnvironment(IScriptEnvironment* environment, uint32_t mask, IPhysicsComponent* component0,
                            uint16_t group0, IPhysicsComponent* component1, uint16_t group1);
     void appendDynamicObject(IScriptEnvironment* environment, IPhysicsComponent* userData);
@@ -123,6 +128,8 @@ private:
 
     NxScene* scene = nullptr;
     NxPhysicsSDK* sdk = nullptr;
+    cDebugRenderHandle debugRender;
+    IIntermediateLineObject* debugLines = nullptr;
     cPhysXLog* sdkLog = nullptr;
     tControllerManagerHolder controllerManagerHolder;
     tCountedArray<IPhysicsComponent*> components;

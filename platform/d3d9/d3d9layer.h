@@ -81,6 +81,24 @@ using tRefreshRateQuery = std::function<UINT()>;
 void setRefreshRateQuery(tRefreshRateQuery query);
 UINT displayRefreshRate();
 
+// What the devices were asked to draw since the process started. A software
+// rasteriser does its vertex and set-up work on the thread that draws, so
+// these counts are where a frame's main-thread cost comes from. Counted as
+// the device takes the calls: a frame the still-frame keeping leaves out
+// counts as drawn.
+struct tDrawCounts {
+    uint64_t frames = 0; // presents
+    uint64_t draws = 0;
+    uint64_t vertices = 0; // the vertex range each draw names
+    uint64_t primitives = 0;
+    uint64_t clears = 0;
+    uint64_t targetChanges = 0;
+    uint64_t programChanges = 0;
+    uint64_t constantUploads = 0; // a stage's registers handed over before a draw
+    uint64_t stateChanges = 0;    // render and sampler states and textures handed over
+};
+tDrawCounts drawCounts();
+
 // Live default-pool objects of a device (what a Reset would refuse), one text each.
 std::vector<std::string> liveDefaultPoolObjects(IDirect3DDevice9* device);
 

@@ -6,6 +6,16 @@
 #include "platform/os/logsink.h"
 
 namespace d3d9 {
+
+namespace {
+tDrawCounts counts;
+} // namespace
+
+tDrawCounts drawCounts()
+{
+    return counts;
+}
+
 namespace {
 
 std::string num(uint64_t v)
@@ -305,6 +315,7 @@ void cDevice::textureDestroyed(tGpuTexture* texture)
 
 void cDevice::presentSurface(HWND window, cSurface* backBuffer, UINT interval)
 {
+    ++counts.frames;
     // A kept still frame is not shown again: the main loop then waits for
     // events or the next task instead of pacing to the display.
     if (stillFrames) {
@@ -763,6 +774,7 @@ HRESULT cDevice::Clear(DWORD count, const void* rects, DWORD flags, D3DCOLOR col
         for (int i = 0; i < 4; ++i)
             if (renderTargets[i]) colours[i] = renderTargets[i]->ref();
         gpu_->targets(colours, depthStencil ? depthStencil->ref() : tSurfaceRef{});
+        ++counts.targetChanges;
         dirtyTargets = false;
     }
     if (dirtyViewport) {
@@ -770,6 +782,7 @@ HRESULT cDevice::Clear(DWORD count, const void* rects, DWORD flags, D3DCOLOR col
         dirtyViewport = false;
     }
     gpu_->clear(flags, color, z, stencil);
+    ++counts.clears;
     return D3D_OK;
 }
 
@@ -896,6 +909,7 @@ void cDevice::applyState()
         for (int i = 0; i < 4; ++i)
             if (renderTargets[i]) colours[i] = renderTargets[i]->ref();
         gpu_->targets(colours, depthStencil ? depthStencil->ref() : tSurfaceRef{});
+        ++counts.targetChanges;
         dirtyTargets = false;
     }
     if (dirtyViewport) {
@@ -913,6 +927,7 @@ void cDevice::applyState()
             if (!dirtyRenderStates.test(s)) continue;
             if (!appliedKnown || appliedRenderStates[s] != renderStates[s]) {
                 gpu_->renderState(s, renderStates[s]);
+                ++counts.stateChanges;
                 appliedRenderStates[s] = renderStates[s];
             }
         }
@@ -924,6 +939,7 @@ void cDevice::applyState()
                 if (!dirtySamplerStates.test(u * D3DSAMP_COUNT + t)) continue;
                 if (!appliedKnown || appliedSamplerStates[u][t] != samplerStates[u][t]) {
                     gpu_->samplerState(u, t, samplerStates[u][t]);
+                    ++counts.stateChanges;
                     appliedSamplerStates[u][t] = samplerStates[u][t];
                 }
             }
@@ -936,7 +952,10 @@ void cDevice::applyState()
             tGpuTexture* t = textures[u] ? textures[u]->store.gpu : nullptr;
             if (!appliedKnown || appliedTextures[u] != t) {
                 // Units never used stay quiet after a reset.
-                if (appliedKnown || t) gpu_->texture(u, t);
+                if (appliedKnown || t) {
+                    gpu_->texture(u, t);
+                    ++counts.stateChanges;
+                }
                 appliedTextures[u] = t;
             }
         }
@@ -947,6 +966,7 @@ void cDevice::applyState()
         tGpuProgram* program = programFor(vertexShader, pixelShader);
         if (program != appliedProgram) {
             gpu_->program(program);
+            ++counts.programChanges;
             appliedProgram = program;
             dirtyVsRegisters = dirtyPsRegisters = dirtyTransforms = true;
         }
@@ -954,10 +974,12 @@ void cDevice::applyState()
     }
     if (dirtyVsRegisters && vertexShader) {
         gpu_->constants(false, vsRegisters);
+        ++counts.constantUploads;
         dirtyVsRegisters = false;
     }
     if (dirtyPsRegisters && pixelShader) {
         gpu_->constants(true, psRegisters);
+        ++counts.constantUploads;
         dirtyPsRegisters = false;
     }
     if (dirtyTransforms && !vertexShader) {
@@ -999,6 +1021,7 @@ HRESULT cDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pri
     if (!streams[0].buffer) return D3DERR_INVALIDCALL;
     if (FAILED(prepareDraw())) return D3DERR_INVALIDCALL;
     gpu_->draw(type, count, startVertex);
+    ++counts.draws, counts.vertices += count, counts.primitives += primitiveCount;
     return D3D_OK;
 }
 
@@ -1019,6 +1042,7 @@ HRESULT cDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex
     if ((uint64_t(startIndex) + count) * indexBytes > indexBuffer->data_.memory.size()) return D3DERR_INVALIDCALL;
     if (FAILED(prepareDraw())) return D3DERR_INVALIDCALL;
     gpu_->drawIndexed(type, count, startIndex, baseVertexIndex);
+    ++counts.draws, counts.vertices += numVertices, counts.primitives += primitiveCount;
     return D3D_OK;
 }
 
@@ -1044,7 +1068,10 @@ HRESULT cDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, con
     streams[0] = tStreamBinding{scratchBuffer, 0, stride};
     dirtyInput = true;
     HRESULT result = prepareDraw();
-    if (SUCCEEDED(result)) gpu_->draw(type, count, 0);
+    if (SUCCEEDED(result)) {
+        gpu_->draw(type, count, 0);
+        ++counts.draws, counts.vertices += count, counts.primitives += primitiveCount;
+    }
     streams[0] = tStreamBinding{};
     dirtyInput = true;
     return SUCCEEDED(result) ? D3D_OK : D3DERR_INVALIDCALL;

@@ -397,6 +397,7 @@ public:
                                  NxShape** cache) override;
     NxUserContactReport* getUserContactReport() const override { return contactReport; }
     NxUserContactModify* getUserContactModify() const override { return contactModify; }
+    NxDebugRenderable getDebugRenderable() override;
 
     bool masksPass(const NxGroupsMask& mask0, const NxGroupsMask& mask1) const;
     bool actorsMayCollide(const cBtActor& actor0, const cBtActor& actor1) const;
@@ -496,6 +497,7 @@ public:
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     cBtWorld world;
+    std::vector<NxDebugLine> debugLines;
 
     std::vector<NxActor*> actors;
     std::vector<cBtMaterial*> materials; // by index; null for a free index

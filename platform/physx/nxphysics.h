@@ -70,6 +70,25 @@ enum NxParameter : NxU32 {
     NX_PARAMS_NUM_VALUES = 100
 };
 
+// One line of the scene's debug drawing, in world space; colour 0xRRGGBB.
+struct NxDebugLine {
+    NxVec3 p0, p1;
+    NxU32 color = 0;
+};
+
+// The scene's debug drawing as the visualisation parameters ask for it:
+// collision shapes as wire frames, world and body axes.
+class NxDebugRenderable {
+public:
+    NxDebugRenderable(const NxDebugLine* lines, NxU32 nLines) : lines(lines), nLines(nLines) {}
+    NxU32 getNbLines() const { return nLines; }
+    const NxDebugLine* getLines() const { return lines; }
+
+private:
+    const NxDebugLine* lines;
+    NxU32 nLines;
+};
+
 enum NxTimeStepMethod : NxI32 { NX_TIMESTEP_FIXED = 0, NX_TIMESTEP_VARIABLE = 1 };
 enum NxSimulationStatus : NxU32 { NX_RIGID_BODY_FINISHED = 1 << 0 };
 enum NxShapesType : NxU32 { NX_STATIC_SHAPES = 1 << 0, NX_DYNAMIC_SHAPES = 1 << 1, NX_ALL_SHAPES = 3 };
@@ -726,6 +745,10 @@ public:
 
     virtual NxUserContactReport* getUserContactReport() const = 0;
     virtual NxUserContactModify* getUserContactModify() const = 0;
+
+    // Drawn afresh at each call from the scene as it stands; nothing while the
+    // SDK's visualisation scale is 0. Valid until the next call.
+    virtual NxDebugRenderable getDebugRenderable() = 0;
 
 protected:
     virtual ~NxScene() = default;

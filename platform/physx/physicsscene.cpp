@@ -476,3 +476,51 @@ NxShape* cBtScene::raycastClosestShape(const NxRay& ray, NxShapesType shapeType,
     hit.materialIndex = callback.best->material;
     return callback.best;
 }
+
+namespace {
+
+// Bullet's debug drawing, kept as lines; points, texts and warnings are not drawn.
+class cLineCollector : public btIDebugDraw {
+public:
+    cLineCollector(std::vector<NxDebugLine>& lines, int mode) : lines(lines), mode(mode) {}
+    void drawLine(const btVector3& from, const btVector3& to, const btVector3& color) override
+    {
+        const auto channel = [](btScalar c) { return NxU32(std::clamp(c, btScalar(0), btScalar(1)) * 255.0f); };
+        lines.push_back(
+            {fromBt(from), fromBt(to), channel(color.x()) << 16 | channel(color.y()) << 8 | channel(color.z())});
+    }
+    void drawContactPoint(const btVector3&, const btVector3&, btScalar, int, const btVector3&) override {}
+    void reportErrorWarning(const char*) override {}
+    void draw3dText(const btVector3&, const char*) override {}
+    void setDebugMode(int m) override { mode = m; }
+    int getDebugMode() const override { return mode; }
+
+private:
+    std::vector<NxDebugLine>& lines;
+    int mode;
+};
+
+} // namespace
+
+NxDebugRenderable cBtScene::getDebugRenderable()
+{
+    debugLines.clear();
+    const NxReal scale = sdk.getParameter(NX_VISUALIZATION_SCALE);
+    if (!(scale > 0.0f)) return NxDebugRenderable(nullptr, 0);
+    int mode = 0;
+    if (sdk.getParameter(NX_VISUALIZE_COLLISION_SHAPES) > 0.0f) mode |= btIDebugDraw::DBG_DrawWireframe;
+    if (sdk.getParameter(NX_VISUALIZE_BODY_AXES) > 0.0f) mode |= btIDebugDraw::DBG_DrawFrames;
+    if (mode) {
+        cLineCollector collector(debugLines, mode);
+        world.setDebugDrawer(&collector);
+        world.debugDrawWorld();
+        world.setDebugDrawer(nullptr);
+    }
+    if (sdk.getParameter(NX_VISUALIZE_WORLD_AXES) > 0.0f) {
+        const NxVec3 origin(0.0f, 0.0f, 0.0f);
+        debugLines.push_back({origin, NxVec3(scale, 0.0f, 0.0f), 0xFF0000});
+        debugLines.push_back({origin, NxVec3(0.0f, scale, 0.0f), 0x00FF00});
+        debugLines.push_back({origin, NxVec3(0.0f, 0.0f, scale), 0x0000FF});
+    }
+    return NxDebugRenderable(debugLines.data(), NxU32(debugLines.size()));
+}

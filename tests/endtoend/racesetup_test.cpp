@@ -206,6 +206,37 @@ TEST(RaceSetUp, SplitScreenHalvesDrawTheSunToo)
     EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
 }
 
+// With split screen each half has its own lens flare: the sun seen by that
+// half's chase camera, behind what that half's scene covers, its sprites
+// gathered round the half's own middle. The AI drives both players' cars
+// (F2) round the oval until the sun is in sight.
+TEST(RaceSetUp, SplitScreenHalvesEachCastTheirOwnLensFlare)
+{
+    tMenuOffRace race("level_01_race", "splitScreen=1\n");
+    ASSERT_TRUE(race.shown());
+    EXPECT_NE(race.run.log().find("one in each half of the screen"), std::string::npos) << race.run.log();
+    ASSERT_TRUE(pressUntil(race.display, race.run, "F2", "Debug: the car is driven by the AI")) << race.run.log();
+    // The flares' blue tint over the road round the middle of each half.
+    const auto flareBlue = [](uint32_t c) {
+        const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+        return b > 90 && b - r > 30 && b - g > 15;
+    };
+    const auto halves = [&](const tPicture& p) {
+        return std::make_pair(countPixels(p, 312, 160, 712, 300, flareBlue),
+                              countPixels(p, 312, 544, 712, 684, flareBlue));
+    };
+    const tPicture picture = race.pictureWhen(
+        [&](const tPicture& p) {
+            const auto [top, bottom] = halves(p);
+            return top > 300u && bottom > 300u;
+        },
+        60s);
+    const auto [top, bottom] = halves(picture);
+    EXPECT_GT(top, 300u) << "the upper half's flare";
+    EXPECT_GT(bottom, 300u) << "the lower half's flare";
+    race.stopCleanly();
+}
+
 // Offline, the AI cars give way to the player's car: its physics dominance
 // group is one the others' contacts do not move (the physics layer's tests
 // show the contact itself).
@@ -220,18 +251,84 @@ TEST(RaceSetUp, TheAiCarsCannotShoveThePlayersCar)
     race.stopCleanly();
 }
 
-// A debug render named in the options joins the race's scene target: the
-// race-order GPS's lines between the track graph's nodes. Without the option
-// the service does not exist and every other picture stays as it was. The
-// program still ends cleanly, the debug components gone from the scene view
-// before their service.
-TEST(RaceSetUp, ADebugRenderNamedInTheOptionsIsDrawnIntoTheRace)
+// The debug renders named in the options join the race's scene: the
+// race-order GPS's blue lines from the track graph's nodes to each car, the
+// physics scene's yellow wire frames (the barriers' boxes along the track),
+// each car's blue wheel-contact normals, a kilonewton a metre, rising from
+// the player's wheels into the sky, and the track graph's green links on the
+// road ahead. Without the option the service does
+// not exist and every other picture stays as it was. The program still ends
+// cleanly, the debug components gone from the scene targets before their
+// service.
+TEST(RaceSetUp, TheDebugRendersNamedInTheOptionsAreDrawnIntoTheRace)
 {
-    tMenuOffRace race("level_01_race", "nIntermediateRender=1\nintermediateRender_0_name=BrevoldTrackGPS\n");
+    tMenuOffRace race("level_01_race", "nIntermediateRender=5\nintermediateRender_0_name=BrevoldTrackGPS\n"
+                                       "intermediateRender_1_name=PhysicsInteremdiateRender\n"
+                                       "intermediateRender_2_name=CarPhysicsIntermediateRender\n"
+                                       "intermediateRender_3_name=AiGraphInteremdiateRender\n"
+                                       "intermediateRender_4_name=TireFunctionIntermediateRender\n");
     ASSERT_TRUE(race.shown());
-    EXPECT_NE(race.run.log().find("Debug render BrevoldTrackGPS drawn into the scene"), std::string::npos)
-        << race.run.log();
-    // The race runs on, its debug lines redrawn, before the program ends.
-    EXPECT_TRUE(race.run.waitForLog("Drafting lines shown", 20s)) << race.run.log();
+    const std::string log = race.run.log();
+    EXPECT_EQ(race.run.logCount("Debug render BrevoldTrackGPS drawn into the scene"), 1u) << log;
+    EXPECT_EQ(race.run.logCount("Debug render PhysicsInteremdiateRender drawn into the scene"), 1u) << log;
+    EXPECT_EQ(race.run.logCount("Debug render AiGraphInteremdiateRender drawn into the scene"), 1u) << log;
+    // One a car: the player's and the two AI cars (the tire curves are drawn
+    // at the world's origin).
+    EXPECT_EQ(race.run.logCount("Debug render CarPhysicsIntermediateRender drawn into the scene"), 3u) << log;
+    EXPECT_EQ(race.run.logCount("Debug render TireFunctionIntermediateRender drawn into the scene"), 3u) << log;
+
+    // The lines' own colours: no model of the race is this blue, yellow or green.
+    const auto lineBlue = [](uint32_t c) { return (c >> 16 & 0xFF) < 50 && (c >> 8 & 0xFF) < 50 && (c & 0xFF) > 90; };
+    const auto lineYellow = [](uint32_t c) {
+        return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) < 80;
+    };
+    const auto lineGreen = [](uint32_t c) { return (c >> 16 & 0xFF) < 80 && (c >> 8 & 0xFF) > 180 && (c & 0xFF) < 80; };
+    struct tCounts {
+        size_t gps, physics, wheels, graph;
+    };
+    const auto counts = [&](const tPicture& p) {
+        return tCounts{countPixels(p, 0, 300, WIDTH, 768, lineBlue), countPixels(p, 0, 250, WIDTH, 330, lineYellow),
+                       countPixels(p, 0, 0, WIDTH, 240, lineBlue), countPixels(p, 0, 270, WIDTH, 310, lineGreen)};
+    };
+    const auto allShown = [&](const tPicture& p) {
+        const tCounts n = counts(p);
+        return n.gps > 200u && n.physics > 20u && n.wheels > 40u && n.graph > 5u;
+    };
+    const tPicture picture = race.pictureWhen(allShown);
+    const tCounts n = counts(picture);
+    EXPECT_TRUE(allShown(picture)) << "GPS " << n.gps << ", physics " << n.physics << ", wheels " << n.wheels
+                                   << ", graph " << n.graph;
+    race.stopCleanly();
+}
+
+// The AI driver's debug renders: its look-ahead rays and a trail of bars
+// for its gas (green) and steering (yellow) over the road where it drove,
+// one pair of renders for each car of the AI race.
+TEST(RaceSetUp, TheAiDriversDebugRendersShowTheirBarsOnTheRoad)
+{
+    tMenuOffRace race("level_01_ai_race", "nIntermediateRender=2\nintermediateRender_0_name=AiIntermediateRender\n"
+                                          "intermediateRender_1_name=AiLogIntermediateRender\n");
+    ASSERT_TRUE(race.shown());
+    EXPECT_EQ(race.run.logCount("Debug render AiIntermediateRender drawn into the scene"), 3u) << race.run.log();
+    EXPECT_EQ(race.run.logCount("Debug render AiLogIntermediateRender drawn into the scene"), 3u) << race.run.log();
+    const auto gasGreen = [](uint32_t c) {
+        return (c >> 16 & 0xFF) < 120 && (c >> 8 & 0xFF) > 180 && (c & 0xFF) < 120;
+    };
+    const auto steerYellow = [](uint32_t c) {
+        return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) < 80;
+    };
+    const auto bars = [&](const tPicture& p) {
+        return std::make_pair(countPixels(p, 0, 340, WIDTH, 768, gasGreen),
+                              countPixels(p, 0, 340, 650, 768, steerYellow));
+    };
+    const tPicture picture = race.pictureWhen(
+        [&](const tPicture& p) {
+            const auto [gas, steer] = bars(p);
+            return gas > 100u && steer > 30u;
+        },
+        40s);
+    const auto [gas, steer] = bars(picture);
+    EXPECT_GT(gas, 100u) << "gas bars";
+    EXPECT_GT(steer, 30u) << "steering bars";
     race.stopCleanly();
 }

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -95,8 +96,10 @@ TEST(RacingGame, MenuOffRaceWithAiDriversRunsToItsEndAndKeepsTheResult)
 // The five-car race on the chicane circuit, the player's car on the pole:
 // the car lined up behind it on the grid already sits in its slipstream
 // (the race order measures the slipstream by place, not by speed), and the
-// HUD warns of the drafter behind.
-TEST(RacingGame, ACarInThePlayersSlipstreamIsAnnounced)
+// HUD warns of the drafter behind. Once the cars get going, the player's car
+// trails its slipstream lines back past the chase camera to the drafter:
+// light strips on the dark road below the car, left of the HUD's figures.
+TEST(RacingGame, ACarInThePlayersSlipstreamIsAnnouncedAndTrailsItsLines)
 {
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
@@ -107,7 +110,24 @@ TEST(RacingGame, ACarInThePlayersSlipstreamIsAnnounced)
     }
     run.start(display.environment());
     ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
     EXPECT_TRUE(run.waitForLog("HUD label <info_output> shows <DRAFTER BEHIND!>", 90s)) << run.log();
+
+    const auto lineLight = [](uint32_t c) {
+        const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+        return std::min({r, g, b}) > 180 && std::max({r, g, b}) - std::min({r, g, b}) < 40;
+    };
+    // Without the lines the road there is dark: no paint on the grid's straight.
+    const auto strips = [&](const tPicture& p) {
+        size_t n = 0;
+        for (int32_t y = 690; y < 760; ++y)
+            for (int32_t x = 0; x < 650; ++x) n += lineLight(p.at(x, y)) ? 1 : 0;
+        return n;
+    };
+    const tPicture picture = waitForPicture(
+        display, window, [&](const tPicture& p) { return p.width >= 1024 && p.height >= 768 && strips(p) > 3000u; },
+        30s);
+    EXPECT_GT(picture.width >= 1024 && picture.height >= 768 ? strips(picture) : 0u, 3000u) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }

@@ -11,9 +11,9 @@
 #include "base/object/objecttreecomponent.h"
 #include "base/resource/geometry.h"
 #include "base/scene/transform.h"
-#include "kernel/dependencygraph.h"
 #include "implementation/script/iscript.h"
 #include "implementation/script/iscriptcomponent.h"
+#include "kernel/dependencygraph.h"
 #include "physics/physicsinit.h"
 #include "physics/physx/ncarphysicscomponent.h"
 #include "physics/physx/nphysicsmaterial.h"
@@ -21,6 +21,7 @@
 #include "script/scriptenvironment.h"
 #include "script/scriptsystem.h"
 #include "support/logcapture.h"
+#include "support/recordingdebugrender.h"
 
 using physicstest::PhysicsService;
 
@@ -814,3 +815,74 @@ TEST_F(CarPhysics, BindingNeedsEveryValue)
 }
 
 } // namespace
+
+// With a debug-render service, each wheel contact draws its normal from the
+// contact point, a kilonewton a metre within 0.1 m and 1 km; a pass shows
+// its own contacts only, and a car standing on the floor shows its four.
+TEST_F(CarPhysics, WheelContactsDrawTheirNormalsAsLongAsTheirForce)
+{
+    cRecordingRenderManager manager;
+    tCar& c = makeCar(Vector4(0.0f, 50.0f, 0.0f, 1.0f));
+    cRecordingRender* render = manager.named("CarPhysicsIntermediateRender");
+    ASSERT_NE(render, nullptr);
+    ASSERT_EQ(render->lists.size(), 16u); // four lists a wheel
+    EXPECT_EQ(render->lists[0]->colour, (std::vector<float>{0.0f, 0.0f, 1.0f, 1.0f}));
+    const cRecordingLines& wheel2 = *render->lists[2 * 4];
+    struct {
+        float force, length;
+    } cases[] = {
+        {7000.0f, 7.0f},      // a car's weight on a wheel
+        {10.0f, 0.1f},        // a graze still shows
+        {5.0e7f, 1000.0f},    // a spike stays in sight
+        {std::nanf(""), 0.1f} // no force to tell
+    };
+    const NxVec3 point(1.0f, 2.0f, 3.0f), normal(0.0f, 1.0f, 0.0f);
+    for (const auto& k : cases) {
+        c.car->setWheelContactPosition(c.car->getWheelShape(2), point, normal, k.force, 0.0f, 0.0f);
+        ASSERT_FALSE(wheel2.lines.empty());
+        const auto& line = wheel2.lines.back();
+        EXPECT_EQ(line.from.y, 2.0f);
+        EXPECT_NEAR(line.to.y - line.from.y, k.length, k.length * 1e-5f) << k.force;
+    }
+    c.car->preStep();
+    EXPECT_TRUE(wheel2.lines.empty());
+
+    registerFloor(&level);
+    tCar& standing = makeCar();
+    run(100);
+    // The standing car's: the last of its name (the physics made one of its own meanwhile).
+    cRecordingRender* second = nullptr;
+    for (const auto& r : manager.renders)
+        if (r->name == "CarPhysicsIntermediateRender") second = r.get();
+    ASSERT_NE(second, render);
+    for (uint32_t w = 0; w < 4; ++w) EXPECT_FALSE(second->lists[w * 4]->lines.empty()) << "wheel " << w;
+    cars.pop_back();
+    EXPECT_EQ(manager.nReleased, 2); // the contacts' render and the tire curves'
+    (void)standing;
+}
+
+// The tire curves as the car's tuning sets them: slip along x, force along
+// y, 250 samples up to twice the asymptote's slip; rising to the extremum,
+// settling on the asymptote.
+TEST_F(CarPhysics, TireFunctionsAreDrawnAsTheirCurves)
+{
+    cRecordingRenderManager manager;
+    tCar& c = makeCar(Vector4(0.0f, 50.0f, 0.0f, 1.0f));
+    cRecordingRender* render = manager.named("TireFunctionIntermediateRender");
+    ASSERT_NE(render, nullptr);
+    ASSERT_EQ(render->lists.size(), 8u); // longitudinal and lateral for each wheel
+    // makeCar's lateral front curve: extremum (1.0, 1.0), asymptote (3.0, 0.8).
+    const cRecordingLines& lateral = *render->lists[1];
+    EXPECT_EQ(lateral.colour, (std::vector<float>{1.0f, 0.0f, 1.0f, 1.0f}));
+    ASSERT_EQ(lateral.lines.size(), 249u);
+    float peak = 0.0f;
+    for (const auto& line : lateral.lines) peak = std::max(peak, line.to.y);
+    EXPECT_NEAR(peak, 1.0f, 1e-3f);
+    EXPECT_EQ(lateral.lines.front().from.y, 0.0f);
+    EXPECT_NEAR(lateral.lines.back().to.x, 249 * 0.008f * 3.0f, 1e-4f);
+    EXPECT_NEAR(lateral.lines.back().to.y, 0.8f, 1e-6f);
+    // A new function redraws the curve of the wheels it is for only.
+    c.car->setLateralTireFunctionRear(0.5f, 2.0f, 1.0f, 1.5f, 5000.0f);
+    EXPECT_NEAR(render->lists[2 * 2 + 1]->lines.back().to.y, 1.5f, 1e-6f);
+    EXPECT_NEAR(lateral.lines.back().to.y, 0.8f, 1e-6f);
+}

@@ -8,6 +8,7 @@
 #include "physicsfixture.h"
 #include "script/scriptenvironment.h"
 #include "support/logcapture.h"
+#include "support/recordingdebugrender.h"
 
 using physicstest::cFakeComponent;
 using physicstest::PhysicsService;
@@ -372,3 +373,36 @@ TEST_F(PhysicsServiceDeathTest, AMissingRuntimeEndsTheProcessWithAFailure)
 }
 
 } // namespace
+
+// With a debug-render service registered after the physics started, as the
+// game registers it, each pass redraws the scene's wire frames in yellow and
+// the vertical line through the origin; a service that goes takes the
+// render with it, and the passes go on without it.
+TEST_F(PhysicsService, DebugLinesRedrawTheSceneEachPassWhileTheServiceStands)
+{
+    cFakeComponent owner;
+    registerFloor(&owner);
+    auto manager = std::make_unique<cRecordingRenderManager>();
+    pass(0.05f);
+    cRecordingRender* render = manager->named("PhysicsInteremdiateRender");
+    ASSERT_NE(render, nullptr);
+    const cRecordingLines& lines = *render->lists.at(0);
+    EXPECT_EQ(lines.colour, (std::vector<float>{1.0f, 1.0f, 0.0f, 1.0f}));
+    // The floor box's twelve edges and its axes, the world axes and the vertical line.
+    ASSERT_EQ(lines.lines.size(), 12u + 3u + 3u + 1u);
+    const auto& last = lines.lines.back();
+    EXPECT_EQ(last.from.y, -100000.0f);
+    EXPECT_EQ(last.to.y, 100000.0f);
+    bool floorEdge = false;
+    for (const auto& line : lines.lines) floorEdge |= line.from.x == -20.0f && line.from.y == 0.0f;
+    EXPECT_TRUE(floorEdge) << "no edge on the floor's top";
+    pass(0.05f);
+    EXPECT_EQ(lines.lines.size(), 19u) << "lines piled up over passes";
+
+    manager.reset();
+    EXPECT_TRUE(pass(0.05f));
+    // A service registered again gets a render of its own.
+    cRecordingRenderManager again;
+    pass(0.05f);
+    EXPECT_NE(again.named("PhysicsInteremdiateRender"), nullptr);
+}

@@ -171,13 +171,15 @@ cMesh carModel(const tCarShape& car, const std::string& name)
     // the tail (type 1, along the body's sides) or on the cabin's back (type 2
     // along the roof's edges, type 3 down the middle), six vertices each (two
     // triangles), as the loader wants them. The race turns each one about its
-    // front edge, which mirrors it, so they are wound to face the road here
-    // and face the sky once in place; it then stretches them back to the car
-    // that drafts and shrinks them to nothing while nobody does.
+    // front edge, which mirrors it in height only: a flat ribbon keeps the
+    // side it faces, so they face the sky here, for the chase camera above.
+    // The race then stretches them back to the car that drafts and narrows
+    // them to nothing while nobody does; 10 cm wide, they still show a few
+    // pixels across at the far end of a stretch.
     auto line = [&](const char* material, double x1, double y, double z) {
-        const double w = 0.04, x0 = x1 - 1.0;
-        mesh.triangle(material, {x0, y, z + w}, {x1, y, z - w}, {x1, y, z + w});
-        mesh.triangle(material, {x0, y, z + w}, {x0, y, z - w}, {x1, y, z - w});
+        const double w = 0.05, x0 = x1 - 1.0;
+        mesh.triangle(material, {x0, y, z + w}, {x1, y, z + w}, {x1, y, z - w});
+        mesh.triangle(material, {x0, y, z + w}, {x1, y, z - w}, {x0, y, z - w});
     };
     for (double s : {-1.0, 1.0}) line("custom/drafting_type_1", rear - e, car.belt - 0.05, s * (half - 0.1));
     for (double s : {-1.0, 1.0}) line("custom/drafting_type_2", c0 + r * 0.6 - e, top - 0.02, s * (side - 0.1));

@@ -1,6 +1,7 @@
 #include "mesh.h"
 
 #include <cmath>
+#include <map>
 
 #include "output.h"
 
@@ -93,6 +94,33 @@ uint32_t cMesh::vertexCount() const
     uint32_t n = 0;
     for (const tSurface& s : parts) n += uint32_t(s.vertices.size());
     return n;
+}
+
+std::vector<tGroundCell> splitIntoCells(const cMesh& mesh, double cell)
+{
+    std::map<std::pair<int, int>, cMesh> cells;
+    for (const tSurface& s : mesh.surfaces()) {
+        // Each square's copy of a corner, so that corners a square's triangles
+        // share stay shared.
+        std::map<std::pair<std::pair<int, int>, uint32_t>, uint32_t> copied;
+        for (size_t t = 0; t + 2 < s.indices.size(); t += 3) {
+            const tVertex* corner[3] = {&s.vertices[s.indices[t]], &s.vertices[s.indices[t + 1]],
+                                        &s.vertices[s.indices[t + 2]]};
+            const double x = (corner[0]->position.x + corner[1]->position.x + corner[2]->position.x) / 3.0;
+            const double z = (corner[0]->position.z + corner[1]->position.z + corner[2]->position.z) / 3.0;
+            const std::pair<int, int> key{int(std::floor(x / cell)), int(std::floor(z / cell))};
+            tSurface& part = cells[key].surface(s.material);
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t index = s.indices[t + size_t(k)];
+                auto [at, added] = copied.try_emplace({key, index}, uint32_t(part.vertices.size()));
+                if (added) part.vertices.push_back(s.vertices[index]);
+                part.indices.push_back(at->second);
+            }
+        }
+    }
+    std::vector<tGroundCell> out;
+    for (auto& [key, part] : cells) out.push_back({key.first, key.second, std::move(part)});
+    return out;
 }
 
 std::string kmfText(const cMesh& mesh)

@@ -63,6 +63,17 @@ private:
     std::vector<tSurface> parts;
 };
 
+// A model that spans a whole track cut into the squares of a `cell`-metre
+// grid over the ground, each triangle going to the square its centre is in,
+// so that every camera (the view, each shadow split, each reflection face)
+// skips the squares it does not see. Squares that hold nothing are left out;
+// the rest come in the order of their columns, then rows.
+struct tGroundCell {
+    int column = 0, row = 0;
+    cMesh mesh;
+};
+std::vector<tGroundCell> splitIntoCells(const cMesh& mesh, double cell);
+
 // The model as the engine's text model file (".kmf", version "1.0").
 std::string kmfText(const cMesh& mesh);
 

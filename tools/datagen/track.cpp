@@ -393,17 +393,28 @@ bool generateTrack(cOutput& out)
     collGround.quad(m + "coll_ground", g0, {g0.x, g0.y, g1.z}, g1, {g1.x, g0.y, g0.z});
 
     bool ok = true;
-    const std::pair<const char*, const cMesh*> models[] = {{"road", &road},
-                                                           {"verge", &verge},
-                                                           {"barrier", &barriers},
-                                                           {"ground", &ground},
+    const std::pair<const char*, const cMesh*> models[] = {{"ground", &ground},
                                                            {"coll_road", &collRoad},
                                                            {"coll_verge", &collVerge},
                                                            {"coll_barrier_side", &collBarrier},
                                                            {"coll_ground", &collGround}};
-    const cMesh props = trackside(line, minX, maxX, minZ, maxZ, margin);
     for (const auto& [name, mesh] : models) ok &= out.write(folder + name + ".kmf", kmfText(*mesh));
-    ok &= out.write(folder + "trackside.kmf", kmfText(tracksideAtlas(props)));
+    // What is drawn along the track goes in squares of the ground, one model
+    // each: a camera sees a few of them, and the driver's per-vertex work on
+    // the drawing thread is paid only for those.
+    const cMesh props = tracksideAtlas(trackside(line, minX, maxX, minZ, maxZ, margin));
+    const std::pair<const char*, const cMesh*> alongTrack[] = {
+        {"road", &road}, {"verge", &verge}, {"barrier", &barriers}, {"trackside", &props}};
+    std::vector<std::string> pieces;
+    for (const auto& [name, mesh] : alongTrack) {
+        uint32_t k = 0;
+        for (const tGroundCell& cell : splitIntoCells(*mesh, DRAWN_CELL)) {
+            char piece[40];
+            std::snprintf(piece, sizeof(piece), "%s_%02u", name, ++k);
+            ok &= out.write(folder + piece + ".kmf", kmfText(cell.mesh));
+            pieces.push_back(piece);
+        }
+    }
     cMesh minimapRoad, minimapStart;
     minimapDrawing(line, minimapRoad, minimapStart);
     ok &= out.write(std::string("objects/levels/hud/minimap_") + LEVEL + ".kmf", kmfText(minimapRoad));
@@ -427,9 +438,9 @@ bool generateTrack(cOutput& out)
                             {0.5, 0.5, 0.5});
 
     cLevelText level;
-    for (const char* name : {"road", "verge", "barrier", "ground"})
-        level.model(name, std::string(LEVEL) + "/" + name + ".kmf", {0.0, 0.0, 0.0});
-    level.model("trackside", std::string(LEVEL) + "/trackside.kmf", {0.0, 0.0, 0.0});
+    for (const std::string& piece : pieces)
+        level.model(piece, std::string(LEVEL) + "/" + piece + ".kmf", {0.0, 0.0, 0.0});
+    level.model("ground", std::string(LEVEL) + "/ground.kmf", {0.0, 0.0, 0.0});
     level.model("sky", "scenery/sky_dome.kmf", {(minX + maxX) * 0.5, 0.0, (minZ + maxZ) * 0.5});
     level.graph("ai_path", std::string(LEVEL) + "/ai_path.kgf");
     level.model("minimap", std::string("levels/hud/minimap_") + LEVEL + ".kmf", {0.0, 0.0, 0.0});

@@ -525,7 +525,14 @@ bool generateTrackside(cOutput& out, const std::string& fontFolder)
                                 {1.0, 1.0, 1.0}, "/scenery/barrier_blue.tga");
     ok &= out.write("objects/scenery/level_01_barriers.kmf", kmfText(ovalBarriers(true)));
     ok &= out.write("objects/scenery/oval_barriers_square.kmf", kmfText(ovalBarriers(false)));
-    ok &= out.write("objects/scenery/level_01_props.kmf", kmfText(tracksideAtlas(ovalProps())));
+    // In squares of the ground, as level_02's: "levels/level_01.klf" and
+    // "levels/ardentia2.klf" place each piece.
+    uint32_t k = 0;
+    for (const tGroundCell& cell : splitIntoCells(tracksideAtlas(ovalProps()), DRAWN_CELL)) {
+        char file[64];
+        std::snprintf(file, sizeof(file), "objects/scenery/level_01_props_%02u.kmf", ++k);
+        ok &= out.write(file, kmfText(cell.mesh));
+    }
     return ok;
 }
 

@@ -30,6 +30,10 @@ void addTyreWall(cMesh& mesh, tVec3 from, tVec3 to, tVec3 facing);
 // every 4 m); the bottom face is left out, it stands on the ground.
 void addBarrier(cMesh& mesh, const std::string& material, tVec3 from, tVec3 to, double thickness, double height);
 
+// Metres a side of the ground squares a track's drawn models are cut into
+// (see splitIntoCells).
+constexpr double DRAWN_CELL = 80.0;
+
 // The material every trackside object is drawn with, from one picture.
 inline const char* const TRACKSIDE_MATERIAL = "scenery/trackside";
 // The trackside objects added into `mesh` as one part in that material,

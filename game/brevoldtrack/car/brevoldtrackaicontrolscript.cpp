@@ -54,7 +54,50 @@ float castRay(IPhysics* physics, const Vector3& origin, const Vector3& direction
 
 } // namespace
 
-cBrevoldTrackAiControlScript::cBrevoldTrackAiControlScript() = default;
+cBrevoldTrackAiControlScript::cBrevoldTrackAiControlScript()
+{
+    if (IIntermediateRender* rays = rayRender.acquire("AiIntermediateRender"))
+        if ((rayLines = rays->getLineObject()) != nullptr) rayLines->setColor(1.0f, 0.0f, 0.0f, 1.0f);
+    if (IIntermediateRender* log = logRender.acquire("AiLogIntermediateRender")) {
+        static const float colours[4][3] = {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}, {1, 1, 0}};
+        for (uint32_t k = 0; k < 4; ++k)
+            if ((logLines[k] = k == 0 ? log->getLineObject() : log->addLineObject()) != nullptr)
+                logLines[k]->setColor(colours[k][0], colours[k][1], colours[k][2], 1.0f);
+    }
+}
+
+cBrevoldTrackAiControlScript::~cBrevoldTrackAiControlScript()
+{
+    rayRender.release();
+    logRender.release();
+}
+
+IIntermediateLineObject* cBrevoldTrackAiControlScript::debugList(IIntermediateLineObject* list,
+                                                                 cDebugRenderHandle& render)
+{
+    return list && render.get() ? list : nullptr;
+}
+
+void cBrevoldTrackAiControlScript::drawBars(const tAi* ai, float gas, float brake, float drift, float steer)
+{
+    if (!debugList(logLines[0], logRender)) return;
+    // A trail drawn every step would grow for as long as the car drives.
+    if (++nTrailBars > MAX_TRAIL_BARS) {
+        for (IIntermediateLineObject* list : logLines)
+            if (list) list->clear();
+        nTrailBars = 1;
+    }
+    const Vector3 p(ai->carPosition[0], ai->carPosition[1], ai->carPosition[2]);
+    const Vector3 forward(ai->carRotation[0], ai->carRotation[1], ai->carRotation[2]);
+    const Vector3 side(ai->carRotation[6], ai->carRotation[7], ai->carRotation[8]);
+    const Vector3 bar(0.0f, 2.0f, 0.0f);
+    const Vector3 feet[4] = {p + side * 0.1f, p - side * 0.1f, p + forward * 0.1f, p - forward * 0.1f};
+    const Vector3 tops[4] = {feet[0] + bar * gas, feet[1] + bar * brake, feet[2] + bar * drift, feet[3] - side * steer};
+    for (uint32_t k = 0; k < 4; ++k)
+        if (logLines[k])
+            logLines[k]->addLine(Vector4(feet[k].x, feet[k].y, feet[k].z, 0.0f),
+                                 Vector4(tops[k].x, tops[k].y, tops[k].z, 0.0f));
+}
 
 IScriptEnvironment* cBrevoldTrackAiControlScript::createEnvironment()
 {
@@ -76,7 +119,14 @@ void cBrevoldTrackAiControlScript::step(IScriptEnvironment* environment)
 {
     tAi* ai = cBrevoldTrackAiControlScriptNativeStruct::of(environment);
     if (!ai) return;
-    if (ai->carReset == 1) ai->carReset = 0;
+    if (ai->carReset == 1) {
+        ai->carReset = 0;
+        if (debugList(logLines[0], logRender))
+            for (IIntermediateLineObject* list : logLines)
+                if (list) list->clear();
+        nTrailBars = 0;
+    }
+    if (IIntermediateLineObject* rays = debugList(rayLines, rayRender)) rays->clear();
     if (ai->isFlyingStartActive)
         flyingStart(ai);
     else
@@ -165,18 +215,28 @@ void cBrevoldTrackAiControlScript::raceDrive(tAi* ai, float dt)
 
     const float s0 = ai->aiSteeringWheel;
     const bool reaim = std::fabs(s0) > 0.1f && ai->steerDistance * k > lastFreeDistance;
+    Vector3 directions[2] = {forward, forward};
     if (reaim && std::fabs(dA - dB) < 10.0f) {
         const float c = clamp01(lastFreeDistance / (ai->steerDistance * k));
         const float angle = (1.0f - c) * REAIM_DEGREES * 3.14159265f / 180.0f;
         if (s0 < 0.0f) {
             const Vector3 turned = forward * std::cos(angle) + side * std::sin(angle);
+            directions[0] = turned;
             dA = castRay(physics, originA, turned, RAY_MASK, nullptr, nullptr);
             if (dA < 0.0f) return;
         } else {
             const Vector3 turned = forward * std::cos(angle) - side * std::sin(angle);
+            directions[1] = turned;
             dB = castRay(physics, originB, turned, RAY_MASK, nullptr, nullptr);
             if (dB < 0.0f) return;
         }
+    }
+    if (IIntermediateLineObject* rays = debugList(rayLines, rayRender)) {
+        const Vector3 ends[2] = {originA + directions[0] * dA, originB + directions[1] * dB};
+        const Vector3 origins[2] = {originA, originB};
+        for (uint32_t r = 0; r < 2; ++r)
+            rays->addLine(Vector4(origins[r].x, origins[r].y, origins[r].z, 0.0f),
+                          Vector4(ends[r].x, ends[r].y, ends[r].z, 0.0f));
     }
     drive(ai, {dA, dB, reaim}, dt);
 }
@@ -261,5 +321,6 @@ void cBrevoldTrackAiControlScript::drive(tAi* ai, const tLookAhead& look, float 
     }
     ai->aiGasPedal = gas;
     ai->aiBrakePedal = brake;
+    drawBars(ai, gas, brake, drift, steer);
     std::memcpy(lastPosition, ai->carPosition, sizeof(lastPosition));
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "implementation/render/iintermediaterender.h"
 #include "implementation/script/iscript.h"
 
 // The AI driver of one car: two look-ahead rays from the car's sides turn the
@@ -16,8 +17,14 @@ public:
     static constexpr uint32_t RAY_MASK_DEATH_CORNER = 100;
     static constexpr uint32_t RAY_MASK_PAST_CARS = 96;
 
+    // With the debug-render service: the look-ahead rays and a trail of the
+    // pedal, drift and steering bars.
     cBrevoldTrackAiControlScript();
-    ~cBrevoldTrackAiControlScript() override = default;
+    ~cBrevoldTrackAiControlScript() override;
+    cBrevoldTrackAiControlScript(const cBrevoldTrackAiControlScript&) = delete;
+    cBrevoldTrackAiControlScript& operator=(const cBrevoldTrackAiControlScript&) = delete;
+    // The trail's bars a line list keeps before it starts again.
+    static constexpr uint32_t MAX_TRAIL_BARS = 3000;
 
     void print() override {}
     uint32_t getNumBlockers() override { return 0; }
@@ -45,6 +52,15 @@ private:
     void flyingStart(tAi* ai);
     void raceDrive(tAi* ai, float dt);
 
+    void drawBars(const tAi* ai, float gas, float brake, float drift, float steer);
+    // The debug lines while their service stands.
+    IIntermediateLineObject* debugList(IIntermediateLineObject* list, cDebugRenderHandle& render);
+
     float lastPosition[3] = {};
     float lastFreeDistance = 0.0f;
+    cDebugRenderHandle rayRender, logRender;
+    IIntermediateLineObject* rayLines = nullptr;
+    // Gas, brake, drift and steering.
+    IIntermediateLineObject* logLines[4] = {};
+    uint32_t nTrailBars = 0;
 };

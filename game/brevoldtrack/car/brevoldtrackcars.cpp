@@ -162,9 +162,12 @@ void createDraftingLines(tBrevoldTrackCarRecordData* car, IObject* chassis, uint
         IGeometry* geometry = lod ? lod->getGeometry(-1.0f) : nullptr;
         const Vector3 pivot = geometry ? draftingPivot(geometry) : Vector3(0.0f, 0.0f, 0.0f);
         for (int a = 0; a < 3; ++a) car->draftingLinePivots[l * 3 + a] = pivot[a];
-        // Turned half about the vertical through its pivot, the line trails behind.
+        // Turned half about the vertical through its pivot, the line trails
+        // behind; narrowed to nothing until the car control script shows it,
+        // so that a car no script drives (the menu's, free drive's row) has none.
+        const Matrix3 turn = Matrix3::rotationY(float(M_PI));
         cBrevoldTrackCarControlScript::placeDraftingLine(line, pivot, Vector3(pivot.x, pivot.y, pivot.z),
-                                                         Matrix3::rotationY(float(M_PI)));
+                                                         Matrix3(turn.col[0], turn.col[1] * 0.0f, turn.col[2] * 0.0f));
     }
     KLOG_MSG(MODULE_GAME, "cBrevoldTrack::createCar", "Car %u has %u drafting lines", n, unsigned(count));
 }

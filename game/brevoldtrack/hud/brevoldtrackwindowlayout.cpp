@@ -1,6 +1,7 @@
 // The racing game's frame scheduling and window layout, and the debug
 // renders that the options ask to see in the scene.
 #include <cstring>
+#include <vector>
 
 #include "base/config/options.h"
 #include "game/brevoldtrack/brevoldtrack.h"
@@ -74,7 +75,14 @@ void cBrevoldTrack::initWindowLayout()
 void cBrevoldTrack::initIntermediateRenders()
 {
     auto* manager = kernelService<IIntermediateRenderManager>(ClassID::INTERMEDIATE_RENDER_MANAGER);
-    if (!manager || !options || !view3dRenderTarget) return;
+    // The lines go into the scene's own targets, depth-tested among the
+    // models: in the view's target the colour display's picture covers them.
+    std::vector<IRenderTarget*> scenes;
+    for (IRenderTarget* t :
+         {multiRenderTarget, splitScreenPlayerOneMainRenderTarget, splitScreenPlayerTwoMainRenderTarget})
+        if (t) scenes.push_back(t);
+    if (scenes.empty() && view3dRenderTarget) scenes.push_back(view3dRenderTarget);
+    if (!manager || !options || scenes.empty()) return;
     const uint32_t nRender = manager->getNIntermediateRender();
     for (uint32_t i = 0; i < nRender; ++i) {
         IIntermediateRender* debug = manager->getIntermediateRender(i);
@@ -88,7 +96,7 @@ void cBrevoldTrack::initIntermediateRenders()
         if (!wanted) continue;
         for (uint32_t c = 0; c < debug->getNRenderComponent(); ++c)
             if (IRenderComponent* component = debug->getRenderComponent(c))
-                view3dRenderTarget->addRenderComponent(component);
+                for (IRenderTarget* t : scenes) t->addRenderComponent(component);
         KLOG_MSG(MODULE_GAME, "cBrevoldTrack::initIntermediateRenders", "Debug render %s drawn into the scene", name);
     }
 }

@@ -157,6 +157,9 @@ void cBrevoldTrack::initAiGraph()
         }
         if (nCheckpoint == MAX_CHECKPOINTS) assertFailed(INIT_METHOD, "nCheckpoint < 64");
         gps->setCheckpoints(positions, nCheckpoint);
+        // Its nodes and links, once: they go to the graph's debug render, which
+        // exists only with the debug-render service.
+        graph->print();
     }
     // The mode's lap count is an int32; the GPS keeps its low byte.
     if (int32_t laps = 0; environment && environment->hasParameter("laps") && environment->readField("laps", &laps, INIT_METHOD))

@@ -314,8 +314,9 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     if (raceStartedFromMenu) bindRaceCountdown();
     setupRaceMode(raceType);
     resetCarNitroLevels();
-    initIntermediateRenders();
     startRaceServices();
+    // After the services: the physics makes its debug render as it joins the graph.
+    initIntermediateRenders();
     if ((isLobbyLanRace() || networkRace) && loopScriptResource && loopScriptComponent)
         loopScriptResource->getLoopScript()->createCarNameLabels(loopScriptComponent->getEnvironment());
     if (kernelTimer) {

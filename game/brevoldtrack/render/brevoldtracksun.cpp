@@ -12,10 +12,12 @@
 #include "base/scene/lensflare.h"
 #include "base/scene/sunobject.h"
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/camera/brevoldtrackfollowcamera.h"
 #include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
 #include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "game/brevoldtrack/render/brevoldtrackhalfscreenhudcamera.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/base/irendercomponent.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -126,17 +128,11 @@ void cBrevoldTrack::killSunObject()
     sunAdditiveTexture = sunFlareTexture = nullptr;
 }
 
-void cBrevoldTrack::initLensFlares()
+IScriptEnvironment* cBrevoldTrack::addLensFlare(cLensFlareParticleEmitter* emitter, ICamera* camera, ICamera* hudCamera,
+                                                IRenderTarget* queryTarget)
 {
-    static const char* method = "cBrevoldTrack::initLensFlares";
-    if (!KCHECK(MODULE_GAME, method, sunObject != NULL)) return;
-    lensFlareEmitter = new cLensFlareParticleEmitter();
-    if (cConfigReader* reader = environmentReader(raceConfig)) {
-        lensFlareEmitter->setTexture(readName(reader, "lensFlare_texture", "lensflares_01.dds").c_str());
-        releaseKernelObject(reader);
-    }
-    IObject* object = lensFlareEmitter->getObject();
-    IScriptComponent* script = lensFlareEmitter->getScriptComponent();
+    IObject* object = emitter->getObject();
+    IScriptComponent* script = emitter->getScriptComponent();
     IRenderTarget* view = mainViewRenderTarget ? mainViewRenderTarget : view3dRenderTarget;
     if (IRenderComponent* render = renderOf(object); render && view) view->addRenderComponent(render);
     if (dependencyGraph) {
@@ -144,7 +140,7 @@ void cBrevoldTrack::initLensFlares()
         if (object) object->insert(dependencyGraph, 1);
     }
     IScriptEnvironment* environment = script ? script->getEnvironment() : nullptr;
-    if (!environment) return;
+    if (!environment) return nullptr;
     if (environmentConfigResource) {
         environmentConfigResource->addBaseNamed("lensFlareScriptEnvironment", environment);
         environmentConfigResource->load();
@@ -154,51 +150,98 @@ void cBrevoldTrack::initLensFlares()
     const Vector3 position(sun[0], sun[1], sun[2]);
     auto* render = kernelService<IRender>(ClassID::RENDER);
     brevoldfields::setInt(environment, "queryID",
-                          render && multiRenderTarget ? render->addVertexToQuery(&position, multiRenderTarget) : 255);
-    brevoldfields::setPointer(environment, "camera", freeCamera);
-    auto* hud = hudScriptComponent ? cBrevoldTrackHudScript::getRecord(hudScriptComponent->getEnvironment()) : nullptr;
-    brevoldfields::setPointer(environment, "hudCamera", hud ? hud->hudCamera : nullptr);
+                          render && queryTarget ? render->addVertexToQuery(&position, queryTarget) : 255);
+    brevoldfields::setPointer(environment, "camera", camera);
+    brevoldfields::setPointer(environment, "hudCamera", hudCamera);
     // The flares follow the cameras of this frame.
+    for (ICamera* c : lensFlareCameras)
+        if (script && dependencyGraph) dependencyGraph->addLink(c, script, 1, 0);
+    return environment;
+}
+
+void cBrevoldTrack::initLensFlares()
+{
+    static const char* method = "cBrevoldTrack::initLensFlares";
+    if (!KCHECK(MODULE_GAME, method, sunObject != NULL)) return;
+    std::string texture = "lensflares_01.dds";
+    if (cConfigReader* reader = environmentReader(raceConfig)) {
+        texture = readName(reader, "lensFlare_texture", "lensflares_01.dds");
+        releaseKernelObject(reader);
+    }
+    auto* hud = hudScriptComponent ? cBrevoldTrackHudScript::getRecord(hudScriptComponent->getEnvironment()) : nullptr;
+    ICamera* hudCamera = hud ? hud->hudCamera : nullptr;
     lensFlareCameras.clear();
-    for (uint8_t i = 0; globalCameraContainer && script && dependencyGraph && i < globalCameraContainer->getNCamera();
-         ++i)
-        if (ICamera* camera = globalCameraContainer->getCamera(i)) {
-            dependencyGraph->addLink(camera, script, 1, 0);
-            lensFlareCameras.push_back(camera);
-        }
-    if (globalLoopScriptStruct) globalLoopScriptStruct->lensFlareScriptEnvironment = environment;
-    KLOG_MSG(MODULE_GAME, method, "Lens flare over %u cameras", unsigned(lensFlareCameras.size()));
+    for (uint8_t i = 0; globalCameraContainer && i < globalCameraContainer->getNCamera(); ++i)
+        if (ICamera* camera = globalCameraContainer->getCamera(i)) lensFlareCameras.push_back(camera);
+    lensFlareEmitter = new cLensFlareParticleEmitter();
+    lensFlareEmitter->setTexture(texture.c_str());
+
+    // Split screen: each half its own flare, from its player's chase camera,
+    // hidden by what that half's scene covers, its sprites in its half.
+    ICamera* halfCameras[2] = {playerCarRecord ? playerCarRecord->followCameras[0] : nullptr,
+                               splitScreenPlayerTwoCarRecord ? splitScreenPlayerTwoCarRecord->followCameras[0]
+                                                             : nullptr};
+    IRenderTarget* halves[2] = {splitScreenPlayerOneMainRenderTarget, splitScreenPlayerTwoMainRenderTarget};
+    const bool split = hudCamera && halfCameras[0] && halfCameras[1] && halves[0] && halves[1];
+    IScriptEnvironment* environment = nullptr;
+    if (split) {
+        for (uint8_t h = 0; h < 2; ++h) lensFlareHalfHudCameras[h] = new cHalfScreenHudCamera(hudCamera, h);
+        splitScreenLensFlareEmitter = new cLensFlareParticleEmitter();
+        splitScreenLensFlareEmitter->setTexture(texture.c_str());
+        addLensFlare(splitScreenLensFlareEmitter, halfCameras[1], lensFlareHalfHudCameras[1], halves[1]);
+        environment = addLensFlare(lensFlareEmitter, halfCameras[0], lensFlareHalfHudCameras[0], halves[0]);
+    } else {
+        environment = addLensFlare(lensFlareEmitter, freeCamera, hudCamera, multiRenderTarget);
+    }
+    // The race follows the first player's camera changes on this flare.
+    if (globalLoopScriptStruct && environment) globalLoopScriptStruct->lensFlareScriptEnvironment = environment;
+    KLOG_MSG(MODULE_GAME, method, "Lens flare over %u cameras%s", unsigned(lensFlareCameras.size()),
+             split ? ", one in each half of the screen" : "");
 }
 
 void cBrevoldTrack::hideLensFlares()
 {
     IRenderTarget* view = mainViewRenderTarget ? mainViewRenderTarget : view3dRenderTarget;
-    if (IRenderComponent* render = lensFlareEmitter ? renderOf(lensFlareEmitter->getObject()) : nullptr; render && view)
-        view->removeRenderComponent(render);
+    for (cLensFlareParticleEmitter* emitter : {lensFlareEmitter, splitScreenLensFlareEmitter})
+        if (IRenderComponent* render = emitter ? renderOf(emitter->getObject()) : nullptr; render && view)
+            view->removeRenderComponent(render);
 }
 
-void cBrevoldTrack::killLensFlares()
+void cBrevoldTrack::removeLensFlare(cLensFlareParticleEmitter* emitter, IRenderTarget* queryTarget)
 {
-    if (!lensFlareEmitter) return;
-    IObject* object = lensFlareEmitter->getObject();
-    IScriptComponent* script = lensFlareEmitter->getScriptComponent();
+    IObject* object = emitter->getObject();
+    IScriptComponent* script = emitter->getScriptComponent();
     IScriptEnvironment* environment = script ? script->getEnvironment() : nullptr;
     if (environment) {
         const int32_t query = brevoldfields::getInt(environment, "queryID", 255);
-        if (auto* render = kernelService<IRender>(ClassID::RENDER); render && query != 255 && multiRenderTarget)
-            render->removeQueryVertex(uint8_t(query), multiRenderTarget);
+        if (auto* render = kernelService<IRender>(ClassID::RENDER); render && query != 255 && queryTarget)
+            render->removeQueryVertex(uint8_t(query), queryTarget);
         if (environmentConfigResource) environmentConfigResource->removeBase(environment);
     }
-    if (globalLoopScriptStruct) globalLoopScriptStruct->lensFlareScriptEnvironment = nullptr;
     if (dependencyGraph) {
         for (ICamera* camera : lensFlareCameras)
             if (script) dependencyGraph->removeLink(camera, script);
         if (object) object->remove(dependencyGraph);
         if (script) script->remove(dependencyGraph);
     }
-    lensFlareCameras.clear();
     IRenderTarget* view = mainViewRenderTarget ? mainViewRenderTarget : view3dRenderTarget;
     if (IRenderComponent* render = renderOf(object); render && view) view->removeRenderComponent(render);
+}
+
+void cBrevoldTrack::killLensFlares()
+{
+    if (!lensFlareEmitter) return;
+    if (globalLoopScriptStruct) globalLoopScriptStruct->lensFlareScriptEnvironment = nullptr;
+    const bool split = splitScreenLensFlareEmitter != nullptr;
+    removeLensFlare(lensFlareEmitter, split ? splitScreenPlayerOneMainRenderTarget : multiRenderTarget);
+    if (split) removeLensFlare(splitScreenLensFlareEmitter, splitScreenPlayerTwoMainRenderTarget);
+    lensFlareCameras.clear();
     delete lensFlareEmitter;
     lensFlareEmitter = nullptr;
+    delete splitScreenLensFlareEmitter;
+    splitScreenLensFlareEmitter = nullptr;
+    for (ICamera*& camera : lensFlareHalfHudCameras) {
+        delete camera;
+        camera = nullptr;
+    }
 }

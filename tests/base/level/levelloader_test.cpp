@@ -309,7 +309,7 @@ TEST_F(LevelLoading, BuildsTheRacingTrackWithItsRaceMarkers)
     for (int i = 0; i < 10 && level->getLoadState() != cLevel::LOADED; ++i) pass();
     ASSERT_EQ(level->getLoadState(), cLevel::LOADED);
 
-    for (const char* name : {"road", "barriers", "trackside", "sky"})
+    for (const char* name : {"road", "barriers", "trackside_01", "sky"})
         EXPECT_NE(level->getInstanceByName(name), nullptr) << name;
     Vector4 position;
     Matrix3 rotation;

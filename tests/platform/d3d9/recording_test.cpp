@@ -307,3 +307,25 @@ TEST_F(D3D9Recording, OcclusionQueriesAnswerFromTheScript) {
 }
 
 } // namespace
+
+// The counts follow what reaches the driver: a state set again to its value,
+// or a draw the device refuses, costs the driver nothing and is not counted.
+TEST_F(D3D9Recording, DrawCountsFollowWhatReachesTheDriver)
+{
+    const d3d9::tDrawCounts before = d3d9::drawCounts();
+    draw();
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW); // as applied
+    draw();
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    draw();
+    EXPECT_NE(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK); // no indices
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    const d3d9::tDrawCounts after = d3d9::drawCounts();
+    EXPECT_EQ(after.draws - before.draws, 3u);
+    EXPECT_EQ(after.vertices - before.vertices, 12u); // a four-corner strip each
+    EXPECT_EQ(after.primitives - before.primitives, 6u);
+    EXPECT_EQ(after.stateChanges - before.stateChanges, 1u);
+    EXPECT_EQ(after.frames - before.frames, 1u);
+    device->BeginScene();
+}

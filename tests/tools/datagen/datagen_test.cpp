@@ -19,10 +19,11 @@
 #include "base/config/configloader.h"
 #include "base/level/kmfloader.h"
 #include "base/resource/filetexture.h"
+#include "base/resource/materialconfigresource.h"
 #include "base/resource/tightpackedgeometry.h"
 #include "base/scene/bone.h"
-#include "base/resource/materialconfigresource.h"
 #include "base/text/fontmanager.h"
+#include "implementation/base/igeometry.h"
 #include "implementation/base/igraph.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "kernel/kernelinit.h"
@@ -109,8 +110,10 @@ TEST_F(SampleData, EveryModelLoadsWithAMaterialFileForEachSurface)
     } expected[] = {
         {"objects/cars/02/car_02.kmf", {"body", "glass", "flare_elso", "flare_fek", "flare_tolato", "_shadow"}},
         {"objects/cars/03/car_03.kmf", {"body", "glass", "flare_elso", "flare_fek", "flare_tolato", "_shadow"}},
-        {"objects/level_02/road.kmf", {"road", "kerb_red", "kerb_white", "startline"}},
+        // level_02's road comes in pieces; together they hold every part.
+        {"objects/level_02/road_", {"road", "kerb_red", "kerb_white", "startline"}},
     };
+    std::map<std::string, std::set<std::string>> namesOf;
     auto* configs = kernelService<cConfigLoader>(ClassID::CONFIG_LOADER);
     ASSERT_NE(configs, nullptr);
     size_t nModel = 0;
@@ -144,19 +147,83 @@ TEST_F(SampleData, EveryModelLoadsWithAMaterialFileForEachSurface)
             EXPECT_NE(dynamic_cast<cMaterialConfigResource*>(material), nullptr) << name;
             delete material;
         }
-        for (const auto& e : expected) {
-            if (file != e.file) continue;
-            for (const char* part : e.parts) {
-                bool found = false;
-                for (const std::string& name : names) found |= name.find(part) != std::string::npos;
-                EXPECT_TRUE(found) << part;
-            }
-        }
+        for (const auto& e : expected)
+            if (file.rfind(e.file, 0) == 0) namesOf[e.file].insert(names.begin(), names.end());
         destroyKmfObject(model);
         delete model;
     }
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.file);
+        for (const char* part : e.parts) {
+            bool found = false;
+            for (const std::string& name : namesOf[e.file]) found |= name.find(part) != std::string::npos;
+            EXPECT_TRUE(found) << part;
+        }
+    }
     EXPECT_GE(nModel, 15u);
     EXPECT_FALSE(log->contains("Failed")) << log->all();
+}
+
+// What the tracks draw along their length comes in pieces of the ground, so
+// that the view, each shadow split and each reflection face can leave out
+// what they do not see: no piece spans the track, and the levels place every
+// piece.
+TEST_F(SampleData, TheDrawnTracksComeInPiecesThatCamerasCanLeaveOut)
+{
+    const struct {
+        const char* prefix;
+        std::vector<const char*> levels;
+    } kinds[] = {
+        {"objects/level_02/road_", {"levels/level_02.klf"}},
+        {"objects/level_02/verge_", {"levels/level_02.klf"}},
+        {"objects/level_02/barrier_", {"levels/level_02.klf"}},
+        {"objects/level_02/trackside_", {"levels/level_02.klf"}},
+        // The oval's props, which the car game's level shares.
+        {"objects/scenery/level_01_props_", {"levels/level_01.klf", "levels/ardentia2.klf"}},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.prefix);
+        float lowX = 1e9f, highX = -1e9f, widest = 0.0f;
+        uint32_t nPiece = 0;
+        for (const std::string& file : generatedFiles()) {
+            if (file.rfind(kind.prefix, 0) != 0) continue;
+            SCOPED_TRACE(file);
+            ++nPiece;
+            for (const char* level : kind.levels)
+                EXPECT_NE(readWholeFile(level).find("filename=\"" + file.substr(8) + "\""), std::string::npos)
+                    << "not placed by " << level;
+            cKmfLoader loader;
+            cKmfLoader::tObject* model = loader.load(file.c_str());
+            ASSERT_NE(model, nullptr);
+            float pieceLow[2] = {1e9f, 1e9f}, pieceHigh[2] = {-1e9f, -1e9f};
+            for (uint8_t k = 0; k < model->nSurface; ++k) {
+                Vector4 min, max;
+                model->surfaces[k].geometry->getMinMax(&min, &max);
+                pieceLow[0] = std::min(pieceLow[0], min.x), pieceHigh[0] = std::max(pieceHigh[0], max.x);
+                pieceLow[1] = std::min(pieceLow[1], min.z), pieceHigh[1] = std::max(pieceHigh[1], max.z);
+            }
+            widest = std::max({widest, pieceHigh[0] - pieceLow[0], pieceHigh[1] - pieceLow[1]});
+            lowX = std::min(lowX, pieceLow[0]), highX = std::max(highX, pieceHigh[0]);
+            destroyKmfObject(model);
+            delete model;
+        }
+        EXPECT_GE(nPiece, 4u);
+        // And no level places a piece the generator no longer makes.
+        for (const char* level : kind.levels) {
+            const std::string text = readWholeFile(level), placed = "filename=\"" + std::string(kind.prefix + 8);
+            uint32_t nPlaced = 0;
+            for (size_t at = text.find(placed); at != std::string::npos; at = text.find(placed, at + 1)) ++nPlaced;
+            EXPECT_EQ(nPlaced, nPiece) << level;
+        }
+        // A piece is a square of the grid and what reaches over its edge.
+        EXPECT_LT(widest, (highX - lowX) * 0.6f);
+    }
+    // The whole models are gone from the levels.
+    for (const auto& [level, whole] : {std::pair{"levels/level_02.klf", "level_02/road.kmf"},
+                                       {"levels/level_02.klf", "level_02/trackside.kmf"},
+                                       {"levels/level_01.klf", "scenery/level_01_props.kmf"},
+                                       {"levels/ardentia2.klf", "scenery/level_01_props.kmf"}})
+        EXPECT_EQ(readWholeFile(level).find(whole), std::string::npos) << level << " " << whole;
 }
 
 // The character game's walker: every vertex follows one bone of the

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "game/brevoldtrack/car/brevoldtrackaicontrolscript.h"
 #include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
+#include "support/recordingdebugrender.h"
 
 namespace {
 
@@ -96,4 +98,35 @@ TEST(BrevoldTrackAiControlScript, NitroOnlyForTheDriversThatLikeIt)
             EXPECT_FLOAT_EQ(ai.aiNitroKey, 0.0f);
         }
     }
+}
+
+// With the debug-render service each step draws the pedal, drift and
+// steering bars at the car; the trail starts again before it grows without
+// end, and the script's renders go with it.
+TEST(BrevoldTrackAiControlScript, DebugBarsTrailTheCarUpToALimit)
+{
+    struct tContext {
+        tContext() { createKernelContext(); }
+        ~tContext() { destroyKernelContext(); }
+    } context;
+    cRecordingRenderManager manager;
+    auto script = std::make_unique<cBrevoldTrackAiControlScript>();
+    cRecordingRender* log = manager.named("AiLogIntermediateRender");
+    ASSERT_NE(log, nullptr);
+    ASSERT_EQ(log->lists.size(), 4u);
+    ASSERT_NE(manager.named("AiIntermediateRender"), nullptr);
+    tAi ai = facingX(20.0f);
+    ai.carPosition[1] = 3.0f;
+    script->drive(&ai, {50.0f, 50.0f, false}, 0.01f);
+    // The gas bar stands on the car, two metres at full gas.
+    const auto& gas = log->lists[0]->lines;
+    ASSERT_EQ(gas.size(), 1u);
+    EXPECT_FLOAT_EQ(gas[0].from.y, 3.0f);
+    EXPECT_FLOAT_EQ(gas[0].to.y - gas[0].from.y, 2.0f * ai.aiGasPedal);
+    for (uint32_t i = 1; i < cBrevoldTrackAiControlScript::MAX_TRAIL_BARS + 5; ++i)
+        script->drive(&ai, {50.0f, 50.0f, false}, 0.01f);
+    for (const auto& list : log->lists) EXPECT_LE(list->lines.size(), cBrevoldTrackAiControlScript::MAX_TRAIL_BARS);
+    EXPECT_EQ(gas.size(), 5u);
+    script.reset();
+    EXPECT_EQ(manager.nReleased, 2);
 }

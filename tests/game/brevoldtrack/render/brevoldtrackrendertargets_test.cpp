@@ -320,7 +320,9 @@ public:
 
 } // namespace
 
-TEST_F(BrevoldTrackRenderTargets, OnlyTheDebugRendersTheOptionsNameAreDrawnIntoTheView)
+// The debug lines go into the scene's target, among the models: the view's
+// target draws the colour display's picture, which would cover them.
+TEST_F(BrevoldTrackRenderTargets, OnlyTheDebugRendersTheOptionsNameAreDrawnIntoTheScene)
 {
     cDebugRenders renders;
     setKernelService(ClassID::INTERMEDIATE_RENDER_MANAGER, &renders);
@@ -329,8 +331,11 @@ TEST_F(BrevoldTrackRenderTargets, OnlyTheDebugRendersTheOptionsNameAreDrawnIntoT
         "shadow=0\nrealReflection=0\nmotionBlur=0\nnIntermediateRender=1\nintermediateRender_0_name=AiIntermediateRender\n",
         true);
     auto* view = dynamic_cast<cSplitRecordingTarget*>(game->getView3dRenderTarget());
+    auto* scene = dynamic_cast<cSplitRecordingTarget*>(game->getMultiRenderTarget());
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->added, std::vector<IRenderComponent*>{&renders.ai.component});
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->added, std::vector<IRenderComponent*>{&renders.ai.component});
+    EXPECT_EQ(std::count(view->added.begin(), view->added.end(), &renders.ai.component), 0);
     stop(game);
     setKernelService(ClassID::INTERMEDIATE_RENDER_MANAGER, nullptr);
 }
