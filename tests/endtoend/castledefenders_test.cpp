@@ -18,6 +18,8 @@ using namespace std::chrono_literals;
 
 // The orc tower's rust brown, as the flat shader draws it.
 constexpr uint32_t ORC_TOWER = 0x8c4d26;
+// The green gate's oak and the parchment of the HUD's boxes.
+constexpr uint32_t GREEN_GATE = 0x7d5523, PARCHMENT = 0xdec78c;
 
 size_t countColour(const tPicture& picture, uint32_t colour)
 {
@@ -66,6 +68,44 @@ TEST(CastleDefenders, ALineDrawnIntoTheOrcTowerIsLostAndTheTowerStands)
     playFor(1500ms);
     const tPicture after = captureWindow(display, window);
     EXPECT_GT(countColour(after, ORC_TOWER), 300u);
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
+}
+
+// The green castle's corner taken in one capture from the start: the line
+// around the key, the tower and the flag wins the level with the patrol, the
+// zombie, the bat and the dragons still roaming the rest of the field, and
+// the first win unlocks an achievement, whose banner shows at the top.
+TEST(CastleDefenders, OneCaptureAroundTheCornerWinsAndShowsTheAchievementBanner)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    run.start(display.environment(), {"-loadLevel", "levels/green_blt/13/green_level_13.klf"});
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
+    const auto banner = [](const tPicture& p) {
+        size_t n = 0;
+        for (int32_t y = 0; y < p.height / 5; ++y)
+            for (int32_t x = 0; x < p.width; ++x) n += colourDistance(p.at(x, y), PARCHMENT) <= 12;
+        return n;
+    };
+    const tPicture start =
+        waitForPicture(display, window, [](const tPicture& p) { return countColour(p, GREEN_GATE) > 300u; });
+    ASSERT_GT(countColour(start, GREEN_GATE), 300u) << "the level shows";
+    EXPECT_LT(banner(start), 100u);
+
+    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {
+        {"Up", 1000ms}, {"Left", 1800ms}, {"Down", 2500ms}};
+    for (const auto& [key, time] : LEGS) {
+        display.keyDown(key);
+        playFor(time);
+        display.keyUp(key);
+    }
+    EXPECT_TRUE(run.waitForLog("Dialog 2 opens", 20s)) << run.log();
+    const tPicture won = waitForPicture(display, window, [&](const tPicture& p) { return banner(p) > 5000u; });
+    EXPECT_GT(banner(won), 5000u) << "the achievement banner";
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
 }

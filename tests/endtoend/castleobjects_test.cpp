@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -122,6 +123,70 @@ TEST(CastleObjects, TheCasualRulesWinByTheFlagWithATowerStanding)
         display.keyUp(key);
     }
     EXPECT_TRUE(run.waitForLog("Dialog 2 opens", 20s)) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_EQ(faultLines(run.log()), std::vector<std::string>{}) << run.log();
+}
+
+namespace {
+
+const tColour BLOOD_BAT = {"blood bat", 0x961923};
+
+// Where a colour's pixels lie on average; (-1, -1) when none shows.
+std::pair<double, double> centreOf(const tPicture& picture, uint32_t rgb)
+{
+    double x = 0.0, y = 0.0;
+    size_t n = 0;
+    for (int32_t j = 0; j < picture.height; ++j)
+        for (int32_t i = 0; i < picture.width; ++i)
+            if (colourDistance(picture.at(i, j), rgb) <= 12) x += i, y += j, ++n;
+    if (n == 0) return {-1.0, -1.0};
+    return {x / double(n), y / double(n)};
+}
+
+} // namespace
+
+// The captures that unlock something: the short line takes the dark gate's
+// key and a bat cave with the flag. The gate across the field opens (it goes
+// from the picture), and the cave lets its bats out, which fly off to the
+// uncaptured edge while the far tower keeps the level playing.
+TEST(CastleObjects, CapturingTheKeyOpensTheGateAndTheCaveLetsItsBatsOut)
+{
+    cVirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    run.start(display.environment(), {"-loadLevel", "levels/sample/castle_captures.klf"});
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    const tColour GATE = OBJECTS[4], CAVE = OBJECTS[6];
+    const tPicture start = waitForPicture(
+        display, window, [&](const tPicture& p) { return pixelsOf(p, GATE.rgb) > 60u && pixelsOf(p, CAVE.rgb) > 60u; });
+    ASSERT_GT(pixelsOf(start, GATE.rgb), 60u) << "the dark gate stands closed";
+    EXPECT_LT(pixelsOf(start, BLOOD_BAT.rgb), 20u) << "no bat is out before the capture";
+
+    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
+    for (const auto& [key, time] : LEGS) {
+        display.keyDown(key);
+        playFor(time);
+        display.keyUp(key);
+    }
+    const tPicture opened = waitForPicture(
+        display, window, [&](const tPicture& p) { return pixelsOf(p, GATE.rgb) < 20u; }, 20s);
+    EXPECT_LT(pixelsOf(opened, GATE.rgb), 20u) << "the gate opens once its key is captured";
+
+    const tPicture batOut = waitForPicture(
+        display, window, [&](const tPicture& p) { return pixelsOf(p, BLOOD_BAT.rgb) > 60u; }, 20s);
+    ASSERT_GT(pixelsOf(batOut, BLOOD_BAT.rgb), 60u) << "a bat leaves the captured cave";
+    const auto from = centreOf(batOut, BLOOD_BAT.rgb);
+    const tPicture later = waitForPicture(
+        display, window,
+        [&](const tPicture& p) {
+            const auto at = centreOf(p, BLOOD_BAT.rgb);
+            return at.first >= 0.0 && std::hypot(at.first - from.first, at.second - from.second) > 40.0;
+        },
+        20s);
+    const auto to = centreOf(later, BLOOD_BAT.rgb);
+    EXPECT_GT(std::hypot(to.first - from.first, to.second - from.second), 40.0) << "the bat flies off";
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(faultLines(run.log()), std::vector<std::string>{}) << run.log();
 }

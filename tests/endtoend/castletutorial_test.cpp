@@ -343,6 +343,16 @@ TEST(CastleTutorial, ANewPlayerPlaysTheTutorialFromTheMenuToItsLastMessage)
     ASSERT_TRUE(game.run.waitForLog(game.message(16))) << game.run.log();
     EXPECT_TRUE(game.messageShown()) << "message 16";
     ASSERT_TRUE(game.confirm(17)) << game.run.log();
+    // The speed it gave runs out: its last seconds count down in white digits
+    // above where it lay, once the white flash of the cut has faded there.
+    const auto countdown = [&](const tPicture& p) {
+        float x, y;
+        return game.find(p, 0xffffff, 12, 1025, 185, 1075, 245, x, y, 40);
+    };
+    EXPECT_FALSE(countdown(waitForPicture(game.display, game.window, [&](const tPicture& p) { return !countdown(p); })))
+        << "the cut's white flash fades";
+    const tPicture counting = waitForPicture(game.display, game.window, countdown, 15s);
+    EXPECT_TRUE(countdown(counting)) << "the power-up's countdown";
 
     // The last flag: down the power-up's cut and on to the bottom edge cuts
     // off the smaller right part with the flag in it.

@@ -171,6 +171,23 @@ std::string casualLevel()
     return s + "\t</instances>\n</level>\n";
 }
 
+// The short line off the bottom edge takes, beside the flag, the dark gate's
+// key and a bat cave: the gate across the field opens and the cave lets its
+// bats out. The tower in the far corner keeps the level playing meanwhile.
+std::string captureLevel()
+{
+    std::string s =
+        levelOpening("The captures that unlock: the short line off the bottom edge takes the flag, the dark\n"
+                     "     gate's key and a bat cave; the gate opens and the bats fly out to the edge, while\n"
+                     "     the tower in the far corner keeps the level playing.",
+                     "castle captures", "tarmol2LevelScript");
+    s += instance("key.000", "Common/key/key", 622, 108);
+    s += instance("bat_cave.000", "Common/bat_cave/bat_cave", 590, 130, 2);
+    s += instance("gate_dark.000_Yellow", "sets/Dark/gate_dark/gate_dark", 700, 600, 1);
+    s += instance("tower.0", "sets/Green/tower/tower", 1100, 650, 0.0, "entity");
+    return s + "\t</instances>\n</level>\n";
+}
+
 struct tSettings {
     const char* file;
     const char* text;
@@ -229,6 +246,7 @@ bool generateCastleObjects(cOutput& out)
     for (const tSettings& s : SETTINGS) ok &= out.write(std::string("ini/config/") + s.file, s.text);
     ok &= out.write("levels/sample/castle_objects.klf", level());
     ok &= out.write("levels/sample/castle_casual.klf", casualLevel());
+    ok &= out.write("levels/sample/castle_captures.klf", captureLevel());
     return ok;
 }
 
