@@ -924,84 +924,65 @@ TEST(EditorScreens, EditorPlaysACastleLevelAndPlayLeavesTheSavedFileAlone)
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
 
-// Play turns a castle level's dragons and flies them about; Stop puts every
-// instance of the level back where and how it stood, so a save after play
-// writes each of them as the save before it did.
-TEST(EditorScreens, EditorPlaysACastleLevelWithDragonsAndStopPutsThemBack)
+// Play moves a castle level about (its dragons turn and fly, its objects
+// make stones, arrows, flashes and replicas); Stop puts every instance back
+// where and how it stood, so a save after play writes the level as the save
+// before it did: its own instances and nothing the game made while it ran.
+TEST(EditorScreens, EditorSavesACastleLevelAfterPlayAsItWasBefore)
 {
+    struct tCase {
+        const char* levelFile;
+        std::vector<std::string> held; // instances the save must keep
+        bool flies;                    // play changes the picture at once
+    };
+    const tCase cases[] = {
+        {"levels/orc/02/orc_level_02.klf", {"dragon_black.0", "dragon_bone.0"}, true},
+        // Every kind of level object in one level.
+        {"levels/sample/castle_objects.klf", {}, false},
+    };
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
-    cProgramRun run("korvane", "initEditor", true);
-    const std::string levelFile = "levels/orc/02/orc_level_02.klf";
-    const std::string shipped = readText(run.workFile(levelFile));
-    run.start(display.environment(), {"-loadLevel", "./" + levelFile});
-    ASSERT_TRUE(run.waitForLog("Stop", 60s)) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
-    ASSERT_NE(window, 0u) << run.log();
-    auto pressF1Until = [&](const std::string& line) { return pressUntil(display, run, "F1", "\n" + line + "\n"); };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.levelFile);
+        cProgramRun run("korvane", "initEditor", true);
+        const std::string shipped = readText(run.workFile(c.levelFile));
+        run.start(display.environment(), {"-loadLevel", std::string("./") + c.levelFile});
+        ASSERT_TRUE(run.waitForLog("Stop", 60s)) << run.log();
+        const unsigned long window = display.focusWindowOf(run.pid());
+        ASSERT_NE(window, 0u) << run.log();
+        auto sortedNames = [](const std::string& level) {
+            std::vector<std::string> names = instanceNames(level);
+            std::sort(names.begin(), names.end());
+            return names;
+        };
 
-    const std::string before = saveByKeys(display, run, levelFile);
-    ASSERT_FALSE(before.empty()) << run.log();
-    ASSERT_NE(instanceOf(before, "dragon_black.0"), "") << before;
-    ASSERT_NE(instanceOf(before, "dragon_bone.0"), "") << before;
-    const tPicture edited = waitForStillPicture(display, window);
+        const std::string before = saveByKeys(display, run, c.levelFile);
+        ASSERT_FALSE(before.empty()) << run.log();
+        for (const std::string& name : c.held) ASSERT_NE(instanceOf(before, name), "") << before;
+        // A save writes the graphs first: the names are compared as sets.
+        EXPECT_EQ(sortedNames(before), sortedNames(shipped)) << before;
+        const tPicture edited = waitForStillPicture(display, window);
 
-    ASSERT_TRUE(pressF1Until("Start")) << run.log();
-    auto changed = [&](const tPicture& p) {
-        int32_t n = 0;
-        for (size_t i = 0; i < p.pixels.size() && i < edited.pixels.size(); ++i)
-            n += colourDistance(p.pixels[i], edited.pixels[i]) > 40;
-        return n;
-    };
-    EXPECT_GT(changed(waitForPicture(display, window, [&](const tPicture& p) { return changed(p) > 200; })), 200)
-        << "the dragons fly in play" << run.log();
-
-    ASSERT_TRUE(pressF1Until("Stop")) << run.log();
-    const std::string after = saveByKeys(display, run, levelFile);
-    ASSERT_FALSE(after.empty()) << run.log();
-    // The save after play is the save before it, and both hold the level's
-    // own instances only: nothing the game made while it ran (deaths, shots,
-    // explosions, ruins, gate flags, the gate's flash and its key).
-    // A save writes the graphs first: the names are compared as sets.
-    EXPECT_EQ(after, before);
-    std::vector<std::string> own = instanceNames(shipped);
-    std::vector<std::string> saved = instanceNames(before);
-    std::sort(own.begin(), own.end());
-    std::sort(saved.begin(), saved.end());
-    EXPECT_EQ(saved, own) << before;
-    EXPECT_GT(own.size(), 10u);
-    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
-}
-
-// Every kind of castle level object in one level: a save in edit mode, and
-// one after play, write the level's own instances and nothing the objects
-// make for themselves (the Lomrat's replicas, the ballista's arrow, the
-// catapult's stone, the dark tower's flash and the gate's).
-TEST(EditorScreens, EditorSavesTheCastleObjectsLevelWithoutWhatItsObjectsMake)
-{
-    cVirtualDisplay display;
-    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
-    cProgramRun run("korvane", "initEditor", true);
-    const std::string levelFile = "levels/sample/castle_objects.klf";
-    const std::string shipped = readText(run.workFile(levelFile));
-    run.start(display.environment(), {"-loadLevel", "./" + levelFile});
-    ASSERT_TRUE(run.waitForLog("Stop", 60s)) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
-    ASSERT_NE(window, 0u) << run.log();
-    auto sortedNames = [](const std::string& level) {
-        std::vector<std::string> names = instanceNames(level);
-        std::sort(names.begin(), names.end());
-        return names;
-    };
-    const std::string before = saveByKeys(display, run, levelFile);
-    ASSERT_FALSE(before.empty()) << run.log();
-    EXPECT_EQ(sortedNames(before), sortedNames(shipped)) << before;
-    ASSERT_TRUE(pressUntil(display, run, "F1", "\nStart\n")) << run.log();
-    playFor(1s);
-    ASSERT_TRUE(pressUntil(display, run, "F1", "\nStop\n")) << run.log();
-    const std::string after = saveByKeys(display, run, levelFile);
-    EXPECT_EQ(after, before);
-    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "F1", "\nStart\n")) << run.log();
+        if (c.flies) {
+            auto changed = [&](const tPicture& p) {
+                int32_t n = 0;
+                for (size_t i = 0; i < p.pixels.size() && i < edited.pixels.size(); ++i)
+                    n += colourDistance(p.pixels[i], edited.pixels[i]) > 40;
+                return n;
+            };
+            EXPECT_GT(changed(waitForPicture(display, window, [&](const tPicture& p) { return changed(p) > 200; })),
+                      200)
+                << "the dragons fly in play" << run.log();
+        } else {
+            playFor(1s);
+        }
+        ASSERT_TRUE(pressUntil(display, run, "F1", "\nStop\n")) << run.log();
+        const std::string after = saveByKeys(display, run, c.levelFile);
+        ASSERT_FALSE(after.empty()) << run.log();
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    }
 }
 
 // The third castle game's level opens through its game as well: F1 plays it

@@ -126,19 +126,10 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     const uint16_t port = freeGamePort();
     ASSERT_NE(port, 0);
-    const std::string portSwitch = "-lanPort=" + std::to_string(port);
 
     cProgramRun host("vyrant", "", true);
     oneLapRaces(host);
-    host.start(display.environment(), {"-autousertest", portSwitch});
-    ASSERT_TRUE(host.waitForLog("Active page: MainMenu", 30s)) << host.log();
-    ASSERT_TRUE(host.waitForLog("Load finished:", 20s)) << host.log();
-    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: main_freeplay", 10s)) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: main_multiplayer", 10s)) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: Multiplayer", 10s)) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: MultiplayerLobby", 10s)) << host.log(); // host
-    ASSERT_TRUE(host.waitForLog("Lobby slot 0 (ready): ", 10s)) << host.log();
+    ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
     // The host steps the race settings: their arrows show.
     EXPECT_TRUE(host.waitForLog("Lobby setting arrows shown", 10s)) << host.log();
     // The car page opened from the lobby leaves its backplane out; Escape comes back.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +98,8 @@ void cProgramRun::start(const std::vector<std::string>& environment, const std::
         if (out >= 0) close(out);
         return;
     }
+    // A test killed by its time-out takes its program with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (chdir(work.c_str()) != 0) _exit(99);
     if (out < 0) _exit(99);
     dup2(out, 1);
@@ -235,6 +238,7 @@ cVirtualDisplay::cVirtualDisplay(const char* screen)
     if (pipe(pipeFds) != 0) return;
     server = fork();
     if (server == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         close(pipeFds[0]);
         int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, 1);
