@@ -290,7 +290,8 @@ TEST(RacingLobby, TheHostKicksTheJoinedPlayerAndLeavesTheLobby)
 
 // A player joins from the server list; in the LAN race the host restarts
 // from its pause window, after the question: the joined machine restarts its
-// race with the host's.
+// race with the host's, and the restarted race, driven by the AI on both,
+// runs to its end with one table on both.
 TEST(RacingLobby, AListedGameIsJoinedAndTheHostRestartsTheLanRaceOnBoth)
 {
     cVirtualDisplay display;
@@ -298,8 +299,10 @@ TEST(RacingLobby, AListedGameIsJoinedAndTheHostRestartsTheLanRaceOnBoth)
     const uint16_t port = freeGamePort();
     ASSERT_NE(port, 0);
     cProgramRun host("vyrant", "", true);
+    oneLapRaces(host);
     ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
     cProgramRun client("vyrant", "", true);
+    oneLapRaces(client);
     ASSERT_NO_FATAL_FAILURE(joinFromTheList(client, host, display, port));
 
     // The joined player stands on "ready": he says so, and the host starts.
@@ -319,6 +322,11 @@ TEST(RacingLobby, AListedGameIsJoinedAndTheHostRestartsTheLanRaceOnBoth)
     ASSERT_TRUE(pressUntil(display, host, "Return", "Race restarted:", 20s)) << host.log();
     EXPECT_TRUE(client.waitForLog("The LAN race starts again", 20s)) << client.log();
     EXPECT_TRUE(client.waitForLog("Race restarted: 2 cars back on their start points", 20s)) << client.log();
+    // The restarted race runs to its end on both, with one table.
+    const std::string standings = "LAN race standings of 2 players: ";
+    ASSERT_TRUE(host.waitForLog(standings, 90s)) << host.log() << "\n--- the joined program:\n" << client.log();
+    ASSERT_TRUE(client.waitForLog(standings, 30s)) << client.log();
+    EXPECT_EQ(lineAfter(client.log(), standings), lineAfter(host.log(), standings));
     EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
     EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
     for (const cProgramRun* run : {&host, &client})
