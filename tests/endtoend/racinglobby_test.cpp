@@ -6,6 +6,8 @@
 // sudden death, the type the host chose, against each other (each car
 // handed to the AI driver), both end with the same standings and both go
 // back to the lobby, where the joined player finds the host's game again.
+// In the next race the joined player quits by his pause window, and the
+// host, told so, goes on alone to his summary.
 
 #include <signal.h>
 
@@ -214,6 +216,29 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     // player joins it and is back in the host's lobby for the next race.
     EXPECT_TRUE(client.waitForLog("Back in the LAN lobby of <", 30s)) << client.log();
     EXPECT_TRUE(host.waitForLogCount("Lobby slot 1: ", 2, 20s)) << host.log();
+
+    // The second race: the joined player leaves it by his pause window; the
+    // host is told, goes on alone and ends on its summary.
+    ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Return", "Lobby slot 1 (ready): ", 20s)) << client.log();
+    ASSERT_TRUE(host.waitForLogCount("Lobby slot 1 (ready): ", 2, 20s)) << host.log() << client.log();
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(host.waitForLog("Active page point: ready", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "The LAN race starts with 2 players", 20s)) << host.log();
+    ASSERT_TRUE(host.waitForLogCount("The LAN race runs with 2 cars", 2, 90s)) << host.log() << client.log();
+    ASSERT_TRUE(client.waitForLogCount("The LAN race runs with 2 cars", 2, 30s)) << client.log();
+    ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Escape", "Game window activeButton: pause_resume", 40s)) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Down", "Game window activeButton: pause_restart", 10s)) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Down", "Game window activeButton: pause_quit", 10s)) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Return", "Game window activeButton: no", 10s)) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Left", "Game window activeButton: yes", 10s)) << client.log();
+    display.key("Return");
+    EXPECT_TRUE(host.waitForLog("Player 1 (Player) left the race", 30s)) << host.log() << client.log();
+    EXPECT_TRUE(host.waitForLog("The other players left the race", 10s)) << host.log();
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    EXPECT_TRUE(pressUntil(display, host, "Return", "Race resumed from the pause window", 10s)) << host.log();
+    EXPECT_TRUE(host.waitForLogCount("Summary Screen Winner shown", 2, 90s)) << host.log();
     EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
     EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
 }
@@ -281,7 +306,8 @@ TEST(RacingLobby, TheHostKicksTheJoinedPlayerAndLeavesTheLobby)
 
 // A player joins from the server list; in the LAN race the host restarts
 // from its pause window, after the question: the joined machine restarts its
-// race with the host's.
+// race with the host's, and the restarted race, driven by the AI on both,
+// runs to its end with one table on both.
 TEST(RacingLobby, AListedGameIsJoinedAndTheHostRestartsTheLanRaceOnBoth)
 {
     cVirtualDisplay display;
@@ -289,8 +315,10 @@ TEST(RacingLobby, AListedGameIsJoinedAndTheHostRestartsTheLanRaceOnBoth)
     const uint16_t port = freeGamePort();
     ASSERT_NE(port, 0);
     cProgramRun host("vyrant", "", true);
+    oneLapRaces(host);
     ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
     cProgramRun client("vyrant", "", true);
+    oneLapRaces(client);
     ASSERT_NO_FATAL_FAILURE(joinFromTheList(client, host, display, port));
 
     // The joined player stands on "ready": he says so, and the host starts.
@@ -310,6 +338,11 @@ TEST(RacingLobby, AListedGameIsJoinedAndTheHostRestartsTheLanRaceOnBoth)
     ASSERT_TRUE(pressUntil(display, host, "Return", "Race restarted:", 20s)) << host.log();
     EXPECT_TRUE(client.waitForLog("The LAN race starts again", 20s)) << client.log();
     EXPECT_TRUE(client.waitForLog("Race restarted: 2 cars back on their start points", 20s)) << client.log();
+    // The restarted race runs to its end on both, with one table.
+    const std::string standings = "LAN race standings of 2 players: ";
+    ASSERT_TRUE(host.waitForLog(standings, 90s)) << host.log() << "\n--- the joined program:\n" << client.log();
+    ASSERT_TRUE(client.waitForLog(standings, 30s)) << client.log();
+    EXPECT_EQ(lineAfter(client.log(), standings), lineAfter(host.log(), standings));
     EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
     EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
     for (const cProgramRun* run : {&host, &client})

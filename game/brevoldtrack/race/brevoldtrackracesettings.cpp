@@ -540,7 +540,9 @@ void cBrevoldTrack::restartRace()
                 rows[r] = Vector4(rotation.col[0][r], rotation.col[1][r], rotation.col[2][r], 0.0f);
             position.y += START_LIFT;
             position.w = 1.0f;
-            car->carPhysics->setPose(position, rows);
+            // At rest and under its own driver again: a pose set from outside
+            // would keep the car from driving off.
+            car->carPhysics->setStartPose(position, rows);
         }
         tCar c{carRecordOf(car)};
         c.setI("hideCar", 0);

@@ -156,6 +156,20 @@ void cBrevoldTrackLoopScriptLapMode::takeCars(IScriptEnvironment* environment)
     if (!race || !f.carControlScriptNativeStructs) return;
     for (uint32_t s = 0; s < N; ++s) f.carControlScriptNativeStructs[s] = race->carControlScriptNativeStructs[s];
     if (f.hudScriptEnvironment) *f.hudScriptEnvironment = race->hudEnvironment;
+    notePlayerAi(f);
+}
+
+void cBrevoldTrackLoopScriptLapMode::notePlayerAi(const tLapFields& f)
+{
+    const tCar* player = carOf(f, 0);
+    if (!player || playerAiKnown) return;
+    playerAiDriven = player->aiControl != 0;
+    playerAiKnown = true;
+}
+
+void cBrevoldTrackLoopScriptLapMode::returnPlayerCar(const tLapFields& f)
+{
+    if (tCar* player = carOf(f, 0)) player->aiControl = playerAiDriven ? 1 : 0;
 }
 
 void cBrevoldTrackLoopScriptLapMode::resetCounters(IScriptEnvironment* environment)
@@ -415,7 +429,7 @@ void cBrevoldTrackLoopScriptRace::restartGameMode(IScriptEnvironment* environmen
         if (car->effectScriptEnvironment) setEnvInt(car->effectScriptEnvironment, "damageCar", 2);
         if (car->scoringEnvironment) setEnvInt(car->scoringEnvironment, "nitroUsed", 0);
     }
-    if (tCar* player = carOf(f, 0)) player->aiControl = 0;
+    returnPlayerCar(f);
     KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptRace::restartGameMode",
          "Race mode restarted: laps and finish flags cleared");
 }
@@ -519,7 +533,7 @@ void cBrevoldTrackLoopScriptKnockout::restartGameMode(IScriptEnvironment* enviro
     if (f.raceStarted) *f.raceStarted = 0;
     initGameMode(environment);
     if (auto* record = knockoutRecord(environment)) record->knockoutSoundTimer = 0.0f;
-    if (tCar* player = carOf(f, 0)) player->aiControl = 0;
+    returnPlayerCar(f);
     setInfoText(environment, "", false);
     KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptKnockout::restartGameMode",
          "Knockout restarted: every car back in the race");
@@ -743,10 +757,6 @@ void cBrevoldTrackLoopScriptRunOut::initGameMode(IScriptEnvironment* environment
     record->playerFellOut = 0;
     // The cars roll in two lines behind the AI until the start signal; a
     // player the race file puts under the AI stays there after it.
-    if (const tCar* player = carOf(f, 0); player && !playerAiKnown) {
-        playerAiDriven = player->aiControl != 0;
-        playerAiKnown = true;
-    }
     const float offset = flyingStartOffset(f);
     for (uint32_t s = 0; s < N; ++s) {
         tCar* car = carOf(f, s);
@@ -875,7 +885,7 @@ void cBrevoldTrackLoopScriptSuddenDeath::restartGameMode(IScriptEnvironment* env
     initGameMode(environment);
     if (f.raceStarted) *f.raceStarted = 0;
     if (f.playerFellOut) *f.playerFellOut = 0;
-    if (tCar* player = carOf(f, 0)) player->aiControl = 0;
+    returnPlayerCar(f);
     setInfoText(environment, "", false);
     KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScriptSuddenDeath::restartGameMode",
          "Sudden death restarted: every car back to %d points", int(initialScore(environment)));

@@ -84,6 +84,12 @@ protected:
     void updateProfileOnRaceEnd(IScriptEnvironment* environment) override;
     void setCarGroup(tCar* car, uint16_t group);
     void showCar(IScriptEnvironment* environment, uint32_t slot, bool visible);
+    // Whether the race file gave the player's car to the AI, taken once, at
+    // the first start, before a finish or a flying start hands it over.
+    void notePlayerAi(const tLapFields& f);
+    // A restart gives the player's car back to the keys, unless the race file
+    // gave it to the AI: a race nobody drives would never end.
+    void returnPlayerCar(const tLapFields& f);
 
     tBrevoldTrackRaceResults results;
     float localScores[NUM_LOOP_MODE_CARS] = {};
@@ -91,6 +97,8 @@ protected:
     float stuckTimes[NUM_LOOP_MODE_CARS] = {};
     const char* structName;
     uint32_t structSize;
+    bool playerAiDriven = false;
+    bool playerAiKnown = false;
 };
 
 class cBrevoldTrackLoopScriptRace : public cBrevoldTrackLoopScriptLapMode {
@@ -143,10 +151,6 @@ private:
     static constexpr float MAX_FLYING_START_OFFSET = 6.0f;
     // Half the gap between the grid's two lines, 4 m for a car alone.
     float flyingStartOffset(const tLapFields& f) const;
-    // Whether the race file gave the player's car to the AI, taken before the
-    // flying start gives it to the AI for the roll.
-    bool playerAiDriven = false;
-    bool playerAiKnown = false;
 };
 
 class cBrevoldTrackLoopScriptSuddenDeath : public cBrevoldTrackLoopScriptPointsMode {

@@ -13,12 +13,12 @@
 #include "base/level/levelloader.h"
 #include "base/scene/cameracontainer.h"
 #include "base/scene/graph.h"
-#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/car/brevoldtrackcarcontrolscript.h"
 #include "game/brevoldtrack/car/brevoldtrackcarcontrolscriptinputcomponent.h"
 #include "game/brevoldtrack/race/brevoldtrackgps.h"
 #include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
+#include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/racegamefixture.h"
 #include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
@@ -33,6 +33,7 @@
 #include "kernel/kernelinit.h"
 #include "kernel/kerneltimer.h"
 #include "physics/physicsinit.h"
+#include "physics/physx/ncarphysicscomponent.h"
 #include "platform/math/vectormath.h"
 #include "render/camera/animatedcamera.h"
 #include "script/scriptinit.h"
@@ -541,6 +542,8 @@ TEST_F(BrevoldTrackRaceSetup, RestartPutsTheCarsBackOnTheirStartPoints)
     Vector4 rows[3] = {Vector4(1, 0, 0, 0), Vector4(0, 1, 0, 0), Vector4(0, 0, 1, 0)};
     player->carPhysics->setPose(Vector4(40.0f, 2.0f, 25.0f, 1.0f), rows);
     passes(10);
+    // Moved away, the car goes back to its driver before the restart.
+    player->carPhysics->setPose(Vector4(3.4028235e38f, 0.0f, 0.0f, 1.0f), rows);
     cBrevoldTrackLoopScriptStruct* race = globalLoopScriptStruct;
     race->collidedObjectArray.count = 1;
     static_cast<uint32_t*>(race->collidedObjectArray.data)[0] = 12345; // no such instance
@@ -554,6 +557,10 @@ TEST_F(BrevoldTrackRaceSetup, RestartPutsTheCarsBackOnTheirStartPoints)
     player->carPhysics->getPosition(at);
     EXPECT_NEAR(at.x, start.x, 0.01f);
     EXPECT_NEAR(at.z, start.z, 0.01f);
+    // Put back, the car answers its driver again: the restarted race can be driven.
+    auto* physics = dynamic_cast<cNCarPhysicsComponent*>(player->carPhysics);
+    ASSERT_NE(physics, nullptr);
+    EXPECT_FALSE(physics->isExternallyDriven());
     EXPECT_EQ(race->collidedObjectArray.count, 0u);
     EXPECT_EQ(race->carCameraStarted, 0);
     EXPECT_EQ(race->profileUpdated, 0);

@@ -455,3 +455,33 @@ TEST_F(BrevoldTrackTimedModes, KnockoutCallsOutALastPlayerEveryFiveSeconds)
     EXPECT_EQ(sound.released.size(), 1u);
     setKernelService(ClassID::SOUND, nullptr);
 }
+
+// A restart gives the player's car back to the keys, but a car the race file
+// gave to the AI stays with it, also after the finish handed it over anyway.
+TEST_F(BrevoldTrackTimedModes, ARestartKeepsTheRaceFilesDriverOfThePlayersCar)
+{
+    using tRealCar = cBrevoldTrackCarControlScriptNativeStruct::tStruct;
+    for (const int32_t type : {RACE_TYPE_RACE, RACE_TYPE_KNOCKOUT, RACE_TYPE_RUN_OUT, RACE_TYPE_SUDDEN_DEATH})
+        for (const int32_t fromFile : {0, 1}) {
+            if (environment) {
+                script->exit(environment);
+                script->destroyEnvironment(environment);
+            }
+            start<char>(type, "");
+            race->hudEnvironment = hud;
+            std::vector<tRealCar> real(2);
+            for (int s = 0; s < 2; ++s) {
+                std::memset(static_cast<void*>(&real[s]), 0, sizeof(tRealCar));
+                race->carControlScriptNativeStructs[s] = &real[s];
+                real[s].playerPos = s + 1;
+            }
+            real[0].aiControl = fromFile;
+            script->initGameMode(environment);
+            script->startGameMode(environment);
+            real[0].aiControl = 1; // the finish hands the car over
+            script->restartGameMode(environment);
+            script->startGameMode(environment);
+            EXPECT_EQ(real[0].aiControl, fromFile) << "race type " << type;
+            for (void*& slot : race->carControlScriptNativeStructs) slot = nullptr;
+        }
+}
