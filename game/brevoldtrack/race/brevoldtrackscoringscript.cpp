@@ -568,7 +568,10 @@ void cBrevoldTrackScoringScript::updateScore(IScriptEnvironment* environment, co
         if (s->isSpeedScoreEnabled) s->score += (s->speedBonus + 1.0f) * gain;
         if (s->isDriftScoreEnabled) s->tmpDriftScores += s->driftScore * clampUnit(s->scoringDrift, 0.0f, 1.0f) * dt * 1.3f;
         if (s->isDraftScoreEnabled) {
-            const float add = (s->draftBonus + 1.0f) * clampUnit(s->scoringDraft, 0.0f, 1.0f) * s->draftingScore * gain * dt;
+            // The speed gain is already this pass's share of a second: taking
+            // the frame time in once more would make drafting pay by the frame
+            // rate, a few points a second at sixty frames.
+            const float add = (s->draftBonus + 1.0f) * clampUnit(s->scoringDraft, 0.0f, 1.0f) * s->draftingScore * gain;
             s->tmpDraftScore += add;
             draftGrew = add > 0.0f;
         }

@@ -169,6 +169,26 @@ TEST_F(BrevoldTrackScoring, DriftPaysOnceItStopsGrowingOrWhenForced)
     EXPECT_NEAR(s->score, 260.0f + 65.0f, 0.01f);
 }
 
+// Drafting pays by the speed points of each second behind the other car, so
+// a second earns the same at any frame rate.
+TEST_F(BrevoldTrackScoring, DraftingPaysPerSecondWhateverTheFrameRate)
+{
+    s->isDraftScoreEnabled = 1;
+    s->draftingScore = 20.0f;
+    for (float step : {0.1f, 0.02f, 1.0f / 60.0f}) {
+        timer.step = step;
+        s->tmpDraftScore = 0.0f;
+        s->scoringSpeed = 0.6f; // half the speed points: 50 a second
+        s->scoringDraft = 0.5f;
+        pass(int(std::lround(1.0f / step)));
+        EXPECT_NEAR(s->tmpDraftScore, 0.5f * 20.0f * 50.0f, 1.0f) << step;
+    }
+    s->tmpDraftScore = 0.0f;
+    s->scoringSpeed = 0.1f; // too slow to earn anything
+    pass(10);
+    EXPECT_EQ(s->tmpDraftScore, 0.0f);
+}
+
 TEST_F(BrevoldTrackScoring, ReloadAndResetDropWhatIsPending)
 {
     s->tmpDriftScores = 500.0f;
