@@ -505,7 +505,7 @@ void cBrevoldTrack::initAnimatedCameras()
             const char* file = raceConfig->getAnimatedCameraCurve(i);
             if (file) curve->load(file);
             // Its three rotation channels, not the quaternion ones.
-            curve->setRotationMode(0);
+            curve->setRotationMode(cAnimCurve::ROTATION_ANGLES);
         }
         IInputComponent* component = camera->getInputComponent();
         const uint8_t inputIndex = input && component ? input->registerInputComponent(component, 0) : NO_INPUT_INDEX;

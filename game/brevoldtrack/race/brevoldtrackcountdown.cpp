@@ -175,6 +175,7 @@ bool cBrevoldTrackCountdown::resolve()
                 std::snprintf(text, sizeof(text), "%d", number);
                 setStartCount(text);
                 if (countSound) countSound->play();
+                KLOG(trigger, MODULE_GAME, method, "Countdown: %d", int(number));
             }
         } else if (t < 4.0f) {
             setStartCountTime(t - 3.0f);
@@ -185,6 +186,7 @@ bool cBrevoldTrackCountdown::resolve()
                 auto* locKit = kernelService<cLocKit>(ClassID::LOC_KIT);
                 setStartCount(locKit ? locKit->getLocText("START") : "START");
                 if (goSound) goSound->play();
+                KLOG(trigger, MODULE_GAME, method, "Countdown: START");
                 IScriptEnvironment* loopScriptEnvironment = loopEnvironment;
                 KASSERT(MODULE_GAME, method, loopScriptEnvironment != NULL);
                 writeInt32(loopScriptEnvironment, "startRace", 1);

@@ -356,6 +356,7 @@ void cBrevoldTrackLoopScript::startIntroCamera(IScriptEnvironment* environment, 
         if (gameLinks.switchCamera) gameLinks.switchCamera(gameLinks.game, "carcamera");
         updateCameraAndSound(environment);
         race->carCameraStarted = 1;
+        KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScript::step", "Intro camera started");
     } else {
         switchToProfileCamera(environment);
         race->carCameraStarted = 2;
@@ -399,11 +400,17 @@ void cBrevoldTrackLoopScript::stepIntroCamera(IScriptEnvironment* environment, c
             switchToProfileCamera(environment);
             endIntroCamera(environment);
             race->carCameraStarted = 2;
+            KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScript::step", "Intro camera over: %s",
+                 race->activeCameraName);
         } else {
             activatePlayerInput(race);
         }
     } else {
         race->carCameraStarted = 2;
+        KLOG(trigger, MODULE_GAME, "cBrevoldTrackLoopScript::step", "Intro camera left for %s",
+             active && cameraContainer->getCameraName(cameraContainer->getCameraIndex(active))
+                 ? cameraContainer->getCameraName(cameraContainer->getCameraIndex(active))
+                 : "no camera");
     }
     if (race->carCameraStarted == 2 && introCamera) introCamera->setObject(nullptr);
 }

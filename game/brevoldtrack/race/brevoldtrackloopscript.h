@@ -92,6 +92,8 @@ public:
     void collectTvCameras(cCameraContainer* container);
     void setDependencyGraph(cDependencyGraph* graph) { dependencyGraph = graph; }
     void setGameLinks(const tBrevoldTrackLoopScriptGameLinks& links) { gameLinks = links; }
+    // The player's car exists only after the loop script: it is linked later.
+    void setPlayerCarObject(IObject* object) { gameLinks.playerCarObject = object; }
 
     static cBrevoldTrackLoopScriptStruct* getRaceState(IScriptEnvironment* environment);
     // The active camera stops writing its matrix into the race state (before the cameras go).

@@ -26,6 +26,7 @@
 #include "implementation/base/ispacepartitionmanager.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "implementation/physics/icarphysicscomponent.h"
 #include "implementation/physics/iphysics.h"
 #include "implementation/render/icamera.h"
 #include "implementation/render/irendertarget.h"
@@ -274,6 +275,10 @@ void cBrevoldTrack::animatedLevelLoadFinished()
     trace(method, __LINE__);
     initAiGraph();
     createPlayerCars();
+    // The intro camera flies round the player's car, in that car's frame.
+    if (cBrevoldTrackLoopScript* script = loopScriptResource ? loopScriptResource->getLoopScript() : nullptr)
+        script->setPlayerCarObject(
+            !cars.empty() && cars[0] && cars[0]->carPhysics ? cars[0]->carPhysics->getChassisObject() : nullptr);
     const bool splitScreen = options && options->getSplitScreen();
     if (splitScreen) createSplitScreenPlayerCar();
     initAiCars();
@@ -370,6 +375,11 @@ void cBrevoldTrack::initLoopScript()
         links.killRaceCB = &cBrevoldTrack::killRaceCB;
         links.restartRace = &cBrevoldTrack::restartRaceCB;
         links.updateProfileOnRaceEnd = &cBrevoldTrack::updateProfileOnRaceEndCB;
+        // The intro camera is made active the way the hotkeys do it: recorded
+        // in the race state, which the loop then hands to the container.
+        links.switchCamera = [](void* game, const char* name) {
+            static_cast<cBrevoldTrack*>(game)->switchCamera(name);
+        };
         script->setGameLinks(links);
     }
     loopScriptComponent->setResource(loopScriptResource);

@@ -11,6 +11,7 @@
 #include "base/baseinit.h"
 #include "base/level/level.h"
 #include "base/level/levelloader.h"
+#include "base/scene/animcurve.h"
 #include "base/scene/cameracontainer.h"
 #include "base/scene/graph.h"
 #include "game/brevoldtrack/brevoldtrack.h"
@@ -518,9 +519,16 @@ TEST_F(BrevoldTrackRaceSetup, EveryTimedModeAndTheTutorialSetUpFromTheirRaceFile
             }
         }
         if (c.raceType == 10) {
-            // The tutorial's race file names one animated camera with its curve.
-            EXPECT_EQ(game->getNAnimatedCameras(), 1);
+            // The tutorial's race file names two animated cameras with their
+            // curves, the intro flight among them, which turns by its angle
+            // channels (the curve has no quaternion keys).
+            EXPECT_EQ(game->getNAnimatedCameras(), 2);
             EXPECT_NE(globalCameraContainer->getCameraByName("flyover_01"), nullptr);
+            auto* intro = static_cast<IAnimatedCamera*>(globalCameraContainer->getCameraByName("carcamera"));
+            ASSERT_NE(intro, nullptr);
+            ASSERT_NE(intro->getAnimCurve(), nullptr);
+            EXPECT_EQ(intro->getAnimCurve()->getRotationMode(), cAnimCurve::ROTATION_ANGLES);
+            EXPECT_FLOAT_EQ(intro->getAnimCurve()->getDuration(), 3.0f);
             EXPECT_FALSE(log->contains("curve file")) << c.race;
         }
         passes(100); // a second of the mode's steps with cars that stand
