@@ -427,7 +427,8 @@ TEST_F(BrevoldTrackRenderTargets, TheMenuDrawsItsSceneThroughItsColourDisplayAnd
     IRenderComponent* menuQuad = quadOf(game->getColorDisplay());
 
     // The menu's race sequence takes the menu's display down; the race builds its own once its level is in.
-    if (auto* options = kernelService<cOptions>(ClassID::OPTIONS)) options->setRaceName("level_01_race");
+    // A race without an intro flight: its display is built as soon as its level is in.
+    if (auto* options = kernelService<cOptions>(ClassID::OPTIONS)) options->setRaceName("level_01_ai_field");
     game->runMenuLoadSequence("startRaceSeq");
     for (int i = 0; i < 3000 && game->isInMenu(); i += 10) passes(10);
     EXPECT_FALSE(game->isInMenu());
