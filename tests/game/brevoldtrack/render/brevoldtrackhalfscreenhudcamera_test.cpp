@@ -3,27 +3,22 @@
 
 #include "game/brevoldtrack/render/brevoldtrackhalfscreenhudcamera.h"
 #include "platform/math/vectormath.h"
+#include "support/stillcamera.h"
+
+#include <algorithm>
 
 namespace {
 
 // The sample HUD's camera: at the origin looking along z, 60 degrees high on
 // a 4:3 screen, near plane 0.1.
-class cHudCamera : public tNodeState<ICamera> {
-public:
-    void print() override {}
-    void insert(cDependencyGraph*, int32_t) override {}
-    void remove(cDependencyGraph*) override {}
-    bool resolve() override { return true; }
-    IInputComponent* getInputComponent() override { return nullptr; }
-    ITransform* getTransform() override { return nullptr; }
-    const float* getViewMatrix() override { return view; }
-    const float* getProjectionMatrix(float, float, float, float) override { return projection; }
-    void setTimer(ITimer*) override {}
-    void setFov(float) override {}
-    float getFov() override { return 1.0472f; }
-    float getAspectRatio() override { return 4.0f / 3.0f; }
-    float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float projection[16] = {1.299f, 0, 0, 0, 0, 1.732f, 0, 0, 0, 0, 1, 1, 0, 0, -0.1f, 0};
+struct cHudCamera : tStillCamera<> {
+    cHudCamera()
+    {
+        const float hud[16] = {1.299f, 0, 0, 0, 0, 1.732f, 0, 0, 0, 0, 1, 1, 0, 0, -0.1f, 0};
+        std::copy(hud, hud + 16, projection);
+        fov = 1.0472f;
+        aspect = 4.0f / 3.0f;
+    }
 };
 
 // Height on the whole screen (-1 bottom, 1 top) of a point at the given
