@@ -368,23 +368,21 @@ bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, con
     const size_t before = run.logCount(answer);
     const auto end = std::chrono::steady_clock::now() + programDeadline(timeout);
     while (std::chrono::steady_clock::now() < end && run.running()) {
-        // Held until the program answers, a short press at most: the input
-        // layer keeps a press it had no pass for, and a menu repeats a key
-        // held past a third of a second.
+        // Held until the program answers with any line, half a second at
+        // most: a loaded race reads the keys once a slow pass, and a menu
+        // repeats a key held past a third of a second.
         const size_t logged = run.log().size();
         display.keyDown(key);
-        waitUntil([&] { return run.logCount(answer) > before; }, std::chrono::milliseconds(150));
+        waitUntil([&] { return run.log().size() > logged; }, std::chrono::milliseconds(500),
+                  std::chrono::milliseconds(5));
         display.keyUp(key);
-        // A loaded program answers late: a second press too soon would act twice.
-        if (run.waitForLogCount(answer, before + 1, std::chrono::seconds(3))) return true;
-        // Nothing logged since the press: the program has not got to the
-        // key yet, or lost it. Pressed again now, a late program would act
-        // twice; a lost key costs the wait.
-        if (run.log().size() == logged) {
-            waitUntil([&] { return run.log().size() > logged || !run.running(); },
-                      programDeadline(std::chrono::seconds(10)));
-            if (run.waitForLogCount(answer, before + 1, std::chrono::seconds(1))) return true;
-        }
+        // A loaded program answers late: a second press too soon would act
+        // twice. One that answered the key with another line (a point on the
+        // way to the one asked for) is pressed again soon.
+        waitUntil([&] { return run.logCount(answer) > before || run.log().size() > logged || !run.running(); },
+                  programDeadline(std::chrono::seconds(3)));
+        if (run.waitForLogCount(answer, before + 1, std::chrono::milliseconds(300))) return true;
+        if (run.log().size() == logged && run.waitForLogCount(answer, before + 1, std::chrono::seconds(3))) return true;
     }
     return run.logCount(answer) > before;
 }
