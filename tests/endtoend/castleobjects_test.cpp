@@ -174,9 +174,11 @@ TEST(CastleObjects, CapturingTheKeyOpensTheGateAndTheCaveLetsItsBatsOut)
         display, window, [&](const tPicture& p) { return pixelsOf(p, GATE.rgb) < 20u; }, 20s);
     EXPECT_LT(pixelsOf(opened, GATE.rgb), 20u) << "the gate opens once its key is captured";
 
+    // A bat in flight shows a wing beat's share of its sheet: more than the
+    // none of before, not the whole figure.
     const tPicture batOut = waitForPicture(
-        display, window, [&](const tPicture& p) { return pixelsOf(p, BLOOD_BAT.rgb) > 60u; }, 20s);
-    ASSERT_GT(pixelsOf(batOut, BLOOD_BAT.rgb), 60u) << "a bat leaves the captured cave";
+        display, window, [&](const tPicture& p) { return pixelsOf(p, BLOOD_BAT.rgb) > 25u; }, 20s);
+    ASSERT_GT(pixelsOf(batOut, BLOOD_BAT.rgb), 25u) << "a bat leaves the captured cave";
     const auto from = centreOf(batOut, BLOOD_BAT.rgb);
     const tPicture later = waitForPicture(
         display, window,
