@@ -56,7 +56,7 @@ struct tCampaign {
         const size_t before = occurrences(run.log(), text);
         for (int i = 0; i < tries; ++i) {
             display.key(key);
-            const auto end = std::chrono::steady_clock::now() + 3s;
+            const auto end = std::chrono::steady_clock::now() + programDeadline(3s);
             while (std::chrono::steady_clock::now() < end) {
                 if (occurrences(run.log(), text) > before) return true;
                 std::this_thread::sleep_for(50ms);
