@@ -43,6 +43,14 @@ void startAtMainMenu(cProgramRun& run, cVirtualDisplay& display)
     ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
 }
 
+// The key is pressed until the menu answers it in its log. After a key the
+// menu did not answer, the rest is not pressed: it would land on other pages.
+void pressAnswered(cVirtualDisplay& display, cProgramRun& run, const char* key, const std::string& answer)
+{
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(pressUntil(display, run, key, answer)) << key << " for <" << answer << ">\n" << run.log();
+}
+
 } // namespace
 
 TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
@@ -52,13 +60,7 @@ TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
     cProgramRun run("vyrant", "", true);
     ASSERT_NO_FATAL_FAILURE(startAtMainMenu(run, display));
 
-    // Each key is pressed until the menu answers it in its log.
-    // After a key the menu did not answer, the rest is not pressed: it would
-    // land on other pages.
-    auto press = [&](const char* key, const std::string& answer) {
-        if (::testing::Test::HasFatalFailure()) return;
-        ASSERT_TRUE(pressUntil(display, run, key, answer)) << key << " for <" << answer << ">\n" << run.log();
-    };
+    auto press = [&](const char* key, const std::string& answer) { pressAnswered(display, run, key, answer); };
 
     // No profile yet: the profile page asks for a name at once.
     press("Down", "Active page point: main_profile");
@@ -174,10 +176,7 @@ TEST(RacingMenuOptions, OptionPagesGoBackToTheirDefaultsAndAProfileIsDeletedAfte
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("vyrant", "", true);
     ASSERT_NO_FATAL_FAILURE(startAtMainMenu(run, display));
-    auto press = [&](const char* key, const std::string& answer) {
-        if (::testing::Test::HasFatalFailure()) return;
-        ASSERT_TRUE(pressUntil(display, run, key, answer)) << key << " for <" << answer << ">\n" << run.log();
-    };
+    auto press = [&](const char* key, const std::string& answer) { pressAnswered(display, run, key, answer); };
 
     press("Down", "Active page point: main_profile");
     press("Return", "Active input field: input0");
