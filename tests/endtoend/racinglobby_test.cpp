@@ -78,16 +78,22 @@ void oneLapRaces(const cProgramRun& run)
     }
 }
 
+// A program started from the main menu to the multiplayer page, its server list.
+void startAtTheServerList(cVirtualDisplay& display, cProgramRun& run, uint16_t port)
+{
+    run.start(display.environment(), {"-autousertest", "-lanPort=" + std::to_string(port)});
+    ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
+    ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
+    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: main_freeplay", 10s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: main_multiplayer", 10s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: Multiplayer", 10s)) << run.log();
+}
+
 // The host's way from the main menu to the lobby it hosts, alone in it.
 void hostFromTheMenu(cVirtualDisplay& display, cProgramRun& host, uint16_t port)
 {
-    host.start(display.environment(), {"-autousertest", "-lanPort=" + std::to_string(port)});
-    ASSERT_TRUE(host.waitForLog("Active page: MainMenu", 30s)) << host.log();
-    ASSERT_TRUE(host.waitForLog("Load finished:", 20s)) << host.log();
-    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: main_freeplay", 10s)) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: main_multiplayer", 10s)) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: Multiplayer", 10s)) << host.log();
+    ASSERT_NO_FATAL_FAILURE(startAtTheServerList(display, host, port));
     ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: MultiplayerLobby", 10s)) << host.log();
     ASSERT_TRUE(host.waitForLog("Lobby slot 0 (ready): ", 10s)) << host.log();
 }
@@ -106,13 +112,7 @@ void joinByAddress(cProgramRun& client, cProgramRun& host, cVirtualDisplay& disp
 // multiplayer page, by the host's name, and joins it from there.
 void joinFromTheList(cProgramRun& client, cProgramRun& host, cVirtualDisplay& display, uint16_t port)
 {
-    client.start(display.environment(), {"-autousertest", "-lanPort=" + std::to_string(port)});
-    ASSERT_TRUE(client.waitForLog("Active page: MainMenu", 30s)) << client.log();
-    ASSERT_TRUE(client.waitForLog("Load finished:", 20s)) << client.log();
-    ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
-    ASSERT_TRUE(pressUntil(display, client, "Down", "Active page point: main_freeplay", 10s)) << client.log();
-    ASSERT_TRUE(pressUntil(display, client, "Down", "Active page point: main_multiplayer", 10s)) << client.log();
-    ASSERT_TRUE(pressUntil(display, client, "Return", "Active page: Multiplayer", 10s)) << client.log();
+    ASSERT_NO_FATAL_FAILURE(startAtTheServerList(display, client, port));
     ASSERT_TRUE(client.waitForLog("Server list row 0: Player", 20s)) << client.log();
     ASSERT_TRUE(pressUntil(display, client, "Down", "Active page point: server0", 10s)) << client.log();
     ASSERT_TRUE(pressUntil(display, client, "Return", "Active page: MultiplayerLobby", 10s)) << client.log();
