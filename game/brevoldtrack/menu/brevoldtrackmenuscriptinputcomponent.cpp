@@ -77,6 +77,12 @@ void cBrevoldTrackMenuScriptInputComponent::handleKeyevent(uint16_t code, uint8_
     if (keyState == STATE_PRESSED) {
         sendKey(code, MENU_KEY_PRESS);
         repeatCode = code;
+        repeatHeldSeen = false;
+    } else if (keyState == STATE_HELD && code == repeatCode && !repeatHeldSeen) {
+        // The delay runs from the first pass that still sees the key down: a
+        // pass that stalled (a page built, a profile saved) while the key was
+        // tapped must not turn the tap into two presses.
+        repeatHeldSeen = true;
         repeatTime = t + REPEAT_DELAY;
     } else if (keyState == STATE_HELD && code == repeatCode && t - repeatTime > REPEAT_INTERVAL) {
         sendKey(code, MENU_KEY_PRESS);

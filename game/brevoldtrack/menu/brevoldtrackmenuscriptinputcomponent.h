@@ -54,5 +54,6 @@ private:
     bool leftHeld = false, rightHeld = false;
     uint16_t repeatCode = 0xFFFF;
     float repeatTime = 0.0f;
+    bool repeatHeldSeen = false;
     float padKeyTimes[NUM_PAD_KEYS] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
 };

@@ -98,18 +98,23 @@ TEST_F(BrevoldTrackMenuInput, KeysAndHeldKeysReachTheMenu)
         const char* call; // null: nothing reaches the menu
     };
     // Shift + A (modifier 4 x 4096 + 30) as the input service codes it, then
-    // the down arrow held: a repeat after 0.3 s, then every 0.06 s.
+    // the down arrow held: a repeat 0.3 s after the first pass that sees it
+    // held, then every 0.06 s. A tap seen held only after a stalled pass
+    // stays one press.
     const tEvent events[] = {
         {10.0f, 4 * 4096 + 30, PRESSED, "key 16414"},
         {10.0f, 208, PRESSED, "key 208"},
-        {10.1f, 208, HELD, nullptr},
+        {10.02f, 208, HELD, nullptr},
         {10.35f, 208, HELD, nullptr},
-        {10.37f, 208, HELD, "key 208"},
-        {10.40f, 208, HELD, nullptr},
-        {10.44f, 208, HELD, "key 208"},
+        {10.39f, 208, HELD, "key 208"},
+        {10.42f, 208, HELD, nullptr},
+        {10.46f, 208, HELD, "key 208"},
         {10.6f, 4 * 4096 + 30, HELD, nullptr}, // only the last pressed key repeats
         {10.7f, 208, RELEASED, nullptr},
         {10.8f, 400, PRESSED, "key 400"}, // a pad button
+        {11.0f, 28, PRESSED, "key 28"},
+        {11.5f, 28, HELD, nullptr}, // the pass after the press took half a second
+        {11.55f, 28, RELEASED, nullptr},
     };
     for (const tEvent& e : events) {
         clock.seconds = e.time;
