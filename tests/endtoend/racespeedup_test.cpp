@@ -41,14 +41,15 @@ TEST(RaceSpeedup, F4InTheFirstCampaignRaceRunsItsClockFiveTimesAsFast)
     ASSERT_TRUE(pressUntil(display, run, "Escape", "Intro camera started", 40s)) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "F4", "TRIGGER Time multiplier set to 5.0f")) << run.log();
 
-    // Three seconds of the race's time from "3" to "START": at least three
-    // of the wall clock at the normal pace, about 0.6 when sped up.
-    const tClock::time_point three = whenLogged(run, "Countdown: 3", 40s);
+    // Two seconds of the race's time from "2" to "START": at least two of
+    // the wall clock at the normal pace, about 0.4 when sped up. ("3" may
+    // come while the key goes in: the flight and the countdown overlap.)
+    const tClock::time_point two = whenLogged(run, "Countdown: 2", 40s);
     const tClock::time_point go = whenLogged(run, "Countdown: START", 20s);
     const std::string log = run.log();
     ASSERT_NE(log.find("Countdown: START"), std::string::npos) << log;
-    EXPECT_LT(log.find("Time multiplier set to 5.0f"), log.find("Countdown: 3")) << log;
-    EXPECT_LT(std::chrono::duration<double>(go - three).count(), 2.0) << log;
+    EXPECT_LT(log.find("Time multiplier set to 5.0f"), log.find("Countdown: 2")) << log;
+    EXPECT_LT(std::chrono::duration<double>(go - two).count(), 1.2) << log;
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
 }
