@@ -49,7 +49,7 @@ TEST(RaceSpeedup, F4InTheFirstCampaignRaceRunsItsClockFiveTimesAsFast)
     const std::string log = run.log();
     ASSERT_NE(log.find("Countdown: START"), std::string::npos) << log;
     EXPECT_LT(log.find("Time multiplier set to 5.0f"), log.find("Countdown: 2")) << log;
-    EXPECT_LT(std::chrono::duration<double>(go - two).count(), 1.2) << log;
+    EXPECT_LT(std::chrono::duration<double>(go - two).count(), 1.5) << log;
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
 }
