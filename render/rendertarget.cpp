@@ -33,6 +33,10 @@ namespace {
 // Render targets constructed in this process; each takes the next value.
 uint32_t constructedRenderTargets = 0;
 uint32_t liveRenderTargets = 0;
+// The next component bit to hand out. Once no target is alive every bit is
+// free again: without that, a renderer started again in the same process
+// (or a second game run) would find the bits used up by targets long gone.
+uint32_t nextTargetBit = 0;
 
 // What the target reads of a component.
 using tTargetMask = uint64_t;
@@ -66,7 +70,8 @@ cRenderTarget::cRenderTarget()
     ++liveRenderTargets;
     // A component keeps one bit per target in its masks: targets constructed
     // after the mask is full get none and cannot hold components.
-    renderTargetBit = serial < TARGET_MASK_BITS ? (uint64_t(1) << serial) : 0;
+    const uint32_t bitIndex = nextTargetBit++;
+    renderTargetBit = bitIndex < TARGET_MASK_BITS ? (uint64_t(1) << bitIndex) : 0;
     if (!renderTargetBit)
         KLOG_WRN(MODULE_RENDER, "cRenderTarget::cRenderTarget", "render target %u has no component bit left: it draws nothing",
                  serial);
@@ -80,7 +85,7 @@ cRenderTarget::cRenderTarget()
 
 cRenderTarget::~cRenderTarget()
 {
-    --liveRenderTargets;
+    if (--liveRenderTargets == 0) nextTargetBit = 0;
     std::free(queryIds);
     std::free(subRenderTargets);
     delete colorTexture;
@@ -91,7 +96,7 @@ cRenderTarget::~cRenderTarget()
 
 void cRenderTarget::restartSerials()
 {
-    if (liveRenderTargets == 0) constructedRenderTargets = 0;
+    if (liveRenderTargets == 0) constructedRenderTargets = nextTargetBit = 0;
 }
 
 void cRenderTarget::resetTables()

@@ -122,7 +122,8 @@ public:
     uint8_t getQueryIdCount() const { return nQueryID; }
 
     // Test seam: while no target is alive, the next one constructed takes
-    // serial 0 again, so that every test starts with the bits free.
+    // serial 0 again. (The component bits start over by themselves whenever
+    // the last target goes.)
     static void restartSerials();
 
     // Read-only views for the renderer's own checks and for tests.

@@ -21,6 +21,10 @@ namespace {
 // channel 6, so a reader finds the quaternion's z under the second "QUAT_X".
 const char* const headerNames[cAnimCurve::CHANNEL_COUNT] = {"LOC_X", "LOC_Y", "LOC_Z", "ROT_X",  "ROT_Y",
                                                            "ROT_Z", "QUAT_X", "QUAT_Y", "QUAT_X", "QUAT_W"};
+// The name a reader would expect for the quaternion's z: a curve written by
+// hand or by another tool may carry it, and the sections are read by their
+// place, so it loads as well as the written one.
+const char* const QUAT_Z_HEADER = "QUAT_Z";
 
 float spline(float p0, float p1, float p2, float p3, float s)
 {
@@ -319,7 +323,8 @@ bool cAnimCurve::load(const char* fileName)
     for (; ch < CHANNEL_COUNT && ok; ++ch) {
         long count = 0;
         cursor.skipSpace();
-        ok = cursor.literal(headerNames[ch]) && cursor.literal(":") && cursor.integer(&count);
+        ok = (cursor.literal(headerNames[ch]) || (ch == QUAT_Z && cursor.literal(QUAT_Z_HEADER))) &&
+             cursor.literal(":") && cursor.integer(&count);
         // Every point line takes at least four characters ("0: 0"), which
         // bounds what a count may ask for by the size of the file.
         ok = ok && count >= 0 && size_t(count) <= mapped.size / 4;
@@ -335,7 +340,7 @@ bool cAnimCurve::load(const char* fileName)
     platform::unmapFile(mapped);
     if (!ok) {
         KLOG_ERR(MODULE_BASE, method, "Malformed curve file <%s> in the %s section (channel %d)", fileName,
-                 headerNames[ch < CHANNEL_COUNT ? ch : CHANNEL_COUNT - 1], ch);
+                 ch == QUAT_Z ? QUAT_Z_HEADER : headerNames[ch < CHANNEL_COUNT ? ch : CHANNEL_COUNT - 1], ch);
         return false;
     }
     for (int c = 0; c < CHANNEL_COUNT; ++c) channels[c] = std::move(read[c]);

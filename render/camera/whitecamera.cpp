@@ -185,6 +185,38 @@ void sceneBounds(const Vector3* worldCorners, Vector4* centre, Vector4* halfExte
     manager->getVisibleBounds(corners, centre, halfExtents, true, 0);
 }
 
+// The twelve edges of a box whose eight corners are numbered by three bits,
+// one an axis: every pair of corners that differ in one bit.
+void addBoxLines(IIntermediateLineObject* lines, const Vector3* corners)
+{
+    if (!lines) return;
+    for (int a = 0; a < 8; ++a)
+        for (int bit = 1; bit < 8; bit <<= 1)
+            if (!(a & bit)) lines->addLine(Vector4(corners[a], 1.0f), Vector4(corners[a | bit], 1.0f));
+}
+
+// A box given in a basis by its minimum and maximum.
+void addBasisBoxLines(IIntermediateLineObject* lines, const tBasis& basis, const Vector3& lo, const Vector3& hi)
+{
+    if (!lines) return;
+    Vector3 corners[8];
+    for (int c = 0; c < 8; ++c)
+        corners[c] = toWorld(basis, Vector3((c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y, (c & 4) ? hi.z : lo.z));
+    addBoxLines(lines, corners);
+}
+
+// An axis-aligned box by its centre and half extents, as the scene queries give it.
+void addBoundsLines(IIntermediateLineObject* lines, const Vector4& centre, const Vector4& half)
+{
+    if (!lines) return;
+    const Vector3 c(centre.x, centre.y, centre.z), h(half.x, half.y, half.z);
+    tBasis identity;
+    identity.row[0] = Vector3(1.0f, 0.0f, 0.0f);
+    identity.row[1] = Vector3(0.0f, 1.0f, 0.0f);
+    identity.row[2] = Vector3(0.0f, 0.0f, 1.0f);
+    addBasisBoxLines(lines, identity, c - h, c + h);
+}
+
 void orthographic(float* m, float sx, float sy, float sz)
 {
     std::memset(m, 0, sizeof(float) * 16);
@@ -236,6 +268,7 @@ cWhiteCamera::cWhiteCamera()
 
 cWhiteCamera::~cWhiteCamera()
 {
+    debugRender.release();
     for (cGrayCamera* gray : grayCameras) delete gray;
     camera::releaseCameraTransform(transform, worldMatrix);
 }
@@ -305,12 +338,32 @@ cGrayCamera* cWhiteCamera::getGrayCamera(uint8_t x, uint8_t y, uint8_t z)
     return grayCameras[index];
 }
 
+void cWhiteCamera::takeDebugLines()
+{
+    IIntermediateRender* render = debugRender.acquire("WhiteCamera");
+    if (!render) {
+        redLines = greenLines = blueLines = nullptr;
+        return;
+    }
+    if (debugRender.takeMade()) {
+        redLines = render->getLineObject();
+        greenLines = render->addLineObject();
+        blueLines = render->addLineObject();
+        if (redLines) redLines->setColor(1.0f, 0.0f, 0.0f, 1.0f);
+        if (greenLines) greenLines->setColor(0.0f, 1.0f, 0.0f, 1.0f);
+        if (blueLines) blueLines->setColor(0.0f, 0.0f, 1.0f, 1.0f);
+    }
+    for (IIntermediateLineObject* lines : {redLines, greenLines, blueLines})
+        if (lines) lines->clear();
+}
+
 bool cWhiteCamera::resolve()
 {
     if (!mainCamera) {
         valid = 1;
         return false;
     }
+    takeDebugLines();
 
     tMat4 w;
     std::memcpy(w.m, mainCamera->getViewMatrix(), sizeof(w.m));
@@ -320,6 +373,13 @@ bool cWhiteCamera::resolve()
     Vector3 corners[8];
     volumeCorners(n, -1.0f, zDistance, nullptr, corners);
     Vector3 centre = meanOfNearCorners(corners);
+    if (redLines) {
+        addBoxLines(redLines, corners);
+        // The whole volume's scene content is asked for only to be shown.
+        Vector4 sceneCentre, sceneHalf;
+        sceneBounds(corners, &sceneCentre, &sceneHalf);
+        addBoundsLines(redLines, sceneCentre, sceneHalf);
+    }
 
     Vector3 lightDirection(0.0f, -1.0f, 0.0f);
     if (light) lightDirection = camera::matrixRow(light->getWorldMatrix(), 1) * -1.0f;
@@ -331,6 +391,7 @@ bool cWhiteCamera::resolve()
         return true;
     }
     Vector3 h = (maximum - minimum) * 0.5f;
+    addBasisBoxLines(greenLines, m0, minimum, maximum);
 
     int slices, cells;
     if (h.x > h.y) {
@@ -357,12 +418,14 @@ bool cWhiteCamera::resolve()
         Vector3 sliceCorners[8];
         volumeCorners(n, nearDepth, farDepth, &cut, sliceCorners);
         Vector3 sliceCentre = meanOfNearCorners(sliceCorners);
+        addBoxLines(redLines, sliceCorners);
         tBasis mi;
         Vector3 sliceMin, sliceMax;
         if (!fitSmallestFootprint(sliceCorners, lightBasis(sliceCorners, sliceCentre, lightDirection), &mi,
                                   &sliceMin, &sliceMax))
             continue;
         Vector3 sliceHalf = (sliceMax - sliceMin) * 0.5f;
+        addBasisBoxLines(greenLines, mi, sliceMin, sliceMax);
 
         for (int j = 0; j < cells; ++j) {
             Vector3 half(sliceHalf.x, sliceHalf.y / float(cells), sliceHalf.z);
@@ -376,6 +439,7 @@ bool cWhiteCamera::resolve()
             }
             Vector4 sceneCentre, sceneHalf;
             sceneBounds(cellCorners, &sceneCentre, &sceneHalf);
+            addBoundsLines(greenLines, sceneCentre, sceneHalf);
             Vector3 low(0.0f, sceneCentre.y - sceneHalf.y, 0.0f);
             Vector3 high(0.0f, sceneCentre.y + sceneHalf.y, 0.0f);
 
@@ -387,8 +451,11 @@ bool cWhiteCamera::resolve()
                     Vector3 local(cell.x + ((c & 1) ? half.x : -half.x), cell.y + ((c & 2) ? half.y : -half.y),
                                   cell.z + half.z);
                     Vector3 origin = toWorld(mi, local);
-                    for (const Vector3* plane : {&low, &high}) {
-                        float depth = toBasis(mi, intersectLinePlane(origin, lightDirection, *plane, horizontal)).z;
+                    const Vector3 onLow = intersectLinePlane(origin, lightDirection, low, horizontal);
+                    const Vector3 onHigh = intersectLinePlane(origin, lightDirection, high, horizontal);
+                    if (greenLines) greenLines->addLine(Vector4(onLow, 1.0f), Vector4(onHigh, 1.0f));
+                    for (const Vector3* point : {&onLow, &onHigh}) {
+                        float depth = toBasis(mi, *point).z;
                         lo = std::fmin(lo, depth);
                         hi = std::fmax(hi, depth);
                     }
@@ -410,6 +477,8 @@ bool cWhiteCamera::resolve()
                     boundsMax[k] = std::fmax(boundsMax[k], local[k]);
                 }
             }
+
+            addBasisBoxLines(blueLines, mi, cell - half, cell + half);
 
             if (nextGrayCamera >= grayCameras.size()) continue;
             cGrayCamera* gray = grayCameras[nextGrayCamera++];

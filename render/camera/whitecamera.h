@@ -4,6 +4,7 @@
 
 #include "implementation/base/nodestate.h"
 #include "implementation/render/icamerawhite.h"
+#include "implementation/render/iintermediaterender.h"
 
 // One tile of the white camera's shadow map: a plain holder of a placement,
 // an orthographic projection and the depth bias the renderer uses while the
@@ -80,9 +81,17 @@ public:
     uint16_t getGrayCameraCount() const { return static_cast<uint16_t>(grayCameras.size()); }
 
 private:
+    // The debug lines of this step, while a debug-render service exists:
+    // volumes and scene bounds red, fits green, cells blue.
+    void takeDebugLines();
+
     ITransform* transform = nullptr;
     float worldMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    cDebugRenderHandle debugRender;
+    IIntermediateLineObject* redLines = nullptr;
+    IIntermediateLineObject* greenLines = nullptr;
+    IIntermediateLineObject* blueLines = nullptr;
     ICamera* mainCamera = nullptr;
     float zDistance = 0.99896f;
     uint8_t resolutionX = 0;

@@ -185,6 +185,27 @@ TEST_F(RenderTarget, NewTargetDefaults)
     EXPECT_EQ(second->getSerial(), target->getSerial() + 1);
 }
 
+// A renderer started again in one process makes all its targets anew: the
+// component bits of the targets gone before must not run out under it.
+TEST_F(RenderTarget, TargetsMadeAfterAllOthersWentStillHoldComponents)
+{
+    LogScope log;
+    for (int run = 0; run < 3; ++run) {
+        target.reset();
+        std::vector<std::unique_ptr<cRenderTarget>> network;
+        for (int i = 0; i < 40; ++i) network.emplace_back(new cRenderTarget());
+        network.clear();
+    }
+    target.reset(new cRenderTarget());
+    target->setType(1);
+    EXPECT_GT(target->getSerial(), 64u);
+    EXPECT_NE(target->getRenderTargetBit(), 0u);
+    cRenderComponent* drawn = piece(0, 1);
+    target->addRenderComponent(drawn);
+    EXPECT_EQ(listOrder(), std::vector<cRenderComponent*>{drawn});
+    EXPECT_FALSE(log->contains("no component bit left")) << log->all();
+}
+
 TEST_F(RenderTarget, TexturesTakeThePowerOfTwoSize)
 {
     struct tCase {

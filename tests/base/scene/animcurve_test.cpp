@@ -205,3 +205,36 @@ TEST(AnimCurve, MalformedOrMissingFilesLeaveTheCurveUnchanged)
     EXPECT_TRUE(curve.load(folder.write("ok.crv", good + rest).c_str()));
     EXPECT_EQ(curve.getValue(cAnimCurve::LOC_X, 0.0f), 2.0f);
 }
+
+// The quaternion's z is written under a second "QUAT_X"; a curve that names
+// it "QUAT_Z" loads alike, but only in its own place.
+TEST(AnimCurve, TheQuaternionZSectionLoadsUnderEitherName)
+{
+    cTempFolder folder;
+    const std::string head = "LOC_X: 0 LOC_Y: 0 LOC_Z: 0 ROT_X: 0 ROT_Y: 0 ROT_Z: 0 ";
+    struct {
+        const char* name;
+        std::string quaternion;
+        bool loads;
+    } rows[] = {
+        {"as written", "QUAT_X: 1 0: 0.1 QUAT_Y: 1 0: 0.2 QUAT_X: 1 0: 0.3 QUAT_W: 1 0: 0.9", true},
+        {"named z", "QUAT_X: 1 0: 0.1 QUAT_Y: 1 0: 0.2 QUAT_Z: 1 0: 0.3 QUAT_W: 1 0: 0.9", true},
+        {"z in the place of x", "QUAT_Z: 1 0: 0.1 QUAT_Y: 1 0: 0.2 QUAT_X: 1 0: 0.3 QUAT_W: 1 0: 0.9", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        cAnimCurve curve;
+        LogScope log;
+        EXPECT_EQ(curve.load(folder.write("q.crv", head + row.quaternion).c_str()), row.loads);
+        if (!row.loads) {
+            EXPECT_TRUE(log->contains("Malformed curve file")) << log->all();
+            continue;
+        }
+        float v[cAnimCurve::CHANNEL_COUNT] = {};
+        curve.getControlPointValues(0, v);
+        EXPECT_EQ(v[cAnimCurve::QUAT_X], 0.1f);
+        EXPECT_EQ(v[cAnimCurve::QUAT_Y], 0.2f);
+        EXPECT_EQ(v[cAnimCurve::QUAT_Z], 0.3f);
+        EXPECT_EQ(v[cAnimCurve::QUAT_W], 0.9f);
+    }
+}

@@ -3,17 +3,19 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "implementation/base/ispacepartitionmanager.h"
 #include "implementation/base/nodestate.h"
-#include "render/camera/camerafixture.h"
 #include "render/camera/cameracommon.h"
+#include "render/camera/camerafixture.h"
 #include "render/camera/whitecamera.h"
+#include "render/intermediaterender.h"
 #include "render/lightcomponent.h"
 #include "render/renderinit.h"
 #include "support/logcapture.h"
-#include "support/stillcamera.h"
 #include "support/nullspacemanager.h"
+#include "support/stillcamera.h"
 
 using namespace cameratest;
 
@@ -232,4 +234,82 @@ TEST_F(WhiteCamera, SplitDistancesAreClampedAndEmptySceneStaysFinite)
         EXPECT_EQ(projectionOf(white->getGrayCamera(0, 0, 0))[k], reference[0][k]) << k;
         EXPECT_EQ(projectionOf(white->getGrayCamera(0, 1, 0))[k], clampedAtZ[k]) << k;
     }
+}
+
+namespace {
+
+// The points of one line list, three floats each, two a line.
+std::vector<Vector3> pointsOf(cIntermediateLineObject* lines)
+{
+    std::vector<Vector3> points;
+    const auto* p = static_cast<const float*>(lines->getBuffer(IGeometry::POSITION_BUFFER, 0));
+    for (uint32_t i = 0; p && i < lines->getNLine() * 2; ++i) points.emplace_back(p[i * 3], p[i * 3 + 1], p[i * 3 + 2]);
+    return points;
+}
+
+} // namespace
+
+// With the debug-render service the step draws what it fitted, in three
+// colours, anew each step; the cells' boxes are the gray cameras' tiles.
+TEST_F(WhiteCamera, DebugLinesShowTheVolumesFitsAndCells)
+{
+    cIntermediateRenderManager manager;
+    setKernelService(ClassID::INTERMEDIATE_RENDER_MANAGER, &manager);
+    white->setResolution(1, 2, 1);
+    white->setMainCamera(&view);
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(white->resolve());
+        ASSERT_EQ(manager.getNIntermediateRender(), 1u);
+        auto* render = dynamic_cast<cIntermediateRender*>(manager.getIntermediateRender(0));
+        ASSERT_NE(render, nullptr);
+        EXPECT_STREQ(render->getName(), "WhiteCamera");
+        ASSERT_EQ(render->getNLineObject(), 3u);
+        cIntermediateLineObject* red = render->getLine(0);
+        cIntermediateLineObject* green = render->getLine(1);
+        cIntermediateLineObject* blue = render->getLine(2);
+        const float colours[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+        for (int k = 0; k < 3; ++k)
+            for (int c = 0; c < 4; ++c) EXPECT_EQ(render->getLine(uint32_t(k))->getColour()[c], colours[k][c]);
+
+        // Two cells from one or two slices: red the view volume, the scene
+        // in it and the slices; green the fits, each cell's scene bounds and
+        // its four depth-fit lines; blue the cells. Redrawn, not added to.
+        EXPECT_TRUE(red->getNLine() == 12 * 3 || red->getNLine() == 12 * 4) << red->getNLine();
+        const uint32_t slices = red->getNLine() / 12 - 2;
+        EXPECT_EQ(green->getNLine(), 12 * (1 + slices) + 2 * (12 + 4));
+        ASSERT_EQ(blue->getNLine(), 2u * 12);
+
+        const std::vector<Vector3> cells = pointsOf(blue);
+        for (uint8_t j = 0; j < 2; ++j) {
+            Vector3 centre(0, 0, 0);
+            for (size_t i = 0; i < 24; ++i) centre = centre + cells[j * 24 + i] * (1.0f / 24.0f);
+            expectVector(centre, row(white->getGrayCamera(0, j, 0)->getViewMatrix(), 3), 1e-3f);
+        }
+        // The light shines straight down onto the scene's heights 0 to 2:
+        // each depth-fit line is vertical between them. Green holds the
+        // whole fit, then per slice its fit and per cell its scene bounds
+        // and those four lines.
+        const std::vector<Vector3> fits = pointsOf(green);
+        ASSERT_EQ(fits.size(), size_t(green->getNLine()) * 2);
+        size_t line = 12;
+        for (uint32_t i = 0; i < slices; ++i) {
+            line += 12;
+            for (uint32_t j = 0; j < 2 / slices; ++j, line += 4) {
+                line += 12;
+                for (size_t k = line; k < line + 4; ++k) {
+                    const Vector3 &a = fits[k * 2], &b = fits[k * 2 + 1];
+                    EXPECT_NEAR(a.x, b.x, 1e-3f);
+                    EXPECT_NEAR(a.z, b.z, 1e-3f);
+                    EXPECT_NEAR(a.y, 0.0f, 1e-3f);
+                    EXPECT_NEAR(b.y, 2.0f, 1e-3f);
+                }
+            }
+        }
+    }
+    // The camera gives its drawing back when it goes.
+    delete white;
+    white = nullptr;
+    EXPECT_EQ(manager.getNIntermediateRender(), 0u);
+    setKernelService(ClassID::INTERMEDIATE_RENDER_MANAGER, nullptr);
 }

@@ -26,6 +26,7 @@ public:
     IRenderTarget* splits[3] = {};
     std::vector<IRenderComponent*> added;
     std::multiset<IRenderComponent*> held;
+    std::vector<IRenderComponent*> removed;
     ITexture* input = nullptr;
     void addRenderComponent(IRenderComponent* c) override
     {
@@ -36,6 +37,7 @@ public:
     void removeRenderComponent(IRenderComponent* c) override
     {
         held.erase(c);
+        removed.push_back(c);
         cRenderTarget::removeRenderComponent(c);
     }
     void setInputTexture(ITexture* t) override { cRenderTarget::setInputTexture(input = t); }
@@ -426,30 +428,38 @@ TEST_F(BrevoldTrackRenderTargets, TheMenuDrawsItsSceneThroughItsColourDisplayAnd
     checkMenuDisplay("first menu");
     IRenderComponent* menuQuad = quadOf(game->getColorDisplay());
 
+    auto displayQuadsInView = [&] {
+        return std::count_if(view->held.begin(), view->held.end(), [](IRenderComponent* c) {
+            const char* name = c ? c->getName() : nullptr;
+            return name && std::string(name) == "display renderComponent";
+        });
+    };
+
     // The menu's race sequence takes the menu's display down; the race builds its own once its level is in.
-    // A race without an intro flight: its display is built as soon as its level is in.
-    if (auto* options = kernelService<cOptions>(ClassID::OPTIONS)) options->setRaceName("level_01_ai_field");
+    // The first race, with its intro flight round the car.
+    if (auto* options = kernelService<cOptions>(ClassID::OPTIONS)) options->setRaceName("level_01_race");
+    view->removed.clear();
     game->runMenuLoadSequence("startRaceSeq");
     for (int i = 0; i < 3000 && game->isInMenu(); i += 10) passes(10);
     EXPECT_FALSE(game->isInMenu());
-    EXPECT_EQ(view->held.count(menuQuad), 0u);
+    // The menu's quad is freed with its display, and a component of the race
+    // may take its address: its leaving shows in the removals and in the one
+    // display quad left, never in the address.
+    EXPECT_EQ(std::count(view->removed.begin(), view->removed.end(), menuQuad), 1);
     for (int i = 0; i < 3000 && !game->getColorDisplay(); i += 10) passes(10);
     auto* raceDisplay = dynamic_cast<cInputRecordingDisplay*>(game->getColorDisplay());
     ASSERT_NE(raceDisplay, nullptr);
     EXPECT_EQ(raceDisplay->inputs, (std::vector<std::string>{"renderTarget3D", "verticalRenderTarget", "texture",
                                                               "depthRenderTarget", "texture"}));
+    EXPECT_EQ(displayQuadsInView(), 1);
+    EXPECT_EQ(view->held.count(quadOf(raceDisplay)), 1u);
 
     // Back in the menu: one colour display again, the race's quad gone from the view's target.
     game->runMenuLoadSequence("returnAfterFreePlaySeq");
     for (int i = 0; i < 3000 && !game->isInMenu(); i += 10) passes(10);
     ASSERT_TRUE(game->isInMenu());
     untilMenuLevel();
-    EXPECT_EQ(std::count_if(view->held.begin(), view->held.end(),
-                            [](IRenderComponent* c) {
-                                const char* name = c ? c->getName() : nullptr;
-                                return name && std::string(name) == "display renderComponent";
-                            }),
-              1);
+    EXPECT_EQ(displayQuadsInView(), 1);
     checkMenuDisplay("menu after the race");
     EXPECT_FALSE(log->contains("colorDisplay == NULL"));
     stop(game);
