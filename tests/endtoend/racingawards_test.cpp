@@ -38,6 +38,20 @@ void inProfileFolder(const cProgramRun& run, Body&& body)
     destroyKernelContext();
 }
 
+// Presses the key until the log holds the answer once more than before, each
+// press given its full time to be answered: the summary logs a line every
+// frame, which pressUntil would take for a key's answer and press again,
+// and the press after the one that closes the summary closes the award screen.
+bool pressUntilAnswered(cVirtualDisplay& display, cProgramRun& run, const char* key, const std::string& answer)
+{
+    const size_t before = run.logCount(answer);
+    for (int press = 0; press < 10 && run.running(); ++press) {
+        display.key(key);
+        if (run.waitForLogCount(answer, before + 1, 3s)) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
@@ -74,18 +88,23 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     ASSERT_TRUE(run.waitForLog("Achievements watched: race 3, type 0, game type 0, car 0", 30s)) << run.log();
     ASSERT_TRUE(run.waitForLog("Countdown: START", 60s)) << run.log();
 
-    // A tester's debug keys: F2 hands the car to the AI driver, which races a
-    // stretch against the shipped field; End then finishes the laps. The AI in
-    // a new player's car ends behind the field's faster cars, and the win is
-    // what this test is about.
+    // A tester's debug keys drive the race: F2 hands the player's car to the
+    // AI driver, and F4 runs the race five times as fast with the other cars
+    // held to 16 m/s, so that the AI wins it over its three laps (the field's
+    // faster cars beat the AI in a new player's car at full speed).
     ASSERT_TRUE(pressUntil(display, run, "F2", "Debug: the car is driven by the AI")) << run.log();
-    playFor(8s);
+    ASSERT_TRUE(pressUntil(display, run, "F4", "Time multiplier set to 5.0f")) << run.log();
+    ASSERT_TRUE(run.waitForLog("Summary screen continue selected", 180s)) << run.log();
     EXPECT_EQ(run.logCount("Debug: the car is driven by the keys"), 0u) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "End", "Summary screen continue selected", 30s)) << run.log();
 
-    // Enter shows the winner, then closes the summary; the award screen follows.
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Summary Screen Winner shown", 30s)) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Award screen open", 30s)) << run.log();
+    // Enter shows the winner (unless the count got there first), then closes
+    // the summary; the award screen follows.
+    if (run.logCount("Summary Screen Winner shown") == 0) {
+        ASSERT_TRUE(pressUntilAnswered(display, run, "Return", "Summary Screen Winner shown")) << run.log();
+    }
+    if (run.logCount("Award screen open") == 0) {
+        ASSERT_TRUE(pressUntilAnswered(display, run, "Return", "Award screen open")) << run.log();
+    }
     const unsigned long window = display.focusWindowOf(run.pid());
     EXPECT_NE(run.log().find("Award objects made: 30 icons, 3 cups"), std::string::npos) << run.log();
     // The screen shows the gold cup of the medal section, the first achievement's
