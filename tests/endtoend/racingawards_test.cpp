@@ -161,3 +161,21 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
         EXPECT_EQ(profile.getAchievementStatus(0), ACHIEVEMENT_EARNED);
     });
 }
+
+// The tester's End key finishes the player's laps: the race ends at once and
+// its summary opens, though the player's car has not moved from the grid.
+TEST(RacingAwards, TheFinishLapsKeyEndsTheRaceAtOnce)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    {
+        std::ofstream options(run.workFile("ini/options.ini"), std::ios::app);
+        options << "\nmenu=0\nmenuSkip=1\nraceName=level_01_race\n";
+    }
+    run.start(display.environment(), {"-autousertest"});
+    ASSERT_TRUE(run.waitForLog("level_01_race.ini> from the menu set up", 60s)) << run.log();
+    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "End", "Summary screen continue selected", 60s)) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
