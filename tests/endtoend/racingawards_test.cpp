@@ -1,15 +1,13 @@
-// Achievements and the award screen as a new player meets them: a fresh
-// profile wins its first campaign race from the menu, the race grants its
-// achievements, the award screen follows the summary, and the profile file
+// Achievements and the award screen as a new player meets them: a player whose
+// tutorial is done wins the next campaign race from the menu, the race grants
+// its achievements, the award screen follows the summary, and the profile file
 // keeps what was earned.
 
 #include <signal.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -21,10 +19,37 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void press(cVirtualDisplay& display, const char* key)
+// Runs the body with the kernel context's user folder on the run's own
+// profile folder, where the game keeps "profiles.dat".
+template <class Body>
+void inProfileFolder(const cProgramRun& run, Body&& body)
 {
-    display.key(key);
-    std::this_thread::sleep_for(250ms);
+    const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack/";
+    std::filesystem::create_directories(folder);
+    createKernelContext();
+    const std::string previous = getUserFolder();
+    setUserFolder(folder.c_str());
+    {
+        cBrevoldTrackProfile profile;
+        profile.load();
+        body(profile);
+    }
+    setUserFolder(previous.c_str());
+    destroyKernelContext();
+}
+
+// Presses the key until the log holds the answer once more than before, each
+// press given its full time to be answered: the summary logs a line every
+// frame, which pressUntil would take for a key's answer and press again,
+// and the press after the one that closes the summary closes the award screen.
+bool pressUntilAnswered(cVirtualDisplay& display, cProgramRun& run, const char* key, const std::string& answer)
+{
+    const size_t before = run.logCount(answer);
+    for (int press = 0; press < 10 && run.running(); ++press) {
+        display.key(key);
+        if (run.waitForLogCount(answer, before + 1, 3s)) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -34,45 +59,57 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("vyrant", "", true);
-    // The shipped first campaign race is the tutorial, whose lessons ask for drifts,
-    // pickups and drafts that no scripted player can give; its slot runs a lap alone
-    // under the AI instead, a race won by itself, and the slot's row of the menu's
-    // race table (as shipped, with its trophy times: gold under 1:36.80) takes the
-    // plain race's type.
-    auto replaceIn = [&](const char* file, const std::string& from, const std::string& to) {
-        const std::string name = run.workFile(file);
-        std::ifstream in(name);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string all = text.str();
-        ASSERT_NE(all.find(from), std::string::npos) << file;
-        all.replace(all.find(from), from.size(), to);
-        std::ofstream(name, std::ios::trunc) << all;
-    };
-    replaceIn("ini/unlock.ini", "race0_Name=level_01_tutorial", "race0_Name=level_01_ai_solo");
-    replaceIn("ini/menu.ini", "race_0_Type=10\n", "race_0_Type=0\n");
+    // A player who has finished the tutorial and nothing else, the state the
+    // tutorial's own test shows a new player reaching at its end.
+    inProfileFolder(run, [](cBrevoldTrackProfile& profile) {
+        profile.createProfile(0, "ANNA");
+        profile.setActiveProfile(0);
+        profile.setCampaignRaceUsed(0);
+        profile.setCampaignRaceCompleted(0);
+        EXPECT_TRUE(profile.save());
+    });
     run.start(display.environment(), {"-autousertest"});
     ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
     ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
     ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
-    press(display, "Return"); // the campaign map
-    ASSERT_TRUE(run.waitForLog("Active page: Campaign", 5s)) << run.log();
-    ASSERT_TRUE(run.waitForLog("Load finished: mapFadeSeq", 5s)) << run.log();
-    press(display, "Return"); // the race box
-    press(display, "Return"); // the first map races at once
-    ASSERT_TRUE(run.waitForLog("Achievements watched: race 0, type 0, game type 0", 60s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: Campaign")) << run.log();
+    ASSERT_TRUE(run.waitForLog("Load finished: mapFadeSeq", 10s)) << run.log();
+    // The map opens on the next race to win, the first of the second map:
+    // its box, then the car page, whose last point starts the race.
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page point: raceInfo")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: CarSelect")) << run.log();
+    ASSERT_TRUE(run.waitForLogCount("Load finished: mapFadeSeq", 2, 10s)) << run.log();
+    for (const char* point : {"model1", "configuration0", "car_start"})
+        ASSERT_TRUE(pressUntil(display, run, "Down", std::string("Active page point: ") + point)) << run.log();
+    // The first plain race shows its rules on a picture that waits for a key
+    // (on a slow machine the menu's frame-rate notice in its place).
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Race <ini\\race\\level_02_race.ini> from the menu set up", 90s))
+        << run.log();
+    ASSERT_TRUE(run.waitForLog("Achievements watched: race 3, type 0, game type 0, car 0", 30s)) << run.log();
+    ASSERT_TRUE(run.waitForLog("Countdown: START", 60s)) << run.log();
 
-    // Enter closes the summary once the race is over; the award screen follows.
-    const unsigned long window = display.focusWindowOf(run.pid());
-    bool opened = false;
-    for (int i = 0; i < 150 && !opened && run.running(); ++i) {
-        opened = run.waitForLog("Award screen open", 1s);
-        if (!opened && run.logCount("Summary screen") > 0) press(display, "Return");
+    // A tester's debug keys drive the race: F2 hands the player's car to the
+    // AI driver, and F4 runs the race five times as fast with the other cars
+    // held to 16 m/s, so that the AI wins it over its three laps (the field's
+    // faster cars beat the AI in a new player's car at full speed).
+    ASSERT_TRUE(pressUntil(display, run, "F2", "Debug: the car is driven by the AI")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "F4", "Time multiplier set to 5.0f")) << run.log();
+    ASSERT_TRUE(run.waitForLog("Summary screen continue selected", 180s)) << run.log();
+    EXPECT_EQ(run.logCount("Debug: the car is driven by the keys"), 0u) << run.log();
+
+    // Enter shows the winner (unless the count got there first), then closes
+    // the summary; the award screen follows.
+    if (run.logCount("Summary Screen Winner shown") == 0) {
+        ASSERT_TRUE(pressUntilAnswered(display, run, "Return", "Summary Screen Winner shown")) << run.log();
     }
-    ASSERT_TRUE(opened) << run.log();
+    if (run.logCount("Award screen open") == 0) {
+        ASSERT_TRUE(pressUntilAnswered(display, run, "Return", "Award screen open")) << run.log();
+    }
+    const unsigned long window = display.focusWindowOf(run.pid());
     EXPECT_NE(run.log().find("Award objects made: 30 icons, 3 cups"), std::string::npos) << run.log();
     // The screen shows the gold cup of the medal section, the first achievement's
-    // red badge and the outline of the track the win unlocked.
+    // red badge (the pages of two turn every two seconds) and the outline of a
+    // track the win unlocked.
     const uint32_t gold = 0xFFC726, badge = 0xFF4D4D, road = 0xBFC7D9;
     auto count = [](const tPicture& picture, uint32_t colour) {
         size_t n = 0;
@@ -81,7 +118,7 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     };
     const tPicture screen = waitForPicture(
         display, window,
-        [&](const tPicture& p) { return count(p, gold) > 200 && count(p, badge) > 200 && count(p, road) > 200; }, 10s);
+        [&](const tPicture& p) { return count(p, gold) > 200 && count(p, badge) > 200 && count(p, road) > 200; }, 15s);
     EXPECT_GT(count(screen, gold), 200u) << "no gold cup on the award screen";
     EXPECT_GT(count(screen, badge), 200u) << "no achievement badge on the award screen";
     EXPECT_GT(count(screen, road), 200u) << "no track picture on the award screen";
@@ -93,12 +130,7 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     EXPECT_EQ(run.logCount("Race restarted:"), 0u) << run.log();
 
     // Enter on CONTINUE takes the player back to the map.
-    bool back = false;
-    for (int i = 0; i < 30 && !back && run.running(); ++i) {
-        back = run.waitForLog("Load finished: returnAfterCampaignRaceSeq", 1s);
-        if (!back) press(display, "Return");
-    }
-    ASSERT_TRUE(back) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Load finished: returnAfterCampaignRaceSeq", 60s)) << run.log();
     const std::string log = run.log();
     const size_t earned = log.find("Achievement 0 <");
     ASSERT_NE(earned, std::string::npos) << log;
@@ -108,23 +140,12 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     // Back on the main menu, the trophy room's achievement page counts what was earned.
     // A Return that was on its way as the map came back may have opened a race box,
     // which the first Escape closes.
-    const size_t before = run.logCount("Active page point: main_campaign");
-    bool onMain = false;
-    for (int i = 0; i < 4 && !onMain; ++i) {
-        press(display, "Escape");
-        onMain = run.waitForLogCount("Active page point: main_campaign", before + 1, 3s);
-    }
-    ASSERT_TRUE(onMain) << run.log();
-    for (const char* point : {"main_freeplay", "main_multiplayer", "main_profile", "main_options", "main_trophy"}) {
-        press(display, "Down");
-        ASSERT_TRUE(run.waitForLog(std::string("Active page point: ") + point, 5s)) << run.log();
-    }
-    press(display, "Return");
-    ASSERT_TRUE(run.waitForLog("Active page: TrophyRoom", 5s)) << run.log();
-    press(display, "Right");
-    ASSERT_TRUE(run.waitForLog("Active page point: trophyAchievements", 5s)) << run.log();
-    press(display, "Return");
-    EXPECT_TRUE(run.waitForLog("Achievements page: ", 5s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Escape", "Active page point: main_campaign")) << run.log();
+    for (const char* point : {"main_freeplay", "main_multiplayer", "main_profile", "main_options", "main_trophy"})
+        ASSERT_TRUE(pressUntil(display, run, "Down", std::string("Active page point: ") + point)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: TrophyRoom")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Right", "Active page point: trophyAchievements")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Achievements page: ")) << run.log();
     const std::string page = run.log().substr(run.log().rfind("Achievements page: "));
     EXPECT_EQ(page.rfind("Achievements page: 0/30", 0), std::string::npos) << page;
     // The page names the selected achievement in words, and no achievement text shown
@@ -134,17 +155,27 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
 
-    const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack";
-    ASSERT_TRUE(std::filesystem::exists(folder + "/profiles.dat")) << folder;
-    createKernelContext();
-    const std::string previous = getUserFolder();
-    setUserFolder((folder + "/").c_str());
-    {
-        cBrevoldTrackProfile profile;
-        profile.load();
-        EXPECT_TRUE(profile.getCampaignRaceCompleted(0));
+    ASSERT_TRUE(std::filesystem::exists(run.folder().path() + "/Documents/Korvane/BrevoldTrack/profiles.dat"));
+    inProfileFolder(run, [](cBrevoldTrackProfile& profile) {
+        EXPECT_TRUE(profile.getCampaignRaceCompleted(3));
         EXPECT_EQ(profile.getAchievementStatus(0), ACHIEVEMENT_EARNED);
+    });
+}
+
+// The tester's End key finishes the player's laps: the race ends at once and
+// its summary opens, though the player's car has not moved from the grid.
+TEST(RacingAwards, TheFinishLapsKeyEndsTheRaceAtOnce)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    {
+        std::ofstream options(run.workFile("ini/options.ini"), std::ios::app);
+        options << "\nmenu=0\nmenuSkip=1\nraceName=level_01_race\n";
     }
-    setUserFolder(previous.c_str());
-    destroyKernelContext();
+    run.start(display.environment(), {"-autousertest"});
+    ASSERT_TRUE(run.waitForLog("level_01_race.ini> from the menu set up", 60s)) << run.log();
+    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "End", "Summary screen continue selected", 60s)) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }

@@ -174,8 +174,13 @@ void hotkeyFinishLaps(void*)
     if (!globalLoopScriptComponent || !game || game->getNCars() == 0) return;
     IScriptEnvironment* loop = globalLoopScriptComponent->getEnvironment();
     if (!loop || !loop->hasParameter("laps") || !loop->hasParameter("lastCarLaps")) return;
+    // The lap modes keep "lastCarLaps" as a table of one count a car, the
+    // player's first: a plain int write is refused for its size, and the
+    // player's laps then run on past the race's without ever finishing it.
+    auto* lastCarLaps = static_cast<int32_t*>(loop->getParameter("lastCarLaps"));
+    if (!lastCarLaps || loop->getParameterSize("lastCarLaps") < sizeof(int32_t)) return;
     const int32_t laps = getInt(loop, "laps");
-    setInt(loop, "lastCarLaps", laps);
+    lastCarLaps[0] = laps;
     setInt(environmentOf(game->getCar(0)->carComponent), "laps", laps + 1);
 }
 

@@ -99,8 +99,11 @@ bool cBrevoldTrackScriptComponent::resolve()
         if (ai) ai->drivemodifier = 2.0f;
         if (tBrevoldTrackScoringRecord* scoring = cBrevoldTrackScoringScript::getRecord(car->scoringEnvironment))
             scoring->score = 10000.0f;
-        KLOG_MSG(MODULE_GAME, "cBrevoldTrackScriptComponent::resolve", "Debug: the car is driven by %s",
-                 car->aiControl ? "the AI" : "the keys");
+        const char* driver = car->aiControl ? "the AI" : "the keys";
+        KLOG_MSG(MODULE_GAME, "cBrevoldTrackScriptComponent::resolve", "Debug: the car is driven by %s", driver);
+        // A run for the automatic user tests logs its triggers alone: a tester's
+        // toggle must show there as well.
+        KLOG(trigger, MODULE_GAME, "cBrevoldTrackScriptComponent::resolve", "Debug: the car is driven by %s", driver);
     }
     if (car->keyChangeCamera != 0.0f && loopEnvironment && globalLoopScriptComponent &&
         globalLoopScriptComponent->getEnvironment() == loopEnvironment)
