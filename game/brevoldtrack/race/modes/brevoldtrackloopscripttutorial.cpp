@@ -331,6 +331,8 @@ void cBrevoldTrackLoopScriptTutorial::setAIVisible(IScriptEnvironment* environme
     }
     opponent.setI("resetGPS", 1);
     if (race->gps) race->gps->update();
+    KLOG(trigger, MODULE_GAME, METHOD, "Tutorial opponent joins on the route at (%.0f, %.0f)", double(position.x),
+         double(position.z));
 }
 
 void cBrevoldTrackLoopScriptTutorial::stepGameMode(IScriptEnvironment* environment)
