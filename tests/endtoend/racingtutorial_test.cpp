@@ -67,8 +67,9 @@ TEST(RacingTutorial, MessageBoxShowsTheLessonsAndEnterMovesThemOn)
 
 // A new player starts the campaign from the menu and meets the tutorial's
 // boxes one by one, each opened by the lesson and closed by Enter, passes the
-// drifting lesson with the keyboard and goes on to the next lesson.
-TEST(RacingTutorial, ANewPlayerDriftsThroughTheFirstLessonFromTheMenu)
+// drifting lesson and then the objects lesson with the keyboard, and the
+// drafting lesson brings the opponent onto the route.
+TEST(RacingTutorial, ANewPlayerDriftsAndHitsTheObjectsFromTheMenu)
 {
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
@@ -97,15 +98,30 @@ TEST(RacingTutorial, ANewPlayerDriftsThroughTheFirstLessonFromTheMenu)
     display.keyDown("Left");
     ASSERT_TRUE(closeBox(display, run)) << run.log();
     EXPECT_EQ(run.log().find("Tutorial step 3"), std::string::npos) << run.log();
-    const bool passed = run.waitForLog("Tutorial step 2: lesson passed", 60s);
+    bool passed = run.waitForLog("Tutorial step 2: lesson passed", 60s);
+    if (passed) {
+        EXPECT_NE(run.log().find("Tutorial step 2: 500 points"), std::string::npos) << run.log();
+    }
+    // A second later the lesson's closing words, then the objects lesson's
+    // box. The car keeps sliding round through the boxes: the lesson's poles
+    // stand where its loops go, and knocking four of them over (300 points
+    // each) passes it.
+    passed = passed && run.waitForLog("Tutorial step 3: lesson box open", 10s) &&
+             pressUntil(display, run, "Return", "Tutorial step 4: lesson box open") && closeBox(display, run) &&
+             run.waitForLog("Tutorial step 4: lesson passed", 90s);
     display.keyUp("Left");
     display.keyUp("Up");
     ASSERT_TRUE(passed) << run.log();
-    EXPECT_NE(run.log().find("Tutorial step 2: 500 points"), std::string::npos) << run.log();
-    // A second later the lesson's closing words, then the next lesson's box.
-    ASSERT_TRUE(run.waitForLog("Tutorial step 3: lesson box open", 10s)) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Tutorial step 4: lesson box open")) << run.log();
+    EXPECT_NE(run.log().find("Tutorial step 4: 900 points"), std::string::npos) << run.log();
+
+    // The drafting lesson's box; as it closes the opponent joins on the
+    // route ahead, the car to drive behind.
+    ASSERT_TRUE(run.waitForLog("Tutorial step 5: lesson box open", 10s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Tutorial step 6: lesson box open")) << run.log();
+    ASSERT_TRUE(closeBox(display, run)) << run.log();
+    ASSERT_TRUE(run.waitForLog("Tutorial opponent joins on the route at", 10s)) << run.log();
 
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
+    EXPECT_EQ(run.log().find("cannot take another entry"), std::string::npos) << run.log();
 }

@@ -99,8 +99,11 @@ void cBrevoldTrackDynamicObjectControlScript::destroyEnvironment(IScriptEnvironm
 void cBrevoldTrackDynamicObjectControlScript::init(IScriptEnvironment* environment)
 {
     if (auto* s = cBrevoldTrackDynamicObjectControlScriptNativeStruct::of(environment)) {
+        // The path times run parallel to the hits: a hit listed before the
+        // first step would otherwise leave them one ahead for the whole race.
         s->collidedObjectArray.count = 0;
         s->objectCollisionTimeArray.count = 0;
+        s->objectPathModifyTimeArray.count = 0;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "base/config/lockit.h"
 #include "base/scene/cameracontainer.h"
@@ -21,6 +22,7 @@
 #include "implementation/render/irendertarget.h"
 #include "implementation/base/icursor.h"
 #include "implementation/kernel/iinput.h"
+#include "implementation/base/iobject.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/render/ianimatedcamera.h"
@@ -198,10 +200,15 @@ IScriptEnvironment* cBrevoldTrackLoopScript::createEnvironment()
     if (KCHECK(MODULE_GAME, method, race != NULL)) {
         std::memset(race, 0, sizeof(*race));
         race->activeCameraIdx = -1;
-        for (IScript::tArray* array : {&race->collidedObjectArray, &race->objectCollisionTimeArray}) {
-            array->data = std::calloc(COLLISION_ARRAY_CAPACITY, sizeof(uint32_t));
+        // The physics service lists the knocked objects by their pointers,
+        // which are wider than the 4-byte elements of the times beside them:
+        // with 4-byte elements it would refuse every hit.
+        const std::pair<IScript::tArray*, uint32_t> arrays[] = {{&race->collidedObjectArray, sizeof(IObject*)},
+                                                                {&race->objectCollisionTimeArray, sizeof(float)}};
+        for (const auto& [array, elementSize] : arrays) {
+            array->data = std::calloc(COLLISION_ARRAY_CAPACITY, elementSize);
             array->capacity = array->data ? COLLISION_ARRAY_CAPACITY : 0;
-            array->elementSize = sizeof(uint32_t);
+            array->elementSize = elementSize;
             array->count = 0;
             if (!array->data) KLOG_ERR(MODULE_GAME, method, "out of memory");
         }

@@ -130,9 +130,12 @@ void clearCollidedObjects(cBrevoldTrackLoopScriptStruct* race, bool showAgain)
 {
     if (!race) return;
     IScript::tArray& collided = race->collidedObjectArray;
-    auto* ids = static_cast<const uint32_t*>(collided.data);
-    for (uint32_t i = 0; ids && i < collided.count && i < collided.capacity; ++i) {
-        IObject* object = race->level ? race->level->getInstanceById(ids[i]) : nullptr;
+    for (uint32_t i = 0;
+         collided.data && collided.elementSize >= sizeof(IObject*) && i < collided.count && i < collided.capacity;
+         ++i) {
+        IObject* object = nullptr;
+        std::memcpy(&object, static_cast<const uint8_t*>(collided.data) + size_t(i) * collided.elementSize,
+                    sizeof(object));
         if (!object) continue;
         if (showAgain)
             if (auto* render = dynamic_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT)))
@@ -328,6 +331,8 @@ void cBrevoldTrackLoopScriptTutorial::setAIVisible(IScriptEnvironment* environme
     }
     opponent.setI("resetGPS", 1);
     if (race->gps) race->gps->update();
+    KLOG(trigger, MODULE_GAME, METHOD, "Tutorial opponent joins on the route at (%.0f, %.0f)", double(position.x),
+         double(position.z));
 }
 
 void cBrevoldTrackLoopScriptTutorial::stepGameMode(IScriptEnvironment* environment)

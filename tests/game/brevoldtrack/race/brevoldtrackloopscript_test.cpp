@@ -17,6 +17,7 @@
 #include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/records/brevoldtrackscoringdata.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "implementation/base/iobject.h"
 #include "implementation/render/drawdata.h"
 #include "implementation/render/ianimatedcamera.h"
 #include "implementation/sound/isound.h"
@@ -201,9 +202,11 @@ TEST_F(BrevoldTrackLoopScript, EnvironmentStartsWithTheRaceStateDefaults)
     for (const IScript::tArray* array : {&state->collidedObjectArray, &state->objectCollisionTimeArray}) {
         EXPECT_NE(array->data, nullptr);
         EXPECT_EQ(array->capacity, 500u);
-        EXPECT_EQ(array->elementSize, 4u);
         EXPECT_EQ(array->count, 0u);
     }
+    // The physics service writes object pointers into the one and floats into the other.
+    EXPECT_EQ(state->collidedObjectArray.elementSize, sizeof(IObject*));
+    EXPECT_EQ(state->objectCollisionTimeArray.elementSize, sizeof(float));
     EXPECT_EQ(state->quitRace, 0);
     EXPECT_FLOAT_EQ(state->origGlobalVolume, 0.8f);
     EXPECT_EQ(script->getReverbVariableIndex(0), 21);

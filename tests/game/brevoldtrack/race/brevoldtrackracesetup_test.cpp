@@ -3,9 +3,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <chrono>
 #include <memory>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/baseinit.h"
@@ -21,11 +24,14 @@
 #include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
 #include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/racegamefixture.h"
+#include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
 #include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/base/igraph.h"
+#include "implementation/base/iobject.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/physics/icarphysicscomponent.h"
+#include "implementation/physics/iphysicscomponent.h"
 #include "implementation/render/ianimatedcamera.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
@@ -553,8 +559,7 @@ TEST_F(BrevoldTrackRaceSetup, RestartPutsTheCarsBackOnTheirStartPoints)
     // Moved away, the car goes back to its driver before the restart.
     player->carPhysics->setPose(Vector4(3.4028235e38f, 0.0f, 0.0f, 1.0f), rows);
     cBrevoldTrackLoopScriptStruct* race = globalLoopScriptStruct;
-    race->collidedObjectArray.count = 1;
-    static_cast<uint32_t*>(race->collidedObjectArray.data)[0] = 12345; // no such instance
+    race->collidedObjectArray.count = 1; // an empty entry, forgotten by the restart
     race->carCameraStarted = 2;
     race->profileUpdated = 1;
 
@@ -597,6 +602,54 @@ TEST_F(BrevoldTrackRaceSetup, CurveEditorComesWithItsOptionAndGoesWithTheRace)
     EXPECT_EQ(game->getAnimCurveEditorCamera(), nullptr);
     EXPECT_EQ(globalCameraContainer->getCameraByName("animCurveEditorCamera"), nullptr);
     game->curveEditorKey(2); // the keys outlive the editor and do nothing
+    game->shutdown();
+    delete game;
+}
+
+// A car run into one of the oval's poles: the physics service lists the pole
+// in the race's own hit list and in the props' list, where the knocked
+// props vanish and come back from.
+TEST_F(BrevoldTrackRaceSetup, APoleTheCarHitsIsListedAsKnocked)
+{
+    cQuitCountingBrevoldTrack* game = startGame("level_01_race");
+    for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
+    ASSERT_TRUE(game->isRaceSceneBuilt());
+    IObject* pole = globalLevel->getInstanceByName("pole_01");
+    ASSERT_NE(pole, nullptr);
+    auto* body = dynamic_cast<IPhysicsComponent*>(pole->getComponent(OBJECT_PHYSICS_COMPONENT));
+    ASSERT_NE(body, nullptr) << "the pole has no physics body";
+    tBrevoldTrackCarRecord* player = game->getPlayerCarRecord();
+    Vector4 rows[3] = {Vector4(1, 0, 0, 0), Vector4(0, 1, 0, 0), Vector4(0, 0, 1, 0)};
+    cBrevoldTrackLoopScriptStruct* race = globalLoopScriptStruct;
+    auto* props = static_cast<tBrevoldTrackDynamicObjectRecord*>(race->dynamicObjectNativeStruct);
+    ASSERT_NE(props, nullptr);
+    auto listed = [&](const IScript::tArray& array) {
+        for (uint32_t i = 0; i < array.count; ++i) {
+            IObject* entry = nullptr;
+            std::memcpy(&entry, static_cast<const uint8_t*>(array.data) + size_t(i) * array.elementSize, sizeof(entry));
+            if (entry == body->getObject()) return true;
+        }
+        return false;
+    };
+    // The physics steps by the clock: passes for up to a few seconds of it,
+    // from a race that has run a moment.
+    for (int i = 0; i < 20; ++i) {
+        passes(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    log->clear();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!listed(race->collidedObjectArray) && std::chrono::steady_clock::now() < end) {
+        // The pole stands at (40, 1, -36) in the level file: the car is put
+        // onto it (again, as the race start puts it back on its grid place).
+        player->carPhysics->setPose(Vector4(40.0f, 1.0f, -36.0f, 1.0f), rows);
+        passes(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(listed(race->collidedObjectArray));
+    EXPECT_TRUE(listed(props->collidedObjectArray));
+    EXPECT_EQ(race->collidedObjectArray.count, race->objectCollisionTimeArray.count);
+    EXPECT_FALSE(log->contains("cannot take another entry")) << log->all();
     game->shutdown();
     delete game;
 }
