@@ -239,6 +239,10 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
     EXPECT_TRUE(pressUntil(display, host, "Return", "Race resumed from the pause window", 10s)) << host.log();
     EXPECT_TRUE(host.waitForLogCount("Summary Screen Winner shown", 2, 90s)) << host.log();
+    // The host's table keeps the player who left, after its own finish.
+    ASSERT_TRUE(host.waitForLogCount(standings, 2, 10s)) << host.log();
+    const std::string last = host.log().substr(host.log().rfind(standings));
+    EXPECT_NE(last.substr(0, last.find('\n')).find("2. Player"), std::string::npos) << host.log();
     EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
     EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
 }
