@@ -37,8 +37,8 @@ TEST(RacingCutScene, ACampaignRaceOpensWithTheLevelsCamerasAndAKeyEndsIt)
     ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: Campaign")) << run.log();
     ASSERT_TRUE(run.waitForLog("Load finished: mapFadeSeq", 10s)) << run.log();
     // The second map waits for the tutorial's win: the unlock word opens it.
-    for (const char* letter : {"o", "p", "e", "n", "e", "v", "e", "r", "y", "r", "o", "a",
-                               "d", "a", "n", "d", "m", "o", "t", "o", "r", "s"}) {
+    for (const char* letter : {"o", "p", "e", "n", "e", "v", "e", "r", "y", "r", "o",
+                               "a", "d", "a", "n", "d", "m", "o", "t", "o", "r", "s"}) {
         display.key(letter);
         playFor(300ms);
     }
@@ -71,7 +71,8 @@ TEST(RacingCutScene, ACampaignRaceOpensWithTheLevelsCamerasAndAKeyEndsIt)
     int shown = 0;
     for (size_t at = 0, comma; (comma = trophies.find(", ", at)) != std::string::npos; at = comma + 2, ++shown)
         EXPECT_NE(log.find("trophy text <" + trophies.substr(at, comma - at) + ">"), std::string::npos)
-            << trophies.substr(at, comma - at) << "\n" << log;
+            << trophies.substr(at, comma - at) << "\n"
+            << log;
     EXPECT_EQ(shown, 3) << log;
     EXPECT_EQ(log.find("trophy text <>"), std::string::npos) << log;
     // Nothing moves meanwhile: no countdown before the key.

@@ -234,7 +234,8 @@ public:
     std::string finish(const std::string& title) const
     {
         return "<?xml version=\"1.0\"?>\n<level version=\"0.1\">\n\t<properties>\n\t\t<property key=\"name\" value=\"" +
-               title + "\" />\n\t</properties>\n" + (cameras.empty() ? "" : "\t<cameras>\n" + cameras + "\t</cameras>\n") +
+               title + "\" />\n\t</properties>\n" +
+               (cameras.empty() ? "" : "\t<cameras>\n" + cameras + "\t</cameras>\n") +
                "\t<lights>\n\t\t<light type=\"Distant\">\n\t\t\t<frame>\n"
                "\t\t\t\t<position x=\"0\" y=\"50\" z=\"0\" />\n\t\t\t\t<direction x=\"-0.4\" y=\"-1\" z=\"0.3\" />\n"
                "\t\t\t\t<color r=\"1\" g=\"0.97\" b=\"0.9\" />\n\t\t\t\t<energy value=\"1\" />\n"
