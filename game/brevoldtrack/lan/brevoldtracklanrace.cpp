@@ -1006,6 +1006,7 @@ void cBrevoldTrackLanGameScript::stepRecord(tRecord& s, uint8_t me, float dt, cG
         openGameWindow(s, onQuitRace, onReturnToSummaryFromQuit);
         setScreensHidden(s);
         summary->visible = 0;
+        KLOG_TRG(MODULE_GAME, "cBrevoldTrackLanGameScript::step", "Quit question over the LAN race's summary");
     }
     if (s.running)
         racePass(s, me, dt, stationRestart);
@@ -1023,6 +1024,7 @@ void onReturnToSummaryFromQuit(void* param)
         summary->visible = 1;
         summary->lastNPlayerEntry = 0;
     }
+    KLOG_TRG(MODULE_GAME, "onReturnToSummaryFromQuit", "Back on the LAN race's summary");
 }
 
 void onLanContinueAlone(void* param)
