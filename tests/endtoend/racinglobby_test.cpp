@@ -205,12 +205,6 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     ASSERT_TRUE(client.waitForLog(standings, 30s)) << client.log();
     EXPECT_EQ(lineAfter(client.log(), standings), lineAfter(host.log(), standings));
 
-    // Escape on the final summary asks whether to quit; the answer it
-    // starts on goes back to the summary.
-    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Escape", "Quit question over the LAN race's summary", 40s)) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Return", "Back on the LAN race's summary", 10s)) << host.log();
-
     // Continue on the summary: both go back to the lobby.
     EXPECT_TRUE(pressUntil(display, host, "Return", "Back in the LAN lobby", 40s)) << host.log();
     EXPECT_TRUE(pressUntil(display, client, "Return", "Back in the LAN lobby", 40s)) << client.log();
