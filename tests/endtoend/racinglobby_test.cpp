@@ -239,6 +239,10 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
     EXPECT_TRUE(pressUntil(display, host, "Return", "Race resumed from the pause window", 10s)) << host.log();
     EXPECT_TRUE(host.waitForLogCount("Summary Screen Winner shown", 2, 90s)) << host.log();
+    // The host's table keeps the player who left, after its own finish.
+    ASSERT_TRUE(host.waitForLogCount(standings, 2, 10s)) << host.log();
+    const std::string last = host.log().substr(host.log().rfind(standings));
+    EXPECT_NE(last.substr(0, last.find('\n')).find("2. Player"), std::string::npos) << host.log();
     EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
     EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
 }
@@ -343,6 +347,74 @@ TEST(RacingLobby, AListedGameIsJoinedAndTheHostRestartsTheLanRaceOnBoth)
     ASSERT_TRUE(host.waitForLog(standings, 90s)) << host.log() << "\n--- the joined program:\n" << client.log();
     ASSERT_TRUE(client.waitForLog(standings, 30s)) << client.log();
     EXPECT_EQ(lineAfter(client.log(), standings), lineAfter(host.log(), standings));
+    EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
+    EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
+    for (const cProgramRun* run : {&host, &client})
+        EXPECT_EQ(run->log().find("ASSERT"), std::string::npos) << run->log();
+}
+
+// The host opens every track with the unlock word on the campaign map and
+// hosts a race on the chicane circuit, whose intro is the level's cut scene.
+// The joined player's Escape in the intro asks whether to quit; "no" goes
+// back to the intro, the second time "yes" leaves the race. The host, still
+// in his intro, is told and goes on alone: his race starts.
+TEST(RacingLobby, TheHostGoesOnAloneWhenTheJoinedPlayerQuitsInTheIntro)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    const uint16_t port = freeGamePort();
+    ASSERT_NE(port, 0);
+    cProgramRun host("vyrant", "", true);
+    host.start(display.environment(), {"-autousertest", "-lanPort=" + std::to_string(port)});
+    ASSERT_TRUE(host.waitForLog("Active page: MainMenu", 30s)) << host.log();
+    ASSERT_TRUE(host.waitForLog("Load finished:", 20s)) << host.log();
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: Campaign", 10s)) << host.log();
+    ASSERT_TRUE(host.waitForLog("Load finished: mapFadeSeq", 10s)) << host.log();
+    for (const char* letter : {"o", "p", "e", "n", "e", "v", "e", "r", "y", "r", "o",
+                               "a", "d", "a", "n", "d", "m", "o", "t", "o", "r", "s"})
+        press(display, letter);
+    ASSERT_TRUE(host.waitForLog("Message box: ALL TRACKS UNLOCKED!", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: Campaign", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Escape", "Active page: MainMenu", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: main_freeplay", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: main_multiplayer", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: Multiplayer", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: MultiplayerLobby", 10s)) << host.log();
+    ASSERT_TRUE(host.waitForLog("Lobby slot 0 (ready): ", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: mapSelect", 20s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Right", "Campaign map 1", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: ready", 20s)) << host.log();
+
+    cProgramRun client("vyrant", "", true);
+    ASSERT_NO_FATAL_FAILURE(joinByAddress(client, host, display, port));
+    ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Return", "Lobby slot 1 (ready): ", 20s)) << client.log();
+    ASSERT_TRUE(host.waitForLog("Lobby slot 1 (ready): ", 20s)) << host.log() << client.log();
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "The LAN race starts with 2 players", 20s)) << host.log();
+    for (cProgramRun* run : {&host, &client}) {
+        ASSERT_TRUE(run->waitForLog("level_02_race.ini> from the menu set up", 90s)) << run->log();
+        ASSERT_TRUE(run->waitForLog("Cut scene started with 2 cameras", 30s)) << run->log();
+    }
+
+    ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Escape", "Quit question over the LAN race's intro", 10s)) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Return", "The LAN race's intro goes on", 10s)) << client.log();
+    EXPECT_TRUE(client.waitForLogCount("Cut scene started with 2 cameras", 2, 10s)) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Escape", "Quit question over the LAN race's intro", 10s)) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Left", "Game window activeButton: yes", 10s)) << client.log();
+    display.key("Return");
+
+    EXPECT_TRUE(host.waitForLog("Player 1 (Player) left the race", 30s)) << host.log() << client.log();
+    ASSERT_TRUE(host.waitForLog("The other players left the race", 10s)) << host.log();
+    // Nobody pressed a key in the host's intro: it still runs under the question.
+    EXPECT_EQ(host.log().find("The LAN race runs with"), std::string::npos) << host.log();
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "The LAN race goes on without the players who left", 10s))
+        << host.log();
+    EXPECT_TRUE(host.waitForLog("The LAN race runs with 2 cars", 10s)) << host.log();
+    EXPECT_TRUE(host.waitForLog("Countdown: START", 20s)) << host.log();
     EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
     EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
     for (const cProgramRun* run : {&host, &client})

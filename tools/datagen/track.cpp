@@ -212,6 +212,20 @@ public:
         open(name, nullptr);
         text += frame(at) + "\t\t</instance>\n";
     }
+    // A camera that flies straight from `from` to `to` in `seconds`, tilted
+    // `tilt` degrees up from looking straight down (90 is level) and turned
+    // `heading` degrees about the vertical; the loader takes an animated
+    // camera's z mirrored, so it is written so.
+    void flight(const std::string& name, tVec3 from, tVec3 to, double tilt, double heading, double seconds)
+    {
+        auto key = [&](double time, tVec3 at) {
+            return "\t\t\t<frame time=\"" + number(time) + "\">\n\t\t\t\t<position x=\"" + number(at.x) + "\" y=\"" +
+                   number(at.y) + "\" z=\"" + number(-at.z) + "\" />\n\t\t\t\t<rotation x=\"" + number(tilt) +
+                   "\" y=\"0\" z=\"" + number(heading) + "\" />\n\t\t\t</frame>\n";
+        };
+        cameras += "\t\t<camera type=\"animated\" name=\"" + name + "\" fov=\"60\">\n" + key(0.0, from) +
+                   key(seconds, to) + "\t\t</camera>\n";
+    }
     void graph(const std::string& name, const std::string& file)
     {
         open(name, nullptr);
@@ -220,8 +234,9 @@ public:
     std::string finish(const std::string& title) const
     {
         return "<?xml version=\"1.0\"?>\n<level version=\"0.1\">\n\t<properties>\n\t\t<property key=\"name\" value=\"" +
-               title +
-               "\" />\n\t</properties>\n\t<lights>\n\t\t<light type=\"Distant\">\n\t\t\t<frame>\n"
+               title + "\" />\n\t</properties>\n" +
+               (cameras.empty() ? "" : "\t<cameras>\n" + cameras + "\t</cameras>\n") +
+               "\t<lights>\n\t\t<light type=\"Distant\">\n\t\t\t<frame>\n"
                "\t\t\t\t<position x=\"0\" y=\"50\" z=\"0\" />\n\t\t\t\t<direction x=\"-0.4\" y=\"-1\" z=\"0.3\" />\n"
                "\t\t\t\t<color r=\"1\" g=\"0.97\" b=\"0.9\" />\n\t\t\t\t<energy value=\"1\" />\n"
                "\t\t\t\t<attenuation value=\"0\" />\n\t\t\t</frame>\n\t\t</light>\n\t</lights>\n\t<instances>\n" +
@@ -235,7 +250,7 @@ private:
         if (group) text += std::string(" group=\"") + group + "\"";
         text += ">\n";
     }
-    std::string text;
+    std::string text, cameras;
     uint32_t iid = 0;
 };
 
@@ -459,6 +474,13 @@ bool generateTrack(cOutput& out)
         level.placeholder(name, line[n * c / (N_CHECKPOINT + 1)].position);
     }
     level.placeholder("race_midpoint_01", line[n / 2].position);
+    // The race's cut scene: low along the start straight, then high over the
+    // whole circuit.
+    const tVec3 middle{(minX + maxX) * 0.5, 0.0, (minZ + maxZ) * 0.5};
+    level.flight("cutscene_cam_01", line[0].position + tVec3{-40.0, 5.0, -12.0},
+                 line[0].position + tVec3{20.0, 5.0, -12.0}, 80.0, 0.0, 5.0);
+    level.flight("cutscene_cam_02", middle + tVec3{-60.0, 45.0, minZ - middle.z - 40.0},
+                 middle + tVec3{60.0, 45.0, minZ - middle.z - 40.0}, 55.0, 0.0, 6.0);
 
     // Cones on the verges at the ends of the straights, poles beside the road.
     const double cone[3] = {0.5, 0.5, 0.5}, pole[3] = {0.3, 2.0, 0.3};

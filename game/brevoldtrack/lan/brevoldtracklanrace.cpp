@@ -254,6 +254,14 @@ void restartProgram(cGameServer* server)
         KLOG_ERR(MODULE_GAME, method, "The program could not be started again; trying again next pass");
 }
 
+// Whether user `u` has a car in this race.
+bool drivesInTheRace(const tRecord& s, int32_t u)
+{
+    for (uint32_t k = 0; k < N && int32_t(k) < s.nPlayer; ++k)
+        if (s.playerUserIDs[k] == u) return true;
+    return false;
+}
+
 // A player who timed out or disconnected: marked as left, announced, given a
 // summary line without a time; the host's loss brings in its online cars.
 void handleLostUsers(tRecord& s, int32_t& count, int32_t tRecord::*const (&users)[N], bool timeout)
@@ -262,6 +270,9 @@ void handleLostUsers(tRecord& s, int32_t& count, int32_t tRecord::*const (&users
     for (int32_t i = 0; i < count && i < int32_t(N); ++i) {
         const int32_t u = s.*users[i];
         if (u < 0 || u >= int32_t(N)) continue;
+        // A machine that drives no car here (one that joined the lobby while
+        // the race loaded, say) leaves nobody's race: no line, no message.
+        if (!drivesInTheRace(s, u)) continue;
         s.*CONFIRMED[u] = 1;
         s.*FINISHED[u] = tScript::LEFT_THE_RACE;
         if (u == 0) {
@@ -379,6 +390,7 @@ void waitingPass(tRecord& s, uint8_t me, float dt, cGameServer* server)
     if (cut && cut->running && cut->keyPressed == 1) {
         openGameWindow(s, onQuitRace, onLanCutSceneResume);
         cut->running = 0;
+        KLOG_TRG(MODULE_GAME, method, "Quit question over the LAN race's intro");
     }
     if (ready && !s.readyPressed)
         KLOG_TRG(MODULE_GAME, method, "Ready for the LAN race (user %d, %s)", int(me),
@@ -994,6 +1006,7 @@ void cBrevoldTrackLanGameScript::stepRecord(tRecord& s, uint8_t me, float dt, cG
         openGameWindow(s, onQuitRace, onReturnToSummaryFromQuit);
         setScreensHidden(s);
         summary->visible = 0;
+        KLOG_TRG(MODULE_GAME, "cBrevoldTrackLanGameScript::step", "Quit question over the LAN race's summary");
     }
     if (s.running)
         racePass(s, me, dt, stationRestart);
@@ -1011,6 +1024,7 @@ void onReturnToSummaryFromQuit(void* param)
         summary->visible = 1;
         summary->lastNPlayerEntry = 0;
     }
+    KLOG_TRG(MODULE_GAME, "onReturnToSummaryFromQuit", "Back on the LAN race's summary");
 }
 
 void onLanContinueAlone(void* param)
@@ -1020,6 +1034,7 @@ void onLanContinueAlone(void* param)
     if (!race) return;
     if (race->yesNoWindowScriptComponent) brevoldfields::setInt(race->yesNoWindowScriptComponent->getEnvironment(), "visible", 0);
     if (auto* s = static_cast<tRecord*>(race->lanGameScriptData)) s->startRace = 1;
+    KLOG_TRG(MODULE_GAME, "onLanContinueAlone", "The LAN race goes on without the players who left");
 }
 
 void onLanCutSceneResume(void* param)
@@ -1029,4 +1044,5 @@ void onLanCutSceneResume(void* param)
     if (!race) return;
     if (race->yesNoWindowScriptComponent) brevoldfields::setInt(race->yesNoWindowScriptComponent->getEnvironment(), "visible", 0);
     if (auto* cut = static_cast<tCutScene*>(race->cutSceneData)) cut->running = 1;
+    KLOG_TRG(MODULE_GAME, "onLanCutSceneResume", "The LAN race's intro goes on");
 }

@@ -426,6 +426,7 @@ void cBrevoldTrackMenuRules::changeMap(const char* command)
                                ? record->selectedLevelID
                                : 0;
     record->selectedLevelID = map;
+    if (map != oldMap) KLOG(trigger, MODULE_GAME, method, "Campaign map %d", int(map));
     const bool campaign = getActivePage() && getActivePage()->name == "Campaign";
     const tMenuPage* previous = getPreviousPage();
     const bool lobbyBack = getActivePage() && getActivePage()->name == "MultiplayerLobby" && previous &&

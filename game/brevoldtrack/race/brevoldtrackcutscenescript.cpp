@@ -227,6 +227,7 @@ void cBrevoldTrackCutSceneScript::step(IScriptEnvironment* environment)
                 setFlash(stmp, 0.0f);
                 showPlane(stmp, true);
                 stmp->lastRunning = stmp->running;
+                KLOG(trigger, MODULE_GAME, method, "Cut scene started with %u cameras", unsigned(stmp->nCamera));
             } else {
                 if (stmp->ambientSound) stmp->ambientSound->stop();
                 const float strength = flashStrength(stmp);
@@ -287,6 +288,8 @@ void cBrevoldTrackCutSceneScript::step(IScriptEnvironment* environment)
         setFlash(stmp, 1.0f);
         const char* text = trophyText(stmp, stmp->trophyTimeId);
         showText(stmp->trophyLabel, text);
+        KLOG(trigger, MODULE_GAME, method, "Cut scene camera %s%s, trophy text <%s>", name ? name : "(none)",
+             camera ? "" : " (missing)", text);
         stmp->trophyTimeId = (stmp->trophyTimeId + 1) % 3;
         if (stmp->level)
             if (IRenderComponent* back = renderOf(stmp->level->getInstanceByName("back_summary.001")))
@@ -294,6 +297,7 @@ void cBrevoldTrackCutSceneScript::step(IScriptEnvironment* environment)
     }
 
     if (stmp->keyPressed != 0) {
+        KLOG(trigger, MODULE_GAME, method, "Cut scene ended by key %d", int(stmp->keyPressed));
         showText(stmp->trophyLabel, "");
         showText(stmp->pressAnyKeyLabel, "");
         setFlash(stmp, 1.0f);

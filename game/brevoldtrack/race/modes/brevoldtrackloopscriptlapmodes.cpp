@@ -366,6 +366,14 @@ void cBrevoldTrackLoopScriptLapMode::endRace(IScriptEnvironment* environment, bo
     auto* summary = static_cast<cBrevoldTrackSummaryScreenScriptNativeStruct*>(race->summaryScreenData);
     if (summary && summary->renderTarget) {
         // The summary shows the race's rows: they go to its data as they stand.
+        // In a LAN race the rows of players who left (no car, written by the
+        // LAN script) are not among the race's: they stay, after them.
+        tBrevoldTrackRaceResults left;
+        if (race->lanGameScriptData)
+            for (int32_t i = 0; i < std::min(summary->nPlayerEntry, int32_t(summary->MAX_ENTRIES)); ++i)
+                if (!summary->carControlScripts[i])
+                    left.append(summary->scores[i], summary->times[i], summary->playerNames[i], summary->playerIDs[i],
+                                nullptr);
         const uint8_t n = std::min<uint8_t>(results.nPlayerEntry, uint8_t(summary->MAX_ENTRIES));
         for (uint8_t i = 0; i < n; ++i) {
             summary->times[i] = results.times[i];
@@ -374,7 +382,15 @@ void cBrevoldTrackLoopScriptLapMode::endRace(IScriptEnvironment* environment, bo
             summary->playerIDs[i] = results.playerIDs[i];
             summary->carControlScripts[i] = results.carControlScripts[i];
         }
-        summary->nPlayerEntry = n;
+        uint8_t rows = n;
+        for (uint8_t i = 0; i < left.nPlayerEntry && rows < summary->MAX_ENTRIES; ++i, ++rows) {
+            summary->times[rows] = left.times[i];
+            summary->scores[rows] = left.scores[i];
+            summary->playerNames[rows] = left.playerNames[i];
+            summary->playerIDs[rows] = left.playerIDs[i];
+            summary->carControlScripts[rows] = nullptr;
+        }
+        summary->nPlayerEntry = rows;
         summary->visible = 1;
         return;
     }

@@ -280,12 +280,16 @@ TEST_F(LanRace, LostPlayersAreMarkedAnnouncedAndListedOnce)
     race.summaryScreenData = &summary;
     s->loopData = &race;
     s->nPlayer = 3;
+    for (uint8_t k = 0; k < 3; ++k) s->playerUserIDs[k] = k;
     std::strcpy(s->player2Name, "Cleo");
-    s->nDisconnectedUsers = 3;
+    s->nDisconnectedUsers = 4;
     s->disconnectedUser0 = 2;
     s->disconnectedUser1 = 77; // not a user: skipped
     s->disconnectedUser2 = 2;  // twice: one line
+    s->disconnectedUser3 = 4;  // a user without a car in this race: skipped
     tScript::stepRecord(*s, 0, 0.1f, nullptr);
+    EXPECT_EQ(s->player4Finished, 0);
+    EXPECT_FALSE(log->contains("Player 4 ("));
     EXPECT_EQ(s->player2Finished, tScript::LEFT_THE_RACE);
     EXPECT_EQ(s->player2LoadFinishedConfirmed, 1);
     EXPECT_EQ(s->nDisconnectedUsers, 0);
