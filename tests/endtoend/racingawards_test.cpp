@@ -86,6 +86,9 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     ASSERT_TRUE(pressUntil(display, run, "Return", "Race <ini\\race\\level_02_race.ini> from the menu set up", 90s))
         << run.log();
     ASSERT_TRUE(run.waitForLog("Achievements watched: race 3, type 0, game type 0, car 0", 30s)) << run.log();
+    // The race opens with its cut scene, which waits for a key.
+    ASSERT_TRUE(run.waitForLog("Cut scene started with 2 cameras", 30s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "space", "Cut scene ended by key", 20s)) << run.log();
     ASSERT_TRUE(run.waitForLog("Countdown: START", 60s)) << run.log();
 
     // A tester's debug keys drive the race: F2 hands the player's car to the
