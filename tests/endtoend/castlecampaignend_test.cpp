@@ -84,7 +84,8 @@ bool hasErrorLine(const std::string& log)
 
 } // namespace
 
-// Every territory done, the map goes to the last one; its win leads to the
+// Every territory done, the map goes to the last one; a territory of three
+// castles offers the choice of castle; the last one's win leads to the
 // final victory, whose crown rises over the page, then to the high scores
 // and the profile settings, which suggest another difficulty. There Delete
 // on the easy difficulty asks first, and Yes empties it: the box that
@@ -115,7 +116,20 @@ TEST(CastleCampaignEnd, TheLastTerritoryWonShowsTheFinalVictoryAndItsProgressCan
     const tPicture map =
         waitForPicture(display, window, [](const tPicture& p) { return count(p, CONQUERED, 0, 0, 1280, 800) > 20000; });
     EXPECT_GT(count(map, CONQUERED, 0, 0, 1280, 800), 20000) << "seventeen conquered territories";
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Level sounds preloaded")) << run.log();
+    // The territory the key below leads to has three castles: Enter there
+    // opens the choice of castle beside it, Esc closes it, and the key above
+    // goes back to the last territory.
+    const auto choice = [](const tPicture& p) { return count(p, BUTTON, 990, 260, 1220, 460) > 10000; };
+    EXPECT_FALSE(choice(map));
+    display.key("Down");
+    playFor(400ms);
+    const tPicture castles = pressUntilShown(display, window, "Return", choice);
+    ASSERT_TRUE(choice(castles)) << "the three castles to choose from\n" << run.log();
+    const tPicture closed = pressUntilShown(display, window, "Escape", [&](const tPicture& p) { return !choice(p); });
+    ASSERT_FALSE(choice(closed)) << run.log();
+    display.key("Up");
+    playFor(400ms);
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Level sounds preloaded: 42 of 42")) << run.log();
 
     // The typed win word; again when the level was not yet reading the keys.
     bool won = false;
