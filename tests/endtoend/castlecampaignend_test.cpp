@@ -85,7 +85,8 @@ bool hasErrorLine(const std::string& log)
 } // namespace
 
 // Every territory done, the map goes to the last one; a territory of three
-// castles offers the choice of castle; the last one's win leads to the
+// castles offers the choice of castle, and the classic levels have a map of
+// their own; the last territory's win leads to the
 // final victory, whose crown rises over the page, then to the high scores
 // and the profile settings, which suggest another difficulty. There Delete
 // on the easy difficulty asks first, and Yes empties it: the box that
@@ -127,8 +128,19 @@ TEST(CastleCampaignEnd, TheLastTerritoryWonShowsTheFinalVictoryAndItsProgressCan
     ASSERT_TRUE(choice(castles)) << "the three castles to choose from\n" << run.log();
     const tPicture closed = pressUntilShown(display, window, "Escape", [&](const tPicture& p) { return !choice(p); });
     ASSERT_FALSE(choice(closed)) << run.log();
-    display.key("Up");
+    // The key below it leads on to the classic levels: their own map of
+    // fifteen lands, all conquered too.
+    const auto classics = [](const tPicture& p) { return count(p, CONQUERED, 0, 0, 1280, 800) > 60000; };
+    EXPECT_FALSE(classics(closed));
+    display.key("Down");
     playFor(400ms);
+    const tPicture classicMap = pressUntilShown(display, window, "Return", classics);
+    ASSERT_TRUE(classics(classicMap)) << "the classic levels' map\n" << run.log();
+    // Esc there leads back to the main menu, whose play button brings the map
+    // back on the last territory.
+    display.key("Escape");
+    playFor(500ms);
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 16 chosen")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Level sounds preloaded: 42 of 42")) << run.log();
 
     // The typed win word; again when the level was not yet reading the keys.
