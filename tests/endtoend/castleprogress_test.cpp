@@ -1,7 +1,6 @@
-// The castle campaign's way into its second land as a player meets it: the
-// real program on the sample data, a profile that has conquered the green
-// land up to its last territory, both castles of that one won from the menu,
-// judged by the log and the picture.
+// The castle campaign as a player with some progress meets it: the real
+// program on the sample data over a profile file the test writes as the game
+// does, the castles played from the menu, judged by the log and the picture.
 
 #include <signal.h>
 
@@ -38,8 +37,9 @@ int64_t count(const tPicture& p, uint32_t rgb, float x0, float y0, float x1, flo
 }
 
 // A profile file of one player past the tutorial who has conquered the
-// territories, written as the game writes it.
-void writeProfile(const std::string& path, std::initializer_list<uint8_t> conquered)
+// territories and holds the best score of a castle not yet conquered,
+// written as the game writes it.
+void writeProfile(const std::string& path, std::initializer_list<uint8_t> conquered, uint32_t bestScore = 0)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     createKernelContext();
@@ -52,6 +52,7 @@ void writeProfile(const std::string& path, std::initializer_list<uint8_t> conque
         profile.setActiveProfile(0);
         profile.setTutorialState(2);
         for (uint8_t t : conquered) profile.setTerritoryCompleted(t);
+        if (bestScore) profile.setLevelBestScore(bestScore, 5, 0);
         profile.saveProfiles();
     }
     setUserFolder(previous.c_str());
@@ -95,7 +96,7 @@ bool winTheCastle(cVirtualDisplay& display, cProgramRun& run, size_t levelsBefor
 // on to the second, whose win conquers the territory and takes the player
 // back to the map, where a page announces the new land (its marker shows)
 // before the map comes back.
-TEST(CastleNewLand, ConqueringTheGreenLandsLastTerritoryAnnouncesTheNextLand)
+TEST(CastleProgress, ConqueringTheGreenLandsLastTerritoryAnnouncesTheNextLand)
 {
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
@@ -106,6 +107,9 @@ TEST(CastleNewLand, ConqueringTheGreenLandsLastTerritoryAnnouncesTheNextLand)
     const unsigned long window = display.focusWindowOf(run.pid());
     ASSERT_NE(window, 0ul) << run.log();
     ASSERT_TRUE(run.waitForLog("Menu built")) << run.log();
+    // The pointer off the buttons, which it would choose instead of the play
+    // button the keys start on.
+    display.mouseMove(window, 5, 5);
     playFor(700ms);
     ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 9 chosen")) << run.log();
     const size_t levels = run.logCount("Level sounds preloaded");
@@ -122,6 +126,55 @@ TEST(CastleNewLand, ConqueringTheGreenLandsLastTerritoryAnnouncesTheNextLand)
     const tPicture map = pressUntilShown(display, window, "Return", [&](const tPicture& p) { return !marker(p); });
     EXPECT_FALSE(marker(map)) << run.log();
     EXPECT_TRUE(run.running()) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
+}
+
+// The score a player carries into a castle counts towards the extra lives:
+// 10 points short of the first, the first capture of the first castle earns
+// it, and the level goes on to its win.
+TEST(CastleProgress, TheCaptureThatTakesTheScorePastTheMarkEarnsAnExtraLife)
+{
+    cVirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    writeProfile(run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat", {}, 99990);
+    run.start(display.environment());
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
+    ASSERT_TRUE(run.waitForLog("Menu built")) << run.log();
+    // The pointer off the buttons, which it would choose instead of the play
+    // button the keys start on.
+    display.mouseMove(window, 5, 5);
+    playFor(700ms);
+    // Play, the story, the ruined castle rebuilt part by part (a page still
+    // coming up takes no key), then the map on the first castle.
+    bool castlePage = false;
+    for (int i = 0; i < 6 && !castlePage; ++i) {
+        display.key("Return");
+        playFor(800ms);
+        castlePage = pressUntil(display, run, "space", "Glitter bursts at 400, 360", 2s);
+    }
+    ASSERT_TRUE(castlePage) << run.log();
+    for (const char* at : {"520, 360", "640, 360", "400, 440", "520, 440", "640, 440", "400, 520", "520, 520"})
+        ASSERT_TRUE(pressUntil(display, run, "space", std::string("Glitter bursts at ") + at)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 0 chosen")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 opens")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 closes")) << run.log();
+    playFor(1500ms);
+    EXPECT_EQ(run.logCount("Extra life at"), 0u) << run.log();
+    // Up, left and down round the flag and the tower beside the start.
+    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {
+        {"Up", 1000ms}, {"Left", 1200ms}, {"Down", 2000ms}};
+    for (const auto& [key, time] : LEGS) {
+        display.keyDown(key);
+        playFor(time);
+        display.keyUp(key);
+    }
+    EXPECT_TRUE(run.waitForLog("Extra life at 100000 points")) << run.log();
+    EXPECT_TRUE(run.waitForLog("Dialog 2 opens")) << run.log();
+    EXPECT_EQ(run.logCount("Extra life at"), 1u) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
 }
