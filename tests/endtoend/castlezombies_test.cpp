@@ -16,8 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A grave's moss grey-green and the sickly green of one about to open.
-constexpr uint32_t GRAVE = 0x667359, GRAVE_GLOW = 0x99ff4c;
+// A grave's moss grey-green.
+constexpr uint32_t GRAVE = 0x667359;
 
 size_t pixelsOf(const tPicture& picture, uint32_t rgb)
 {
@@ -39,11 +39,12 @@ bool hasErrorLine(const std::string& log)
 
 } // namespace
 
-// The word typed on the main menu switches the mode on and a box says so;
-// the first castle then holds its graves (the tower and the near flag stay
-// out), each glows before it opens and lets a zombie out, and the grave the
-// level places on the border is moved in before it wakes.
-TEST(CastleZombies, TheSecretWordTurnsTheFirstCastleIntoAGraveyard)
+// The word typed on the main menu switches the mode on; the first castle
+// then holds its graves (the tower and the near flag stay out). A line left
+// of the start that reaches no grave is taken like any capture, the graves
+// go on letting zombies out, and the grave the level places on the border is
+// moved in before it wakes.
+TEST(CastleZombies, InTheFirstCastlesGraveyardACaptureThatMissesTheGravesIsTaken)
 {
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
@@ -75,9 +76,17 @@ TEST(CastleZombies, TheSecretWordTurnsTheFirstCastleIntoAGraveyard)
     const tPicture graves =
         waitForPicture(display, window, [](const tPicture& p) { return pixelsOf(p, GRAVE) > 900u; });
     EXPECT_GT(pixelsOf(graves, GRAVE), 900u) << "the graves show";
-    const tPicture glowing = waitForPicture(
-        display, window, [](const tPicture& p) { return pixelsOf(p, GRAVE_GLOW) > 100u; }, 30s);
-    EXPECT_GT(pixelsOf(glowing, GRAVE_GLOW), 100u) << "a grave glows before it opens";
+    // Along the edge to the left, up, left and back down: a small piece well
+    // away from the graves.
+    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {
+        {"Left", 1500ms}, {"Up", 500ms}, {"Left", 500ms}, {"Down", 1000ms}};
+    for (const auto& [key, time] : LEGS) {
+        display.keyDown(key);
+        playFor(time);
+        display.keyUp(key);
+    }
+    EXPECT_TRUE(run.waitForLog("Capture taken:")) << run.log();
+    EXPECT_EQ(run.logCount("Capture refused"), 0u) << run.log();
     ASSERT_TRUE(run.waitForLogCount("A zombie leaves the grave at", 3, 40s)) << run.log();
     EXPECT_EQ(run.logCount("A zombie leaves the grave at 34, 400"), 0u) << "the border grave is moved in\n"
                                                                         << run.log();
