@@ -109,3 +109,24 @@ TEST(CastleDefenders, OneCaptureAroundTheCornerWinsAndShowsTheAchievementBanner)
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
 }
+
+// The orc castle's black dragon spits a volley of three fireballs, which fly
+// off across the field and go out at its edge; only when all three are out
+// does it fire again, from where it has flown to meanwhile.
+TEST(CastleDefenders, TheBlackDragonFiresAgainOnceItsVolleyHasLeftTheField)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    run.start(display.environment(), {"-loadLevel", "levels/orc_blt/01/orc_level_01.klf"});
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    ASSERT_TRUE(run.waitForLog("Black dragon fires at")) << run.log();
+    const size_t first = run.log().find("Black dragon fires at");
+    ASSERT_TRUE(run.waitForLogCount("Black dragon fires at", 2)) << run.log();
+    const std::string log = run.log();
+    const size_t second = log.find("Black dragon fires at", first + 1);
+    const auto lineAt = [&](size_t at) { return log.substr(at, log.find('\n', at) - at); };
+    EXPECT_NE(lineAt(first), lineAt(second)) << "the dragon flies between its volleys";
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
+}

@@ -103,9 +103,23 @@ TEST(CastleObjects, EveryObjectShowsAndTheCatapultWinsTheLevel)
     EXPECT_EQ(faultLines(run.log()), std::vector<std::string>{}) << run.log();
 }
 
+// The pond's blue water: the sample levels' only blue ground.
+size_t waterPixels(const tPicture& picture)
+{
+    size_t n = 0;
+    for (uint32_t p : picture.pixels) {
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        n += b > 150 && b > r + 100 && b > g + 50;
+    }
+    return n;
+}
+
 // A level that names the casual rules plays by them: the flag beside the
 // start, taken by the same short line, wins the level although the tower in
 // the far corner still stands (the normal rules wait for the last tower).
+// A level started by its path has no menu to go back to: the win's Enter
+// leads to the game's bare main menu, whose Enter starts the first castle
+// not yet conquered, the one with the pond.
 TEST(CastleObjects, TheCasualRulesWinByTheFlagWithATowerStanding)
 {
     cVirtualDisplay display;
@@ -122,7 +136,12 @@ TEST(CastleObjects, TheCasualRulesWinByTheFlagWithATowerStanding)
         playFor(time);
         display.keyUp(key);
     }
-    EXPECT_TRUE(run.waitForLog("Dialog 2 opens", 20s)) << run.log();
+    ASSERT_TRUE(run.waitForLog("Dialog 2 opens", 20s)) << run.log();
+    EXPECT_LT(waterPixels(captureWindow(display, window)), 1000u) << "the casual level has no pond";
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Main menu: territory 0 next")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Menu sequence startChosenLevel")) << run.log();
+    const tPicture next = waitForPicture(display, window, [](const tPicture& p) { return waterPixels(p) > 20000u; });
+    EXPECT_GT(waterPixels(next), 20000u) << "the first castle's pond";
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(faultLines(run.log()), std::vector<std::string>{}) << run.log();
 }

@@ -934,11 +934,14 @@ TEST(EditorScreens, EditorSavesACastleLevelAfterPlayAsItWasBefore)
         const char* levelFile;
         std::vector<std::string> held; // instances the save must keep
         bool flies;                    // play changes the picture at once
+        bool capture = false;          // a short line off the start's edge takes a bat cave
     };
     const tCase cases[] = {
         {"levels/orc/02/orc_level_02.klf", {"dragon_black.0", "dragon_bone.0"}, true},
         // Every kind of level object in one level.
         {"levels/sample/castle_objects.klf", {}, false},
+        // The captured cave lets its bats out into the level while it plays.
+        {"levels/sample/castle_captures.klf", {}, false, true},
     };
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
@@ -976,6 +979,16 @@ TEST(EditorScreens, EditorSavesACastleLevelAfterPlayAsItWasBefore)
                 << "the dragons fly in play" << run.log();
         } else {
             playFor(1s);
+        }
+        if (c.capture) {
+            const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {
+                {"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
+            for (const auto& [key, time] : LEGS) {
+                display.keyDown(key);
+                playFor(time);
+                display.keyUp(key);
+            }
+            ASSERT_TRUE(run.waitForLog("A bat leaves the cave at")) << run.log();
         }
         ASSERT_TRUE(pressUntil(display, run, "F1", "\nStop\n")) << run.log();
         const std::string after = saveByKeys(display, run, c.levelFile);

@@ -141,10 +141,3 @@ void tarmol2CreatureAnimates(const cTarmol2GameScriptNativeStruct* rules, ILevel
     if (!alive || !rules) return;
     if (cUvAnimComponent* uv = tarmol2UvOf(object)) uv->pauseAnimation(rules->paused == 1 || rules->timeStopped == 1);
 }
-
-tTarmol2CreatureView tarmol2ViewOf(IScriptEnvironment* rulesEnvironment, IScriptEnvironment* playerEnvironment)
-{
-    tTarmol2CreatureView view{tarmol2Rules(rulesEnvironment), tarmol2Player(playerEnvironment), nullptr};
-    if (view.rules) view.area = view.rules->captureArea;
-    return view;
-}

@@ -95,11 +95,3 @@ void tarmol2CreatureActivityChanges(Record* stmp, const char* deathCue)
 // while alive, pauses the creature's frame animation with the game.
 void tarmol2CreatureAnimates(const cTarmol2GameScriptNativeStruct* rules, ILevel* level, IObject* object,
                              IObject* deathObject, bool alive, bool* wasDeathAnimationFinished);
-
-// Records of the rules and the player as a creature's step reads them.
-struct tTarmol2CreatureView {
-    cTarmol2GameScriptNativeStruct* rules;
-    cTarmol2PlayerControlScriptNativeStruct* player;
-    ICaptureArea* area;
-};
-tTarmol2CreatureView tarmol2ViewOf(IScriptEnvironment* rulesEnvironment, IScriptEnvironment* playerEnvironment);

@@ -140,6 +140,8 @@ void cTarmol2DragonBlackScript::stepVolley(tRecord* stmp, float dt)
         if (stmp->fireballActive[i]) return;
     stmp->shootingTimer = VOLLEY_INTERVAL;
     tarmol2Play(stmp->firingSound);
+    KLOG_MSG(MODULE_GAME, "cTarmol2DragonBlackScript::stepVolley", "Black dragon fires at %.0f, %.0f",
+             double(stmp->objectPos[0]), double(stmp->objectPos[1]));
     for (uint32_t i = 0; i < TARMOL2_NUM_FIREBALLS; ++i) {
         stmp->fireballRot[i] = stmp->rot + VOLLEY_OFFSETS[i];
         stmp->fireballActive[i] = 1;

@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "base/config/configreader.h"
-#include "game/tarmol2/rules/tarmol2gamescript.h"
 #include "game/tarmol2/objects/tarmol2levelobject.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "implementation/base/ilevel.h"
 #include "implementation/kernel/helpers.h"
 #include "implementation/script/iscriptcomponent.h"
 
@@ -141,6 +142,29 @@ void cTarmol2BatcaveScript::releaseBat(tRecord* stmp)
     }
     stmp->releaseTimer = stmp->releaseTime;
     playCue("batReleased");
+    KLOG_MSG(MODULE_GAME, method, "A bat leaves the cave at %.0f, %.0f", double(stmp->initPosition[0]),
+             double(stmp->initPosition[1]));
+}
+
+void cTarmol2BatcaveScript::exit(IScriptEnvironment* environment)
+{
+    auto* stmp = static_cast<tRecord*>(getRecord(environment));
+    if (!stmp || !stmp->level) return;
+    // The bats a cave lets out are instances made while the level plays: a
+    // level started again (the editor's Stop) begins with none of them out,
+    // and none is saved with the level. Every cave names its bats alike, so
+    // the first cave to leave takes all of them.
+    bool removed = false;
+    for (uint32_t u = 0; u < 256; ++u) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "caveBat%u", unsigned(u));
+        // An unloading level holds no instances any more: it finds none here.
+        while (IObject* bat = stmp->level->getInstanceByName(name)) {
+            deleteInstance(stmp->level, bat);
+            removed = true;
+        }
+    }
+    if (removed) tellRules(stmp->level, "collectCapturableObjectScriptComponents");
 }
 
 int32_t cTarmol2BatcaveScript::callFunction(IScriptEnvironment* environment, const char* function, const char*)

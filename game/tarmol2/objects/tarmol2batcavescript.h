@@ -45,6 +45,7 @@ public:
 
     void init(IScriptEnvironment* environment) override;
     void step(IScriptEnvironment* environment) override;
+    void exit(IScriptEnvironment* environment) override;
     int32_t callFunction(IScriptEnvironment* environment, const char* function, const char* text) override;
 
     // Seconds until the eyes blink, from a runtime random value 0-32767.

@@ -326,10 +326,12 @@ int32_t cTarmol2GraveScript::callFunction(IScriptEnvironment* environment, const
     if (std::strcmp(function, "handlePlayerCapture") != 0) return 0;
     if (!stmp->tainted) return 1;
     if (!text || std::strcmp(text, "true") != 0) {
+        // A capture that misses the grave leaves it tainted and still stands:
+        // the rules take -1 as a refusal of the whole capture.
         ICaptureArea* area = captureAreaOf(stmp->levelScriptEnvironment);
         if (!area || !captureReaches(area->getCapturedPoints(), area->getNCapturedPoint(), stmp->pos[0], stmp->pos[1],
                                      stmp->radius))
-            return -1;
+            return 1;
     }
     stmp->tainted = false;
     hide(stmp->level, stmp->object);

@@ -1060,6 +1060,9 @@ void cTarmol2GameScript::stepCapture(tRecord* stmp, IScriptEnvironment* environm
 
     for (uint32_t i = 0; i < stmp->nCapturableEntityScriptComponents; ++i) {
         if (call(stmp->capturableEntityScriptComponents[i], "handlePlayerCapture", nullptr) != -1) continue;
+        IObject* refusing = stmp->capturableEntityScriptComponents[i]->getObject();
+        const char* name = refusing ? refusing->getObjectName() : nullptr;
+        KLOG_MSG(MODULE_GAME, "cTarmol2GameScript::stepCapture", "Capture refused by %s", name ? name : "?");
         fillWhiteFlash(stmp, polygon, nPolygon);
         stmp->whiteFlashTimer = 0.0f;
         area->restore();
@@ -1071,6 +1074,7 @@ void cTarmol2GameScript::stepCapture(tRecord* stmp, IScriptEnvironment* environm
     startMagicPowders(stmp, captured);
 
     const uint32_t points = truncateToUnsigned(shareOfLevel(stmp, captured) * 10000.0f);
+    KLOG_MSG(MODULE_GAME, "cTarmol2GameScript::stepCapture", "Capture taken: %u points", unsigned(points));
     if (points > 0) {
         const uint32_t gained = addScore(stmp, points);
         char text[16];
@@ -1174,6 +1178,8 @@ void cTarmol2GameScript::checkExtraLife(tRecord* stmp, uint32_t added)
         const uint64_t threshold = EXTRA_LIFE_THRESHOLDS[stmp->difficulty][i];
         if (!(before < threshold && threshold <= before + added)) continue;
         writeMember<uint32_t>(player, "life", readMember<uint32_t>(player, "life") + 1);
+        KLOG_MSG(MODULE_GAME, "cTarmol2GameScript::checkExtraLife", "Extra life at %llu points",
+                 static_cast<unsigned long long>(threshold));
         stmp->extraLifeTextTime = 5.0f;
         moveTo(stmp->extraLifeTextObjs[0], 640, 168, 10);
         moveTo(stmp->extraLifeTextObjs[1], 640, 136, 10);

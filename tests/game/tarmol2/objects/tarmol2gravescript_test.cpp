@@ -176,9 +176,12 @@ TEST_F(Tarmol2Grave, ACaptureCleansesTheGraveOnceAndTellsTheRulesWhere)
     EXPECT_GE(g->wakeTimer, 8.0f);
     EXPECT_LE(g->wakeTimer, 18.0f);
 
-    // A capture beside both graves reaches neither.
+    // A capture beside both graves reaches neither, and does not refuse the
+    // capture either.
     area.captured = {pt(28, 96), pt(200, 96), pt(200, 200), pt(28, 200)};
-    EXPECT_EQ(capture(cTarmol2GraveScript::SCRIPT_NAME, 0), -1);
+    EXPECT_EQ(capture(cTarmol2GraveScript::SCRIPT_NAME, 0), 1);
+    EXPECT_TRUE(g->tainted);
+    EXPECT_TRUE(told("graveCapturedAtPosition").empty());
     // Within the radius of the captured outline counts.
     area.captured = {pt(300, 100), pt(491, 100), pt(491, 400), pt(300, 400)};
     EXPECT_EQ(capture(cTarmol2GraveScript::SCRIPT_NAME, 0), 1);

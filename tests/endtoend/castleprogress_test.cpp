@@ -1,0 +1,180 @@
+// The castle campaign as a player with some progress meets it: the real
+// program on the sample data over a profile file the test writes as the game
+// does, the castles played from the menu, judged by the log and the picture.
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/tarmol2/profile/tarmol2profile.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "support/programrun.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The new land's marker on its page, in the menu's icon violet.
+constexpr uint32_t ICON = 0xcc8cf2;
+
+// Pixels near the colour in a box of the menu's layout (1280 x 800, y
+// downwards, centred in the window at its scale).
+int64_t count(const tPicture& p, uint32_t rgb, float x0, float y0, float x1, float y1)
+{
+    const float scale = std::min(float(p.width) / 1280.0f, float(p.height) / 800.0f);
+    const float left = (float(p.width) - 1280.0f * scale) / 2, top = (float(p.height) - 800.0f * scale) / 2;
+    int64_t n = 0;
+    for (int32_t y = std::max(int32_t(top + y0 * scale), 0); y < std::min(int32_t(top + y1 * scale), p.height); ++y)
+        for (int32_t x = std::max(int32_t(left + x0 * scale), 0); x < std::min(int32_t(left + x1 * scale), p.width);
+             ++x)
+            n += colourDistance(p.at(x, y), rgb) <= 12;
+    return n;
+}
+
+// A profile file of one player past the tutorial who has conquered the
+// territories and holds the best score of a castle not yet conquered,
+// written as the game writes it.
+void writeProfile(const std::string& path, std::initializer_list<uint8_t> conquered, uint32_t bestScore = 0)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    createKernelContext();
+    const std::string previous = getUserFolder();
+    setUserFolder("");
+    {
+        cTarmol2Profile profile;
+        profile.load(path.c_str());
+        profile.createProfile("anna", ITarmol2Profile::GENDER_FEMALE);
+        profile.setActiveProfile(0);
+        profile.setTutorialState(2);
+        for (uint8_t t : conquered) profile.setTerritoryCompleted(t);
+        if (bestScore) profile.setLevelBestScore(bestScore, 5, 0);
+        profile.saveProfiles();
+    }
+    setUserFolder(previous.c_str());
+    destroyKernelContext();
+}
+
+bool hasErrorLine(const std::string& log)
+{
+    for (size_t start = 0; start < log.size();) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        if (log.compare(start, 3, "ERR") == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Plays the castle that is loading to its win: its monster's description
+// closed if it has one, then the typed win word, again when the level was
+// not yet reading the keys.
+bool winTheCastle(cVirtualDisplay& display, cProgramRun& run, size_t levelsBefore)
+{
+    if (!run.waitForLogCount("Level sounds preloaded", levelsBefore + 1)) return false;
+    const size_t described = run.logCount("Dialog 5 opens"), won = run.logCount("Dialog 2 opens");
+    if (run.waitForLogCount("Dialog 5 opens", described + 1, 3s) &&
+        !pressUntil(display, run, "Return", "Dialog 5 closes"))
+        return false;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        for (const char letter : std::string("silvergullsatsunrise")) {
+            display.key(std::string(1, letter));
+            playFor(80ms);
+        }
+        if (run.waitForLogCount("Dialog 2 opens", won + 1, 5s)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The green land's last territory has two castles: the first one's win goes
+// on to the second, whose win conquers the territory and takes the player
+// back to the map, where a page announces the new land (its marker shows)
+// before the map comes back.
+TEST(CastleProgress, ConqueringTheGreenLandsLastTerritoryAnnouncesTheNextLand)
+{
+    cVirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    writeProfile(run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat", {0, 1, 2, 3, 4, 5, 6, 7});
+    run.start(display.environment());
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
+    ASSERT_TRUE(run.waitForLog("Menu built")) << run.log();
+    // The pointer off the buttons, which it would choose instead of the play
+    // button the keys start on.
+    display.mouseMove(window, 5, 5);
+    playFor(700ms);
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 9 chosen")) << run.log();
+    const size_t levels = run.logCount("Level sounds preloaded");
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Level sounds preloaded")) << run.log();
+
+    ASSERT_TRUE(winTheCastle(display, run, levels)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Menu sequence retryAndContinue")) << run.log();
+    ASSERT_TRUE(winTheCastle(display, run, levels + 1)) << run.log();
+    const auto marker = [](const tPicture& p) { return count(p, ICON, 590, 270, 690, 370) > 3000; };
+    const tPicture announced = pressUntilShown(display, window, "Return", marker);
+    ASSERT_TRUE(marker(announced)) << "the new land's page\n" << run.log();
+    EXPECT_TRUE(run.waitForLog("Menu sequence backToMapFromGame")) << run.log();
+    // Its OK goes on to the map.
+    const tPicture map = pressUntilShown(display, window, "Return", [&](const tPicture& p) { return !marker(p); });
+    EXPECT_FALSE(marker(map)) << run.log();
+    EXPECT_TRUE(run.running()) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
+}
+
+// The score a player carries into a castle counts towards the extra lives:
+// 10 points short of the first, the first capture of the first castle earns
+// it, and the level goes on to its win.
+TEST(CastleProgress, TheCaptureThatTakesTheScorePastTheMarkEarnsAnExtraLife)
+{
+    cVirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    writeProfile(run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat", {}, 99990);
+    run.start(display.environment());
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
+    ASSERT_TRUE(run.waitForLog("Menu built")) << run.log();
+    // The pointer off the buttons, which it would choose instead of the play
+    // button the keys start on.
+    display.mouseMove(window, 5, 5);
+    playFor(700ms);
+    // Play, the story, the ruined castle rebuilt part by part (a page still
+    // coming up takes no key), then the map on the first castle.
+    bool castlePage = false;
+    for (int i = 0; i < 6 && !castlePage; ++i) {
+        display.key("Return");
+        playFor(800ms);
+        castlePage = pressUntil(display, run, "space", "Glitter bursts at 400, 360", 2s);
+    }
+    ASSERT_TRUE(castlePage) << run.log();
+    for (const char* at : {"520, 360", "640, 360", "400, 440", "520, 440", "640, 440", "400, 520", "520, 520"})
+        ASSERT_TRUE(pressUntil(display, run, "space", std::string("Glitter bursts at ") + at)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 0 chosen")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 opens")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 closes")) << run.log();
+    playFor(1500ms);
+    EXPECT_EQ(run.logCount("Extra life at"), 0u) << run.log();
+    // Up, left and down round the flag and the tower beside the start.
+    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {
+        {"Up", 1000ms}, {"Left", 1200ms}, {"Down", 2000ms}};
+    for (const auto& [key, time] : LEGS) {
+        display.keyDown(key);
+        playFor(time);
+        display.keyUp(key);
+    }
+    EXPECT_TRUE(run.waitForLog("Extra life at 100000 points")) << run.log();
+    EXPECT_TRUE(run.waitForLog("Dialog 2 opens")) << run.log();
+    EXPECT_EQ(run.logCount("Extra life at"), 1u) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
+}

@@ -1,0 +1,96 @@
+// The castle game's hidden zombie mode as a player finds it: the real program
+// on the sample data, a fresh profile, the secret word typed on the main menu
+// and the first castle played with its graves, judged by the picture and the log.
+
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/programrun.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A grave's moss grey-green.
+constexpr uint32_t GRAVE = 0x667359;
+
+size_t pixelsOf(const tPicture& picture, uint32_t rgb)
+{
+    size_t n = 0;
+    for (uint32_t p : picture.pixels) n += colourDistance(p, rgb) <= 10;
+    return n;
+}
+
+bool hasErrorLine(const std::string& log)
+{
+    for (size_t start = 0; start < log.size();) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        if (log.compare(start, 3, "ERR") == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+// The word typed on the main menu switches the mode on; the first castle
+// then holds its graves (the tower and the near flag stay out). A line left
+// of the start that reaches no grave is taken like any capture, the graves
+// go on letting zombies out, and the grave the level places on the border is
+// moved in before it wakes.
+TEST(CastleZombies, InTheFirstCastlesGraveyardACaptureThatMissesTheGravesIsTaken)
+{
+    cVirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    run.start(display.environment());
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
+    ASSERT_TRUE(run.waitForLog("Menu built")) << run.log();
+    playFor(700ms);
+    for (const char* key : {"a", "n", "n", "a", "Return", "Return", "Return"}) {
+        display.key(key);
+        playFor(350ms);
+    }
+    for (const char letter : std::string("PURPLEOTTERSDANCING")) {
+        display.key(std::string(1, letter));
+        playFor(100ms);
+    }
+    ASSERT_TRUE(run.waitForLog("Zombie mode on")) << run.log();
+    EXPECT_TRUE(run.waitForLog("Screen /Windows/hud shows /Windows/hud_zombie")) << run.log();
+    EXPECT_TRUE(run.waitForLog("Top texture /Common/toptexture/top_texture_zombie.ktf")) << run.log();
+
+    // The box's OK, then play: the map comes up on the first castle.
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 0 chosen")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 opens")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 closes")) << run.log();
+
+    // Three graves of about 19 x 22 pixels each at the window's scale.
+    const tPicture graves =
+        waitForPicture(display, window, [](const tPicture& p) { return pixelsOf(p, GRAVE) > 900u; });
+    EXPECT_GT(pixelsOf(graves, GRAVE), 900u) << "the graves show";
+    // Along the edge to the left, up, left and back down: a small piece well
+    // away from the graves.
+    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {
+        {"Left", 1500ms}, {"Up", 500ms}, {"Left", 500ms}, {"Down", 1000ms}};
+    for (const auto& [key, time] : LEGS) {
+        display.keyDown(key);
+        playFor(time);
+        display.keyUp(key);
+    }
+    EXPECT_TRUE(run.waitForLog("Capture taken:")) << run.log();
+    EXPECT_EQ(run.logCount("Capture refused"), 0u) << run.log();
+    ASSERT_TRUE(run.waitForLogCount("A zombie leaves the grave at", 3, 40s)) << run.log();
+    EXPECT_EQ(run.logCount("A zombie leaves the grave at 34, 400"), 0u) << "the border grave is moved in\n"
+                                                                        << run.log();
+    EXPECT_TRUE(run.running()) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
+}
