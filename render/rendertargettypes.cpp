@@ -1,5 +1,7 @@
 #include "render/rendertargettypes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -34,6 +36,53 @@ Matrix4 clipToTexture()
     bias.col[3].y = 0.5f;
     return bias;
 }
+
+// The part of a split its casters drew on, in texture space: their boxes
+// as the sun sees them. A caster whose box cannot be trusted (skinned, or
+// without one, or behind the sun) makes it the whole split.
+struct tDrawnArea {
+    float u0 = 1.0f, v0 = 1.0f, u1 = 0.0f, v1 = 0.0f;
+    bool whole = false;
+
+    void add(const Matrix4& toTexture, const Matrix4& world, IGeometry* geometry, bool skinned)
+    {
+        if (whole) return;
+        Vector4 low, high;
+        geometry->getMinMax(&low, &high);
+        if (skinned || !(low.x <= high.x && low.y <= high.y && low.z <= high.z)) {
+            whole = true;
+            return;
+        }
+        const Matrix4 m = toTexture * world;
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vector4 p = m * Vector4(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y,
+                                          corner & 4 ? high.z : low.z, 1.0f);
+            if (!(p.w > 0.0f)) {
+                whole = true;
+                return;
+            }
+            const float u = p.x / p.w, v = p.y / p.w;
+            u0 = std::min(u0, u), v0 = std::min(v0, v), u1 = std::max(u1, u), v1 = std::max(v1, v);
+        }
+    }
+    // In pixels, a few wider each way than the boxes for the rasteriser's rounding.
+    void report(IRender* render, uint16_t width, uint16_t height) const
+    {
+        if (whole) {
+            render->setDrawnRect(0, 0, width, height);
+            return;
+        }
+        if (u0 > u1 || v0 > v1 || u1 < 0.0f || v1 < 0.0f || u0 > 1.0f || v0 > 1.0f) {
+            render->setDrawnRect(0, 0, 0, 0);
+            return;
+        }
+        auto pixel = [](float t, uint16_t size, float pad) {
+            return uint16_t(std::clamp(std::floor(t * float(size) + pad), 0.0f, float(size)));
+        };
+        render->setDrawnRect(pixel(u0, width, -2.0f), pixel(v0, height, -2.0f), pixel(u1, width, 3.0f),
+                             pixel(v1, height, 3.0f));
+    }
+};
 
 } // namespace
 
@@ -129,6 +178,7 @@ bool cRenderTargetCascadedShadowMap_v2::resolve()
         render->setViewMatrix(&viewMatrix);
         render->setProjectionMatrix(&projectionMatrix);
 
+        tDrawnArea drawn;
         for (uint32_t i = 0; i < (anyCaster ? nRenderComponentList : 0); ++i) {
             cRenderComponent* component = entryAt(i).component;
             if (component->isHidden()) continue;
@@ -150,7 +200,9 @@ bool cRenderTargetCascadedShadowMap_v2::resolve()
             render->drawMesh(component->getWorldMatrix4(), component->getColor(), component->getDrawLightData(),
                              component->getSkinData(), component->getUvData(), component->getDamageData(),
                              component->getHistoryComponent(), geometry, material);
+            drawn.add(shadowMatrix, *component->getWorldMatrix4(), geometry, component->getSkinData() != nullptr);
         }
+        drawn.report(render, getWidth(), getHeight());
     }
     if (render) render->setColorWriteMask(true, true, true, true);
     valid = 1;

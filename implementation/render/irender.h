@@ -158,6 +158,17 @@ public:
         (void)depth;
         return true;
     }
+    // The pixels of the current target that its pass drew on, [x0, x1) x
+    // [y0, y1) (empty when x0 >= x1): the next pass on a sun split then
+    // clears only those, since the rest still holds the last clear. A
+    // renderer that cannot use it clears the whole target.
+    virtual void setDrawnRect(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1)
+    {
+        (void)x0;
+        (void)y0;
+        (void)x1;
+        (void)y1;
+    }
 
     // Material, texture and draw helpers, the same for every renderer: they
     // keep nothing themselves and reach the device only through the

@@ -109,6 +109,12 @@ public:
     void setShadowSplitTexture1(ITexture* a0) override { splitTextures[1] = a0; }
     void setShadowSplitTexture2(ITexture* a0) override { splitTextures[2] = a0; }
     bool takeShadowSplitRead(ITexture*) override { return splitRead; }
+    // The last rectangle a pass said it drew on, as x0, y0, x1, y1.
+    int drawnRect[4] = {-1, -1, -1, -1};
+    void setDrawnRect(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) override
+    {
+        drawnRect[0] = x0, drawnRect[1] = y0, drawnRect[2] = x1, drawnRect[3] = y1;
+    }
     void setChannelSampleOffset(const Vector3* a0) override { (void)a0; }
     void setCullingEnabled(bool a0) override { (void)a0; }
     void reserved0(uint32_t a0) override { (void)a0; log("reserved0"); }

@@ -49,6 +49,16 @@ public:
     void preload() override { ++preloads; }
 };
 
+// A two-metre box about its origin.
+class cBoxGeometry : public cTestGeometry {
+public:
+    void getMinMax(Vector4* low, Vector4* high) override
+    {
+        *low = Vector4(-1.0f, -1.0f, -1.0f, 1.0f);
+        *high = Vector4(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+};
+
 // One geometry and material for every level; records the levels asked for.
 class cShadowLod : public ILodData {
 public:
@@ -257,6 +267,48 @@ TEST_F(RenderTargetTypes, ShadowPassDrawsCastersWithTheShadowLevelAndPublishesIt
     EXPECT_EQ(std::memcmp(render.projection.data(), camera.projection, 64), 0);
 }
 
+// The next pass clears only what this one drew on: the casters' boxes as
+// the sun sees them, whole when a caster's box cannot be trusted.
+TEST_F(RenderTargetTypes, ShadowPassReportsThePartOfTheSplitItsCastersCover)
+{
+    cRenderTargetCascadedShadowMap_v2 target;
+    target.setType(5);
+    target.setWidth(400);
+    target.setHeight(400);
+    cSplitCamera camera;
+    target.setCamera(&camera);
+    cBoxGeometry box;
+    box.setStateFlags(RESOURCE_LOADED | RESOURCE_BINDED);
+    tPiece& caster = piece(&box);
+    target.addRenderComponent(caster.component.get());
+
+    ASSERT_TRUE(target.resolve());
+    const int* r = render.drawnRect;
+    ASSERT_LT(r[0], r[2]);
+    ASSERT_LT(r[1], r[3]);
+    EXPECT_LT((r[2] - r[0]) * (r[3] - r[1]), 400 * 400 / 4) << "a small caster covers a small part";
+    const float* s = target.getShadowMatrix()->data();
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector4 local(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f, 1.0f);
+        const Vector4 tex = rowTimes(rowTimes(local, caster.component->getWorldMatrix4()->data()), s);
+        EXPECT_GE(tex.x / tex.w * 400.0f, float(r[0])) << corner;
+        EXPECT_LE(tex.x / tex.w * 400.0f, float(r[2])) << corner;
+        EXPECT_GE(tex.y / tex.w * 400.0f, float(r[1])) << corner;
+        EXPECT_LE(tex.y / tex.w * 400.0f, float(r[3])) << corner;
+    }
+
+    // Skinned, the box no longer bounds what is drawn.
+    caster.component->setSkinData(reinterpret_cast<ISkinData*>(&box));
+    ASSERT_TRUE(target.resolve());
+    EXPECT_EQ(std::vector<int>(r, r + 4), (std::vector<int>{0, 0, 400, 400}));
+
+    // Nothing drawn, nothing to clear the next time.
+    caster.component->setSkinData(nullptr);
+    caster.component->setHidden(true);
+    ASSERT_TRUE(target.resolve());
+    EXPECT_GE(r[0], r[2]);
+}
+
 // A shadow material is used by the shadow pass alone, so the pass asks it to
 // load: left alone it would never cast.
 TEST_F(RenderTargetTypes, ShadowPassBindsWhatIsLoadedAndAsksItsMaterialsToLoad)
@@ -408,7 +460,6 @@ TEST_F(RenderTargetTypes, CascadedPassWithoutCameraIsSkipped)
     LogScope log;
     cRenderTargetCascadedShadowMap_v2 target;
     target.addRenderComponent(piece().component.get());
-    target.invalidate();
     render.calls.clear();
     EXPECT_TRUE(target.resolve());
     EXPECT_TRUE(log->contains("camera != NULL"));

@@ -27,4 +27,13 @@ bool writeTexturedMaterial(cOutput& out, const std::string& name, const std::str
     return out.write("ini/material/" + name + ".ini", text);
 }
 
+bool writeCastsNoShadow(cOutput& out, const std::string& folder, const std::string& comment,
+                        const std::vector<std::string>& models)
+{
+    std::string text = "// " + comment + "\r\n";
+    for (const std::string& model : models) text += model + " shadow:none\r\n";
+    const std::string last = folder.substr(folder.find_last_of('/') + 1);
+    return out.write("ini/lod/" + folder + "/" + last + ".ini", text);
+}
+
 } // namespace datagen

@@ -22,6 +22,11 @@ bool writeMaterial(cOutput& out, const std::string& name, const std::string& com
 // drawn by `shader`: lit by default.
 bool writeTexturedMaterial(cOutput& out, const std::string& name, const std::string& comment, tColour colour,
                            const std::string& texture, const char* shader = "complex_textured");
+// The LOD description of a model folder ("ini/lod<folder>/<last part>.ini")
+// that keeps the named models out of the sun's shadow splits: flat ground
+// casts on nothing. Its lines end in CR LF, as the description reader wants.
+bool writeCastsNoShadow(cOutput& out, const std::string& folder, const std::string& comment,
+                        const std::vector<std::string>& models);
 
 bool generateTrack(cOutput& out);
 // The middle of level_02's road in driving order from the start line, a

@@ -153,6 +153,8 @@ bool generateScenery(cOutput& out)
     ok &= out.write("objects/scenery/sky_dome.kmf", kmfText(skyDome(SKY_DOME_RADIUS)));
     ok &= out.write("objects/scenery/level_01_surface.kmf", kmfText(ovalSurface()));
     ok &= out.write("objects/scenery/level_01_fields.kmf", kmfText(ovalFields()));
+    ok &= writeCastsNoShadow(out, "scenery", "The oval's tarmac and fields: flat, they cast on nothing.",
+                             {"level_01_surface", "level_01_fields"});
     ok &= writeTexturedMaterial(out, "scenery/sky", "The sky dome: blue from the horizon's haze up, with clouds.",
                            {1.0, 1.0, 1.0}, "/scenery/clouds.tga", "sky");
     ok &= writeTexturedMaterial(out, "scenery/asphalt", "Tarmac of the tracks: dark grey stones.", {0.27, 0.27, 0.28},

@@ -430,6 +430,10 @@ bool generateTrack(cOutput& out)
             pieces.push_back(piece);
         }
     }
+    std::vector<std::string> flat{"ground"};
+    for (const std::string& piece : pieces)
+        if (piece.rfind("road_", 0) == 0 || piece.rfind("verge_", 0) == 0) flat.push_back(piece);
+    ok &= writeCastsNoShadow(out, LEVEL, "level_02's road, verges and grass: flat, they cast on nothing.", flat);
     cMesh minimapRoad, minimapStart;
     minimapDrawing(line, minimapRoad, minimapStart);
     ok &= out.write(std::string("objects/levels/hud/minimap_") + LEVEL + ".kmf", kmfText(minimapRoad));

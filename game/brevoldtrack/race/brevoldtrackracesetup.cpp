@@ -6,6 +6,7 @@
 
 #include "base/config/configloader.h"
 #include "base/config/options.h"
+#include "base/level/instancepool.h"
 #include "base/level/level.h"
 #include "base/scene/cameracontainer.h"
 #include "game/brevoldtrack/brevoldtrack.h"
@@ -452,6 +453,12 @@ void cBrevoldTrack::startRaceServices()
         for (IConfigResource* resource :
              {car->carConfigResource, car->effectConfigResource, car->chassisMaterialConfigResource})
             if (resource) resource->load();
+    // The model folders' LOD descriptions apply once the level's models are
+    // pooled: their distance levels, and the passes an object stays out of
+    // (flat ground casts on nothing, so it keeps out of the sun's splits).
+    if (auto* pool = kernelService<cInstancePool>(ClassID::INSTANCE_POOL))
+        for (uint32_t g = 0; g < pool->getNGroup(); ++g)
+            if (IConfigResource* lod = pool->getGroupLodResource(g)) lod->load();
     // The sound service joined the graph at start-up, for the menu's sounds.
     if (auto* physics = kernelService<IPhysics>(ClassID::PHYSICS)) {
         physics->setTimer(kernelTimer);

@@ -33,6 +33,9 @@ struct tRenderTargetRenderData {
     IDirect3DSurface9* depthSurface;
     IDirect3DVertexBuffer9* quad;
     tRenderTargetRenderData* depthLink;
+    // What the last pass on a sun split drew on, when it said (drawnKnown).
+    uint16_t drawn[4];
+    uint8_t drawnKnown;
 };
 
 // Geometry binding and emitter draws: render data of a bound geometry.
@@ -294,6 +297,7 @@ public:
     void setShadowSplitTexture1(ITexture* texture) override { inputTextures[2] = texture; }
     void setShadowSplitTexture2(ITexture* texture) override { inputTextures[3] = texture; }
     bool takeShadowSplitRead(ITexture* depth) override;
+    void setDrawnRect(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) override;
     void setChannelSampleOffset(const Vector3* offset) override;
     void setCullingEnabled(bool enabled) override { cullingEnabled = enabled ? 1 : 0; }
     void reserved0(uint32_t) override {}
@@ -592,6 +596,8 @@ private:
     uint8_t activeQuery = NO_QUERY;
     uint8_t queryPositionsChanged = 0;
     uint8_t globalColorWriteMask = 0xFF;
+    // The mask the draws last asked for, before the pass's global mask.
+    uint8_t requestedColorWrite = 15;
     uint8_t motionBlurMatricesInUse = 1;
     float frozenFrameTime = 0.0f;
     float rendertargetUvMax[2] = {1.0f, 1.0f};

@@ -179,6 +179,7 @@ void cWin32DX9Render::setBlendFactors(int32_t source, int32_t destination)
 
 void cWin32DX9Render::setColorWriteEnable(uint8_t mask)
 {
+    requestedColorWrite = mask;
     uint8_t v = mask & globalColorWriteMask;
     if (state.colorWrite == v) return;
     state.colorWrite = v;
@@ -251,6 +252,10 @@ void cWin32DX9Render::setLighting(bool on)
 void cWin32DX9Render::setColorWriteMask(bool r, bool g, bool b, bool a)
 {
     globalColorWriteMask = uint8_t((r ? 1 : 0) | (g ? 2 : 0) | (b ? 4 : 0) | (a ? 8 : 0));
+    // The mask holds from the next draw on: a pass that masks colour (the
+    // sun's depth-only splits) must not wait for a material change to reach
+    // the device, nor leave its mask on the pass after it.
+    setColorWriteEnable(requestedColorWrite);
 }
 
 void cWin32DX9Render::setShadowMapDepthBias(float bias, float slopeScale)

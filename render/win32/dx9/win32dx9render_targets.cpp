@@ -203,6 +203,8 @@ void cWin32DX9Render::bindRenderTarget(IRenderTarget* target)
     }
 
     tRenderTargetRenderData* data = targetData(target);
+    // Fresh surfaces hold nothing known: their first pass clears them whole.
+    data->drawnKnown = 0;
     releaseInto(resources, data->quad);
     HRESULT result = device->CreateVertexBuffer(QUAD_BYTES, D3DUSAGE_WRITEONLY, QUAD_FVF, D3DPOOL_DEFAULT, &data->quad,
                                                 nullptr);
@@ -579,12 +581,32 @@ void cWin32DX9Render::setRenderTarget(IRenderTarget* target)
 
     if (type != RENDER_TARGET_WHITE) {
         DWORD flags = hasFade ? DWORD(D3DCLEAR_ZBUFFER) : clearFlags;
+        // A sun split is read for its depth alone and draws with colour
+        // masked: clearing its colour would be a 2048 x 2048 fill for nobody.
+        const bool split = type == RENDER_TARGET_SHADOW_DEPTH;
+        if (split) flags &= ~DWORD(D3DCLEAR_TARGET);
         D3DCOLOR colour = clearColor;
         if (type == RENDER_TARGET_DEPTH || type == RENDER_TARGET_SHADOW_MAP) colour = 0xFFFFFFFF;
         if (type == RENDER_TARGET_DEPTH_STENCIL) colour = 0xFF0000FF;
         if (type == RENDER_TARGET_GRAY_BUFFER) colour = 0x00000000;
-        hr = device->Clear(0, nullptr, flags, colour, 1.0f, 0);
-        KASSERT(MODULE_RENDER, method, !FAILED(hr));
+        // A split's casters often cover a corner of it: where its last pass
+        // said what it drew on, only that is cleared (the device clears the
+        // viewport); the rest still holds the clear before.
+        const uint16_t* drawn = data->drawn;
+        const bool part = split && data->drawnKnown && !cube;
+        if (part && drawn[0] < drawn[2] && drawn[1] < drawn[3]) {
+            D3DVIEWPORT9 region{drawn[0], drawn[1], DWORD(drawn[2] - drawn[0]), DWORD(drawn[3] - drawn[1]), 0.0f, 1.0f};
+            device->SetViewport(&region);
+            hr = device->Clear(0, nullptr, flags, colour, 1.0f, 0);
+            KASSERT(MODULE_RENDER, method, !FAILED(hr));
+            D3DVIEWPORT9 viewport{0, 0, w, h, 0.0f, 1.0f};
+            device->SetViewport(&viewport);
+        } else if (!part && flags) {
+            hr = device->Clear(0, nullptr, flags, colour, 1.0f, 0);
+            KASSERT(MODULE_RENDER, method, !FAILED(hr));
+        }
+        // Until this pass says what it drew on, the next one clears it whole.
+        data->drawnKnown = 0;
     }
 
     activeMaterial = nullptr;
@@ -593,6 +615,19 @@ void cWin32DX9Render::setRenderTarget(IRenderTarget* target)
     skinData = nullptr;
     historyComponent = nullptr;
     currentTarget = target;
+}
+
+void cWin32DX9Render::setDrawnRect(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1)
+{
+    if (currentTargetType() != RENDER_TARGET_SHADOW_DEPTH) return;
+    tRenderTargetRenderData* data = targetData(currentTarget);
+    if (!data) return;
+    const uint16_t w = currentTarget->getWidth(), h = currentTarget->getHeight();
+    data->drawn[0] = std::min(x0, w);
+    data->drawn[1] = std::min(y0, h);
+    data->drawn[2] = std::min(x1, w);
+    data->drawn[3] = std::min(y1, h);
+    data->drawnKnown = 1;
 }
 
 int32_t cWin32DX9Render::currentTargetType() const { return currentTarget ? currentTarget->getType() : -1; }

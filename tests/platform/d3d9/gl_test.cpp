@@ -138,6 +138,35 @@ TEST_F(D3D9Gl, ClearOfPartOfTheTargetsKeepsColourAndDepthOutsideTheViewport) {
     release(depth);
 }
 
+// The same for depth alone in a depth texture, as a sun split clears what its
+// last casters covered.
+TEST_F(D3D9Gl, DepthClearOfPartOfADepthTextureKeepsTheRest) {
+    IDirect3DTexture9* depthTexture = nullptr;
+    ASSERT_EQ(device->CreateTexture(64, 64, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D32F_LOCKABLE, D3DPOOL_DEFAULT,
+                                    &depthTexture, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(depthTexture->GetSurfaceLevel(0, &depth), D3D_OK);
+    ASSERT_EQ(device->SetDepthStencilSurface(depth), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, GREY, 1.0f, 0);
+    D3DVIEWPORT9 part{16, 8, 8, 4, 0.0f, 1.0f};
+    device->SetViewport(&part);
+    device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, RED, 0.0f, 0);
+    D3DVIEWPORT9 whole{0, 0, 64, 64, 0.0f, 1.0f};
+    device->SetViewport(&whole);
+    IDirect3DTexture9* green = makeTexture(4, 4, std::vector<uint32_t>(16, GREEN));
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    drawQuad(green, 0, 0, 64, 64);
+    EXPECT_TRUE(colourNear(pixel(16, 8), GREY)) << "the colour was cleared too";
+    EXPECT_TRUE(colourNear(pixel(23, 11), GREY));
+    EXPECT_TRUE(colourNear(pixel(15, 8), GREEN));
+    EXPECT_TRUE(colourNear(pixel(16, 12), GREEN));
+    EXPECT_TRUE(colourNear(pixel(40, 40), GREEN));
+    release(green);
+    release(depth);
+    release(depthTexture);
+}
+
 TEST_F(D3D9Gl, TexturedQuadLandsTexelExactWithTopRowFirst) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, GREY, 1.0f, 0);
     IDirect3DTexture9* texture = makeTexture(4, 4, quadrants());

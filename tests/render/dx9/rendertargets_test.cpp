@@ -165,6 +165,68 @@ TEST_F(RenderTargets, FallbackFormatsAndDepthTextures)
     render()->setRenderTarget(nullptr);
 }
 
+TEST_F(RenderTargets, SunSplitsClearTheirDepthAloneAndDrawWithColourMasked)
+{
+    // A split is read for its depth: its colour is neither cleared nor
+    // written, and the mask its pass sets reaches the device at once, not at
+    // the next material change, and is gone for the pass after it.
+    cRenderTarget* split = make(64, 64, 5);
+    cRenderTarget* scene = make(64, 64, 0);
+    render()->setClearColor(0x10, 0x20, 0x30);
+    render()->setColorWriteEnable(15);
+    rec().clear();
+    render()->setRenderTarget(split);
+    EXPECT_GE(indexOf(clear(D3DCLEAR_ZBUFFER, 0xFF102030)), 0);
+    EXPECT_EQ(indexOf(clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030)), -1);
+    render()->setColorWriteMask(false, false, false, false);
+    EXPECT_GE(indexOf("SetRenderState(168, 0)"), 0);
+    render()->setColorWriteMask(true, true, true, true);
+    rec().clear();
+    render()->setRenderTarget(scene);
+    render()->setColorWriteEnable(15);
+    EXPECT_EQ(indexOf("SetRenderState(168, "), -1) << "the scene's colour mask was left off";
+    EXPECT_GE(indexOf(clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030)), 0);
+    render()->setRenderTarget(nullptr);
+}
+
+TEST_F(RenderTargets, ASunSplitClearsOnlyWhatItsLastPassSaidItDrewOn)
+{
+    cRenderTarget* split = make(64, 64, 5);
+    cRenderTarget* scene = make(64, 64, 0);
+    render()->setClearColor(0x10, 0x20, 0x30);
+    const std::string depthClear = clear(D3DCLEAR_ZBUFFER, 0xFF102030);
+    auto again = [&] {
+        render()->setRenderTarget(scene);
+        rec().clear();
+        render()->setRenderTarget(split);
+    };
+    render()->setRenderTarget(split);
+    render()->setDrawnRect(10, 20, 30, 90); // clamped to the split
+    again();
+    const long part = indexOf("SetViewport(10, 20, 20, 44)"), cleared = indexOf(depthClear, part);
+    ASSERT_GE(part, 0);
+    EXPECT_GT(cleared, part);
+    EXPECT_GT(indexOf("SetViewport(0, 0, 64, 64)", cleared), cleared) << "the split's pass draws on all of it";
+
+    // A pass that said nothing leaves the next one to clear the whole split.
+    again();
+    EXPECT_EQ(indexOf("SetViewport(10, 20"), -1);
+    EXPECT_EQ(rec().count(depthClear), 1u);
+
+    // One that drew nothing leaves nothing to clear.
+    render()->setDrawnRect(0, 0, 0, 0);
+    again();
+    EXPECT_EQ(indexOf("Clear("), -1);
+
+    // Surfaces made again hold nothing known.
+    render()->setDrawnRect(1, 1, 2, 2);
+    render()->resizeRenderTarget(split, 32, 32, 0, 0);
+    again();
+    EXPECT_EQ(indexOf("SetViewport(1, 1"), -1);
+    EXPECT_EQ(rec().count(depthClear), 1u);
+    render()->setRenderTarget(nullptr);
+}
+
 TEST_F(RenderTargets, SettingTheCurrentTargetAgainDoesNothing)
 {
     cRenderTarget* t = make(32, 32, 0);
