@@ -23,6 +23,7 @@
 #include "base/resource/tightpackedgeometry.h"
 #include "base/scene/bone.h"
 #include "base/text/fontmanager.h"
+#include "game/brevoldtrack/hud/brevoldtrackawardscreen.h"
 #include "implementation/base/igeometry.h"
 #include "implementation/base/igraph.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -989,6 +990,7 @@ TEST_F(SampleData, EveryRaceHudScreenFitsTheScreenWithoutOverlappingLabels)
     constexpr double BASELINE = 0.2, DESCENDER = 0.17, INK_TOP = 0.83, PAGE_DEPTH = 10.0,
                      HALF_FOV = 30.0 * 3.14159265358979 / 180.0;
     std::map<std::string, std::vector<tBox>> screens;
+    std::map<std::string, std::string> awardGroups;
     std::istringstream lines(readWholeFile("hud.xml"));
     for (std::string line; std::getline(lines, line);) {
         if (line.find("<label ") == std::string::npos || line.find("charset=\"basic\"") == std::string::npos) continue;
@@ -1017,8 +1019,28 @@ TEST_F(SampleData, EveryRaceHudScreenFitsTheScreenWithoutOverlappingLabels)
         const double bottom = BASELINE - (text.find_first_of("gjpqy,;") != std::string::npos ? DESCENDER : 0.0);
         screens[award ? "award" : at.group].push_back(
             {name, text, left, left + w, at.y + bottom * at.scale, at.y + INK_TOP * at.scale});
+        if (award) awardGroups[name] = at.group;
     }
     EXPECT_EQ(screens.size(), 5u);
+    // The award screen with some of its sections absent: the layout moves the
+    // groups below an absent section up and centres the rest, which must still
+    // stand apart and on the screen.
+    const char* const groups[cBrevoldTrackAwardScreen::NUM_GROUPS] = {"award_header", "award_medal", "award_achi",
+                                                                      "award_track",  "award_cars",  "award_buttons"};
+    for (int shown = 1; shown < 15; ++shown) {
+        const bool present[cBrevoldTrackAwardScreen::NUM_GROUPS] = {
+            true, (shown & 1) != 0, (shown & 2) != 0, (shown & 4) != 0, (shown & 8) != 0, true};
+        float dy[cBrevoldTrackAwardScreen::NUM_GROUPS];
+        cBrevoldTrackAwardScreen::layoutOffsets(present[1], present[2], present[3], present[4], dy);
+        std::string screen = "award with";
+        for (int g = 1; g < 5; ++g)
+            if (present[g]) screen += std::string(" ") + groups[g];
+        for (const tBox& box : screens.at("award"))
+            for (int g = 0; g < cBrevoldTrackAwardScreen::NUM_GROUPS; ++g)
+                if (present[g] && awardGroups.at(box.label) == groups[g])
+                    screens[screen].push_back(
+                        {box.label, box.text, box.left, box.right, box.bottom + dy[g], box.top + dy[g]});
+    }
     for (const auto& [screen, boxes] : screens) {
         SCOPED_TRACE(screen);
         for (size_t i = 0; i < boxes.size(); ++i)
