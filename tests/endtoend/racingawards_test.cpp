@@ -5,9 +5,11 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,52 @@ bool pressUntilAnswered(cVirtualDisplay& display, cProgramRun& run, const char* 
         if (run.waitForLogCount(answer, before + 1, 3s)) return true;
     }
     return false;
+}
+
+// The award screen's texts are drawn in pure white, which the lit race behind
+// them hardly ever reaches: each band of rows holding such pixels is one line
+// of text, and two lines drawn over each other make one band too tall for a
+// line. Bands of a few rows are left out (a glint in the scene).
+struct tTextBand {
+    int32_t top, bottom, left, right;
+};
+std::vector<tTextBand> whiteTextBands(const tPicture& picture)
+{
+    auto white = [](uint32_t pixel) {
+        return (pixel >> 16 & 0xFF) >= 250 && (pixel >> 8 & 0xFF) >= 250 && (pixel & 0xFF) >= 250;
+    };
+    std::vector<tTextBand> bands;
+    bool open = false;
+    for (int32_t y = 0; y <= picture.height; ++y) {
+        int32_t n = 0, left = picture.width, right = -1;
+        for (int32_t x = 0; y < picture.height && x < picture.width; ++x)
+            if (white(picture.at(x, y))) {
+                ++n;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        if (n >= 8) {
+            if (!open) bands.push_back({y, y, left, right});
+            tTextBand& band = bands.back();
+            band.bottom = y;
+            band.left = std::min(band.left, left);
+            band.right = std::max(band.right, right);
+            open = true;
+        } else if (open) {
+            open = false;
+            if (bands.back().bottom - bands.back().top < 4) bands.pop_back();
+        }
+    }
+    return bands;
+}
+
+std::string describe(const std::vector<tTextBand>& bands)
+{
+    std::string text;
+    for (const tTextBand& b : bands)
+        text += "rows " + std::to_string(b.top) + "-" + std::to_string(b.bottom) + " columns " +
+                std::to_string(b.left) + "-" + std::to_string(b.right) + "\n";
+    return text;
 }
 
 } // namespace
@@ -112,7 +160,7 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     EXPECT_NE(run.log().find("Award objects made: 30 icons, 3 cups"), std::string::npos) << run.log();
     // The screen shows the gold cup of the medal section, the first achievement's
     // red badge (the pages of two turn every two seconds) and the outline of a
-    // track the win unlocked.
+    // track the win unlocked, with its lines of text.
     const uint32_t gold = 0xFFC726, badge = 0xFF4D4D, road = 0xBFC7D9;
     auto count = [](const tPicture& picture, uint32_t colour) {
         size_t n = 0;
@@ -121,13 +169,39 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     };
     const tPicture screen = waitForPicture(
         display, window,
-        [&](const tPicture& p) { return count(p, gold) > 200 && count(p, badge) > 200 && count(p, road) > 200; }, 15s);
+        [&](const tPicture& p) {
+            return count(p, gold) > 200 && count(p, badge) > 200 && count(p, road) > 200 &&
+                   whiteTextBands(p).size() >= 8;
+        },
+        15s);
     EXPECT_GT(count(screen, gold), 200u) << "no gold cup on the award screen";
     EXPECT_GT(count(screen, badge), 200u) << "no achievement badge on the award screen";
     EXPECT_GT(count(screen, road), 200u) << "no track picture on the award screen";
 
+    // Every line stands apart, none drawn over another: the title, the medal's
+    // line, the three headings, the achievements' and the tracks' names and the
+    // buttons. CONTINUE is selected (yellow), so the lowest white line is RESTART.
+    const std::vector<tTextBand> lines = whiteTextBands(screen);
+    EXPECT_GE(lines.size(), 8u) << "lines drawn over each other\n" << describe(lines);
+    for (const tTextBand& line : lines)
+        EXPECT_LE(line.bottom - line.top + 1, screen.height / 16) << "lines drawn over each other\n" << describe(lines);
+    ASSERT_FALSE(lines.empty());
+    const tTextBand restart = lines.back();
+    EXPECT_GT(restart.top, screen.height / 2) << describe(lines);
+
     // RESTART asks first; "no" brings the award screen back, on CONTINUE.
     ASSERT_TRUE(pressUntil(display, run, "Down", "Award screen selects restart")) << run.log();
+    // With RESTART selected the white button is CONTINUE, in the same row and
+    // wholly to the left of where RESTART was.
+    auto continueLeftOfRestart = [&](const tPicture& p) {
+        for (const tTextBand& line : whiteTextBands(p))
+            if (line.top <= restart.bottom && line.bottom >= restart.top) return line.right < restart.left;
+        return false;
+    };
+    const tPicture selected = waitForPicture(display, window, continueLeftOfRestart, 5s);
+    EXPECT_TRUE(continueLeftOfRestart(selected))
+        << "CONTINUE runs into RESTART (columns " << restart.left << "-" << restart.right << ")\n"
+        << describe(whiteTextBands(selected));
     ASSERT_TRUE(pressUntil(display, run, "Return", "Game window activeButton: no")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Award screen open")) << run.log();
     EXPECT_EQ(run.logCount("Race restarted:"), 0u) << run.log();

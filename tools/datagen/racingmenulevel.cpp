@@ -680,8 +680,13 @@ tRgb nightCircuit(double u, double v)
     return c;
 }
 
-// The award screen's pictures and cups are about two glyph cells tall.
-constexpr double AWARD_PICTURE_SCALE = 1.6;
+// The award screen stacks its sections in bands of fixed heights (the layout
+// that closes the gap of an absent section moves the rest by them), the
+// medal's under a glyph cell tall and the others under two: a cup fills most
+// of the medal's band, a picture half of a race's or a car's, leaving room for
+// the heading above it and the name below.
+constexpr double AWARD_PICTURE_SCALE = 1.1;
+constexpr double AWARD_CUP_SCALE = 1.0;
 
 // The award screen turns its pictures by -pi/2 about the view axis: they are
 // laid out here turned the other way, so that they stand upright there. Each
@@ -712,7 +717,7 @@ bool writeAwardModels(cOutput& out, const std::string& material)
         const std::string m = "/" + material + "/" + cup.name;
         cMesh mesh;
         auto both = [&](tVec3 a, tVec3 b, tVec3 c, tVec3 d) {
-            const double k = AWARD_PICTURE_SCALE * 1.2;
+            const double k = AWARD_CUP_SCALE;
             a = a * k, b = b * k, c = c * k, d = d * k;
             mesh.quad(m, a, b, c, d);
             mesh.quad(m, d, c, b, a);

@@ -23,6 +23,7 @@
 #include "base/resource/tightpackedgeometry.h"
 #include "base/scene/bone.h"
 #include "base/text/fontmanager.h"
+#include "game/brevoldtrack/hud/brevoldtrackawardscreen.h"
 #include "implementation/base/igeometry.h"
 #include "implementation/base/igraph.h"
 #include "implementation/kernel/kernelcontext.h"
@@ -882,9 +883,10 @@ TEST(SampleDataFiles, EveryMenuPageFitsTheScreenWithoutOverlappingLabels)
 }
 
 // Every screen of the race HUD as its camera shows it, at 4:3 (1024 x 768) and
-// 16:9 (800 x 450): the labels shown together (the screen's group), in the
-// "basic" font's advances and with the longest texts the race gives them,
-// stay on the screen and off each other.
+// 16:9 (800 x 450): the labels shown together (the screen's group; the award
+// screen's six groups with all its sections), in the "basic" font's advances
+// and with the longest texts the race gives them, stay on the screen and off
+// each other.
 TEST_F(SampleData, EveryRaceHudScreenFitsTheScreenWithoutOverlappingLabels)
 {
     auto* fonts = kernelService<cFontManager>(ClassID::FONT_MANAGER);
@@ -958,11 +960,37 @@ TEST_F(SampleData, EveryRaceHudScreenFitsTheScreenWithoutOverlappingLabels)
         std::string label, text;
         double left, right, bottom, top;
     };
+    // The award screen's texts, each the longest it can show: its headings,
+    // the medal lines, the achievements' and the races' names. The cars have
+    // no display names in the sample data.
+    auto longest = [&](const std::string& prefix) {
+        std::string text;
+        for (const auto& [key, value] : english)
+            if (key.rfind(prefix, 0) == 0 && width(value) > width(text)) text = value;
+        return text;
+    };
+    std::string goldTime = english["GO AHEAD FOR GOLD TIME[%d:%02d:%02d]"];
+    goldTime.replace(goldTime.find("%d:%02d:%02d"), 12, "59:59:99");
+    const std::map<std::string, std::string> awards = {{"awardsHeader", english["AWARDS !"]},
+                                                       {"awardedMedalTextHeader", longest("YOU REACHED ")},
+                                                       {"awardedMedalTextDesc", goldTime},
+                                                       {"achivementsUnlockedHeader", english["ACHIEVEMENTS UNLOCKED"]},
+                                                       {"leftAchivementDesc", longest("achievementName")},
+                                                       {"rightAchivementDesc", longest("achievementName")},
+                                                       {"tracksUnlockedHeader", english["TRACKS UNLOCKED"]},
+                                                       {"mapName01", longest("level_")},
+                                                       {"mapName02", longest("level_")},
+                                                       {"mapName03", longest("level_")},
+                                                       {"mapName04", longest("level_")},
+                                                       {"carsUnlockedHeader", english["CARS UNLOCKED"]},
+                                                       {"awardContinue", english["CONTINUE"]},
+                                                       {"awardRestart", english["RESTART"]}};
     // The ink of a line of the font: its capitals stand on the baseline, a
     // fifth of the line up, and reach to its top sixth; descenders go below.
     constexpr double BASELINE = 0.2, DESCENDER = 0.17, INK_TOP = 0.83, PAGE_DEPTH = 10.0,
                      HALF_FOV = 30.0 * 3.14159265358979 / 180.0;
     std::map<std::string, std::vector<tBox>> screens;
+    std::map<std::string, std::string> awardGroups;
     std::istringstream lines(readWholeFile("hud.xml"));
     for (std::string line; std::getline(lines, line);) {
         if (line.find("<label ") == std::string::npos || line.find("charset=\"basic\"") == std::string::npos) continue;
@@ -971,11 +999,14 @@ TEST_F(SampleData, EveryRaceHudScreenFitsTheScreenWithoutOverlappingLabels)
         const tAnchor& at = anchors.at(name);
         // The race's running HUD shows some lines only in some modes; the
         // screens that come up whole are checked.
+        const bool award = at.group.rfind("award_", 0) == 0;
         if (at.group != "summary_screen" && at.group != "pause" && at.group != "yes_no" &&
-            at.group != "sumscr_contrest")
+            at.group != "sumscr_contrest" && !award)
             continue;
-        std::string text = line.find(" refValue=\"") != std::string::npos ? textOf(attributeOf(line, "refValue"))
-                                                                          : attributeOf(line, "value");
+        const std::string ref = attributeOf(line, "refValue");
+        std::string text = line.find(" refValue=\"") == std::string::npos ? attributeOf(line, "value")
+                           : award                                        ? (awards.count(ref) ? awards.at(ref) : "")
+                                                                          : textOf(ref);
         if (english.count(text)) text = english[text];
         // The question's lines: the longest questions the race asks.
         if (name == "yesno_question") text = english["Are_you_sure_you_want_to_restart?"];
@@ -986,9 +1017,30 @@ TEST_F(SampleData, EveryRaceHudScreenFitsTheScreenWithoutOverlappingLabels)
         const std::string align = attributeOf(line, "align");
         const double left = align == "right" ? at.x - w : align == "middle" ? at.x - w / 2 : at.x;
         const double bottom = BASELINE - (text.find_first_of("gjpqy,;") != std::string::npos ? DESCENDER : 0.0);
-        screens[at.group].push_back({name, text, left, left + w, at.y + bottom * at.scale, at.y + INK_TOP * at.scale});
+        screens[award ? "award" : at.group].push_back(
+            {name, text, left, left + w, at.y + bottom * at.scale, at.y + INK_TOP * at.scale});
+        if (award) awardGroups[name] = at.group;
     }
-    EXPECT_EQ(screens.size(), 4u);
+    EXPECT_EQ(screens.size(), 5u);
+    // The award screen with some of its sections absent: the layout moves the
+    // groups below an absent section up and centres the rest, which must still
+    // stand apart and on the screen.
+    const char* const groups[cBrevoldTrackAwardScreen::NUM_GROUPS] = {"award_header", "award_medal", "award_achi",
+                                                                      "award_track",  "award_cars",  "award_buttons"};
+    for (int shown = 1; shown < 15; ++shown) {
+        const bool present[cBrevoldTrackAwardScreen::NUM_GROUPS] = {
+            true, (shown & 1) != 0, (shown & 2) != 0, (shown & 4) != 0, (shown & 8) != 0, true};
+        float dy[cBrevoldTrackAwardScreen::NUM_GROUPS];
+        cBrevoldTrackAwardScreen::layoutOffsets(present[1], present[2], present[3], present[4], dy);
+        std::string screen = "award with";
+        for (int g = 1; g < 5; ++g)
+            if (present[g]) screen += std::string(" ") + groups[g];
+        for (const tBox& box : screens.at("award"))
+            for (int g = 0; g < cBrevoldTrackAwardScreen::NUM_GROUPS; ++g)
+                if (present[g] && awardGroups.at(box.label) == groups[g])
+                    screens[screen].push_back(
+                        {box.label, box.text, box.left, box.right, box.bottom + dy[g], box.top + dy[g]});
+    }
     for (const auto& [screen, boxes] : screens) {
         SCOPED_TRACE(screen);
         for (size_t i = 0; i < boxes.size(); ++i)
