@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -120,6 +121,14 @@ TEST(RacingTutorial, ANewPlayerDriftsAndHitsTheObjectsFromTheMenu)
     ASSERT_TRUE(pressUntil(display, run, "Return", "Tutorial step 6: lesson box open")) << run.log();
     ASSERT_TRUE(closeBox(display, run)) << run.log();
     ASSERT_TRUE(run.waitForLog("Tutorial opponent joins on the route at", 10s)) << run.log();
+    // The player's loops cross the start line, so the node it is put on may
+    // lie past the line: it still counts as ahead, not as a lap behind, and
+    // waits there for the player to come up behind it.
+    const std::string log = run.log();
+    const size_t joins = log.find("Tutorial opponent joins on the route at");
+    const size_t comma = log.find("), ", joins);
+    ASSERT_NE(comma, std::string::npos) << log;
+    EXPECT_GT(std::atof(log.c_str() + comma + 3), 0.0) << log.substr(joins, 100);
 
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();

@@ -331,8 +331,15 @@ void cBrevoldTrackLoopScriptTutorial::setAIVisible(IScriptEnvironment* environme
     }
     opponent.setI("resetGPS", 1);
     if (race->gps) race->gps->update();
-    KLOG(trigger, MODULE_GAME, METHOD, "Tutorial opponent joins on the route at (%.0f, %.0f)", double(position.x),
-         double(position.z));
+    // A node past the start line counts from the lap's beginning: with the
+    // player's lap count the opponent would be taken for a lap behind, and
+    // its driver would race off to catch up instead of waiting ahead.
+    if (race->gps && opponent.f("distanceFromPlayerCar") < 0.0f) {
+        opponent.setI("laps", player.i("laps") + 1);
+        race->gps->update();
+    }
+    KLOG(trigger, MODULE_GAME, METHOD, "Tutorial opponent joins on the route at (%.0f, %.0f), %.0f ahead",
+         double(position.x), double(position.z), double(opponent.f("distanceFromPlayerCar")));
 }
 
 void cBrevoldTrackLoopScriptTutorial::stepGameMode(IScriptEnvironment* environment)
