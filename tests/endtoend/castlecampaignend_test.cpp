@@ -14,6 +14,7 @@
 
 #include "game/tarmol2/profile/tarmol2profile.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "support/castlemenurun.h"
 #include "support/programrun.h"
 
 namespace {
@@ -24,20 +25,6 @@ using namespace std::chrono_literals;
 // deletes a difficulty's progress, the buttons, the leaf beside the
 // selected difficulty.
 constexpr uint32_t CONQUERED = 0xd9261f, CROWN = 0xffd600, GREY = 0x737373, BUTTON = 0x8c541f, LEAF = 0x409933;
-
-// Pixels near the colour in a box of the menu's layout (1280 x 800, y
-// downwards, centred in the window at its scale).
-int64_t count(const tPicture& p, uint32_t rgb, float x0, float y0, float x1, float y1)
-{
-    const float scale = std::min(float(p.width) / 1280.0f, float(p.height) / 800.0f);
-    const float left = (float(p.width) - 1280.0f * scale) / 2, top = (float(p.height) - 800.0f * scale) / 2;
-    int64_t n = 0;
-    for (int32_t y = std::max(int32_t(top + y0 * scale), 0); y < std::min(int32_t(top + y1 * scale), p.height); ++y)
-        for (int32_t x = std::max(int32_t(left + x0 * scale), 0); x < std::min(int32_t(left + x1 * scale), p.width);
-             ++x)
-            n += colourDistance(p.at(x, y), rgb) <= 12;
-    return n;
-}
 
 // The layout row the crown's pixels lie on on average; -1 when none shows.
 float crownRow(const tPicture& p)
@@ -71,17 +58,6 @@ bool profileHasConquered(const std::string& path, uint8_t territory)
     return conquered;
 }
 
-bool hasErrorLine(const std::string& log)
-{
-    for (size_t start = 0; start < log.size();) {
-        size_t end = log.find('\n', start);
-        if (end == std::string::npos) end = log.size();
-        if (log.compare(start, 3, "ERR") == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 } // namespace
 
 // Every territory done, the map goes to the last one; a territory of three
@@ -96,16 +72,9 @@ TEST(CastleCampaignEnd, TheLastTerritoryWonShowsTheFinalVictoryAndItsProgressCan
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    run.start(display.environment(), {"-dbg"});
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
-    ASSERT_NE(window, 0ul) << run.log();
-    ASSERT_TRUE(run.waitForLog("Menu built")) << run.log();
-    playFor(700ms);
-    for (const char* key : {"a", "n", "n", "a", "Return", "Return", "Return"}) {
-        display.key(key);
-        playFor(350ms);
-    }
+    unsigned long window = 0;
+    ASSERT_TRUE(startCastleMenu(display, run, window, {"-dbg"})) << run.log();
+    typeNewProfile(display);
     const std::string profiles = run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat";
     display.key("Insert");
     ASSERT_TRUE(waitUntil([&] { return profileHasConquered(profiles, 16); }, programDeadline(10s), 200ms))
@@ -114,13 +83,13 @@ TEST(CastleCampaignEnd, TheLastTerritoryWonShowsTheFinalVictoryAndItsProgressCan
 
     // Play: the map, every territory conquered, on the last one.
     ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 16 chosen")) << run.log();
-    const tPicture map =
-        waitForPicture(display, window, [](const tPicture& p) { return count(p, CONQUERED, 0, 0, 1280, 800) > 20000; });
-    EXPECT_GT(count(map, CONQUERED, 0, 0, 1280, 800), 20000) << "seventeen conquered territories";
+    const tPicture map = waitForPicture(
+        display, window, [](const tPicture& p) { return layoutCount(p, CONQUERED, 0, 0, 1280, 800) > 20000; });
+    EXPECT_GT(layoutCount(map, CONQUERED, 0, 0, 1280, 800), 20000) << "seventeen conquered territories";
     // The territory the key below leads to has three castles: Enter there
     // opens the choice of castle beside it, Esc closes it, and the key above
     // goes back to the last territory.
-    const auto choice = [](const tPicture& p) { return count(p, BUTTON, 990, 260, 1220, 460) > 10000; };
+    const auto choice = [](const tPicture& p) { return layoutCount(p, BUTTON, 990, 260, 1220, 460) > 10000; };
     EXPECT_FALSE(choice(map));
     display.key("Down");
     playFor(400ms);
@@ -130,7 +99,7 @@ TEST(CastleCampaignEnd, TheLastTerritoryWonShowsTheFinalVictoryAndItsProgressCan
     ASSERT_FALSE(choice(closed)) << run.log();
     // The key below it leads on to the classic levels: their own map of
     // fifteen lands, all conquered too.
-    const auto classics = [](const tPicture& p) { return count(p, CONQUERED, 0, 0, 1280, 800) > 60000; };
+    const auto classics = [](const tPicture& p) { return layoutCount(p, CONQUERED, 0, 0, 1280, 800) > 60000; };
     EXPECT_FALSE(classics(closed));
     display.key("Down");
     playFor(400ms);
@@ -165,16 +134,16 @@ TEST(CastleCampaignEnd, TheLastTerritoryWonShowsTheFinalVictoryAndItsProgressCan
 
     // OK: the high scores; OK: the profile settings under their suggestion;
     // OK: the settings with every difficulty, the easy one to be deleted.
-    const auto normalShown = [](const tPicture& p) { return count(p, BUTTON, 480, 300, 720, 320) > 2000; };
+    const auto normalShown = [](const tPicture& p) { return layoutCount(p, BUTTON, 480, 300, 720, 320) > 2000; };
     const tPicture settings = pressUntilShown(display, window, "Return", normalShown);
     ASSERT_TRUE(normalShown(settings)) << "the settings' difficulties\n" << run.log();
-    ASSERT_GT(count(settings, GREY, 780, 230, 820, 270), 800) << "the easy progress can be deleted";
+    ASSERT_GT(layoutCount(settings, GREY, 780, 230, 820, 270), 800) << "the easy progress can be deleted";
 
     // Delete asks over the page about the difficulty whose button has the
     // keys, and marks it with the leaf; its first answer is No. Up goes to
     // the next button until the easy one is asked about: Right, then Yes.
     const auto asked = [&](const tPicture& p) { return !normalShown(p); };
-    const auto easyMarked = [](const tPicture& p) { return count(p, LEAF, 418, 238, 442, 262) > 200; };
+    const auto easyMarked = [](const tPicture& p) { return layoutCount(p, LEAF, 418, 238, 442, 262) > 200; };
     bool easyAsked = false;
     for (int attempt = 0; attempt < 6 && !easyAsked; ++attempt) {
         display.key("Delete");
@@ -192,7 +161,7 @@ TEST(CastleCampaignEnd, TheLastTerritoryWonShowsTheFinalVictoryAndItsProgressCan
     playFor(300ms);
     const tPicture deleted = pressUntilShown(display, window, "Return", normalShown);
     EXPECT_TRUE(normalShown(deleted)) << "back on the settings";
-    EXPECT_LT(count(deleted, GREY, 780, 230, 820, 270), 50) << "nothing left to delete";
+    EXPECT_LT(layoutCount(deleted, GREY, 780, 230, 820, 270), 50) << "nothing left to delete";
     EXPECT_TRUE(waitUntil([&] { return !profileHasConquered(profiles, 16); }, programDeadline(10s), 200ms))
         << "the deleted progress is saved\n"
         << run.log();

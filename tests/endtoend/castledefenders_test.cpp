@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/castlemenurun.h"
 #include "support/programrun.h"
 
 namespace {
@@ -27,19 +28,6 @@ size_t countColour(const tPicture& picture, uint32_t colour)
     for (uint32_t pixel : picture.pixels)
         if (colourDistance(pixel, colour) <= 12) ++n;
     return n;
-}
-
-bool hasErrorLine(const std::string& log)
-{
-    size_t start = 0;
-    while (start < log.size()) {
-        size_t end = log.find('\n', start);
-        if (end == std::string::npos) end = log.size();
-        const std::string line = log.substr(start, end - start);
-        if (line.rfind("ERR", 0) == 0 || line.find("Failed to open") != std::string::npos) return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "game/tarmol2/profile/tarmol2profile.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "support/castlemenurun.h"
 #include "support/programrun.h"
 
 namespace {
@@ -21,20 +22,6 @@ using namespace std::chrono_literals;
 
 // The new land's marker on its page, in the menu's icon violet.
 constexpr uint32_t ICON = 0xcc8cf2;
-
-// Pixels near the colour in a box of the menu's layout (1280 x 800, y
-// downwards, centred in the window at its scale).
-int64_t count(const tPicture& p, uint32_t rgb, float x0, float y0, float x1, float y1)
-{
-    const float scale = std::min(float(p.width) / 1280.0f, float(p.height) / 800.0f);
-    const float left = (float(p.width) - 1280.0f * scale) / 2, top = (float(p.height) - 800.0f * scale) / 2;
-    int64_t n = 0;
-    for (int32_t y = std::max(int32_t(top + y0 * scale), 0); y < std::min(int32_t(top + y1 * scale), p.height); ++y)
-        for (int32_t x = std::max(int32_t(left + x0 * scale), 0); x < std::min(int32_t(left + x1 * scale), p.width);
-             ++x)
-            n += colourDistance(p.at(x, y), rgb) <= 12;
-    return n;
-}
 
 // A profile file of one player past the tutorial who has conquered the
 // territories and holds the best score of a castle not yet conquered,
@@ -57,17 +44,6 @@ void writeProfile(const std::string& path, std::initializer_list<uint8_t> conque
     }
     setUserFolder(previous.c_str());
     destroyKernelContext();
-}
-
-bool hasErrorLine(const std::string& log)
-{
-    for (size_t start = 0; start < log.size();) {
-        size_t end = log.find('\n', start);
-        if (end == std::string::npos) end = log.size();
-        if (log.compare(start, 3, "ERR") == 0) return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 // Plays the castle that is loading to its win: its monster's description
@@ -102,11 +78,8 @@ TEST(CastleProgress, ConqueringTheGreenLandsLastTerritoryAnnouncesTheNextLand)
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
     writeProfile(run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat", {0, 1, 2, 3, 4, 5, 6, 7});
-    run.start(display.environment());
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
-    ASSERT_NE(window, 0ul) << run.log();
-    ASSERT_TRUE(run.waitForLog("Menu built")) << run.log();
+    unsigned long window = 0;
+    ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
     // The pointer off the buttons, which it would choose instead of the play
     // button the keys start on.
     display.mouseMove(window, 5, 5);
@@ -118,7 +91,7 @@ TEST(CastleProgress, ConqueringTheGreenLandsLastTerritoryAnnouncesTheNextLand)
     ASSERT_TRUE(winTheCastle(display, run, levels)) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Menu sequence retryAndContinue")) << run.log();
     ASSERT_TRUE(winTheCastle(display, run, levels + 1)) << run.log();
-    const auto marker = [](const tPicture& p) { return count(p, ICON, 590, 270, 690, 370) > 3000; };
+    const auto marker = [](const tPicture& p) { return layoutCount(p, ICON, 590, 270, 690, 370) > 3000; };
     const tPicture announced = pressUntilShown(display, window, "Return", marker);
     ASSERT_TRUE(marker(announced)) << "the new land's page\n" << run.log();
     EXPECT_TRUE(run.waitForLog("Menu sequence backToMapFromGame")) << run.log();
@@ -139,11 +112,8 @@ TEST(CastleProgress, TheCaptureThatTakesTheScorePastTheMarkEarnsAnExtraLife)
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
     writeProfile(run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat", {}, 99990);
-    run.start(display.environment());
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
-    ASSERT_NE(window, 0ul) << run.log();
-    ASSERT_TRUE(run.waitForLog("Menu built")) << run.log();
+    unsigned long window = 0;
+    ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
     // The pointer off the buttons, which it would choose instead of the play
     // button the keys start on.
     display.mouseMove(window, 5, 5);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/castlemenurun.h"
 #include "support/programrun.h"
 
 namespace {
@@ -21,25 +22,12 @@ using namespace std::chrono_literals;
 // The menu's parchment and the box buttons' brown.
 constexpr uint32_t PARCHMENT = 0xdbc794, BUTTON = 0x8c541f;
 
-// Pixels of a box of the menu's layout (1280 x 800, y downwards, centred in
-// the window at its scale) near the colour, or, with `unlike`, far from it.
-int64_t count(const tPicture& p, uint32_t rgb, float x0, float y0, float x1, float y1, bool unlike = false)
-{
-    const float scale = std::min(float(p.width) / 1280.0f, float(p.height) / 800.0f);
-    const float left = (float(p.width) - 1280.0f * scale) / 2, top = (float(p.height) - 800.0f * scale) / 2;
-    int64_t n = 0;
-    for (int32_t y = std::max(int32_t(top + y0 * scale), 0); y < std::min(int32_t(top + y1 * scale), p.height); ++y)
-        for (int32_t x = std::max(int32_t(left + x0 * scale), 0); x < std::min(int32_t(left + x1 * scale), p.width);
-             ++x)
-            n += unlike ? colourDistance(p.at(x, y), rgb) > 60 : colourDistance(p.at(x, y), rgb) <= 10;
-    return n;
-}
-
 // The message box: its words on parchment at 350 and its OK button at 440.
 bool boxShown(const tPicture& p)
 {
-    return count(p, PARCHMENT, 440, 330, 840, 370) > 3000 && count(p, PARCHMENT, 440, 340, 840, 362, true) > 150 &&
-           count(p, BUTTON, 590, 430, 690, 450) > 1500;
+    return layoutCount(p, PARCHMENT, 440, 330, 840, 370, 10) > 3000 &&
+           layoutCount(p, PARCHMENT, 440, 340, 840, 362, 10, true) > 150 &&
+           layoutCount(p, BUTTON, 590, 430, 690, 450, 10) > 1500;
 }
 
 } // namespace
@@ -60,11 +48,8 @@ TEST(CastleSaveFailure, ASaveThatFailsIsShownInAMessageBoxOverTheMenu)
         std::filesystem::create_directories(folder + end);
         std::ofstream(folder + end + "/in the way") << "not a profile";
     }
-    run.start(display.environment());
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
-    ASSERT_NE(window, 0ul) << run.log();
-    ASSERT_TRUE(run.waitForLog("Menu built")) << run.log();
+    unsigned long window = 0;
+    ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
     playFor(700ms);
     // The game saves its settings as it starts: that first failure is shown
     // over the profile page.
@@ -76,7 +61,7 @@ TEST(CastleSaveFailure, ASaveThatFailsIsShownInAMessageBoxOverTheMenu)
     // OK leads back to the profile page, with its own buttons at the bottom.
     const tPicture after = pressUntilShown(display, window, "Return", [](const tPicture& p) { return !boxShown(p); });
     EXPECT_FALSE(boxShown(after)) << "OK closes the box";
-    EXPECT_GT(count(after, BUTTON, 460, 630, 820, 650), 3000) << "the profile page's buttons";
+    EXPECT_GT(layoutCount(after, BUTTON, 460, 630, 820, 650, 10), 3000) << "the profile page's buttons";
     // A new profile fails to save too: the log says so, the player was told once.
     const size_t failures = run.logCount("could not be written");
     for (const char* key : {"Return", "a", "n", "n", "a", "Return"}) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/castlemenurun.h"
 #include "support/programrun.h"
 
 namespace {
@@ -26,17 +27,6 @@ size_t pixelsOf(const tPicture& picture, uint32_t rgb)
     return n;
 }
 
-bool hasErrorLine(const std::string& log)
-{
-    for (size_t start = 0; start < log.size();) {
-        size_t end = log.find('\n', start);
-        if (end == std::string::npos) end = log.size();
-        if (log.compare(start, 3, "ERR") == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 } // namespace
 
 // The word typed on the main menu switches the mode on; the first castle
@@ -49,16 +39,9 @@ TEST(CastleZombies, InTheFirstCastlesGraveyardACaptureThatMissesTheGravesIsTaken
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    run.start(display.environment());
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
-    ASSERT_NE(window, 0ul) << run.log();
-    ASSERT_TRUE(run.waitForLog("Menu built")) << run.log();
-    playFor(700ms);
-    for (const char* key : {"a", "n", "n", "a", "Return", "Return", "Return"}) {
-        display.key(key);
-        playFor(350ms);
-    }
+    unsigned long window = 0;
+    ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
+    typeNewProfile(display);
     for (const char letter : std::string("PURPLEOTTERSDANCING")) {
         display.key(std::string(1, letter));
         playFor(100ms);
