@@ -16,6 +16,7 @@
 #include "implementation/kernel/kernelcontext.h"
 #include "support/castlemenurun.h"
 #include "support/programrun.h"
+#include "support/userfolder.h"
 
 namespace {
 
@@ -44,17 +45,14 @@ float crownRow(const tPicture& p)
 bool profileHasConquered(const std::string& path, uint8_t territory)
 {
     if (!std::filesystem::exists(path)) return false;
-    createKernelContext();
-    const std::string previous = getUserFolder();
-    setUserFolder("");
     bool conquered = false;
-    {
-        cTarmol2Profile profile;
-        profile.load(path.c_str());
-        conquered = profile.getNumPlayers() == 1 && profile.getTerritoryCompleted(territory, 0);
-    }
-    setUserFolder(previous.c_str());
-    destroyKernelContext();
+    inUserFolder("", [&] {
+        {
+            cTarmol2Profile profile;
+            profile.load(path.c_str());
+            conquered = profile.getNumPlayers() == 1 && profile.getTerritoryCompleted(territory, 0);
+        }
+    });
     return conquered;
 }
 

@@ -15,6 +15,7 @@
 #include "implementation/kernel/kernelcontext.h"
 #include "support/castlemenurun.h"
 #include "support/programrun.h"
+#include "support/userfolder.h"
 
 namespace {
 
@@ -29,21 +30,18 @@ constexpr uint32_t ICON = 0xcc8cf2;
 void writeProfile(const std::string& path, std::initializer_list<uint8_t> conquered, uint32_t bestScore = 0)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    createKernelContext();
-    const std::string previous = getUserFolder();
-    setUserFolder("");
-    {
-        cTarmol2Profile profile;
-        profile.load(path.c_str());
-        profile.createProfile("anna", ITarmol2Profile::GENDER_FEMALE);
-        profile.setActiveProfile(0);
-        profile.setTutorialState(2);
-        for (uint8_t t : conquered) profile.setTerritoryCompleted(t);
-        if (bestScore) profile.setLevelBestScore(bestScore, 5, 0);
-        profile.saveProfiles();
-    }
-    setUserFolder(previous.c_str());
-    destroyKernelContext();
+    inUserFolder("", [&] {
+        {
+            cTarmol2Profile profile;
+            profile.load(path.c_str());
+            profile.createProfile("anna", ITarmol2Profile::GENDER_FEMALE);
+            profile.setActiveProfile(0);
+            profile.setTutorialState(2);
+            for (uint8_t t : conquered) profile.setTerritoryCompleted(t);
+            if (bestScore) profile.setLevelBestScore(bestScore, 5, 0);
+            profile.saveProfiles();
+        }
+    });
 }
 
 // Plays the castle that is loading to its win: its monster's description

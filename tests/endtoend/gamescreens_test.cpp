@@ -20,6 +20,7 @@
 #include "game/tarmol2/profile/tarmol2profile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "support/programrun.h"
+#include "support/userfolder.h"
 
 namespace {
 
@@ -129,18 +130,15 @@ size_t expectBoxesShown(const tPicture& picture, uint32_t background, float came
 bool profileHasConquered(const std::string& path, uint8_t territory)
 {
     if (!std::filesystem::exists(path)) return false;
-    createKernelContext();
-    const std::string previous = getUserFolder();
-    setUserFolder("");
     bool conquered = false;
-    {
-        cTarmol2Profile profile;
-        profile.load(path.c_str());
-        conquered = profile.getNumPlayers() == 1 &&
-                    profile.getTerritoryCompleted(territory, ITarmol2Profile::ACTIVE_DIFFICULTY);
-    }
-    setUserFolder(previous.c_str());
-    destroyKernelContext();
+    inUserFolder("", [&] {
+        {
+            cTarmol2Profile profile;
+            profile.load(path.c_str());
+            conquered = profile.getNumPlayers() == 1 &&
+                        profile.getTerritoryCompleted(territory, ITarmol2Profile::ACTIVE_DIFFICULTY);
+        }
+    });
     return conquered;
 }
 
@@ -150,17 +148,14 @@ template <class Read>
 int32_t profileSetting(const std::string& path, Read&& read)
 {
     if (!std::filesystem::exists(path)) return -1;
-    createKernelContext();
-    const std::string previous = getUserFolder();
-    setUserFolder("");
     int32_t value = -1;
-    {
-        cTarmol2Profile profile;
-        profile.load(path.c_str());
-        value = read(profile);
-    }
-    setUserFolder(previous.c_str());
-    destroyKernelContext();
+    inUserFolder("", [&] {
+        {
+            cTarmol2Profile profile;
+            profile.load(path.c_str());
+            value = read(profile);
+        }
+    });
     return value;
 }
 int32_t profileMusicVolume(const std::string& path)

@@ -16,6 +16,7 @@
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "support/programrun.h"
+#include "support/userfolder.h"
 
 using namespace std::chrono_literals;
 
@@ -28,16 +29,13 @@ void inProfileFolder(const cProgramRun& run, Body&& body)
 {
     const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack/";
     std::filesystem::create_directories(folder);
-    createKernelContext();
-    const std::string previous = getUserFolder();
-    setUserFolder(folder.c_str());
-    {
-        cBrevoldTrackProfile profile;
-        profile.load();
-        body(profile);
-    }
-    setUserFolder(previous.c_str());
-    destroyKernelContext();
+    inUserFolder(folder.c_str(), [&] {
+        {
+            cBrevoldTrackProfile profile;
+            profile.load();
+            body(profile);
+        }
+    });
 }
 
 // Presses the key until the log holds the answer once more than before, each

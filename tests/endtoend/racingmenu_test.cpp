@@ -18,6 +18,7 @@
 #include "implementation/kernel/kernelcontext.h"
 #include "support/programrun.h"
 #include "support/racingmenurun.h"
+#include "support/userfolder.h"
 
 namespace {
 
@@ -50,18 +51,15 @@ TEST(RacingMenu, KeysStartTheShippedFirstCampaignRaceAndThePauseWindowLeavesIt)
 
     const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack";
     ASSERT_TRUE(std::filesystem::exists(folder + "/profiles.dat")) << folder;
-    createKernelContext();
-    const std::string previous = getUserFolder();
-    setUserFolder((folder + "/").c_str());
-    {
-        cBrevoldTrackProfile profile;
-        profile.load();
-        EXPECT_TRUE(profile.getCampaignRaceUsed(0));
-        // Left before its last lesson: not completed.
-        EXPECT_FALSE(profile.getCampaignRaceCompleted(0));
-    }
-    setUserFolder(previous.c_str());
-    destroyKernelContext();
+    inUserFolder((folder + "/").c_str(), [&] {
+        {
+            cBrevoldTrackProfile profile;
+            profile.load();
+            EXPECT_TRUE(profile.getCampaignRaceUsed(0));
+            // Left before its last lesson: not completed.
+            EXPECT_FALSE(profile.getCampaignRaceCompleted(0));
+        }
+    });
 }
 
 TEST(RacingMenu, TheLogoFillsTheScreenAtTheStartAndGoesBeforeTheMainMenu)

@@ -14,6 +14,7 @@
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "support/programrun.h"
+#include "support/userfolder.h"
 
 namespace {
 
@@ -129,23 +130,20 @@ TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 
     const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack";
-    createKernelContext();
-    const std::string previous = getUserFolder();
-    setUserFolder((folder + "/").c_str());
-    {
-        cBrevoldTrackProfile profile;
-        profile.load();
-        EXPECT_STREQ(profile.getProfileName(0), "ANNA");
-        uint8_t sound = 0, music = 0;
-        profile.getVolumes(&sound, &music);
-        EXPECT_EQ(sound, 90);
-        EXPECT_EQ(music, 80);
-        EXPECT_EQ(profile.getControlKey(0), 17);
-        EXPECT_EQ(profile.getShadow(), 1);
-        EXPECT_EQ(profile.getPostEffect(), 1);
-    }
-    setUserFolder(previous.c_str());
-    destroyKernelContext();
+    inUserFolder((folder + "/").c_str(), [&] {
+        {
+            cBrevoldTrackProfile profile;
+            profile.load();
+            EXPECT_STREQ(profile.getProfileName(0), "ANNA");
+            uint8_t sound = 0, music = 0;
+            profile.getVolumes(&sound, &music);
+            EXPECT_EQ(sound, 90);
+            EXPECT_EQ(music, 80);
+            EXPECT_EQ(profile.getControlKey(0), 17);
+            EXPECT_EQ(profile.getShadow(), 1);
+            EXPECT_EQ(profile.getPostEffect(), 1);
+        }
+    });
 }
 
 // The profile file the run wrote, as the game reads it.
@@ -153,16 +151,13 @@ template <typename Check>
 void withSavedProfile(const cProgramRun& run, Check&& check)
 {
     const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack";
-    createKernelContext();
-    const std::string previous = getUserFolder();
-    setUserFolder((folder + "/").c_str());
-    {
-        cBrevoldTrackProfile profile;
-        profile.load();
-        check(profile);
-    }
-    setUserFolder(previous.c_str());
-    destroyKernelContext();
+    inUserFolder((folder + "/").c_str(), [&] {
+        {
+            cBrevoldTrackProfile profile;
+            profile.load();
+            check(profile);
+        }
+    });
 }
 
 // A player makes a profile, plays a track of the audio page's music list,

@@ -19,6 +19,7 @@
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "support/programrun.h"
+#include "support/userfolder.h"
 
 namespace {
 
@@ -263,21 +264,18 @@ TEST(RacingMenuScene, ASecondTrackRaceBoxShowsTheCircuitNotTheOval)
     {
         const std::string folder = menu.run.folder().path() + "/Documents/Korvane/BrevoldTrack/";
         std::filesystem::create_directories(folder);
-        createKernelContext();
-        const std::string previous = getUserFolder();
-        setUserFolder(folder.c_str());
-        {
-            cBrevoldTrackProfile profile;
-            profile.load();
-            profile.createProfile(0, "ANNA");
-            profile.setActiveProfile(0);
-            profile.setCampaignRaceUsed(0);
-            profile.setCampaignRaceCompleted(0);
-            profile.setCampaignMapPage(1);
-            EXPECT_TRUE(profile.save());
-        }
-        setUserFolder(previous.c_str());
-        destroyKernelContext();
+        inUserFolder(folder.c_str(), [&] {
+            {
+                cBrevoldTrackProfile profile;
+                profile.load();
+                profile.createProfile(0, "ANNA");
+                profile.setActiveProfile(0);
+                profile.setCampaignRaceUsed(0);
+                profile.setCampaignRaceCompleted(0);
+                profile.setCampaignMapPage(1);
+                EXPECT_TRUE(profile.save());
+            }
+        });
     }
     ASSERT_TRUE(menu.start());
     ASSERT_GT(menu.captions().width, 0);
