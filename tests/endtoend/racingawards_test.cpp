@@ -211,6 +211,8 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     ASSERT_NE(earned, std::string::npos) << log;
     EXPECT_LT(earned, log.find("Award screen open")) << log;
     EXPECT_NE(log.find("Award screen open: medal gold"), std::string::npos) << log;
+    // The win unlocks two cars, which the car section shows by their names.
+    EXPECT_NE(log.find("Award screen cars: <HESSEN PLATINUM> <MODENA LAMPO> <> <>"), std::string::npos) << log;
 
     // Back on the main menu, the trophy room's achievement page counts what was earned.
     // A Return that was on its way as the map came back may have opened a race box,

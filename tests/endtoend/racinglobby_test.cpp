@@ -285,7 +285,7 @@ TEST(RacingLobby, TheHostKicksTheJoinedPlayerAndLeavesTheLobby)
     ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: lobbyCar", 10s)) << host.log();
     ASSERT_TRUE(pressUntil(display, host, "Return", "Active page: CarSelect", 10s)) << host.log();
     ASSERT_TRUE(host.waitForLog("Load finished: mapFadeSeq", 10s)) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Right", "Select car: car OKINAWA Raiden", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Right", "Select car: OKINAWA RAIDEN", 10s)) << host.log();
     ASSERT_TRUE(pressUntil(display, host, "Escape", "Active page: MultiplayerLobby", 10s)) << host.log();
     EXPECT_TRUE(host.waitForLog("Lobby slot 0 (ready): Player, car 5, paint 0", 10s)) << host.log();
     ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: lobbyCar", 10s)) << host.log();

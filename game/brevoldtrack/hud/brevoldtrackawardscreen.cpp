@@ -606,6 +606,9 @@ void cBrevoldTrackAwardScreen::openAwardsScreen(IScriptEnvironment* environment)
     KLOG(trigger, MODULE_GAME, "cBrevoldTrackAwardScreen::openAwardsScreen",
          "Award screen open: medal %s, %u achievements, %d races, %d cars", MEDAL_NAMES[reached], queueCount(s),
          int(nRaces), int(nCars));
+    if (nCars)
+        KLOG(trigger, MODULE_GAME, "cBrevoldTrackAwardScreen::openAwardsScreen",
+             "Award screen cars: <%s> <%s> <%s> <%s>", hud->carName01, hud->carName02, hud->carName03, hud->carName04);
 }
 
 void cBrevoldTrackAwardScreen::step(IScriptEnvironment* environment, bool finished)

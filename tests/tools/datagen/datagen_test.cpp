@@ -960,9 +960,25 @@ TEST_F(SampleData, EveryRaceHudScreenFitsTheScreenWithoutOverlappingLabels)
         std::string label, text;
         double left, right, bottom, top;
     };
+    // The menu's car table: every car of the grid has a display name, and the
+    // name has its English text, which the award screen shows.
+    std::string longestCar;
+    {
+        std::map<std::string, std::string> menu;
+        std::istringstream lines(readWholeFile("ini/menu.ini"));
+        for (std::string line; std::getline(lines, line);)
+            if (const size_t eq = line.find('='); eq != std::string::npos && line.rfind("//", 0) != 0)
+                menu[line.substr(0, eq)] = line.substr(eq + 1);
+        EXPECT_EQ(menu["nCarProperty"], "15");
+        for (int car = 0; car < 15; ++car) {
+            const std::string name = menu["car_" + std::to_string(car) + "_Name"];
+            EXPECT_FALSE(name.empty() || name == "NULL") << "car " << car << " has no name";
+            EXPECT_FALSE(english[name].empty()) << "car " << car << " \"" << name << "\" has no English text";
+            if (width(english[name]) > width(longestCar)) longestCar = english[name];
+        }
+    }
     // The award screen's texts, each the longest it can show: its headings,
-    // the medal lines, the achievements' and the races' names. The cars have
-    // no display names in the sample data.
+    // the medal lines, the achievements', the races' and the cars' names.
     auto longest = [&](const std::string& prefix) {
         std::string text;
         for (const auto& [key, value] : english)
@@ -983,6 +999,10 @@ TEST_F(SampleData, EveryRaceHudScreenFitsTheScreenWithoutOverlappingLabels)
                                                        {"mapName03", longest("level_")},
                                                        {"mapName04", longest("level_")},
                                                        {"carsUnlockedHeader", english["CARS UNLOCKED"]},
+                                                       {"carName01", longestCar},
+                                                       {"carName02", longestCar},
+                                                       {"carName03", longestCar},
+                                                       {"carName04", longestCar},
                                                        {"awardContinue", english["CONTINUE"]},
                                                        {"awardRestart", english["RESTART"]}};
     // The ink of a line of the font: its capitals stand on the baseline, a
