@@ -738,7 +738,7 @@ void cBrevoldTrackLobby::stepLobby(float frameTime)
         if (before < visible && after > visible) {
             const int32_t car = slotCar(*record, k);
             if (record->carNames && car >= 0 && car < record->nCarProperty && record->carNames[car])
-                copyText(text, record->carNames[car]);
+                copyText(text, brevoldfields::localised(record->carNames[car]));
         }
     }
     if (record->nLobbyPlayer != record->prevNLobbyPlayer) record->lobbyPlayerFlashTime = 0.0f;
