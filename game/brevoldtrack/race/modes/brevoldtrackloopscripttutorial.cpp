@@ -322,7 +322,9 @@ void cBrevoldTrackLoopScriptTutorial::setAIVisible(IScriptEnvironment* environme
     if (physics) {
         Vector4 rows[3];
         physics->getRotation(rows);
-        physics->setPose(position, rows);
+        // Placed and at rest, still driven by its own script: a plain pose
+        // would hand the car to outside control, and it would stand there.
+        physics->setStartPose(position, rows);
     }
     uint32_t size = 0;
     if (void* at = memberAddress(CAR_STRUCT, opponent.record, "worldPosition", &size); at && size >= 3 * sizeof(float)) {

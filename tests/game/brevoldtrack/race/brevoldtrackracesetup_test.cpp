@@ -23,6 +23,7 @@
 #include "game/brevoldtrack/race/brevoldtrackgps.h"
 #include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
 #include "game/brevoldtrack/race/brevoldtrackracetype.h"
+#include "game/brevoldtrack/race/modes/brevoldtrackloopscripttutorial.h"
 #include "game/brevoldtrack/racegamefixture.h"
 #include "game/brevoldtrack/records/brevoldtrackeffectdata.h"
 #include "game/brevoldtrack/records/brevoldtrackloopscriptmodedata.h"
@@ -577,6 +578,32 @@ TEST_F(BrevoldTrackRaceSetup, RestartPutsTheCarsBackOnTheirStartPoints)
     EXPECT_EQ(race->collidedObjectArray.count, 0u);
     EXPECT_EQ(race->carCameraStarted, 0);
     EXPECT_EQ(race->profileUpdated, 0);
+    game->shutdown();
+    delete game;
+}
+
+TEST_F(BrevoldTrackRaceSetup, TutorialOpponentJoinsTheRouteStillDrivenByItsScript)
+{
+    cQuitCountingBrevoldTrack* game = startGame("level_01_tutorial");
+    for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
+    ASSERT_TRUE(game->isRaceSceneBuilt());
+    tBrevoldTrackCarRecord* opponent = game->getCar(1);
+    ASSERT_NE(opponent, nullptr);
+    auto* physics = dynamic_cast<cNCarPhysicsComponent*>(opponent->carPhysics);
+    ASSERT_NE(physics, nullptr);
+    passes(20); // the route service finds the player's place
+    Vector4 hidden;
+    physics->getPosition(hidden);
+
+    std::unique_ptr<cBrevoldTrackLoopScript> script(makeBrevoldTrackLoopScriptTutorial());
+    auto* tutorial = static_cast<cBrevoldTrackLoopScriptTutorial*>(script.get());
+    tutorial->setAIVisible(globalLoopScriptComponent->getEnvironment(), true);
+    Vector4 joined;
+    physics->getPosition(joined);
+    EXPECT_GT(length(Vector3(joined.x - hidden.x, 0.0f, joined.z - hidden.z)), 1.0f) << "put on the route ahead";
+    // An opponent handed to outside control would stand on its node for good,
+    // whatever its driver asks of the wheels.
+    EXPECT_FALSE(physics->isExternallyDriven());
     game->shutdown();
     delete game;
 }
