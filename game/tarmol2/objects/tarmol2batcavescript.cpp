@@ -14,6 +14,15 @@ using namespace tarmol2obj;
 
 namespace {
 using tRecord = cTarmol2BatcaveScriptNativeStruct;
+
+// A released bat is named by the count of bats its cave still holds, one
+// byte: the names the caves give run through these.
+constexpr uint32_t NUM_BAT_NAMES = 256;
+
+void batName(char (&name)[32], uint32_t index)
+{
+    std::snprintf(name, sizeof(name), "caveBat%u", unsigned(index));
+}
 } // namespace
 
 cTarmol2BatcaveScriptNativeStructDescription::cTarmol2BatcaveScriptNativeStructDescription()
@@ -127,7 +136,7 @@ void cTarmol2BatcaveScript::releaseBat(tRecord* stmp)
         hide(stmp->level, stmp->eyes);
     }
     char name[32];
-    std::snprintf(name, sizeof(name), "caveBat%u", unsigned(stmp->nBats));
+    batName(name, stmp->nBats);
     IObject* bat = duplicate(stmp->level, BAT_MODEL, name);
     tellRules(stmp->level, "collectCapturableObjectScriptComponents");
     IScriptComponent* batScriptComponent = scriptOf(bat);
@@ -155,9 +164,9 @@ void cTarmol2BatcaveScript::exit(IScriptEnvironment* environment)
     // and none is saved with the level. Every cave names its bats alike, so
     // the first cave to leave takes all of them.
     bool removed = false;
-    for (uint32_t u = 0; u < 256; ++u) {
+    for (uint32_t u = 0; u < NUM_BAT_NAMES; ++u) {
         char name[32];
-        std::snprintf(name, sizeof(name), "caveBat%u", unsigned(u));
+        batName(name, u);
         // An unloading level holds no instances any more: it finds none here.
         while (IObject* bat = stmp->level->getInstanceByName(name)) {
             deleteInstance(stmp->level, bat);
