@@ -374,22 +374,15 @@ void cBrevoldTrackLoopScriptLapMode::endRace(IScriptEnvironment* environment, bo
                 if (!summary->carControlScripts[i])
                     left.append(summary->scores[i], summary->times[i], summary->playerNames[i], summary->playerIDs[i],
                                 nullptr);
-        const uint8_t n = std::min<uint8_t>(results.nPlayerEntry, uint8_t(summary->MAX_ENTRIES));
-        for (uint8_t i = 0; i < n; ++i) {
-            summary->times[i] = results.times[i];
-            summary->scores[i] = results.scores[i];
-            summary->playerNames[i] = results.playerNames[i];
-            summary->playerIDs[i] = results.playerIDs[i];
-            summary->carControlScripts[i] = results.carControlScripts[i];
-        }
-        uint8_t rows = n;
-        for (uint8_t i = 0; i < left.nPlayerEntry && rows < summary->MAX_ENTRIES; ++i, ++rows) {
-            summary->times[rows] = left.times[i];
-            summary->scores[rows] = left.scores[i];
-            summary->playerNames[rows] = left.playerNames[i];
-            summary->playerIDs[rows] = left.playerIDs[i];
-            summary->carControlScripts[rows] = nullptr;
-        }
+        uint8_t rows = 0;
+        for (const tBrevoldTrackRaceResults* from : {&results, &left})
+            for (uint8_t i = 0; i < from->nPlayerEntry && rows < summary->MAX_ENTRIES; ++i, ++rows) {
+                summary->times[rows] = from->times[i];
+                summary->scores[rows] = from->scores[i];
+                summary->playerNames[rows] = from->playerNames[i];
+                summary->playerIDs[rows] = from->playerIDs[i];
+                summary->carControlScripts[rows] = from->carControlScripts[i];
+            }
         summary->nPlayerEntry = rows;
         summary->visible = 1;
         return;
