@@ -74,11 +74,16 @@ TEST(CastleTutorial, TheFirstMessageShowsOverTheFirstBoxAndEnterMovesToTheNext)
     // Only the first box of the field is in play: of the 1224 x 676 game area
     // (black where it is not in play yet) the land not yet captured fills the
     // 772 x 180 box that starts 152 rows down. The window may scale the layout.
-    const uint32_t UNCAPTURED = 0x596633, BLACK = 0x000000, PARCHMENT = 0xDEC78C, INK = 0x3D1703;
+    // The HUD's green frame comes a few passes after the field on a slow
+    // build: until it is drawn the field's black runs to the window's border.
+    const uint32_t UNCAPTURED = 0x596633, BLACK = 0x000000, PARCHMENT = 0xDEC78C, INK = 0x3D1703, HUD_FRAME = 0x1F591F;
     const tPicture picture = waitForPicture(display, window, [&](const tPicture& p) {
-        size_t land = 0;
-        for (uint32_t pixel : p.pixels) land += colourDistance(pixel, UNCAPTURED) <= 8;
-        return land > 10000 && inkedParchment(p, PARCHMENT, INK).parchment > 60000;
+        size_t land = 0, frame = 0;
+        for (uint32_t pixel : p.pixels) {
+            land += colourDistance(pixel, UNCAPTURED) <= 8;
+            frame += colourDistance(pixel, HUD_FRAME) <= 8;
+        }
+        return land > 10000 && frame > 20000 && inkedParchment(p, PARCHMENT, INK).parchment > 60000;
     });
     ASSERT_GT(picture.width, 0);
     // The message is a parchment box above the first box, with its words in ink.
