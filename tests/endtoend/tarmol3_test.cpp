@@ -330,9 +330,11 @@ TEST(Tarmol3Screens, AClickWalksThePlayerAlongTheEdge)
     tShownTarmol3 game({"-loadLevel", "levels/tarmol3/level2.klf"});
     ASSERT_TRUE(game.shown());
     ASSERT_TRUE(game.run.waitForLog("Field of 817757 level pixels")) << game.run.log();
-    const tPicture first = game.picture();
-    ASSERT_GT(first.width, 0);
     // The player stands on the bottom edge, right of the castle.
+    const tPicture first = waitForPicture(game.display, game.window, [](const tPicture& p) {
+        return pixelsIn(p, 0.3, 0.95, 0.36, 1.0, isPlayerYellow) > 20u;
+    });
+    ASSERT_GT(first.width, 0);
     const double leftEdge[4] = {0.095, 0.47, 0.125, 0.53};
     EXPECT_EQ(pixelsIn(first, leftEdge[0], leftEdge[1], leftEdge[2], leftEdge[3], isPlayerYellow), 0u);
     EXPECT_GT(pixelsIn(first, 0.3, 0.95, 0.36, 1.0, isPlayerYellow), 20u);
