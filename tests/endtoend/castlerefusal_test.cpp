@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -50,11 +51,27 @@ TEST(CastleRefusal, ALineRoundTheMagicOrbIsRefusedAndTheFieldKeepsItsEdge)
     // The layout is 1280 x 800 with y upwards, stretched over the window.
     auto windowX = [&](float x) { return int(x * float(first.width) / 1280.0f); };
     auto windowY = [&](float y) { return int(float(first.height) - y * float(first.height) / 800.0f); };
-    auto hold = [&](const char* key, std::chrono::milliseconds time) {
+    // Holds the key until the avatar stands where the check wants it (or the
+    // log shows the answer), read off the window, so that a slow machine's
+    // late frames do not change the line.
+    auto holdUntil = [&](const char* key, const std::function<bool(int32_t, int32_t)>& there,
+                         const std::string& answer = "") {
+        const size_t before = answer.empty() ? 0 : run.logCount(answer);
         display.keyDown(key);
-        playFor(time);
+        const bool reached = waitUntil(
+            [&] {
+                if (!answer.empty() && run.logCount(answer) > before) return true;
+                const auto at = avatarIn(captureWindow(display, window));
+                return at.first >= 0 && there(at.first, at.second);
+            },
+            8s, 20ms);
         display.keyUp(key);
+        return reached;
     };
+    auto above = [&](float y) { return [&, y](int32_t, int32_t wy) { return wy <= windowY(y); }; };
+    auto leftOf = [&](float x) { return [&, x](int32_t wx, int32_t) { return wx <= windowX(x); }; };
+    auto rightOf = [&](float x) { return [&, x](int32_t wx, int32_t) { return wx >= windowX(x); }; };
+    auto never = [](int32_t, int32_t) { return false; };
 
     // A click walks the avatar along the bottom edge to (420, 96); from there
     // up, left and down round the orb at (380, 220). The field's dragons may
@@ -74,10 +91,9 @@ TEST(CastleRefusal, ALineRoundTheMagicOrbIsRefusedAndTheFieldKeepsItsEdge)
                 return std::abs(at.first - windowX(420)) <= 4 && std::abs(at.second - windowY(96)) <= 6;
             },
             10s);
-        hold("Up", 1500ms);
-        hold("Left", 800ms);
-        hold("Down", 1800ms);
-        refused = run.waitForLog("Capture refused by magicOrb.000", 3s);
+        if (holdUntil("Up", above(260)) && holdUntil("Left", leftOf(335)))
+            holdUntil("Down", never, "Capture refused by magicOrb.000");
+        refused = run.waitForLog("Capture refused by magicOrb.000", 2s);
     }
     ASSERT_TRUE(refused) << run.log();
     EXPECT_EQ(run.logCount("Capture taken"), 0u) << run.log();
@@ -86,10 +102,8 @@ TEST(CastleRefusal, ALineRoundTheMagicOrbIsRefusedAndTheFieldKeepsItsEdge)
     // cut off, the line would start off the field and be dropped.
     bool taken = false;
     for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
-        hold("Up", 500ms);
-        hold("Right", 500ms);
-        hold("Down", 800ms);
-        taken = run.waitForLog("Capture taken", 3s);
+        if (holdUntil("Up", above(140)) && holdUntil("Right", rightOf(385))) holdUntil("Down", never, "Capture taken");
+        taken = run.waitForLog("Capture taken", 2s);
     }
     ASSERT_TRUE(taken) << run.log();
     EXPECT_EQ(run.logCount("Capture refused"), 1u) << run.log();
