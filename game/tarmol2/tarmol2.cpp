@@ -301,7 +301,7 @@ void tarmol2Quit(void*)
 
 void tarmol2Start(void*)
 {
-    if (tarmol2 && tarmol2->isInMenu() && !tarmol2->getMenuPages()) tarmol2->runMenuSequence("startChosenLevel");
+    if (tarmol2 && tarmol2->isInMenu() && !tarmol2->getMenuPages()) tarmol2->startChosenLevel();
 }
 
 void hudAnswer(cTarmol2HudScript::eAnswer answer)

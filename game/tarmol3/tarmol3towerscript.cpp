@@ -19,18 +19,6 @@ namespace mon = tarmol3monster;
 
 constexpr float EDGE_HIT = 4.0f;
 
-// Where the level placed the object, from its render component's matrix.
-bool placedAt(IObject* object, float out[3])
-{
-    auto* render = object ? dynamic_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT)) : nullptr;
-    const float* m = render ? render->getWorldMatrix() : nullptr;
-    if (!m) return false;
-    out[0] = m[12];
-    out[1] = m[13];
-    out[2] = m[14];
-    return true;
-}
-
 void removeBullet(tRecord* stmp)
 {
     auto* level = dynamic_cast<cLevel*>(stmp->level);
@@ -81,9 +69,6 @@ void cTarmol3TowerScript::init(IScriptEnvironment* environment)
     if (!KCHECK(MODULE_GAME, method, stmp != NULL)) return;
     KASSERT(MODULE_GAME, method, stmp->object != NULL);
     if (stmp->level && stmp->object) stmp->level->showObject(stmp->object, 1);
-    // The level writes the placement only into records that take a rotation
-    // as well; a tower has none, so it reads where it stands.
-    if (stmp->initPosition[0] == 0.0f && stmp->initPosition[1] == 0.0f) placedAt(stmp->object, stmp->initPosition);
     stmp->levelScriptEnvironment = mon::levelScriptEnvironmentOf(stmp->level);
     KASSERT(MODULE_GAME, method, stmp->levelScriptEnvironment != NULL);
     stmp->active = stmp->lastActive = 1;

@@ -255,3 +255,42 @@ TEST(CastleHud, TheLabelsShowThePauseAnswersKeysAndMouseAndTheWinCounts)
     EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{}) << game.run.log();
 }
+
+// "Back to map" from the pause asks first; the answer OK leaves the level for
+// the game's main menu (a level started by its path has no map), and the
+// field is gone from the window.
+TEST(CastleHud, BackToTheMapFromThePauseAsksFirstAndLeavesTheLevel)
+{
+    tCastleRun game("levels/green_blt/13/green_level_13.klf");
+    if (!game.display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    ASSERT_NE(game.window, 0ul) << game.run.log();
+    auto greenOf = [](const tPicture& p) {
+        size_t n = 0;
+        for (uint32_t c : p.pixels) {
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            n += g > 50 && g > r + 15 && g > b + 15;
+        }
+        return n;
+    };
+    const tPicture field = game.pictureWhen([&](const tPicture& p) { return greenOf(p) > p.pixels.size() / 2; });
+    ASSERT_GT(greenOf(field), field.pixels.size() / 2) << "the meadow of the field";
+
+    ASSERT_TRUE(game.pressUntil("Escape", "Dialog 1 opens")) << game.run.log();
+    // From "return to game" down past "retry" to "back to map".
+    for (int i = 0; i < 2; ++i) {
+        game.display.key("Down");
+        playFor(300ms);
+    }
+    ASSERT_TRUE(game.pressUntil("Return", "Dialog 4 opens")) << game.run.log();
+    EXPECT_EQ(occurrences(game.run.log(), "backToMapFromGame"), 0u) << "nothing is left before the answer";
+    // Left highlights OK, the question's first button.
+    game.display.key("Left");
+    playFor(300ms);
+    ASSERT_TRUE(game.pressUntil("Return", "Dialog 4 closes")) << game.run.log();
+    ASSERT_TRUE(game.run.waitForLog("Menu sequence backToMapFromGame", 10s)) << game.run.log();
+    ASSERT_TRUE(game.run.waitForLog("Main menu: territory 0 next", 10s)) << game.run.log();
+    const tPicture menu = game.pictureWhen([&](const tPicture& p) { return greenOf(p) < p.pixels.size() / 50; });
+    EXPECT_LT(greenOf(menu), menu.pixels.size() / 50) << "the field has gone";
+    EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
+    EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{}) << game.run.log();
+}

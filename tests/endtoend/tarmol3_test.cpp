@@ -290,3 +290,110 @@ TEST(Tarmol3Screens, TheClockShareAndLivesStandLeftOfTheField)
     EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 }
+
+namespace {
+
+// The player's marker, and the lighter yellow of the mark where a walk ends.
+bool isPlayerYellow(uint32_t c)
+{
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return r > 220 && g > 190 && g < 235 && b < 60;
+}
+bool isWalkMark(uint32_t c)
+{
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return r > 240 && g > 240 && b > 50 && b < 110;
+}
+bool isTowerGrey(uint32_t c)
+{
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return r > 100 && r < 130 && std::abs(g - b) < 8 && r > g + 6 && g > 90;
+}
+
+// Pixels the check accepts in a box of the window (fractions of its size).
+template <class Check>
+size_t pixelsIn(const tPicture& picture, double x0, double y0, double x1, double y1, Check&& check)
+{
+    size_t n = 0;
+    for (int32_t y = int32_t(picture.height * y0); y < int32_t(picture.height * y1); ++y)
+        for (int32_t x = int32_t(picture.width * x0); x < int32_t(picture.width * x1); ++x)
+            n += check(picture.at(x, y));
+    return n;
+}
+
+} // namespace
+
+// A click on the field while the player stands on the edge walks it along
+// the edge, round the corner, to the edge point nearest the click.
+TEST(Tarmol3Screens, AClickWalksThePlayerAlongTheEdge)
+{
+    tShownTarmol3 game({"-loadLevel", "levels/tarmol3/level2.klf"});
+    ASSERT_TRUE(game.shown());
+    ASSERT_TRUE(game.run.waitForLog("Field of 817757 level pixels")) << game.run.log();
+    // The player stands on the bottom edge, right of the castle.
+    const tPicture first = waitForPicture(game.display, game.window, [](const tPicture& p) {
+        return pixelsIn(p, 0.3, 0.95, 0.36, 1.0, isPlayerYellow) > 20u;
+    });
+    ASSERT_GT(first.width, 0);
+    const double leftEdge[4] = {0.095, 0.47, 0.125, 0.53};
+    EXPECT_EQ(pixelsIn(first, leftEdge[0], leftEdge[1], leftEdge[2], leftEdge[3], isPlayerYellow), 0u);
+    EXPECT_GT(pixelsIn(first, 0.3, 0.95, 0.36, 1.0, isPlayerYellow), 20u);
+
+    // A click near the left edge, half way up.
+    game.display.mouseMove(game.window, first.width * 130 / 1024, first.height * 380 / 768);
+    playFor(200ms);
+    game.display.mouseDown(1);
+    playFor(150ms);
+    game.display.mouseUp(1);
+    // The walk's end is marked on the left edge at once.
+    const tPicture marked = waitForPicture(game.display, game.window, [&](const tPicture& p) {
+        return pixelsIn(p, leftEdge[0], leftEdge[1], leftEdge[2], leftEdge[3], isWalkMark) > 20u;
+    });
+    EXPECT_GT(pixelsIn(marked, leftEdge[0], leftEdge[1], leftEdge[2], leftEdge[3], isWalkMark), 20u);
+    const tPicture there = waitForPicture(
+        game.display, game.window,
+        [&](const tPicture& p) {
+            return pixelsIn(p, leftEdge[0], leftEdge[1], leftEdge[2], leftEdge[3], isPlayerYellow) > 20u;
+        },
+        15s);
+    EXPECT_GT(pixelsIn(there, leftEdge[0], leftEdge[1], leftEdge[2], leftEdge[3], isPlayerYellow), 20u);
+    EXPECT_EQ(pixelsIn(there, 0.3, 0.95, 0.36, 1.0, isPlayerYellow), 0u);
+    // Walking the edge draws no line and captures nothing.
+    EXPECT_EQ(game.run.log().find("The player is hit"), std::string::npos);
+    EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
+    EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
+}
+
+// A capture that takes in the catapult turns it on the nearest tower, the
+// one above the castle, and its stone knocks that tower off the field.
+TEST(Tarmol3Screens, ACapturedCatapultKnocksDownTheNearestTower)
+{
+    tShownTarmol3 game({"-loadLevel", "levels/tarmol3/level0.klf"});
+    ASSERT_TRUE(game.shown());
+    ASSERT_TRUE(game.run.waitForLog("Field of 817757 level pixels")) << game.run.log();
+    const double tower[4] = {0.24, 0.165, 0.28, 0.21}, otherTower[4] = {0.8, 0.6, 0.84, 0.645};
+    const tPicture before = waitForPicture(game.display, game.window, [&](const tPicture& p) {
+        return pixelsIn(p, tower[0], tower[1], tower[2], tower[3], isTowerGrey) > 200u &&
+               pixelsIn(p, otherTower[0], otherTower[1], otherTower[2], otherTower[3], isTowerGrey) > 200u;
+    });
+    ASSERT_GT(pixelsIn(before, tower[0], tower[1], tower[2], tower[3], isTowerGrey), 200u);
+    ASSERT_GT(pixelsIn(before, otherTower[0], otherTower[1], otherTower[2], otherTower[3], isTowerGrey), 200u);
+
+    // Along the bottom edge into the castle, then a short line round the
+    // catapult: the towers have little time to aim at it.
+    game.hold("Left", 1300ms);
+    game.hold("Up", 1100ms);
+    game.hold("Left", 450ms);
+    game.hold("Down", 1200ms);
+    // The catapult turns slowly before it throws.
+    const tPicture after = waitForPicture(
+        game.display, game.window,
+        [&](const tPicture& p) { return pixelsIn(p, tower[0], tower[1], tower[2], tower[3], isTowerGrey) < 20u; }, 40s);
+    EXPECT_LT(pixelsIn(after, tower[0], tower[1], tower[2], tower[3], isTowerGrey), 20u);
+    // The catapult throws once: the other tower stands.
+    EXPECT_GT(pixelsIn(after, otherTower[0], otherTower[1], otherTower[2], otherTower[3], isTowerGrey), 200u);
+    EXPECT_EQ(game.run.log().find("The player is hit"), std::string::npos) << game.run.log();
+    EXPECT_EQ(game.run.log().find("Level won"), std::string::npos);
+    EXPECT_EQ(game.run.stop(SIGTERM), 0) << game.run.log();
+    EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
+}

@@ -335,6 +335,11 @@ void cVirtualDisplay::mouseMove(unsigned long window, int x, int y)
     run("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y));
 }
 
+void cVirtualDisplay::mouseMoveBy(int dx, int dy)
+{
+    run("xdotool mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy));
+}
+
 void cVirtualDisplay::mouseDown(int button)
 {
     run("xdotool mousedown " + std::to_string(button));
@@ -343,6 +348,24 @@ void cVirtualDisplay::mouseDown(int button)
 void cVirtualDisplay::mouseUp(int button)
 {
     run("xdotool mouseup " + std::to_string(button));
+}
+
+bool cVirtualDisplay::pointerIn(unsigned long window, int& x, int& y)
+{
+    // Both answers are "X=..", "Y=.." lines, the pointer's on the screen and
+    // the window's top left.
+    auto field = [](const std::string& text, const char* key, int& value) {
+        const size_t at = text.find(key);
+        return at != std::string::npos && std::sscanf(text.c_str() + at + std::strlen(key), "%d", &value) == 1;
+    };
+    const std::string pointer = run("xdotool getmouselocation --shell");
+    const std::string origin = run("xdotool getwindowgeometry --shell " + std::to_string(window));
+    int px = 0, py = 0, wx = 0, wy = 0;
+    if (!field(pointer, "X=", px) || !field(pointer, "Y=", py) || !field(origin, "X=", wx) || !field(origin, "Y=", wy))
+        return false;
+    x = px - wx;
+    y = py - wy;
+    return true;
 }
 
 void cVirtualDisplay::keyDown(const std::string& keyName)

@@ -88,9 +88,15 @@ public:
     void keyUp(const std::string& name);
     // Moves the pointer to a point of the window (pixels from its top left).
     void mouseMove(unsigned long window, int x, int y);
+    // Moves the pointer by pixels from where it stands, as a hand moves a
+    // mouse: a program that holds the pointer (relative mode) sees the motion.
+    void mouseMoveBy(int dx, int dy);
     // Presses or releases a mouse button (1 left, 2 middle, 3 right).
     void mouseDown(int button);
     void mouseUp(int button);
+    // Where the pointer stands, in pixels from the window's top left; false
+    // when the display does not say.
+    bool pointerIn(unsigned long window, int& x, int& y);
     std::string windowName(unsigned long window);
 
 private:

@@ -219,7 +219,8 @@ void updateTexts(cTarmol2HudScriptNativeStruct* hud, const cTarmol2GameScriptNat
     char buffer[32];
     const bool tutorial = rules->currTerritory == TARMOL2_TUTORIAL;
     if (cText* time = textOf(hud, TEXT_TIME)) {
-        const bool elapsed = tutorial || zombieMode || !rules->profile || rules->profile->getDifficulty() == 0;
+        const bool elapsed = tutorial || zombieMode || !rules->profile || rules->profile->getDifficulty() == 0 ||
+                             !(rules->levelTime > 0.0f);
         formatTime(elapsed ? rules->levelTime - rules->levelTimeRemaining : rules->levelTimeRemaining, buffer,
                    sizeof(buffer));
         time->setText(buffer);

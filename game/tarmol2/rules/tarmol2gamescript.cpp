@@ -861,7 +861,9 @@ void cTarmol2GameScript::stepLevelTime(tRecord* stmp, float dt)
 {
     if (stmp->paused || stmp->timeStopped || stmp->tutorialScriptEnvironment) return;
     stmp->levelTimeRemaining -= dt;
-    if (stmp->difficulty == 0 || isZombieMode()) {
+    // A level file without a "levelTime" sets no limit: its clock counts up as
+    // on the easy difficulty instead of ending the level at the first pass.
+    if (stmp->difficulty == 0 || isZombieMode() || !(stmp->levelTime > 0.0f)) {
         stmp->timeFlashTime = 0.0f;
         stmp->isFlashTimeIncreasing = 0;
         return;
@@ -1199,7 +1201,7 @@ void cTarmol2GameScript::updateUnlockedPowerups(tRecord* stmp)
     for (uint8_t territory = 0; territory <= 16; ++territory) {
         for (uint32_t type = 2; type <= TARMOL2_NUM_UNLOCKABLE_POWERUPS; ++type) {
             if (POWERUP_TYPES[type - 1].territory != territory) continue;
-            if (type == 7 && (stmp->difficulty == 0 || zombieMode)) continue;
+            if (type == 7 && (stmp->difficulty == 0 || zombieMode || !(stmp->levelTime > 0.0f))) continue;
             if (type == 5 && zombieMode) continue;
             if (campaign && !(stmp->profile && stmp->profile->getTerritoryCompleted(territory, ITarmol2Profile::ACTIVE_DIFFICULTY)))
                 continue;

@@ -678,6 +678,23 @@ TEST_F(Tarmol2GameScript, TheClockEndsTheLevelOnlyAboveEasy)
     EXPECT_FLOAT_EQ(sound.musicVolume, 0.8f);
 }
 
+// The sample castle levels name no "levelTime": above easy such a level
+// runs without a limit instead of being lost at its first pass.
+TEST_F(Tarmol2GameScript, ALevelWithoutATimeLimitIsNotLostAboveEasy)
+{
+    setKernelService(ClassID::SOUND, &sound);
+    r->levelTime = 0.0f;
+    r->isGlobalFadeInFinished = 1;
+    init();
+    r->difficulty = 2;
+    for (int i = 0; i < 30; ++i) script.stepLevelTime(r, 0.1f);
+    EXPECT_EQ(r->paused, 0);
+    EXPECT_EQ(h->visible, 0);
+    EXPECT_FLOAT_EQ(r->timeFlashTime, 0.0f);
+    EXPECT_EQ(sound.countdown ? sound.countdown->plays : 0, 0);
+    EXPECT_LT(r->levelTimeRemaining, -2.9f) << "the clock counts the time played";
+}
+
 TEST_F(Tarmol2GameScript, TheWinSequenceCapturesTheRestAndPaysTheBonuses)
 {
     struct tCase {
