@@ -26,6 +26,26 @@ std::string lastLineAfter(const std::string& log, const std::string& prefix)
     return log.substr(at + prefix.size(), end == std::string::npos ? std::string::npos : end - at - prefix.size());
 }
 
+// Near-white pixels in a box of the window given in fractions of its size.
+size_t whitePixels(const tPicture& picture, float left, float top, float right, float bottom)
+{
+    size_t n = 0;
+    for (int32_t y = int32_t(picture.height * top); y < int32_t(picture.height * bottom); ++y)
+        for (int32_t x = int32_t(picture.width * left); x < int32_t(picture.width * right); ++x)
+            n += colourDistance(picture.at(x, y), 0xFFFFFF) < 40 ? 1 : 0;
+    return n;
+}
+
+// The white "Press Any Key" line low in the middle of the window. A camera
+// cut flashes the whole picture white, while the middle of the picture
+// stays mostly coloured in any other frame: -1 for a flash.
+int64_t pressKeyLine(const tPicture& picture)
+{
+    const size_t middle = whitePixels(picture, 0.3f, 0.45f, 0.7f, 0.55f);
+    const size_t middleArea = size_t(picture.width * 0.4f) * size_t(picture.height * 0.1f);
+    return middle * 2 > middleArea ? -1 : int64_t(whitePixels(picture, 0.28f, 0.75f, 0.72f, 0.84f));
+}
+
 } // namespace
 
 TEST(RacingCutScene, ACampaignRaceOpensWithTheLevelsCamerasAndAKeyEndsIt)
@@ -77,9 +97,22 @@ TEST(RacingCutScene, ACampaignRaceOpensWithTheLevelsCamerasAndAKeyEndsIt)
     EXPECT_EQ(log.find("trophy text <>"), std::string::npos) << log;
     // Nothing moves meanwhile: no countdown before the key.
     EXPECT_EQ(log.find("Intro camera started"), std::string::npos) << log;
+    // The race's HUD is hidden meanwhile, but the sequence's own labels show
+    // over the level's cameras.
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
+    const int64_t during = pressKeyLine(waitForPicture(
+        display, window, [](const tPicture& p) { return pressKeyLine(p) > 1500; }, 15s));
+    EXPECT_GT(during, 1500) << "no \"Press Any Key\" line in the cut scene";
 
     ASSERT_TRUE(pressUntil(display, run, "space", "Cut scene ended by key", 10s)) << run.log();
     EXPECT_TRUE(run.waitForLog("Intro camera started", 10s)) << run.log();
+    // ... and go with it.
+    const auto gone = [&](const tPicture& p) {
+        const int64_t n = pressKeyLine(p);
+        return n >= 0 && n * 4 < during;
+    };
+    EXPECT_TRUE(gone(waitForPicture(display, window, gone, 10s))) << "the key line outlives the cut scene";
     EXPECT_TRUE(run.waitForLog("Countdown: 3", 20s)) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();

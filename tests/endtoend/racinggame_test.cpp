@@ -21,6 +21,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The share of the pixels of a band across the window's middle (heights in
+// fractions of the window, top down) that are brighter than anything the
+// summary's see-through backdrop lets through: under it, no channel passes
+// 115.
+double brightShare(const tPicture& picture, float top, float bottom)
+{
+    size_t bright = 0, all = 0;
+    for (int32_t y = int32_t(picture.height * top); y < int32_t(picture.height * bottom); ++y)
+        for (int32_t x = picture.width / 10; x < picture.width * 9 / 10; ++x, ++all) {
+            const uint32_t p = picture.at(x, y);
+            bright += std::max({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) > 120 ? 1 : 0;
+        }
+    return all ? double(bright) / double(all) : 0.0;
+}
+
+// The band between the summary's title and its headings, where the backdrop
+// shows without a text over it; the title's own band above it.
+constexpr float GAP_TOP = 0.225f, GAP_BOTTOM = 0.245f;
+constexpr float TITLE_TOP = 0.16f, TITLE_BOTTOM = 0.21f;
+
 } // namespace
 
 TEST(RacingGame, MenuOffRaceWithAiDriversRunsToItsEndAndKeepsTheResult)
@@ -39,7 +59,21 @@ TEST(RacingGame, MenuOffRaceWithAiDriversRunsToItsEndAndKeepsTheResult)
     // One lap takes about forty seconds of game time; then the summary counts
     // the scores and waits for Enter, which the player presses until the
     // program ends.
+    // The summary's backdrop stays out of the race: the sky shows above the road.
+    ASSERT_TRUE(run.waitForLog("HUD label <info_output> shows <", 60s)) << run.log();
+    EXPECT_GT(brightShare(waitForPicture(
+                              display, window,
+                              [](const tPicture& p) { return brightShare(p, GAP_TOP, GAP_BOTTOM) > 0.25; }, 20s),
+                          GAP_TOP, GAP_BOTTOM),
+              0.25)
+        << "the race is hidden behind a backdrop";
     ASSERT_TRUE(run.waitForLog("Race over", 120s)) << run.log();
+    // The summary's title and lines stand on their dark, see-through
+    // backdrop, drawn behind them: the texts stay white.
+    const auto onBackdrop = [](const tPicture& p) {
+        return brightShare(p, GAP_TOP, GAP_BOTTOM) < 0.02 && brightShare(p, TITLE_TOP, TITLE_BOTTOM) > 0.05;
+    };
+    EXPECT_TRUE(onBackdrop(waitForPicture(display, window, onBackdrop, 15s))) << "no backdrop behind the summary";
     waitUntil(
         [&] {
             if (!run.running()) return true;

@@ -91,6 +91,8 @@ double menuLetterAdvance(int code, double pixel);
 bool generateRacingNameGlyphs(cOutput& out);
 // The racing game's minimap cursors, its HUD quad and their materials.
 bool generateMinimap(cOutput& out);
+// The racing HUD's see-through backdrops of the race summary.
+bool generateRacingHudPanels(cOutput& out);
 // The zombie mode's graves.
 bool generateCastleGraves(cOutput& out);
 // The score numbers of the castle game's moving texts (DejaVu from `fontFolder`).

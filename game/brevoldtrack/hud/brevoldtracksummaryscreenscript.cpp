@@ -313,7 +313,9 @@ void cBrevoldTrackSummaryScreenScript::init(IScriptEnvironment* environment)
         s->inputComponentIndex = input->registerInputComponent(component, 0);
     if (auto* sound = kernelService<ISound>(ClassID::SOUND))
         s->scoreSound = sound->createSoundInstance("pontszamlalas");
-    setGroupDrawn(s->level, s->renderTarget, "summary_screen", true);
+    // The summary's panel and frames are drawn only while it shows: its step
+    // adds and removes them as it opens and closes.
+    setGroupDrawn(s->level, s->renderTarget, "summary_screen", s->visible != 0);
     setGroupDrawn(s->level, s->renderTarget, "tutorial_finished", true);
 }
 
