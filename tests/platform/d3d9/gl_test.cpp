@@ -624,6 +624,8 @@ TEST_F(D3D9Gl, AlphaTestDiscardsByFunctionAndReference) {
         {1, D3DCMP_GREATEREQUAL, 129, GREY},       // 128 < 129: discarded
         {1, D3DCMP_LESS, 200, 0xFFFF0000},
         {1, D3DCMP_NEVER, 0, GREY},
+        {0, D3DCMP_NEVER, 0, 0xFFFF0000},          // off again after tested draws of the same shader
+        {1, D3DCMP_ALWAYS, 0, 0xFFFF0000},         // on, but nothing to reject
     };
     for (const tCase& c : cases) {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, GREY, 1.0f, 0);
