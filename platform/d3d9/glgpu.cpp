@@ -744,8 +744,8 @@ const tGlLinked& cGlGpu::linkedForDraw(cGlProgram& program)
         std::string error;
         if (!link(program, true, error)) {
             program.alphaTestFailed = true;
-            PLOG_ERR(platform::PLATFORM_LOG_RENDER, "cGlGpu::linkedForDraw", "the alpha-tested program did not link: %s",
-                     error.c_str());
+            PLOG_ERR(platform::PLATFORM_LOG_RENDER, "cGlGpu::linkedForDraw",
+                     "the alpha-tested program did not link: %s", error.c_str());
             return program.plain;
         }
     }
