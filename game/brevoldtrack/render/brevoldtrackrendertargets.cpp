@@ -510,8 +510,8 @@ void cBrevoldTrack::buildColorDisplay(ITexture* colorCorrection, IRenderTarget* 
     // The grading twins read the volume; with a volume that changes nothing
     // the same picture comes without its lookup in every pixel.
     std::string ungraded = shader;
-    if (const size_t at = ungraded.find("_colorcorrect"); at != std::string::npos &&
-                                                          mapsColoursOntoThemselves(colorCorrection)) {
+    if (const size_t at = ungraded.find("_colorcorrect");
+        at != std::string::npos && mapsColoursOntoThemselves(colorCorrection)) {
         ungraded.erase(at, std::strlen("_colorcorrect"));
         shader = ungraded.c_str();
     }

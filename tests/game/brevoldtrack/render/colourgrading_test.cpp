@@ -73,10 +73,8 @@ TEST_F(ColourGrading, AVolumeThatMovesAnyColourIsKept)
         std::string bytes;
         bool identity;
     } cases[] = {
-        {"identity, side 4", volumeTga(4, identity(4)), true},
-        {"one step off", volumeTga(4, nearly), true},
-        {"one texel warmer", volumeTga(4, warm), false},
-        {"red and blue swapped", volumeTga(2, swapped), false},
+        {"identity, side 4", volumeTga(4, identity(4)), true}, {"one step off", volumeTga(4, nearly), true},
+        {"one texel warmer", volumeTga(4, warm), false},       {"red and blue swapped", volumeTga(2, swapped), false},
         {"one texel", volumeTga(1, {0, 0, 0}), false},
     };
     for (const auto& c : cases) EXPECT_EQ(identityOf(c.bytes), c.identity) << c.what;
