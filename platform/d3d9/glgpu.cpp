@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <cstring>
+#include <memory>
 
 #include "platform/d3d9/d3d9layer.h"
 #include "platform/d3d9/device.h"
@@ -111,12 +112,29 @@ struct tStageLayout {
     uint32_t blockSize = 0;
     bool present = false;
 };
-struct cGlProgram : tGpuProgram {
+// One linked GL program and the locations of the layer's own uniforms in it.
+struct tGlLinked {
     GLuint name = 0;
-    tStageLayout vs, ps;
-    bool fixedVertex = false, fixedPixel = false;
     GLint viewportFix = -1, alphaTest = -1, ffWvp = -1, ffTexture = -1;
 };
+// What a stage hands its GL program when it is linked.
+struct tStageBinding {
+    bool present = false;
+    std::vector<tSamplerBinding> samplers;
+    std::string blockName;
+};
+struct cGlProgram : tGpuProgram {
+    // Without the alpha test, then with it: linked on the first draw that
+    // tests alpha, and only when the pixel stage has a test to compile in.
+    tGlLinked plain, alphaTested;
+    std::string vertexText, pixelText;
+    bool hasAlphaTest = false, alphaTestFailed = false;
+    tStageBinding vsBinding, psBinding;
+    tStageLayout vs, ps;
+    bool fixedVertex = false, fixedPixel = false;
+};
+
+const char ALPHA_TEST_MACRO[] = "KRV_ALPHA_TEST";
 
 GLenum compareFunc(DWORD f)
 {
@@ -272,10 +290,12 @@ std::string fixedPixel(bool colour, bool texcoord)
          "layout(location = 0) out vec4 krv_out0;\nvoid main()\n{\n";
     s += colour ? "    krv_out0 = krv_v_COLOR0;\n" : "    krv_out0 = vec4(1.0);\n";
     if (texcoord) s += "    if (krv_ffTexture > 0.5) krv_out0 *= texture(krv_ps_s0, krv_v_TEXCOORD0);\n";
-    s += "    int f = int(krv_alphaTest.x + 0.5);\n"
+    s += "#ifdef KRV_ALPHA_TEST\n"
+         "    int f = int(krv_alphaTest.x + 0.5);\n"
          "    float a = krv_out0.a, r = krv_alphaTest.y;\n"
          "    if (f != 0 && !(f == 8 || (f == 2 && a < r) || (f == 3 && a == r) || (f == 4 && a <= r) ||\n"
-         "        (f == 5 && a > r) || (f == 6 && a != r) || (f == 7 && a >= r))) discard;\n}\n";
+         "        (f == 5 && a > r) || (f == 6 && a != r) || (f == 7 && a >= r))) discard;\n"
+         "#endif\n}\n";
     return s;
 }
 
@@ -376,6 +396,8 @@ private:
     GLuint compile(GLenum type, const std::string& text, std::string& error);
     void attach(GLenum attachment, const tSurfaceRef& ref);
     void flushState();
+    bool link(cGlProgram& program, bool alphaTest, std::string& error);
+    const tGlLinked& linkedForDraw(cGlProgram& program);
     void applyMasks();
 
     EGLDisplay display = EGL_NO_DISPLAY;
@@ -390,6 +412,7 @@ private:
     DWORD states[D3DRS_COUNT] = {};
     bool blendDirty = true, offsetDirty = true, uniformsDirty = true;
     cGlProgram* current = nullptr;
+    GLuint inUse = 0; // the GL program bound, a link of current or of an earlier one
     float viewportFix[4] = {0, 0, -1, 0};
     float ffWvp[16] = {};
     bool enabledAttributes[16] = {};
@@ -626,19 +649,20 @@ GLuint cGlGpu::compile(GLenum type, const std::string& text, std::string& error)
     return shader;
 }
 
-tGpuProgram* cGlGpu::createProgram(const tShaderInfo* vs, const tShaderInfo* ps, std::string& error)
+// Empty on failure, with the driver's words in error.
+bool cGlGpu::link(cGlProgram& program, bool alphaTest, std::string& error)
 {
-    makeCurrent();
-    bool vsColour = !vs || vs->glsl.find("out vec4 krv_v_COLOR0;") != std::string::npos;
-    bool vsTex = !vs || vs->glsl.find("out vec2 krv_v_TEXCOORD0;") != std::string::npos;
-    GLuint v = compile(GL_VERTEX_SHADER, vs ? vs->glsl : FIXED_VERTEX, error);
-    std::string pixelText = ps ? ps->glsl : fixedPixel(vsColour, vsTex);
-    if (ps) pixelText = zeroUnwrittenInputs(pixelText, vs ? vs->glsl : FIXED_VERTEX);
-    GLuint f = compile(GL_FRAGMENT_SHADER, pixelText, error);
+    std::string pixel = program.pixelText;
+    if (alphaTest) {
+        const size_t line = pixel.find('\n');
+        pixel.insert(line == std::string::npos ? 0 : line + 1, std::string("#define ") + ALPHA_TEST_MACRO + "\n");
+    }
+    GLuint v = compile(GL_VERTEX_SHADER, program.vertexText, error);
+    GLuint f = compile(GL_FRAGMENT_SHADER, pixel, error);
     if (!v || !f) {
         if (v) glDeleteShader(v);
         if (f) glDeleteShader(f);
-        return nullptr;
+        return false;
     }
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
@@ -653,50 +677,92 @@ tGpuProgram* cGlGpu::createProgram(const tShaderInfo* vs, const tShaderInfo* ps,
         glGetProgramInfoLog(p, sizeof(log) - 1, nullptr, log);
         error += log;
         glDeleteProgram(p);
-        return nullptr;
+        return false;
     }
-    auto* program = new cGlProgram;
-    program->name = p;
-    program->fixedVertex = !vs;
-    program->fixedPixel = !ps;
     glUseProgram(p);
-    auto layout = [&](const tShaderInfo* info, tStageLayout& out, GLuint binding) {
-        if (!info) return;
-        for (const tSamplerBinding& s : info->samplers) {
+    // Constants go up only for a block the plain link kept.
+    auto bind = [&](const tStageBinding& stage, tStageLayout& layout, GLuint binding) {
+        if (!stage.present) return;
+        for (const tSamplerBinding& s : stage.samplers) {
             GLint location = glGetUniformLocation(p, s.glslName.c_str());
             if (location >= 0) glUniform1i(location, GLint(s.unit));
         }
-        if (info->blockName.empty()) return;
-        GLuint index = glGetUniformBlockIndex(p, info->blockName.c_str());
+        if (stage.blockName.empty()) return;
+        GLuint index = glGetUniformBlockIndex(p, stage.blockName.c_str());
         if (index == GL_INVALID_INDEX) return;
         glUniformBlockBinding(p, index, binding);
-        out.members = info->members;
-        out.blockSize = info->blockSize;
-        out.present = true;
+        if (!alphaTest) layout.present = true;
     };
-    layout(vs, program->vs, 0);
-    layout(ps, program->ps, 1);
-    if (!ps) {
+    bind(program.vsBinding, program.vs, 0);
+    bind(program.psBinding, program.ps, 1);
+    if (program.fixedPixel) {
         GLint location = glGetUniformLocation(p, "krv_ps_s0");
         if (location >= 0) glUniform1i(location, 0);
     }
-    program->viewportFix = glGetUniformLocation(p, "krv_viewportFix");
-    program->alphaTest = glGetUniformLocation(p, "krv_alphaTest");
-    program->ffWvp = glGetUniformLocation(p, "krv_ffWvp");
-    program->ffTexture = glGetUniformLocation(p, "krv_ffTexture");
-    glUseProgram(current ? current->name : 0);
-    return program;
+    tGlLinked& linked = alphaTest ? program.alphaTested : program.plain;
+    linked.name = p;
+    linked.viewportFix = glGetUniformLocation(p, "krv_viewportFix");
+    linked.alphaTest = glGetUniformLocation(p, "krv_alphaTest");
+    linked.ffWvp = glGetUniformLocation(p, "krv_ffWvp");
+    linked.ffTexture = glGetUniformLocation(p, "krv_ffTexture");
+    glUseProgram(inUse);
+    return true;
+}
+
+tGpuProgram* cGlGpu::createProgram(const tShaderInfo* vs, const tShaderInfo* ps, std::string& error)
+{
+    makeCurrent();
+    auto program = std::make_unique<cGlProgram>();
+    bool vsColour = !vs || vs->glsl.find("out vec4 krv_v_COLOR0;") != std::string::npos;
+    bool vsTex = !vs || vs->glsl.find("out vec2 krv_v_TEXCOORD0;") != std::string::npos;
+    program->vertexText = vs ? vs->glsl : FIXED_VERTEX;
+    program->pixelText = ps ? zeroUnwrittenInputs(ps->glsl, program->vertexText) : fixedPixel(vsColour, vsTex);
+    program->hasAlphaTest = program->pixelText.find(ALPHA_TEST_MACRO) != std::string::npos;
+    program->fixedVertex = !vs;
+    program->fixedPixel = !ps;
+    auto describe = [](const tShaderInfo* info, tStageBinding& binding, tStageLayout& layout) {
+        if (!info) return;
+        binding.present = true;
+        binding.samplers = info->samplers;
+        binding.blockName = info->blockName;
+        layout.members = info->members;
+        layout.blockSize = info->blockSize;
+    };
+    describe(vs, program->vsBinding, program->vs);
+    describe(ps, program->psBinding, program->ps);
+    if (!link(*program, false, error)) return nullptr;
+    return program.release();
+}
+
+// The program a draw runs: the alpha-tested link only while the test can
+// reject a pixel; should it not link, the draw goes untested.
+const tGlLinked& cGlGpu::linkedForDraw(cGlProgram& program)
+{
+    const bool testing = states[D3DRS_ALPHATESTENABLE] && states[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS;
+    if (!testing || !program.hasAlphaTest || program.alphaTestFailed) return program.plain;
+    if (!program.alphaTested.name) {
+        std::string error;
+        if (!link(program, true, error)) {
+            program.alphaTestFailed = true;
+            PLOG_ERR(platform::PLATFORM_LOG_RENDER, "cGlGpu::linkedForDraw",
+                     "the alpha-tested program did not link: %s", error.c_str());
+            return program.plain;
+        }
+    }
+    return program.alphaTested;
 }
 
 void cGlGpu::destroyProgram(tGpuProgram* program)
 {
     makeCurrent();
     auto* p = static_cast<cGlProgram*>(program);
-    if (current == p) {
-        current = nullptr;
+    if (current == p) current = nullptr;
+    if (inUse && (inUse == p->plain.name || inUse == p->alphaTested.name)) {
+        inUse = 0;
         glUseProgram(0);
     }
-    glDeleteProgram(p->name);
+    glDeleteProgram(p->plain.name);
+    if (p->alphaTested.name) glDeleteProgram(p->alphaTested.name);
     delete p;
 }
 
@@ -853,8 +919,8 @@ void cGlGpu::viewport(const D3DVIEWPORT9& v)
 void cGlGpu::program(tGpuProgram* program)
 {
     makeCurrent();
+    // The link a draw runs depends on its alpha test: chosen at the draw.
     current = static_cast<cGlProgram*>(program);
-    glUseProgram(current ? current->name : 0);
     uniformsDirty = true;
 }
 
@@ -956,16 +1022,23 @@ void cGlGpu::flushState()
         }
         offsetDirty = false;
     }
-    if (uniformsDirty && current) {
-        if (current->viewportFix >= 0) glUniform4fv(current->viewportFix, 1, viewportFix);
-        if (current->alphaTest >= 0) {
+    if (!current) return;
+    const tGlLinked& linked = linkedForDraw(*current);
+    if (linked.name != inUse) {
+        inUse = linked.name;
+        glUseProgram(inUse);
+        uniformsDirty = true;
+    }
+    if (uniformsDirty) {
+        if (linked.viewportFix >= 0) glUniform4fv(linked.viewportFix, 1, viewportFix);
+        if (linked.alphaTest >= 0) {
             float test[4] = {states[D3DRS_ALPHATESTENABLE] ? float(states[D3DRS_ALPHAFUNC]) : 0.0f,
                              float(states[D3DRS_ALPHAREF] & 0xFF) / 255.0f, 0.0f, 0.0f};
-            glUniform4fv(current->alphaTest, 1, test);
+            glUniform4fv(linked.alphaTest, 1, test);
         }
-        if (current->ffWvp >= 0) glUniformMatrix4fv(current->ffWvp, 1, GL_FALSE, ffWvp);
-        if (current->ffTexture >= 0)
-            glUniform1f(current->ffTexture, bound[0] && bound[0]->target == GL_TEXTURE_2D ? 1.0f : 0.0f);
+        if (linked.ffWvp >= 0) glUniformMatrix4fv(linked.ffWvp, 1, GL_FALSE, ffWvp);
+        if (linked.ffTexture >= 0)
+            glUniform1f(linked.ffTexture, bound[0] && bound[0]->target == GL_TEXTURE_2D ? 1.0f : 0.0f);
         uniformsDirty = false;
     }
 }

@@ -246,7 +246,11 @@ void main()
 %ALPHATEST%}
 )";
 
-const char* ALPHA_TEST = R"(    int krv_func = int(krv_alphaTest.x + 0.5);
+// Compiled in only for draws that test alpha (the GL layer defines the
+// macro): a shader that may discard makes a rasteriser test depth after
+// shading instead of before.
+const char* ALPHA_TEST = R"(#ifdef KRV_ALPHA_TEST
+    int krv_func = int(krv_alphaTest.x + 0.5);
     if (krv_func != 0) {
         float a = krv_out0.a;
         float r = krv_alphaTest.y;
@@ -255,6 +259,7 @@ const char* ALPHA_TEST = R"(    int krv_func = int(krv_alphaTest.x + 0.5);
                     (krv_func == 7 && a >= r);
         if (!pass) discard;
     }
+#endif
 )";
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to)

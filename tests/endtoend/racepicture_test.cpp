@@ -100,11 +100,15 @@ TEST(RacePicture, TheRaceShowsTheTrackAndTheCarsAtEachGraphicsLevel)
         const char* label;
         const char* graphics;
         int reflection; // whether the player's car carries the reflection cube; -1 not looked at
+        // The sample grading volume gives every colour back: the display goes without its lookup.
+        const char* display;
     } levels[] = {
-        {"every detail on (the sample options)", "", -1},
-        {"low", "shadow=0\nrealReflection=0\nmotionBlur=0\ndepthOfField=0\n", 0},
-        {"medium", "shadow=2\nrealReflection=2\nmotionBlur=0\ndepthOfField=1\n", 1},
-        {"shadow 3, no particles, no lens flare", "shadow=3\nparticles=0\nlensFlare=0\n", -1},
+        {"every detail on (the sample options)", "", -1, "flatdisplay_glow_motion_blur_depth_of_field_fade"},
+        {"low", "shadow=0\nrealReflection=0\nmotionBlur=0\ndepthOfField=0\n", 0, "flatdisplay_glow_fade"},
+        {"medium", "shadow=2\nrealReflection=2\nmotionBlur=0\ndepthOfField=1\n", 1,
+         "flatdisplay_glow_depth_of_field_fade"},
+        {"shadow 3, no particles, no lens flare", "shadow=3\nparticles=0\nlensFlare=0\n", -1,
+         "flatdisplay_glow_motion_blur_depth_of_field_fade"},
     };
     for (const auto& level : levels) {
         SCOPED_TRACE(level.label);
@@ -132,6 +136,8 @@ TEST(RacePicture, TheRaceShowsTheTrackAndTheCarsAtEachGraphicsLevel)
         EXPECT_LT(colourDistance(road, picture.at(60, HEIGHT - 20)), 12) << "the tarmac is one grey across";
         EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
         EXPECT_EQ(race.run.log().find("Failed to compile"), std::string::npos) << race.run.log();
+        EXPECT_NE(race.run.log().find(std::string("Colour display: ") + level.display + "\n"), std::string::npos)
+            << race.run.log();
         // With reflections the cube rides on the player's car alone, never on an AI car.
         if (level.reflection >= 0) {
             EXPECT_EQ(race.run.log().find("Car 0 carries the reflection cube") != std::string::npos,

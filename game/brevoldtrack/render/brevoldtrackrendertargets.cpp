@@ -4,7 +4,9 @@
 // anti-aliasing target, with the displays that put them together on screen.
 // The options read at start-up decide which of them exist.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/config/configreader.h"
 #include "base/config/options.h"
@@ -15,6 +17,7 @@
 #include "base/scene/cameracontainer.h"
 #include "game/brevoldtrack/brevoldtrack.h"
 #include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
+#include "game/brevoldtrack/render/colourgrading.h"
 #include "game/common/setupledger.h"
 #include "implementation/base/idisplay.h"
 #include "implementation/base/iobject.h"
@@ -79,6 +82,28 @@ IDisplay* makeDisplay(cSetupLedger& ledger, IRenderTarget* target, IRenderTarget
 cCameraSunCascaded_v2* asSun(ICamera* camera) { return dynamic_cast<cCameraSunCascaded_v2*>(camera); }
 
 } // namespace
+
+bool mapsColoursOntoThemselves(ITexture* volume)
+{
+    if (!volume) return false;
+    if (!(volume->getStateFlags() & RESOURCE_LOADED)) volume->preload();
+    // A volume that did not load has no texels and no format to ask for.
+    const auto* texels = static_cast<const uint8_t*>(volume->getData(0, 0));
+    if (!texels || volume->getFormat() != ITexture::VOLUME_RGB) return false;
+    const uint32_t side = volume->getWidth();
+    if (side < 2 || volume->getHeight() != side || volume->getDataSize() < side * side * side * 3) return false;
+    auto near = [side](uint8_t value, uint32_t at) {
+        const int expected = int((at * 255 + (side - 1) / 2) / (side - 1));
+        return std::abs(int(value) - expected) <= 1;
+    };
+    for (uint32_t z = 0; z < side; ++z)
+        for (uint32_t y = 0; y < side; ++y)
+            for (uint32_t x = 0; x < side; ++x) {
+                const uint8_t* t = texels + ((size_t(z) * side + y) * side + x) * 3;
+                if (!near(t[0], x) || !near(t[1], y) || !near(t[2], z)) return false;
+            }
+    return true;
+}
 
 void cBrevoldTrack::initRenderTargets()
 {
@@ -482,7 +507,16 @@ void cBrevoldTrack::buildColorDisplay(ITexture* colorCorrection, IRenderTarget* 
         shader =
             splitPicture ? "flatdisplay_glow_colorcorrect_fade_split_screen" : "flatdisplay_glow_colorcorrect_fade";
     }
+    // The grading twins read the volume; with a volume that changes nothing
+    // the same picture comes without its lookup in every pixel.
+    std::string ungraded = shader;
+    if (const size_t at = ungraded.find("_colorcorrect");
+        at != std::string::npos && mapsColoursOntoThemselves(colorCorrection)) {
+        ungraded.erase(at, std::strlen("_colorcorrect"));
+        shader = ungraded.c_str();
+    }
     setShader(colorDisplay, shader);
+    KLOG_MSG(MODULE_GAME, method, "Colour display: %s", shader);
     ledger.onUndo([graph = dependencyGraph, this, overlay] {
         // The display put its inputs into the graph; the network keeps them.
         for (IRenderTarget* t : {renderTarget3D, splitScreenPlayerOneRenderTarget3D, splitScreenPlayerTwoRenderTarget3D,

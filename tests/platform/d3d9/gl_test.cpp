@@ -622,8 +622,10 @@ TEST_F(D3D9Gl, AlphaTestDiscardsByFunctionAndReference) {
         {0, D3DCMP_NEVER, 0, 0xFFFF0000},          // test off: drawn
         {1, D3DCMP_GREATEREQUAL, 128, 0xFFFF0000}, // 128 >= 128
         {1, D3DCMP_GREATEREQUAL, 129, GREY},       // 128 < 129: discarded
-        {1, D3DCMP_LESS, 200, 0xFFFF0000},
-        {1, D3DCMP_NEVER, 0, GREY},
+        {1, D3DCMP_LESS, 200, 0xFFFF0000},         // 128 < 200
+        {1, D3DCMP_NEVER, 0, GREY},                // never: discarded
+        {0, D3DCMP_NEVER, 0, 0xFFFF0000},          // off again after tested draws of the same shader
+        {1, D3DCMP_ALWAYS, 0, 0xFFFF0000},         // on, but nothing to reject
     };
     for (const tCase& c : cases) {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, GREY, 1.0f, 0);

@@ -1,0 +1,48 @@
+// The racing game's picture on the window, with the glow added, the edges
+// smeared by speed, the distance softened. Inputs in the display's
+// order: the scene, the blurred glow, the colour-correction volume, the depth,
+// the motion-blur screen mask. The fade of the race's start and end is the
+// renderer's own pass.
+// The renderer hands the inputs to the samplers tex0, tex1, ... in that order.
+// Drawn for a colour-correction volume that maps every colour onto itself:
+// the volume stays among the inputs, unread.
+#ifdef VERTEX_SHADER
+struct VS_OUTPUT
+{
+    float4 pos : POSITION;
+    float2 uv0 : TEXCOORD0;
+    float2 uv1 : TEXCOORD1;
+    float2 uv2 : TEXCOORD2;
+};
+VS_OUTPUT main(float4 pos : POSITION, float2 uv0 : TEXCOORD0, float2 uv1 : TEXCOORD1, float2 uv2 : TEXCOORD2)
+{
+    VS_OUTPUT o;
+    o.pos = float4(pos.xyz, 1);
+    o.uv0 = uv0;
+    o.uv1 = uv1;
+    o.uv2 = uv2;
+    return o;
+}
+#endif
+#ifdef PIXEL_SHADER
+sampler2D tex0 : register(s0);
+sampler2D tex1 : register(s1);
+sampler2D tex3 : register(s3);
+sampler2D tex4 : register(s4);
+static const float GLOW = 0.35;
+float4 main(float2 uv0 : TEXCOORD0, float2 uv1 : TEXCOORD1, float2 uv2 : TEXCOORD2) : COLOR
+{
+    float3 colour = tex2D(tex0, uv0).rgb;
+    // Towards the screen's edges (the mask's white) the picture is smeared
+    // outwards from the centre, as at speed.
+    float2 smear = (uv0 - 0.5) * 0.02 * tex2D(tex4, uv0).r;
+    colour = 0.5 * colour + 0.25 * (tex2D(tex0, uv0 + smear).rgb + tex2D(tex0, uv0 + 2.0 * smear).rgb);
+    float3 glow = tex2D(tex1, uv1).rgb;
+    colour += GLOW * glow;
+    // Far pixels lean towards the blurred picture; the depth target holds
+    // the distance scaled to 0..1 in its first channel.
+    float far = saturate((tex2D(tex3, uv2).r - 0.6) * 2.5);
+    colour = lerp(colour, glow * 1.5, 0.5 * far);
+    return float4(colour, 1);
+}
+#endif
