@@ -74,7 +74,8 @@ protected:
         // The road, and a cone of the level's dynamic group resting on it.
         for (int i = 0; i < 8; ++i)
             cube.addVertex(Vector4((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f, 1.0f));
-        const uint32_t faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+        const uint32_t faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                      {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
         for (const auto& f : faces) {
             cube.addTriangle(f[0], f[1], f[2]);
             cube.addTriangle(f[0], f[2], f[3]);
