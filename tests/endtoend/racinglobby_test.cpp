@@ -60,8 +60,8 @@ std::string lineAfter(const std::string& log, const std::string& prefix)
 }
 
 // A LAN race of one lap in the run's copy of the data, with the player's car
-// driven by the AI.
-void oneLapRaces(const cProgramRun& run)
+// driven by the AI unless the player is to drive it himself.
+void oneLapRaces(const cProgramRun& run, bool byTheAi = true)
 {
     std::string menu;
     {
@@ -73,6 +73,7 @@ void oneLapRaces(const cProgramRun& run)
     menu.replace(laps, menu.find('\n', laps) - laps, "lobbyLapNumber = 1");
     std::ofstream(run.workFile("ini/menu.ini"), std::ios::trunc) << menu;
     for (const auto& entry : std::filesystem::directory_iterator(run.workFile("ini/race"))) {
+        if (!byTheAi) break;
         std::ofstream race(entry.path(), std::ios::app);
         race << "\nplayerAiControl=1\n";
     }
@@ -419,4 +420,56 @@ TEST(RacingLobby, TheHostGoesOnAloneWhenTheJoinedPlayerQuitsInTheIntro)
     EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
     for (const cProgramRun* run : {&host, &client})
         EXPECT_EQ(run->log().find("ASSERT"), std::string::npos) << run->log();
+}
+
+// The host's car, driven by the AI, finishes while the joined player's car
+// stands on the grid: the host's change-camera key moves his view on to the
+// car still racing. Once the race is over, the host asks to quit from his
+// summary with Escape and answers "no": the summary is back.
+TEST(RacingLobby, AfterHisFinishTheHostWatchesTheOtherCarAndStaysOnHisSummary)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    const uint16_t port = freeGamePort();
+    ASSERT_NE(port, 0);
+    cProgramRun host("vyrant", "", true);
+    oneLapRaces(host);
+    ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
+    cProgramRun client("vyrant", "", true);
+    oneLapRaces(client, false);
+    ASSERT_NO_FATAL_FAILURE(joinByAddress(client, host, display, port));
+    ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Return", "Lobby slot 1 (ready): ", 20s)) << client.log();
+    ASSERT_TRUE(host.waitForLog("Lobby slot 1 (ready): ", 20s)) << host.log() << client.log();
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(host.waitForLog("Active page point: ready", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "The LAN race starts with 2 players", 20s)) << host.log();
+    ASSERT_TRUE(host.waitForLog("The LAN race runs with 2 cars", 90s)) << host.log() << client.log();
+
+    // The host's summary comes up at his finish; the other car still races.
+    ASSERT_TRUE(host.waitForLog("Summary Screen Winner shown", 90s)) << host.log();
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    EXPECT_TRUE(pressUntil(display, host, "c", "After the finish the view follows car 1", 20s)) << host.log();
+
+    // The final summary counts the scores; while it does, Escape asks to quit.
+    // The final summary asks to quit only while it counts the scores, a
+    // short moment after its lines are in: the player taps Escape quickly.
+    ASSERT_TRUE(host.waitForLog("LAN race standings of 2 players: ", 60s)) << host.log();
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    const std::string question = "Quit question over the LAN race's summary";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (host.logCount(question) > 0) return true;
+            display.keyDown("Escape");
+            playFor(40ms);
+            display.keyUp("Escape");
+            return false;
+        },
+        20s, 40ms))
+        << host.log();
+    // The question starts on "no".
+    EXPECT_TRUE(pressUntil(display, host, "Return", "Back on the LAN race's summary", 10s)) << host.log();
+    EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
+    EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
+    EXPECT_EQ(host.log().find("ASSERT"), std::string::npos) << host.log();
 }
