@@ -473,3 +473,47 @@ TEST(RacingLobby, AfterHisFinishTheHostWatchesTheOtherCarAndStaysOnHisSummary)
     EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
     EXPECT_EQ(host.log().find("ASSERT"), std::string::npos) << host.log();
 }
+
+// The host hosts a sudden death and restarts it from his pause window: the
+// race mode starts over on both machines, every car back to its points.
+TEST(RacingLobby, TheHostRestartsASuddenDeathOnBoth)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    const uint16_t port = freeGamePort();
+    ASSERT_NE(port, 0);
+    cProgramRun host("vyrant", "", true);
+    oneLapRaces(host);
+    ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
+    ASSERT_TRUE(host.waitForLog("Active page point: ready", 10s)) << host.log();
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: ", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Right", "Value <lobbyRaceType> = 11", 10s)) << host.log();
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: ", 10s)) << host.log();
+    cProgramRun client("vyrant", "", true);
+    oneLapRaces(client);
+    ASSERT_NO_FATAL_FAILURE(joinByAddress(client, host, display, port));
+    ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Return", "Lobby slot 1 (ready): ", 20s)) << client.log();
+    ASSERT_TRUE(host.waitForLog("Lobby slot 1 (ready): ", 20s)) << host.log() << client.log();
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "The LAN race starts with 2 players", 20s)) << host.log();
+    ASSERT_TRUE(host.waitForLog("The LAN race runs with 2 cars", 90s)) << host.log() << client.log();
+    ASSERT_TRUE(client.waitForLog("The LAN race runs with 2 cars", 30s)) << client.log();
+    EXPECT_NE(host.log().find("from the menu set up: race type 11"), std::string::npos) << host.log();
+
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Escape", "Game window activeButton: pause_resume", 40s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Game window activeButton: pause_restart", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Game window activeButton: no", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Left", "Game window activeButton: yes", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Race restarted:", 20s)) << host.log();
+    const std::string again = "Sudden death restarted: every car back to ";
+    EXPECT_TRUE(host.waitForLog(again, 10s)) << host.log();
+    EXPECT_TRUE(client.waitForLog("The LAN race starts again", 20s)) << client.log();
+    EXPECT_TRUE(client.waitForLog(again, 20s)) << client.log();
+    EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
+    EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
+    for (const cProgramRun* run : {&host, &client})
+        EXPECT_EQ(run->log().find("ASSERT"), std::string::npos) << run->log();
+}
