@@ -474,7 +474,8 @@ TEST(RacingLobby, AfterHisFinishTheHostWatchesTheOtherCarAndStaysOnHisSummary)
     EXPECT_EQ(host.log().find("ASSERT"), std::string::npos) << host.log();
 }
 
-// The host hosts a sudden death and restarts it from his pause window: the
+// The host hosts a sudden death with an AI player, whose car takes the
+// joined player's as its target, and restarts it from his pause window: the
 // race mode starts over on both machines, every car back to its points.
 TEST(RacingLobby, TheHostRestartsASuddenDeathOnBoth)
 {
@@ -486,21 +487,30 @@ TEST(RacingLobby, TheHostRestartsASuddenDeathOnBoth)
     oneLapRaces(host);
     ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
     ASSERT_TRUE(host.waitForLog("Active page point: ready", 10s)) << host.log();
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: ", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: lobbyCar", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: aiDifficultySelect", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: aiNumberSelect", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Right", "Value <lobbyAiNumber> = 1", 10s)) << host.log();
+    ASSERT_TRUE(host.waitForLog("Lobby slot 1 (ready): ", 10s)) << host.log();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: ", 10s)) << host.log();
     ASSERT_TRUE(pressUntil(display, host, "Right", "Value <lobbyRaceType> = 11", 10s)) << host.log();
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: ", 10s)) << host.log();
     cProgramRun client("vyrant", "", true);
     oneLapRaces(client);
-    ASSERT_NO_FATAL_FAILURE(joinByAddress(client, host, display, port));
+    client.start(display.environment(), {"-autousertest", "+connect", "127.0.0.1:" + std::to_string(port)});
+    // The AI player moves up a slot for the joined player.
+    ASSERT_TRUE(host.waitForLog("Lobby slot 1: Player", 60s)) << host.log() << client.log();
+    ASSERT_TRUE(client.waitForLog("Load finished: joinToServerFromSteamStartMenu", 30s)) << client.log();
     ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
-    ASSERT_TRUE(pressUntil(display, client, "Return", "Lobby slot 1 (ready): ", 20s)) << client.log();
-    ASSERT_TRUE(host.waitForLog("Lobby slot 1 (ready): ", 20s)) << host.log() << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Return", "Lobby slot 1 (ready): Player", 20s)) << client.log();
+    ASSERT_TRUE(host.waitForLog("Lobby slot 1 (ready): Player", 20s)) << host.log() << client.log();
     ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Return", "The LAN race starts with 2 players", 20s)) << host.log();
-    ASSERT_TRUE(host.waitForLog("The LAN race runs with 2 cars", 90s)) << host.log() << client.log();
-    ASSERT_TRUE(client.waitForLog("The LAN race runs with 2 cars", 30s)) << client.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "The LAN race starts with 3 players", 20s)) << host.log();
+    ASSERT_TRUE(host.waitForLog("The LAN race runs with 3 cars", 90s)) << host.log() << client.log();
+    ASSERT_TRUE(client.waitForLog("The LAN race runs with 3 cars", 30s)) << client.log();
     EXPECT_NE(host.log().find("from the menu set up: race type 11"), std::string::npos) << host.log();
+    EXPECT_NE(host.log().find("LAN race of 3 cars (1 AI) as user 0"), std::string::npos) << host.log();
 
     ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
     ASSERT_TRUE(pressUntil(display, host, "Escape", "Game window activeButton: pause_resume", 40s)) << host.log();
