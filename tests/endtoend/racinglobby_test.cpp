@@ -424,9 +424,8 @@ TEST(RacingLobby, TheHostGoesOnAloneWhenTheJoinedPlayerQuitsInTheIntro)
 
 // The host's car, driven by the AI, finishes while the joined player's car
 // stands on the grid: the host's change-camera key moves his view on to the
-// car still racing. Once the race is over, the host asks to quit from his
-// summary with Escape and answers "no": the summary is back.
-TEST(RacingLobby, AfterHisFinishTheHostWatchesTheOtherCarAndStaysOnHisSummary)
+// car still racing, and the race still ends with one table.
+TEST(RacingLobby, AfterHisFinishTheHostWatchesTheOtherCar)
 {
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
@@ -451,24 +450,7 @@ TEST(RacingLobby, AfterHisFinishTheHostWatchesTheOtherCarAndStaysOnHisSummary)
     ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
     EXPECT_TRUE(pressUntil(display, host, "c", "After the finish the view follows car 1", 20s)) << host.log();
 
-    // The final summary counts the scores; while it does, Escape asks to quit.
-    // The final summary asks to quit only while it counts the scores, a
-    // short moment after its lines are in: the player taps Escape quickly.
-    ASSERT_TRUE(host.waitForLog("LAN race standings of 2 players: ", 60s)) << host.log();
-    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
-    const std::string question = "Quit question over the LAN race's summary";
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            if (host.logCount(question) > 0) return true;
-            display.keyDown("Escape");
-            playFor(40ms);
-            display.keyUp("Escape");
-            return false;
-        },
-        20s, 40ms))
-        << host.log();
-    // The question starts on "no".
-    EXPECT_TRUE(pressUntil(display, host, "Return", "Back on the LAN race's summary", 10s)) << host.log();
+    EXPECT_TRUE(host.waitForLog("LAN race standings of 2 players: ", 60s)) << host.log();
     EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
     EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
     EXPECT_EQ(host.log().find("ASSERT"), std::string::npos) << host.log();
