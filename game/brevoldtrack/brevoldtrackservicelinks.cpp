@@ -21,6 +21,8 @@ struct tGroupPairFlags {
 };
 constexpr uint32_t REPORT_START_TOUCH = 0x04;
 constexpr uint32_t REPORT_NOTHING = 0x02;
+constexpr uint16_t GROUP_DYNAMIC_PROP = 7;
+constexpr uint16_t N_PHYSICS_GROUPS = 32;
 // The cars hitting props is what the scoring and the dynamic-object upkeep count.
 const tGroupPairFlags contactReports[] = {{7, 2, REPORT_START_TOUCH}, {7, 3, REPORT_START_TOUCH}, {2, 1, REPORT_NOTHING}};
 
@@ -41,6 +43,12 @@ void cBrevoldTrack::initPhysicsGroups()
     auto* physics = kernelService<IPhysics>(ClassID::PHYSICS);
     if (!physics) return;
     physics->setTimer(kernelTimer);
+    // A loose prop is a hit only when a car touches it (or a prop it was
+    // knocked into): its contacts with the road, the barriers or anything else
+    // report nothing, or a prop settling after a reset would vanish with no
+    // car near.
+    for (uint16_t group = 0; group < N_PHYSICS_GROUPS; ++group)
+        if (group != GROUP_DYNAMIC_PROP) physics->setActorGroupPairFlags(GROUP_DYNAMIC_PROP, group, REPORT_NOTHING);
     for (const tGroupPairFlags& pair : contactReports) physics->setActorGroupPairFlags(pair.a, pair.b, pair.flags);
     for (const tGroupPair& pair : nonCollidingGroups) physics->setGroupCollisionFlag(pair.a, pair.b, false);
     physics->setFilterOps(FILTER_AND, FILTER_AND, FILTER_AND);

@@ -374,6 +374,12 @@ void cNGeometryPysicsComponent::create(cNPhysics* physics, uint16_t group)
     if (dynamic) {
         bodyDesc.mass = 100.0f;
         actorDesc.body = &bodyDesc;
+        // A loose object's contacts are reported by the group it collides in
+        // from the start, as after any later change of group, so the game's
+        // rules for which pairs report reach it before it is first moved.
+        // Level geometry keeps contact group 0: the cars' own contact lists
+        // hear of the road, the kerbs and the poles through it.
+        actorDesc.group = group;
     }
     std::vector<NxShapeDesc*> made;
     for (uint8_t i = 0; i < geometries.count; ++i) cookGeometry(physics, geometries[i], actorDesc, group, made);

@@ -60,8 +60,8 @@ std::string lineAfter(const std::string& log, const std::string& prefix)
 }
 
 // A LAN race of one lap in the run's copy of the data, with the player's car
-// driven by the AI.
-void oneLapRaces(const cProgramRun& run)
+// driven by the AI unless the player is to drive it himself.
+void oneLapRaces(const cProgramRun& run, bool byTheAi = true)
 {
     std::string menu;
     {
@@ -73,6 +73,7 @@ void oneLapRaces(const cProgramRun& run)
     menu.replace(laps, menu.find('\n', laps) - laps, "lobbyLapNumber = 1");
     std::ofstream(run.workFile("ini/menu.ini"), std::ios::trunc) << menu;
     for (const auto& entry : std::filesystem::directory_iterator(run.workFile("ini/race"))) {
+        if (!byTheAi) break;
         std::ofstream race(entry.path(), std::ios::app);
         race << "\nplayerAiControl=1\n";
     }
@@ -415,6 +416,94 @@ TEST(RacingLobby, TheHostGoesOnAloneWhenTheJoinedPlayerQuitsInTheIntro)
         << host.log();
     EXPECT_TRUE(host.waitForLog("The LAN race runs with 2 cars", 10s)) << host.log();
     EXPECT_TRUE(host.waitForLog("Countdown: START", 20s)) << host.log();
+    EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
+    EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
+    for (const cProgramRun* run : {&host, &client})
+        EXPECT_EQ(run->log().find("ASSERT"), std::string::npos) << run->log();
+}
+
+// The host's car, driven by the AI, finishes while the joined player's car
+// stands on the grid: the host's change-camera key moves his view on to the
+// car still racing, and the race still ends with one table.
+TEST(RacingLobby, AfterHisFinishTheHostWatchesTheOtherCar)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    const uint16_t port = freeGamePort();
+    ASSERT_NE(port, 0);
+    cProgramRun host("vyrant", "", true);
+    oneLapRaces(host);
+    ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
+    cProgramRun client("vyrant", "", true);
+    oneLapRaces(client, false);
+    ASSERT_NO_FATAL_FAILURE(joinByAddress(client, host, display, port));
+    ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Return", "Lobby slot 1 (ready): ", 20s)) << client.log();
+    ASSERT_TRUE(host.waitForLog("Lobby slot 1 (ready): ", 20s)) << host.log() << client.log();
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(host.waitForLog("Active page point: ready", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "The LAN race starts with 2 players", 20s)) << host.log();
+    ASSERT_TRUE(host.waitForLog("The LAN race runs with 2 cars", 90s)) << host.log() << client.log();
+
+    // The host's summary comes up at his finish; the other car still races.
+    ASSERT_TRUE(host.waitForLog("Summary Screen Winner shown", 90s)) << host.log();
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    EXPECT_TRUE(pressUntil(display, host, "c", "After the finish the view follows car 1", 20s)) << host.log();
+
+    EXPECT_TRUE(host.waitForLog("LAN race standings of 2 players: ", 60s)) << host.log();
+    EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
+    EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
+    EXPECT_EQ(host.log().find("ASSERT"), std::string::npos) << host.log();
+}
+
+// The host hosts a sudden death with an AI player, whose car takes the
+// joined player's as its target, and restarts it from his pause window: the
+// race mode starts over on both machines, every car back to its points.
+TEST(RacingLobby, TheHostRestartsASuddenDeathOnBoth)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    const uint16_t port = freeGamePort();
+    ASSERT_NE(port, 0);
+    cProgramRun host("vyrant", "", true);
+    oneLapRaces(host);
+    ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
+    ASSERT_TRUE(host.waitForLog("Active page point: ready", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: lobbyCar", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: aiDifficultySelect", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: aiNumberSelect", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Right", "Value <lobbyAiNumber> = 1", 10s)) << host.log();
+    ASSERT_TRUE(host.waitForLog("Lobby slot 1 (ready): ", 10s)) << host.log();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(pressUntil(display, host, "Up", "Active page point: ", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Right", "Value <lobbyRaceType> = 11", 10s)) << host.log();
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: ", 10s)) << host.log();
+    cProgramRun client("vyrant", "", true);
+    oneLapRaces(client);
+    client.start(display.environment(), {"-autousertest", "+connect", "127.0.0.1:" + std::to_string(port)});
+    // The AI player moves up a slot for the joined player.
+    ASSERT_TRUE(host.waitForLog("Lobby slot 1: Player", 60s)) << host.log() << client.log();
+    ASSERT_TRUE(client.waitForLog("Load finished: joinToServerFromSteamStartMenu", 30s)) << client.log();
+    ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Return", "Lobby slot 1 (ready): Player", 20s)) << client.log();
+    ASSERT_TRUE(host.waitForLog("Lobby slot 1 (ready): Player", 20s)) << host.log() << client.log();
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "The LAN race starts with 3 players", 20s)) << host.log();
+    ASSERT_TRUE(host.waitForLog("The LAN race runs with 3 cars", 90s)) << host.log() << client.log();
+    ASSERT_TRUE(client.waitForLog("The LAN race runs with 3 cars", 30s)) << client.log();
+    EXPECT_NE(host.log().find("from the menu set up: race type 11"), std::string::npos) << host.log();
+    EXPECT_NE(host.log().find("LAN race of 3 cars (1 AI) as user 0"), std::string::npos) << host.log();
+
+    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Escape", "Game window activeButton: pause_resume", 40s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Down", "Game window activeButton: pause_restart", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Game window activeButton: no", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Left", "Game window activeButton: yes", 10s)) << host.log();
+    ASSERT_TRUE(pressUntil(display, host, "Return", "Race restarted:", 20s)) << host.log();
+    const std::string again = "Sudden death restarted: every car back to ";
+    EXPECT_TRUE(host.waitForLog(again, 10s)) << host.log();
+    EXPECT_TRUE(client.waitForLog("The LAN race starts again", 20s)) << client.log();
+    EXPECT_TRUE(client.waitForLog(again, 20s)) << client.log();
     EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
     EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
     for (const cProgramRun* run : {&host, &client})

@@ -721,7 +721,11 @@ void spectatorCamera(tRecord& s, float dt)
     if (s.cameraChangedByUser || raceControlMode(s)) {
         if (!summary || !summary->changeCameraKeyPressed) return;
         const int32_t next = tScript::nextCarToWatch(s);
-        if (next >= 0) showCamera(s, firstFollowCamera(carAt(s, uint32_t(next))));
+        if (next >= 0) {
+            showCamera(s, firstFollowCamera(carAt(s, uint32_t(next))));
+            KLOG_TRG(MODULE_GAME, "cBrevoldTrackLanGameScript::step", "After the finish the view follows car %d",
+                     int(next));
+        }
         summary->changeCameraKeyPressed = 0;
         return;
     }

@@ -143,11 +143,17 @@ TEST_F(BrevoldTrackCameras, PhysicsGroupsAreSetInTheirOrder)
     setKernelService(ClassID::PHYSICS, &physics);
     game->initPhysicsGroups();
     setKernelService(ClassID::PHYSICS, nullptr);
-    const std::vector<std::string> expected = {
-        "report 7 2 4",     "report 7 3 4",      "report 2 1 2",      "collide 3 5 off",   "collide 9 5 off",
-        "collide 9 9 off",  "collide 9 3 off",   "collide 9 2 off",   "collide 9 8 off",   "filter 000",
-        "dominance 0 1 11", "dominance 0 2 11",  "dominance 0 3 01",  "dominance 1 2 01",  "dominance 1 3 01",
-        "dominance 2 3 01"};
+    // A loose prop's contacts report nothing first, but with another prop;
+    // the table then gives its touches of the cars a report.
+    std::vector<std::string> expected;
+    for (int group = 0; group < 32; ++group)
+        if (group != 7) expected.push_back("report 7 " + std::to_string(group) + " 2");
+    const std::vector<std::string> table = {
+        "report 7 2 4",     "report 7 3 4",     "report 2 1 2",     "collide 3 5 off",
+        "collide 9 5 off",  "collide 9 9 off",  "collide 9 3 off",  "collide 9 2 off",
+        "collide 9 8 off",  "filter 000",       "dominance 0 1 11", "dominance 0 2 11",
+        "dominance 0 3 01", "dominance 1 2 01", "dominance 1 3 01", "dominance 2 3 01"};
+    expected.insert(expected.end(), table.begin(), table.end());
     EXPECT_EQ(physics.calls, expected);
 }
 
