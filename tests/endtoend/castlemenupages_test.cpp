@@ -5,12 +5,16 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "game/tarmol2/profile/tarmol2profile.h"
+#include "implementation/kernel/kernelcontext.h"
 #include "support/castlemenurun.h"
 #include "support/programrun.h"
+#include "support/userfolder.h"
 
 namespace {
 
@@ -42,6 +46,38 @@ bool mainMenuShown(const tPicture& p)
 bool framed(const tPicture& p, float x, float y)
 {
     return layoutCount(p, GLOW, x - 35, y - 35, x + 35, y + 35, 20) > 300;
+}
+
+// A profile file of one player past the tutorial who has conquered the
+// territories, written as the game writes it.
+void writeProfile(const std::string& path, std::initializer_list<uint8_t> conquered)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    inUserFolder("", [&] {
+        {
+            cTarmol2Profile profile;
+            profile.load(path.c_str());
+            profile.createProfile("anna", ITarmol2Profile::GENDER_FEMALE);
+            profile.setActiveProfile(0);
+            profile.setTutorialState(2);
+            for (uint8_t t : conquered) profile.setTerritoryCompleted(t);
+            profile.saveProfiles();
+        }
+    });
+}
+
+// Whether the glow of a land of the classic levels' map (five a row from
+// (360, 220), 140 apart) shows round it.
+bool classicGlows(const tPicture& p, int place)
+{
+    const float x = 360.0f + 140.0f * float(place);
+    return layoutCount(p, GLOW, x - 50, 180, x - 45, 260, 20) + layoutCount(p, GLOW, x + 45, 180, x + 50, 260, 20) > 300;
+}
+
+// Whether the glow of a territory of the campaign map shows round it.
+bool territoryGlows(const tPicture& p, float x, float y)
+{
+    return layoutCount(p, GLOW, x - 30, y - 23, x + 30, y - 18, 20) > 100;
 }
 
 } // namespace
@@ -109,6 +145,74 @@ TEST(CastleMenuPages, TheAchievementsPageFollowsTheArrowKeysFromTheStart)
         {"Down", 520, 290}, // back on 8
         {"Down", 630, 200}, // 8's lower neighbour, 4
     });
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
+}
+
+// A player who has conquered the green land meets the classic levels: the
+// pointer lights the territory of the map it is over, the map's classics
+// button opens their map with a box that announces them the first time only,
+// the arrow keys go from land to open land, the play button brings back the
+// map the player left, and Enter there starts the level under the cursor.
+TEST(CastleMenuPages, TheClassicLevelsAreAnnouncedOnceAndPlayReturnsToThem)
+{
+    cVirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    const std::string profiles = run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat";
+    writeProfile(profiles, {0, 1, 2, 3, 4, 5, 6, 7, 9, 17, 18});
+    unsigned long window = 0;
+    ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
+    display.mouseMove(window, 5, 5);
+    playFor(700ms);
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory")) << run.log();
+    const tPicture map = waitForStillPicture(display, window);
+    ASSERT_GT(map.width, 0);
+
+    // The pointer over a territory lights it, and over another moves the light.
+    for (const auto& [x, y] : {std::pair{345.0f, 153.0f}, {512.0f, 322.0f}}) {
+        const tLayoutPoint at = windowPoint(map, x, y);
+        display.mouseMove(window, at.x, at.y);
+        const tPicture lit = waitForPicture(display, window, [&](const tPicture& p) { return territoryGlows(p, x, y); });
+        EXPECT_TRUE(territoryGlows(lit, x, y)) << "the territory under the pointer at " << x << ", " << y;
+    }
+
+    // The classics button, bottom right.
+    const tLayoutPoint classics = windowPoint(map, 1200, 680);
+    display.mouseMove(window, classics.x, classics.y);
+    playFor(300ms);
+    display.mouseDown(1);
+    playFor(120ms);
+    display.mouseUp(1);
+    ASSERT_TRUE(run.waitForLog("Classic levels announced")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Escape", "Map of the classic levels shown")) << run.log();
+
+    // The cursor starts on the first land not conquered, the third; Left goes
+    // to the second and on to the first, Right to the third's locked
+    // neighbour stays.
+    const struct {
+        const char* key;
+        int place;
+    } moves[] = {{"Left", 1}, {"Left", 0}, {"Right", 1}, {"Right", 2}, {"Right", 2}};
+    EXPECT_TRUE(classicGlows(waitForPicture(display, window, [](const tPicture& p) { return classicGlows(p, 2); }), 2))
+        << "the first open land not conquered";
+    for (const auto& move : moves) {
+        display.key(move.key);
+        const tPicture shown =
+            waitForPicture(display, window, [&](const tPicture& p) { return classicGlows(p, move.place); });
+        EXPECT_TRUE(classicGlows(shown, move.place)) << move.key << " to land " << move.place;
+    }
+
+    // Esc leads to the main menu; its play button opens the classics' map
+    // again, without the box.
+    ASSERT_TRUE(mainMenuShown(pressUntilShown(display, window, "Escape", mainMenuShown))) << run.log();
+    display.mouseMove(window, 5, 5);
+    playFor(700ms);
+    const size_t maps = run.logCount("Map: territory");
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Map of the classic levels shown")) << run.log();
+    EXPECT_EQ(run.logCount("Map: territory"), maps) << "the classics' map, not the campaign's";
+    EXPECT_EQ(run.logCount("Classic levels announced"), 1u) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Level sounds preloaded")) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
 }
