@@ -21,8 +21,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // The frame round the achievement under the cursor; the ink of the menu's
-// captions; the main menu's clouds.
-constexpr uint32_t GLOW = 0xfff28c, INK = 0x3c1802, CLOUD = 0xf2f2fa;
+// captions; the main menu's clouds; the options page's hamsters.
+constexpr uint32_t GLOW = 0xfff28c, INK = 0x3c1802, CLOUD = 0xf2f2fa, HAMSTER = 0x8c541f;
 
 // The window point of a layout point (1280 x 800, y downwards).
 struct tLayoutPoint {
@@ -71,7 +71,8 @@ void writeProfile(const std::string& path, std::initializer_list<uint8_t> conque
 bool classicGlows(const tPicture& p, int place)
 {
     const float x = 360.0f + 140.0f * float(place);
-    return layoutCount(p, GLOW, x - 50, 180, x - 45, 260, 20) + layoutCount(p, GLOW, x + 45, 180, x + 50, 260, 20) > 300;
+    return layoutCount(p, GLOW, x - 50, 180, x - 45, 260, 20) + layoutCount(p, GLOW, x + 45, 180, x + 50, 260, 20) >
+           300;
 }
 
 // Whether the glow of a territory of the campaign map shows round it.
@@ -128,7 +129,15 @@ TEST(CastleMenuPages, TheAchievementsPageFollowsTheArrowKeysFromTheStart)
         {"Up", 740, 290},    // 2's upper neighbour, 10
         {"Left", 630, 200},  // 10's left neighbour, 4
         {"Down", 300, 200},  // 4's lower neighbour, 0
+        {"Right", 410, 200}, // 2 again
     });
+    // Below 2 lies the back button: the frame goes, and Up from the button
+    // brings it back on 2.
+    display.key("Down");
+    EXPECT_FALSE(
+        framed(waitForPicture(display, window, [](const tPicture& p) { return !framed(p, 410, 200); }), 410, 200))
+        << "the back button chosen";
+    walk({{"Up", 410, 200}});
 
     // The pointer on achievement 8 frames it; once it has left the icon, the
     // first key frames 8 again and the next goes on from there.
@@ -173,7 +182,8 @@ TEST(CastleMenuPages, TheClassicLevelsAreAnnouncedOnceAndPlayReturnsToThem)
     for (const auto& [x, y] : {std::pair{345.0f, 153.0f}, {512.0f, 322.0f}}) {
         const tLayoutPoint at = windowPoint(map, x, y);
         display.mouseMove(window, at.x, at.y);
-        const tPicture lit = waitForPicture(display, window, [&](const tPicture& p) { return territoryGlows(p, x, y); });
+        const tPicture lit =
+            waitForPicture(display, window, [&](const tPicture& p) { return territoryGlows(p, x, y); });
         EXPECT_TRUE(territoryGlows(lit, x, y)) << "the territory under the pointer at " << x << ", " << y;
     }
 
@@ -213,6 +223,37 @@ TEST(CastleMenuPages, TheClassicLevelsAreAnnouncedOnceAndPlayReturnsToThem)
     EXPECT_EQ(run.logCount("Map: territory"), maps) << "the classics' map, not the campaign's";
     EXPECT_EQ(run.logCount("Classic levels announced"), 1u) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Level sounds preloaded")) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
+}
+
+// A hamster that has come up on the options page ducks away for good when
+// the pointer clicks it.
+TEST(CastleMenuPages, AClickedHamsterOnTheOptionsPageDucksAway)
+{
+    cVirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    unsigned long window = 0;
+    ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
+    typeNewProfile(display);
+    const tPicture menu = waitForPicture(display, window, mainMenuShown);
+    ASSERT_TRUE(mainMenuShown(menu)) << run.log();
+    const tLayoutPoint options = windowPoint(menu, 640, 470), hamster = windowPoint(menu, 430, 560);
+    display.mouseMove(window, options.x, options.y);
+    playFor(300ms);
+    display.key("Return");
+    // The first hamster, left below the buttons, in the buttons' brown.
+    const auto up = [](const tPicture& p) { return layoutCount(p, HAMSTER, 415, 545, 445, 575, 20) > 500; };
+    ASSERT_TRUE(up(waitForPicture(display, window, up, 10s))) << "the hamster comes up";
+    display.mouseMove(window, hamster.x, hamster.y);
+    playFor(200ms);
+    display.mouseDown(1);
+    playFor(120ms);
+    display.mouseUp(1);
+    EXPECT_FALSE(up(waitForPicture(
+        display, window, [&](const tPicture& p) { return !up(p); }, 5s)))
+        << "the clicked hamster ducks away";
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
 }

@@ -545,7 +545,9 @@ bool generateTarmol2Menu(cOutput& out)
         for (int h = 0; h < 3; ++h) {
             const std::string id = "menu_hamster" + std::to_string(h);
             b.panel(id, p.id, "button", 430 + 200 * h, 560, 40, 40, 140);
-            p.item(id, id, " script=\"tarmol2MenuOptionsHamsterScript\" onClick=\"mouseClick()\"");
+            // Dynamic: a hamster's place changes as it pops up and ducks, and
+            // its hit area has to follow it.
+            p.item(id, id, " script=\"tarmol2MenuOptionsHamsterScript\" dynamic=\"true\" onClick=\"mouseClick()\"");
         }
     }
     // Final win.
