@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,9 @@ bool framed(const tPicture& p, float x, float y)
 }
 
 // A profile file of one player past the tutorial who has conquered the
-// territories, written as the game writes it.
-void writeProfile(const std::string& path, std::initializer_list<uint8_t> conquered)
+// territories and holds a best score in the first castle, written as the
+// game writes it.
+void writeProfile(const std::string& path, std::initializer_list<uint8_t> conquered, uint32_t firstCastleScore)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     inUserFolder("", [&] {
@@ -61,6 +63,7 @@ void writeProfile(const std::string& path, std::initializer_list<uint8_t> conque
             profile.setActiveProfile(0);
             profile.setTutorialState(2);
             for (uint8_t t : conquered) profile.setTerritoryCompleted(t);
+            profile.setLevelBestScore(firstCastleScore, 0, 0);
             profile.saveProfiles();
         }
     });
@@ -161,15 +164,16 @@ TEST(CastleMenuPages, TheAchievementsPageFollowsTheArrowKeysFromTheStart)
 // A player who has conquered the green land meets the classic levels: the
 // pointer lights the territory of the map it is over, the map's classics
 // button opens their map with a box that announces them the first time only,
-// the arrow keys go from land to open land, the play button brings back the
-// map the player left, and Enter there starts the level under the cursor.
+// the arrow keys go from land to open land, the high scores list the
+// player's best, the play button brings back the map the player left, and
+// Enter there starts the level under the cursor.
 TEST(CastleMenuPages, TheClassicLevelsAreAnnouncedOnceAndPlayReturnsToThem)
 {
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
     const std::string profiles = run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat";
-    writeProfile(profiles, {0, 1, 2, 3, 4, 5, 6, 7, 9, 17, 18});
+    writeProfile(profiles, {0, 1, 2, 3, 4, 5, 6, 7, 9, 17, 18}, 12345);
     unsigned long window = 0;
     ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
     display.mouseMove(window, 5, 5);
@@ -213,10 +217,33 @@ TEST(CastleMenuPages, TheClassicLevelsAreAnnouncedOnceAndPlayReturnsToThem)
         EXPECT_TRUE(classicGlows(shown, move.place)) << move.key << " to land " << move.place;
     }
 
-    // Esc leads to the main menu; its play button opens the classics' map
-    // again, without the box.
+    // Esc leads to the main menu, where the high scores list the player's
+    // score first, above the rows of nobody's.
+    const tPicture back = pressUntilShown(display, window, "Escape", mainMenuShown);
+    ASSERT_TRUE(mainMenuShown(back)) << run.log();
+    const tLayoutPoint scoresButton = windowPoint(back, 560, 355), playButton = windowPoint(back, 560, 295);
+    display.mouseMove(window, scoresButton.x, scoresButton.y);
+    playFor(300ms);
+    display.key("Return");
+    const auto scores = [](const tPicture& p) { return !mainMenuShown(p) && layoutCount(p, INK, 440, 158, 840, 182, 40) > 40; };
+    const tPicture table = waitForPicture(display, window, scores);
+    ASSERT_TRUE(scores(table)) << "the high scores";
+    const auto row = [&](int i) {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 400; ++x) {
+                const tLayoutPoint at = windowPoint(table, 440.0f + float(x), 158.0f + 52.0f * float(i) + float(y));
+                pixels.push_back(table.at(at.x, at.y));
+            }
+        return pixels;
+    };
+    EXPECT_NE(row(0), row(1)) << "the player's row unlike an empty one";
+    EXPECT_EQ(row(1), row(2)) << "two empty rows alike";
+
+    // Back on the main menu, its play button opens the classics' map again,
+    // without the box.
     ASSERT_TRUE(mainMenuShown(pressUntilShown(display, window, "Escape", mainMenuShown))) << run.log();
-    display.mouseMove(window, 5, 5);
+    display.mouseMove(window, playButton.x, playButton.y);
     playFor(700ms);
     const size_t maps = run.logCount("Map: territory");
     ASSERT_TRUE(pressUntil(display, run, "Return", "Map of the classic levels shown")) << run.log();
