@@ -225,7 +225,9 @@ TEST(CastleMenuPages, TheClassicLevelsAreAnnouncedOnceAndPlayReturnsToThem)
     display.mouseMove(window, scoresButton.x, scoresButton.y);
     playFor(300ms);
     display.key("Return");
-    const auto scores = [](const tPicture& p) { return !mainMenuShown(p) && layoutCount(p, INK, 440, 158, 840, 182, 40) > 40; };
+    const auto scores = [](const tPicture& p) {
+        return !mainMenuShown(p) && layoutCount(p, INK, 440, 158, 840, 182, 40) > 40;
+    };
     const tPicture table = waitForPicture(display, window, scores);
     ASSERT_TRUE(scores(table)) << "the high scores";
     const auto row = [&](int i) {
