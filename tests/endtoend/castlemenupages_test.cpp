@@ -22,8 +22,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // The frame round the achievement under the cursor; the ink of the menu's
-// captions; the main menu's clouds; the options page's hamsters.
-constexpr uint32_t GLOW = 0xfff28c, INK = 0x3c1802, CLOUD = 0xf2f2fa, HAMSTER = 0x8c541f;
+// captions; the main menu's clouds; the options page's hamsters; the
+// parchment of the menu's panels.
+constexpr uint32_t GLOW = 0xfff28c, INK = 0x3c1802, CLOUD = 0xf2f2fa, HAMSTER = 0x8c541f, PARCHMENT = 0xdbc794;
 
 // The window point of a layout point (1280 x 800, y downwards).
 struct tLayoutPoint {
@@ -283,6 +284,53 @@ TEST(CastleMenuPages, AClickedHamsterOnTheOptionsPageDucksAway)
     EXPECT_FALSE(up(waitForPicture(
         display, window, [&](const tPicture& p) { return !up(p); }, 5s)))
         << "the clicked hamster ducks away";
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
+}
+
+// The first castle won for the first time unlocks a power-up: back on the
+// map its window shows over the bottom of the map until its close button
+// is clicked.
+TEST(CastleMenuPages, TheWindowOfAPowerUpJustUnlockedClosesByItsButton)
+{
+    cVirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    writeProfile(run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat", {}, 0);
+    unsigned long window = 0;
+    ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
+    display.mouseMove(window, 5, 5);
+    playFor(700ms);
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 0 chosen")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Level sounds preloaded")) << run.log();
+    // Its monster's description closed, the typed win word, again when the
+    // level was not yet reading the keys.
+    if (run.waitForLogCount("Dialog 5 opens", 1, 5s)) {
+        ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 closes")) << run.log();
+    }
+    bool won = false;
+    for (int attempt = 0; attempt < 4 && !won; ++attempt) {
+        for (const char letter : std::string("silvergullsatsunrise")) {
+            display.key(std::string(1, letter));
+            playFor(80ms);
+        }
+        won = run.waitForLogCount("Dialog 2 opens", 1, 5s);
+    }
+    ASSERT_TRUE(won) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Menu sequence backToMapFromGame")) << run.log();
+
+    // The window's parchment across the bottom of the map.
+    const auto shown = [](const tPicture& p) { return layoutCount(p, PARCHMENT, 440, 680, 840, 760, 12) > 8000; };
+    const tPicture map = waitForPicture(display, window, shown, 15s);
+    ASSERT_TRUE(shown(map)) << "the power-up's window\n" << run.log();
+    const tLayoutPoint close = windowPoint(map, 830, 690);
+    display.mouseMove(window, close.x, close.y);
+    playFor(300ms);
+    display.mouseDown(1);
+    playFor(120ms);
+    display.mouseUp(1);
+    EXPECT_FALSE(shown(waitForPicture(display, window, [&](const tPicture& p) { return !shown(p); })))
+        << "the window closed";
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
 }
