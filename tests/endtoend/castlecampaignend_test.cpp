@@ -103,11 +103,24 @@ TEST(CastleCampaignEnd, TheLastTerritoryWonShowsTheFinalVictoryAndItsProgressCan
     playFor(400ms);
     const tPicture classicMap = pressUntilShown(display, window, "Return", classics);
     ASSERT_TRUE(classics(classicMap)) << "the classic levels' map\n" << run.log();
-    // Esc there leads back to the main menu, whose play button brings the map
-    // back on the last territory.
-    display.key("Escape");
+    // Their first visit announces them in a box over the map, which Esc closes.
+    ASSERT_TRUE(run.waitForLog("Classic levels announced")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Escape", "Map of the classic levels shown")) << run.log();
+    // Esc there leads back to the main menu, whose play button brings back
+    // the map the player left, the classics'; its button top left leads to
+    // the campaign's map, on the last territory.
+    const auto mainMenu = [](const tPicture& p) { return layoutCount(p, 0xf2f2fa, 0, 0, 1280, 800, 16) > 10000; };
+    ASSERT_TRUE(mainMenu(pressUntilShown(display, window, "Escape", mainMenu))) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Map of the classic levels shown")) << run.log();
+    const float scale = std::min(float(classicMap.width) / 1280.0f, float(classicMap.height) / 800.0f);
+    display.mouseMove(window, int((float(classicMap.width) - 1280.0f * scale) / 2 + 120.0f * scale),
+                      int((float(classicMap.height) - 800.0f * scale) / 2 + 220.0f * scale));
+    playFor(300ms);
+    display.mouseDown(1);
+    playFor(120ms);
+    display.mouseUp(1);
+    ASSERT_TRUE(run.waitForLog("Map: territory 16 chosen")) << run.log();
     playFor(500ms);
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 16 chosen")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Level sounds preloaded: 42 of 42")) << run.log();
 
     // The typed win word; again when the level was not yet reading the keys.

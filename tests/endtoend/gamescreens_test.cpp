@@ -862,12 +862,15 @@ TEST(GameScreens, CastleMenuPagesShowTheirContentAndTakeTheirKeys)
     press("Escape");
     ASSERT_TRUE(mainMenuShown(game.pictureOnce(mainMenuShown)));
 
-    // Achievements: the first page has none earned; Right and Enter turn to
-    // the second, where the zombie mode's stands second from the right.
+    // Achievements: the first page has none earned; from its first icon Up,
+    // Right and Right reach the next-page button, and Enter turns to the
+    // second, where the zombie mode's stands second from the right.
     press("Down");
     const tPicture first =
         pressUntilShown(game.display, game.window, "Return", [&](const tPicture& p) { return !mainMenuShown(p); });
     EXPECT_LT(layout.count(first, ICON, 640, 300, 400, 150), 50) << "nothing earned on the first page";
+    press("Up");
+    press("Right");
     press("Right");
     const tPicture second = pressUntilShown(game.display, game.window, "Return", [&](const tPicture& p) {
         return layout.count(p, ICON, 740, 200, 25, 25) > 1000 * layout.scale * layout.scale;

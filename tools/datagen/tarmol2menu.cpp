@@ -353,7 +353,7 @@ bool generateTarmol2Menu(cOutput& out)
         p.item("map_powerupClose", "map_powerupClose", " onClick=\"onCloseClick()\"");
         b.panel("compass", p.id, "grey", 1200, 730, 40, 40, 150);
         b.panel("map_button_classics", p.id, "button", 1200, 680, 60, 30, 150);
-        p.item("nextMap", "map_button_classics", " onKey=\"onNextMapKey()\" onClick=\"setPage('map1')\"");
+        p.item("nextMap", "map_button_classics", " onKey=\"onNextMapKey()\" onClick=\"runFunction('toClassics')\"");
         b.panel("map_back", p.id, "button", 90, 740, 120, 40, 120);
         p.item("map_back", "map_back", " backItem onClick=\"runSequence('backToMenu')\" onKey=\"backButtonOnKey()\"");
     }
@@ -545,7 +545,9 @@ bool generateTarmol2Menu(cOutput& out)
         for (int h = 0; h < 3; ++h) {
             const std::string id = "menu_hamster" + std::to_string(h);
             b.panel(id, p.id, "button", 430 + 200 * h, 560, 40, 40, 140);
-            p.item(id, id, " script=\"tarmol2MenuOptionsHamsterScript\" onClick=\"mouseClick()\"");
+            // Dynamic: a hamster's place changes as it pops up and ducks, and
+            // its hit area has to follow it.
+            p.item(id, id, " script=\"tarmol2MenuOptionsHamsterScript\" dynamic=\"true\" onClick=\"mouseClick()\"");
         }
     }
     // Final win.
@@ -574,9 +576,11 @@ bool generateTarmol2Menu(cOutput& out)
     }
     // Answering the tutorial question "no" closes the box back onto the main
     // menu, which the map then replaces as after the play button.
+    // The play button opens the map the player last left, the classic
+    // levels' when they went there; the first visit there announces them.
     menu += R"(	<script>
 		sequence initMainMenu() { initMenu(); setPage('main_menu'); }
-		sequence goToMapSeq() { setPage('map'); showStoryIfNeeded(); }
+		sequence goToMapSeq() { setMapPage(); showStoryIfNeeded(); }
 		sequence backToMenu() { setPage('main_menu'); }
 		sequence startTerritory() { killMenu(); initGame(); unpauseGame(); }
 		sequence retryAndContinue() { killGame(); initGame(); unpauseGame(); }
@@ -597,6 +601,7 @@ bool generateTarmol2Menu(cOutput& out)
 		function deleteProgressYes() { deleteProgress(); setPage('profile_settings'); }
 		function leaveOptions() { applyAndSaveOptionsChanges(); setPage('main_menu'); }
 		function afterFinalWin() { setPage('highscores'); comingFromFinalWin(); }
+		function toClassics() { setPage('map1'); showClassicsUnlockedIfNeeded(); }
 	</script>
 </menu>
 )";

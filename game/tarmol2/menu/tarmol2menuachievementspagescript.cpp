@@ -201,6 +201,11 @@ int32_t cPage::callFunction(IScriptEnvironment* environment, const char* name, c
     if (!stmp || !name) return 0;
     if (std::strcmp(name, "onShow") == 0) {
         refreshPage(stmp);
+        // The page opens on its first icon, framed and named, so that the
+        // arrow keys walk the icons at once; a player who never touches the
+        // mouse would otherwise start on the back button, whose Left and
+        // Right lead to the page buttons and show nothing.
+        setActive(stmp->pageId == 0 ? "achi_00" : "achi_01");
         return 1;
     }
     if (std::strcmp(name, "onAchievementEnter") == 0) {

@@ -151,6 +151,7 @@ int32_t cTarmol2MenuLevelSelectPageScript::callFunction(IScriptEnvironment* envi
         if (stmp->profile) stmp->profile->setMapPage(1);
         cTarmol2::submitLeaderboardScores();
         alignMouseToNextClassic(stmp);
+        KLOG_MSG(MODULE_GAME, "cTarmol2MenuLevelSelectPageScript::onShow", "Map of the classic levels shown");
         return 1;
     }
     if (std::strcmp(name, "onHide") == 0) {
@@ -204,6 +205,7 @@ int32_t cTarmol2MenuLevelSelectPageScript::callFunction(IScriptEnvironment* envi
         tarmol2MoveCursorToViewFraction(0.5f, 0.575f);
         tarmol2MenuCommand("setPage", "'classicsUnlocked', false");
         stmp->profile->setClassicsUnlockedShown();
+        KLOG_MSG(MODULE_GAME, "cTarmol2MenuLevelSelectPageScript::callFunction", "Classic levels announced");
         return 1;
     }
     return 0;

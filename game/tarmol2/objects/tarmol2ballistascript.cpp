@@ -204,6 +204,8 @@ void cTarmol2BallistaScript::testCollisions(tRecord* stmp)
             if (arrow && stmp->arrowActive && bodyOnLineSegment(player, i, tx, ty, stmp->arrowRadius)) {
                 player->collidedWithEnemy = 1;
                 endArrow(stmp);
+                KLOG_MSG(MODULE_GAME, "cTarmol2BallistaScript::testCollisions",
+                         "Ballista arrow hit the player's line at %.0f, %.0f", double(tx), double(ty));
             }
         }
         return;

@@ -6,18 +6,19 @@
 
 #include "base/level/level.h"
 #include "base/scene/polygon2d.h"
-#include "game/common/tarmolcapturearea.h"
-#include "implementation/kernel/helpers.h"
-#include "implementation/kernel/log.h"
 #include "base/scene/uvanim.h"
-#include "game/tarmol2/rules/tarmol2gamescript.h"
+#include "game/common/tarmolcapturearea.h"
+#include "game/tarmol2/objects/tarmol2gatedarkscript.h"
 #include "game/tarmol2/objects/tarmol2gateopeningscript.h"
 #include "game/tarmol2/objects/tarmol2objectkit.h"
+#include "game/tarmol2/rules/tarmol2gamescript.h"
 #include "implementation/base/igeometry.h"
 #include "implementation/base/iloddata.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/irendercomponent.h"
 #include "implementation/base/itransform.h"
+#include "implementation/kernel/helpers.h"
+#include "implementation/kernel/log.h"
 #include "implementation/sound/isound.h"
 
 cTarmol2GateScriptNativeStructDescription::cTarmol2GateScriptNativeStructDescription()
@@ -120,18 +121,6 @@ constexpr float FLAG_DEPTH = -0.5f;
 
 const char* const FLAG_COLOURS[8] = {"Yellow", "Green", "Blue", "Orange", "Red", "Pink", "Black", "White"};
 
-// Horizontal gates: x offsets by column for each flag, y offsets by row (bottom, middle, top).
-const float HORIZONTAL_OX[3][2] = {{-28, 43}, {-23, 47}, {-19, 51}};
-const float HORIZONTAL_OY[3][2] = {{-11, -11}, {11, 11}, {12, 12}};
-const float VERTICAL_OX[3][2] = {{10, 10}, {15, 15}, {20, 20}};
-const float VERTICAL_OY[3][2] = {{27, -45}, {43, -29}, {50, -22}};
-
-int32_t columnOf(float x)
-{
-    const int32_t c = int32_t(x) * 3 / 1280;
-    return c < 0 ? 0 : c > 2 ? 2 : c;
-}
-
 int32_t rowOf(float y)
 {
     const int32_t r = int32_t(y) * 3 / 800;
@@ -182,10 +171,10 @@ const char* cTarmol2GateScript::flagColourName(uint32_t keyNumber) { return FLAG
 void cTarmol2GateScript::flagOffset(bool vertical, float x, float y, uint32_t k, float sw, float sh, float* ox,
                                     float* oy)
 {
-    const int32_t column = columnOf(x), row = rowOf(y);
-    k = k ? 1 : 0;
-    *ox = (vertical ? VERTICAL_OX : HORIZONTAL_OX)[column][k] * sw;
-    *oy = (vertical ? VERTICAL_OY : HORIZONTAL_OY)[row][k] * sh;
+    // One table of the flags' places serves the orc gates and the dark gates.
+    const Vector4& offset = GATE_FLAG_OFFSETS[gateFlagOffsetIndex(vertical, x, y, k)];
+    *ox = offset.x * sw;
+    *oy = offset.y * sh;
 }
 
 void cTarmol2GateScript::init(IScriptEnvironment* environment)

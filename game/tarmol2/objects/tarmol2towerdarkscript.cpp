@@ -268,6 +268,9 @@ void cTarmol2TowerDarkScript::testCollisions(tRecord* stmp)
             if (stmp->active && bodyOnLineSegment(player, i, tx, ty, stmp->radius)) player->collidedWithEnemy = 1;
             if (stmp->bulletActive && bodyOnLineSegment(player, i, stmp->bulletPosX, stmp->bulletPosY, stmp->bulletRadius)) {
                 player->collidedWithEnemy = 1;
+                KLOG_MSG(MODULE_GAME, "cTarmol2TowerDarkScript::testCollisions",
+                         "Dark tower cannonball hit the player's line at %.0f, %.0f", double(stmp->bulletPosX),
+                         double(stmp->bulletPosY));
                 // Its danger mark goes with it.
                 endBullet(stmp);
             }

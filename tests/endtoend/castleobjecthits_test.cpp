@@ -1,0 +1,57 @@
+// The castle level objects' shots as a player meets them: the real program on
+// the level of the level objects, a line drawn out into the field and left
+// standing there, judged by the log.
+
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/programrun.h"
+#include "support/waiting.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The dark tower's violet.
+constexpr uint32_t DARK_TOWER = 0x591a73;
+
+} // namespace
+
+// A line drawn from the bottom edge up, right along the field and a little
+// down again, and held there: the ballista's arrow flies at the player and
+// ends where it meets the unfinished line.
+TEST(CastleObjectHits, AnUnfinishedLineInTheFieldIsHitByTheBallistasArrow)
+{
+    cVirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    run.start(display.environment(), {"-loadLevel", "levels/sample/castle_objects.klf"});
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    // The level is up once its objects show.
+    const auto tower = [](const tPicture& p) {
+        size_t n = 0;
+        for (uint32_t c : p.pixels) n += colourDistance(c, DARK_TOWER) <= 12;
+        return n > 60;
+    };
+    ASSERT_TRUE(tower(waitForPicture(display, window, tower))) << run.log();
+    playFor(1000ms);
+    display.keyDown("Up");
+    playFor(1500ms);
+    display.keyUp("Up");
+    display.keyDown("Right");
+    playFor(3800ms);
+    display.keyUp("Right");
+    display.keyDown("Down");
+    playFor(700ms);
+    display.keyUp("Down");
+    // The ballista, top right, aims at the player below the line's top
+    // stretch, and its arrow meets that stretch first.
+    EXPECT_TRUE(run.waitForLog("Ballista arrow hit the player's line", 30s)) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
