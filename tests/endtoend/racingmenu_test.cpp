@@ -257,3 +257,48 @@ TEST(RacingMenu, TheCarPageMarksAPaintNotWonYetAsLocked)
     EXPECT_LT(shown, 20u) << "the LOCKED mark comes back for a paint the player has";
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
+
+// A player who has won every campaign race sees the campaign's ending, the
+// credits, the first time he comes back from a campaign race, and only then.
+TEST(RacingMenu, TheCampaignsEndingFollowsTheFirstRaceAfterEveryRaceIsWon)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack/";
+    std::filesystem::create_directories(folder);
+    const auto withProfile = [&](auto&& body) {
+        inUserFolder(folder.c_str(), [&] {
+            {
+                cBrevoldTrackProfile profile;
+                profile.load();
+                body(profile);
+            }
+        });
+    };
+    withProfile([](cBrevoldTrackProfile& profile) {
+        profile.createProfile(0, "ANNA");
+        profile.setActiveProfile(0);
+        for (uint8_t race = 0; race < NUM_CAMPAIGN_RACES; ++race) {
+            profile.setCampaignRaceUsed(race);
+            profile.setCampaignRaceCompleted(race);
+        }
+        EXPECT_TRUE(profile.save());
+    });
+    ASSERT_TRUE(startRacingMenu(display, run)) << run.log();
+    ASSERT_TRUE(startFirstCampaignRace(display, run)) << run.log();
+    ASSERT_TRUE(leaveRaceByThePauseWindow(display, run, "Load finished: returnWithCampaignEndingSeq")) << run.log();
+    ASSERT_TRUE(run.waitForLog("Active page: Credits", 20s)) << run.log();
+
+    // The next race goes back to the map as any other.
+    ASSERT_TRUE(pressUntil(display, run, "Escape", "Active page: MainMenu")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: main_freeplay")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Up", "Active page point: main_campaign")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: Campaign")) << run.log();
+    ASSERT_TRUE(run.waitForLogCount("Load finished: mapFadeSeq", 2, 10s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Load finished: startRaceSeq", 60s)) << run.log();
+    ASSERT_TRUE(leaveRaceByThePauseWindow(display, run, "Load finished: returnAfterCampaignRaceSeq")) << run.log();
+    EXPECT_EQ(run.logCount("Load finished: returnWithCampaignEndingSeq"), 1u) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    withProfile([](cBrevoldTrackProfile& profile) { EXPECT_TRUE(profile.getCampaignEndingShown()); });
+}
