@@ -255,6 +255,15 @@ TEST(RacingMenu, TheCarPageMarksAPaintNotWonYetAsLocked)
         },
         programDeadline(2500ms), 100ms);
     EXPECT_LT(shown, 20u) << "the LOCKED mark comes back for a paint the player has";
+
+    // A locked paint left on the page is not the car's when the player comes
+    // back through the free race page: the last paint he has replaces it.
+    ASSERT_TRUE(pressUntil(display, run, "Right", "Active page point: configuration1")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Paint 1 of <")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: car_start")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Escape", "Active page: MainMenu")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: main_freeplay")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Paint 1 not won: the car takes paint 0")) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }
 
