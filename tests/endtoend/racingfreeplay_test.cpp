@@ -134,16 +134,31 @@ TEST(RacingFreePlay, TheLapRaceTypesOfThePageStartAndEnd)
     constexpr int KNOCKOUT = 1;
     for (int type = 0; type < NUM_TYPES; ++type) {
         SCOPED_TRACE("race type " + std::to_string(type));
-        // A second AI car before the knockout: its laps follow as it is chosen.
-        if (type == KNOCKOUT) {
-            ASSERT_TRUE(downTo(display, run, "aiPlayers")) << run.log();
-            ASSERT_TRUE(pressUntil(display, run, "Right", "Value <freePlayAiPlayers> = 2")) << run.log();
-        }
         ASSERT_NO_FATAL_FAILURE(goToRaceType(display, run));
         // Each race after the first steps the type on by one.
         if (type > 0) {
             const std::string stepped = "Value <freePlayRaceType> = " + std::to_string(type);
             ASSERT_TRUE(pressUntil(display, run, "Right", stepped)) << run.log();
+        }
+        // In a knockout each lap drops a car: the laps and the AI cars rows
+        // move together, whichever of the two is stepped. Down to none of
+        // either, which the page does not start, then two of each.
+        if (type == KNOCKOUT) {
+            auto step = [&](const char* key, int value) {
+                const std::string both = std::to_string(value);
+                return pressUntil(display, run, key, "Knockout: laps " + both + ", AI players " + both);
+            };
+            for (const char* point : {"aiDifficulty", "aiPlayers", "laps"})
+                ASSERT_TRUE(pressUntil(display, run, "Up", std::string("Active page point: ") + point)) << run.log();
+            ASSERT_TRUE(step("Right", 2)) << run.log();
+            ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: aiPlayers")) << run.log();
+            ASSERT_TRUE(step("Right", 3)) << run.log();
+            for (int value : {2, 1, 0}) ASSERT_TRUE(step("Left", value)) << run.log();
+            ASSERT_TRUE(downTo(display, run, "freeplay_start")) << run.log();
+            ASSERT_TRUE(pressUntil(display, run, "Return", "A free race of no laps does not start")) << run.log();
+            for (const char* point : {"environment", "raceType", "aiDifficulty", "aiPlayers"})
+                ASSERT_TRUE(pressUntil(display, run, "Up", std::string("Active page point: ") + point)) << run.log();
+            for (int value : {1, 2}) ASSERT_TRUE(step("Right", value)) << run.log();
         }
         ASSERT_NO_FATAL_FAILURE(startPageRace(display, run, type, size_t(type + 1), type == 0 ? 1 : 2));
 

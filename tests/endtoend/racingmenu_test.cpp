@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -177,4 +178,136 @@ TEST(RacingMenu, AMessageBoxOpenedOnTheCampaignMapReturnsToIt)
     const std::string afterBox = output.substr(output.rfind("Active page: MessageBox2"));
     EXPECT_EQ(afterBox.find("Active page: MainMenu"), std::string::npos) << output;
     EXPECT_EQ(run.stop(SIGTERM), 0) << output;
+}
+
+// The main menu's last item ends the game: the menu fades out and the program
+// ends by itself, as a player closing it expects, with nothing left to kill.
+TEST(RacingMenu, TheMainMenusExitEndsTheProgram)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    ASSERT_TRUE(startRacingMenu(display, run)) << run.log();
+    for (const char* point : {"main_freeplay", "main_multiplayer", "main_profile", "main_options", "main_trophy",
+                              "main_credits", "main_exit"})
+        ASSERT_TRUE(pressUntil(display, run, "Down", std::string("Active page point: ") + point)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Event <EVENT_FADEOUT> finished")) << run.log();
+    EXPECT_EQ(run.wait(20s), 0) << run.log();
+    EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
+}
+
+// The car page's paint row: a new player may pick any of a car's paints to
+// look at, and the page marks the ones he has not won yet LOCKED, in
+// blinking letters under the page's items; his own paint has no mark.
+TEST(RacingMenu, TheCarPageMarksAPaintNotWonYetAsLocked)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    ASSERT_TRUE(startRacingMenu(display, run)) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: main_freeplay")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: FreePlay")) << run.log();
+    for (const char* point : {"aiPlayers", "aiDifficulty", "raceType", "environment", "freeplay_start"})
+        ASSERT_TRUE(pressUntil(display, run, "Down", std::string("Active page point: ") + point)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: CarSelect")) << run.log();
+    for (const auto& [key, point] : {std::pair<const char*, const char*>{"Down", "model1"},
+                                     {"Down", "configuration0"},
+                                     {"Right", "configuration1"}})
+        ASSERT_TRUE(pressUntil(display, run, key, std::string("Active page point: ") + point)) << run.log();
+
+    // The mark's letters, in the band under the page's last item
+    // (the window is 1024 x 768).
+    const auto markPixels = [](const tPicture& p) {
+        size_t n = 0;
+        for (int32_t y = 365; y < 405 && y < p.height; ++y)
+            for (int32_t x = 150; x < 300 && x < p.width; ++x) {
+                // The letters' grey-blue, down to a third of their light
+                // as they blink; not the lamps' orange of the city behind.
+                const uint32_t c = p.at(x, y);
+                const uint32_t r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+                n += r > 60 && g > 60 && b >= r;
+            }
+        return n;
+    };
+    const auto firstLine = [&](const std::string& text) {
+        const std::string log = run.log();
+        const size_t at = log.rfind(text);
+        return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+    };
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Paint 1 of <")) << run.log();
+    EXPECT_NE(firstLine("Paint 1 of <").find("> locked: <"), std::string::npos) << run.log();
+    EXPECT_GT(markPixels(waitForPicture(display, window, [&](const tPicture& p) { return markPixels(p) > 100; })), 100u)
+        << "no LOCKED mark on the car page";
+
+    ASSERT_TRUE(pressUntil(display, run, "Left", "Active page point: configuration0")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Paint 0 of <")) << run.log();
+    EXPECT_EQ(firstLine("Paint 0 of <").find("locked"), std::string::npos) << run.log();
+    // The mark goes, and does not come back as it would blink (over two
+    // seconds). The first pictures may still be the locked paint's.
+    EXPECT_EQ(markPixels(waitForPicture(display, window, [&](const tPicture& p) { return markPixels(p) == 0; })), 0u)
+        << "the LOCKED mark stays for a paint the player has";
+    size_t shown = 0;
+    waitUntil(
+        [&] {
+            shown = std::max(shown, markPixels(captureWindow(display, window)));
+            return false;
+        },
+        programDeadline(2500ms), 100ms);
+    EXPECT_LT(shown, 20u) << "the LOCKED mark comes back for a paint the player has";
+
+    // A locked paint left on the page is not the car's when the player comes
+    // back through the free race page: the last paint he has replaces it.
+    ASSERT_TRUE(pressUntil(display, run, "Right", "Active page point: configuration1")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Paint 1 of <")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: car_start")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Escape", "Active page: MainMenu")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: main_freeplay")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Paint 1 not won: the car takes paint 0")) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
+
+// A player who has won every campaign race sees the campaign's ending, the
+// credits, the first time he comes back from a campaign race, and only then.
+TEST(RacingMenu, TheCampaignsEndingFollowsTheFirstRaceAfterEveryRaceIsWon)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack/";
+    std::filesystem::create_directories(folder);
+    const auto withProfile = [&](auto&& body) {
+        inUserFolder(folder.c_str(), [&] {
+            {
+                cBrevoldTrackProfile profile;
+                profile.load();
+                body(profile);
+            }
+        });
+    };
+    withProfile([](cBrevoldTrackProfile& profile) {
+        profile.createProfile(0, "ANNA");
+        profile.setActiveProfile(0);
+        for (uint8_t race = 0; race < NUM_CAMPAIGN_RACES; ++race) {
+            profile.setCampaignRaceUsed(race);
+            profile.setCampaignRaceCompleted(race);
+        }
+        EXPECT_TRUE(profile.save());
+    });
+    ASSERT_TRUE(startRacingMenu(display, run)) << run.log();
+    ASSERT_TRUE(startFirstCampaignRace(display, run)) << run.log();
+    ASSERT_TRUE(leaveRaceByThePauseWindow(display, run, "Load finished: returnWithCampaignEndingSeq")) << run.log();
+    ASSERT_TRUE(run.waitForLog("Active page: Credits", 20s)) << run.log();
+
+    // The next race goes back to the map as any other.
+    ASSERT_TRUE(pressUntil(display, run, "Escape", "Active page: MainMenu")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: main_freeplay")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Up", "Active page point: main_campaign")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: Campaign")) << run.log();
+    ASSERT_TRUE(run.waitForLogCount("Load finished: mapFadeSeq", 2, 10s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Load finished: startRaceSeq", 60s)) << run.log();
+    ASSERT_TRUE(leaveRaceByThePauseWindow(display, run, "Load finished: returnAfterCampaignRaceSeq")) << run.log();
+    EXPECT_EQ(run.logCount("Load finished: returnWithCampaignEndingSeq"), 1u) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    withProfile([](cBrevoldTrackProfile& profile) { EXPECT_TRUE(profile.getCampaignEndingShown()); });
 }

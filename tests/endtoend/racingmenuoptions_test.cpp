@@ -1,7 +1,7 @@
 // The racing game's profile and option pages as a new player uses them: the
 // real program runs on the sample data and takes keys from a virtual
-// display; the player types a name, changes the volumes, a control and a
-// video setting, the program starts itself again for the video change, and
+// display; the player types a name, changes the volumes, a control and
+// every video setting, the program starts itself again for the video change, and
 // everything is still there, the video change in effect, after a second start.
 
 #include <signal.h>
@@ -95,12 +95,20 @@ TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
     press("Escape", "Active page point: options_video");
 
     if (HasFatalFailure()) return;
-    // Video: shadows down one step and anti-aliasing on; leaving the page
-    // asks for a restart, and the program starts itself again into the
-    // options page.
+    // Video: every setting one step, the resolution up, anti-aliasing on and
+    // the rest down; leaving the page asks for a restart, and the program
+    // starts itself again into the options page.
     press("Return", "Active page: Video"); // the options page starts on its video point
-    press("Down", "Active page point: shadows");
-    press("Left", "Value <videoShadowDetail> = 1");
+    press("Right", "Value <videoResolution> = 2");
+    for (const auto& [point, value] : {std::pair<const char*, const char*>{"motionBlur", "videoMotionBlur> = 0"},
+                                       {"dof", "videoDOF> = 0"},
+                                       {"shadows", "videoShadowDetail> = 1"},
+                                       {"reflections", "videoReflectionDetail> = 1"},
+                                       {"particles", "videoParticleDetail> = 1"},
+                                       {"drawDistance", "videoDrawDistance> = 1"}}) {
+        press("Down", std::string("Active page point: ") + point);
+        press("Left", std::string("Value <") + value);
+    }
     press("Down", "Active page point: antiAliasing");
     press("Right", "Value <videoAntiAliasing> = 1");
     press("Escape", "Message box: You have to restart the game");
@@ -123,7 +131,7 @@ TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
     // Started as a player starts it, with the full log: the video choices
     // built the render targets, the sample options leaving them to the profile.
     run.start(display.environment());
-    EXPECT_TRUE(run.waitForLog("Render targets for 1024x768: shadow 2, reflection 1, motion blur 1, split screen 0, "
+    EXPECT_TRUE(run.waitForLog("Render targets for 1024x768: shadow 2, reflection 2, motion blur 0, split screen 0, "
                                "anti-aliasing 1",
                                30s))
         << run.log();
@@ -140,8 +148,11 @@ TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
             EXPECT_EQ(sound, 90);
             EXPECT_EQ(music, 80);
             EXPECT_EQ(profile.getControlKey(0), 17);
-            EXPECT_EQ(profile.getShadow(), 1);
-            EXPECT_EQ(profile.getPostEffect(), 1);
+            const uint8_t video[] = {profile.getResolution(),    profile.getMotionBlur(),     profile.getDepthOfField(),
+                                     profile.getShadow(),        profile.getRealReflection(), profile.getParticles(),
+                                     profile.getLevelOfDetail(), profile.getPostEffect()};
+            const uint8_t chosen[] = {2, 0, 0, 1, 1, 1, 1, 1};
+            for (size_t i = 0; i < sizeof(video); ++i) EXPECT_EQ(video[i], chosen[i]) << "video setting " << i;
         }
     });
 }

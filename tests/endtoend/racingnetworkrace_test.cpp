@@ -49,3 +49,39 @@ TEST(RacingNetworkRace, TheOptionsHostAndJoinANetworkRaceThatStartsOnBoth)
     EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
     EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
 }
+
+// A network race asks the joined player for his ranking name on a window
+// that opens as the race runs: Left and Right pick a letter, Up takes it,
+// Down takes the last one back, Enter ends the name. A keyboard player
+// without a pad gets the name he typed.
+TEST(RacingNetworkRace, TheJoinedPlayerEntersHisRankingNameByKeys)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    const uint16_t port = freeGamePort();
+    ASSERT_NE(port, 0);
+    const std::string portSwitch = "-lanPort=" + std::to_string(port);
+
+    // The host runs without a window; the joined player's window takes the keys.
+    cProgramRun host("vyrant", "", true);
+    networkRaceOptions(host, "createServer=1\n");
+    host.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}, {"-autousertest", portSwitch});
+    ASSERT_TRUE(host.waitForLog("The network race is hosted as <Server>", 30s)) << host.log();
+    cProgramRun client("vyrant", "", true);
+    networkRaceOptions(client, "connectToHost=127.0.0.1\n");
+    client.start(display.environment(), {"-autousertest", portSwitch});
+
+    ASSERT_TRUE(client.waitForLog("Name entry open", 60s)) << client.log() << "\n--- the host:\n" << host.log();
+    ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
+    // B, taken twice, the second taken back: the name is B. The window logs
+    // no key, so they go at a person's pace.
+    for (const char* key : {"Right", "Up", "Up", "Down"}) {
+        display.key(key);
+        playFor(500ms);
+    }
+    ASSERT_TRUE(pressUntil(display, client, "Return", "Name entered: <B>")) << client.log();
+    EXPECT_TRUE(client.waitForLog("The LAN race runs with 2 cars", 30s)) << client.log();
+    EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
+    EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
+    EXPECT_EQ(client.log().find("ASSERT"), std::string::npos) << client.log();
+}

@@ -196,8 +196,11 @@ void cBrevoldTrackNameEnterScreenScript::init(IScriptEnvironment* environment)
     for (const auto& binding : bindings) n->inputComponent->setKeyCallback(binding.code, binding.target);
     if (auto* input = kernelService<IInput>(ClassID::INPUT))
         n->inputComponentIndex = input->registerInputComponent(n->inputComponent, 0);
-    // Pad sliders rest in the middle.
-    n->slider0AxisPosition = n->slider1AxisPosition = 0.5f;
+    // Slider 0 rests in the middle; slider 1 erases anywhere below its top,
+    // so it rests there: without a pad a name typed on the keys would
+    // otherwise be erased again every 0.4 s.
+    n->slider0AxisPosition = 0.5f;
+    n->slider1AxisPosition = 1.0f;
     setGroupDrawn(n->level, n->renderTarget, "nameenter", false);
     n->prevSlider0AxisPosition = n->prevSlider1AxisPosition = now();
 }
@@ -231,6 +234,7 @@ void cBrevoldTrackNameEnterScreenScript::step(IScriptEnvironment* environment)
         n->inputCharacter = state.inputCharacter;
         n->inputCharacterFlashTime = state.inputCharacterFlashTime;
         n->prevVisible = n->visible;
+        if (n->visible) KLOG(trigger, MODULE_GAME, "cBrevoldTrackNameEnterScript::step", "Name entry open");
     }
     if (!n->visible || !hud) return;
 
@@ -264,6 +268,7 @@ void cBrevoldTrackNameEnterScreenScript::step(IScriptEnvironment* environment)
     if (confirmed) {
         n->nameEntered = true;
         n->visible = false;
+        KLOG(trigger, MODULE_GAME, "cBrevoldTrackNameEnterScript::step", "Name entered: <%s>", hud->enteredName);
         if (cVyrantRemoteClient* client = raceControl()) client->setPlayerName(hud->enteredName);
     }
     colourKey(n->level, tCore::highlightedKey(state), 1, 0, 0);
@@ -326,6 +331,8 @@ void cBrevoldTrackLeaderboardScreenScript::step(IScriptEnvironment* environment)
             std::snprintf(hud->lboardNameText, sizeof(hud->lboardNameText), "%s", loc("Name"));
             std::snprintf(hud->lboardTimeText, sizeof(hud->lboardTimeText), "%s", loc("Time"));
             std::snprintf(hud->lboardContinue, sizeof(hud->lboardContinue), "%s", loc("simulator_continue"));
+            KLOG(trigger, MODULE_GAME, "cBrevoldTrackLeaderboardScript::step", "Leaderboard shown: <%s>",
+                 hud->lboardTitle);
             activate(uint8_t(b->inputComponentIndex));
             if (auto* input = kernelService<IInput>(ClassID::INPUT)) input->releaseMouse();
             b->upKeyPressed = b->downKeyPressed = b->returnKeyPressed = 0;

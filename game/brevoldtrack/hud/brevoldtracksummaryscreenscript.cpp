@@ -308,6 +308,9 @@ void cBrevoldTrackSummaryScreenScript::init(IScriptEnvironment* environment)
     if (globalBrevoldTrackProfile)
         if (const uint16_t changeCamera = globalBrevoldTrackProfile->getControlKey(7))
             component->setKeyCallback(changeCamera, &s->changeCameraKeyPressed);
+    // Only a network race's summary has its restart taken away; it also
+    // keeps the pad's button 5 in its keymap, with nothing bound to it.
+    if (s->restartDisabled) component->addKeymapEntry(405, 28);
     s->inputComponent = component;
     if (auto* input = kernelService<IInput>(ClassID::INPUT))
         s->inputComponentIndex = input->registerInputComponent(component, 0);

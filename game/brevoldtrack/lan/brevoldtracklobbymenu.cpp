@@ -53,11 +53,7 @@ public:
         }
     }
     void showWaitingForHost() override { script.getPages().showWaitingForHostBox(); }
-    void setPointDisabled(const char* id, bool disabled) override
-    {
-        if (tMenuPage* page = script.getDescription().findPage(LOBBY_PAGE))
-            if (tMenuPoint* point = page->findPoint(id)) point->disabled = disabled ? 1 : 0;
-    }
+    void setPointDisabled(const char* id, bool disabled) override { script.setPointEnabled(LOBBY_PAGE, id, !disabled); }
     void setObjectVisible(const char* name, bool visible) override { script.setObjectVisible(name, visible); }
     void playSound(const char* cue) override { script.playSound(cue); }
     const char* getProfileName() override

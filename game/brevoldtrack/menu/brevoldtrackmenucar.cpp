@@ -418,7 +418,12 @@ void cBrevoldTrackMenuCarPage::updatePaintLockLabels()
 {
     if (!record || !validCar(record->currCarID)) return;
     const int32_t open = profile ? profile->getNumUnlockedPaints(uint8_t(record->currCarID)) : 1;
-    showLockMark(record->currCarPaintID >= open);
+    const bool locked = record->currCarPaintID >= open;
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackMenuScript::changePaint", "Paint %d of <%s>%s%s: <%s%s%s>",
+         int(record->currCarPaintID), record->playerCarName, locked ? " locked" : "",
+         record->currCarUnlocked ? "" : " (a locked car)", record->currConfigDescription,
+         record->currConfigDescriptionLine0, record->currConfigDescriptionLine1);
+    showLockMark(locked);
 }
 
 void cBrevoldTrackMenuCarPage::stepCarPagePulses(float frameTime)

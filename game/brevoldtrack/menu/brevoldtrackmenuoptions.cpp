@@ -898,12 +898,16 @@ void cBrevoldTrackMenuOptionPages::runCommand(tMenuAction& action)
         selectMusicTrack(argument);
         return;
     }
-    if (step && record && action.argument == "freePlayLaps" && record->freePlayRaceType == RACE_TYPE_KNOCKOUT) {
-        stepKnockoutLaps(action);
-        return;
-    }
-    if (step && record && action.argument == "freePlayAiPlayers" && record->freePlayRaceType == RACE_TYPE_KNOCKOUT) {
-        stepKnockoutOpponents(action);
+    const bool knockoutStep = step && record && record->freePlayRaceType == RACE_TYPE_KNOCKOUT &&
+                              (action.argument == "freePlayLaps" || action.argument == "freePlayAiPlayers");
+    if (knockoutStep) {
+        if (action.argument == "freePlayLaps")
+            stepKnockoutLaps(action);
+        else
+            stepKnockoutOpponents(action);
+        // Both values move: the player sees both rows change.
+        KLOG_TRG(MODULE_GAME, "cBrevoldTrackMenuScript::handleKeyEvent", "Knockout: laps %d, AI players %d",
+                 int(record->freePlayLaps), int(record->freePlayAiPlayers));
         return;
     }
     cBrevoldTrackMenuRules::runCommand(action);

@@ -162,6 +162,7 @@ bool cBrevoldTrackMenuPages::setActivePage(const char* name)
     if (activePage) {
         if (std::strcmp(name, "CarSelect") == 0 && activePage->name == "FreePlay" && record &&
             record->freePlayLaps == 0) {
+            KLOG_TRG(MODULE_GAME, method, "A free race of no laps does not start");
             sequencer.cancelLoadSequence();
             return false;
         }

@@ -182,6 +182,9 @@ bool cBrevoldTrackMenuRules::mapFade(const tMenuPage& page, const std::string& t
         if (record->currCarPaintID >= paints) {
             // The lobby keeps a paint it cannot show; elsewhere the last open paint is taken.
             if ((page.name == "CarSelect" || target == "Campaign") && record->carSelectFromLobbyScreen) return false;
+            KLOG(trigger, MODULE_GAME, "cBrevoldTrackMenuScript::setActivePage",
+                 "Paint %d not won: the car takes paint %d", int(record->currCarPaintID),
+                 int(paints > 0 ? paints - 1 : 0));
             record->currCarPaintID = paints > 0 ? paints - 1 : 0;
             scene.applyPaint();
         }

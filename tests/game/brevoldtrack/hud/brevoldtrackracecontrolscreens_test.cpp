@@ -153,6 +153,28 @@ TEST_F(BrevoldTrackRaceControlScreens, NameEntryTypesRepeatsAndHandsTheNameToThe
     EXPECT_EQ(labels[1].value, "");
 }
 
+// Without a pad its sliders never report: a letter taken by key stays,
+// however long the player takes over the next one.
+TEST_F(BrevoldTrackRaceControlScreens, NameEntryKeepsAKeyedLetterWithoutAPad)
+{
+    IScriptEnvironment* environment = open(&nameScript);
+    cBrevoldTrackNameEnterScriptNativeStruct* n = cBrevoldTrackNameEnterScreenScript::getRecord(environment);
+    n->hudData = hud;
+    n->renderTarget = &target;
+    nameScript.init(environment);
+    n->visible = true;
+    nameScript.step(environment);
+    key(n->inputComponent, 200, true); // accept A
+    nameScript.step(environment);
+    key(n->inputComponent, 200, false);
+    for (int i = 0; i < 32; ++i) {
+        timer.time += 0.0625f;
+        nameScript.step(environment);
+    }
+    EXPECT_EQ(n->inputCharacter, 1);
+    EXPECT_EQ(hud->enteredName[0], 'A');
+}
+
 TEST_F(BrevoldTrackRaceControlScreens, LeaderboardShowsTheRankingAndContinuesOnEnter)
 {
     cBrevoldTrackLeaderboardScreenScript& script = boardScript;
