@@ -316,8 +316,8 @@ TEST_F(LevelLoading, BuildsTheRacingTrackWithItsRaceMarkers)
     for (const char* name : {"startline", "startpoint.0", "startpoint.1", "startpoint.2", "startpoint.3",
                              "startpoint.4", "checkpoint.01", "checkpoint.02", "checkpoint.03", "race_midpoint_01"})
         EXPECT_TRUE(level->getPlaceholderTransform(name, &position, &rotation)) << name;
-    // Two cones, two road blocks and the tutorial's ten poles.
-    EXPECT_EQ(level->getNObjectInGroup(level->getActiveGroupID("dynamic")), 14u);
+    // Two cones, two road blocks and the tutorial's fourteen poles.
+    EXPECT_EQ(level->getNObjectInGroup(level->getActiveGroupID("dynamic")), 18u);
     EXPECT_EQ(level->getNObjectInGroup(level->getActiveGroupID("hit_the_poles")), 3u);
 
     // The AI route is one closed ring: every point has exactly one successor.
