@@ -351,7 +351,6 @@ public:
     // Draws a texture through the display shader as the given screen quad
     // (4 vertices of x, y, z, u, v in strip order, 20 bytes each).
     void displayTexture(cWin32DX9TextureRenderData* texture, IDirect3DVertexBuffer9* quad);
-    bool copyToWindow(IRenderTarget* target, tRenderTargetRenderData* data);
     // The screen quad of a target at (x, y) of size w x h whose texture is
     // pw x ph: pixel centres on integers, as the device samples them.
     uint32_t targetSide(uint32_t side) const;

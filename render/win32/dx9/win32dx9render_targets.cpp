@@ -688,32 +688,7 @@ void cWin32DX9Render::displayRenderTarget(IRenderTarget* target)
     }
     motionBlurMatricesInUse = 1;
     tRenderTargetRenderData* data = targetData(target);
-    if (copyToWindow(target, data)) return;
     displayTexture(textureData(target->getColorTexture()), data ? data->quad : nullptr);
-}
-
-// The display quad samples its texels one to one, unblended: the same
-// pixels as a copy, which a software rasteriser makes for a fraction of a
-// full-screen pass. Anything else (a target reaching past the window, a
-// back buffer of another size than the window) is left to the quad.
-bool cWin32DX9Render::copyToWindow(IRenderTarget* target, tRenderTargetRenderData* data)
-{
-    if (!device || !data || !data->colourSurface || !presentWindow) return false;
-    cWin32DX9TextureRenderData* texture = textureData(target->getColorTexture());
-    if (!texture || texture->type != cWin32DX9TextureRenderData::NORMAL) return false;
-    IDirect3DSurface9* window = nullptr;
-    if (FAILED(device->GetRenderTarget(0, &window)) || !window) return false;
-    D3DSURFACE_DESC desc{};
-    bool copied = false;
-    if (SUCCEEDED(window->GetDesc(&desc)) && desc.Width == presentWindow->width &&
-        desc.Height == presentWindow->height) {
-        const int32_t x = target->getX(), y = target->getY();
-        const RECT source{0, 0, int32_t(target->getWidth()), int32_t(target->getHeight())};
-        const RECT dest{x, y, x + source.right, y + source.bottom};
-        copied = SUCCEEDED(device->StretchRect(data->colourSurface, &source, window, &dest, D3DTEXF_POINT));
-    }
-    window->Release();
-    return copied;
 }
 
 // Dumps

@@ -543,18 +543,3 @@ TEST_F(RenderTargetsGl, ADisplayedTargetLandsWhereItsQuadIs)
     for (auto [x, y] : {std::pair{7, 16}, std::pair{8, 15}, std::pair{28, 20}, std::pair{10, 28}, std::pair{40, 40}})
         EXPECT_TRUE(rgbNear(pixel(x, y), 0xFF000000)) << x << ", " << y;
 }
-
-// A target reaching past the window cannot be copied whole: its quad shows
-// the part inside, the copy path steps aside.
-TEST_F(RenderTargetsGl, ATargetPastTheWindowsEdgeShowsThePartInside)
-{
-    cRenderTarget* target = make(20, 12, 0, 50, 56);
-    render()->setClearColor(0x00, 0xFF, 0x00);
-    render()->setRenderTarget(target);
-    render()->beginRenderWindow(&fx.window);
-    render()->displayRenderTarget(target);
-
-    EXPECT_TRUE(rgbNear(pixel(50, 56), 0xFF00FF00));
-    EXPECT_TRUE(rgbNear(pixel(63, 63), 0xFF00FF00));
-    EXPECT_TRUE(rgbNear(pixel(49, 60), 0xFF000000));
-}
