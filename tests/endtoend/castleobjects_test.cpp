@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/castlelevelrun.h"
 #include "support/programrun.h"
 
 namespace {
@@ -47,13 +48,6 @@ const tColour OBJECTS[] = {
     {"dark gate", 0x333340}, {"gate key", 0xffcc33}, {"bat cave", 0x1f1a1a},
 };
 
-size_t pixelsOf(const tPicture& picture, uint32_t rgb)
-{
-    size_t n = 0;
-    for (uint32_t p : picture.pixels) n += colourDistance(p, rgb) <= 12;
-    return n;
-}
-
 } // namespace
 
 // The real program on the level of the level objects: every object shows, a
@@ -64,10 +58,8 @@ TEST(CastleObjects, EveryObjectShowsAndTheCatapultWinsTheLevel)
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    run.start(display.environment(), {"-loadLevel", "levels/sample/castle_objects.klf"});
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
-    ASSERT_NE(window, 0u) << run.log();
+    const unsigned long window = startCastleLevel(display, run, "levels/sample/castle_objects.klf");
+    ASSERT_NE(window, 0ul) << run.log();
     const tPicture start = waitForPicture(display, window, [&](const tPicture& p) {
         for (const tColour& c : OBJECTS)
             if (pixelsOf(p, c.rgb) <= 60u) return false;
@@ -125,10 +117,8 @@ TEST(CastleObjects, TheCasualRulesWinByTheFlagWithATowerStanding)
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    run.start(display.environment(), {"-loadLevel", "levels/sample/castle_casual.klf"});
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
-    ASSERT_NE(window, 0u) << run.log();
+    const unsigned long window = startCastleLevel(display, run, "levels/sample/castle_casual.klf");
+    ASSERT_NE(window, 0ul) << run.log();
     waitForStillPicture(display, window);
     const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
     for (const auto& [key, time] : LEGS) {
@@ -173,10 +163,8 @@ TEST(CastleObjects, CapturingTheKeyOpensTheGateAndTheCaveLetsItsBatsOut)
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    run.start(display.environment(), {"-loadLevel", "levels/sample/castle_captures.klf"});
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
-    ASSERT_NE(window, 0u) << run.log();
+    const unsigned long window = startCastleLevel(display, run, "levels/sample/castle_captures.klf");
+    ASSERT_NE(window, 0ul) << run.log();
     const tColour GATE = OBJECTS[4], CAVE = OBJECTS[6];
     const tPicture start = waitForPicture(
         display, window, [&](const tPicture& p) { return pixelsOf(p, GATE.rgb) > 60u && pixelsOf(p, CAVE.rgb) > 60u; });
