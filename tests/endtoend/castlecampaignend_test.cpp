@@ -71,8 +71,7 @@ TEST(CastleCampaignEnd, TheLastTerritoryWonShowsTheFinalVictoryAndItsProgressCan
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
     unsigned long window = 0;
-    ASSERT_TRUE(startCastleMenu(display, run, window, {"-dbg"})) << run.log();
-    typeNewProfile(display);
+    ASSERT_TRUE(startAsNewPlayer(display, run, window, {"-dbg"})) << run.log();
     const std::string profiles = run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat";
     display.key("Insert");
     ASSERT_TRUE(waitUntil([&] { return profileHasConquered(profiles, 16); }, programDeadline(10s), 200ms))

@@ -78,10 +78,7 @@ TEST(CastleProgress, ConqueringTheGreenLandsLastTerritoryAnnouncesTheNextLand)
     writeProfile(run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat", {0, 1, 2, 3, 4, 5, 6, 7});
     unsigned long window = 0;
     ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
-    // The pointer off the buttons, which it would choose instead of the play
-    // button the keys start on.
-    display.mouseMove(window, 5, 5);
-    playFor(700ms);
+    pointerOffTheButtons(display, window);
     ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 9 chosen")) << run.log();
     const size_t levels = run.logCount("Level sounds preloaded");
     ASSERT_TRUE(pressUntil(display, run, "Return", "Level sounds preloaded")) << run.log();
@@ -112,10 +109,7 @@ TEST(CastleProgress, TheCaptureThatTakesTheScorePastTheMarkEarnsAnExtraLife)
     writeProfile(run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat", {}, 99990);
     unsigned long window = 0;
     ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
-    // The pointer off the buttons, which it would choose instead of the play
-    // button the keys start on.
-    display.mouseMove(window, 5, 5);
-    playFor(700ms);
+    pointerOffTheButtons(display, window);
     // Play, the story, the ruined castle rebuilt part by part (a page still
     // coming up takes no key), then the map on the first castle.
     bool castlePage = false;

@@ -40,8 +40,7 @@ TEST(CastleZombies, InTheFirstCastlesGraveyardACaptureThatMissesTheGravesIsTaken
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
     unsigned long window = 0;
-    ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
-    typeNewProfile(display);
+    ASSERT_TRUE(startAsNewPlayer(display, run, window)) << run.log();
     for (const char letter : std::string("PURPLEOTTERSDANCING")) {
         display.key(std::string(1, letter));
         playFor(100ms);
