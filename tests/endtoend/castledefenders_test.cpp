@@ -73,13 +73,7 @@ TEST(CastleDefenders, OneCaptureAroundTheCornerWinsAndShowsTheAchievementBanner)
     ASSERT_GT(pixelsOf(start, GREEN_GATE), 300u) << "the level shows";
     EXPECT_LT(banner(start), 100u);
 
-    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {
-        {"Up", 1000ms}, {"Left", 1800ms}, {"Down", 2500ms}};
-    for (const auto& [key, time] : LEGS) {
-        display.keyDown(key);
-        playFor(time);
-        display.keyUp(key);
-    }
+    drawLine(display, {{"Up", 1000ms}, {"Left", 1800ms}, {"Down", 2500ms}});
     EXPECT_TRUE(run.waitForLog("Dialog 2 opens", 20s)) << run.log();
     const tPicture won = waitForPicture(display, window, [&](const tPicture& p) { return banner(p) > 5000u; });
     EXPECT_GT(banner(won), 5000u) << "the achievement banner";

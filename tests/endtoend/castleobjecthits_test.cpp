@@ -36,15 +36,7 @@ TEST(CastleObjectHits, AnUnfinishedLineInTheFieldIsHitByTheBallistasArrow)
     const auto tower = [](const tPicture& p) { return pixelsOf(p, DARK_TOWER) > 60u; };
     ASSERT_TRUE(tower(waitForPicture(display, window, tower))) << run.log();
     playFor(1000ms);
-    display.keyDown("Up");
-    playFor(1500ms);
-    display.keyUp("Up");
-    display.keyDown("Right");
-    playFor(3800ms);
-    display.keyUp("Right");
-    display.keyDown("Down");
-    playFor(700ms);
-    display.keyUp("Down");
+    drawLine(display, {{"Up", 1500ms}, {"Right", 3800ms}, {"Down", 700ms}});
     // The ballista, top right, aims at the player below the line's top
     // stretch, and its arrow meets that stretch first.
     EXPECT_TRUE(run.waitForLog("Ballista arrow hit the player's line", 30s)) << run.log();

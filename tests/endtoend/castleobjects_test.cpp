@@ -76,12 +76,7 @@ TEST(CastleObjects, EveryObjectShowsAndTheCatapultWinsTheLevel)
         [&](const tPicture& p) { return pixelsOf(p, FISSION_GLOW.rgb) + pixelsOf(p, FISSION_BLUR.rgb) > 100u; }, 40s);
     EXPECT_GT(pixelsOf(split, FISSION_GLOW.rgb) + pixelsOf(split, FISSION_BLUR.rgb), 100u) << "the Lomrat's fission";
 
-    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
-    for (const auto& [key, time] : LEGS) {
-        display.keyDown(key);
-        playFor(time);
-        display.keyUp(key);
-    }
+    drawLine(display, {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}});
     // The flag is taken, but the tower stands until the stone has flown to it.
     ASSERT_TRUE(run.waitForLog("Dialog 2 opens", 20s)) << run.log();
     const tPicture won = waitForPicture(display, window, [&](const tPicture& p) {
@@ -120,12 +115,7 @@ TEST(CastleObjects, TheCasualRulesWinByTheFlagWithATowerStanding)
     const unsigned long window = startCastleLevel(display, run, "levels/sample/castle_casual.klf");
     ASSERT_NE(window, 0ul) << run.log();
     waitForStillPicture(display, window);
-    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
-    for (const auto& [key, time] : LEGS) {
-        display.keyDown(key);
-        playFor(time);
-        display.keyUp(key);
-    }
+    drawLine(display, {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}});
     ASSERT_TRUE(run.waitForLog("Dialog 2 opens", 20s)) << run.log();
     EXPECT_LT(waterPixels(captureWindow(display, window)), 1000u) << "the casual level has no pond";
     ASSERT_TRUE(pressUntil(display, run, "Return", "Main menu: territory 0 next")) << run.log();
@@ -171,12 +161,7 @@ TEST(CastleObjects, CapturingTheKeyOpensTheGateAndTheCaveLetsItsBatsOut)
     ASSERT_GT(pixelsOf(start, GATE.rgb), 60u) << "the dark gate stands closed";
     EXPECT_LT(pixelsOf(start, BLOOD_BAT.rgb), 20u) << "no bat is out before the capture";
 
-    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
-    for (const auto& [key, time] : LEGS) {
-        display.keyDown(key);
-        playFor(time);
-        display.keyUp(key);
-    }
+    drawLine(display, {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}});
     const tPicture opened = waitForPicture(
         display, window, [&](const tPicture& p) { return pixelsOf(p, GATE.rgb) < 20u; }, 20s);
     EXPECT_LT(pixelsOf(opened, GATE.rgb), 20u) << "the gate opens once its key is captured";

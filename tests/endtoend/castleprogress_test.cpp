@@ -13,6 +13,7 @@
 
 #include "game/tarmol2/profile/tarmol2profile.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "support/castlelevelrun.h"
 #include "support/castlemenurun.h"
 #include "support/programrun.h"
 #include "support/userfolder.h"
@@ -127,13 +128,7 @@ TEST(CastleProgress, TheCaptureThatTakesTheScorePastTheMarkEarnsAnExtraLife)
     playFor(1500ms);
     EXPECT_EQ(run.logCount("Extra life at"), 0u) << run.log();
     // Up, left and down round the flag and the tower beside the start.
-    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {
-        {"Up", 1000ms}, {"Left", 1200ms}, {"Down", 2000ms}};
-    for (const auto& [key, time] : LEGS) {
-        display.keyDown(key);
-        playFor(time);
-        display.keyUp(key);
-    }
+    drawLine(display, {{"Up", 1000ms}, {"Left", 1200ms}, {"Down", 2000ms}});
     EXPECT_TRUE(run.waitForLog("Extra life at 100000 points")) << run.log();
     EXPECT_TRUE(run.waitForLog("Dialog 2 opens")) << run.log();
     EXPECT_EQ(run.logCount("Extra life at"), 1u) << run.log();
