@@ -15,6 +15,7 @@
 #include "game/tarmol2/profile/tarmol2profile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "support/castlemenurun.h"
+#include "support/castleprofile.h"
 #include "support/programrun.h"
 #include "support/userfolder.h"
 
@@ -72,7 +73,7 @@ TEST(CastleCampaignEnd, TheLastTerritoryWonShowsTheFinalVictoryAndItsProgressCan
     cProgramRun run("korvane", "initTarmol2();", true);
     unsigned long window = 0;
     ASSERT_TRUE(startAsNewPlayer(display, run, window, {"-dbg"})) << run.log();
-    const std::string profiles = run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat";
+    const std::string profiles = castleProfilesFile(run);
     display.key("Insert");
     ASSERT_TRUE(waitUntil([&] { return profileHasConquered(profiles, 16); }, programDeadline(10s), 200ms))
         << "the developer key completes the campaign\n"

@@ -11,11 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/tarmol2/profile/tarmol2profile.h"
-#include "implementation/kernel/kernelcontext.h"
 #include "support/castlemenurun.h"
+#include "support/castleprofile.h"
 #include "support/programrun.h"
-#include "support/userfolder.h"
 
 namespace {
 
@@ -51,23 +49,10 @@ bool framed(const tPicture& p, float x, float y)
 }
 
 // A profile file of one player past the tutorial who has conquered the
-// territories and holds a best score in the first castle, written as the
-// game writes it.
+// territories and holds a best score in the first castle.
 void writeProfile(const std::string& path, std::initializer_list<uint8_t> conquered, uint32_t firstCastleScore)
 {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    inUserFolder("", [&] {
-        {
-            cTarmol2Profile profile;
-            profile.load(path.c_str());
-            profile.createProfile("anna", ITarmol2Profile::GENDER_FEMALE);
-            profile.setActiveProfile(0);
-            profile.setTutorialState(2);
-            for (uint8_t t : conquered) profile.setTerritoryCompleted(t);
-            profile.setLevelBestScore(firstCastleScore, 0, 0);
-            profile.saveProfiles();
-        }
-    });
+    writeCastleProfile(path, conquered, [&](cTarmol2Profile& p) { p.setLevelBestScore(firstCastleScore, 0, 0); });
 }
 
 // Whether the glow of a land of the classic levels' map (five a row from
@@ -189,7 +174,7 @@ TEST(CastleMenuPages, TheClassicLevelsAreAnnouncedOnceAndPlayReturnsToThem)
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    const std::string profiles = run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat";
+    const std::string profiles = castleProfilesFile(run);
     writeProfile(profiles, {0, 1, 2, 3, 4, 5, 6, 7, 9, 17, 18}, 12345);
     unsigned long window = 0;
     ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
@@ -298,7 +283,7 @@ TEST(CastleMenuPages, TheWindowOfAPowerUpJustUnlockedClosesByItsButton)
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    writeProfile(run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat", {}, 0);
+    writeProfile(castleProfilesFile(run), {}, 0);
     unsigned long window = 0;
     ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
     pointerOffTheButtons(display, window);

@@ -11,12 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "game/tarmol2/profile/tarmol2profile.h"
-#include "implementation/kernel/kernelcontext.h"
 #include "support/castlelevelrun.h"
 #include "support/castlemenurun.h"
+#include "support/castleprofile.h"
 #include "support/programrun.h"
-#include "support/userfolder.h"
 
 namespace {
 
@@ -26,22 +24,11 @@ using namespace std::chrono_literals;
 constexpr uint32_t ICON = 0xcc8cf2;
 
 // A profile file of one player past the tutorial who has conquered the
-// territories and holds the best score of a castle not yet conquered,
-// written as the game writes it.
+// territories and holds the best score of a castle not yet conquered.
 void writeProfile(const std::string& path, std::initializer_list<uint8_t> conquered, uint32_t bestScore = 0)
 {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    inUserFolder("", [&] {
-        {
-            cTarmol2Profile profile;
-            profile.load(path.c_str());
-            profile.createProfile("anna", ITarmol2Profile::GENDER_FEMALE);
-            profile.setActiveProfile(0);
-            profile.setTutorialState(2);
-            for (uint8_t t : conquered) profile.setTerritoryCompleted(t);
-            if (bestScore) profile.setLevelBestScore(bestScore, 5, 0);
-            profile.saveProfiles();
-        }
+    writeCastleProfile(path, conquered, [&](cTarmol2Profile& p) {
+        if (bestScore) p.setLevelBestScore(bestScore, 5, 0);
     });
 }
 
@@ -76,7 +63,7 @@ TEST(CastleProgress, ConqueringTheGreenLandsLastTerritoryAnnouncesTheNextLand)
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    writeProfile(run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat", {0, 1, 2, 3, 4, 5, 6, 7});
+    writeProfile(castleProfilesFile(run), {0, 1, 2, 3, 4, 5, 6, 7});
     unsigned long window = 0;
     ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
     pointerOffTheButtons(display, window);
@@ -107,7 +94,7 @@ TEST(CastleProgress, TheCaptureThatTakesTheScorePastTheMarkEarnsAnExtraLife)
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    writeProfile(run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat", {}, 99990);
+    writeProfile(castleProfilesFile(run), {}, 99990);
     unsigned long window = 0;
     ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
     pointerOffTheButtons(display, window);
