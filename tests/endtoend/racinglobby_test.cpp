@@ -159,7 +159,8 @@ void bothStopCleanly(cProgramRun& host, cProgramRun& client)
         EXPECT_EQ(run->log().find("ASSERT"), std::string::npos) << run->log();
 }
 
-// Two programs on one virtual display, the host's game on a free port.
+// Two programs on one virtual display, the host's game on a free port, each
+// with its own copy of the data.
 class RacingLobby : public ::testing::Test {
 protected:
     void SetUp() override
@@ -171,13 +172,14 @@ protected:
 
     cVirtualDisplay display;
     uint16_t port = 0;
+    cProgramRun host{"vyrant", "", true};
+    cProgramRun client{"vyrant", "", true};
 };
 
 } // namespace
 
 TEST_F(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
 {
-    cProgramRun host("vyrant", "", true);
     oneLapRaces(host);
     ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
     // The host steps the race settings: their arrows show.
@@ -195,7 +197,6 @@ TEST_F(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: ", 10s)) << host.log();
 
-    cProgramRun client("vyrant", "", true);
     oneLapRaces(client);
     client.start(display.environment(), {"-autousertest", "+connect", "127.0.0.1:" + std::to_string(port)});
     ASSERT_TRUE(client.waitForLog("Joining the game at 127.0.0.1:" + std::to_string(port), 40s)) << client.log();
@@ -299,14 +300,12 @@ TEST_F(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
 // lobby by its back point, which ends the hosted game.
 TEST_F(RacingLobby, TheHostKicksTheJoinedPlayerAndLeavesTheLobby)
 {
-    cProgramRun host("vyrant", "", true);
     ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
     // Alone in the lobby, the host has nobody to kick.
     display.key("Right");
     playFor(500ms);
     EXPECT_EQ(host.log().find("Active page point: kick."), std::string::npos) << host.log();
 
-    cProgramRun client("vyrant", "", true);
     ASSERT_NO_FATAL_FAILURE(joinByAddress(client, host, display, port));
 
     ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
@@ -352,10 +351,8 @@ TEST_F(RacingLobby, TheHostKicksTheJoinedPlayerAndLeavesTheLobby)
 // runs to its end with one table on both.
 TEST_F(RacingLobby, AListedGameIsJoinedAndTheHostRestartsTheLanRaceOnBoth)
 {
-    cProgramRun host("vyrant", "", true);
     oneLapRaces(host);
     ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
-    cProgramRun client("vyrant", "", true);
     oneLapRaces(client);
     ASSERT_NO_FATAL_FAILURE(joinFromTheList(client, host, display, port));
 
@@ -381,7 +378,6 @@ TEST_F(RacingLobby, AListedGameIsJoinedAndTheHostRestartsTheLanRaceOnBoth)
 // in his intro, is told and goes on alone: his race starts.
 TEST_F(RacingLobby, TheHostGoesOnAloneWhenTheJoinedPlayerQuitsInTheIntro)
 {
-    cProgramRun host("vyrant", "", true);
     host.start(display.environment(), {"-autousertest", "-lanPort=" + std::to_string(port)});
     ASSERT_TRUE(host.waitForLog("Active page: MainMenu", 30s)) << host.log();
     ASSERT_TRUE(host.waitForLog("Load finished:", 20s)) << host.log();
@@ -403,7 +399,6 @@ TEST_F(RacingLobby, TheHostGoesOnAloneWhenTheJoinedPlayerQuitsInTheIntro)
     ASSERT_TRUE(pressUntil(display, host, "Right", "Campaign map 1", 10s)) << host.log();
     ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: ready", 20s)) << host.log();
 
-    cProgramRun client("vyrant", "", true);
     ASSERT_NO_FATAL_FAILURE(joinByAddress(client, host, display, port));
     ASSERT_NO_FATAL_FAILURE(joinedPlayerReady(display, client, host));
     ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
@@ -438,10 +433,8 @@ TEST_F(RacingLobby, TheHostGoesOnAloneWhenTheJoinedPlayerQuitsInTheIntro)
 // car still racing, and the race still ends with one table.
 TEST_F(RacingLobby, AfterHisFinishTheHostWatchesTheOtherCar)
 {
-    cProgramRun host("vyrant", "", true);
     oneLapRaces(host);
     ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
-    cProgramRun client("vyrant", "", true);
     oneLapRaces(client, false);
     ASSERT_NO_FATAL_FAILURE(joinByAddress(client, host, display, port));
     ASSERT_NO_FATAL_FAILURE(joinedPlayerReady(display, client, host));
@@ -466,7 +459,6 @@ TEST_F(RacingLobby, AfterHisFinishTheHostWatchesTheOtherCar)
 // race mode starts over on both machines, every car back to its points.
 TEST_F(RacingLobby, TheHostRestartsASuddenDeathOnBoth)
 {
-    cProgramRun host("vyrant", "", true);
     oneLapRaces(host);
     ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
     ASSERT_TRUE(host.waitForLog("Active page point: ready", 10s)) << host.log();
@@ -479,7 +471,6 @@ TEST_F(RacingLobby, TheHostRestartsASuddenDeathOnBoth)
     ASSERT_TRUE(pressUntil(display, host, "Right", "Value <lobbyRaceType> = 11", 10s)) << host.log();
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: ", 10s)) << host.log();
-    cProgramRun client("vyrant", "", true);
     oneLapRaces(client);
     client.start(display.environment(), {"-autousertest", "+connect", "127.0.0.1:" + std::to_string(port)});
     // The AI player moves up a slot for the joined player.
