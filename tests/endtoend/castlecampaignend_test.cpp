@@ -15,6 +15,7 @@
 #include "game/tarmol2/profile/tarmol2profile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "support/castlemenurun.h"
+#include "support/castleprofile.h"
 #include "support/programrun.h"
 #include "support/userfolder.h"
 
@@ -71,9 +72,8 @@ TEST(CastleCampaignEnd, TheLastTerritoryWonShowsTheFinalVictoryAndItsProgressCan
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
     unsigned long window = 0;
-    ASSERT_TRUE(startCastleMenu(display, run, window, {"-dbg"})) << run.log();
-    typeNewProfile(display);
-    const std::string profiles = run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat";
+    ASSERT_TRUE(startAsNewPlayer(display, run, window, {"-dbg"})) << run.log();
+    const std::string profiles = castleProfilesFile(run);
     display.key("Insert");
     ASSERT_TRUE(waitUntil([&] { return profileHasConquered(profiles, 16); }, programDeadline(10s), 200ms))
         << "the developer key completes the campaign\n"

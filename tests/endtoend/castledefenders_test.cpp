@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/castlelevelrun.h"
 #include "support/castlemenurun.h"
 #include "support/programrun.h"
 
@@ -22,14 +23,6 @@ constexpr uint32_t ORC_TOWER = 0x8c4d26;
 // The green gate's oak and the parchment of the HUD's boxes.
 constexpr uint32_t GREEN_GATE = 0x7d5523, PARCHMENT = 0xdec78c;
 
-size_t countColour(const tPicture& picture, uint32_t colour)
-{
-    size_t n = 0;
-    for (uint32_t pixel : picture.pixels)
-        if (colourDistance(pixel, colour) <= 12) ++n;
-    return n;
-}
-
 } // namespace
 
 TEST(CastleDefenders, ALineDrawnIntoTheOrcTowerIsLostAndTheTowerStands)
@@ -37,14 +30,12 @@ TEST(CastleDefenders, ALineDrawnIntoTheOrcTowerIsLostAndTheTowerStands)
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    run.start(display.environment(), {"-loadLevel", "levels/orc_blt/01/orc_level_01.klf"});
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
+    const unsigned long window = startCastleLevel(display, run, "levels/orc_blt/01/orc_level_01.klf");
     ASSERT_NE(window, 0ul) << run.log();
     // The tower stands just above the player's start on the bottom edge.
     const tPicture before =
-        waitForPicture(display, window, [](const tPicture& p) { return countColour(p, ORC_TOWER) > 300u; });
-    EXPECT_GT(countColour(before, ORC_TOWER), 300u);
+        waitForPicture(display, window, [](const tPicture& p) { return pixelsOf(p, ORC_TOWER) > 300u; });
+    EXPECT_GT(pixelsOf(before, ORC_TOWER), 300u);
 
     // Straight up from the start: the line runs into the tower.
     display.keyDown("Up");
@@ -55,7 +46,7 @@ TEST(CastleDefenders, ALineDrawnIntoTheOrcTowerIsLostAndTheTowerStands)
     // stands after the time it would take to fall.
     playFor(1500ms);
     const tPicture after = captureWindow(display, window);
-    EXPECT_GT(countColour(after, ORC_TOWER), 300u);
+    EXPECT_GT(pixelsOf(after, ORC_TOWER), 300u);
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
 }
@@ -69,9 +60,7 @@ TEST(CastleDefenders, OneCaptureAroundTheCornerWinsAndShowsTheAchievementBanner)
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    run.start(display.environment(), {"-loadLevel", "levels/green_blt/13/green_level_13.klf"});
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
+    const unsigned long window = startCastleLevel(display, run, "levels/green_blt/13/green_level_13.klf");
     ASSERT_NE(window, 0ul) << run.log();
     const auto banner = [](const tPicture& p) {
         size_t n = 0;
@@ -80,17 +69,11 @@ TEST(CastleDefenders, OneCaptureAroundTheCornerWinsAndShowsTheAchievementBanner)
         return n;
     };
     const tPicture start =
-        waitForPicture(display, window, [](const tPicture& p) { return countColour(p, GREEN_GATE) > 300u; });
-    ASSERT_GT(countColour(start, GREEN_GATE), 300u) << "the level shows";
+        waitForPicture(display, window, [](const tPicture& p) { return pixelsOf(p, GREEN_GATE) > 300u; });
+    ASSERT_GT(pixelsOf(start, GREEN_GATE), 300u) << "the level shows";
     EXPECT_LT(banner(start), 100u);
 
-    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {
-        {"Up", 1000ms}, {"Left", 1800ms}, {"Down", 2500ms}};
-    for (const auto& [key, time] : LEGS) {
-        display.keyDown(key);
-        playFor(time);
-        display.keyUp(key);
-    }
+    drawLine(display, {{"Up", 1000ms}, {"Left", 1800ms}, {"Down", 2500ms}});
     EXPECT_TRUE(run.waitForLog("Dialog 2 opens", 20s)) << run.log();
     const tPicture won = waitForPicture(display, window, [&](const tPicture& p) { return banner(p) > 5000u; });
     EXPECT_GT(banner(won), 5000u) << "the achievement banner";

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/castlelevelrun.h"
 #include "support/programrun.h"
 
 namespace {
@@ -108,9 +109,7 @@ TEST(CastleLands, EachLandsFieldShowsItsOwnTexturedGround)
         cVirtualDisplay display;
         ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
         cProgramRun run("korvane", "initTarmol2();", true);
-        run.start(display.environment(), {"-loadLevel", c.level});
-        ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-        const unsigned long window = display.focusWindowOf(run.pid());
+        const unsigned long window = startCastleLevel(display, run, c.level);
         ASSERT_NE(window, 0ul) << run.log();
         const tPicture picture = waitForPicture(display, window, [&](const tPicture& p) {
             const tRgbSum s = fieldColours(p);
@@ -154,9 +153,7 @@ TEST(CastleLands, ADragonsWingsBeatAsItFlies)
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    run.start(display.environment(), {"-loadLevel", "levels/green_blt/13/green_level_13.klf"});
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
+    const unsigned long window = startCastleLevel(display, run, "levels/green_blt/13/green_level_13.klf");
     ASSERT_NE(window, 0ul) << run.log();
     // Faded in: the dragon stands out of the meadow.
     tPicture picture = waitForPicture(display, window, [](const tPicture& p) { return bonePixels(p) > 80; });

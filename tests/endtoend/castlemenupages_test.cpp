@@ -11,11 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/tarmol2/profile/tarmol2profile.h"
-#include "implementation/kernel/kernelcontext.h"
 #include "support/castlemenurun.h"
+#include "support/castleprofile.h"
 #include "support/programrun.h"
-#include "support/userfolder.h"
 
 namespace {
 
@@ -51,23 +49,10 @@ bool framed(const tPicture& p, float x, float y)
 }
 
 // A profile file of one player past the tutorial who has conquered the
-// territories and holds a best score in the first castle, written as the
-// game writes it.
+// territories and holds a best score in the first castle.
 void writeProfile(const std::string& path, std::initializer_list<uint8_t> conquered, uint32_t firstCastleScore)
 {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    inUserFolder("", [&] {
-        {
-            cTarmol2Profile profile;
-            profile.load(path.c_str());
-            profile.createProfile("anna", ITarmol2Profile::GENDER_FEMALE);
-            profile.setActiveProfile(0);
-            profile.setTutorialState(2);
-            for (uint8_t t : conquered) profile.setTerritoryCompleted(t);
-            profile.setLevelBestScore(firstCastleScore, 0, 0);
-            profile.saveProfiles();
-        }
-    });
+    writeCastleProfile(path, conquered, [&](cTarmol2Profile& p) { p.setLevelBestScore(firstCastleScore, 0, 0); });
 }
 
 // Whether the glow of a land of the classic levels' map (five a row from
@@ -85,6 +70,25 @@ bool territoryGlows(const tPicture& p, float x, float y)
     return layoutCount(p, GLOW, x - 30, y - 23, x + 30, y - 18, 20) > 100;
 }
 
+// A click of the left button at the window point, the pointer first given
+// time to settle there.
+void clickAt(cVirtualDisplay& display, unsigned long window, tLayoutPoint at, std::chrono::milliseconds settle = 300ms)
+{
+    display.mouseMove(window, at.x, at.y);
+    playFor(settle);
+    display.mouseDown(1);
+    playFor(120ms);
+    display.mouseUp(1);
+}
+
+// Enter on the menu's button at the window point, the pointer resting on it.
+void returnOn(cVirtualDisplay& display, unsigned long window, tLayoutPoint at)
+{
+    display.mouseMove(window, at.x, at.y);
+    playFor(300ms);
+    display.key("Return");
+}
+
 } // namespace
 
 // The achievements page answers the arrow keys as soon as it shows, with
@@ -98,16 +102,13 @@ TEST(CastleMenuPages, TheAchievementsPageFollowsTheArrowKeysFromTheStart)
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
     unsigned long window = 0;
-    ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
-    typeNewProfile(display);
+    ASSERT_TRUE(startAsNewPlayer(display, run, window)) << run.log();
     const tPicture menu = waitForPicture(display, window, mainMenuShown);
     ASSERT_GT(menu.width, 0);
     // The pointer rests on the Achievements button, clear of where the
     // page's icons will be, and Enter opens the page.
     const tLayoutPoint button = windowPoint(menu, 560, 425);
-    display.mouseMove(window, button.x, button.y);
-    playFor(300ms);
-    display.key("Return");
+    returnOn(display, window, button);
     const tPicture opened = waitForPicture(display, window, [](const tPicture& p) { return framed(p, 300, 200); });
     // The page comes up with the first icon, achievement 0, framed and named.
     ASSERT_TRUE(framed(opened, 300, 200)) << "the first icon framed as the page shows";
@@ -173,12 +174,11 @@ TEST(CastleMenuPages, TheClassicLevelsAreAnnouncedOnceAndPlayReturnsToThem)
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    const std::string profiles = run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat";
+    const std::string profiles = castleProfilesFile(run);
     writeProfile(profiles, {0, 1, 2, 3, 4, 5, 6, 7, 9, 17, 18}, 12345);
     unsigned long window = 0;
     ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
-    display.mouseMove(window, 5, 5);
-    playFor(700ms);
+    pointerOffTheButtons(display, window);
     ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory")) << run.log();
     const tPicture map = waitForStillPicture(display, window);
     ASSERT_GT(map.width, 0);
@@ -194,11 +194,7 @@ TEST(CastleMenuPages, TheClassicLevelsAreAnnouncedOnceAndPlayReturnsToThem)
 
     // The classics button, bottom right.
     const tLayoutPoint classics = windowPoint(map, 1200, 680);
-    display.mouseMove(window, classics.x, classics.y);
-    playFor(300ms);
-    display.mouseDown(1);
-    playFor(120ms);
-    display.mouseUp(1);
+    clickAt(display, window, classics);
     ASSERT_TRUE(run.waitForLog("Classic levels announced")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Escape", "Map of the classic levels shown")) << run.log();
 
@@ -223,9 +219,7 @@ TEST(CastleMenuPages, TheClassicLevelsAreAnnouncedOnceAndPlayReturnsToThem)
     const tPicture back = pressUntilShown(display, window, "Escape", mainMenuShown);
     ASSERT_TRUE(mainMenuShown(back)) << run.log();
     const tLayoutPoint scoresButton = windowPoint(back, 560, 355), playButton = windowPoint(back, 560, 295);
-    display.mouseMove(window, scoresButton.x, scoresButton.y);
-    playFor(300ms);
-    display.key("Return");
+    returnOn(display, window, scoresButton);
     const auto scores = [](const tPicture& p) {
         return !mainMenuShown(p) && layoutCount(p, INK, 440, 158, 840, 182, 40) > 40;
     };
@@ -265,22 +259,15 @@ TEST(CastleMenuPages, AClickedHamsterOnTheOptionsPageDucksAway)
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
     unsigned long window = 0;
-    ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
-    typeNewProfile(display);
+    ASSERT_TRUE(startAsNewPlayer(display, run, window)) << run.log();
     const tPicture menu = waitForPicture(display, window, mainMenuShown);
     ASSERT_TRUE(mainMenuShown(menu)) << run.log();
     const tLayoutPoint options = windowPoint(menu, 640, 470), hamster = windowPoint(menu, 430, 560);
-    display.mouseMove(window, options.x, options.y);
-    playFor(300ms);
-    display.key("Return");
+    returnOn(display, window, options);
     // The first hamster, left below the buttons, in the buttons' brown.
     const auto up = [](const tPicture& p) { return layoutCount(p, HAMSTER, 415, 545, 445, 575, 20) > 500; };
     ASSERT_TRUE(up(waitForPicture(display, window, up, 10s))) << "the hamster comes up";
-    display.mouseMove(window, hamster.x, hamster.y);
-    playFor(200ms);
-    display.mouseDown(1);
-    playFor(120ms);
-    display.mouseUp(1);
+    clickAt(display, window, hamster, 200ms);
     EXPECT_FALSE(up(waitForPicture(
         display, window, [&](const tPicture& p) { return !up(p); }, 5s)))
         << "the clicked hamster ducks away";
@@ -296,11 +283,10 @@ TEST(CastleMenuPages, TheWindowOfAPowerUpJustUnlockedClosesByItsButton)
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    writeProfile(run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat", {}, 0);
+    writeProfile(castleProfilesFile(run), {}, 0);
     unsigned long window = 0;
     ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
-    display.mouseMove(window, 5, 5);
-    playFor(700ms);
+    pointerOffTheButtons(display, window);
     ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 0 chosen")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Level sounds preloaded")) << run.log();
     // Its monster's description closed, the typed win word, again when the
@@ -324,11 +310,7 @@ TEST(CastleMenuPages, TheWindowOfAPowerUpJustUnlockedClosesByItsButton)
     const tPicture map = waitForPicture(display, window, shown, 15s);
     ASSERT_TRUE(shown(map)) << "the power-up's window\n" << run.log();
     const tLayoutPoint close = windowPoint(map, 830, 690);
-    display.mouseMove(window, close.x, close.y);
-    playFor(300ms);
-    display.mouseDown(1);
-    playFor(120ms);
-    display.mouseUp(1);
+    clickAt(display, window, close);
     EXPECT_FALSE(shown(waitForPicture(display, window, [&](const tPicture& p) { return !shown(p); })))
         << "the window closed";
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/castlelevelrun.h"
 #include "support/castlemenurun.h"
 #include "support/programrun.h"
 
@@ -52,9 +53,7 @@ TEST(CastleMouse, AClickWalksTheAvatarAlongTheEdgeAndADragHandsThePointerBack)
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    run.start(display.environment(), {"-loadLevel", "levels/green_blt/13/green_level_13.klf"});
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
+    const unsigned long window = startCastleLevel(display, run, "levels/green_blt/13/green_level_13.klf");
     ASSERT_NE(window, 0ul) << run.log();
     tSpot start;
     const tPicture first = waitForPicture(display, window, [&](const tPicture& p) {

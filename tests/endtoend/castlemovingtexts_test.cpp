@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/castlelevelrun.h"
 #include "support/programrun.h"
 
 namespace {
@@ -48,9 +49,7 @@ TEST(CastleMovingTexts, ACaptureShowsItsPointsWhereTheLineClosed)
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    run.start(display.environment(), {"-loadLevel", "levels/sample/castle_objects.klf"});
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
+    const unsigned long window = startCastleLevel(display, run, "levels/sample/castle_objects.klf");
     ASSERT_NE(window, 0ul) << run.log();
     const tPicture before = waitForStillPicture(display, window);
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/castlelevelrun.h"
 #include "support/programrun.h"
 #include "support/waiting.h"
 
@@ -29,27 +30,13 @@ TEST(CastleObjectHits, AnUnfinishedLineInTheFieldIsHitByTheBallistasArrow)
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    run.start(display.environment(), {"-loadLevel", "levels/sample/castle_objects.klf"});
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
-    ASSERT_NE(window, 0u) << run.log();
+    const unsigned long window = startCastleLevel(display, run, "levels/sample/castle_objects.klf");
+    ASSERT_NE(window, 0ul) << run.log();
     // The level is up once its objects show.
-    const auto tower = [](const tPicture& p) {
-        size_t n = 0;
-        for (uint32_t c : p.pixels) n += colourDistance(c, DARK_TOWER) <= 12;
-        return n > 60;
-    };
+    const auto tower = [](const tPicture& p) { return pixelsOf(p, DARK_TOWER) > 60u; };
     ASSERT_TRUE(tower(waitForPicture(display, window, tower))) << run.log();
     playFor(1000ms);
-    display.keyDown("Up");
-    playFor(1500ms);
-    display.keyUp("Up");
-    display.keyDown("Right");
-    playFor(3800ms);
-    display.keyUp("Right");
-    display.keyDown("Down");
-    playFor(700ms);
-    display.keyUp("Down");
+    drawLine(display, {{"Up", 1500ms}, {"Right", 3800ms}, {"Down", 700ms}});
     // The ballista, top right, aims at the player below the line's top
     // stretch, and its arrow meets that stretch first.
     EXPECT_TRUE(run.waitForLog("Ballista arrow hit the player's line", 30s)) << run.log();

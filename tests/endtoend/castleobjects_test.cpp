@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/castlelevelrun.h"
 #include "support/programrun.h"
 
 namespace {
@@ -47,13 +48,6 @@ const tColour OBJECTS[] = {
     {"dark gate", 0x333340}, {"gate key", 0xffcc33}, {"bat cave", 0x1f1a1a},
 };
 
-size_t pixelsOf(const tPicture& picture, uint32_t rgb)
-{
-    size_t n = 0;
-    for (uint32_t p : picture.pixels) n += colourDistance(p, rgb) <= 12;
-    return n;
-}
-
 } // namespace
 
 // The real program on the level of the level objects: every object shows, a
@@ -64,10 +58,8 @@ TEST(CastleObjects, EveryObjectShowsAndTheCatapultWinsTheLevel)
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    run.start(display.environment(), {"-loadLevel", "levels/sample/castle_objects.klf"});
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
-    ASSERT_NE(window, 0u) << run.log();
+    const unsigned long window = startCastleLevel(display, run, "levels/sample/castle_objects.klf");
+    ASSERT_NE(window, 0ul) << run.log();
     const tPicture start = waitForPicture(display, window, [&](const tPicture& p) {
         for (const tColour& c : OBJECTS)
             if (pixelsOf(p, c.rgb) <= 60u) return false;
@@ -84,12 +76,7 @@ TEST(CastleObjects, EveryObjectShowsAndTheCatapultWinsTheLevel)
         [&](const tPicture& p) { return pixelsOf(p, FISSION_GLOW.rgb) + pixelsOf(p, FISSION_BLUR.rgb) > 100u; }, 40s);
     EXPECT_GT(pixelsOf(split, FISSION_GLOW.rgb) + pixelsOf(split, FISSION_BLUR.rgb), 100u) << "the Lomrat's fission";
 
-    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
-    for (const auto& [key, time] : LEGS) {
-        display.keyDown(key);
-        playFor(time);
-        display.keyUp(key);
-    }
+    drawLine(display, {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}});
     // The flag is taken, but the tower stands until the stone has flown to it.
     ASSERT_TRUE(run.waitForLog("Dialog 2 opens", 20s)) << run.log();
     const tPicture won = waitForPicture(display, window, [&](const tPicture& p) {
@@ -125,17 +112,10 @@ TEST(CastleObjects, TheCasualRulesWinByTheFlagWithATowerStanding)
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    run.start(display.environment(), {"-loadLevel", "levels/sample/castle_casual.klf"});
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
-    ASSERT_NE(window, 0u) << run.log();
+    const unsigned long window = startCastleLevel(display, run, "levels/sample/castle_casual.klf");
+    ASSERT_NE(window, 0ul) << run.log();
     waitForStillPicture(display, window);
-    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
-    for (const auto& [key, time] : LEGS) {
-        display.keyDown(key);
-        playFor(time);
-        display.keyUp(key);
-    }
+    drawLine(display, {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}});
     ASSERT_TRUE(run.waitForLog("Dialog 2 opens", 20s)) << run.log();
     EXPECT_LT(waterPixels(captureWindow(display, window)), 1000u) << "the casual level has no pond";
     ASSERT_TRUE(pressUntil(display, run, "Return", "Main menu: territory 0 next")) << run.log();
@@ -173,22 +153,15 @@ TEST(CastleObjects, CapturingTheKeyOpensTheGateAndTheCaveLetsItsBatsOut)
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    run.start(display.environment(), {"-loadLevel", "levels/sample/castle_captures.klf"});
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
-    ASSERT_NE(window, 0u) << run.log();
+    const unsigned long window = startCastleLevel(display, run, "levels/sample/castle_captures.klf");
+    ASSERT_NE(window, 0ul) << run.log();
     const tColour GATE = OBJECTS[4], CAVE = OBJECTS[6];
     const tPicture start = waitForPicture(
         display, window, [&](const tPicture& p) { return pixelsOf(p, GATE.rgb) > 60u && pixelsOf(p, CAVE.rgb) > 60u; });
     ASSERT_GT(pixelsOf(start, GATE.rgb), 60u) << "the dark gate stands closed";
     EXPECT_LT(pixelsOf(start, BLOOD_BAT.rgb), 20u) << "no bat is out before the capture";
 
-    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
-    for (const auto& [key, time] : LEGS) {
-        display.keyDown(key);
-        playFor(time);
-        display.keyUp(key);
-    }
+    drawLine(display, {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}});
     const tPicture opened = waitForPicture(
         display, window, [&](const tPicture& p) { return pixelsOf(p, GATE.rgb) < 20u; }, 20s);
     EXPECT_LT(pixelsOf(opened, GATE.rgb), 20u) << "the gate opens once its key is captured";

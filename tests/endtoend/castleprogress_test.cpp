@@ -11,11 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "game/tarmol2/profile/tarmol2profile.h"
-#include "implementation/kernel/kernelcontext.h"
+#include "support/castlelevelrun.h"
 #include "support/castlemenurun.h"
+#include "support/castleprofile.h"
 #include "support/programrun.h"
-#include "support/userfolder.h"
 
 namespace {
 
@@ -25,22 +24,11 @@ using namespace std::chrono_literals;
 constexpr uint32_t ICON = 0xcc8cf2;
 
 // A profile file of one player past the tutorial who has conquered the
-// territories and holds the best score of a castle not yet conquered,
-// written as the game writes it.
+// territories and holds the best score of a castle not yet conquered.
 void writeProfile(const std::string& path, std::initializer_list<uint8_t> conquered, uint32_t bestScore = 0)
 {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    inUserFolder("", [&] {
-        {
-            cTarmol2Profile profile;
-            profile.load(path.c_str());
-            profile.createProfile("anna", ITarmol2Profile::GENDER_FEMALE);
-            profile.setActiveProfile(0);
-            profile.setTutorialState(2);
-            for (uint8_t t : conquered) profile.setTerritoryCompleted(t);
-            if (bestScore) profile.setLevelBestScore(bestScore, 5, 0);
-            profile.saveProfiles();
-        }
+    writeCastleProfile(path, conquered, [&](cTarmol2Profile& p) {
+        if (bestScore) p.setLevelBestScore(bestScore, 5, 0);
     });
 }
 
@@ -75,13 +63,10 @@ TEST(CastleProgress, ConqueringTheGreenLandsLastTerritoryAnnouncesTheNextLand)
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    writeProfile(run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat", {0, 1, 2, 3, 4, 5, 6, 7});
+    writeProfile(castleProfilesFile(run), {0, 1, 2, 3, 4, 5, 6, 7});
     unsigned long window = 0;
     ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
-    // The pointer off the buttons, which it would choose instead of the play
-    // button the keys start on.
-    display.mouseMove(window, 5, 5);
-    playFor(700ms);
+    pointerOffTheButtons(display, window);
     ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 9 chosen")) << run.log();
     const size_t levels = run.logCount("Level sounds preloaded");
     ASSERT_TRUE(pressUntil(display, run, "Return", "Level sounds preloaded")) << run.log();
@@ -109,13 +94,10 @@ TEST(CastleProgress, TheCaptureThatTakesTheScorePastTheMarkEarnsAnExtraLife)
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    writeProfile(run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat", {}, 99990);
+    writeProfile(castleProfilesFile(run), {}, 99990);
     unsigned long window = 0;
     ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
-    // The pointer off the buttons, which it would choose instead of the play
-    // button the keys start on.
-    display.mouseMove(window, 5, 5);
-    playFor(700ms);
+    pointerOffTheButtons(display, window);
     // Play, the story, the ruined castle rebuilt part by part (a page still
     // coming up takes no key), then the map on the first castle.
     bool castlePage = false;
@@ -133,13 +115,7 @@ TEST(CastleProgress, TheCaptureThatTakesTheScorePastTheMarkEarnsAnExtraLife)
     playFor(1500ms);
     EXPECT_EQ(run.logCount("Extra life at"), 0u) << run.log();
     // Up, left and down round the flag and the tower beside the start.
-    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {
-        {"Up", 1000ms}, {"Left", 1200ms}, {"Down", 2000ms}};
-    for (const auto& [key, time] : LEGS) {
-        display.keyDown(key);
-        playFor(time);
-        display.keyUp(key);
-    }
+    drawLine(display, {{"Up", 1000ms}, {"Left", 1200ms}, {"Down", 2000ms}});
     EXPECT_TRUE(run.waitForLog("Extra life at 100000 points")) << run.log();
     EXPECT_TRUE(run.waitForLog("Dialog 2 opens")) << run.log();
     EXPECT_EQ(run.logCount("Extra life at"), 1u) << run.log();

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/castlelevelrun.h"
 #include "support/castlemenurun.h"
 #include "support/programrun.h"
 
@@ -42,9 +43,7 @@ TEST(CastleRefusal, ALineRoundTheMagicOrbIsRefusedAndTheFieldKeepsItsEdge)
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    run.start(display.environment(), {"-loadLevel", "levels/dark/04/dark_level_04.klf"});
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
+    const unsigned long window = startCastleLevel(display, run, "levels/dark/04/dark_level_04.klf");
     ASSERT_NE(window, 0ul) << run.log();
     const tPicture first = waitForPicture(display, window, [](const tPicture& p) { return avatarIn(p).first >= 0; });
     ASSERT_GE(avatarIn(first).first, 0) << "no avatar on the field";

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/castlelevelrun.h"
 #include "support/programrun.h"
 
 namespace {
@@ -75,12 +76,7 @@ TEST(CastleSound, TheMusicPlaysAndACaptureIsHeard)
     ASSERT_TRUE(waitUntil([&] { return mixSeconds(mixFile) > 2.0; }, 20s)) << run.log();
 
     const double walkStart = mixSeconds(mixFile);
-    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}};
-    for (const auto& [key, time] : LEGS) {
-        display.keyDown(key);
-        playFor(time);
-        display.keyUp(key);
-    }
+    drawLine(display, {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}});
     const double walkEnd = mixSeconds(mixFile);
     ASSERT_TRUE(run.waitForLog("Dialog 2 opens", 20s)) << run.log();
     // The second after the walk is in the mix.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/castlelevelrun.h"
 #include "support/programrun.h"
 
 namespace {
@@ -65,9 +66,7 @@ TEST(CastleTutorial, TheFirstMessageShowsOverTheFirstBoxAndEnterMovesToTheNext)
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    run.start(display.environment(), {"-loadLevel", "levels/green/tutorial/tutorial.klf"});
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
+    const unsigned long window = startCastleLevel(display, run, "levels/green/tutorial/tutorial.klf");
     ASSERT_NE(window, 0ul) << run.log();
     ASSERT_TRUE(run.waitForLog("Tutorial message 0 <tutorial.controlInfo>")) << run.log();
 

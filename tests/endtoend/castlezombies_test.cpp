@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/castlelevelrun.h"
 #include "support/castlemenurun.h"
 #include "support/programrun.h"
 
@@ -19,13 +20,6 @@ using namespace std::chrono_literals;
 
 // A grave's moss grey-green.
 constexpr uint32_t GRAVE = 0x667359;
-
-size_t pixelsOf(const tPicture& picture, uint32_t rgb)
-{
-    size_t n = 0;
-    for (uint32_t p : picture.pixels) n += colourDistance(p, rgb) <= 10;
-    return n;
-}
 
 } // namespace
 
@@ -40,8 +34,7 @@ TEST(CastleZombies, InTheFirstCastlesGraveyardACaptureThatMissesTheGravesIsTaken
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
     unsigned long window = 0;
-    ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
-    typeNewProfile(display);
+    ASSERT_TRUE(startAsNewPlayer(display, run, window)) << run.log();
     for (const char letter : std::string("PURPLEOTTERSDANCING")) {
         display.key(std::string(1, letter));
         playFor(100ms);
@@ -57,17 +50,11 @@ TEST(CastleZombies, InTheFirstCastlesGraveyardACaptureThatMissesTheGravesIsTaken
 
     // Three graves of about 19 x 22 pixels each at the window's scale.
     const tPicture graves =
-        waitForPicture(display, window, [](const tPicture& p) { return pixelsOf(p, GRAVE) > 900u; });
-    EXPECT_GT(pixelsOf(graves, GRAVE), 900u) << "the graves show";
+        waitForPicture(display, window, [](const tPicture& p) { return pixelsOf(p, GRAVE, 10) > 900u; });
+    EXPECT_GT(pixelsOf(graves, GRAVE, 10), 900u) << "the graves show";
     // Along the edge to the left, up, left and back down: a small piece well
     // away from the graves.
-    const std::pair<const char*, std::chrono::milliseconds> LEGS[] = {
-        {"Left", 1500ms}, {"Up", 500ms}, {"Left", 500ms}, {"Down", 1000ms}};
-    for (const auto& [key, time] : LEGS) {
-        display.keyDown(key);
-        playFor(time);
-        display.keyUp(key);
-    }
+    drawLine(display, {{"Left", 1500ms}, {"Up", 500ms}, {"Left", 500ms}, {"Down", 1000ms}});
     EXPECT_TRUE(run.waitForLog("Capture taken:")) << run.log();
     EXPECT_EQ(run.logCount("Capture refused"), 0u) << run.log();
     ASSERT_TRUE(run.waitForLogCount("A zombie leaves the grave at", 3, 40s)) << run.log();

@@ -121,16 +121,65 @@ void joinFromTheList(cProgramRun& client, cProgramRun& host, cVirtualDisplay& di
     ASSERT_TRUE(client.waitForLog("Lobby slot 0 (ready): ", 20s)) << client.log();
 }
 
+// The joined player says he is ready from the lobby point he stands on, and
+// the host sees it.
+void joinedPlayerReady(cVirtualDisplay& display, cProgramRun& client, cProgramRun& host)
+{
+    ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Return", "Lobby slot 1 (ready): ", 20s)) << client.log();
+    ASSERT_TRUE(host.waitForLog("Lobby slot 1 (ready): ", 20s)) << host.log() << client.log();
+}
+
+// From the running race, the pause window's restart and its question's yes.
+void restartFromThePause(cVirtualDisplay& display, cProgramRun& run)
+{
+    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_restart", 10s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Game window activeButton: no", 10s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Left", "Game window activeButton: yes", 10s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Race restarted:", 20s)) << run.log();
+}
+
+// Both end the race with one table of standings.
+void sameStandings(cProgramRun& host, cProgramRun& client, std::chrono::seconds timeout)
+{
+    const std::string standings = "LAN race standings of 2 players: ";
+    ASSERT_TRUE(host.waitForLog(standings, timeout)) << host.log() << "\n--- the joined program:\n" << client.log();
+    ASSERT_TRUE(client.waitForLog(standings, 30s)) << client.log();
+    EXPECT_EQ(lineAfter(client.log(), standings), lineAfter(host.log(), standings));
+}
+
+// Both programs end cleanly, and neither logged a failed assertion.
+void bothStopCleanly(cProgramRun& host, cProgramRun& client)
+{
+    EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
+    EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
+    for (const cProgramRun* run : {&host, &client})
+        EXPECT_EQ(run->log().find("ASSERT"), std::string::npos) << run->log();
+}
+
+// Two programs on one virtual display, the host's game on a free port, each
+// with its own copy of the data.
+class RacingLobby : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+        port = freeGamePort();
+        ASSERT_NE(port, 0);
+    }
+
+    cVirtualDisplay display;
+    uint16_t port = 0;
+    cProgramRun host{"vyrant", "", true};
+    cProgramRun client{"vyrant", "", true};
+};
+
 } // namespace
 
-TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
+TEST_F(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
 {
-    cVirtualDisplay display;
-    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
-    const uint16_t port = freeGamePort();
-    ASSERT_NE(port, 0);
-
-    cProgramRun host("vyrant", "", true);
     oneLapRaces(host);
     ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
     // The host steps the race settings: their arrows show.
@@ -148,7 +197,6 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: ", 10s)) << host.log();
 
-    cProgramRun client("vyrant", "", true);
     oneLapRaces(client);
     client.start(display.environment(), {"-autousertest", "+connect", "127.0.0.1:" + std::to_string(port)});
     ASSERT_TRUE(client.waitForLog("Joining the game at 127.0.0.1:" + std::to_string(port), 40s)) << client.log();
@@ -202,9 +250,7 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
 
     // Each machine's AI-driven car laps; both end with one table.
     const std::string standings = "LAN race standings of 2 players: ";
-    ASSERT_TRUE(host.waitForLog(standings, 60s)) << host.log() << "\n--- the joined program:\n" << client.log();
-    ASSERT_TRUE(client.waitForLog(standings, 30s)) << client.log();
-    EXPECT_EQ(lineAfter(client.log(), standings), lineAfter(host.log(), standings));
+    ASSERT_NO_FATAL_FAILURE(sameStandings(host, client, 60s));
 
     // Continue on the summary: both go back to the lobby.
     EXPECT_TRUE(pressUntil(display, host, "Return", "Back in the LAN lobby", 40s)) << host.log();
@@ -252,21 +298,14 @@ TEST(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
 // program tells its player and goes back to the server list; the host, alone
 // again, takes another car and an AI player into his lobby, and leaves the
 // lobby by its back point, which ends the hosted game.
-TEST(RacingLobby, TheHostKicksTheJoinedPlayerAndLeavesTheLobby)
+TEST_F(RacingLobby, TheHostKicksTheJoinedPlayerAndLeavesTheLobby)
 {
-    cVirtualDisplay display;
-    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
-    const uint16_t port = freeGamePort();
-    ASSERT_NE(port, 0);
-
-    cProgramRun host("vyrant", "", true);
     ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
     // Alone in the lobby, the host has nobody to kick.
     display.key("Right");
     playFor(500ms);
     EXPECT_EQ(host.log().find("Active page point: kick."), std::string::npos) << host.log();
 
-    cProgramRun client("vyrant", "", true);
     ASSERT_NO_FATAL_FAILURE(joinByAddress(client, host, display, port));
 
     ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
@@ -303,55 +342,33 @@ TEST(RacingLobby, TheHostKicksTheJoinedPlayerAndLeavesTheLobby)
     ASSERT_TRUE(pressUntil(display, host, "Left", "Active page point: back", 10s)) << host.log();
     ASSERT_TRUE(pressUntil(display, host, "Return", "Leaving the LAN lobby as its host", 10s)) << host.log();
     EXPECT_TRUE(host.waitForLog("Active page: Multiplayer\n", 10s)) << host.log();
-    EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
-    EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
-    for (const cProgramRun* run : {&host, &client})
-        EXPECT_EQ(run->log().find("ASSERT"), std::string::npos) << run->log();
+    bothStopCleanly(host, client);
 }
 
 // A player joins from the server list; in the LAN race the host restarts
 // from its pause window, after the question: the joined machine restarts its
 // race with the host's, and the restarted race, driven by the AI on both,
 // runs to its end with one table on both.
-TEST(RacingLobby, AListedGameIsJoinedAndTheHostRestartsTheLanRaceOnBoth)
+TEST_F(RacingLobby, AListedGameIsJoinedAndTheHostRestartsTheLanRaceOnBoth)
 {
-    cVirtualDisplay display;
-    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
-    const uint16_t port = freeGamePort();
-    ASSERT_NE(port, 0);
-    cProgramRun host("vyrant", "", true);
     oneLapRaces(host);
     ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
-    cProgramRun client("vyrant", "", true);
     oneLapRaces(client);
     ASSERT_NO_FATAL_FAILURE(joinFromTheList(client, host, display, port));
 
     // The joined player stands on "ready": he says so, and the host starts.
-    ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
-    ASSERT_TRUE(pressUntil(display, client, "Return", "Lobby slot 1 (ready): ", 20s)) << client.log();
-    ASSERT_TRUE(host.waitForLog("Lobby slot 1 (ready): ", 20s)) << host.log() << client.log();
+    ASSERT_NO_FATAL_FAILURE(joinedPlayerReady(display, client, host));
     ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
     ASSERT_TRUE(pressUntil(display, host, "Return", "The LAN race starts with 2 players", 20s)) << host.log();
     ASSERT_TRUE(host.waitForLog("The LAN race runs with 2 cars", 90s)) << host.log() << client.log();
     ASSERT_TRUE(client.waitForLog("The LAN race runs with 2 cars", 30s)) << client.log();
 
-    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Escape", "Game window activeButton: pause_resume", 40s)) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Down", "Game window activeButton: pause_restart", 10s)) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Return", "Game window activeButton: no", 10s)) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Left", "Game window activeButton: yes", 10s)) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Return", "Race restarted:", 20s)) << host.log();
+    ASSERT_NO_FATAL_FAILURE(restartFromThePause(display, host));
     EXPECT_TRUE(client.waitForLog("The LAN race starts again", 20s)) << client.log();
     EXPECT_TRUE(client.waitForLog("Race restarted: 2 cars back on their start points", 20s)) << client.log();
     // The restarted race runs to its end on both, with one table.
-    const std::string standings = "LAN race standings of 2 players: ";
-    ASSERT_TRUE(host.waitForLog(standings, 90s)) << host.log() << "\n--- the joined program:\n" << client.log();
-    ASSERT_TRUE(client.waitForLog(standings, 30s)) << client.log();
-    EXPECT_EQ(lineAfter(client.log(), standings), lineAfter(host.log(), standings));
-    EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
-    EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
-    for (const cProgramRun* run : {&host, &client})
-        EXPECT_EQ(run->log().find("ASSERT"), std::string::npos) << run->log();
+    ASSERT_NO_FATAL_FAILURE(sameStandings(host, client, 90s));
+    bothStopCleanly(host, client);
 }
 
 // The host opens every track with the unlock word on the campaign map and
@@ -359,13 +376,8 @@ TEST(RacingLobby, AListedGameIsJoinedAndTheHostRestartsTheLanRaceOnBoth)
 // The joined player's Escape in the intro asks whether to quit; "no" goes
 // back to the intro, the second time "yes" leaves the race. The host, still
 // in his intro, is told and goes on alone: his race starts.
-TEST(RacingLobby, TheHostGoesOnAloneWhenTheJoinedPlayerQuitsInTheIntro)
+TEST_F(RacingLobby, TheHostGoesOnAloneWhenTheJoinedPlayerQuitsInTheIntro)
 {
-    cVirtualDisplay display;
-    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
-    const uint16_t port = freeGamePort();
-    ASSERT_NE(port, 0);
-    cProgramRun host("vyrant", "", true);
     host.start(display.environment(), {"-autousertest", "-lanPort=" + std::to_string(port)});
     ASSERT_TRUE(host.waitForLog("Active page: MainMenu", 30s)) << host.log();
     ASSERT_TRUE(host.waitForLog("Load finished:", 20s)) << host.log();
@@ -387,11 +399,8 @@ TEST(RacingLobby, TheHostGoesOnAloneWhenTheJoinedPlayerQuitsInTheIntro)
     ASSERT_TRUE(pressUntil(display, host, "Right", "Campaign map 1", 10s)) << host.log();
     ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: ready", 20s)) << host.log();
 
-    cProgramRun client("vyrant", "", true);
     ASSERT_NO_FATAL_FAILURE(joinByAddress(client, host, display, port));
-    ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
-    ASSERT_TRUE(pressUntil(display, client, "Return", "Lobby slot 1 (ready): ", 20s)) << client.log();
-    ASSERT_TRUE(host.waitForLog("Lobby slot 1 (ready): ", 20s)) << host.log() << client.log();
+    ASSERT_NO_FATAL_FAILURE(joinedPlayerReady(display, client, host));
     ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
     ASSERT_TRUE(pressUntil(display, host, "Return", "The LAN race starts with 2 players", 20s)) << host.log();
     for (cProgramRun* run : {&host, &client}) {
@@ -416,30 +425,19 @@ TEST(RacingLobby, TheHostGoesOnAloneWhenTheJoinedPlayerQuitsInTheIntro)
         << host.log();
     EXPECT_TRUE(host.waitForLog("The LAN race runs with 2 cars", 10s)) << host.log();
     EXPECT_TRUE(host.waitForLog("Countdown: START", 20s)) << host.log();
-    EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
-    EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
-    for (const cProgramRun* run : {&host, &client})
-        EXPECT_EQ(run->log().find("ASSERT"), std::string::npos) << run->log();
+    bothStopCleanly(host, client);
 }
 
 // The host's car, driven by the AI, finishes while the joined player's car
 // stands on the grid: the host's change-camera key moves his view on to the
 // car still racing, and the race still ends with one table.
-TEST(RacingLobby, AfterHisFinishTheHostWatchesTheOtherCar)
+TEST_F(RacingLobby, AfterHisFinishTheHostWatchesTheOtherCar)
 {
-    cVirtualDisplay display;
-    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
-    const uint16_t port = freeGamePort();
-    ASSERT_NE(port, 0);
-    cProgramRun host("vyrant", "", true);
     oneLapRaces(host);
     ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
-    cProgramRun client("vyrant", "", true);
     oneLapRaces(client, false);
     ASSERT_NO_FATAL_FAILURE(joinByAddress(client, host, display, port));
-    ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
-    ASSERT_TRUE(pressUntil(display, client, "Return", "Lobby slot 1 (ready): ", 20s)) << client.log();
-    ASSERT_TRUE(host.waitForLog("Lobby slot 1 (ready): ", 20s)) << host.log() << client.log();
+    ASSERT_NO_FATAL_FAILURE(joinedPlayerReady(display, client, host));
     ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
     ASSERT_TRUE(host.waitForLog("Active page point: ready", 10s)) << host.log();
     ASSERT_TRUE(pressUntil(display, host, "Return", "The LAN race starts with 2 players", 20s)) << host.log();
@@ -459,13 +457,8 @@ TEST(RacingLobby, AfterHisFinishTheHostWatchesTheOtherCar)
 // The host hosts a sudden death with an AI player, whose car takes the
 // joined player's as its target, and restarts it from his pause window: the
 // race mode starts over on both machines, every car back to its points.
-TEST(RacingLobby, TheHostRestartsASuddenDeathOnBoth)
+TEST_F(RacingLobby, TheHostRestartsASuddenDeathOnBoth)
 {
-    cVirtualDisplay display;
-    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
-    const uint16_t port = freeGamePort();
-    ASSERT_NE(port, 0);
-    cProgramRun host("vyrant", "", true);
     oneLapRaces(host);
     ASSERT_NO_FATAL_FAILURE(hostFromTheMenu(display, host, port));
     ASSERT_TRUE(host.waitForLog("Active page point: ready", 10s)) << host.log();
@@ -478,7 +471,6 @@ TEST(RacingLobby, TheHostRestartsASuddenDeathOnBoth)
     ASSERT_TRUE(pressUntil(display, host, "Right", "Value <lobbyRaceType> = 11", 10s)) << host.log();
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(pressUntil(display, host, "Down", "Active page point: ", 10s)) << host.log();
-    cProgramRun client("vyrant", "", true);
     oneLapRaces(client);
     client.start(display.environment(), {"-autousertest", "+connect", "127.0.0.1:" + std::to_string(port)});
     // The AI player moves up a slot for the joined player.
@@ -494,18 +486,10 @@ TEST(RacingLobby, TheHostRestartsASuddenDeathOnBoth)
     EXPECT_NE(host.log().find("from the menu set up: race type 11"), std::string::npos) << host.log();
     EXPECT_NE(host.log().find("LAN race of 3 cars (1 AI) as user 0"), std::string::npos) << host.log();
 
-    ASSERT_NE(display.focusWindowOf(host.pid()), 0ul) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Escape", "Game window activeButton: pause_resume", 40s)) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Down", "Game window activeButton: pause_restart", 10s)) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Return", "Game window activeButton: no", 10s)) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Left", "Game window activeButton: yes", 10s)) << host.log();
-    ASSERT_TRUE(pressUntil(display, host, "Return", "Race restarted:", 20s)) << host.log();
+    ASSERT_NO_FATAL_FAILURE(restartFromThePause(display, host));
     const std::string again = "Sudden death restarted: every car back to ";
     EXPECT_TRUE(host.waitForLog(again, 10s)) << host.log();
     EXPECT_TRUE(client.waitForLog("The LAN race starts again", 20s)) << client.log();
     EXPECT_TRUE(client.waitForLog(again, 20s)) << client.log();
-    EXPECT_EQ(client.stop(SIGTERM), 0) << client.log();
-    EXPECT_EQ(host.stop(SIGTERM), 0) << host.log();
-    for (const cProgramRun* run : {&host, &client})
-        EXPECT_EQ(run->log().find("ASSERT"), std::string::npos) << run->log();
+    bothStopCleanly(host, client);
 }

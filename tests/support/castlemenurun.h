@@ -34,6 +34,25 @@ inline void typeNewProfile(cVirtualDisplay& display)
     }
 }
 
+// The menu started for a new player, through the profile pages to the main
+// menu; false (the log says why) when the menu does not come.
+inline bool startAsNewPlayer(cVirtualDisplay& display, cProgramRun& run, unsigned long& window,
+                             const std::vector<std::string>& arguments = {})
+{
+    if (!startCastleMenu(display, run, window, arguments)) return false;
+    typeNewProfile(display);
+    return true;
+}
+
+// The pointer moved off the menu's buttons, which it would choose instead of
+// the button the keys start on, and given time to leave them.
+inline void pointerOffTheButtons(cVirtualDisplay& display, unsigned long window)
+{
+    using namespace std::chrono_literals;
+    display.mouseMove(window, 5, 5);
+    playFor(700ms);
+}
+
 // Pixels of a box of the menu's layout (1280 x 800, y downwards, centred in
 // the window at its scale) within `near` of the colour, or, with `unlike`,
 // far from it.

@@ -1,0 +1,39 @@
+#pragma once
+// The castle game's profile file in a run's user folder, written before the
+// run as the game itself writes it.
+#include "game/tarmol2/profile/tarmol2profile.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "support/programrun.h"
+#include "support/userfolder.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+// Where the run's castle game keeps its profiles.
+inline std::string castleProfilesFile(const cProgramRun& run)
+{
+    return run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat";
+}
+
+// A profile file of one player, anna, past the tutorial, who has conquered
+// the territories; `more` sets what else the test needs before it is saved.
+inline void writeCastleProfile(const std::string& path, std::initializer_list<uint8_t> conquered,
+                               const std::function<void(cTarmol2Profile&)>& more = {})
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    inUserFolder("", [&] {
+        {
+            cTarmol2Profile profile;
+            profile.load(path.c_str());
+            profile.createProfile("anna", ITarmol2Profile::GENDER_FEMALE);
+            profile.setActiveProfile(0);
+            profile.setTutorialState(2);
+            for (uint8_t t : conquered) profile.setTerritoryCompleted(t);
+            if (more) more(profile);
+            profile.saveProfiles();
+        }
+    });
+}
