@@ -13,6 +13,7 @@
 #include "mesh.h"
 #include "output.h"
 #include "parts.h"
+#include "texture.h"
 
 namespace datagen {
 namespace {
@@ -152,8 +153,12 @@ cMesh carModel(const tCarShape& car, const std::string& name)
     mesh.box("cars/trim", {rear - proud, car.bottom - 0.02, -half - 0.02}, {rear + 0.12, bumperTop, half + 0.02});
     mesh.quad("cars/trim", {front + e, lampY - 0.06, lampZ - 0.2}, {front + e, lampY - 0.06, -lampZ + 0.2},
               {front + e, lampY + 0.06, -lampZ + 0.2}, {front + e, lampY + 0.06, lampZ - 0.2});
-    mesh.quad("cars/plate", {rear - proud - e, bumperTop - 0.17, -0.26}, {rear - proud - e, bumperTop - 0.17, 0.26},
-              {rear - proud - e, bumperTop - 0.04, 0.26}, {rear - proud - e, bumperTop - 0.04, -0.26});
+    // The plate shares the trim's material, and so its draws: it takes the
+    // trim texture's light middle, where every other trim face keeps the
+    // default co-ordinates (0, 0) on the dark border.
+    const double plateUv[4][2] = {{0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}};
+    mesh.quad("cars/trim", {rear - proud - e, bumperTop - 0.17, -0.26}, {rear - proud - e, bumperTop - 0.17, 0.26},
+              {rear - proud - e, bumperTop - 0.04, 0.26}, {rear - proud - e, bumperTop - 0.04, -0.26}, plateUv);
     // Dark sills along both sides between the wheels, and the mirrors by
     // the windscreen's foot.
     mesh.box("cars/trim", {rear + 0.7, car.bottom - 0.02, -half - 0.03}, {front - 0.7, car.bottom + 0.1, half + 0.03});
@@ -321,9 +326,17 @@ bool generateCars(cOutput& out)
     ok &= writeMaterial(out, "cars/flare_fek", "Brake lights.", {0.9, 0.05, 0.05}, true);
     ok &= writeMaterial(out, "cars/flare_tolato", "Reversing lights.", {0.95, 0.95, 0.95}, true);
     ok &= out.write("textures/cars/wheel.tga", greyTga(128, wheelFace));
-    ok &= writeMaterial(out, "cars/trim", "Bumpers, sills and grilles: black plastic.",
-                        {0.07, 0.07, 0.08});
-    ok &= writeMaterial(out, "cars/plate", "Number plates: white.", {0.92, 0.92, 0.86});
+    // Black plastic trim and the white number plate in one material, so one
+    // draw a pass: the plate takes the texture's light middle, the trim its
+    // dark border. A face's co-ordinates are one point, so it reads the
+    // full-size texture at any distance, and (0, 0) falls on the border
+    // whether the texture wraps or clamps.
+    const tRgb trimBlack{0.07, 0.07, 0.08}, plateWhite{0.92, 0.92, 0.86};
+    ok &= out.write("textures/cars/trim.tga", texture(4, 4, [&](double u, double v) {
+                        return u > 0.25 && u < 0.75 && v > 0.25 && v < 0.75 ? plateWhite : trimBlack;
+                    }));
+    ok &= writeTexturedMaterial(out, "cars/trim", "Bumpers, sills and grilles: black plastic; number plates: white.",
+                                {1.0, 1.0, 1.0}, "/cars/trim.tga");
     ok &= writeMaterial(out, "cars/car_shadow", "The dark patch under a car.", {0.05, 0.05, 0.05}, true);
     ok &= writeMaterial(out, "cars/nitro_flame", "Nitro flames behind the exhaust.", {1.0, 0.55, 0.1}, true);
     // The slipstream lines: the three neutral parts a car model carries and

@@ -165,6 +165,73 @@ TEST_F(SampleData, EveryModelLoadsWithAMaterialFileForEachSurface)
     EXPECT_FALSE(log->contains("Failed")) << log->all();
 }
 
+// A car's trim and number plate are one surface, one draw a pass: the plate's
+// co-ordinates must land on the trim texture's white and every other face's
+// on its black, whatever the texture's filter or wrap.
+TEST_F(SampleData, ACarsTrimAndPlateShareOneSurfaceInTheirOwnColours)
+{
+    cFileTexture texture("textures/cars/trim.tga");
+    texture.preload();
+    const uint32_t w = texture.getWidth(), h = texture.getHeight();
+    const auto* texels = static_cast<const uint8_t*>(texture.getData(0, 0));
+    ASSERT_TRUE(texels && w > 0 && h > 0 && texture.getDataSize() == w * h * 3);
+    // The brightness (0-1) the four texels around (u, v) give, and whether
+    // they differ: a face whose point falls between two colours blends them.
+    auto sample = [&](float u, float v, bool* mixed) {
+        const float x = u * float(w) - 0.5f, y = v * float(h) - 0.5f;
+        const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+        float low = 1.0f, high = 0.0f, sum = 0.0f;
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx) {
+                const uint32_t tx = uint32_t(x0 + dx + int(w)) % w, ty = uint32_t(y0 + dy + int(h)) % h;
+                const uint8_t* t = texels + (size_t(ty) * w + tx) * 3;
+                const float b = (t[0] + t[1] + t[2]) / (3.0f * 255.0f);
+                low = std::min(low, b), high = std::max(high, b), sum += b;
+            }
+        *mixed = high - low > 0.05f;
+        return sum / 4.0f;
+    };
+    for (const char* file :
+         {"objects/cars/01/car_01.kmf", "objects/cars/02/car_02.kmf", "objects/cars/03/car_03.kmf"}) {
+        SCOPED_TRACE(file);
+        cKmfLoader loader;
+        cKmfLoader::tObject* model = loader.load(file);
+        ASSERT_NE(model, nullptr);
+        cKmfGeometryTightPacked* trim = nullptr;
+        for (uint8_t s = 0; s < model->nSurface; ++s) {
+            EXPECT_STRNE(model->surfaces[s].name, "cars/plate");
+            if (std::strcmp(model->surfaces[s].name, "cars/trim") == 0)
+                trim = static_cast<cKmfGeometryTightPacked*>(model->surfaces[s].geometry);
+        }
+        ASSERT_NE(trim, nullptr);
+        const float* uv = trim->getAttribute(ATTRIBUTE_UV0);
+        const float* position = trim->getAttribute(ATTRIBUTE_POSITION);
+        ASSERT_TRUE(uv && position);
+        uint32_t nWhite = 0, nBlack = 0;
+        float rearmost = 0.0f, whiteX = 1e9f;
+        for (uint32_t v = 0; v < trim->getVertexCount(); ++v) {
+            bool mixed = false;
+            const float b = sample(uv[v * 2], uv[v * 2 + 1], &mixed);
+            EXPECT_FALSE(mixed) << "vertex " << v;
+            rearmost = std::min(rearmost, position[v * 3]);
+            if (b > 0.8f)
+                ++nWhite, whiteX = std::min(whiteX, position[v * 3]);
+            else if (b < 0.15f)
+                ++nBlack;
+            else
+                ADD_FAILURE() << "vertex " << v << " is neither trim nor plate: " << b;
+        }
+        // One plate quad, on the tail; the bumpers, sills and grille around it.
+        EXPECT_GE(nWhite, 4u);
+        EXPECT_LE(nWhite, 6u);
+        EXPECT_GT(nBlack, 3u * 24u);
+        EXPECT_LT(std::fabs(whiteX - rearmost), 0.05f);
+        destroyKmfObject(model);
+        delete model;
+    }
+    EXPECT_FALSE(log->contains("Failed")) << log->all();
+}
+
 // What the tracks draw along their length comes in pieces of the ground, so
 // that the view, each shadow split and each reflection face can leave out
 // what they do not see: no piece spans the track, and the levels place every
