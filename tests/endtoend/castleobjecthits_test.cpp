@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/castlelevelrun.h"
+#include "support/castlemenurun.h"
 #include "support/programrun.h"
 #include "support/waiting.h"
 
@@ -41,4 +42,28 @@ TEST(CastleObjectHits, AnUnfinishedLineInTheFieldIsHitByTheBallistasArrow)
     // stretch, and its arrow meets that stretch first.
     EXPECT_TRUE(run.waitForLog("Ballista arrow hit the player's line", 30s)) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
+
+// The dark tower alone in the middle of the field: a line drawn up from the
+// bottom edge below it and right a little, and held there. The tower fires
+// at the player while the line stands, and its homing cannonball ends on the
+// line.
+TEST(CastleObjectHits, AnUnfinishedLineBelowTheDarkTowerIsHitByItsCannonball)
+{
+    cVirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    run.start(display.environment(), {"-loadLevel", "levels/sample/castle_dark_tower.klf"});
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    const tPicture first =
+        waitForPicture(display, window, [](const tPicture& p) { return castleAvatarIn(p).first >= 0; });
+    ASSERT_GE(castleAvatarIn(first).first, 0) << "no avatar on the field";
+    cCastleField field(display, run, window, first);
+    ASSERT_TRUE(field.holdUntil("Up", field.above(250))) << run.log();
+    ASSERT_TRUE(field.holdUntil("Right", field.rightOf(740))) << run.log();
+    EXPECT_TRUE(run.waitForLog("Dark tower cannonball hit the player's line", 30s)) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
 }

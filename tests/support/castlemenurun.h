@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Starts the castle game and waits for its menu with the window focused;
@@ -81,3 +83,90 @@ inline bool hasErrorLine(const std::string& log)
     }
     return false;
 }
+
+// The middle of the first avatar's yellow on the field, in window pixels; x is
+// -1 when it does not show (the HUD's digits below the field are left out).
+inline std::pair<int32_t, int32_t> castleAvatarIn(const tPicture& p)
+{
+    constexpr uint32_t AVATAR = 0xffd919;
+    int64_t n = 0, sx = 0, sy = 0;
+    for (int32_t y = 0; y < p.height * 23 / 25; ++y)
+        for (int32_t x = 0; x < p.width; ++x)
+            if (colourDistance(p.at(x, y), AVATAR) <= 8) ++n, sx += x, sy += y;
+    return n ? std::make_pair(int32_t(sx / n), int32_t(sy / n)) : std::make_pair(-1, -1);
+}
+
+// Walks the avatar of a castle level by keys and clicks, judged by where it
+// shows in the window, so that a slow machine's late frames do not change a
+// line. The layout is 1280 x 800 with y upwards, stretched over the window.
+class cCastleField {
+public:
+    using tThere = std::function<bool(int32_t, int32_t)>;
+
+    cCastleField(cVirtualDisplay& display, cProgramRun& run, unsigned long window, const tPicture& first)
+        : display(display), run(run), window(window), width(first.width), height(first.height)
+    {}
+
+    int windowX(float x) const { return int(x * float(width) / 1280.0f); }
+    int windowY(float y) const { return int(float(height) - y * float(height) / 800.0f); }
+
+    tThere above(float y) const
+    {
+        return [this, y](int32_t, int32_t wy) { return wy <= windowY(y); };
+    }
+    tThere leftOf(float x) const
+    {
+        return [this, x](int32_t wx, int32_t) { return wx <= windowX(x); };
+    }
+    tThere rightOf(float x) const
+    {
+        return [this, x](int32_t wx, int32_t) { return wx >= windowX(x); };
+    }
+    static bool never(int32_t, int32_t) { return false; }
+
+    // Holds the key until the avatar stands where `there` wants it, or the
+    // log shows `answer` once more than before; false when neither comes.
+    bool holdUntil(const char* key, const tThere& there, const std::string& answer = "",
+                   std::chrono::milliseconds timeout = std::chrono::seconds(8))
+    {
+        using namespace std::chrono_literals;
+        const size_t before = answer.empty() ? 0 : run.logCount(answer);
+        display.keyDown(key);
+        const bool reached = waitUntil(
+            [&] {
+                if (!answer.empty() && run.logCount(answer) > before) return true;
+                const auto at = castleAvatarIn(captureWindow(display, window));
+                return at.first >= 0 && there(at.first, at.second);
+            },
+            timeout, 20ms);
+        display.keyUp(key);
+        return reached;
+    }
+
+    // A click on the bottom edge walks the avatar along it to x; true once it
+    // stands there. A click the level takes before its fade-in is over is
+    // lost, so an avatar that has not come is clicked on again.
+    bool walkAlongBottomTo(float x)
+    {
+        using namespace std::chrono_literals;
+        const auto there = [&](const tPicture& p) {
+            const auto at = castleAvatarIn(p);
+            return std::abs(at.first - windowX(x)) <= 4 && std::abs(at.second - windowY(96)) <= 6;
+        };
+        for (int click = 0; click < 3; ++click) {
+            display.mouseMove(window, windowX(x), windowY(110));
+            playFor(150ms);
+            display.mouseDown(1);
+            playFor(150ms);
+            display.mouseUp(1);
+            if (there(waitForPicture(display, window, there, 8s))) return true;
+        }
+        return false;
+    }
+
+private:
+    cVirtualDisplay& display;
+    cProgramRun& run;
+    unsigned long window;
+    int32_t width, height;
+};

@@ -188,6 +188,31 @@ std::string captureLevel()
     return s + "\t</instances>\n</level>\n";
 }
 
+// The dark tower alone in the middle of the field: nothing else shoots, so a
+// line held below it meets its homing cannonball.
+std::string darkTowerLevel()
+{
+    std::string s = levelOpening("The dark tower alone: a line drawn up from the bottom edge and held below the\n"
+                                 "     tower draws its homing cannonball, with no ballista or orb to shoot first.",
+                                 "castle dark tower", "tarmol2LevelScript");
+    s += instance("tower_dark.000", "sets/Dark/tower_dark/tower_dark", 640, 450);
+    return s + "\t</instances>\n</level>\n";
+}
+
+// The Lomrat in the bottom right corner, facing right so that its circles keep
+// clear of both edges: a line up and right from the bottom edge closes round
+// it between two of its casts, and when it splits its right hand replica runs
+// into the right edge and turns back.
+std::string lomratLevel()
+{
+    std::string s = levelOpening("The Lomrat in the bottom right corner: a line up from the bottom edge at x 1100\n"
+                                 "     and right to the right edge closes round it; left alone it splits against the\n"
+                                 "     right edge.",
+                                 "castle lomrat", "tarmol2LevelScript");
+    s += instance("lomrat.000", "characters/lomrat/lomrat", 1190, 190, 3);
+    return s + "\t</instances>\n</level>\n";
+}
+
 struct tSettings {
     const char* file;
     const char* text;
@@ -247,6 +272,8 @@ bool generateCastleObjects(cOutput& out)
     ok &= out.write("levels/sample/castle_objects.klf", level());
     ok &= out.write("levels/sample/castle_casual.klf", casualLevel());
     ok &= out.write("levels/sample/castle_captures.klf", captureLevel());
+    ok &= out.write("levels/sample/castle_dark_tower.klf", darkTowerLevel());
+    ok &= out.write("levels/sample/castle_lomrat.klf", lomratLevel());
     return ok;
 }
 

@@ -70,6 +70,8 @@ void addBreakPoint(tRecord* stmp, float x, float y)
         if (!stmp->currentBreakPoint) stmp->currentBreakPoint = p;
     }
     stmp->lastBreakPoint = p;
+    KLOG_MSG(MODULE_GAME, "cTarmol2LomratScript::stepWalking", "Lomrat replica turned at the level edge at %.0f, %.0f",
+             double(x), double(y));
 }
 
 // Turns `rot` back to 0 in steps of at most 0.2 s; true once it is there.
@@ -310,6 +312,8 @@ void cTarmol2LomratScript::cast(tRecord* stmp)
         stmp->lightningPosY[i] = y;
         stmp->lightningRot[i] = float(i) * PI / 4.0f;
     }
+    KLOG_MSG(MODULE_GAME, "cTarmol2LomratScript::cast", "Lomrat cast its lightnings at %.0f, %.0f",
+             double(stmp->objectPos[0]), double(stmp->objectPos[1]));
 }
 
 void cTarmol2LomratScript::step(IScriptEnvironment* environment)
@@ -645,7 +649,9 @@ void cTarmol2LomratScript::testCollisions(tRecord* stmp, float x, float y)
 {
     cTarmol2PlayerControlScriptNativeStruct* player = playerOf(stmp->playerScriptEnvironment);
     if (!playerHittable(player)) return;
-    auto endLightning = [stmp](uint32_t i) {
+    auto endLightning = [stmp](uint32_t i, const char* what) {
+        KLOG_MSG(MODULE_GAME, "cTarmol2LomratScript::testCollisions", "Lomrat lightning hit %s at %.0f, %.0f", what,
+                 double(stmp->lightningPosX[i]), double(stmp->lightningPosY[i]));
         stmp->lightningActive[i] = 0;
         hide(stmp->level, stmp->lightningObject[i]);
         tellIndicator(stmp->level, false, stmp->lightningObject[i]);
@@ -658,7 +664,7 @@ void cTarmol2LomratScript::testCollisions(tRecord* stmp, float x, float y)
                     !bodyOnLineSegment(player, s, stmp->lightningPosX[i], stmp->lightningPosY[i], stmp->lightningRadius))
                     continue;
                 player->collidedWithEnemy = 1;
-                endLightning(i);
+                endLightning(i, "the player's line");
             }
         }
         return;
@@ -669,7 +675,7 @@ void cTarmol2LomratScript::testCollisions(tRecord* stmp, float x, float y)
             !bodyTouchesPlayer(player, stmp->lightningPosX[i], stmp->lightningPosY[i], stmp->lightningRadius))
             continue;
         player->collidedWithEnemy = 1;
-        endLightning(i);
+        endLightning(i, "the player");
     }
 }
 
@@ -704,6 +710,14 @@ void cTarmol2LomratScript::capture(tRecord* stmp)
             stmp->showDeathAnimation = true;
         }
     }
+    // A master still active was saved by one of its replicas.
+    const char* taken = "Lomrat";
+    if (stmp->isReplica)
+        taken = "Lomrat replica";
+    else if (stmp->active)
+        taken = "Lomrat replica in the Lomrat's place";
+    KLOG_MSG(MODULE_GAME, "cTarmol2LomratScript::capture", "%s captured at %.0f, %.0f", taken,
+             double(stmp->objectPos[0]), double(stmp->objectPos[1]));
     tellRulesAt(stmp->level, "lomratCapturedAtPosition", stmp->objectPos[0], stmp->objectPos[1]);
 }
 

@@ -1,0 +1,85 @@
+// The Lomrat as a player meets it: the real program on the sample level that
+// holds it in the bottom right corner, keys and clicks from the virtual
+// display, judged by the log.
+
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/castlemenurun.h"
+#include "support/programrun.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::vector<std::string> LOMRAT_LEVEL = {"-loadLevel", "levels/sample/castle_lomrat.klf"};
+
+// The Lomrat walks its circles in the corner right of x 1100 and below y 280.
+constexpr float LINE_X = 1100.0f, LINE_TOP = 300.0f;
+
+} // namespace
+
+// Its star of lightnings flies out of the corner at every cast: a line drawn
+// just after one is past the corner before the next, and closes round the
+// Lomrat, which the capture takes.
+TEST(CastleLomrat, ALineDrawnBetweenTwoCastsCapturesIt)
+{
+    cVirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    run.start(display.environment(), LOMRAT_LEVEL);
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
+    const tPicture first =
+        waitForPicture(display, window, [](const tPicture& p) { return castleAvatarIn(p).first >= 0; });
+    ASSERT_GE(castleAvatarIn(first).first, 0) << "no avatar on the field";
+    cCastleField field(display, run, window, first);
+    // A lightning that cuts the line costs a life and puts the avatar back
+    // where the line began: the line is tried again after the next cast.
+    bool taken = false;
+    for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+        ASSERT_TRUE(field.walkAlongBottomTo(LINE_X)) << run.log();
+        const size_t casts = run.logCount("Lomrat cast its lightnings");
+        ASSERT_TRUE(run.waitForLogCount("Lomrat cast its lightnings", casts + 1, 20s)) << run.log();
+        // The star's lightnings fly at 150 a second; the line waits until they
+        // are past where it goes.
+        playFor(1500ms);
+        if (field.holdUntil("Up", field.above(LINE_TOP)))
+            field.holdUntil("Right", cCastleField::never, "Capture taken");
+        taken = run.waitForLog("Capture taken", 2s);
+    }
+    ASSERT_TRUE(taken) << run.log();
+    EXPECT_TRUE(run.waitForLog("Lomrat captured at", 5s)) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
+}
+
+// A line drawn up beside the corner and held there is cut by the star's
+// lightning flying left. Left alone after that, the Lomrat splits after its
+// twenty seconds of walking, and the replica that runs right meets the right
+// edge and turns back along its trail.
+TEST(CastleLomrat, ItsLightningCutsAHeldLineAndItsReplicaTurnsAtTheEdge)
+{
+    cVirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    run.start(display.environment(), LOMRAT_LEVEL);
+    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
+    const tPicture first =
+        waitForPicture(display, window, [](const tPicture& p) { return castleAvatarIn(p).first >= 0; });
+    ASSERT_GE(castleAvatarIn(first).first, 0) << "no avatar on the field";
+    cCastleField field(display, run, window, first);
+    ASSERT_TRUE(field.walkAlongBottomTo(LINE_X)) << run.log();
+    ASSERT_TRUE(field.holdUntil("Up", field.above(LINE_TOP))) << run.log();
+    EXPECT_TRUE(run.waitForLog("Lomrat lightning hit the player's line", 20s)) << run.log();
+    EXPECT_TRUE(run.waitForLog("Lomrat replica turned at the level edge", 40s)) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
+}
