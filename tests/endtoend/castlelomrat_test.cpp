@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/castlelevelrun.h"
 #include "support/castlemenurun.h"
 #include "support/programrun.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::vector<std::string> LOMRAT_LEVEL = {"-loadLevel", "levels/sample/castle_lomrat.klf"};
+const char* const LOMRAT_LEVEL = "levels/sample/castle_lomrat.klf";
 
 // The Lomrat walks its circles in the corner right of x 1100 and below y 280.
 constexpr float LINE_X = 1100.0f, LINE_TOP = 300.0f;
@@ -31,12 +32,9 @@ TEST(CastleLomrat, ALineDrawnBetweenTwoCastsCapturesIt)
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    run.start(display.environment(), LOMRAT_LEVEL);
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
+    const unsigned long window = startCastleLevel(display, run, LOMRAT_LEVEL);
     ASSERT_NE(window, 0ul) << run.log();
-    const tPicture first =
-        waitForPicture(display, window, [](const tPicture& p) { return castleAvatarIn(p).first >= 0; });
+    const tPicture first = waitForAvatar(display, window);
     ASSERT_GE(castleAvatarIn(first).first, 0) << "no avatar on the field";
     cCastleField field(display, run, window, first);
     // A lightning that cuts the line costs a life and puts the avatar back
@@ -68,12 +66,9 @@ TEST(CastleLomrat, ItsLightningCutsAHeldLineAndItsReplicaTurnsAtTheEdge)
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
-    run.start(display.environment(), LOMRAT_LEVEL);
-    ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
+    const unsigned long window = startCastleLevel(display, run, LOMRAT_LEVEL);
     ASSERT_NE(window, 0ul) << run.log();
-    const tPicture first =
-        waitForPicture(display, window, [](const tPicture& p) { return castleAvatarIn(p).first >= 0; });
+    const tPicture first = waitForAvatar(display, window);
     ASSERT_GE(castleAvatarIn(first).first, 0) << "no avatar on the field";
     cCastleField field(display, run, window, first);
     ASSERT_TRUE(field.walkAlongBottomTo(LINE_X)) << run.log();

@@ -57,8 +57,7 @@ TEST(CastleObjectHits, AnUnfinishedLineBelowTheDarkTowerIsHitByItsCannonball)
     ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
     const unsigned long window = display.focusWindowOf(run.pid());
     ASSERT_NE(window, 0u) << run.log();
-    const tPicture first =
-        waitForPicture(display, window, [](const tPicture& p) { return castleAvatarIn(p).first >= 0; });
+    const tPicture first = waitForAvatar(display, window);
     ASSERT_GE(castleAvatarIn(first).first, 0) << "no avatar on the field";
     cCastleField field(display, run, window, first);
     ASSERT_TRUE(field.holdUntil("Up", field.above(250))) << run.log();

@@ -31,8 +31,7 @@ TEST(CastleRefusal, ALineRoundTheMagicOrbIsRefusedAndTheFieldKeepsItsEdge)
     cProgramRun run("korvane", "initTarmol2();", true);
     const unsigned long window = startCastleLevel(display, run, "levels/dark/04/dark_level_04.klf");
     ASSERT_NE(window, 0ul) << run.log();
-    const tPicture first =
-        waitForPicture(display, window, [](const tPicture& p) { return castleAvatarIn(p).first >= 0; });
+    const tPicture first = waitForAvatar(display, window);
     ASSERT_GE(castleAvatarIn(first).first, 0) << "no avatar on the field";
     cCastleField field(display, run, window, first);
     // A click walks the avatar along the bottom edge to (420, 96); from there

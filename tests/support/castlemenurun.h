@@ -96,6 +96,12 @@ inline std::pair<int32_t, int32_t> castleAvatarIn(const tPicture& p)
     return n ? std::make_pair(int32_t(sx / n), int32_t(sy / n)) : std::make_pair(-1, -1);
 }
 
+// The first picture with the avatar on the field (an empty one if none came).
+inline tPicture waitForAvatar(cVirtualDisplay& display, unsigned long window)
+{
+    return waitForPicture(display, window, [](const tPicture& p) { return castleAvatarIn(p).first >= 0; });
+}
+
 // Walks the avatar of a castle level by keys and clicks, judged by where it
 // shows in the window, so that a slow machine's late frames do not change a
 // line. The layout is 1280 x 800 with y upwards, stretched over the window.
