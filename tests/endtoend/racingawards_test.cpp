@@ -89,6 +89,20 @@ std::vector<tTextBand> whiteTextBands(const tPicture& picture)
     return bands;
 }
 
+// The share of a band of rows (fractions of the window's height, top down)
+// across the window's middle eight tenths brighter than anything the award
+// screen's see-through backdrop lets through: under it no channel passes 115.
+double brightShare(const tPicture& picture, float top, float bottom)
+{
+    size_t bright = 0, all = 0;
+    for (int32_t y = int32_t(picture.height * top); y < int32_t(picture.height * bottom); ++y)
+        for (int32_t x = picture.width / 10; x < picture.width * 9 / 10; ++x, ++all) {
+            const uint32_t p = picture.at(x, y);
+            bright += std::max({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) > 120 ? 1 : 0;
+        }
+    return all ? double(bright) / double(all) : 0.0;
+}
+
 std::string describe(const std::vector<tTextBand>& bands)
 {
     std::string text;
@@ -173,6 +187,12 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
         },
         15s);
     EXPECT_GT(count(screen, gold), 200u) << "no gold cup on the award screen";
+    // The screen stands on its dark backdrop, drawn behind the texts (which
+    // stay pure white, above): the band between the backdrop's top edge and
+    // the title, and the one between the cars' names and the buttons, show
+    // the race only darkened.
+    EXPECT_LT(brightShare(screen, 0.175f, 0.195f), 0.02) << "no backdrop above the award screen's title";
+    EXPECT_LT(brightShare(screen, 0.73f, 0.75f), 0.02) << "no backdrop above the award screen's buttons";
     EXPECT_GT(count(screen, badge), 200u) << "no achievement badge on the award screen";
     EXPECT_GT(count(screen, road), 200u) << "no track picture on the award screen";
 

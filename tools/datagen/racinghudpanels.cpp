@@ -1,7 +1,7 @@
-// The race summary's backdrops: dark, see-through panels with a light edge
-// that the summary draws behind its texts, so that they stay legible over
-// the race. The HUD scene (levels/race_hud/race_hud.klf) places them; one
-// unit is one glyph cell.
+// The race summary's and the award screen's backdrops: dark, see-through
+// panels with a light edge that the screens draw behind their texts, so that
+// they stay legible over the race. The HUD scene
+// (levels/race_hud/race_hud.klf) places them; one unit is one glyph cell.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -37,6 +37,10 @@ const tPanel PANELS[] = {
     {"panel_summary", "The race summary's backdrop: its title, headings, five result lines and winner.", -7.35, -4.0,
      7.35, 4.0, 256, 128},
     {"panel_button", "The frame of a button of the race summary.", -2.6, -0.45, 2.6, 0.45, 128, 32},
+    // As tall as the award screen with all its sections (the screen shrinks
+    // it to the sections it shows), and as wide as its outer pictures' longest
+    // names, within a 4:3 window.
+    {"panel_award", "The award screen's backdrop: its title, sections and buttons.", -7.7, -4.0, 7.7, 4.0, 256, 128},
 };
 
 // Deep blue, lighter at the top, inside a light edge; see-through by the

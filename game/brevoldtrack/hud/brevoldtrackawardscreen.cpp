@@ -52,6 +52,12 @@ const char* const GROUPS[tAwards::NUM_GROUPS] = {"award_header", "award_medal", 
                                                  "award_track",  "award_cars",  "award_buttons"};
 const char* const PANELS[4] = {"back_pause.007", "back_pause.009", "back_pause.008", "back_pause.010"};
 
+bool isBackdrop(const char* name)
+{
+    return name && std::any_of(std::begin(PANELS), std::end(PANELS),
+                               [&](const char* panel) { return std::strcmp(name, panel) == 0; });
+}
+
 const char* loc(const char* reference)
 {
     auto* kit = kernelService<cLocKit>(ClassID::LOC_KIT);
@@ -448,6 +454,14 @@ void cBrevoldTrackAwardScreen::layoutOffsets(bool medal, bool achievements, bool
     }
 }
 
+float cBrevoldTrackAwardScreen::backdropScale(bool medal, bool achievements, bool races, bool cars)
+{
+    // The header and the buttons close in by half the absent sections' height each.
+    float dy[NUM_GROUPS];
+    layoutOffsets(medal, achievements, races, cars, dy);
+    return std::max(0.0f, 1.0f - (dy[BUTTONS] - dy[HEADER]) / BACKDROP_HEIGHT);
+}
+
 float cBrevoldTrackAwardScreen::pageAlpha(float t)
 {
     if (t < 0.5f) return clampFloat(2.0f * t, 0.0f, 1.0f);
@@ -601,6 +615,13 @@ void cBrevoldTrackAwardScreen::openAwardsScreen(IScriptEnvironment* environment)
     showGroup(s->level, GROUPS[BUTTONS], true);
     const int32_t panel = panelIndex(nCars, nRaces);
     for (int32_t i = 0; i < 4; ++i) showNamed(s->level, PANELS[i], i == panel);
+    if (IObject* backdrop = s->level ? s->level->getInstanceByName(PANELS[panel]) : nullptr)
+        if (ITransform* transform = backdrop->getTransform()) {
+            const float k = backdropScale(medal, achievements, nRaces > 0, nCars > 0);
+            transform->setRotation(
+                Matrix3(Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, k, 0.0f), Vector3(0.0f, 0.0f, 1.0f)));
+            transform->update();
+        }
     s->showAwardsScreen = 0;
     s->awardsScreenIsVisible = 1;
     KLOG(trigger, MODULE_GAME, "cBrevoldTrackAwardScreen::openAwardsScreen",
@@ -703,6 +724,8 @@ void cBrevoldTrackAwardScreen::createAwardObjects(IScriptEnvironment* environmen
             if (!object) continue;
             const char* objectName = object->getObjectName();
             if (g == HEADER && objectName && std::strstr(objectName, "back_pause.021")) continue;
+            // The backdrops stay centred and are shrunk to the sections shown.
+            if (g == HEADER && isBackdrop(objectName)) continue;
             Vector4 start = positionOf(object);
             if (objectName) anchorPosition(level, objectName, &start);
             o->groups[g].push_back({object, start});

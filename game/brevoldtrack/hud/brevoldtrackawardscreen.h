@@ -25,6 +25,11 @@ public:
     static bool showsMedalSection(float time, float bronze, float bestTime, int32_t gameType);
     // The vertical shift of each group when some sections are absent.
     static void layoutOffsets(bool medal, bool achievements, bool races, bool cars, float dy[NUM_GROUPS]);
+    // The backdrop behind the screen is this tall (HUD units) with every
+    // section shown; its vertical scale for the sections shown keeps it from
+    // the title's top to the buttons' bottom.
+    static constexpr float BACKDROP_HEIGHT = 8.0f;
+    static float backdropScale(bool medal, bool achievements, bool races, bool cars);
     // The achievement page fade over its two seconds.
     static float pageAlpha(float t);
     // The background panel for the number of cars and races shown.

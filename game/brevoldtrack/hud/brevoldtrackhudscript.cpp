@@ -186,6 +186,11 @@ void cBrevoldTrackHudScript::init(IScriptEnvironment* environment)
     record->visible = 1;
     record->lastVisible = 1;
     if (!record->hudEnabled) hideHud(record);
+    // The award screen's groups wait for the screen to open them: a race
+    // without its cut scene never hides the HUD before it starts.
+    for (const char* group : AWARD_GROUPS)
+        if (std::strcmp(group, "air_lines") != 0)
+            forGroup(level, group, [](ILevel* l, IObject* o) { l->hideObject(o, 0); });
 
     flameObject = level ? level->getInstanceByName("animflame") : nullptr;
     if (flameObject) {

@@ -1128,6 +1128,27 @@ TEST_F(SampleData, EveryRaceHudScreenFitsTheScreenWithoutOverlappingLabels)
                     screens[screen].push_back(
                         {box.label, box.text, box.left, box.right, box.bottom + dy[g], box.top + dy[g]});
     }
+    // Every line of each layout stands on the award screen's backdrop, which
+    // the screen shrinks to its sections: the panel is 15.4 by the backdrop's
+    // height of glyph cells, centred, 0.3 behind the texts' plane.
+    for (int shown = 1; shown <= 15; ++shown) {
+        const bool present[cBrevoldTrackAwardScreen::NUM_GROUPS] = {
+            true, (shown & 1) != 0, (shown & 2) != 0, (shown & 4) != 0, (shown & 8) != 0, true};
+        float dy[cBrevoldTrackAwardScreen::NUM_GROUPS];
+        cBrevoldTrackAwardScreen::layoutOffsets(present[1], present[2], present[3], present[4], dy);
+        const double near = PAGE_DEPTH / (PAGE_DEPTH + 0.3);
+        const double halfWidth = 7.7 * near,
+                     halfHeight =
+                         cBrevoldTrackAwardScreen::BACKDROP_HEIGHT / 2.0 * near *
+                         cBrevoldTrackAwardScreen::backdropScale(present[1], present[2], present[3], present[4]);
+        for (const tBox& box : screens.at("award"))
+            for (int g = 0; g < cBrevoldTrackAwardScreen::NUM_GROUPS; ++g)
+                if (present[g] && awardGroups.at(box.label) == groups[g]) {
+                    const bool inside = box.left >= -halfWidth && box.right <= halfWidth &&
+                                        box.bottom + dy[g] >= -halfHeight && box.top + dy[g] <= halfHeight;
+                    EXPECT_TRUE(inside) << box.label << " \"" << box.text << "\" off the backdrop, sections " << shown;
+                }
+    }
     for (const auto& [screen, boxes] : screens) {
         SCOPED_TRACE(screen);
         for (size_t i = 0; i < boxes.size(); ++i)
