@@ -536,6 +536,7 @@ void cBrevoldTrackSummaryScreenScript::stepRace(IScriptEnvironment*, tSummary* s
                     }
                 }
                 s->visible = 0;
+                if (globalLog) globalLog->trigger(MODULE_GAME, method, __FILE__, __LINE__, "Summary screen left");
             }
         }
         s->upKeyPressed = s->downKeyPressed = s->returnKeyPressed = s->escapeKeyPressed = 0;

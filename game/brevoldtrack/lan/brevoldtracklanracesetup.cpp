@@ -24,6 +24,7 @@
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
+#include "kernel/dependencysolver.h"
 #include "network/gameserver.h"
 #include "script/scriptcomponentmaker.h"
 
@@ -100,6 +101,14 @@ void cBrevoldTrack::initNetworkRaceFromOptions()
         const bool joined = server->connectToHost(host);
         KLOG_TRG(MODULE_GAME, method, "Joining the network race at <%s>%s", host, joined ? "" : " failed");
     }
+    // A network race whose window is in the background runs on without
+    // drawing, as a lobby race does: frozen, it would drop the other machine.
+    if (networkRace)
+        if (auto* solver = kernelService<IDependencySolver>(ClassID::DEPENDENCY_SOLVER)) {
+            solver->clearFilterClasses();
+            solver->addFilterClass(ClassID::RENDER_TARGET);
+            solver->addFilterClass(ClassID::PERSPECTIVE);
+        }
 }
 
 void cBrevoldTrack::registerCarWithTransmitter(tBrevoldTrackCarRecord* record, uint32_t k)

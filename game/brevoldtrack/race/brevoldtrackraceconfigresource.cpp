@@ -369,6 +369,7 @@ void cBrevoldTrackRaceConfigResource::load()
         KLOG_WRN(MODULE_GAME, LOAD_METHOD, "nAiOpponent=%d is out of 0..%d; %d is taken", nAiRead, maxAi, bounded);
         nAiRead = bounded;
     }
+    if (nAiRead > int32_t(maxAiOpponent)) nAiRead = int32_t(maxAiOpponent);
     const uint8_t nAiOpponent = uint8_t(nAiRead);
     config->setNumAiOpponent(nAiOpponent);
     const int32_t nRandomEnvironment = reader->getInt("nRandomEnvironment", 0);

@@ -71,9 +71,14 @@ public:
 
     const char* getFilename() const { return fileName; }
     const cBrevoldTrackRaceConfigBases& getBases() const { return bases; }
+    // The most AI cars a load gives the race, whatever the file says: a race
+    // whose cars other machines share keeps the count its set-up chose
+    // through the loads that follow.
+    void limitAiOpponents(uint8_t count) { maxAiOpponent = count; }
 
 private:
     char* fileName = nullptr;
+    uint8_t maxAiOpponent = 255;
     cBrevoldTrackRaceConfig* raceConfig = nullptr;
     cBrevoldTrackRaceConfigBases bases;
 };

@@ -336,6 +336,10 @@ void cBrevoldTrack::initLanGameRaceConfigResourceByIni(const char* iniName)
     releaseKernelObject(raceConfigResource);
     auto* resource = new cBrevoldTrackRaceConfigResource();
     raceConfigResource = resource;
+    // Both machines race the two players' cars only: each shares its own car
+    // with the other, and neither shares AI cars, which would then run on one
+    // machine alone. The race file's AI cars stay out on every later load too.
+    resource->limitAiOpponents(0);
     if (iniName && iniName[0]) {
         resource->setFilename(iniName);
         resource->setBase(raceConfig);
@@ -359,7 +363,6 @@ void cBrevoldTrack::initLanGameRaceConfigResourceByIni(const char* iniName)
         releaseKernelObject(reader);
     }
     raceType = clampRaceType(getMenuInt("lobbyRaceType", raceType));
-    if (!hosting) raceConfig->setNumAiOpponent(0);
     copyLobbyServerName();
     if (auto* organizer = dynamic_cast<IOnlineGameOrganizer*>(getKernelService(ClassID::ONLINE_GAME_ORGANIZER)))
         organizer->start();

@@ -185,6 +185,27 @@ TEST_F(RaceConfigResource, SampleRaceFileFillsTheRaceConfig)
     EXPECT_STREQ(config.getAiOpponentCarName(1), "car_03");
 }
 
+// A race whose AI count its set-up fixed keeps it through every later load
+// of the race file (the race set-up loads it again as its parts appear),
+// while the file's other values still come in.
+TEST_F(RaceConfigResource, ALimitedAiCountHoldsThroughLaterLoads)
+{
+    cBrevoldTrackRaceConfigResource resource;
+    resource.limitAiOpponents(0);
+    resource.setFilename(sample("race_01.ini").c_str());
+    resource.setBase(&config);
+    resource.addBaseNamed("loopScriptEnvironment", &loop);
+    for (int load = 0; load < 2; ++load) {
+        resource.load();
+        EXPECT_EQ(config.getNumAiOpponent(), 0) << "load " << load;
+        EXPECT_STREQ(config.getPlayerCarName(), "car_01");
+        EXPECT_STREQ(config.getLevel(), "level_01");
+    }
+    resource.limitAiOpponents(1);
+    resource.load();
+    EXPECT_EQ(config.getNumAiOpponent(), 1);
+}
+
 TEST_F(RaceConfigResource, BoundEnvironmentsTakeRaceModeAndAiValues)
 {
     cBrevoldTrackRaceConfigResource resource;
