@@ -320,6 +320,10 @@ bool generateCars(cOutput& out)
     // and engine of a car a new player can slide (its car file is apart, so
     // the AI races that run car_01 keep their tuning).
     ok &= writeCar(out, CARS[0], "car_04", "wheel_04", false);
+    // The tutorial's opponent: car_01 again, under a car file whose rubber
+    // band can hold it back for the drafting lesson without touching the
+    // races that run car_01.
+    ok &= writeCar(out, CARS[0], "car_05", "wheel_05", false);
     ok &= out.write("objects/cars/common/nitro.kmf", kmfText(nitroFlame()));
     ok &= out.write("objects/cars/common/package.kmf", kmfText(deliveryPackage()));
     ok &= writeMaterial(out, "cars/flare_elso", "Head lights.", {1.0, 0.97, 0.8}, true);
