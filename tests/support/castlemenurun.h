@@ -71,14 +71,17 @@ inline int64_t layoutCount(const tPicture& p, uint32_t rgb, float x0, float y0, 
     return n;
 }
 
-// Whether a line of the log is an error, or names a file that failed to open.
+// Whether a line of the log is an error or a failed assertion, or names a
+// file that failed to open.
 inline bool hasErrorLine(const std::string& log)
 {
     for (size_t start = 0; start < log.size();) {
         size_t end = log.find('\n', start);
         if (end == std::string::npos) end = log.size();
         const std::string line = log.substr(start, end - start);
-        if (line.rfind("ERR", 0) == 0 || line.find("Failed to open") != std::string::npos) return true;
+        if (line.rfind("ERR", 0) == 0 || line.rfind("ASSERT", 0) == 0 ||
+            line.find("Failed to open") != std::string::npos)
+            return true;
         start = end + 1;
     }
     return false;
