@@ -670,6 +670,10 @@ void cMenu::switchToPage(tPage* page, bool hidePrevious)
         if (hidePrevious) showPage(currentPage, false, true);
     }
     currentPage = page;
+    // Tests and support read the page changes off the log, the menu being
+    // otherwise silent between its pages.
+    const char* id = page->node ? page->node->getPropertyString("id") : nullptr;
+    KLOG_MSG(MODULE_BASE, "cMenu::switchToPage", "Menu page: %s", id ? id : "");
     showPage(page, true, true);
     for (uint8_t i = 0; i < page->nItem; ++i) page->items[i].hitAreaValid = 0;
     calculateBoundingBoxes();

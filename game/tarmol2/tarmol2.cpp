@@ -489,7 +489,11 @@ bool cTarmol2::findCurrentTerritoryAndCastle(const char* levelPath, uint8_t* ter
                 }
         }
     }
-    if (!found) KASSERT_FAILED(MODULE_GAME, "cTarmol2::findCurrentTerritoryAndCastle");
+    // A level started by its path from the tools or a level maker's run need
+    // belong to no territory: it plays with the first castle's rules.
+    if (!found)
+        KLOG_MSG(MODULE_GAME, "cTarmol2::findCurrentTerritoryAndCastle",
+                 "Level <%s> is in no territory; it plays as territory 0, castle 0", levelPath ? levelPath : "");
     if (territory) *territory = t;
     if (castle) *castle = c;
     return found;

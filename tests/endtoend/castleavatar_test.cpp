@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/castlemenurun.h"
 #include "support/programrun.h"
 
 namespace {
@@ -67,16 +68,11 @@ TEST(CastleAvatar, TheAvatarsPictureChangesWhileItWalksAndWhileItIdles)
     const unsigned long window = display.focusWindowOf(run.pid());
     ASSERT_NE(window, 0ul) << run.log();
     ASSERT_TRUE(run.waitForLog("Menu built")) << run.log();
-    playFor(700ms);
-    auto press = [&](const char* key) {
-        display.key(key);
-        playFor(350ms);
-    };
     // A new profile, no tutorial, the story, the ruined castle, the map and
     // the first castle's tower description.
-    for (const char* key : {"a", "n", "n", "a", "Return", "Return", "Return", "Return", "Return", "Return"}) press(key);
-    ASSERT_TRUE(run.waitForLog("Menu sounds preloaded")) << run.log();
-    for (int i = 0; i < 8; ++i) press("space");
+    ASSERT_TRUE(typeNewProfile(display, run)) << run.log();
+    ASSERT_TRUE(playToTheRuinedCastle(display, run)) << run.log();
+    ASSERT_TRUE(burstTheCastleGlitter(display, run)) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 0 chosen")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 opens")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 closes")) << run.log();

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/castlemenurun.h"
 #include "support/programrun.h"
 
 namespace {
@@ -115,19 +116,12 @@ TEST(CastleCampaign, TheFirstCastleIsWonPastItsPondAndTheSecondLostToItsTower)
     if (!game.display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     ASSERT_NE(game.window, 0ul) << game.run.log();
     ASSERT_TRUE(game.run.waitForLog("Menu built")) << game.run.log();
-    std::this_thread::sleep_for(700ms);
-    for (const char* key : {"a", "n", "n", "a", "Return", "Return", "Return"}) game.press(key);
-    game.press("Return"); // play: the tutorial question
-    game.press("Return"); // no: the story
-    game.press("Return"); // the ruined castle
+    ASSERT_TRUE(typeNewProfile(game.display, game.run)) << game.run.log();
+    ASSERT_TRUE(playToTheRuinedCastle(game.display, game.run)) << game.run.log();
     ASSERT_TRUE(game.run.waitForLog("Menu sounds preloaded")) << game.run.log();
     // The castle page's parts found their outlines, which the pointer lights them by.
     EXPECT_EQ(game.run.log().find("No graph found for graph.castlepart"), std::string::npos) << game.run.log();
-    // Each space bursts the glitter over the next territory; a map still
-    // coming up takes none, so each is pressed until its burst shows.
-    for (const char* at :
-         {"400, 360", "520, 360", "640, 360", "400, 440", "520, 440", "640, 440", "400, 520", "520, 520"})
-        ASSERT_TRUE(game.pressUntil("space", std::string("Glitter bursts at ") + at)) << game.run.log();
+    ASSERT_TRUE(burstTheCastleGlitter(game.display, game.run)) << game.run.log();
     ASSERT_TRUE(game.pressUntil("Return", "Map: territory 0 chosen")) << game.run.log();
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(game.pressUntil("Return", "Dialog 5 opens")) << game.run.log(); // the tower's description

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/castlelevelrun.h"
+#include "support/castlemenurun.h"
 #include "support/programrun.h"
 
 namespace {
@@ -254,8 +255,7 @@ TEST(CastleTutorial, ANewPlayerPlaysTheTutorialFromTheMenuToItsLastMessage)
     if (!game.display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     ASSERT_NE(game.window, 0ul) << game.run.log();
     ASSERT_TRUE(game.run.waitForLog("Menu built")) << game.run.log();
-    playFor(700ms);
-    for (const char* key : {"a", "n", "n", "a", "Return", "Return", "Return"}) game.press(key);
+    ASSERT_TRUE(typeNewProfile(game.display, game.run)) << game.run.log();
     // Play: the tutorial question, a parchment box over the main menu's buttons.
     const tPicture question = pressUntilShown(game.display, game.window, "Return", [&](const tPicture& p) {
         float x, y;

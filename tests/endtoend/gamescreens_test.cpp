@@ -19,6 +19,7 @@
 
 #include "game/tarmol2/profile/tarmol2profile.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "support/castlemenurun.h"
 #include "support/programrun.h"
 #include "support/userfolder.h"
 
@@ -405,10 +406,7 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
     };
     // A new player: the menu opens on the profile page with the name entry running.
     ASSERT_TRUE(game.run.waitForLog("Menu built")) << game.run.log();
-    playFor(700ms);
-    for (const char* key : {"a", "n", "n", "a", "Return"}) press(key);
-    press("Return"); // OK: the profile settings
-    press("Return"); // back to the main menu
+    ASSERT_TRUE(typeNewProfile(game.display, game.run)) << game.run.log();
     // The main menu's captions are written in the castle font on its buttons.
     const uint32_t BUTTON = 0x8c541f, PARCHMENT = 0xdbc794, CLOUD = 0xf2f2fa;
     const tPicture menu = game.pictureOnce([&](const tPicture& p) { return countOf(p, CLOUD) > 10000; });
@@ -432,7 +430,7 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
     const tPicture story = pressUntilShown(game.display, game.window, "Return",
                                            [&](const tPicture& p) { return countOf(p, BUTTON) < 15000; });
     EXPECT_LT(countOf(story, BUTTON), 15000) << "no main menu buttons under the story";
-    press("Return"); // the ruined castle
+    ASSERT_TRUE(pressForPage(game.display, game.run, "Return", "castle")) << game.run.log(); // the ruined castle
     ASSERT_TRUE(game.run.waitForLog("Menu sounds preloaded: 7 of 7")) << game.run.log();
     // A key brings back the first castle part with a burst of sparks over it.
     const uint32_t PART = 0xdbc794;
@@ -441,8 +439,9 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
     const tPicture rebuilt = game.pictureOnce([&](const tPicture& p) { return countOf(p, PART) > partBefore + 3000; });
     EXPECT_GT(countOf(rebuilt, PART), partBefore + 3000) << "the first part fades in" << game.run.log();
     // Seven more keys bring back the rest; then Enter goes on to the map.
-    for (int i = 0; i < 7; ++i) press("space");
-    ASSERT_TRUE(game.run.waitForLog("Glitter bursts at 520, 520", 5s)) << game.run.log();
+    for (const char* at : {"520, 360", "640, 360", "400, 440", "520, 440", "640, 440", "400, 520", "520, 520"})
+        ASSERT_TRUE(pressForLine(game.display, game.run, "space", std::string("Glitter bursts at ") + at))
+            << game.run.log();
     const size_t mapShown = game.run.log().find("Map: territory 0 chosen");
     press("Return");
     ASSERT_TRUE(waitUntil(
@@ -675,10 +674,7 @@ TEST(GameScreens, CastleWindowIsFramedAndTheZombieModeSwapsTheFrameAndWakesGrave
         playFor(350ms);
     };
     ASSERT_TRUE(game.run.waitForLog("Menu built")) << game.run.log();
-    playFor(700ms);
-    for (const char* key : {"a", "n", "n", "a", "Return"}) press(key);
-    press("Return"); // OK: the profile settings
-    press("Return"); // back to the main menu
+    ASSERT_TRUE(typeNewProfile(game.display, game.run)) << game.run.log();
     const uint32_t CLOUD = 0xf2f2fa, OAK = 0x4a2e18, GRAVE = 0x341840;
     auto countOf = [](const tPicture& picture, uint32_t colour) {
         int64_t n = 0;
@@ -733,10 +729,7 @@ TEST(GameScreens, CastleMenuShowsAnAchievementEarnedThereAndThenHidesIt)
         std::this_thread::sleep_for(350ms);
     };
     ASSERT_TRUE(game.run.waitForLog("Menu built")) << game.run.log();
-    std::this_thread::sleep_for(700ms);
-    for (const char* key : {"a", "n", "n", "a", "Return"}) press(key);
-    press("Return"); // OK: the profile settings
-    press("Return"); // back to the main menu
+    ASSERT_TRUE(typeNewProfile(game.display, game.run)) << game.run.log();
     const uint32_t BUTTON = 0x8c541f, PARCHMENT = 0xdbc794, CLOUD = 0xf2f2fa;
     auto countOf = [](const tPicture& picture, uint32_t colour) {
         int64_t n = 0;
@@ -804,9 +797,10 @@ TEST(GameScreens, CastleMenuPagesShowTheirContentAndTakeTheirKeys)
         return n;
     };
     ASSERT_TRUE(game.run.waitForLog("Menu built")) << game.run.log();
-    playFor(700ms);
-    for (const char* key : {"a", "n", "n", "a", "Return"}) press(key);
-    press("Return"); // OK: the profile settings
+    ASSERT_TRUE(game.run.waitForLog(menuPageLine("profiles"))) << game.run.log();
+    for (const char* key : {"a", "n", "n", "a"}) press(key);
+    ASSERT_TRUE(pressForLine(game.display, game.run, "Return", "Profile created: anna")) << game.run.log();
+    ASSERT_TRUE(pressForPage(game.display, game.run, "Return", "profile_settings")) << game.run.log();
     // Two up from OK, the third difficulty: the profile file keeps it.
     const std::string profiles = game.run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat";
     auto difficulty = [&] {

@@ -12,28 +12,77 @@
 #include <utility>
 #include <vector>
 
-// Starts the castle game and waits for its menu with the window focused;
-// false (the log says why) when either does not come.
+// Presses the key until the log shows the line once more than before. A key
+// the menu takes while it is still between pages is lost, so the key is
+// pressed again, but only after a long wait: a loaded program that answers
+// late would otherwise take the second press on the page after.
+inline bool pressForLine(cVirtualDisplay& display, cProgramRun& run, const char* key, const std::string& line,
+                         int tries = 3)
+{
+    const size_t before = run.logCount(line);
+    for (int i = 0; i < tries && run.running(); ++i) {
+        display.key(key);
+        if (run.waitForLogCount(line, before + 1, std::chrono::seconds(8))) return true;
+    }
+    return false;
+}
+
+// The menu's line for a page it switches to, whole ("map" is not "map1").
+inline std::string menuPageLine(const std::string& page)
+{
+    return "Menu page: " + page + "\n";
+}
+
+// Presses the key until the menu switches to the page.
+inline bool pressForPage(cVirtualDisplay& display, cProgramRun& run, const char* key, const std::string& page)
+{
+    return pressForLine(display, run, key, menuPageLine(page));
+}
+
+// Starts the castle game and waits for its menu's first page with the window
+// focused; false (the log says why) when either does not come.
 inline bool startCastleMenu(cVirtualDisplay& display, cProgramRun& run, unsigned long& window,
                             const std::vector<std::string>& arguments = {})
 {
     run.start(display.environment(), arguments);
     if (!run.waitForLog("Main loop started")) return false;
     window = display.focusWindowOf(run.pid());
-    return window != 0ul && run.waitForLog("Menu built");
+    return window != 0ul && run.waitForLog("Menu built") && run.waitForLog("Menu page: ");
 }
 
-// A new player's profile: the name typed on the first page, then past the
-// pages that follow it to the main menu. The menu logs nothing there, so the
-// keys are spaced.
-inline void typeNewProfile(cVirtualDisplay& display)
+// A new player's profile: the name typed on the profile page the menu opens
+// for a first player, then past the profile settings to the main menu; false
+// (the log says why) when a page does not come.
+inline bool typeNewProfile(cVirtualDisplay& display, cProgramRun& run)
 {
     using namespace std::chrono_literals;
-    playFor(700ms);
-    for (const char* key : {"a", "n", "n", "a", "Return", "Return", "Return"}) {
+    if (!run.waitForLog(menuPageLine("profiles"))) return false;
+    for (const char* key : {"a", "n", "n", "a"}) {
         display.key(key);
-        playFor(350ms);
+        playFor(80ms);
     }
+    return pressForLine(display, run, "Return", "Profile created: anna") &&
+           pressForPage(display, run, "Return", "profile_settings") &&
+           pressForPage(display, run, "Return", "main_menu");
+}
+
+// From a new player's main menu to the ruined castle the story leads to:
+// Play, no tutorial, the story.
+inline bool playToTheRuinedCastle(cVirtualDisplay& display, cProgramRun& run)
+{
+    return pressForPage(display, run, "Return", "messageBoxSelectTutorial") &&
+           pressForPage(display, run, "Return", "story") && pressForPage(display, run, "Return", "castle");
+}
+
+// The glitter burst over each territory of the ruined castle's map by a
+// space each; a map still coming up takes none, so each space is pressed
+// until its burst shows.
+inline bool burstTheCastleGlitter(cVirtualDisplay& display, cProgramRun& run)
+{
+    for (const char* at :
+         {"400, 360", "520, 360", "640, 360", "400, 440", "520, 440", "640, 440", "400, 520", "520, 520"})
+        if (!pressForLine(display, run, "space", std::string("Glitter bursts at ") + at)) return false;
+    return true;
 }
 
 // The menu started for a new player, through the profile pages to the main
@@ -41,9 +90,7 @@ inline void typeNewProfile(cVirtualDisplay& display)
 inline bool startAsNewPlayer(cVirtualDisplay& display, cProgramRun& run, unsigned long& window,
                              const std::vector<std::string>& arguments = {})
 {
-    if (!startCastleMenu(display, run, window, arguments)) return false;
-    typeNewProfile(display);
-    return true;
+    return startCastleMenu(display, run, window, arguments) && typeNewProfile(display, run);
 }
 
 // The pointer moved off the menu's buttons, which it would choose instead of
@@ -71,14 +118,17 @@ inline int64_t layoutCount(const tPicture& p, uint32_t rgb, float x0, float y0, 
     return n;
 }
 
-// Whether a line of the log is an error, or names a file that failed to open.
+// Whether a line of the log is an error or a failed assertion, or names a
+// file that failed to open.
 inline bool hasErrorLine(const std::string& log)
 {
     for (size_t start = 0; start < log.size();) {
         size_t end = log.find('\n', start);
         if (end == std::string::npos) end = log.size();
         const std::string line = log.substr(start, end - start);
-        if (line.rfind("ERR", 0) == 0 || line.find("Failed to open") != std::string::npos) return true;
+        if (line.rfind("ERR", 0) == 0 || line.rfind("ASSERT", 0) == 0 ||
+            line.find("Failed to open") != std::string::npos)
+            return true;
         start = end + 1;
     }
     return false;

@@ -366,6 +366,7 @@ bool cTarmol2MenuProfilePageScript::inputFieldConfirm(IScriptEnvironment* enviro
     const int32_t* gender = tarmol2Int(environment, "gender");
     if (ITarmol2Profile* profile = profileOf(environment))
         profile->createProfile(text, gender && *gender == 1 ? ITarmol2Profile::GENDER_FEMALE : ITarmol2Profile::GENDER_MALE);
+    KLOG_MSG(MODULE_GAME, method, "Profile created: %s", text);
     if (selected + 1 < TARMOL2_MAX_PROFILES) {
         if (char* next = fieldText(environment, selected + 1))
             std::snprintf(next, SCRIPT_TEXT_LENGTH, "%s", tarmol2LocText(NEW_PROFILE));

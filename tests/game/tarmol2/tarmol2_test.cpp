@@ -79,7 +79,8 @@ TEST(Tarmol2LevelTables, PathsFindTheirTerritoryAndCastle)
         EXPECT_EQ(cTarmol2::findCurrentTerritoryAndCastle(c.path, &territory, &castle), c.found) << c.path;
         EXPECT_EQ(territory, c.territory) << c.path;
         EXPECT_EQ(castle, c.castle) << c.path;
-        EXPECT_EQ(log->contains("ASSERT FAILED"), !c.found) << c.path;
+        EXPECT_FALSE(log->contains("ASSERT")) << c.path;
+        EXPECT_EQ(log->contains("is in no territory"), !c.found) << c.path;
     }
     EXPECT_EQ(cTarmol2::landOf(8), cTarmol2::LAND_ORC);
     EXPECT_EQ(cTarmol2::landOf(16), cTarmol2::LAND_DARK);
