@@ -179,13 +179,10 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
         for (uint32_t pixel : picture.pixels) n += colourDistance(pixel, colour) < 40 ? 1 : 0;
         return n;
     };
-    const tPicture screen = waitForPicture(
-        display, window,
-        [&](const tPicture& p) {
-            return count(p, gold) > 200 && count(p, badge) > 200 && count(p, road) > 200 &&
-                   whiteTextBands(p).size() >= 8;
-        },
-        15s);
+    auto wholeScreen = [&](const tPicture& p) {
+        return count(p, gold) > 200 && count(p, badge) > 200 && count(p, road) > 200 && whiteTextBands(p).size() >= 8;
+    };
+    const tPicture screen = waitForPicture(display, window, wholeScreen, 15s);
     EXPECT_GT(count(screen, gold), 200u) << "no gold cup on the award screen";
     // The screen stands on its dark backdrop, drawn behind the texts (which
     // stay pure white, above): the band between the backdrop's top edge and
@@ -224,6 +221,17 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     ASSERT_TRUE(pressUntil(display, run, "Return", "Award screen open")) << run.log();
     EXPECT_EQ(run.logCount("Race restarted:"), 0u) << run.log();
 
+    // The pause key twice on the award screen: the race does not pause under
+    // it, and the screen stays whole, cup, badge, track and every line.
+    const size_t pausesBefore = run.logCount("Pause window shown");
+    for (int i = 0; i < 2; ++i) {
+        display.key("Escape");
+        EXPECT_FALSE(run.waitForLogCount("Pause window shown", pausesBefore + 1, 2s)) << run.log();
+    }
+    const tPicture afterPause = waitForPicture(display, window, wholeScreen, 15s);
+    EXPECT_TRUE(wholeScreen(afterPause)) << "the award screen lost parts to the pause key\n"
+                                         << describe(whiteTextBands(afterPause));
+
     // Enter on CONTINUE takes the player back to the map.
     ASSERT_TRUE(pressUntil(display, run, "Return", "Load finished: returnAfterCampaignRaceSeq", 60s)) << run.log();
     const std::string log = run.log();
@@ -231,6 +239,11 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     ASSERT_NE(earned, std::string::npos) << log;
     EXPECT_LT(earned, log.find("Award screen open")) << log;
     EXPECT_NE(log.find("Award screen open: medal gold"), std::string::npos) << log;
+    // The races the win opened, and the won race itself (the tutorial opened it
+    // and no award screen told it then), each by a name of its own.
+    EXPECT_NE(log.find("Award screen tracks: <CHICANE RACE> <CHICANE FULL FIELD> <CHICANE RACE III> <>"),
+              std::string::npos)
+        << log;
     // The win unlocks two cars, which the car section shows by their names.
     EXPECT_NE(log.find("Award screen cars: <HESSEN PLATINUM> <MODENA LAMPO> <> <>"), std::string::npos) << log;
 

@@ -293,6 +293,50 @@ void fillPlaces(tRecord* s, bool cars)
     }
 }
 
+// The HUD's hide takes the award groups off the screen with the race's own
+// HUD, and its show brings back only the race's: while the screen is open it
+// puts its own groups back after every change of the HUD's shown state, so a
+// pause and resume on the screen leave it whole. The texts tell which
+// sections are open, as the opening writes them and hideAwardObjects clears them.
+struct tHudWatch {
+    IScriptEnvironment* owner = nullptr;
+    int32_t lastVisible = 0;
+};
+tHudWatch hudWatch;
+
+void watchHud(IScriptEnvironment* environment, const tHud* hud)
+{
+    hudWatch.owner = environment;
+    hudWatch.lastVisible = hud->lastVisible;
+}
+
+void keepGroupsShown(IScriptEnvironment* environment, tRecord* s, const tHud* hud)
+{
+    if (hudWatch.owner != environment) watchHud(environment, hud);
+    if (hud->lastVisible == hudWatch.lastVisible) return;
+    hudWatch.lastVisible = hud->lastVisible;
+    const bool sections[tAwards::NUM_GROUPS] = {hud->awardsHeader[0] != '\0',
+                                                hud->awardedMedalTextHeader[0] != '\0',
+                                                hud->achivementsUnlockedHeader[0] != '\0',
+                                                hud->tracksUnlockedHeader[0] != '\0',
+                                                hud->carsUnlockedHeader[0] != '\0',
+                                                hud->awardsHeader[0] != '\0'};
+    for (int g = 0; g < tAwards::NUM_GROUPS; ++g)
+        if (sections[g]) showGroup(s->level, GROUPS[g], true);
+    // The header group holds all four backdrops and the achievement group the
+    // second icon's frame: only the ones the opening chose stay.
+    int32_t nRaces = 0, nCars = 0;
+    for (uint32_t i = 0; i < NUM_ACHIEVEMENT_SHOW_SLOTS; ++i) {
+        nRaces += sections[tAwards::RACES] && s->tracksToShow[i] != tAwards::NONE ? 1 : 0;
+        nCars += sections[tAwards::CARS] && s->carsToShow[i] != tAwards::NONE ? 1 : 0;
+    }
+    const int32_t panel = tAwards::panelIndex(nCars, nRaces);
+    for (int32_t i = 0; i < 4; ++i) showNamed(s->level, PANELS[i], i == panel);
+    if (sections[tAwards::ACHIEVEMENTS]) showNamed(s->level, "back_pause.019", queueCount(s) >= 2);
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackAwardScreen::step", "Award screen shown again after the HUD was %s",
+         hud->lastVisible ? "shown" : "hidden");
+}
+
 // The notice in the race for the next achievement of the queue.
 void stepNotice(tRecord* s, tHud* hud, cBrevoldTrackLoopScriptStruct* race)
 {
@@ -624,9 +668,14 @@ void cBrevoldTrackAwardScreen::openAwardsScreen(IScriptEnvironment* environment)
         }
     s->showAwardsScreen = 0;
     s->awardsScreenIsVisible = 1;
+    watchHud(environment, hud);
     KLOG(trigger, MODULE_GAME, "cBrevoldTrackAwardScreen::openAwardsScreen",
          "Award screen open: medal %s, %u achievements, %d races, %d cars", MEDAL_NAMES[reached], queueCount(s),
          int(nRaces), int(nCars));
+    if (nRaces)
+        KLOG(trigger, MODULE_GAME, "cBrevoldTrackAwardScreen::openAwardsScreen",
+             "Award screen tracks: <%s> <%s> <%s> <%s>", hud->mapName01, hud->mapName02, hud->mapName03,
+             hud->mapName04);
     if (nCars)
         KLOG(trigger, MODULE_GAME, "cBrevoldTrackAwardScreen::openAwardsScreen",
              "Award screen cars: <%s> <%s> <%s> <%s>", hud->carName01, hud->carName02, hud->carName03, hud->carName04);
@@ -655,7 +704,10 @@ void cBrevoldTrackAwardScreen::step(IScriptEnvironment* environment, bool finish
             if (s->awardsScreenIsVisible == 0) s->awardsScreenIsVisible = -1;
         }
     }
-    if (s->awardsScreenIsVisible == 1) stepScreen(environment, s, hud, race, dt);
+    if (s->awardsScreenIsVisible == 1) {
+        keepGroupsShown(environment, s, hud);
+        stepScreen(environment, s, hud, race, dt);
+    }
 }
 
 void cBrevoldTrackAwardScreen::createAwardObjects(IScriptEnvironment* environment,

@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "base/config/lockit.h"
-#include "game/brevoldtrack/race/brevoldtrackachievementscript.h"
+#include "base/object/object.h"
 #include "game/brevoldtrack/hud/brevoldtrackawardscreen.h"
 #include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
-#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
-#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/race/brevoldtrackachievementscript.h"
+#include "game/brevoldtrack/race/brevoldtrackloopscript.h"
 #include "game/brevoldtrack/racefakes.h"
+#include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
+#include "implementation/base/ilevel.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "script/nativestructcontainer.h"
 #include "script/scriptenvironment.h"
@@ -212,6 +219,108 @@ TEST_F(BrevoldTrackAwards, InTheRaceEachGrantIsANoticeInTurn)
     EXPECT_STREQ(hud->achievementName, "SILVER Medal Awarded");
     EXPECT_STREQ(hud->achievementLine1, "Silver time: 01:10:00");
     EXPECT_STREQ(hud->achievementLine2, "Your time: 99:59:99"); // no summary entry of the player
+}
+
+// The HUD level's groups as the award screen and the HUD show and hide them.
+struct tGroupLevel : ILevel {
+    void print() override {}
+    void echo() override {}
+    void hideObject(IObject* o, int32_t) override { shown[o] = false; }
+    void showObject(IObject* o, int32_t) override { shown[o] = true; }
+    IObject* createInstance(int32_t, const char*, IObject*) override { return nullptr; }
+    void releaseInstance(IObject*) override {}
+    uint8_t getActiveGroupIndex(const char* name) override
+    {
+        for (size_t i = 0; i < groups.size(); ++i)
+            if (groups[i] == name) return uint8_t(i);
+        return NO_GROUP;
+    }
+    uint32_t getNObjectInGroup(uint8_t g) override
+    {
+        return g < groups.size() ? uint32_t(members[groups[g]].size()) : 0;
+    }
+    IObject* getObjectFromGroup(uint8_t g, uint32_t i) override { return members[groups[g]][i]; }
+    IObject* getInstanceByName(const char* name) override { return byName.count(name) ? byName[name] : nullptr; }
+    IObject* add(const std::string& name, const std::string& group)
+    {
+        objects.push_back(std::make_unique<cObject>());
+        IObject* o = objects.back().get();
+        byName[name] = o;
+        if (std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
+        members[group].push_back(o);
+        return o;
+    }
+    bool isShown(const char* name) { return shown[byName.at(name)]; }
+
+    std::vector<std::unique_ptr<cObject>> objects;
+    std::vector<std::string> groups;
+    std::map<std::string, std::vector<IObject*>> members;
+    std::map<std::string, IObject*> byName;
+    std::map<IObject*, bool> shown;
+};
+
+// The HUD's hide takes the award groups off; a pause and resume while the
+// screen is open must leave it whole, with only the backdrop it chose.
+TEST_F(BrevoldTrackAwards, AHiddenAndShownHudLeavesTheScreenWhole)
+{
+    tGroupLevel level;
+    for (const char* panel : {"back_pause.007", "back_pause.009", "back_pause.008", "back_pause.010"})
+        level.add(panel, "award_header");
+    level.add("award.000", "award_header");
+    level.add("award.001", "award_medal");
+    level.add("award.003", "award_achi");
+    level.add("back_pause.019", "award_achi");
+    level.add("award.006", "award_track");
+    level.add("award.019", "award_cars");
+    level.add("award.015", "award_buttons");
+    level.add("speed", "hud");
+    hud->level = &level;
+    hud->hudGroupId = level.getActiveGroupIndex("hud");
+    s->level = &level;
+    hud->visible = hud->lastVisible = 0; // the race's end hid the HUD
+    grant({3});
+    race->playerTime = 95.0f;
+    raceOver();
+    tAwards::step(environment, true);
+    ASSERT_EQ(s->awardsScreenIsVisible, 1);
+    auto screenWhole = [&] {
+        EXPECT_TRUE(level.isShown("award.000"));
+        EXPECT_TRUE(level.isShown("award.003"));
+        EXPECT_TRUE(level.isShown("award.015"));
+        EXPECT_TRUE(level.isShown("back_pause.010")); // nothing unlocked: the last backdrop
+        for (const char* absent : {"back_pause.007", "back_pause.009", "back_pause.008", "back_pause.019", "award.001",
+                                   "award.006", "award.019"})
+            EXPECT_FALSE(level.isShown(absent)) << absent;
+    };
+    screenWhole();
+
+    // The HUD as its step turns it: shown on the resume, hidden on the next pause.
+    for (int32_t visible : {1, 0, 1}) {
+        hud->visible = visible;
+        if (visible)
+            hudScript.showHud(hud);
+        else
+            hudScript.hideHud(hud);
+        hud->lastVisible = visible;
+        if (!visible) {
+            EXPECT_FALSE(level.isShown("award.003"));
+        }
+        tAwards::step(environment, true);
+        screenWhole();
+    }
+    EXPECT_TRUE(log->contains("Award screen shown again after the HUD was hidden")) << log->all();
+
+    // Once the player chose, nothing of the screen comes back with the HUD.
+    summary->returnKeyPressed = 1;
+    tAwards::step(environment, true);
+    ASSERT_EQ(s->awardsScreenIsVisible, -1);
+    hudScript.hideHud(hud);
+    hud->visible = hud->lastVisible = 0;
+    tAwards::step(environment, true);
+    EXPECT_FALSE(level.isShown("award.000"));
+    EXPECT_FALSE(level.isShown("award.003"));
+    hud->level = nullptr;
+    s->level = nullptr;
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 
 #include "base/config/configreader.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
+#include "implementation/kernel/kernelcontext.h"
 #include "kernel/filefixture.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
@@ -100,6 +104,58 @@ TEST_F(MenuUnlocks, ShippedCampaignNamesExistingRaces)
     EXPECT_TRUE(tables.isRaceUnlocked(0, fresh));
     EXPECT_FALSE(tables.isRaceUnlocked(1, fresh));
     EXPECT_TRUE(tables.isCarUnlocked(0, fresh));
+    EXPECT_FALSE(log->contains("WRN")) << log->all();
+}
+
+struct tNoMessagesShown : IBrevoldTrackUnlockMessages {
+    std::set<int> cars, races;
+    bool isCarMessageShown(uint8_t car) override { return cars.count(car) != 0; }
+    void setCarMessageShown(uint8_t car) override { cars.insert(car); }
+    bool isRaceMessageShown(uint8_t race) override { return races.count(race) != 0; }
+    void setRaceMessageShown(uint8_t race) override { races.insert(race); }
+};
+
+// The map boxes and the award screen name a race by its menu name, put
+// through the English texts: a campaign that plays a race file twice, or two
+// files sharing a text, would show the player two races by one name.
+TEST_F(MenuUnlocks, ShippedCampaignRacesHaveNamesOfTheirOwn)
+{
+    files->setRootDirectory((sourceDir() + "/data").c_str());
+    LogScope log;
+    tables.read("ini\\unlock.ini");
+    std::map<std::string, std::string> english;
+    std::ifstream lang(sourceDir() + "/data/english.lang");
+    for (std::string line; std::getline(lang, line);)
+        if (size_t tab = line.find('\t'); tab != std::string::npos) english[line.substr(0, tab)] = line.substr(tab + 1);
+    auto* menu = createKernelObject<cConfigReader>(ClassID::CONFIG_READER);
+    ASSERT_NE(menu, nullptr);
+    menu->load("ini\\menu.ini", false);
+    EXPECT_EQ(menu->getInt("nRaceProperty", 0), int32_t(NUM_CAMPAIGN_RACES));
+    std::vector<std::string> shown(NUM_CAMPAIGN_RACES);
+    std::map<std::string, uint32_t> owner;
+    for (uint32_t r = 0; r < NUM_CAMPAIGN_RACES; ++r) {
+        char key[32];
+        std::snprintf(key, sizeof(key), "race_%u_Name", unsigned(r));
+        char* name = menu->getString(key, "");
+        EXPECT_TRUE(english.count(name)) << key << " = " << name << " has no English text";
+        shown[r] = english[name];
+        delete[] name;
+        EXPECT_TRUE(owner.emplace(shown[r], r).second)
+            << "races " << owner[shown[r]] << " and " << r << " both show as " << shown[r];
+    }
+    releaseKernelObject(menu);
+
+    // A player past the tutorial wins the chicane race: the award screen
+    // lists the races now open, each by its own name.
+    tFakeState state;
+    state.completed = {0, 3};
+    tNoMessagesShown messages;
+    uint8_t cars[4], tracks[4], nCars = 0, nTracks = 0;
+    collectNewUnlocks(tables, state, messages, cars, tracks, nCars, nTracks);
+    ASSERT_EQ(nTracks, 4);
+    std::vector<std::string> names;
+    for (uint8_t t : tracks) names.push_back(shown[t]);
+    EXPECT_EQ(names, (std::vector<std::string>{"OVAL RACE", "CHICANE RACE", "CHICANE FULL FIELD", "CHICANE RACE III"}));
     EXPECT_FALSE(log->contains("WRN")) << log->all();
 }
 
