@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "implementation/base/iconfigresource.h"
 #include "implementation/kernel/base.h"
@@ -13,6 +14,9 @@ uint8_t debuggerPresent = 0;
 namespace {
 
 tCountedArray<cBase*>* liveObjects = nullptr;
+// Objects are made and freed on the worker threads too (the music stream
+// opens its files there): the list's growth must not race the main thread's.
+std::mutex liveObjectsLock;
 tCountedArray<IShader*>* deviceResources = nullptr;
 cConfigResourceList* configResources = nullptr;
 tDeviceResourceReloader deviceResourceReloader = nullptr;
@@ -22,7 +26,10 @@ tDeviceResourceReloader deviceResourceReloader = nullptr;
 void initObjectTracking()
 {
     deviceResources = new tCountedArray<IShader*>();
-    liveObjects = new tCountedArray<cBase*>();
+    {
+        const std::lock_guard<std::mutex> hold(liveObjectsLock);
+        liveObjects = new tCountedArray<cBase*>();
+    }
     configResources = new cConfigResourceList();
     debuggerPresent = platform::isDebuggerAttached() ? 1 : 0;
 }
@@ -30,8 +37,12 @@ void initObjectTracking()
 void shutdownObjectTracking()
 {
     // Clear the pointer first: from here on constructors and destructors skip tracking.
-    tCountedArray<cBase*>* objects = liveObjects;
-    liveObjects = nullptr;
+    tCountedArray<cBase*>* objects = nullptr;
+    {
+        const std::lock_guard<std::mutex> hold(liveObjectsLock);
+        objects = liveObjects;
+        liveObjects = nullptr;
+    }
     delete objects;
     delete deviceResources;
     deviceResources = nullptr;
@@ -42,26 +53,31 @@ void shutdownObjectTracking()
 
 bool isObjectTrackingActive()
 {
+    const std::lock_guard<std::mutex> hold(liveObjectsLock);
     return liveObjects != nullptr;
 }
 
 void trackObject(cBase* object)
 {
+    const std::lock_guard<std::mutex> hold(liveObjectsLock);
     if (liveObjects) liveObjects->append(object);
 }
 
 void untrackObject(cBase* object)
 {
+    const std::lock_guard<std::mutex> hold(liveObjectsLock);
     if (liveObjects) liveObjects->removeKeepingOrder(object);
 }
 
 uint32_t getLiveObjectCount()
 {
+    const std::lock_guard<std::mutex> hold(liveObjectsLock);
     return liveObjects ? liveObjects->count : 0;
 }
 
 cBase* getLiveObject(uint32_t index)
 {
+    const std::lock_guard<std::mutex> hold(liveObjectsLock);
     return liveObjects && index < liveObjects->count ? (*liveObjects)[index] : nullptr;
 }
 

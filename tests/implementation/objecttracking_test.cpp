@@ -1,3 +1,6 @@
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "implementation/base/iconfigresource.h"
@@ -93,4 +96,27 @@ TEST(ObjectTrackingOff, ObjectsMadeOutsideTheListsAreInNone)
     EXPECT_EQ(plain.classId, ClassID::OBJECT);
     EXPECT_EQ(getLiveObjectCount(), 0u);
     EXPECT_EQ(getConfigResourceList(), nullptr);
+}
+
+// The music stream opens its files on its own thread while the main thread
+// makes a level's objects: both grow and shrink the list at once.
+TEST_F(ObjectTracking, ObjectsMadeAndFreedOnSeveralThreadsAreAllCounted)
+{
+    auto churn = [] {
+        std::vector<cPlain*> made;
+        for (int round = 0; round < 20; ++round) {
+            for (int i = 0; i < 200; ++i) made.push_back(new cPlain());
+            for (cPlain* object : made) delete object;
+            made.clear();
+        }
+    };
+    auto* kept = new cPlain();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) threads.emplace_back(churn);
+    churn();
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(getLiveObjectCount(), 1u);
+    EXPECT_EQ(getLiveObject(0), kept);
+    delete kept;
+    EXPECT_EQ(getLiveObjectCount(), 0u);
 }
