@@ -15,6 +15,7 @@
 
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "support/hudbackdrop.h"
 #include "support/programrun.h"
 #include "support/userfolder.h"
 
@@ -87,20 +88,6 @@ std::vector<tTextBand> whiteTextBands(const tPicture& picture)
         }
     }
     return bands;
-}
-
-// The share of a band of rows (fractions of the window's height, top down)
-// across the window's middle eight tenths brighter than anything the award
-// screen's see-through backdrop lets through: under it no channel passes 115.
-double brightShare(const tPicture& picture, float top, float bottom)
-{
-    size_t bright = 0, all = 0;
-    for (int32_t y = int32_t(picture.height * top); y < int32_t(picture.height * bottom); ++y)
-        for (int32_t x = picture.width / 10; x < picture.width * 9 / 10; ++x, ++all) {
-            const uint32_t p = picture.at(x, y);
-            bright += std::max({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) > 120 ? 1 : 0;
-        }
-    return all ? double(bright) / double(all) : 0.0;
 }
 
 std::string describe(const std::vector<tTextBand>& bands)

@@ -15,26 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/hudbackdrop.h"
 #include "support/programrun.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// The share of the pixels of a band across the window's middle (heights in
-// fractions of the window, top down) that are brighter than anything the
-// summary's see-through backdrop lets through: under it, no channel passes
-// 115.
-double brightShare(const tPicture& picture, float top, float bottom)
-{
-    size_t bright = 0, all = 0;
-    for (int32_t y = int32_t(picture.height * top); y < int32_t(picture.height * bottom); ++y)
-        for (int32_t x = picture.width / 10; x < picture.width * 9 / 10; ++x, ++all) {
-            const uint32_t p = picture.at(x, y);
-            bright += std::max({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) > 120 ? 1 : 0;
-        }
-    return all ? double(bright) / double(all) : 0.0;
-}
 
 // The band between the summary's title and its headings, where the backdrop
 // shows without a text over it; the title's own band above it.
