@@ -293,6 +293,25 @@ void fillPlaces(tRecord* s, bool cars)
     }
 }
 
+// How many of the races and cars the screen may list it lists.
+void countListed(const tRecord* s, int32_t* nRaces, int32_t* nCars)
+{
+    *nRaces = *nCars = 0;
+    for (uint32_t i = 0; i < NUM_ACHIEVEMENT_SHOW_SLOTS; ++i) {
+        *nRaces += s->tracksToShow[i] != tAwards::NONE ? 1 : 0;
+        *nCars += s->carsToShow[i] != tAwards::NONE ? 1 : 0;
+    }
+}
+
+// The header group holds all four backdrops: only the one for the lists shown
+// stays. Answers its index.
+int32_t showBackdrop(tRecord* s, int32_t nCars, int32_t nRaces)
+{
+    const int32_t panel = tAwards::panelIndex(nCars, nRaces);
+    for (int32_t i = 0; i < 4; ++i) showNamed(s->level, PANELS[i], i == panel);
+    return panel;
+}
+
 // The HUD's hide takes the award groups off the screen with the race's own
 // HUD, and its show brings back only the race's: while the screen is open it
 // puts its own groups back after every change of the HUD's shown state, so a
@@ -323,15 +342,11 @@ void keepGroupsShown(IScriptEnvironment* environment, tRecord* s, const tHud* hu
                                                 hud->awardsHeader[0] != '\0'};
     for (int g = 0; g < tAwards::NUM_GROUPS; ++g)
         if (sections[g]) showGroup(s->level, GROUPS[g], true);
-    // The header group holds all four backdrops and the achievement group the
-    // second icon's frame: only the ones the opening chose stay.
+    // The groups bring back every backdrop and the second icon's frame: only
+    // the ones the opening chose stay.
     int32_t nRaces = 0, nCars = 0;
-    for (uint32_t i = 0; i < NUM_ACHIEVEMENT_SHOW_SLOTS; ++i) {
-        nRaces += sections[tAwards::RACES] && s->tracksToShow[i] != tAwards::NONE ? 1 : 0;
-        nCars += sections[tAwards::CARS] && s->carsToShow[i] != tAwards::NONE ? 1 : 0;
-    }
-    const int32_t panel = tAwards::panelIndex(nCars, nRaces);
-    for (int32_t i = 0; i < 4; ++i) showNamed(s->level, PANELS[i], i == panel);
+    countListed(s, &nRaces, &nCars);
+    showBackdrop(s, sections[tAwards::CARS] ? nCars : 0, sections[tAwards::RACES] ? nRaces : 0);
     if (sections[tAwards::ACHIEVEMENTS]) showNamed(s->level, "back_pause.019", queueCount(s) >= 2);
     KLOG(trigger, MODULE_GAME, "cBrevoldTrackAwardScreen::step", "Award screen shown again after the HUD was %s",
          hud->lastVisible ? "shown" : "hidden");
@@ -597,10 +612,7 @@ void cBrevoldTrackAwardScreen::openAwardsScreen(IScriptEnvironment* environment)
     tMedal reached = NO_MEDAL;
     const bool achievements = queueCount(s) > 0;
     int32_t nRaces = 0, nCars = 0;
-    for (uint32_t i = 0; i < NUM_ACHIEVEMENT_SHOW_SLOTS; ++i) {
-        nRaces += s->tracksToShow[i] != NONE ? 1 : 0;
-        nCars += s->carsToShow[i] != NONE ? 1 : 0;
-    }
+    countListed(s, &nRaces, &nCars);
     if (!medal && !achievements && !nRaces && !nCars) return;
 
     hideAwardObjects(environment);
@@ -657,8 +669,7 @@ void cBrevoldTrackAwardScreen::openAwardsScreen(IScriptEnvironment* environment)
     put(hud->awardRestart, loc("RESTART"));
     showGroup(s->level, GROUPS[HEADER], true);
     showGroup(s->level, GROUPS[BUTTONS], true);
-    const int32_t panel = panelIndex(nCars, nRaces);
-    for (int32_t i = 0; i < 4; ++i) showNamed(s->level, PANELS[i], i == panel);
+    const int32_t panel = showBackdrop(s, nCars, nRaces);
     if (IObject* backdrop = s->level ? s->level->getInstanceByName(PANELS[panel]) : nullptr)
         if (ITransform* transform = backdrop->getTransform()) {
             const float k = backdropScale(medal, achievements, nRaces > 0, nCars > 0);
