@@ -5,15 +5,15 @@
 
 #include "base/config/options.h"
 #include "game/brevoldtrack/brevoldtrack.h"
+#include "game/brevoldtrack/car/brevoldtrackscriptcomponent.h"
+#include "game/brevoldtrack/lan/brevoldtracklanrace.h"
+#include "game/brevoldtrack/lan/brevoldtracklobby.h"
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "game/brevoldtrack/race/brevoldtrackpause.h"
+#include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
 #include "game/brevoldtrack/race/brevoldtrackracetype.h"
 #include "game/brevoldtrack/records/brevoldtrackcarcontrolscriptdata.h"
 #include "game/brevoldtrack/records/brevoldtrackfields.h"
-#include "game/brevoldtrack/lan/brevoldtracklanrace.h"
-#include "game/brevoldtrack/lan/brevoldtracklobby.h"
-#include "game/brevoldtrack/race/brevoldtrackpause.h"
-#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
-#include "game/brevoldtrack/race/brevoldtrackraceconfig.h"
-#include "game/brevoldtrack/car/brevoldtrackscriptcomponent.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "implementation/base/iconfigresource.h"
 #include "implementation/base/ionlinegameorganizer.h"
@@ -24,7 +24,6 @@
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/dependencygraph.h"
-#include "kernel/dependencysolver.h"
 #include "network/gameserver.h"
 #include "script/scriptcomponentmaker.h"
 
@@ -103,12 +102,7 @@ void cBrevoldTrack::initNetworkRaceFromOptions()
     }
     // A network race whose window is in the background runs on without
     // drawing, as a lobby race does: frozen, it would drop the other machine.
-    if (networkRace)
-        if (auto* solver = kernelService<IDependencySolver>(ClassID::DEPENDENCY_SOLVER)) {
-            solver->clearFilterClasses();
-            solver->addFilterClass(ClassID::RENDER_TARGET);
-            solver->addFilterClass(ClassID::PERSPECTIVE);
-        }
+    if (networkRace) keepRunningInBackground(true);
 }
 
 void cBrevoldTrack::registerCarWithTransmitter(tBrevoldTrackCarRecord* record, uint32_t k)

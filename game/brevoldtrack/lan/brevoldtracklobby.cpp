@@ -146,8 +146,13 @@ const char* const SHARED_SLOT_MEMBERS[] = {"lobbyPlayer%uHuman", "lobbyPlayer%uR
                                            "lobbyPlayer%uStartpoint"};
 const char* const OWNED_SLOT_MEMBERS[] = {"Car", "Ready", "PaintID", "Timeout", "Name", "ChatMessage"};
 
-// While the window is in the background the frame runs on without drawing,
-// so that a lobby or race in the background keeps its connections.
+void copyText(char* to, const char* from)
+{
+    std::snprintf(to, TEXT_SIZE, "%s", from ? from : "");
+}
+
+} // namespace
+
 void keepRunningInBackground(bool keep)
 {
     auto* solver = kernelService<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
@@ -158,13 +163,6 @@ void keepRunningInBackground(bool keep)
         solver->addFilterClass(ClassID::PERSPECTIVE);
     }
 }
-
-void copyText(char* to, const char* from)
-{
-    std::snprintf(to, TEXT_SIZE, "%s", from ? from : "");
-}
-
-} // namespace
 
 static_assert(NUM_CHECKED <= 64, "the accepted values need room for every checked number");
 

@@ -37,6 +37,10 @@ public:
     virtual void showWaitingForHost() {}
 };
 
+// While the window is in the background the frame runs on without drawing,
+// so that a lobby or network race in the background keeps its connections.
+void keepRunningInBackground(bool keep);
+
 // The multiplayer lobby of the menu: hosting and joining a LAN game, the
 // player slots (slot k is the game server's user id k), chat, the start of
 // the race and the return after it. Every value another machine can write
