@@ -41,22 +41,6 @@ float crownRow(const tPicture& p)
     return n < 200 ? -1.0f : (float(sum / double(n)) - top) / scale;
 }
 
-// Whether the profile file records the castle of the territory as conquered
-// at the easy difficulty, read as the game reads it.
-bool profileHasConquered(const std::string& path, uint8_t territory)
-{
-    if (!std::filesystem::exists(path)) return false;
-    bool conquered = false;
-    inUserFolder("", [&] {
-        {
-            cTarmol2Profile profile;
-            profile.load(path.c_str());
-            conquered = profile.getNumPlayers() == 1 && profile.getTerritoryCompleted(territory, 0);
-        }
-    });
-    return conquered;
-}
-
 } // namespace
 
 // Every territory done, the map goes to the last one; a territory of three
@@ -75,7 +59,7 @@ TEST(CastleCampaignEnd, TheLastTerritoryWonShowsTheFinalVictoryAndItsProgressCan
     ASSERT_TRUE(startAsNewPlayer(display, run, window, {"-dbg"})) << run.log();
     const std::string profiles = castleProfilesFile(run);
     display.key("Insert");
-    ASSERT_TRUE(waitUntil([&] { return profileHasConquered(profiles, 16); }, programDeadline(10s), 200ms))
+    ASSERT_TRUE(waitUntil([&] { return castleProfileHasConquered(profiles, 16, 0); }, programDeadline(10s), 200ms))
         << "the developer key completes the campaign\n"
         << run.log();
 
@@ -173,7 +157,7 @@ TEST(CastleCampaignEnd, TheLastTerritoryWonShowsTheFinalVictoryAndItsProgressCan
     const tPicture deleted = pressUntilShown(display, window, "Return", normalShown);
     EXPECT_TRUE(normalShown(deleted)) << "back on the settings";
     EXPECT_LT(layoutCount(deleted, GREY, 780, 230, 820, 270), 50) << "nothing left to delete";
-    EXPECT_TRUE(waitUntil([&] { return !profileHasConquered(profiles, 16); }, programDeadline(10s), 200ms))
+    EXPECT_TRUE(waitUntil([&] { return !castleProfileHasConquered(profiles, 16, 0); }, programDeadline(10s), 200ms))
         << "the deleted progress is saved\n"
         << run.log();
     EXPECT_TRUE(run.running()) << run.log();

@@ -21,6 +21,7 @@
 #include "implementation/kernel/kernelcontext.h"
 #include "support/castlemenurun.h"
 #include "support/programrun.h"
+#include "support/castleprofile.h"
 #include "support/userfolder.h"
 
 namespace {
@@ -124,23 +125,6 @@ size_t expectBoxesShown(const tPicture& picture, uint32_t background, float came
         EXPECT_GT(colourDistance(picture.at(p.x, p.y), background), 20) << "box at " << p.x << ", " << p.y;
     }
     return checked;
-}
-
-// Whether the castle game's profile file records the territory as conquered
-// by its active player, read as the game reads it.
-bool profileHasConquered(const std::string& path, uint8_t territory)
-{
-    if (!std::filesystem::exists(path)) return false;
-    bool conquered = false;
-    inUserFolder("", [&] {
-        {
-            cTarmol2Profile profile;
-            profile.load(path.c_str());
-            conquered = profile.getNumPlayers() == 1 &&
-                        profile.getTerritoryCompleted(territory, ITarmol2Profile::ACTIVE_DIFFICULTY);
-        }
-    });
-    return conquered;
 }
 
 // A setting of the castle game's profile file, read as the game reads it; -1
@@ -503,8 +487,8 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 
     const std::string profiles = game.run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat";
-    EXPECT_TRUE(profileHasConquered(profiles, 0)) << profiles;
-    EXPECT_FALSE(profileHasConquered(profiles, 1)) << profiles;
+    EXPECT_TRUE(castleProfileHasConquered(profiles, 0, ITarmol2Profile::ACTIVE_DIFFICULTY)) << profiles;
+    EXPECT_FALSE(castleProfileHasConquered(profiles, 1, ITarmol2Profile::ACTIVE_DIFFICULTY)) << profiles;
 }
 
 namespace {

@@ -37,3 +37,20 @@ inline void writeCastleProfile(const std::string& path, std::initializer_list<ui
         }
     });
 }
+
+// Whether the profile file's one player has conquered the territory's castle
+// at the difficulty (ITarmol2Profile::ACTIVE_DIFFICULTY for the player's own),
+// read as the game reads it.
+inline bool castleProfileHasConquered(const std::string& path, uint8_t territory, uint8_t difficulty)
+{
+    if (!std::filesystem::exists(path)) return false;
+    bool conquered = false;
+    inUserFolder("", [&] {
+        {
+            cTarmol2Profile profile;
+            profile.load(path.c_str());
+            conquered = profile.getNumPlayers() == 1 && profile.getTerritoryCompleted(territory, difficulty);
+        }
+    });
+    return conquered;
+}
