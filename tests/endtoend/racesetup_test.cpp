@@ -142,7 +142,7 @@ TEST(RaceSetUp, RestartFromThePauseWindowStartsTheRaceAgain)
     playFor(2s);
     display.keyUp("Up");
 
-    ASSERT_TRUE(pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Escape", "Pause window shown", 40s)) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_restart")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Game window activeButton: no")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Left", "Game window activeButton: yes")) << run.log();

@@ -292,7 +292,7 @@ TEST(RacingFreePlay, ThePauseWindowResumesAndRestartStartsTheRaceTypeOver)
 
         // The pause window's first button resumes: the window goes, and the
         // next Escape opens it again.
-        ASSERT_TRUE(pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s)) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Escape", "Pause window shown", 40s)) << run.log();
         ASSERT_TRUE(pressUntil(display, run, "Return", "Race resumed from the pause window")) << run.log();
         ASSERT_TRUE(pressUntil(display, run, "Escape", "Pause window shown", 40s)) << run.log();
         EXPECT_EQ(occurrences(run.log(), "Race resumed from the pause window"), races) << run.log();
@@ -306,7 +306,7 @@ TEST(RacingFreePlay, ThePauseWindowResumesAndRestartStartsTheRaceTypeOver)
         display.keyDown("Up");
         playFor(2s);
         display.keyUp("Up");
-        ASSERT_TRUE(pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s)) << run.log();
+        ASSERT_TRUE(pressUntil(display, run, "Escape", "Pause window shown", 40s)) << run.log();
         ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_restart")) << run.log();
         ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_quit")) << run.log();
         ASSERT_TRUE(pressUntil(display, run, "Return", "Pause window asks: quit")) << run.log();

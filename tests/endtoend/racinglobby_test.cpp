@@ -134,7 +134,7 @@ void joinedPlayerReady(cVirtualDisplay& display, cProgramRun& client, cProgramRu
 void restartFromThePause(cVirtualDisplay& display, cProgramRun& run)
 {
     ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Escape", "Pause window shown", 40s)) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Down", "Game window activeButton: pause_restart", 10s)) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Game window activeButton: no", 10s)) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Left", "Game window activeButton: yes", 10s)) << run.log();
@@ -275,7 +275,7 @@ TEST_F(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     ASSERT_TRUE(host.waitForLogCount("The LAN race runs with 2 cars", 2, 90s)) << host.log() << client.log();
     ASSERT_TRUE(client.waitForLogCount("The LAN race runs with 2 cars", 2, 30s)) << client.log();
     ASSERT_NE(display.focusWindowOf(client.pid()), 0ul) << client.log();
-    ASSERT_TRUE(pressUntil(display, client, "Escape", "Game window activeButton: pause_resume", 40s)) << client.log();
+    ASSERT_TRUE(pressUntil(display, client, "Escape", "Pause window shown", 40s)) << client.log();
     ASSERT_TRUE(pressUntil(display, client, "Down", "Game window activeButton: pause_restart", 10s)) << client.log();
     ASSERT_TRUE(pressUntil(display, client, "Down", "Game window activeButton: pause_quit", 10s)) << client.log();
     ASSERT_TRUE(pressUntil(display, client, "Return", "Game window activeButton: no", 10s)) << client.log();

@@ -103,7 +103,7 @@ TEST(StillScreens, PausedRaceKeepsItsPictureAndAnswersKeysAtOnce)
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Event <EVENT_FADEOUT> finished", 20s)) << run.log();
     ASSERT_TRUE(run.waitForLog("from the menu set up: race type", 60s)) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Escape", "Pause window shown", 40s)) << run.log();
 
     const double limit = STILL_CORES;
     const double cores = settledCores(run, limit);

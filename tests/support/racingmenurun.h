@@ -30,11 +30,14 @@ inline bool startFirstCampaignRace(cVirtualDisplay& display, cProgramRun& run)
 
 // Leaves a race by its pause window: Escape skips the cut scene and then
 // opens the window once the HUD is up, "quit" asks, "yes" answers; true when
-// the log then shows the answer (the sequence the menu runs next).
+// the log then shows the answer (the sequence the menu runs next). Escape
+// toggles the window, so it is pressed until the window's own line shows,
+// logged as it opens: the button's line comes a pass later, and on a loaded
+// machine a second Escape in between would close the window again.
 inline bool leaveRaceByThePauseWindow(cVirtualDisplay& display, cProgramRun& run, const std::string& answer)
 {
     using namespace std::chrono_literals;
-    return pressUntil(display, run, "Escape", "Game window activeButton: pause_resume", 40s) &&
+    return pressUntil(display, run, "Escape", "Pause window shown", 40s) &&
            pressUntil(display, run, "Down", "Game window activeButton: pause_restart") &&
            pressUntil(display, run, "Down", "Game window activeButton: pause_quit") &&
            // The question starts on "no".
