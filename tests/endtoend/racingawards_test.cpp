@@ -259,6 +259,99 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     });
 }
 
+// Share of the pixels of a rectangle (columns and rows, bounds included and
+// clipped to the picture) brighter than the backdrops let through.
+double brightShareIn(const tPicture& picture, int32_t left, int32_t right, int32_t top, int32_t bottom)
+{
+    size_t bright = 0, all = 0;
+    for (int32_t y = std::max(top, 0); y <= std::min(bottom, picture.height - 1); ++y)
+        for (int32_t x = std::max(left, 0); x <= std::min(right, picture.width - 1); ++x, ++all) {
+            const uint32_t p = picture.at(x, y);
+            bright += std::max({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}) > 120 ? 1 : 0;
+        }
+    return all ? double(bright) / double(all) : 1.0;
+}
+
+// A player past the tutorial who has already been told of every race the
+// chicane race opens wins it: the award screen leaves its race section out
+// and closes the gap, and the backdrop, shrunk to what is left, still stands
+// behind the title, the cars and the buttons.
+TEST(RacingAwards, ABackdropShrunkToTheSectionsShownHoldsTheTitleAndButtons)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    inProfileFolder(run, [](cBrevoldTrackProfile& profile) {
+        profile.createProfile(0, "ANNA");
+        profile.setActiveProfile(0);
+        profile.setCampaignRaceUsed(0);
+        profile.setCampaignRaceCompleted(0);
+        for (uint8_t race = 0; race < 38; ++race) profile.setCampaignRaceUnlockedMessageShown(race);
+        EXPECT_TRUE(profile.save());
+    });
+    run.start(display.environment(), {"-autousertest"});
+    ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
+    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
+    ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: Campaign")) << run.log();
+    ASSERT_TRUE(run.waitForLog("Load finished: mapFadeSeq", 10s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page point: raceInfo")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: CarSelect")) << run.log();
+    ASSERT_TRUE(run.waitForLogCount("Load finished: mapFadeSeq", 2, 10s)) << run.log();
+    for (const char* point : {"model1", "configuration0", "car_start"})
+        ASSERT_TRUE(pressUntil(display, run, "Down", std::string("Active page point: ") + point)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Race <ini\\race\\level_02_race.ini> from the menu set up", 90s))
+        << run.log();
+    ASSERT_TRUE(run.waitForLog("Cut scene started with 2 cameras", 30s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "space", "Cut scene ended by key", 20s)) << run.log();
+    ASSERT_TRUE(run.waitForLog("Countdown: START", 60s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "F2", "Debug: the car is driven by the AI")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "F4", "Time multiplier set to 5.0f")) << run.log();
+    ASSERT_TRUE(run.waitForLog("Summary screen continue selected", 180s)) << run.log();
+    if (run.logCount("Summary Screen Winner shown") == 0) {
+        ASSERT_TRUE(pressUntilAnswered(display, run, "Return", "Summary Screen Winner shown")) << run.log();
+    }
+    if (run.logCount("Award screen open") == 0) {
+        ASSERT_TRUE(pressUntilAnswered(display, run, "Return", "Award screen open")) << run.log();
+    }
+    ASSERT_NE(run.log().find(" 0 races, 2 cars"), std::string::npos) << run.log();
+
+    // The screen whole, not the summary under it: the gold cup, the first
+    // achievement's red badge, the cars' outlines in their paint, and its lines.
+    const unsigned long window = display.focusWindowOf(run.pid());
+    const uint32_t gold = 0xFFC726, badge = 0xFF4D4D, paint = 0xE6261A;
+    auto count = [](const tPicture& picture, uint32_t colour) {
+        size_t n = 0;
+        for (uint32_t pixel : picture.pixels) n += colourDistance(pixel, colour) < 40 ? 1 : 0;
+        return n;
+    };
+    auto whole = [&](const tPicture& p) {
+        return count(p, gold) > 200 && count(p, badge) > 200 && count(p, paint) > 200 && whiteTextBands(p).size() >= 6;
+    };
+    const tPicture screen = waitForPicture(display, window, whole, 15s);
+    const std::vector<tTextBand> lines = whiteTextBands(screen);
+    ASSERT_TRUE(whole(screen)) << describe(lines);
+    // Just above the title and just below RESTART (the lowest white line) the
+    // race shows only darkened, over the lines' own columns.
+    const tTextBand title = lines.front(), restart = lines.back();
+    const int32_t gap = screen.height / 40;
+    EXPECT_LT(brightShareIn(screen, title.left, title.right, title.top - gap, title.top - 3), 0.02)
+        << "the title stands above the backdrop\n"
+        << describe(lines);
+    EXPECT_LT(brightShareIn(screen, restart.left, restart.right, restart.bottom + 3, restart.bottom + gap), 0.02)
+        << "the buttons stand below the backdrop\n"
+        << describe(lines);
+    // Left of the first car's name (the line above the buttons), on its rows,
+    // the backdrop goes on.
+    ASSERT_GE(lines.size(), 2u);
+    const tTextBand cars = lines[lines.size() - 2];
+    EXPECT_LT(brightShareIn(screen, cars.left - gap, cars.left - 3, cars.top, cars.bottom), 0.02)
+        << "the first car's name stands beside the backdrop\n"
+        << describe(lines);
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
+}
+
 // The tester's End key finishes the player's laps: the race ends at once and
 // its summary opens, though the player's car has not moved from the grid.
 TEST(RacingAwards, TheFinishLapsKeyEndsTheRaceAtOnce)

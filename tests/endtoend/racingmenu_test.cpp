@@ -196,6 +196,28 @@ TEST(RacingMenu, TheMainMenusExitEndsTheProgram)
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
 }
 
+// The trophy room lists the campaign six races at a time, each by its own
+// name: the campaign plays some race files twice (the chicane race is races
+// 24 and 27), and those rows must not look alike.
+TEST(RacingMenu, TheTrophyRoomNamesEachCampaignRaceByItsOwnName)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    ASSERT_TRUE(startRacingMenu(display, run)) << run.log();
+    for (const char* point : {"main_freeplay", "main_multiplayer", "main_profile", "main_options", "main_trophy"})
+        ASSERT_TRUE(pressUntil(display, run, "Down", std::string("Active page point: ") + point)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: TrophyRoom")) << run.log();
+    ASSERT_TRUE(run.waitForLog("Trophies from race 3: <CHICANE RACE> <CHICANE FULL FIELD> <OVAL SPRINT>")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Trophies from race 23: ", 60s)) << run.log();
+    EXPECT_NE(run.log().find("Trophies from race 23: <OVAL RACE II> <CHICANE RACE II> <CHICANE FULL FIELD II> "
+                             "<OVAL FULL FIELD II> <CHICANE RACE III> <OVAL RACE III>;"),
+              std::string::npos)
+        << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
+}
+
 // The car page's paint row: a new player may pick any of a car's paints to
 // look at, and the page marks the ones he has not won yet LOCKED, in
 // blinking letters under the page's items; his own paint has no mark.

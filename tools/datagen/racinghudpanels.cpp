@@ -37,9 +37,9 @@ const tPanel PANELS[] = {
     {"panel_summary", "The race summary's backdrop: its title, headings, five result lines and winner.", -7.35, -4.0,
      7.35, 4.0, 256, 128},
     {"panel_button", "The frame of a button of the race summary.", -2.6, -0.45, 2.6, 0.45, 128, 32},
-    // As tall as the award screen with all its sections (the screen shrinks
-    // it to the sections it shows), and as wide as its outer pictures' longest
-    // names, within a 4:3 window.
+    // As tall as the award screen with all its sections, and as wide as its
+    // outer pictures' longest names, within a 4:3 window: the screen shrinks
+    // it, both ways, to what it shows.
     {"panel_award", "The award screen's backdrop: its title, sections and buttons.", -7.7, -4.0, 7.7, 4.0, 256, 128},
 };
 

@@ -51,11 +51,19 @@ const char* const MEDAL_NAMES[4] = {"none", "bronze", "silver", "gold"};
 const char* const GROUPS[tAwards::NUM_GROUPS] = {"award_header", "award_medal", "award_achi",
                                                  "award_track",  "award_cars",  "award_buttons"};
 const char* const PANELS[4] = {"back_pause.007", "back_pause.009", "back_pause.008", "back_pause.010"};
+// The backdrop's room around the farthest text or picture, and half the width
+// of the widest picture, cup or icon (HUD units).
+constexpr float BACKDROP_MARGIN = 0.7f;
+constexpr float PICTURE_HALF_WIDTH = 0.65f;
 
+// An instance of a model carries the model's file after its own name
+// ("back_pause.007(levels/hud/panel_award.kmf)").
 bool isBackdrop(const char* name)
 {
-    return name && std::any_of(std::begin(PANELS), std::end(PANELS),
-                               [&](const char* panel) { return std::strcmp(name, panel) == 0; });
+    return name && std::any_of(std::begin(PANELS), std::end(PANELS), [&](const char* panel) {
+               const size_t n = std::strlen(panel);
+               return std::strncmp(name, panel, n) == 0 && (name[n] == '\0' || name[n] == '(');
+           });
 }
 
 const char* loc(const char* reference)
@@ -303,6 +311,86 @@ void countListed(const tRecord* s, int32_t* nRaces, int32_t* nCars)
     }
 }
 
+// The labels of each group, in the order header, medal, achievements, races,
+// cars, buttons.
+const char* const GROUP_LABELS[tAwards::NUM_GROUPS][6] = {
+    {"award.000"},
+    {"award.001", "award.002"},
+    {"award.003", "award.005", "award.018"},
+    {"award.006", "award.011", "award.012", "award.013", "award.014"},
+    {"award.019", "award.020", "award.021", "award.022", "award.027"},
+    {"award.015", "award.016"}};
+
+// Where a label of the HUD stands and half the width of the text, drawn at
+// the label's scale.
+bool labelSpan(tHud* hud, ILevel* level, const char* name, const char* text, tAwards::tSpan* span)
+{
+    const int32_t index = cBrevoldTrackHudScript::findLabel(hud, name);
+    if (index < 0 || !text || !text[0]) return false;
+    const cBrevoldTrackHudLoader::tLabel& label = hud->labels[index];
+    if (label.characterSet >= hud->nCharacterSet) return false;
+    cBrevoldTrackHudScript::tPlacement place;
+    if (!cBrevoldTrackHudScript::instancePlacement(level, name, place)) return false;
+    const float scale = length(place.rows[0]);
+    const float half =
+        cBrevoldTrackHudScript::textWidth(label, hud->characterSets[label.characterSet], text) * scale / 2;
+    float x = place.position.x;
+    if (label.align == cBrevoldTrackHudLoader::ALIGN_LEFT) x += half;
+    if (label.align == cBrevoldTrackHudLoader::ALIGN_RIGHT) x -= half;
+    *span = {x, half};
+    return true;
+}
+
+// Everything the open screen shows, for the backdrop to hold: the labels of
+// the shown groups with their texts (every achievement the pages will name, at
+// either side), the pictures of the places taken, the cup and the icons.
+std::vector<tAwards::tSpan> shownSpans(tRecord* s, tHud* hud, const bool shown[tAwards::NUM_GROUPS])
+{
+    std::vector<tAwards::tSpan> spans;
+    if (!hud || !s->level) return spans;
+    tAwards::tSpan span{};
+    auto addText = [&](const char* label, const char* text) {
+        if (labelSpan(hud, s->level, label, text, &span)) spans.push_back(span);
+    };
+    auto addModel = [&](const char* anchor) {
+        Vector4 at;
+        if (anchorPosition(s->level, anchor, &at)) spans.push_back({at.x, PICTURE_HALF_WIDTH});
+    };
+    for (int g = 0; g < tAwards::NUM_GROUPS; ++g) {
+        if (!shown[g]) continue;
+        for (const char* label : GROUP_LABELS[g]) {
+            if (!label) break;
+            const int32_t index = cBrevoldTrackHudScript::findLabel(hud, label);
+            char text[cBrevoldTrackHudScript::TEXT_SIZE];
+            if (index >= 0 && cBrevoldTrackHudScript::labelText(s->hudScriptEnvironment, hud->labels[index], text))
+                addText(label, text);
+        }
+    }
+    if (shown[tAwards::MEDAL]) addModel("award.028");
+    if (shown[tAwards::ACHIEVEMENTS]) {
+        for (uint32_t i = 0; i < queueCount(s); ++i) {
+            char key[32];
+            std::snprintf(key, sizeof(key), "achievementName%d", int(s->aquiredAchievementQueue[i]));
+            addText("award.005", loc(key));
+            addText("award.018", loc(key));
+        }
+        addModel("award.004");
+        if (queueCount(s) >= 2) addModel("award.017");
+    }
+    for (uint32_t k = 0; k < NUM_ACHIEVEMENT_SHOW_SLOTS; ++k) {
+        char place[32];
+        if (shown[tAwards::RACES] && s->tracksToShow[k] != tAwards::NONE) {
+            std::snprintf(place, sizeof(place), "award.%03u", unsigned(7 + k));
+            addModel(place);
+        }
+        if (shown[tAwards::CARS] && s->carsToShow[k] != tAwards::NONE) {
+            std::snprintf(place, sizeof(place), "award.%03u", unsigned(23 + k));
+            addModel(place);
+        }
+    }
+    return spans;
+}
+
 // The header group holds all four backdrops: only the one for the lists shown
 // stays. Answers its index.
 int32_t showBackdrop(tRecord* s, int32_t nCars, int32_t nRaces)
@@ -521,6 +609,15 @@ float cBrevoldTrackAwardScreen::backdropScale(bool medal, bool achievements, boo
     return std::max(0.0f, 1.0f - (dy[BUTTONS] - dy[HEADER]) / BACKDROP_HEIGHT);
 }
 
+float cBrevoldTrackAwardScreen::backdropWidthScale(const tSpan* spans, uint32_t nSpan)
+{
+    // The screen is laid out about its middle, so the backdrop reaches as far
+    // on both sides as the farthest edge of anything on either.
+    float reach = 0.0f;
+    for (uint32_t i = 0; i < nSpan; ++i) reach = std::max(reach, std::fabs(spans[i].x) + std::fabs(spans[i].halfWidth));
+    return clampFloat((reach + BACKDROP_MARGIN) / BACKDROP_HALF_WIDTH, 0.0f, 1.0f);
+}
+
 float cBrevoldTrackAwardScreen::pageAlpha(float t)
 {
     if (t < 0.5f) return clampFloat(2.0f * t, 0.0f, 1.0f);
@@ -673,9 +770,14 @@ void cBrevoldTrackAwardScreen::openAwardsScreen(IScriptEnvironment* environment)
     if (IObject* backdrop = s->level ? s->level->getInstanceByName(PANELS[panel]) : nullptr)
         if (ITransform* transform = backdrop->getTransform()) {
             const float k = backdropScale(medal, achievements, nRaces > 0, nCars > 0);
-            transform->setRotation(
-                Matrix3(Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, k, 0.0f), Vector3(0.0f, 0.0f, 1.0f)));
+            const bool shown[NUM_GROUPS] = {true, medal, achievements, nRaces > 0, nCars > 0, true};
+            const std::vector<tSpan> spans = shownSpans(s, hud, shown);
+            const float kx = spans.empty() ? 1.0f : backdropWidthScale(spans.data(), uint32_t(spans.size()));
+            transform->setRotation(Matrix3(Vector3(kx, 0.0f, 0.0f), Vector3(0.0f, k, 0.0f), Vector3(0.0f, 0.0f, 1.0f)));
             transform->update();
+            KLOG(trigger, MODULE_GAME, "cBrevoldTrackAwardScreen::openAwardsScreen",
+                 "Award screen backdrop %s: %.2f x %.2f of its model, holding %u texts and pictures", PANELS[panel],
+                 double(kx), double(k), unsigned(spans.size()));
         }
     s->showAwardsScreen = 0;
     s->awardsScreenIsVisible = 1;

@@ -30,6 +30,16 @@ public:
     // the title's top to the buttons' bottom.
     static constexpr float BACKDROP_HEIGHT = 8.0f;
     static float backdropScale(bool medal, bool achievements, bool races, bool cars);
+    // Something the screen shows: its centre's x and half its width (HUD units).
+    struct tSpan {
+        float x, halfWidth;
+    };
+    // The backdrop's model (levels/hud/panel_award) reaches this far on
+    // either side of the screen's middle, the width of a 4:3 window.
+    static constexpr float BACKDROP_HALF_WIDTH = 7.7f;
+    // Its horizontal scale for what is shown: everything, the title among it,
+    // stands inside it with a margin, on the side it lies; never wider than the model.
+    static float backdropWidthScale(const tSpan* spans, uint32_t nSpan);
     // The achievement page fade over its two seconds.
     static float pageAlpha(float t);
     // The background panel for the number of cars and races shown.

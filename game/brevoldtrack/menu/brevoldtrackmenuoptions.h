@@ -113,8 +113,11 @@ public:
     }
     void setPlayers(IBrevoldTrackMenuPlayers* newPlayers) { players = newPlayers; }
     void setPointAreas(IBrevoldTrackMenuPointAreas* newAreas) { pointAreas = newAreas; }
-    // The campaign races' names as the trophy list shows them (localised keys).
+    // The campaign races' race file names (localised keys): the trophy list's
+    // names for races the menu file's race table does not name.
     void setRaceNames(std::vector<std::string> names) { raceNames = std::move(names); }
+    // The trophy list's name key of a campaign race.
+    const char* trophyRaceName(int32_t race) const;
 
     // The three words that unlock cars, tracks and paints in the active profile.
     void registerTypedCommands();

@@ -49,6 +49,17 @@ void formatCount(char* out, size_t size, const char* key, int32_t count)
 
 } // namespace
 
+const char* cBrevoldTrackMenuOptionPages::trophyRaceName(int32_t race) const
+{
+    // The menu file names each campaign race on its own; the race file's name,
+    // which several campaign races play, stands in only where it names none.
+    if (record && record->raceNames && race >= 0 && race < record->nRaceProperty) {
+        const char* own = record->raceNames[race];
+        if (own && own[0] && std::strcmp(own, "NULL") != 0) return own;
+    }
+    return race >= 0 && size_t(race) < raceNames.size() ? raceNames[size_t(race)].c_str() : "";
+}
+
 void cBrevoldTrackMenuOptionPages::refreshTrophyScreen()
 {
     static const char* method = "cBrevoldTrackMenuScript::refreshTrophyScreen";
@@ -81,8 +92,7 @@ void cBrevoldTrackMenuOptionPages::refreshTrophyScreen()
             names[row][0] = times[row][0] = positions[row][0] = trophies[row][0] = '\0';
             continue;
         }
-        const char* name = size_t(race) < raceNames.size() ? raceNames[size_t(race)].c_str() : "";
-        std::snprintf(names[row], sizeof(record->trophyRaceName0), "%s", localised(name));
+        std::snprintf(names[row], sizeof(record->trophyRaceName0), "%s", localised(trophyRaceName(race)));
         const float best = players->getRaceBestTime(uint8_t(race));
         if (best <= 0.0f) {
             std::snprintf(times[row], sizeof(record->trophyBestTime0), "--:--:--");
@@ -111,9 +121,10 @@ void cBrevoldTrackMenuOptionPages::refreshTrophyScreen()
     }
     formatCount(record->trophyNumFirstPos, sizeof(record->trophyNumFirstPos), "%d FIRST POS.", firsts);
     formatCount(record->trophyNumGoldTrophy, sizeof(record->trophyNumGoldTrophy), "%d GOLD", golds);
-    KLOG_MSG(MODULE_GAME, method, "Trophies from race %d: %s %s %s, %s, %s", int(record->trophyListStartIdx),
-             record->trophyRaceName0, record->trophyBestTime0, record->trophyTrophy0, record->trophyNumFirstPos,
-             record->trophyNumGoldTrophy);
+    KLOG(trigger, MODULE_GAME, method, "Trophies from race %d: <%s> <%s> <%s> <%s> <%s> <%s>; first row %s %s; %s, %s",
+         int(record->trophyListStartIdx), record->trophyRaceName0, record->trophyRaceName1, record->trophyRaceName2,
+         record->trophyRaceName3, record->trophyRaceName4, record->trophyRaceName5, record->trophyBestTime0,
+         record->trophyTrophy0, record->trophyNumFirstPos, record->trophyNumGoldTrophy);
 }
 
 void cBrevoldTrackMenuOptionPages::refreshAchievementScreen()

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <map>
@@ -36,6 +37,39 @@ TEST(BrevoldTrackAwardLayout, AbsentSectionsCloseTheGap)
     for (int g = 0; g < tAwards::NUM_GROUPS; ++g) EXPECT_FLOAT_EQ(dy[g], expected[g]) << g;
     tAwards::layoutOffsets(true, true, true, true, dy);
     for (float d : dy) EXPECT_FLOAT_EQ(d, 0.0f);
+}
+
+// The places of the race and car pictures fill from the left, so one car
+// stands at the far left; the backdrop, centred, must reach it and the title.
+TEST(BrevoldTrackAwardLayout, TheBackdropHoldsTheTitleAndEveryShownPicture)
+{
+    using tSpan = tAwards::tSpan;
+    const tSpan title{0.0f, 1.3f}, buttons{1.7f, 0.9f};
+    const tSpan place[4] = {{-5.55f, 1.3f}, {-1.85f, 1.3f}, {1.85f, 1.3f}, {5.55f, 1.3f}}; // picture or name
+    struct tCase {
+        const char* what;
+        std::vector<tSpan> shown;
+        float reach; // the farthest edge the backdrop must hold
+    };
+    const tCase cases[] = {
+        {"the title and buttons only", {title, buttons}, 2.6f},
+        {"one car, at the first place", {title, buttons, place[0]}, 6.85f},
+        {"two cars", {title, buttons, place[0], place[1]}, 6.85f},
+        {"four cars", {title, buttons, place[0], place[1], place[2], place[3]}, 6.85f},
+        {"a name wider than the title, on the right", {title, {0.8f, 3.2f}}, 4.0f},
+        {"the title wider than everything else", {{0.0f, 3.0f}, {-2.4f, 0.3f}}, 3.0f},
+    };
+    for (const tCase& c : cases) {
+        const float half =
+            tAwards::backdropWidthScale(c.shown.data(), uint32_t(c.shown.size())) * tAwards::BACKDROP_HALF_WIDTH;
+        for (const tSpan& span : c.shown) {
+            EXPECT_GE(half, std::fabs(span.x) + span.halfWidth) << c.what;
+        }
+        EXPECT_NEAR(half, c.reach + 0.7f, 1e-4f) << c.what; // with its margin
+    }
+    // Nothing draws past the model's own width, which fills a 4:3 window.
+    const tSpan tooWide[] = {title, {-6.0f, 3.0f}};
+    EXPECT_FLOAT_EQ(tAwards::backdropWidthScale(tooWide, 2), 1.0f);
 }
 
 TEST(BrevoldTrackAwardLayout, MedalsPanelsPagesAndPictures)

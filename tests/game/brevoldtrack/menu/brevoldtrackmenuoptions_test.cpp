@@ -466,6 +466,34 @@ TEST_F(MenuOptions, TrophyListShowsSixRacesAfterTheTutorialsAndCountsAllRaces)
     EXPECT_TRUE(log->contains("trophyListStartIdx + 5 < stmp->nRaceProperty"));
 }
 
+// Two campaign races that play one race file show by the menu file's own names;
+// a race the menu file leaves unnamed ("NULL", its default) or does not reach
+// shows by its race file.
+TEST_F(MenuOptions, TrophyListNamesCampaignRacesByTheMenuFile)
+{
+    std::vector<std::string> files(38, "level_02_race");
+    files[25] = "level_02_ai_race";
+    files[28] = "level_01_race";
+    pages.setRaceNames(files);
+    char raceA[] = "level_02_race_2", raceB[] = "level_02_race_3", unnamed[] = "NULL";
+    std::vector<char*> own(28, raceA); // races 28 on are past the menu file's table
+    own[25] = unnamed;
+    own[27] = raceB;
+    record->raceNames = own.data();
+    record->nRaceProperty = int32_t(own.size());
+    record->trophyListStartIdx = 24;
+    pages.refreshTrophyScreen();
+    record->raceNames = nullptr;
+    record->nRaceProperty = 0;
+    EXPECT_STREQ(record->trophyRaceName0, "level_02_race_2");
+    EXPECT_STREQ(record->trophyRaceName1, "level_02_ai_race");
+    EXPECT_STREQ(record->trophyRaceName3, "level_02_race_3");
+    EXPECT_STREQ(record->trophyRaceName4, "level_01_race");
+    EXPECT_TRUE(log->contains("Trophies from race 24: <level_02_race_2> <level_02_ai_race> <level_02_race_2> "
+                              "<level_02_race_3> <level_01_race> <level_02_race>"))
+        << log->all();
+}
+
 TEST_F(MenuOptions, AchievementListCentresTheSelectedOne)
 {
     players.achievement[0] = -1;
