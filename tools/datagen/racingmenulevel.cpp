@@ -268,10 +268,44 @@ std::string nameBeside(const std::string& label)
     return {};
 }
 
+// The trophy room is a table: a row per race with its name from the left,
+// then its best time, best position and medal, each ending at its column
+// (those labels are right-aligned), the medal's icon after it; the totals and
+// the achievements entry below the rows. Laid out as the other pages, the
+// times and positions of one column ended where the names of the next began.
+constexpr int TROPHY_ROWS = 6;
+constexpr double TROPHY_TIME_END = 3.0, TROPHY_POS_END = 3.7, TROPHY_MEDAL_END = 5.9, TROPHY_ICON = 6.3;
+
+double trophyRowY(int row) { return 3.0 - 0.5 * double(row); }
+
+bool layOutTrophyTable(const tPageLayout& page, std::set<std::string>& taken, std::vector<tPlaced>& placed)
+{
+    if (page.group != "trophy") return false;
+    const double middle = groupPlace(page.group), left = middle - PAGE_WIDTH / 2.0;
+    int below = 0;
+    for (const std::string& label : page.labels) {
+        if (!taken.insert(label).second) continue;
+        int row = -1;
+        char column[8] = {};
+        if (std::sscanf(label.c_str(), "trophy_%7[a-z]_%d", column, &row) == 2 && row >= 0 && row < TROPHY_ROWS) {
+            const std::string kind = column;
+            const double x = kind == "time"    ? middle + TROPHY_TIME_END
+                             : kind == "pos"   ? middle + TROPHY_POS_END
+                             : kind == "medal" ? middle + TROPHY_MEDAL_END
+                                               : left;
+            placed.push_back({label, page.group, "", x, trophyRowY(row), PAGE_DEPTH});
+        } else {
+            placed.push_back({label, page.group, "", left, trophyRowY(TROPHY_ROWS + 1 + below++), PAGE_DEPTH});
+        }
+    }
+    return true;
+}
+
 // The page's items in columns of at most twelve rows, from the top left; a
 // value label goes on its setting's row, ending at the page's right edge.
 void layOut(const tPageLayout& page, std::set<std::string>& taken, std::vector<tPlaced>& placed)
 {
+    if (layOutTrophyTable(page, taken, placed)) return;
     std::vector<std::pair<std::string, bool>> items;
     std::vector<std::pair<std::string, std::string>> values; // value, the label it stands beside
     for (const std::string& label : page.labels) {
@@ -457,11 +491,12 @@ void addCarAndRaceObjects(std::vector<tPlaced>& placed)
                                    "l06p02", "l07p01", "l07p02", "l07p03", "l03p01", "l03p02", "l03p03"};
     for (size_t i = 0; i < sizeof(markers) / sizeof(markers[0]); ++i)
         put(markers[i], group, "marker.kmf", -5.0 + 0.5 * double(i), -1.2, front);
-    // The trophy rows' medals and the achievement rows' anchors with their earned marks.
+    // The trophy rows' medals (one shows, in the row's medal column) and the
+    // achievement rows' anchors with their earned marks.
     for (int r = 1; r <= 6; ++r)
         for (char medal : {'a', 'b', 'c'}) {
             std::snprintf(name, sizeof(name), "trophy_icon_%02d%c", r, medal);
-            put(name, "trophy", "marker.kmf", 4.0 + 0.3 * (medal - 'a'), 3.0 - 0.5 * (r - 1), z);
+            put(name, "trophy", "marker.kmf", TROPHY_ICON, trophyRowY(r - 1), z);
         }
     for (int k = 1; k <= 5; ++k) {
         std::snprintf(name, sizeof(name), "achi_i_%02d", k);
