@@ -280,3 +280,63 @@ TEST_F(PhysXContactModify, OnlyActorsThatAskAreModifiedAndADroppedContactHoldsNo
 }
 
 } // namespace
+
+namespace {
+
+// Moves the attachment point of every contact on `lifted` to the height `y`
+// of that actor's frame, as a car's contact modification does.
+class cLiftingModify : public NxUserContactModify {
+public:
+    bool onContactConstraint(NxU32& changeFlags, const NxShape* shape0, const NxShape* shape1, NxU32, NxU32,
+                             NxContactCallbackData& data) override
+    {
+        ++calls;
+        if (&shape0->getActor() == lifted) {
+            data.localpos0.y = y;
+            changeFlags |= NX_CCC_LOCALPOS0;
+        }
+        if (&shape1->getActor() == lifted) {
+            data.localpos1.y = y;
+            changeFlags |= NX_CCC_LOCALPOS1;
+        }
+        return true;
+    }
+    const NxActor* lifted = nullptr;
+    NxReal y = 0.0f;
+    int calls = 0;
+};
+
+class PhysXMovedContacts : public PhysXScene {
+protected:
+    void SetUp() override
+    {
+        PhysXScene::SetUp();
+        sdk->releaseScene(*scene);
+        NxSceneDesc desc;
+        desc.gravity = NxVec3(0.0f, -19.81f, 0.0f);
+        desc.userContactModify = &modify;
+        scene = sdk->createScene(desc);
+        ASSERT_NE(scene, nullptr);
+        scene->setTiming(STEP, 8, NX_TIMESTEP_FIXED);
+    }
+    cLiftingModify modify;
+};
+
+// Moving where a contact pushes does not change how deep the shapes are in
+// one another: a ball whose floor contact is moved up to its centre (and
+// whose mass centre is off its frame's origin) still rests on the floor.
+TEST_F(PhysXMovedContacts, AMovedAttachmentPointKeepsTheBodyStandingOnTheFloor)
+{
+    floor();
+    NxActor* lifted = ball(NxVec3(0.0f, 0.4f, 0.0f));
+    lifted->setCMassOffsetLocalPosition(NxVec3(0.0f, -0.2f, 0.1f));
+    lifted->raiseActorFlag(NX_AF_CONTACT_MODIFICATION);
+    modify.lifted = lifted;
+    modify.y = 0.0f;
+    step(100);
+    EXPECT_GT(modify.calls, 50);
+    EXPECT_NEAR(lifted->getGlobalPosition().y, 0.4f, 0.03f);
+    EXPECT_LT(lifted->getLinearVelocity().magnitude(), 0.1f);
+}
+
+} // namespace
