@@ -413,6 +413,15 @@ public:
     // a change holds for the step it was made in, as the SDK's does, and the
     // manifolds carry the points found into the next step.
     void restoreModifiedContacts();
+    // Forces given while a step solves or reports its contacts come after
+    // that step's velocities were integrated; they act on the next step, once.
+    bool deferringForces = false;
+    struct tDeferredForce {
+        cBtActor* actor;
+        btVector3 force, torque;
+    };
+    std::vector<tDeferredForce> deferredForces;
+    void applyDeferredForces(btScalar timeStep);
     struct tMovedPoint {
         btPersistentManifold* manifold;
         int index;

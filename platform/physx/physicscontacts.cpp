@@ -115,6 +115,8 @@ void cBtPairTable::clear()
 
 void cBtWorld::solveConstraints(btContactSolverInfo& solverInfo)
 {
+    // Until the step's contacts are reported.
+    scene.deferringForces = true;
     scene.modifyContacts();
     btDiscreteDynamicsWorld::solveConstraints(solverInfo);
     scene.applyDominance();
@@ -246,7 +248,21 @@ void cBtScene::restoreModifiedContacts()
 void stepFinished(btDynamicsWorld* world, btScalar timeStep)
 {
     limitAngularVelocities(world, timeStep);
-    static_cast<cBtScene*>(world->getWorldUserInfo())->reportContacts(timeStep);
+    auto* scene = static_cast<cBtScene*>(world->getWorldUserInfo());
+    scene->reportContacts(timeStep);
+    scene->deferringForces = false;
+}
+
+void cBtScene::applyDeferredForces(btScalar timeStep)
+{
+    // Bullet sums forces over all steps of one call and clears them after
+    // the last: as impulses of this one step they act exactly once.
+    for (const tDeferredForce& d : deferredForces) {
+        btRigidBody& body = *d.actor->body;
+        body.applyCentralImpulse(d.force * timeStep);
+        body.applyTorqueImpulse(d.torque * timeStep);
+    }
+    deferredForces.clear();
 }
 
 void cBtScene::watchReleases(bool on)

@@ -340,3 +340,71 @@ TEST_F(PhysXMovedContacts, AMovedAttachmentPointKeepsTheBodyStandingOnTheFloor)
 }
 
 } // namespace
+
+namespace {
+
+// Pushes the other actor of a contact with `pushed` along z while `pushes`
+// lasts, and drops the contact so that only the push moves it.
+class cPushingModify : public NxUserContactModify {
+public:
+    bool onContactConstraint(NxU32&, const NxShape* shape0, const NxShape* shape1, NxU32, NxU32,
+                             NxContactCallbackData&) override
+    {
+        NxActor& other = &shape0->getActor() == pusher ? shape1->getActor() : shape0->getActor();
+        if (pushes > 0) {
+            --pushes;
+            other.addForce(NxVec3(0.0f, 0.0f, force), NX_FORCE, true);
+        }
+        return false;
+    }
+    const NxActor* pusher = nullptr;
+    int pushes = 0;
+    NxReal force = 0.0f;
+};
+
+class PhysXContactPush : public PhysXScene {
+protected:
+    void SetUp() override
+    {
+        PhysXScene::SetUp();
+        sdk->releaseScene(*scene);
+        NxSceneDesc desc;
+        desc.userContactModify = &modify;
+        scene = sdk->createScene(desc);
+        ASSERT_NE(scene, nullptr);
+        scene->setTiming(STEP, 8, NX_TIMESTEP_FIXED);
+    }
+    cPushingModify modify;
+};
+
+// A force given while a step solves its contacts acts on the next step,
+// once per time it was given: neither lost when the step ends its call nor
+// summed over the later steps of a call.
+TEST_F(PhysXContactPush, AForceGivenDuringTheStepActsOnceOnTheNextStep)
+{
+    const struct {
+        int pushes;
+        NxReal elapsed; // of one simulate call
+    } cases[] = {{1, STEP}, {3, STEP}, {3, 4 * STEP}};
+    NxReal x = 0.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pushes << " pushes, " << c.elapsed << " s a call");
+        NxActor* pusher = ball(NxVec3(x, 0.0f, 0.0f));
+        NxActor* pushed = ball(NxVec3(x + 0.7f, 0.0f, 0.0f));
+        x += 10.0f;
+        pusher->raiseActorFlag(NX_AF_CONTACT_MODIFICATION);
+        modify.pusher = pusher;
+        modify.pushes = c.pushes;
+        modify.force = 7000.0f; // 70 kg: 100 m/s^2
+        for (int i = 0; i < 8; ++i) {
+            scene->simulate(c.elapsed);
+            scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+        }
+        EXPECT_EQ(modify.pushes, 0);
+        EXPECT_NEAR(pushed->getLinearVelocity().z, c.pushes * 100.0f * STEP, 1e-3f);
+        scene->releaseActor(*pusher);
+        scene->releaseActor(*pushed);
+    }
+}
+
+} // namespace
