@@ -349,6 +349,7 @@ public:
 
 protected:
     void solveConstraints(btContactSolverInfo& solverInfo) override;
+    void integrateTransforms(btScalar timeStep) override;
 
 private:
     cBtScene& scene;

@@ -557,7 +557,7 @@ void cBtActor::putToSleep()
     body->setActivationState(ISLAND_SLEEPING);
 }
 
-// After every internal step: the SDK's cap on spin.
+// Before every internal step moves the poses: the SDK's cap on spin.
 void limitAngularVelocities(btDynamicsWorld* world, btScalar)
 {
     auto* scene = static_cast<cBtScene*>(world->getWorldUserInfo());

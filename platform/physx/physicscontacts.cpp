@@ -245,9 +245,15 @@ void cBtScene::restoreModifiedContacts()
     movedPoints.clear();
 }
 
+void cBtWorld::integrateTransforms(btScalar timeStep)
+{
+    // The cap holds for the step's own motion: the poses turn no faster.
+    limitAngularVelocities(this, timeStep);
+    btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+}
+
 void stepFinished(btDynamicsWorld* world, btScalar timeStep)
 {
-    limitAngularVelocities(world, timeStep);
     auto* scene = static_cast<cBtScene*>(world->getWorldUserInfo());
     scene->reportContacts(timeStep);
     scene->deferringForces = false;
