@@ -64,7 +64,8 @@ constexpr uint16_t PHYSICS_KIND_CAR = 2;
 constexpr uint32_t CONTACT_LIFT = 0x01;
 constexpr uint32_t CONTACT_FLATTEN = 0x02;
 constexpr uint32_t CONTACT_PUSH_SELF = 0x04;
-// The chassis' spin, rad/s about any axis: a bend asks for up to 1.75.
+// The chassis' spin, rad/s about any axis. The sample cars' quickest bends
+// ask for 1.5 to 1.8 of yaw, so the cap holds them only at the limit.
 constexpr float MAX_CHASSIS_SPIN = 1.8f;
 constexpr uint8_t NO_INPUT_COMPONENT = 255;
 constexpr const char* NITRO_FLAME_MODEL = "/cars/common/nitro.kmf";
