@@ -97,8 +97,9 @@ bool cNPhysicsContactModify::modifySide(const NxShape* own, const NxShape* other
             ownActor.addForce(direction * (magnitude * PUSH_SELF_FACTOR), NX_FORCE, true);
     }
     // Lifting and flattening are meant for a car against another car. Against
-    // the static world (road, kerbs, barriers) they would take the chassis'
-    // footing away and leave it hanging on a kerb: those contacts stay as they are.
+    // the static world (road, kerbs, barriers) a lifted contact changes how a
+    // chassis scraping a barrier slides along it, and on the sample tracks it
+    // leaves AI cars caught on the barriers' seams: those contacts stay as they are.
     const bool againstMoving = otherActor.isDynamic();
     if ((flags & LIFT_CONTACT) && againstMoving) {
         NxVec3& local = side == 0 ? data.localpos0 : data.localpos1;

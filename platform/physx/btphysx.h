@@ -349,6 +349,7 @@ public:
 
 protected:
     void solveConstraints(btContactSolverInfo& solverInfo) override;
+    void integrateTransforms(btScalar timeStep) override;
 
 private:
     cBtScene& scene;
@@ -409,6 +410,25 @@ public:
     void reportContacts(btScalar timeStep);
     // Each contact of an actor that asks for it, through the contact modify.
     void modifyContacts();
+    // The contact points as they were before the contact modify moved them:
+    // a change holds for the step it was made in, as the SDK's does, and the
+    // manifolds carry the points found into the next step.
+    void restoreModifiedContacts();
+    // Forces given while a step solves or reports its contacts come after
+    // that step's velocities were integrated; they act on the next step, once.
+    bool deferringForces = false;
+    struct tDeferredForce {
+        cBtActor* actor;
+        btVector3 force, torque;
+    };
+    std::vector<tDeferredForce> deferredForces;
+    void applyDeferredForces(btScalar timeStep);
+    struct tMovedPoint {
+        btPersistentManifold* manifold;
+        int index;
+        btVector3 localA, localB, worldA, worldB;
+    };
+    std::vector<tMovedPoint> movedPoints;
     // After the solver: the contacts of a dominance pair leave the actor of
     // dominance 0 as it was, as if the other actor met an immovable one.
     void applyDominance();

@@ -400,12 +400,16 @@ void cBtActor::addForce(const NxVec3& force, NxForceMode mode, bool wakeup)
     if (!requireDynamic("addForce")) return;
     btVector3 f = toBt(force);
     switch (mode) {
-    case NX_FORCE: body->applyCentralForce(f); break;
     case NX_IMPULSE: body->applyCentralImpulse(f); break;
     case NX_VELOCITY_CHANGE: body->setLinearVelocity(body->getLinearVelocity() + f * body->getLinearFactor()); break;
-    case NX_SMOOTH_IMPULSE: body->applyCentralForce(f / scene.maxTimestep); break;
-    case NX_SMOOTH_VELOCITY_CHANGE: body->applyCentralForce(f * (mass / scene.maxTimestep)); break;
-    case NX_ACCELERATION: body->applyCentralForce(f * mass); break;
+    default: {
+        bool impulse;
+        f = stepForce(f, mode, impulse);
+        if (scene.deferringForces)
+            scene.deferredForces.push_back({this, f, btVector3(0.0f, 0.0f, 0.0f)});
+        else
+            body->applyCentralForce(f);
+    }
     }
     if (wakeup) body->activate(true);
 }
@@ -431,6 +435,8 @@ void cBtActor::addForceAtPos(const NxVec3& force, const NxVec3& position, NxForc
     btVector3 arm = toBt(position) - body->getCenterOfMassPosition();
     if (impulse)
         body->applyImpulse(f, arm);
+    else if (scene.deferringForces)
+        scene.deferredForces.push_back({this, f * body->getLinearFactor(), arm.cross(f * body->getLinearFactor())});
     else
         body->applyForce(f, arm);
     if (wakeup) body->activate(true);
@@ -443,6 +449,8 @@ void cBtActor::addTorque(const NxVec3& torque, NxForceMode mode, bool wakeup)
     btVector3 t = stepForce(toBt(torque), mode, impulse);
     if (impulse)
         body->applyTorqueImpulse(t);
+    else if (scene.deferringForces)
+        scene.deferredForces.push_back({this, btVector3(0.0f, 0.0f, 0.0f), t});
     else
         body->applyTorque(t);
     if (wakeup) body->activate(true);
@@ -549,7 +557,7 @@ void cBtActor::putToSleep()
     body->setActivationState(ISLAND_SLEEPING);
 }
 
-// After every internal step: the SDK's cap on spin.
+// Before every internal step moves the poses: the SDK's cap on spin.
 void limitAngularVelocities(btDynamicsWorld* world, btScalar)
 {
     auto* scene = static_cast<cBtScene*>(world->getWorldUserInfo());

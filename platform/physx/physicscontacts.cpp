@@ -115,9 +115,12 @@ void cBtPairTable::clear()
 
 void cBtWorld::solveConstraints(btContactSolverInfo& solverInfo)
 {
+    // Until the step's contacts are reported.
+    scene.deferringForces = true;
     scene.modifyContacts();
     btDiscreteDynamicsWorld::solveConstraints(solverInfo);
     scene.applyDominance();
+    scene.restoreModifiedContacts();
 }
 
 namespace {
@@ -168,6 +171,7 @@ void cBtScene::applyDominance()
 
 void cBtScene::modifyContacts()
 {
+    movedPoints.clear();
     if (!contactModify) return;
     const int nManifold = dispatcher.getNumManifolds();
     for (int m = 0; m < nManifold; ++m) {
@@ -179,6 +183,8 @@ void cBtScene::modifyContacts()
             continue;
         const btTransform frame0 = actor0->actorFrame();
         const btTransform frame1 = actor1->actorFrame();
+        const btTransform& body0 = manifold->getBody0()->getWorldTransform();
+        const btTransform& body1 = manifold->getBody1()->getWorldTransform();
         // Backwards, so a dropped point does not move one still to be seen.
         for (int p = manifold->getNumContacts() - 1; p >= 0; --p) {
             btManifoldPoint& point = manifold->getContactPoint(p);
@@ -195,19 +201,28 @@ void cBtScene::modifyContacts()
             data.restitution = point.m_combinedRestitution;
             NxU32 changes = NX_CCC_NONE;
             if (!contactModify->onContactConstraint(changes, s0, s1, 0, 0, data)) {
+                // The last point takes the dropped one's place.
+                const int last = manifold->getNumContacts() - 1;
+                for (tMovedPoint& moved : movedPoints)
+                    if (moved.manifold == manifold && moved.index == last) moved.index = p;
                 manifold->removeContactPoint(p);
                 continue;
             }
+            if (changes & (NX_CCC_LOCALPOS0 | NX_CCC_LOCALPOS1))
+                movedPoints.push_back({manifold, p, point.m_localPointA, point.m_localPointB, point.m_positionWorldOnA,
+                                       point.m_positionWorldOnB});
+            // The local positions are in the actor's frame, Bullet's in the
+            // body's (at the mass centre). Moving a point moves where the
+            // solver pushes, not how deep the shapes are in one another: the
+            // separation stays unless the error is changed.
             if (changes & NX_CCC_LOCALPOS0) {
-                point.m_localPointA = toBt(data.localpos0);
-                point.m_positionWorldOnA = frame0(point.m_localPointA);
+                point.m_positionWorldOnA = frame0(toBt(data.localpos0));
+                point.m_localPointA = body0.invXform(point.m_positionWorldOnA);
             }
             if (changes & NX_CCC_LOCALPOS1) {
-                point.m_localPointB = toBt(data.localpos1);
-                point.m_positionWorldOnB = frame1(point.m_localPointB);
+                point.m_positionWorldOnB = frame1(toBt(data.localpos1));
+                point.m_localPointB = body1.invXform(point.m_positionWorldOnB);
             }
-            if (changes & (NX_CCC_LOCALPOS0 | NX_CCC_LOCALPOS1))
-                point.m_distance1 = (point.m_positionWorldOnA - point.m_positionWorldOnB).dot(point.m_normalWorldOnB);
             if (changes & NX_CCC_ERROR) point.m_distance1 = -data.error.magnitude();
             if (changes & (NX_CCC_DYNAMICFRICTION0 | NX_CCC_DYNAMICFRICTION1))
                 point.m_combinedFriction = 0.5f * (data.dynamicFriction0 + data.dynamicFriction1);
@@ -218,10 +233,42 @@ void cBtScene::modifyContacts()
     }
 }
 
+void cBtScene::restoreModifiedContacts()
+{
+    for (const tMovedPoint& moved : movedPoints) {
+        btManifoldPoint& point = moved.manifold->getContactPoint(moved.index);
+        point.m_localPointA = moved.localA;
+        point.m_localPointB = moved.localB;
+        point.m_positionWorldOnA = moved.worldA;
+        point.m_positionWorldOnB = moved.worldB;
+    }
+    movedPoints.clear();
+}
+
+void cBtWorld::integrateTransforms(btScalar timeStep)
+{
+    // The cap holds for the step's own motion: the poses turn no faster.
+    limitAngularVelocities(this, timeStep);
+    btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+}
+
 void stepFinished(btDynamicsWorld* world, btScalar timeStep)
 {
-    limitAngularVelocities(world, timeStep);
-    static_cast<cBtScene*>(world->getWorldUserInfo())->reportContacts(timeStep);
+    auto* scene = static_cast<cBtScene*>(world->getWorldUserInfo());
+    scene->reportContacts(timeStep);
+    scene->deferringForces = false;
+}
+
+void cBtScene::applyDeferredForces(btScalar timeStep)
+{
+    // Bullet sums forces over all steps of one call and clears them after
+    // the last: as impulses of this one step they act exactly once.
+    for (const tDeferredForce& d : deferredForces) {
+        btRigidBody& body = *d.actor->body;
+        body.applyCentralImpulse(d.force * timeStep);
+        body.applyTorqueImpulse(d.torque * timeStep);
+    }
+    deferredForces.clear();
 }
 
 void cBtScene::watchReleases(bool on)

@@ -242,6 +242,9 @@ void cBtScene::releaseActor(NxActor& actor)
     if (watchingReleases) releasedWhileWatched.push_back(static_cast<cBtActor*>(&actor));
     pendingCleans.erase(std::remove(pendingCleans.begin(), pendingCleans.end(), &actor), pendingCleans.end());
     if (nWheels) forgetWheelContacts(static_cast<cBtActor&>(actor));
+    deferredForces.erase(std::remove_if(deferredForces.begin(), deferredForces.end(),
+                                        [&](const tDeferredForce& d) { return d.actor == &actor; }),
+                         deferredForces.end());
     // A released actor's pair ends without a report.
     for (size_t i = 0; i < touching.size();) {
         if (touching[i].actors[0] == &actor || touching[i].actors[1] == &actor) {

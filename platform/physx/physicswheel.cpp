@@ -364,6 +364,7 @@ void cBtScene::forgetWheelContacts(const cBtActor& gone)
 void stepWheels(btDynamicsWorld* world, btScalar timeStep)
 {
     auto* scene = static_cast<cBtScene*>(world->getWorldUserInfo());
+    scene->applyDeferredForces(timeStep);
     if (timeStep > 0.0f && scene->nWheels) stepWheelsOf(*scene, timeStep);
     // The collision detection of the step comes next.
     scene->cleanPendingPairs();

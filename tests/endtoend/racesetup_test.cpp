@@ -238,14 +238,19 @@ TEST(RaceSetUp, SplitScreenHalvesEachCastTheirOwnLensFlare)
 }
 
 // Offline, the AI cars give way to the player's car: its physics dominance
-// group is one the others' contacts do not move (the physics layer's tests
-// show the contact itself).
+// group is one the others' contacts do not move, and it pushes itself off
+// them. Every car's contacts with other cars are lifted and flattened, and
+// no chassis spins faster than 1.8 rad/s (the physics layer's tests show the
+// contact itself).
 TEST(RaceSetUp, TheAiCarsCannotShoveThePlayersCar)
 {
     tMenuOffRace race("level_01_ai_sprint");
     ASSERT_TRUE(race.shown());
-    EXPECT_NE(race.run.log().find("Dominance groups: the player's car 1, 2 other cars 2"), std::string::npos)
-        << race.run.log();
+    const std::string log = race.run.log();
+    EXPECT_NE(log.find("Dominance groups: the player's car 1, 2 other cars 2"), std::string::npos) << log;
+    EXPECT_NE(log.find("Car 0: contact modification 7, chassis spin at most 1.8 rad/s"), std::string::npos) << log;
+    EXPECT_NE(log.find("Car 1: contact modification 3, chassis spin at most 1.8 rad/s"), std::string::npos) << log;
+    EXPECT_NE(log.find("Car 2: contact modification 3, chassis spin at most 1.8 rad/s"), std::string::npos) << log;
     // The race still runs to its end with the AI at every wheel.
     EXPECT_TRUE(race.run.waitForLogCount("  score ", 3, 90s)) << race.run.log();
     race.stopCleanly();

@@ -144,8 +144,8 @@ TEST_F(ContactModify, LiftAndTargetChangeTheFlaggedSideOnly)
     EXPECT_EQ(data.target, NxVec3(1.0f, 0.0f, 3.0f));
 }
 
-// A car's chassis on the road or against a kerb keeps its contact as the
-// solver made it: lifting or flattening it there would take away its footing.
+// A car's chassis on the road or against a barrier keeps its contact as the
+// solver made it: lifting or flattening is for contacts with other cars.
 TEST_F(ContactModify, LiftAndTargetLeaveContactsWithTheStaticWorldAlone)
 {
     cNGeometryPysicsComponent* own = cubeAt(NxVec3(0.0f, 5.0f, 0.0f));

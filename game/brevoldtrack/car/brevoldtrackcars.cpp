@@ -57,12 +57,16 @@ namespace {
 
 constexpr uint16_t PHYSICS_KIND_AI_CAR = 3;
 constexpr uint16_t PHYSICS_KIND_CAR = 2;
-// The contact modification's flag for a car: its contacts with other cars
-// lose their vertical target, so no car climbs another. The contact lift
-// (0x01) and the dominant car's push off the others (0x04) are left out: in
-// level_02's tight bends the first locks cars together until they are put back
-// on the route, the second holds the field a lap behind.
+// The contact modification's flags for a car: its contacts with other cars
+// push at the height of its frame's origin (so a side hit does not roll it)
+// and lose their vertical target (so no car climbs another); offline the
+// player's car also pushes itself off the AI cars it touches.
+constexpr uint32_t CONTACT_LIFT = 0x01;
 constexpr uint32_t CONTACT_FLATTEN = 0x02;
+constexpr uint32_t CONTACT_PUSH_SELF = 0x04;
+// The chassis' spin, rad/s about any axis. The sample cars' quickest bends
+// ask for 1.5 to 1.8 of yaw, so the cap holds them only at the limit.
+constexpr float MAX_CHASSIS_SPIN = 1.8f;
 constexpr uint8_t NO_INPUT_COMPONENT = 255;
 constexpr const char* NITRO_FLAME_MODEL = "/cars/common/nitro.kmf";
 // The "manycars" row from start point 0: it ends level with the grid, on the
@@ -350,11 +354,16 @@ tBrevoldTrackCarRecord* cBrevoldTrack::createCar(const char* carName, const char
     setUpCarReflection(record, n, isAi, isOnline);
 
     // Offline the player's car is the dominant one in car against car contacts.
-    const uint32_t contactKind = CONTACT_FLATTEN;
-    if (!networkRace && !(menuEnvironment && getMenuInt("gameType") == 2))
-        carPhysics->setDominanceGroup(n == 0 ? 1 : 2);
+    uint32_t contactKind = CONTACT_LIFT | CONTACT_FLATTEN;
+    if (!networkRace && !(menuEnvironment && getMenuInt("gameType") == 2)) {
+        carPhysics->setDominanceGroup(n == 0 ? PLAYER_DOMINANCE : OTHER_DOMINANCE);
+        if (n == 0) contactKind |= CONTACT_PUSH_SELF;
+    }
     if (IPhysicsContactModify* modify = physics ? physics->getContactModify() : nullptr)
         modify->addPhysicsComponent(contactKind, carPhysics);
+    carPhysics->setMaxAngularVelocity(MAX_CHASSIS_SPIN);
+    KLOG_MSG(MODULE_GAME, method, "Car %u: contact modification %u, chassis spin at most %.1f rad/s", unsigned(n),
+             unsigned(contactKind), double(MAX_CHASSIS_SPIN));
 
     // The race-wide tables hold five cars; a later car drives but is not listed.
     if (n < MAX_RACE_CARS) {

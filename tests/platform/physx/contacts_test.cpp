@@ -280,3 +280,131 @@ TEST_F(PhysXContactModify, OnlyActorsThatAskAreModifiedAndADroppedContactHoldsNo
 }
 
 } // namespace
+
+namespace {
+
+// Moves the attachment point of every contact on `lifted` to the height `y`
+// of that actor's frame, as a car's contact modification does.
+class cLiftingModify : public NxUserContactModify {
+public:
+    bool onContactConstraint(NxU32& changeFlags, const NxShape* shape0, const NxShape* shape1, NxU32, NxU32,
+                             NxContactCallbackData& data) override
+    {
+        ++calls;
+        if (&shape0->getActor() == lifted) {
+            data.localpos0.y = y;
+            changeFlags |= NX_CCC_LOCALPOS0;
+        }
+        if (&shape1->getActor() == lifted) {
+            data.localpos1.y = y;
+            changeFlags |= NX_CCC_LOCALPOS1;
+        }
+        return true;
+    }
+    const NxActor* lifted = nullptr;
+    NxReal y = 0.0f;
+    int calls = 0;
+};
+
+class PhysXMovedContacts : public PhysXScene {
+protected:
+    void SetUp() override
+    {
+        PhysXScene::SetUp();
+        sdk->releaseScene(*scene);
+        NxSceneDesc desc;
+        desc.gravity = NxVec3(0.0f, -19.81f, 0.0f);
+        desc.userContactModify = &modify;
+        scene = sdk->createScene(desc);
+        ASSERT_NE(scene, nullptr);
+        scene->setTiming(STEP, 8, NX_TIMESTEP_FIXED);
+    }
+    cLiftingModify modify;
+};
+
+// Moving where a contact pushes does not change how deep the shapes are in
+// one another: a ball whose floor contact is moved up to its centre (and
+// whose mass centre is off its frame's origin) still rests on the floor.
+TEST_F(PhysXMovedContacts, AMovedAttachmentPointKeepsTheBodyStandingOnTheFloor)
+{
+    floor();
+    NxActor* lifted = ball(NxVec3(0.0f, 0.4f, 0.0f));
+    lifted->setCMassOffsetLocalPosition(NxVec3(0.0f, -0.2f, 0.1f));
+    lifted->raiseActorFlag(NX_AF_CONTACT_MODIFICATION);
+    modify.lifted = lifted;
+    modify.y = 0.0f;
+    step(100);
+    EXPECT_GT(modify.calls, 50);
+    EXPECT_NEAR(lifted->getGlobalPosition().y, 0.4f, 0.03f);
+    EXPECT_LT(lifted->getLinearVelocity().magnitude(), 0.1f);
+}
+
+} // namespace
+
+namespace {
+
+// Pushes the other actor of a contact with `pushed` along z while `pushes`
+// lasts, and drops the contact so that only the push moves it.
+class cPushingModify : public NxUserContactModify {
+public:
+    bool onContactConstraint(NxU32&, const NxShape* shape0, const NxShape* shape1, NxU32, NxU32,
+                             NxContactCallbackData&) override
+    {
+        NxActor& other = &shape0->getActor() == pusher ? shape1->getActor() : shape0->getActor();
+        if (pushes > 0) {
+            --pushes;
+            other.addForce(NxVec3(0.0f, 0.0f, force), NX_FORCE, true);
+        }
+        return false;
+    }
+    const NxActor* pusher = nullptr;
+    int pushes = 0;
+    NxReal force = 0.0f;
+};
+
+class PhysXContactPush : public PhysXScene {
+protected:
+    void SetUp() override
+    {
+        PhysXScene::SetUp();
+        sdk->releaseScene(*scene);
+        NxSceneDesc desc;
+        desc.userContactModify = &modify;
+        scene = sdk->createScene(desc);
+        ASSERT_NE(scene, nullptr);
+        scene->setTiming(STEP, 8, NX_TIMESTEP_FIXED);
+    }
+    cPushingModify modify;
+};
+
+// A force given while a step solves its contacts acts on the next step,
+// once per time it was given: neither lost when the step ends its call nor
+// summed over the later steps of a call.
+TEST_F(PhysXContactPush, AForceGivenDuringTheStepActsOnceOnTheNextStep)
+{
+    const struct {
+        int pushes;
+        NxReal elapsed; // of one simulate call
+    } cases[] = {{1, STEP}, {3, STEP}, {3, 4 * STEP}};
+    NxReal x = 0.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pushes << " pushes, " << c.elapsed << " s a call");
+        NxActor* pusher = ball(NxVec3(x, 0.0f, 0.0f));
+        NxActor* pushed = ball(NxVec3(x + 0.7f, 0.0f, 0.0f));
+        x += 10.0f;
+        pusher->raiseActorFlag(NX_AF_CONTACT_MODIFICATION);
+        modify.pusher = pusher;
+        modify.pushes = c.pushes;
+        modify.force = 7000.0f; // 70 kg: 100 m/s^2
+        for (int i = 0; i < 8; ++i) {
+            scene->simulate(c.elapsed);
+            scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+        }
+        EXPECT_EQ(modify.pushes, 0);
+        EXPECT_NEAR(pushed->getLinearVelocity().z, c.pushes * 100.0f * STEP, 1e-3f);
+        scene->releaseActor(*pusher);
+        scene->releaseActor(*pushed);
+    }
+}
+
+} // namespace

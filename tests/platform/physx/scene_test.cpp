@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "physxfixture.h"
@@ -178,6 +179,24 @@ TEST_F(PhysXScene, TheMissingRuntimeCanBeSimulated)
     NxSDKCreateError error = NXCE_NO_ERROR;
     EXPECT_EQ(NxCreatePhysicsSDK(0x02070000, nullptr, &stream, NxPhysicsSDKDesc(), &error), nullptr);
     EXPECT_EQ(error, NXCE_WRONG_VERSION);
+}
+
+// The cap on an actor's spin holds for the step that meets it: the pose
+// turns at the capped rate, about the axis it spun about.
+TEST_F(PhysXScene, ASpinCapHoldsForTheStepThatMeetsIt)
+{
+    NxActor* spinning = ball(NxVec3(0.0f, 10.0f, 0.0f));
+    spinning->raiseBodyFlag(NX_BF_DISABLE_GRAVITY);
+    spinning->setMaxAngularVelocity(1.0f);
+    spinning->setAngularVelocity(NxVec3(0.0f, 8.0f, 6.0f));
+    step(1);
+    const NxMat33 m = spinning->getGlobalOrientation();
+    // Turned by 1 rad/s over one step: the cosine of the angle is on the diagonal.
+    const NxReal angle = std::acos(std::min(1.0f, (m.m[0][0] + m.m[1][1] + m.m[2][2] - 1.0f) / 2.0f));
+    EXPECT_NEAR(angle, 1.0f * STEP, 0.1f * STEP);
+    const NxVec3 w = spinning->getAngularVelocity();
+    EXPECT_NEAR(w.magnitude(), 1.0f, 1e-4f);
+    EXPECT_NEAR(w.y / w.z, 8.0f / 6.0f, 1e-4f);
 }
 
 } // namespace

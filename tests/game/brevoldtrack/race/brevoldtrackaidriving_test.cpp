@@ -37,8 +37,10 @@ protected:
         for (int i = 0; i < 50 && !game->isRaceSceneBuilt(); ++i) passes(1);
         EXPECT_TRUE(game->isRaceSceneBuilt()) << raceName;
         const uint8_t n = game->getNCars();
-        // Every car's chassis is in the contact modification, flattening its
-        // contacts with other cars; the player's car is the dominant one.
+        // Every car's chassis is in the contact modification, lifting and
+        // flattening its contacts with other cars; the player's car is the
+        // dominant one and pushes itself off the others. No chassis spins
+        // faster than 1.8 rad/s.
         auto* physics = dynamic_cast<cNPhysics*>(kernelService<IPhysics>(ClassID::PHYSICS));
         auto* modify = physics ? dynamic_cast<cNPhysicsContactModify*>(physics->getContactModify()) : nullptr;
         for (uint8_t i = 0; i < n && modify; ++i) {
@@ -47,7 +49,8 @@ protected:
             NxActor* actor = carPhysics ? carPhysics->getActor() : nullptr;
             EXPECT_NE(actor, nullptr) << raceName << " car " << int(i);
             if (!actor) continue;
-            EXPECT_EQ(modify->getFlags(actor->getShapes()[0]), 0x02u) << raceName << " car " << int(i);
+            EXPECT_EQ(modify->getFlags(actor->getShapes()[0]), i == 0 ? 0x07u : 0x03u) << raceName << " car " << int(i);
+            EXPECT_FLOAT_EQ(actor->getMaxAngularVelocity(), 1.8f) << raceName << " car " << int(i);
             EXPECT_EQ(actor->getDominanceGroup(), i == 0 ? 1 : 2) << raceName << " car " << int(i);
         }
         std::vector<tCarRecord> cars(n);
