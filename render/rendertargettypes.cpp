@@ -197,6 +197,9 @@ bool cRenderTargetCascadedShadowMap_v2::resolve()
             // load here, as the other passes do, and skipped until it has.
             if (prepareMaterial(material)) continue;
             if (component->getDrawKind() != 0) continue;
+            if (drawsNothing(*component->getWorldMatrix4(), material->getRenderState(),
+                             component->getSkinData() != nullptr))
+                continue;
             render->drawMesh(component->getWorldMatrix4(), component->getColor(), component->getDrawLightData(),
                              component->getSkinData(), component->getUvData(), component->getDamageData(),
                              component->getHistoryComponent(), geometry, material);

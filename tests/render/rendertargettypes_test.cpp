@@ -226,7 +226,11 @@ TEST_F(RenderTargetTypes, ShadowPassDrawsCastersWithTheShadowLevelAndPublishesIt
     // Far beyond the LOD data's maximum distance: the shadow pass does not cull.
     tPiece& far = piece();
     far.object->getTransform()->setPosition(Vector4(0, 0, 5000, 0));
-    for (tPiece* p : {&plain, &hidden, &kind2, &far}) target.addRenderComponent(p->component.get());
+    // Narrowed onto a line it casts nothing.
+    tPiece& line = piece();
+    line.component->getWorldMatrix()[5] = 0.0f;
+    line.component->getWorldMatrix()[10] = 0.0f;
+    for (tPiece* p : {&plain, &hidden, &kind2, &far, &line}) target.addRenderComponent(p->component.get());
 
     plain.lod->asked.clear();
     plain.lod->askedGeometry.clear();
@@ -244,6 +248,7 @@ TEST_F(RenderTargetTypes, ShadowPassDrawsCastersWithTheShadowLevelAndPublishesIt
     EXPECT_EQ(drawnCount(far.component.get()), 1u);
     EXPECT_EQ(drawnCount(hidden.component.get()), 0u);
     EXPECT_EQ(drawnCount(kind2.component.get()), 0u);
+    EXPECT_EQ(drawnCount(line.component.get()), 0u);
     EXPECT_EQ(render.count("reserved0"), 0u);
     // Only the shadow level is asked for.
     for (const std::vector<float>* asked : {&plain.lod->asked, &plain.lod->askedGeometry}) {
