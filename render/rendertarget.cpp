@@ -1005,6 +1005,20 @@ void cRenderTarget::sortRun(uint32_t first, uint32_t end)
     }
 }
 
+bool cRenderTarget::drawsNothing(const Matrix4& world, uint32_t renderState, bool skinned)
+{
+    // Polygon emitter, particles (two kinds) and sparks.
+    if (skinned || renderState == 4 || renderState == 16 || renderState == 17 || renderState == 19) return false;
+    const Vector3 x(world.col[0].x, world.col[0].y, world.col[0].z);
+    const Vector3 y(world.col[1].x, world.col[1].y, world.col[1].z);
+    const Vector3 z(world.col[2].x, world.col[2].y, world.col[2].z);
+    // Rank one or less: every pair of axes spans no area. Exact zeros only,
+    // so that a mesh merely thin still draws.
+    const Vector3 xy = cross(x, y), yz = cross(y, z), zx = cross(z, x);
+    auto zero = [](const Vector3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; };
+    return zero(xy) && zero(yz) && zero(zx);
+}
+
 bool cRenderTarget::prepareMaterial(IMaterial* material)
 {
     IShader* shader = material->getShader();
@@ -1066,7 +1080,13 @@ void cRenderTarget::drawRenderComponents()
             ++i;
             continue;
         }
-        if (material->getRenderState() == BLEND_SPOT_SHADOW) render->setDepthBiasScale(std::sqrt(key));
+        const uint32_t renderState = material->getRenderState();
+        if (drawKindOf(component) == 0 &&
+            drawsNothing(*component->getWorldMatrix4(), renderState, component->getSkinData() != nullptr)) {
+            ++i;
+            continue;
+        }
+        if (renderState == BLEND_SPOT_SHADOW) render->setDepthBiasScale(std::sqrt(key));
         switch (drawKindOf(component)) {
         case 2:
             // The hook ignores its argument, which cannot carry a 64-bit pointer.

@@ -41,6 +41,13 @@ public:
     enum : uint32_t { BLEND_ALPHA_BLEND = 7, BLEND_RUN_B = 5, BLEND_TEXT_2D = 15, BLEND_SPOT_SHADOW = 9 };
     enum : uint32_t { RUN_A = 0, RUN_B = 1, RUN_C = 2 };
 
+    // A mesh whose world matrix folds it onto a line or a point (the
+    // slipstream lines while nobody drafts are narrowed to nothing) has no
+    // triangle with area: drawing it would cost the driver's vertex and set-up
+    // work for no pixel. Skinned meshes and the kinds whose vertices the
+    // renderer makes itself (emitters, particles, sparks) are left alone.
+    static bool drawsNothing(const Matrix4& world, uint32_t renderState, bool skinned);
+
     cRenderTarget();
     ~cRenderTarget() override;
 

@@ -26,6 +26,20 @@ uint8_t nextSplitIndex = 0;
 // The shadow level of a component's LOD data (its "%s_shadow" variant).
 constexpr float SHADOW_LEVEL = -3.0f;
 
+// The flat (unlit) kind: a car's lamps and the dark patch under it, its
+// slipstream lines, nitro flames, lamps on the scenery. Each lies on or just
+// off a lit surface and casts nothing of its own, yet nearly half the split
+// passes' draws were these small surfaces.
+constexpr uint32_t FLAT_RENDER_STATE = 6;
+
+// A surface that draws into a split: it has a shadow level that is not flat.
+bool castsIntoSplit(ILodData* lodData, IGeometry** geometry, IMaterial** material)
+{
+    *geometry = lodData ? lodData->getGeometry(SHADOW_LEVEL) : nullptr;
+    *material = lodData ? lodData->getMaterial(SHADOW_LEVEL) : nullptr;
+    return *geometry && *material && (*material)->getRenderState() != FLAT_RENDER_STATE;
+}
+
 // Clip space to texture space: scale (0.5, -0.5, 1), then translate (0.5, 0.5, 0).
 Matrix4 clipToTexture()
 {
@@ -148,8 +162,9 @@ bool cRenderTargetCascadedShadowMap_v2::resolve()
     bool anyCaster = false;
     for (uint32_t i = 0; i < nRenderComponentList && !anyCaster; ++i) {
         cRenderComponent* component = entryAt(i).component;
-        ILodData* lodData = component->isHidden() ? nullptr : component->getLodData();
-        anyCaster = lodData && lodData->getGeometry(SHADOW_LEVEL) && lodData->getMaterial(SHADOW_LEVEL);
+        IGeometry* geometry;
+        IMaterial* material;
+        anyCaster = castsIntoSplit(component->isHidden() ? nullptr : component->getLodData(), &geometry, &material);
     }
     if (anyCaster && render && !render->takeShadowSplitRead(getDepthTexture())) anyCaster = false;
     if (!anyCaster && clearedEmpty && (getStateFlags() & RESOURCE_BINDED)) {
@@ -182,11 +197,9 @@ bool cRenderTargetCascadedShadowMap_v2::resolve()
         for (uint32_t i = 0; i < (anyCaster ? nRenderComponentList : 0); ++i) {
             cRenderComponent* component = entryAt(i).component;
             if (component->isHidden()) continue;
-            ILodData* lodData = component->getLodData();
-            if (!lodData) continue;
-            IGeometry* geometry = lodData->getGeometry(SHADOW_LEVEL);
-            IMaterial* material = lodData->getMaterial(SHADOW_LEVEL);
-            if (!geometry || !material) continue;
+            IGeometry* geometry;
+            IMaterial* material;
+            if (!castsIntoSplit(component->getLodData(), &geometry, &material)) continue;
             const uint8_t geometryFlags = geometry->getStateFlags();
             if (!(geometryFlags & RESOURCE_BINDED)) {
                 if (!(geometryFlags & RESOURCE_LOADED)) continue;
@@ -197,6 +210,9 @@ bool cRenderTargetCascadedShadowMap_v2::resolve()
             // load here, as the other passes do, and skipped until it has.
             if (prepareMaterial(material)) continue;
             if (component->getDrawKind() != 0) continue;
+            if (drawsNothing(*component->getWorldMatrix4(), material->getRenderState(),
+                             component->getSkinData() != nullptr))
+                continue;
             render->drawMesh(component->getWorldMatrix4(), component->getColor(), component->getDrawLightData(),
                              component->getSkinData(), component->getUvData(), component->getDamageData(),
                              component->getHistoryComponent(), geometry, material);

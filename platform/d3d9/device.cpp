@@ -155,6 +155,8 @@ cDevice::~cDevice()
     d3d->Release();
 }
 
+// Callers test `recorder` first: the text of a call's arguments is made only
+// for a recording device, not on every state change and draw of a real one.
 bool cDevice::scripted(const char* name, HRESULT& result, const std::string& args)
 {
     if (!recorder) return false;
@@ -333,7 +335,7 @@ void cDevice::presentSurface(HWND window, cSurface* backBuffer, UINT interval)
 HRESULT cDevice::TestCooperativeLevel()
 {
     HRESULT hr;
-    if (scripted("TestCooperativeLevel", hr, "")) return hr;
+    if (recorder && scripted("TestCooperativeLevel", hr, "")) return hr;
     switch (lossState) {
     case eDeviceState::Ok: return D3D_OK;
     case eDeviceState::NotReset: return D3DERR_DEVICENOTRESET;
@@ -354,7 +356,7 @@ UINT cDevice::GetAvailableTextureMem()
 HRESULT cDevice::GetDeviceCaps(D3DCAPS9* caps)
 {
     HRESULT hr;
-    if (scripted("GetDeviceCaps", hr, "")) return hr;
+    if (recorder && scripted("GetDeviceCaps", hr, "")) return hr;
     if (!caps) return D3DERR_INVALIDCALL;
     d3d->fillCaps(caps);
     return D3D_OK;
@@ -363,8 +365,8 @@ HRESULT cDevice::GetDeviceCaps(D3DCAPS9* caps)
 HRESULT cDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* params, IDirect3DSwapChain9** out)
 {
     HRESULT hr;
-    if (scripted("CreateAdditionalSwapChain", hr,
-                 params ? num(params->BackBufferWidth) + ", " + num(params->BackBufferHeight) : "null"))
+    if (recorder && scripted("CreateAdditionalSwapChain", hr,
+                             params ? num(params->BackBufferWidth) + ", " + num(params->BackBufferHeight) : "null"))
         return hr;
     if (!params || !out) return D3DERR_INVALIDCALL;
     cSwapChain* chain = new cSwapChain(this, *params, false);
@@ -380,7 +382,7 @@ HRESULT cDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* params, IDirec
 HRESULT cDevice::GetSwapChain(UINT index, IDirect3DSwapChain9** out)
 {
     HRESULT hr;
-    if (scripted("GetSwapChain", hr, num(index))) return hr;
+    if (recorder && scripted("GetSwapChain", hr, num(index))) return hr;
     if (!out || index != 0) return D3DERR_INVALIDCALL;
     swapChain0->AddRef();
     *out = swapChain0;
@@ -390,7 +392,8 @@ HRESULT cDevice::GetSwapChain(UINT index, IDirect3DSwapChain9** out)
 HRESULT cDevice::Reset(D3DPRESENT_PARAMETERS* params)
 {
     HRESULT hr;
-    if (scripted("Reset", hr, params ? num(params->BackBufferWidth) + ", " + num(params->BackBufferHeight) : "null"))
+    if (recorder &&
+        scripted("Reset", hr, params ? num(params->BackBufferWidth) + ", " + num(params->BackBufferHeight) : "null"))
         return hr;
     if (!params) return D3DERR_INVALIDCALL;
     if (lossState == eDeviceState::Lost) {
@@ -424,7 +427,7 @@ HRESULT cDevice::Present(const RECT* source, const RECT* dest, HWND window, cons
     (void)dest;
     (void)dirty;
     HRESULT hr;
-    if (scripted("Present", hr, obj(window))) return hr;
+    if (recorder && scripted("Present", hr, obj(window))) return hr;
     if (lossState != eDeviceState::Ok) return D3DERR_DEVICELOST;
     presentSurface(window ? window : swapChain0->params.hDeviceWindow, swapChain0->backBuffer,
                    swapChain0->params.PresentationInterval);
@@ -434,7 +437,7 @@ HRESULT cDevice::Present(const RECT* source, const RECT* dest, HWND window, cons
 HRESULT cDevice::GetBackBuffer(UINT chain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface)
 {
     HRESULT hr;
-    if (scripted("GetBackBuffer", hr, num(chain) + ", " + num(index) + ", " + num(type))) return hr;
+    if (recorder && scripted("GetBackBuffer", hr, num(chain) + ", " + num(index) + ", " + num(type))) return hr;
     if (chain != 0) return D3DERR_INVALIDCALL;
     return swapChain0->GetBackBuffer(index, type, surface);
 }
@@ -469,9 +472,9 @@ HRESULT cDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage
 {
     (void)shared;
     HRESULT hr;
-    if (scripted("CreateTexture", hr,
-                 num(width) + ", " + num(height) + ", " + num(levels) + ", " + num(usage) + ", " + formatName(format) +
-                     ", " + num(pool))) {
+    if (recorder && scripted("CreateTexture", hr,
+                             num(width) + ", " + num(height) + ", " + num(levels) + ", " + num(usage) + ", " +
+                                 formatName(format) + ", " + num(pool))) {
         if (out) *out = nullptr;
         return hr;
     }
@@ -486,9 +489,9 @@ HRESULT cDevice::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT l
 {
     (void)shared;
     HRESULT hr;
-    if (scripted("CreateVolumeTexture", hr,
-                 num(width) + ", " + num(height) + ", " + num(depth) + ", " + num(levels) + ", " + num(usage) + ", " +
-                     formatName(format) + ", " + num(pool))) {
+    if (recorder && scripted("CreateVolumeTexture", hr,
+                             num(width) + ", " + num(height) + ", " + num(depth) + ", " + num(levels) + ", " +
+                                 num(usage) + ", " + formatName(format) + ", " + num(pool))) {
         if (out) *out = nullptr;
         return hr;
     }
@@ -505,7 +508,8 @@ HRESULT cDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMA
 {
     (void)shared;
     HRESULT hr;
-    if (scripted("CreateCubeTexture", hr,
+    if (recorder &&
+        scripted("CreateCubeTexture", hr,
                  num(edge) + ", " + num(levels) + ", " + num(usage) + ", " + formatName(format) + ", " + num(pool))) {
         if (out) *out = nullptr;
         return hr;
@@ -521,7 +525,8 @@ HRESULT cDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvfCode, D3D
 {
     (void)shared;
     HRESULT hr;
-    if (scripted("CreateVertexBuffer", hr, num(length) + ", " + num(usage) + ", " + num(fvfCode) + ", " + num(pool))) {
+    if (recorder &&
+        scripted("CreateVertexBuffer", hr, num(length) + ", " + num(usage) + ", " + num(fvfCode) + ", " + num(pool))) {
         if (out) *out = nullptr;
         return hr;
     }
@@ -535,7 +540,8 @@ HRESULT cDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D
 {
     (void)shared;
     HRESULT hr;
-    if (scripted("CreateIndexBuffer", hr, num(length) + ", " + num(usage) + ", " + num(format) + ", " + num(pool))) {
+    if (recorder &&
+        scripted("CreateIndexBuffer", hr, num(length) + ", " + num(usage) + ", " + num(format) + ", " + num(pool))) {
         if (out) *out = nullptr;
         return hr;
     }
@@ -564,7 +570,7 @@ HRESULT cDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D
     (void)lockable;
     (void)shared;
     HRESULT hr;
-    if (scripted("CreateRenderTarget", hr, num(width) + ", " + num(height) + ", " + formatName(format))) {
+    if (recorder && scripted("CreateRenderTarget", hr, num(width) + ", " + num(height) + ", " + formatName(format))) {
         if (out) *out = nullptr;
         return hr;
     }
@@ -580,7 +586,8 @@ HRESULT cDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT fo
     (void)discard;
     (void)shared;
     HRESULT hr;
-    if (scripted("CreateDepthStencilSurface", hr, num(width) + ", " + num(height) + ", " + formatName(format))) {
+    if (recorder &&
+        scripted("CreateDepthStencilSurface", hr, num(width) + ", " + num(height) + ", " + formatName(format))) {
         if (out) *out = nullptr;
         return hr;
     }
@@ -594,8 +601,8 @@ HRESULT cDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT 
 {
     (void)shared;
     HRESULT hr;
-    if (scripted("CreateOffscreenPlainSurface", hr,
-                 num(width) + ", " + num(height) + ", " + formatName(format) + ", " + num(pool))) {
+    if (recorder && scripted("CreateOffscreenPlainSurface", hr,
+                             num(width) + ", " + num(height) + ", " + formatName(format) + ", " + num(pool))) {
         if (out) *out = nullptr;
         return hr;
     }
@@ -619,7 +626,7 @@ HRESULT cDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect
                                const void* destPoint)
 {
     HRESULT hr;
-    if (scripted("UpdateSurface", hr, obj(source) + ", " + obj(sourceRect) + ", " + obj(dest))) return hr;
+    if (recorder && scripted("UpdateSurface", hr, obj(source) + ", " + obj(sourceRect) + ", " + obj(dest))) return hr;
     cSurface* src = asSurface(source);
     cSurface* dst = asSurface(dest);
     if (!src || !dst || src->store->desc.pool != D3DPOOL_SYSTEMMEM || dst->store->desc.pool != D3DPOOL_DEFAULT ||
@@ -654,7 +661,7 @@ HRESULT cDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect
 HRESULT cDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* dest)
 {
     HRESULT hr;
-    if (scripted("GetRenderTargetData", hr, obj(renderTarget) + ", " + obj(dest))) return hr;
+    if (recorder && scripted("GetRenderTargetData", hr, obj(renderTarget) + ", " + obj(dest))) return hr;
     cSurface* src = asSurface(renderTarget);
     cSurface* dst = asSurface(dest);
     if (!src || !dst || dst->store->desc.pool != D3DPOOL_SYSTEMMEM || src->width() != dst->width() ||
@@ -670,7 +677,8 @@ HRESULT cDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, 
                              const RECT* destRect, D3DTEXTUREFILTERTYPE filter)
 {
     HRESULT hr;
-    if (scripted("StretchRect", hr,
+    if (recorder &&
+        scripted("StretchRect", hr,
                  obj(source) + ", " + obj(sourceRect) + ", " + obj(dest) + ", " + obj(destRect) + ", " + num(filter)))
         return hr;
     cSurface* src = asSurface(source);
@@ -691,7 +699,7 @@ HRESULT cDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, 
 HRESULT cDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
 {
     HRESULT hr;
-    if (scripted("SetRenderTarget", hr, num(index) + ", " + obj(surface))) return hr;
+    if (recorder && scripted("SetRenderTarget", hr, num(index) + ", " + obj(surface))) return hr;
     cSurface* s = asSurface(surface);
     if (index >= 4 || (index == 0 && !s) || (surface && !s)) return D3DERR_INVALIDCALL;
     if (s && !(s->store->desc.usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
@@ -706,7 +714,7 @@ HRESULT cDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
 HRESULT cDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** out)
 {
     HRESULT hr;
-    if (scripted("GetRenderTarget", hr, num(index))) return hr;
+    if (recorder && scripted("GetRenderTarget", hr, num(index))) return hr;
     if (!out || index >= 4) return D3DERR_INVALIDCALL;
     *out = renderTargets[index];
     if (!*out) return D3DERR_NOTFOUND;
@@ -717,7 +725,7 @@ HRESULT cDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** out)
 HRESULT cDevice::SetDepthStencilSurface(IDirect3DSurface9* surface)
 {
     HRESULT hr;
-    if (scripted("SetDepthStencilSurface", hr, obj(surface))) return hr;
+    if (recorder && scripted("SetDepthStencilSurface", hr, obj(surface))) return hr;
     cSurface* s = asSurface(surface);
     if (surface && (!s || !(s->store->desc.usage & D3DUSAGE_DEPTHSTENCIL))) return D3DERR_INVALIDCALL;
     if (depthStencil != s) {
@@ -730,7 +738,7 @@ HRESULT cDevice::SetDepthStencilSurface(IDirect3DSurface9* surface)
 HRESULT cDevice::GetDepthStencilSurface(IDirect3DSurface9** out)
 {
     HRESULT hr;
-    if (scripted("GetDepthStencilSurface", hr, "")) return hr;
+    if (recorder && scripted("GetDepthStencilSurface", hr, "")) return hr;
     if (!out) return D3DERR_INVALIDCALL;
     *out = depthStencil;
     if (!depthStencil) return D3DERR_NOTFOUND;
@@ -741,7 +749,7 @@ HRESULT cDevice::GetDepthStencilSurface(IDirect3DSurface9** out)
 HRESULT cDevice::BeginScene()
 {
     HRESULT hr;
-    if (scripted("BeginScene", hr, "")) return hr;
+    if (recorder && scripted("BeginScene", hr, "")) return hr;
     if (inScene) return D3DERR_INVALIDCALL;
     inScene = true;
     return D3D_OK;
@@ -750,7 +758,7 @@ HRESULT cDevice::BeginScene()
 HRESULT cDevice::EndScene()
 {
     HRESULT hr;
-    if (scripted("EndScene", hr, "")) return hr;
+    if (recorder && scripted("EndScene", hr, "")) return hr;
     if (!inScene) return D3DERR_INVALIDCALL;
     inScene = false;
     return D3D_OK;
@@ -761,7 +769,8 @@ HRESULT cDevice::Clear(DWORD count, const void* rects, DWORD flags, D3DCOLOR col
     HRESULT hr;
     char colour[16];
     std::snprintf(colour, sizeof(colour), "0x%08X", color);
-    if (scripted("Clear", hr,
+    if (recorder &&
+        scripted("Clear", hr,
                  num(count) + ", " + num(flags) + ", " + colour + ", " + std::to_string(z) + ", " + num(stencil)))
         return hr;
     // Clearing rectangles are not offered: the whole viewport is cleared.
@@ -789,7 +798,7 @@ HRESULT cDevice::Clear(DWORD count, const void* rects, DWORD flags, D3DCOLOR col
 HRESULT cDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix)
 {
     HRESULT hr;
-    if (scripted("SetTransform", hr, num(state))) return hr;
+    if (recorder && scripted("SetTransform", hr, num(state))) return hr;
     if (!matrix) return D3DERR_INVALIDCALL;
     switch (state) {
     case D3DTS_WORLD: world = *matrix; break;
@@ -816,7 +825,8 @@ HRESULT cDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix)
 HRESULT cDevice::SetViewport(const D3DVIEWPORT9* vp)
 {
     HRESULT hr;
-    if (scripted("SetViewport", hr,
+    if (recorder &&
+        scripted("SetViewport", hr,
                  vp ? num(vp->X) + ", " + num(vp->Y) + ", " + num(vp->Width) + ", " + num(vp->Height) : "null"))
         return hr;
     if (!vp || vp->Width == 0 || vp->Height == 0) return D3DERR_INVALIDCALL;
@@ -835,7 +845,7 @@ HRESULT cDevice::GetViewport(D3DVIEWPORT9* vp)
 HRESULT cDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
     HRESULT hr;
-    if (scripted("SetRenderState", hr, num(state) + ", " + num(value))) return hr;
+    if (recorder && scripted("SetRenderState", hr, num(state) + ", " + num(value))) return hr;
     if (state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
     renderStates[state] = value;
     if (supportedState(state)) dirtyRenderStates.set(state);
@@ -852,7 +862,7 @@ HRESULT cDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
 HRESULT cDevice::SetTexture(DWORD sampler, IDirect3DBaseTexture9* texture)
 {
     HRESULT hr;
-    if (scripted("SetTexture", hr, num(sampler) + ", " + obj(texture))) return hr;
+    if (recorder && scripted("SetTexture", hr, num(sampler) + ", " + obj(texture))) return hr;
     int slot = samplerSlot(sampler);
     cBaseTexture* t = texture ? dynamic_cast<cBaseTexture*>(texture) : nullptr;
     if (slot < 0 || (texture && !t)) return D3DERR_INVALIDCALL;
@@ -873,7 +883,7 @@ HRESULT cDevice::GetTexture(DWORD sampler, IDirect3DBaseTexture9** out)
 HRESULT cDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
 {
     HRESULT hr;
-    if (scripted("SetSamplerState", hr, num(sampler) + ", " + num(type) + ", " + num(value))) return hr;
+    if (recorder && scripted("SetSamplerState", hr, num(sampler) + ", " + num(type) + ", " + num(value))) return hr;
     int slot = samplerSlot(sampler);
     if (slot < 0 || type >= D3DSAMP_COUNT) return D3DERR_INVALIDCALL;
     samplerStates[slot][type] = value;
@@ -1013,7 +1023,8 @@ HRESULT cDevice::prepareDraw()
 HRESULT cDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
     HRESULT hr;
-    if (scripted("DrawPrimitive", hr, num(type) + ", " + num(startVertex) + ", " + num(primitiveCount))) return hr;
+    if (recorder && scripted("DrawPrimitive", hr, num(type) + ", " + num(startVertex) + ", " + num(primitiveCount)))
+        return hr;
     if (!sceneCheck("cDevice::DrawPrimitive")) return D3DERR_INVALIDCALL;
     UINT count = vertexCount(type, primitiveCount);
     if (count == 0 && primitiveCount) return D3DERR_INVALIDCALL;
@@ -1029,9 +1040,9 @@ HRESULT cDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex
                                       UINT startIndex, UINT primitiveCount)
 {
     HRESULT hr;
-    if (scripted("DrawIndexedPrimitive", hr,
-                 num(type) + ", " + inum(baseVertexIndex) + ", " + num(minVertexIndex) + ", " + num(numVertices) +
-                     ", " + num(startIndex) + ", " + num(primitiveCount)))
+    if (recorder && scripted("DrawIndexedPrimitive", hr,
+                             num(type) + ", " + inum(baseVertexIndex) + ", " + num(minVertexIndex) + ", " +
+                                 num(numVertices) + ", " + num(startIndex) + ", " + num(primitiveCount)))
         return hr;
     if (!sceneCheck("cDevice::DrawIndexedPrimitive")) return D3DERR_INVALIDCALL;
     UINT count = vertexCount(type, primitiveCount);
@@ -1049,7 +1060,8 @@ HRESULT cDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex
 HRESULT cDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data, UINT stride)
 {
     HRESULT hr;
-    if (scripted("DrawPrimitiveUP", hr, num(type) + ", " + num(primitiveCount) + ", " + obj(data) + ", " + num(stride)))
+    if (recorder &&
+        scripted("DrawPrimitiveUP", hr, num(type) + ", " + num(primitiveCount) + ", " + obj(data) + ", " + num(stride)))
         return hr;
     if (!sceneCheck("cDevice::DrawPrimitiveUP")) return D3DERR_INVALIDCALL;
     UINT count = vertexCount(type, primitiveCount);
@@ -1080,7 +1092,7 @@ HRESULT cDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, con
 HRESULT cDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out)
 {
     HRESULT hr;
-    if (scripted("CreateVertexDeclaration", hr, obj(elements))) {
+    if (recorder && scripted("CreateVertexDeclaration", hr, obj(elements))) {
         if (out) *out = nullptr;
         return hr;
     }
@@ -1097,7 +1109,7 @@ HRESULT cDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDir
 HRESULT cDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* decl)
 {
     HRESULT hr;
-    if (scripted("SetVertexDeclaration", hr, obj(decl))) return hr;
+    if (recorder && scripted("SetVertexDeclaration", hr, obj(decl))) return hr;
     cVertexDeclaration* d = decl ? dynamic_cast<cVertexDeclaration*>(decl) : nullptr;
     if (decl && !d) return D3DERR_INVALIDCALL;
     if (d) d->AddRef();
@@ -1110,7 +1122,7 @@ HRESULT cDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* decl)
 HRESULT cDevice::SetFVF(DWORD code)
 {
     HRESULT hr;
-    if (scripted("SetFVF", hr, num(code))) return hr;
+    if (recorder && scripted("SetFVF", hr, num(code))) return hr;
     fvf = code;
     if (declaration) declaration->Release();
     declaration = nullptr;
@@ -1130,7 +1142,7 @@ template <typename tShader>
 HRESULT cDevice::createShader(const char* name, const DWORD* function, tShader** out, bool pixelStage)
 {
     HRESULT hr;
-    if (scripted(name, hr, obj(function))) {
+    if (recorder && scripted(name, hr, obj(function))) {
         if (out) *out = nullptr;
         return hr;
     }
@@ -1150,7 +1162,7 @@ template <typename tShader, typename tInterface>
 HRESULT cDevice::setShader(const char* name, tInterface* shader, tShader*& slot)
 {
     HRESULT hr;
-    if (scripted(name, hr, obj(shader))) return hr;
+    if (recorder && scripted(name, hr, obj(shader))) return hr;
     tShader* s = shader ? dynamic_cast<tShader*>(shader) : nullptr;
     if (shader && !s) return D3DERR_INVALIDCALL;
     if (s != slot) {
@@ -1164,7 +1176,7 @@ HRESULT cDevice::setConstants(const char* name, float* registers, UINT nRegister
                               const float* data, UINT count)
 {
     HRESULT hr;
-    if (scripted(name, hr, num(start) + ", " + obj(data) + ", " + num(count))) return hr;
+    if (recorder && scripted(name, hr, num(start) + ", " + obj(data) + ", " + num(count))) return hr;
     if (!data || start > nRegister || count > nRegister - start) return D3DERR_INVALIDCALL;
     std::memcpy(registers + start * 4, data, size_t(count) * 16);
     dirty = true;
@@ -1227,7 +1239,8 @@ HRESULT cDevice::GetPixelShaderConstantF(UINT start, float* data, UINT count)
 HRESULT cDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride)
 {
     HRESULT hr;
-    if (scripted("SetStreamSource", hr, num(stream) + ", " + obj(buffer) + ", " + num(offset) + ", " + num(stride)))
+    if (recorder &&
+        scripted("SetStreamSource", hr, num(stream) + ", " + obj(buffer) + ", " + num(offset) + ", " + num(stride)))
         return hr;
     cVertexBuffer* b = buffer ? dynamic_cast<cVertexBuffer*>(buffer) : nullptr;
     if (stream >= 4 || (buffer && !b)) return D3DERR_INVALIDCALL;
@@ -1240,7 +1253,7 @@ HRESULT cDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UI
 HRESULT cDevice::SetIndices(IDirect3DIndexBuffer9* buffer)
 {
     HRESULT hr;
-    if (scripted("SetIndices", hr, obj(buffer))) return hr;
+    if (recorder && scripted("SetIndices", hr, obj(buffer))) return hr;
     cIndexBuffer* b = buffer ? dynamic_cast<cIndexBuffer*>(buffer) : nullptr;
     if (buffer && !b) return D3DERR_INVALIDCALL;
     assignRef(indexBuffer, b);
@@ -1251,7 +1264,7 @@ HRESULT cDevice::SetIndices(IDirect3DIndexBuffer9* buffer)
 HRESULT cDevice::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** out)
 {
     HRESULT hr;
-    if (scripted("CreateQuery", hr, num(type))) {
+    if (recorder && scripted("CreateQuery", hr, num(type))) {
         if (out) *out = nullptr;
         return hr;
     }

@@ -42,6 +42,14 @@ constexpr float STILL_RELATIVE = 2e-6f;
 // the same.
 constexpr uint64_t REFRESH_US = 10000000;
 
+// A picture that kept changing this many frames in a row is handed straight
+// to the back end for the next SKIPPED_FRAMES (half a second at 60 a second):
+// recording and replaying a moving game's commands costs the drawing thread
+// a copy of every register file it sends. Then one frame is recorded again,
+// and the one after it is held against it as before.
+constexpr uint32_t CHANGING_FRAMES = 4;
+constexpr uint32_t SKIPPED_FRAMES = 30;
+
 uint64_t nowUs()
 {
     return uint64_t(
@@ -274,6 +282,7 @@ void cStillFrameGpu::destroyBuffer(tGpuBuffer* buffer)
 
 void cStillFrameGpu::uploadBuffer(tGpuBuffer* buffer, UINT offset, UINT size, const void* data)
 {
+    if (direct) return inner->uploadBuffer(buffer, offset, size, data);
     // Buffers rewritten every frame with the same vertices keep a frame still;
     // the bytes take their place among the frame's commands.
     put(eOp::UploadBuffer);
@@ -298,6 +307,7 @@ void cStillFrameGpu::destroyProgram(tGpuProgram* program)
 
 void cStillFrameGpu::renderState(DWORD state, DWORD value)
 {
+    if (direct) return inner->renderState(state, value);
     put(eOp::RenderState);
     put(state);
     put(value);
@@ -306,6 +316,7 @@ void cStillFrameGpu::renderState(DWORD state, DWORD value)
 
 void cStillFrameGpu::samplerState(UINT unit, DWORD type, DWORD value)
 {
+    if (direct) return inner->samplerState(unit, type, value);
     put(eOp::SamplerState);
     put(unit);
     put(type);
@@ -315,6 +326,7 @@ void cStillFrameGpu::samplerState(UINT unit, DWORD type, DWORD value)
 
 void cStillFrameGpu::texture(UINT unit, tGpuTexture* texture)
 {
+    if (direct) return inner->texture(unit, texture);
     put(eOp::Texture);
     put(unit);
     put(texture);
@@ -323,6 +335,7 @@ void cStillFrameGpu::texture(UINT unit, tGpuTexture* texture)
 
 void cStillFrameGpu::targets(const tSurfaceRef colour[4], const tSurfaceRef& depth)
 {
+    if (direct) return inner->targets(colour, depth);
     put(eOp::Targets);
     for (int i = 0; i < 4; ++i) put(colour[i]);
     put(depth);
@@ -331,6 +344,7 @@ void cStillFrameGpu::targets(const tSurfaceRef colour[4], const tSurfaceRef& dep
 
 void cStillFrameGpu::viewport(const D3DVIEWPORT9& viewport)
 {
+    if (direct) return inner->viewport(viewport);
     put(eOp::Viewport);
     put(viewport);
     endCommand();
@@ -338,6 +352,7 @@ void cStillFrameGpu::viewport(const D3DVIEWPORT9& viewport)
 
 void cStillFrameGpu::program(tGpuProgram* program)
 {
+    if (direct) return inner->program(program);
     put(eOp::Program);
     put(program);
     endCommand();
@@ -345,6 +360,7 @@ void cStillFrameGpu::program(tGpuProgram* program)
 
 void cStillFrameGpu::constants(bool pixelStage, const float* registers)
 {
+    if (direct) return inner->constants(pixelStage, registers);
     put(eOp::Constants);
     put(uint8_t(pixelStage ? 1 : 0));
     const size_t floats = pixelStage ? PS_FLOATS : VS_FLOATS;
@@ -374,6 +390,7 @@ void cStillFrameGpu::constants(bool pixelStage, const float* registers)
 
 void cStillFrameGpu::transforms(const D3DMATRIX& world, const D3DMATRIX& view, const D3DMATRIX& projection)
 {
+    if (direct) return inner->transforms(world, view, projection);
     put(eOp::Transforms);
     put(world);
     put(view);
@@ -383,6 +400,7 @@ void cStillFrameGpu::transforms(const D3DMATRIX& world, const D3DMATRIX& view, c
 
 void cStillFrameGpu::vertexInput(const tVertexInput& input)
 {
+    if (direct) return inner->vertexInput(input);
     put(eOp::VertexInput);
     put(uint32_t(input.elements.size()));
     for (const D3DVERTEXELEMENT9& e : input.elements) put(e);
@@ -394,6 +412,7 @@ void cStillFrameGpu::vertexInput(const tVertexInput& input)
 
 void cStillFrameGpu::draw(D3DPRIMITIVETYPE type, UINT vertexCount, UINT firstVertex)
 {
+    if (direct) return inner->draw(type, vertexCount, firstVertex);
     put(eOp::Draw);
     put(type);
     put(vertexCount);
@@ -403,6 +422,7 @@ void cStillFrameGpu::draw(D3DPRIMITIVETYPE type, UINT vertexCount, UINT firstVer
 
 void cStillFrameGpu::drawIndexed(D3DPRIMITIVETYPE type, UINT indexCount, UINT firstIndex, INT baseVertex)
 {
+    if (direct) return inner->drawIndexed(type, indexCount, firstIndex, baseVertex);
     put(eOp::DrawIndexed);
     put(type);
     put(indexCount);
@@ -413,6 +433,7 @@ void cStillFrameGpu::drawIndexed(D3DPRIMITIVETYPE type, UINT indexCount, UINT fi
 
 void cStillFrameGpu::clear(DWORD flags, D3DCOLOR colour, float z, DWORD stencil)
 {
+    if (direct) return inner->clear(flags, colour, z, stencil);
     put(eOp::Clear);
     put(flags);
     put(colour);
@@ -424,6 +445,7 @@ void cStillFrameGpu::clear(DWORD flags, D3DCOLOR colour, float z, DWORD stencil)
 void cStillFrameGpu::blit(const tSurfaceRef& source, const RECT& sourceRect, const tSurfaceRef& dest,
                           const RECT& destRect, bool linear)
 {
+    if (direct) return inner->blit(source, sourceRect, dest, destRect, linear);
     put(eOp::Blit);
     put(source);
     put(sourceRect);
@@ -447,6 +469,7 @@ void cStillFrameGpu::destroyQuery(tGpuQuery* query)
 
 void cStillFrameGpu::beginQuery(tGpuQuery* query)
 {
+    if (direct) return inner->beginQuery(query);
     put(eOp::BeginQuery);
     put(query);
     if (matching) heldQueries.push_back(query);
@@ -455,6 +478,7 @@ void cStillFrameGpu::beginQuery(tGpuQuery* query)
 
 void cStillFrameGpu::endQuery(tGpuQuery* query)
 {
+    if (direct) return inner->endQuery(query);
     put(eOp::EndQuery);
     put(query);
     if (matching) heldQueries.push_back(query);
@@ -478,6 +502,24 @@ void cStillFrameGpu::present(HWND window, const tSurfaceRef& backBuffer)
 bool cStillFrameGpu::presentIfChanged(HWND window, const tSurfaceRef& backBuffer)
 {
     const uint64_t now = nowUs();
+    if (direct) {
+        if (mustDraw) --mustDraw;
+        inner->present(window, backBuffer);
+        lastWindow = window;
+        lastBackBuffer = backBuffer;
+        lastShownUs = now;
+        lastRedrawRequests = platform::redrawRequests();
+        if (--skippedLeft == 0) {
+            // The next frame is recorded whole, held against nothing.
+            direct = false;
+            matching = false;
+            compared = false;
+            current.clear();
+            previous.clear();
+            matched = commandStart = replayed = 0;
+        }
+        return true;
+    }
     const bool same = matching && matched == previous.size() && mustDraw == 0 && window == lastWindow &&
                       backBuffer == lastBackBuffer && now - lastShownUs < REFRESH_US &&
                       platform::redrawRequests() == lastRedrawRequests;
@@ -486,8 +528,10 @@ bool cStillFrameGpu::presentIfChanged(HWND window, const tSurfaceRef& backBuffer
         matched = commandStart = 0;
         heldQueries.clear();
         ++framesKept;
+        changingFrames = 0;
         return false;
     }
+    const bool changed = compared;
     diverge();
     inner->present(window, backBuffer);
     lastWindow = window;
@@ -497,8 +541,16 @@ bool cStillFrameGpu::presentIfChanged(HWND window, const tSurfaceRef& backBuffer
     previous.swap(current);
     current.clear();
     matching = true;
+    compared = true;
     matched = commandStart = replayed = 0;
     heldQueries.clear();
+    if (changed) ++changingFrames;
+    if (changed && changingFrames >= CHANGING_FRAMES) {
+        direct = true;
+        matching = false;
+        skippedLeft = SKIPPED_FRAMES;
+        previous.clear();
+    }
     return true;
 }
 

@@ -14,7 +14,8 @@ namespace d3d9 {
 // the agreeing part is handed over and the rest goes straight through, so a
 // moving picture pays a copy of its commands and no delay. Anything that
 // changes a texture or buffer outside the commands (uploads, objects made or
-// freed) draws that frame and the next.
+// freed) draws that frame and the next. A picture that keeps changing goes
+// straight through for a while between two comparisons.
 class cStillFrameGpu : public iGpu {
 public:
     explicit cStillFrameGpu(std::unique_ptr<iGpu> inner);
@@ -73,6 +74,12 @@ private:
     // Queries begun or ended by commands not yet handed over.
     std::vector<tGpuQuery*> heldQueries;
     bool matching = true;
+    // This frame's commands are held against the last frame's (not so for
+    // the first one recorded after frames went straight through).
+    bool compared = true;
+    // Frames go straight to the back end, unrecorded, for skippedLeft more.
+    bool direct = false;
+    uint32_t changingFrames = 0, skippedLeft = 0;
     size_t matched = 0, commandStart = 0, replayed = 0;
     uint32_t mustDraw = 0;
     uint64_t framesKept = 0, lastShownUs = 0, lastRedrawRequests = 0;

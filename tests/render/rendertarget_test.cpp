@@ -642,6 +642,35 @@ TEST_F(RenderTarget, FarCullingAndPassLevelsByType)
     EXPECT_EQ(target->getActiveGeometry(of(far).lod.get(), 1.0f), nullptr);
 }
 
+// A world matrix that folds a mesh onto a line or a point leaves no triangle
+// with area: the pass skips it (the slipstream lines while nobody drafts).
+TEST_F(RenderTarget, MeshFoldedOntoALineOrAPointIsNotDrawn)
+{
+    const struct {
+        const char* what;
+        uint32_t blend;
+        float x, y, z;
+        bool drawn;
+    } cases[] = {
+        {"whole", 3, 1.0f, 1.0f, 1.0f, true},
+        {"flattened onto a plane, seen face on", 3, 1.0f, 0.0f, 1.0f, true},
+        {"merely thin", 3, 1e-6f, 1e-6f, 1.0f, true},
+        {"narrowed onto a line", 3, 1.0f, 0.0f, 0.0f, false},
+        {"shrunk to a point", 3, 0.0f, 0.0f, 0.0f, false},
+        {"an emitter, whose vertices the renderer makes", 4, 0.0f, 0.0f, 0.0f, true},
+    };
+    for (const auto& c : cases) {
+        cRenderComponent* p = piece(c.blend, 0);
+        float* m = p->getWorldMatrix();
+        m[0] = c.x, m[5] = c.y, m[10] = c.z;
+        target->addRenderComponent(p);
+        render.drawn.clear();
+        target->resolve();
+        EXPECT_EQ(render.drawn.size(), c.drawn ? 1u : 0u) << c.what;
+        target->removeRenderComponent(p);
+    }
+}
+
 TEST_F(RenderTarget, UnreadyResourcesAreLoadedThenBound)
 {
     cRenderComponent* a = piece(3, 0);

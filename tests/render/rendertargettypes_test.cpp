@@ -31,7 +31,9 @@ public:
     IShader* shader = nullptr;
     std::vector<ITexture*> textures;
     int preloads = 0;
+    uint32_t renderState = 3;
     void preload() override { ++preloads; }
+    uint32_t getRenderState() override { return renderState; }
     uint8_t getNTexture() override { return uint8_t(textures.size()); }
     ITexture* getTexture(uint8_t i) override { return i < textures.size() ? textures[i] : nullptr; }
     IShader* getShader() override { return shader; }
@@ -226,7 +228,13 @@ TEST_F(RenderTargetTypes, ShadowPassDrawsCastersWithTheShadowLevelAndPublishesIt
     // Far beyond the LOD data's maximum distance: the shadow pass does not cull.
     tPiece& far = piece();
     far.object->getTransform()->setPosition(Vector4(0, 0, 5000, 0));
-    for (tPiece* p : {&plain, &hidden, &kind2, &far}) target.addRenderComponent(p->component.get());
+    // Narrowed onto a line it casts nothing; nor does a flat (unlit) surface.
+    tPiece& line = piece();
+    line.component->getWorldMatrix()[5] = 0.0f;
+    line.component->getWorldMatrix()[10] = 0.0f;
+    tPiece& flat = piece();
+    flat.material->renderState = 6;
+    for (tPiece* p : {&plain, &hidden, &kind2, &far, &line, &flat}) target.addRenderComponent(p->component.get());
 
     plain.lod->asked.clear();
     plain.lod->askedGeometry.clear();
@@ -244,6 +252,8 @@ TEST_F(RenderTargetTypes, ShadowPassDrawsCastersWithTheShadowLevelAndPublishesIt
     EXPECT_EQ(drawnCount(far.component.get()), 1u);
     EXPECT_EQ(drawnCount(hidden.component.get()), 0u);
     EXPECT_EQ(drawnCount(kind2.component.get()), 0u);
+    EXPECT_EQ(drawnCount(line.component.get()), 0u);
+    EXPECT_EQ(drawnCount(flat.component.get()), 0u);
     EXPECT_EQ(render.count("reserved0"), 0u);
     // Only the shadow level is asked for.
     for (const std::vector<float>* asked : {&plain.lod->asked, &plain.lod->askedGeometry}) {
@@ -365,6 +375,10 @@ TEST_F(RenderTargetTypes, ShadowSplitWithoutCastersIsClearedOnlyOnce)
         return render.count("setRenderTarget");
     };
     EXPECT_EQ(passes(3), 1u) << "empty";
+    tPiece& lamp = piece();
+    lamp.material->renderState = 6;
+    target.addRenderComponent(lamp.component.get());
+    EXPECT_EQ(passes(2), 0u) << "a flat surface alone keeps the split empty";
 
     tPiece& caster = piece();
     target.addRenderComponent(caster.component.get());

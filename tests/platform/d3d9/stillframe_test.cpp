@@ -103,6 +103,25 @@ TEST_F(StillFrames, RepeatedFrameIsKeptAndAChangeAnywhereDrawsAllOfItInOrder)
     }
 }
 
+TEST_F(StillFrames, MovingPictureGoesStraightThroughAndStandsStillSoonAfterItStops)
+{
+    // Every frame of a moving picture reaches the back end whole and in order,
+    // whether it is held against the last one or handed straight over.
+    for (int i = 1; i <= 80; ++i) {
+        ASSERT_TRUE(frame({float(i)})) << i;
+        ASSERT_EQ(reached, drawnFrame()) << i;
+    }
+    // Stopped, it is kept again within about half a second of frames.
+    int drawn = 0;
+    while (drawn < 100 && frame({80.0f})) ++drawn;
+    EXPECT_LE(drawn, 33);
+    EXPECT_TRUE(reached.empty());
+    EXPECT_FALSE(frame({80.0f}));
+    // A change after the stop is drawn at once.
+    EXPECT_TRUE(frame({81.0f}));
+    EXPECT_EQ(reached, drawnFrame());
+}
+
 TEST_F(StillFrames, SettlingInTheLastDigitsStaysStillButCannotAddUp)
 {
     ASSERT_TRUE(frame({100.0f}));
