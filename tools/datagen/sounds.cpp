@@ -391,6 +391,8 @@ std::vector<tCue> cues()
     add("menustep", chime({{880, 0.03}}), false, -10.0f);
     add("menu_racestart", melody({{523, 0.1}, {784, 0.1}, {1047, 0.25}}, true), false, -6.0f);
     add("summary_screen", melody({{392, 0.15}, {523, 0.3}}, false), false, -6.0f);
+    // The notice of an achievement earned in the race.
+    add("achievement", melody({{1175, 0.1}, {1568, 0.25}}, false), false, -4.0f);
     // The cut scene's ambience loops, one per kind of place.
     const struct {
         const char* name;

@@ -507,6 +507,9 @@ void stepNotice(tRecord* s, tHud* hud, cBrevoldTrackLoopScriptStruct* race)
     }
     hud->achievementTextVisible = NOTICE_SECONDS;
     playUiSound("achievement");
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackAwardScreen::step",
+         "Achievement notice %d shown: <%s> <%s> <%s> <%s> <%s>", int(entry), hud->achievementName,
+         hud->achievementLine0, hud->achievementLine1, hud->achievementLine2, hud->achievementCompleted);
 }
 
 void stepScreen(IScriptEnvironment* environment, tRecord* s, tHud* hud, cBrevoldTrackLoopScriptStruct* race, float dt)

@@ -448,7 +448,8 @@ TEST_F(SampleData, SoundBanksHoldEveryCueTheRacingGamePlays)
                                   "menu_back",
                                   "menube",
                                   "menustep",
-                                  "menu_racestart"};
+                                  "menu_racestart",
+                                  "achievement"};
     // The project the banks were built from, each cue with a wave file the
     // sample reader takes.
     cSoundBank project;

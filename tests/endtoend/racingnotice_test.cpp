@@ -1,0 +1,174 @@
+// An achievement earned while the race runs: the HUD shows its notice in the
+// race, with its name and lines, and the notice's chime sounds.
+
+#include <signal.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "support/programrun.h"
+#include "support/userfolder.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr size_t FRAME_BYTES = 2 * sizeof(float);
+constexpr size_t RATE = 48000;
+
+// How much of a block of the mix (stereo floats) lies at one frequency, 0 to 1.
+double toneShare(const std::string& mix, size_t firstFrame, size_t frames, double frequency)
+{
+    const double k = 2.0 * std::cos(2.0 * M_PI * frequency / double(RATE));
+    double s1 = 0.0, s2 = 0.0, energy = 0.0;
+    for (size_t i = 0; i < frames; ++i) {
+        float left, right;
+        std::memcpy(&left, mix.data() + (firstFrame + i) * FRAME_BYTES, sizeof left);
+        std::memcpy(&right, mix.data() + (firstFrame + i) * FRAME_BYTES + sizeof left, sizeof right);
+        const double v = 0.5 * (double(left) + double(right));
+        const double s = v + k * s1 - s2;
+        s2 = s1;
+        s1 = s;
+        energy += v * v;
+    }
+    const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
+    return energy > 0.0 ? power / (energy * double(frames) / 2.0) : 0.0;
+}
+
+// The times (seconds) at which a block holding the first note is followed
+// within a quarter of a second by one holding the second.
+std::vector<double> twoNoteCues(const std::string& mix, double first, double second, double share)
+{
+    constexpr size_t BLOCK = RATE / 50;
+    const size_t blocks = mix.size() / FRAME_BYTES / BLOCK;
+    std::vector<double> found;
+    for (size_t b = 0; b < blocks; ++b) {
+        if (toneShare(mix, b * BLOCK, BLOCK, first) < share) continue;
+        for (size_t c = b + 1; c < blocks && c <= b + 13; ++c)
+            if (toneShare(mix, c * BLOCK, BLOCK, second) >= share) {
+                found.push_back(double(b * BLOCK) / RATE);
+                b = c + 25;
+                break;
+            }
+    }
+    return found;
+}
+
+double mixSeconds(const std::string& file)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    return error ? 0.0 : double(size) / double(FRAME_BYTES * RATE);
+}
+
+// Down, one point at a time, until the page's point is `point`: the page
+// logs its first point as it opens, which may come after a key was pressed,
+// so the last point logged says where the page stands.
+bool downTo(cVirtualDisplay& display, cProgramRun& run, const std::string& point)
+{
+    const std::string prefix = "Active page point: ";
+    auto current = [&] {
+        const std::string log = run.log();
+        const size_t at = log.rfind(prefix);
+        return at == std::string::npos ? std::string()
+                                       : log.substr(at + prefix.size(), log.find('\n', at) - at - prefix.size());
+    };
+    for (int i = 0; i < 8 && current() != point; ++i)
+        if (!pressUntil(display, run, "Down", prefix)) return false;
+    return current() == point;
+}
+
+} // namespace
+
+// A player one side-wall hit short of the wall-hits achievement (the count
+// runs over all the races of the profile) drives a free race on the first
+// track into its side wall: the achievement is granted in the race, and its
+// notice shows at once, then fades.
+TEST(RacingNotice, AnAchievementEarnedInTheRaceShowsItsNoticeAndChimes)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    {
+        const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack/";
+        std::filesystem::create_directories(folder);
+        inUserFolder(folder.c_str(), [] {
+            cBrevoldTrackProfile profile;
+            profile.load();
+            profile.createProfile(0, "ANNA");
+            profile.setActiveProfile(0);
+            profile.setAchievementStatus(17, 499);
+            EXPECT_TRUE(profile.save());
+        });
+    }
+    const std::string mixFile = run.workFile("mix.raw");
+    std::vector<std::string> environment = display.environment();
+    environment.push_back("SDL_AUDIODRIVER=disk");
+    environment.push_back("SDL_DISKAUDIOFILE=" + mixFile);
+    run.start(environment, {"-autousertest"});
+    // The free-play page's race on the first track, with the car the menu offers.
+    ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
+    ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: main_freeplay")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: FreePlay")) << run.log();
+    ASSERT_TRUE(downTo(display, run, "freeplay_start")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: CarSelect")) << run.log();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: ")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Event <EVENT_FADEOUT> finished", 20s)) << run.log();
+    ASSERT_TRUE(run.waitForLog("from the menu set up: race type 0", 60s)) << run.log();
+    ASSERT_TRUE(run.waitForLog("Achievements watched: ", 30s)) << run.log();
+    ASSERT_TRUE(run.waitForLog("Countdown: START", 60s)) << run.log();
+    // The notice's badge, the wall-hits achievement's own light blue, stands
+    // in the lower half of the screen, below the sky of the same colour.
+    const uint32_t badge = 0x4DB8FF;
+    auto badgePixels = [badge](const tPicture& picture) {
+        size_t n = 0;
+        for (int32_t y = picture.height / 2; y < picture.height; ++y)
+            for (int32_t x = 0; x < picture.width; ++x) n += colourDistance(picture.at(x, y), badge) < 40 ? 1 : 0;
+        return n;
+    };
+    const size_t before = badgePixels(captureWindow(display, window));
+
+    // Full throttle and no steering: the oval's straight ends in its barrier.
+    display.keyDown("Up");
+    const bool earned = run.waitForLog("Achievement 17 <", 90s);
+    const double grantedAt = mixSeconds(mixFile);
+    display.keyUp("Up");
+    ASSERT_TRUE(earned) << run.log();
+    // The notice is up for four seconds: its badge shows over the race.
+    const tPicture notice = waitForPicture(
+        display, window, [&](const tPicture& p) { return badgePixels(p) > before + 400; }, 4s);
+    EXPECT_GT(badgePixels(notice), before + 400) << "no achievement badge over the race";
+    // Then the notice fades and its badge leaves the screen.
+    const tPicture after = waitForPicture(
+        display, window, [&](const tPicture& p) { return badgePixels(p) < before + 100; }, 10s);
+    EXPECT_LT(badgePixels(after), before + 100) << "the achievement badge stays over the race";
+    EXPECT_TRUE(run.waitForLog("Achievement notice 17 shown: <CUEBALL> <HIT THE SIDE WALLS> <500 TIMES.>", 10s))
+        << run.log();
+
+    // The chime follows the grant; the mix file runs a little ahead of the log.
+    std::vector<double> chimes;
+    std::string mix;
+    for (auto end = std::chrono::steady_clock::now() + 15s; chimes.empty() && std::chrono::steady_clock::now() < end;) {
+        std::this_thread::sleep_for(250ms);
+        std::ifstream in(mixFile, std::ios::binary);
+        mix.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        chimes = twoNoteCues(mix, 1175.0, 1568.0, 0.15);
+    }
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    ASSERT_EQ(chimes.size(), 1u) << "mix of " << double(mix.size()) / double(FRAME_BYTES * RATE) << " s";
+    EXPECT_GT(chimes[0], grantedAt - 2.0);
+    EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
+}
