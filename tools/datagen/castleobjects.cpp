@@ -213,6 +213,19 @@ std::string lomratLevel()
     return s + "\t</instances>\n</level>\n";
 }
 
+// A bone dragon alone in the bottom right corner. On the easy difficulty of a
+// level started by its path it circles 75 pixels round a point near its
+// start, so a box off the bottom edge from x 800 up to y 560 and on to the
+// right edge closes round it before its hunt reaches the line.
+std::string boneDragonLevel()
+{
+    std::string s = levelOpening("A bone dragon in the bottom right corner: a line up from the bottom edge at x 800\n"
+                                 "     and right to the right edge closes round it.",
+                                 "castle bone dragon", "tarmol2LevelScript");
+    s += instance("dragon_bone.0", "characters/bone_dragon/dragon_bone", 1150, 200, 0.0, "entity");
+    return s + "\t</instances>\n</level>\n";
+}
+
 struct tSettings {
     const char* file;
     const char* text;
@@ -274,6 +287,7 @@ bool generateCastleObjects(cOutput& out)
     ok &= out.write("levels/sample/castle_captures.klf", captureLevel());
     ok &= out.write("levels/sample/castle_dark_tower.klf", darkTowerLevel());
     ok &= out.write("levels/sample/castle_lomrat.klf", lomratLevel());
+    ok &= out.write("levels/sample/castle_bone_dragon.klf", boneDragonLevel());
     return ok;
 }
 
