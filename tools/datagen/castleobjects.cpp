@@ -226,6 +226,24 @@ std::string boneDragonLevel()
     return s + "\t</instances>\n</level>\n";
 }
 
+// Five things to capture beside the start, none of them a shooter: two gates'
+// keys, two bat caves and a catapult without a target. One box off the bottom
+// edge takes them all at once, their flag with them, a combo of five.
+std::string comboLevel()
+{
+    std::string s = levelOpening("Five captures at once: a box up from the start, left and back down to the bottom\n"
+                                 "     edge takes two keys, two bat caves and a catapult beside the flag.",
+                                 "castle combo", "tarmol2LevelScript");
+    s += instance("key.000", "Common/key/key", 600, 190);
+    s += instance("key.001", "Common/key/key", 530, 190);
+    s += instance("bat_cave.000", "Common/bat_cave/bat_cave", 455, 175, 2);
+    s += instance("bat_cave.001", "Common/bat_cave/bat_cave", 455, 130, 2);
+    s += instance("catapult.000", "Common/catapult/catapult", 540, 130);
+    s += instance("gate_dark.000_Yellow", "sets/Dark/gate_dark/gate_dark", 700, 600, 1);
+    s += instance("gate_dark.001_Green", "sets/Dark/gate_dark/gate_dark", 950, 600, 1);
+    return s + "\t</instances>\n</level>\n";
+}
+
 struct tSettings {
     const char* file;
     const char* text;
@@ -288,6 +306,7 @@ bool generateCastleObjects(cOutput& out)
     ok &= out.write("levels/sample/castle_dark_tower.klf", darkTowerLevel());
     ok &= out.write("levels/sample/castle_lomrat.klf", lomratLevel());
     ok &= out.write("levels/sample/castle_bone_dragon.klf", boneDragonLevel());
+    ok &= out.write("levels/sample/castle_combo.klf", comboLevel());
     return ok;
 }
 

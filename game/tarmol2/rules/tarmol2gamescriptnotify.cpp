@@ -176,8 +176,9 @@ int32_t cTarmol2GameScript::notify(tRecord* stmp, const char* function, const ch
             std::snprintf(what, sizeof(what), "%s", third ? "catapultActivated" : "catapultUnActivated");
         else
             std::snprintf(what, sizeof(what), "%s", row->what);
-        KLOG_MSG(MODULE_GAME, "cTarmol2GameScript::notify", "Captured %s at %.0f, %.0f: +%u", what, double(x),
-                 double(y), unsigned(added));
+        const bool destroyed = std::strcmp(row->achievement, "notifyDestroy") == 0;
+        KLOG_MSG(MODULE_GAME, "cTarmol2GameScript::notify", "%s %s at %.0f, %.0f: +%u",
+                 destroyed ? "Destroyed" : "Captured", what, double(x), double(y), unsigned(added));
         if (stmp->achievementScriptComponent) call(stmp->achievementScriptComponent, row->achievement, what);
     }
     switch (row->extra) {
