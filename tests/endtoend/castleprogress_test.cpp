@@ -166,3 +166,27 @@ TEST(CastleProgress, TheLastCastleWonWithAScoreOnTheHardestDifficultyEarnsItsAch
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
 }
+
+// A castle played from the menu fades in with its field: the first castle's
+// catapult, far from the start, comes up with the rest and stands there once
+// the level plays.
+TEST(CastleProgress, TheFirstCastlesCatapultFadesInWithTheLevel)
+{
+    // The catapult's light wood, in the layout box round where it stands.
+    constexpr uint32_t CATAPULT = 0xd9b373;
+    const auto catapult = [](const tPicture& p) { return layoutCount(p, CATAPULT, 170, 120, 230, 180); };
+    cVirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    writeProfile(castleProfilesFile(run), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    unsigned long window = 0;
+    ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
+    pointerOffTheButtons(display, window);
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 0 chosen")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 opens")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 closes")) << run.log();
+    const tPicture shown = waitForPicture(display, window, [&](const tPicture& p) { return catapult(p) > 60; });
+    EXPECT_GT(catapult(shown), 60) << "the catapult never came up";
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
+}
