@@ -101,3 +101,33 @@ TEST(CastleDefenders, TheBlackDragonFiresAgainOnceItsVolleyHasLeftTheField)
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
 }
+
+// The bone dragon alone in its corner of the sample level: a box drawn off
+// the bottom edge and on to the right edge closes round it, and the capture
+// takes the dragon, whose notice the rules count as its points.
+TEST(CastleDefenders, ABoxClosedRoundTheBoneDragonCapturesIt)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    const unsigned long window = startCastleLevel(display, run, "levels/sample/castle_bone_dragon.klf");
+    ASSERT_NE(window, 0ul) << run.log();
+    const tPicture first = waitForAvatar(display, window);
+    ASSERT_GE(castleAvatarIn(first).first, 0) << "no avatar on the field";
+    cCastleField field(display, run, window, first);
+    // A dragon that reaches the line costs a life and puts the avatar back
+    // where the line began, on the bottom edge: the box is tried again.
+    bool taken = false;
+    for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+        ASSERT_TRUE(field.holdUntil("Right", field.rightOf(800))) << run.log();
+        const size_t hits = run.logCount("hit the player");
+        if (field.holdUntil("Up", field.above(560), "hit the player") && run.logCount("hit the player") == hits)
+            field.holdUntil("Right", cCastleField::never, "Capture taken");
+        taken = run.waitForLog("Capture taken", 2s);
+        if (!taken) playFor(2500ms); // out of the protection a hit gives
+    }
+    ASSERT_TRUE(taken) << run.log();
+    EXPECT_TRUE(run.waitForLog("Captured dragonBone at", 5s)) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
+}

@@ -125,3 +125,45 @@ TEST(CastleMouse, AClickWalksTheAvatarAlongTheEdgeAndADragHandsThePointerBack)
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
 }
+
+// A click across the field, near the top edge's left end: the avatar walks
+// the shorter way round, left along the bottom edge, up the left one and on
+// along the top, never right of where it stood.
+TEST(CastleMouse, AClickAcrossTheFieldWalksTheShorterWayRoundTwoCorners)
+{
+    cVirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    const unsigned long window = startCastleLevel(display, run, "levels/sample/castle_bone_dragon.klf");
+    ASSERT_NE(window, 0ul) << run.log();
+    tSpot start;
+    const tPicture first = waitForPicture(display, window, [&](const tPicture& p) {
+        start = avatarIn(p);
+        return start.found() && start.y > p.height * 4 / 5;
+    });
+    ASSERT_TRUE(start.found()) << "no avatar on the bottom edge";
+    // The layout is 1280 x 800 with y upwards; the top edge runs at y 772.
+    const auto windowX = [&](float x) { return int32_t(x * float(first.width) / 1280.0f); };
+    const auto windowY = [&](float y) { return int32_t(float(first.height) - y * float(first.height) / 800.0f); };
+    display.mouseMove(window, windowX(200), windowY(740));
+    playFor(200ms);
+    display.mouseDown(1);
+    playFor(150ms);
+    display.mouseUp(1);
+    int32_t rightmost = start.x;
+    tSpot there;
+    waitForPicture(
+        display, window,
+        [&](const tPicture& p) {
+            there = avatarIn(p);
+            if (there.found()) rightmost = std::max(rightmost, there.x);
+            return there.found() && std::abs(there.y - windowY(772)) <= 12 && std::abs(there.x - windowX(200)) <= 12;
+        },
+        30s);
+    ASSERT_TRUE(there.found()) << run.log();
+    EXPECT_LE(std::abs(there.y - windowY(772)), 12) << "the avatar never reached the top edge";
+    EXPECT_LE(std::abs(there.x - windowX(200)), 12);
+    EXPECT_LE(rightmost, start.x + 6) << "the walk went the long way, right of the start";
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
+}

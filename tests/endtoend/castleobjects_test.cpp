@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/castlelevelrun.h"
+#include "support/castlemenurun.h"
 #include "support/programrun.h"
 
 namespace {
@@ -183,4 +184,27 @@ TEST(CastleObjects, CapturingTheKeyOpensTheGateAndTheCaveLetsItsBatsOut)
     EXPECT_GT(std::hypot(to.first - from.first, to.second - from.second), 40.0) << "the bat flies off";
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(faultLines(run.log()), std::vector<std::string>{}) << run.log();
+}
+
+// Five things taken by one box off the bottom edge: each capture's label
+// raises the combo of the one before, and the fifth makes the highest combo,
+// which earns its achievement.
+TEST(CastleObjects, FiveCapturesInOneBoxMakeTheHighestComboAndEarnItsAchievement)
+{
+    // Achievement 8: the highest combo.
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    const unsigned long window = startCastleLevel(display, run, "levels/sample/castle_combo.klf");
+    ASSERT_NE(window, 0ul) << run.log();
+    const tPicture first = waitForAvatar(display, window);
+    ASSERT_GE(castleAvatarIn(first).first, 0) << "no avatar on the field";
+    cCastleField field(display, run, window, first);
+    ASSERT_TRUE(field.holdUntil("Up", field.above(230))) << run.log();
+    ASSERT_TRUE(field.holdUntil("Left", field.leftOf(410))) << run.log();
+    ASSERT_TRUE(field.holdUntil("Down", cCastleField::never, "Capture taken")) << run.log();
+    EXPECT_TRUE(run.waitForLogCount("Captured ", 5, 5s)) << run.log();
+    EXPECT_TRUE(run.waitForLog("Achievement 8 earned", 5s)) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
 }

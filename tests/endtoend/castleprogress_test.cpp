@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/tarmol2/tarmol2.h"
 #include "support/castlelevelrun.h"
 #include "support/castlemenurun.h"
 #include "support/castleprofile.h"
@@ -119,6 +120,73 @@ TEST(CastleProgress, TheCaptureThatTakesTheScorePastTheMarkEarnsAnExtraLife)
     EXPECT_TRUE(run.waitForLog("Extra life at 100000 points")) << run.log();
     EXPECT_TRUE(run.waitForLog("Dialog 2 opens")) << run.log();
     EXPECT_EQ(run.logCount("Extra life at"), 1u) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
+}
+
+// A player on the hardest difficulty with a score on every other castle and
+// every other territory conquered wins the first castle by a capture: the
+// campaign is then done with a score everywhere at that difficulty, which
+// earns its achievement, kept in the profile file.
+TEST(CastleProgress, TheLastCastleWonWithAScoreOnTheHardestDifficultyEarnsItsAchievement)
+{
+    // Achievement 1: every castle won with a score on the hardest difficulty.
+    constexpr uint8_t HARDEST = 3, EVERY_CASTLE_ON_THE_HARDEST = 1;
+    cVirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    const std::string profiles = castleProfilesFile(run);
+    writeCastleProfile(profiles, {}, [&](cTarmol2Profile& p) {
+        p.setDifficulty(HARDEST);
+        for (uint8_t t = 0; t < TARMOL2_NUM_TERRITORIES; ++t) {
+            if (t) p.setTerritoryCompleted(t);
+            for (uint8_t c = t ? 0 : 1; c < p.getNumTerritoryCastles(t); ++c) p.setLevelBestScore(5000, t, c);
+        }
+    });
+    unsigned long window = 0;
+    ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
+    pointerOffTheButtons(display, window);
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 0 chosen")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 opens")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 closes")) << run.log();
+    playFor(1500ms);
+    // Up, left and down round the flag and the tower beside the start.
+    drawLine(display, {{"Up", 1000ms}, {"Left", 1200ms}, {"Down", 2000ms}});
+    ASSERT_TRUE(run.waitForLog("Dialog 2 opens")) << run.log();
+    const auto earned = [&] {
+        bool has = false;
+        inUserFolder("", [&] {
+            cTarmol2Profile profile;
+            profile.load(profiles.c_str());
+            has = profile.getNumPlayers() == 1 && profile.getAchievementCompleted(EVERY_CASTLE_ON_THE_HARDEST);
+        });
+        return has;
+    };
+    EXPECT_TRUE(waitUntil(earned, programDeadline(10s), 200ms)) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
+}
+
+// A castle played from the menu fades in with its field: the first castle's
+// catapult, far from the start, comes up with the rest and stands there once
+// the level plays.
+TEST(CastleProgress, TheFirstCastlesCatapultFadesInWithTheLevel)
+{
+    // The catapult's light wood, in the layout box round where it stands.
+    constexpr uint32_t CATAPULT = 0xd9b373;
+    const auto catapult = [](const tPicture& p) { return layoutCount(p, CATAPULT, 170, 120, 230, 180); };
+    cVirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initTarmol2();", true);
+    writeProfile(castleProfilesFile(run), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    unsigned long window = 0;
+    ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
+    pointerOffTheButtons(display, window);
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 0 chosen")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 opens")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 closes")) << run.log();
+    const tPicture shown = waitForPicture(display, window, [&](const tPicture& p) { return catapult(p) > 60; });
+    EXPECT_GT(catapult(shown), 60) << "the catapult never came up";
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
 }

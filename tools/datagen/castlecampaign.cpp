@@ -254,15 +254,16 @@ std::vector<tPlan> plans()
     std::vector<tPlan> list;
     // The first castle: the tower its description shows, standing with the
     // flag near the start, so that one capture off the bottom edge takes
-    // both; a pond on the edge to the start's right; in the zombie mode a far
-    // flag and three graves, one of them on the border.
+    // both; a pond on the edge to the start's right; a catapult in the far
+    // corner, with no tower in its reach until a capture takes its trigger;
+    // in the zombie mode a far flag and three graves, one of them on the border.
     {
         tPlan p;
         p.path = "green/12/green_level_12.klf";
         p.title = "green level 12: a tower and a flag near the start, a pond on the edge";
         p.script = "tarmol2LevelScript";
         p.flags = {{610, 120}};
-        p.things = {{"tower", 575, 140}};
+        p.things = {{"tower", 575, 140}, {"catapult", 200, 650}};
         p.zones = {{"water", 660, 80, 1060, 260}};
         p.extra = instanceText(0, "level_flag.1", "level_flag_zombie", "/Common/level_flag", "level_flag.kmf", 1100,
                                700, 78) +

@@ -213,6 +213,37 @@ std::string lomratLevel()
     return s + "\t</instances>\n</level>\n";
 }
 
+// A bone dragon alone in the bottom right corner. On the easy difficulty of a
+// level started by its path it circles 75 pixels round a point near its
+// start, so a box off the bottom edge from x 800 up to y 560 and on to the
+// right edge closes round it before its hunt reaches the line.
+std::string boneDragonLevel()
+{
+    std::string s = levelOpening("A bone dragon in the bottom right corner: a line up from the bottom edge at x 800\n"
+                                 "     and right to the right edge closes round it.",
+                                 "castle bone dragon", "tarmol2LevelScript");
+    s += instance("dragon_bone.0", "characters/bone_dragon/dragon_bone", 1150, 200, 0.0, "entity");
+    return s + "\t</instances>\n</level>\n";
+}
+
+// Five things to capture beside the start, none of them a shooter: two gates'
+// keys, two bat caves and a catapult without a target. One box off the bottom
+// edge takes them all at once, their flag with them, a combo of five.
+std::string comboLevel()
+{
+    std::string s = levelOpening("Five captures at once: a box up from the start, left and back down to the bottom\n"
+                                 "     edge takes two keys, two bat caves and a catapult beside the flag.",
+                                 "castle combo", "tarmol2LevelScript");
+    s += instance("key.000", "Common/key/key", 600, 190);
+    s += instance("key.001", "Common/key/key", 530, 190);
+    s += instance("bat_cave.000", "Common/bat_cave/bat_cave", 455, 175, 2);
+    s += instance("bat_cave.001", "Common/bat_cave/bat_cave", 455, 130, 2);
+    s += instance("catapult.000", "Common/catapult/catapult", 540, 130);
+    s += instance("gate_dark.000_Yellow", "sets/Dark/gate_dark/gate_dark", 700, 600, 1);
+    s += instance("gate_dark.001_Green", "sets/Dark/gate_dark/gate_dark", 950, 600, 1);
+    return s + "\t</instances>\n</level>\n";
+}
+
 struct tSettings {
     const char* file;
     const char* text;
@@ -274,6 +305,8 @@ bool generateCastleObjects(cOutput& out)
     ok &= out.write("levels/sample/castle_captures.klf", captureLevel());
     ok &= out.write("levels/sample/castle_dark_tower.klf", darkTowerLevel());
     ok &= out.write("levels/sample/castle_lomrat.klf", lomratLevel());
+    ok &= out.write("levels/sample/castle_bone_dragon.klf", boneDragonLevel());
+    ok &= out.write("levels/sample/castle_combo.klf", comboLevel());
     return ok;
 }
 

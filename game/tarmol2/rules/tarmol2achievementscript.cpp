@@ -42,6 +42,7 @@ void earn(tRecord* stmp, uint8_t id, bool popUp = true)
 {
     if (!stmp->profile) return;
     stmp->profile->setAchievementCompleted(id);
+    KLOG_MSG(MODULE_GAME, "cTarmol2AchievementScript::earn", "Achievement %u earned", unsigned(id));
     if (!popUp) return;
     if (stmp->levelScriptComponent) {
         if (cTarmol2GameScriptNativeStruct* rules = rulesOf(stmp)) appendToQueue(rules->unlockedAchievementQueue, id);

@@ -168,7 +168,7 @@ int32_t cTarmol2GameScript::notify(tRecord* stmp, const char* function, const ch
     char label[16];
     std::snprintf(label, sizeof(label), "+%u", added);
     startMovingText(stmp, row->movingText, x, y, row->movingText == 18 ? label : nullptr);
-    if (row->achievement && stmp->achievementScriptComponent) {
+    if (row->achievement) {
         char what[32];
         if (row->extra == EXTRA_TOWER_CAPTURED)
             std::snprintf(what, sizeof(what), "tower%u", third);
@@ -176,7 +176,10 @@ int32_t cTarmol2GameScript::notify(tRecord* stmp, const char* function, const ch
             std::snprintf(what, sizeof(what), "%s", third ? "catapultActivated" : "catapultUnActivated");
         else
             std::snprintf(what, sizeof(what), "%s", row->what);
-        call(stmp->achievementScriptComponent, row->achievement, what);
+        const bool destroyed = std::strcmp(row->achievement, "notifyDestroy") == 0;
+        KLOG_MSG(MODULE_GAME, "cTarmol2GameScript::notify", "%s %s at %.0f, %.0f: +%u",
+                 destroyed ? "Destroyed" : "Captured", what, double(x), double(y), unsigned(added));
+        if (stmp->achievementScriptComponent) call(stmp->achievementScriptComponent, row->achievement, what);
     }
     switch (row->extra) {
     case EXTRA_TOWER_DESTROYED:
