@@ -237,13 +237,20 @@ void cBrevoldTrackCarEngine::calcEngineTorque()
     const float m = torqueAtDriveModifier();
     const bool revLimited = overRev && inTopGear();
     if (throttleInput == 0.0f && !revLimited) {
-        torque = gearRatio * clutch * torque * m * -0.5f;
+        // Engine braking holds the car back whatever the drive factor's sign.
+        torque = gearRatio * clutch * torque * std::fabs(m) * -0.5f;
         bool against = false;
         for (float speed : wheelSpeed)
             if ((speed < 0.0f && gearRatio > 0.0f) || (speed > 0.0f && gearRatio < 0.0f)) against = true;
         if (against) torque = 0.0f;
     } else {
         torque = throttle * gearRatio * clutch * torque * m;
+        // A drive factor below zero (an AI car's rubber band holding it back)
+        // brakes wheels that roll the gear's way; a car standing or rolling
+        // back is not driven off backwards by it.
+        if (m < 0.0f)
+            for (float speed : wheelSpeed)
+                if (speed * gearRatio <= 0.0f) torque = 0.0f;
         if (gear > 1 && lowerGearRatio * throttle * m * lowerFactor - torque > 10.0f && upShiftRpm * 0.95f > lowerGearRpm) {
             startGearChange();
             gear -= 1;

@@ -344,3 +344,37 @@ TEST(BrevoldTrackCarEngine, UnknownDriveTypeTurnsNothingAndLogsNothing)
     EXPECT_EQ(e.wheelTorque[2], 5.0f);
     EXPECT_TRUE(log->lines().empty()) << log->all();
 }
+
+// A drive factor whose torque lies below zero (a rubber band's low end under
+// zero) holds a car back: it brakes wheels rolling forward, on the throttle
+// and off it, and drives neither a standing car nor one rolling back.
+TEST(BrevoldTrackCarEngine, TorqueBelowZeroHoldsTheCarBackAndNeverDrivesIt)
+{
+    struct tCase {
+        const char* what;
+        float throttle, wheel;
+        int sign; // of the torque
+    };
+    const tCase cases[] = {
+        {"on the throttle, rolling forward: brakes", 1.0f, 20.0f, -1},
+        {"on the throttle, standing: nothing", 1.0f, 0.0f, 0},
+        {"on the throttle, rolling back: nothing", 1.0f, -5.0f, 0},
+        {"off the throttle, rolling forward: brakes", 0.0f, 20.0f, -1},
+    };
+    for (const tCase& c : cases) {
+        cBrevoldTrackCarEngine e;
+        e.addTorquePoint(0.0f, 1.0f);
+        e.addTorquePoint(8000.0f, 1.0f);
+        e.maxTorque = 200.0f;
+        e.maxTorqueLow = -1000.0f;
+        e.driveModifier = 0.4f; // -520 Nm
+        e.drive = cBrevoldTrackCarEngine::DRIVE_REAR;
+        e.gearRatio = 2.0f;
+        e.clutch = 1.0f;
+        e.rpm = 3000.0f;
+        e.throttle = e.throttleInput = c.throttle;
+        setWheels(e, c.wheel, c.wheel, c.wheel, c.wheel);
+        e.calcEngineTorque();
+        EXPECT_EQ((e.torque > 0.0f) - (e.torque < 0.0f), c.sign) << c.what << ": " << e.torque;
+    }
+}
