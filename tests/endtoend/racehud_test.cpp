@@ -39,7 +39,7 @@ TEST(RaceHud, TheSampleHudLoadsWithTheRace)
 {
     const std::string output = runRace(nullptr, "HUD label <nitro> shows");
     // The second character set measures the driver names over the cars.
-    EXPECT_NE(output.find("HUD set up: 111 labels, 2 character sets, 2 objects"), std::string::npos) << output;
+    EXPECT_NE(output.find("HUD set up: 114 labels, 2 character sets, 2 objects"), std::string::npos) << output;
     EXPECT_EQ(output.find("Hud load failed"), std::string::npos) << output;
     // The HUD's labels become character objects of the font "basic".
     EXPECT_NE(output.find("HUD label <speed_unit> shows <KMH> in 3 characters"), std::string::npos) << output;
