@@ -248,7 +248,7 @@ TEST(RaceSetUp, TheAiCarsCannotShoveThePlayersCar)
     ASSERT_TRUE(race.shown());
     const std::string log = race.run.log();
     EXPECT_NE(log.find("Dominance groups: the player's car 1, 2 other cars 2"), std::string::npos) << log;
-    EXPECT_NE(log.find("Car 0: contact modification 7, chassis spin at most 1.8 rad/s"), std::string::npos) << log;
+    EXPECT_NE(log.find("Car 0: contact modification 7, chassis spin at most 7.0 rad/s"), std::string::npos) << log;
     EXPECT_NE(log.find("Car 1: contact modification 3, chassis spin at most 1.8 rad/s"), std::string::npos) << log;
     EXPECT_NE(log.find("Car 2: contact modification 3, chassis spin at most 1.8 rad/s"), std::string::npos) << log;
     // The race still runs to its end with the AI at every wheel.

@@ -67,6 +67,7 @@ constexpr uint32_t CONTACT_PUSH_SELF = 0x04;
 // The chassis' spin, rad/s about any axis. The sample cars' quickest bends
 // ask for 1.5 to 1.8 of yaw, so the cap holds them only at the limit.
 constexpr float MAX_CHASSIS_SPIN = 1.8f;
+constexpr float PLAYER_CHASSIS_SPIN = 7.0f;
 constexpr uint8_t NO_INPUT_COMPONENT = 255;
 constexpr const char* NITRO_FLAME_MODEL = "/cars/common/nitro.kmf";
 // The "manycars" row from start point 0: it ends level with the grid, on the
@@ -361,9 +362,13 @@ tBrevoldTrackCarRecord* cBrevoldTrack::createCar(const char* carName, const char
     }
     if (IPhysicsContactModify* modify = physics ? physics->getContactModify() : nullptr)
         modify->addPhysicsComponent(contactKind, carPhysics);
-    carPhysics->setMaxAngularVelocity(MAX_CHASSIS_SPIN);
+    // A human driver's car keeps the physics' own spin limit: the tutorial's
+    // drifting lesson is passed by sliding round in tight loops, which the
+    // cap cuts short against the barriers.
+    const float spin = isAi ? MAX_CHASSIS_SPIN : PLAYER_CHASSIS_SPIN;
+    carPhysics->setMaxAngularVelocity(spin);
     KLOG_MSG(MODULE_GAME, method, "Car %u: contact modification %u, chassis spin at most %.1f rad/s", unsigned(n),
-             unsigned(contactKind), double(MAX_CHASSIS_SPIN));
+             unsigned(contactKind), double(spin));
 
     // The race-wide tables hold five cars; a later car drives but is not listed.
     if (n < MAX_RACE_CARS) {

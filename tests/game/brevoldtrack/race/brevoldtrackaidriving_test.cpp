@@ -39,8 +39,8 @@ protected:
         const uint8_t n = game->getNCars();
         // Every car's chassis is in the contact modification, lifting and
         // flattening its contacts with other cars; the player's car is the
-        // dominant one and pushes itself off the others. No chassis spins
-        // faster than 1.8 rad/s.
+        // dominant one and pushes itself off the others. No AI car's chassis
+        // spins faster than 1.8 rad/s; the player's keeps the physics' 7.
         auto* physics = dynamic_cast<cNPhysics*>(kernelService<IPhysics>(ClassID::PHYSICS));
         auto* modify = physics ? dynamic_cast<cNPhysicsContactModify*>(physics->getContactModify()) : nullptr;
         for (uint8_t i = 0; i < n && modify; ++i) {
@@ -50,7 +50,7 @@ protected:
             EXPECT_NE(actor, nullptr) << raceName << " car " << int(i);
             if (!actor) continue;
             EXPECT_EQ(modify->getFlags(actor->getShapes()[0]), i == 0 ? 0x07u : 0x03u) << raceName << " car " << int(i);
-            EXPECT_FLOAT_EQ(actor->getMaxAngularVelocity(), 1.8f) << raceName << " car " << int(i);
+            EXPECT_FLOAT_EQ(actor->getMaxAngularVelocity(), i == 0 ? 7.0f : 1.8f) << raceName << " car " << int(i);
             EXPECT_EQ(actor->getDominanceGroup(), i == 0 ? 1 : 2) << raceName << " car " << int(i);
         }
         std::vector<tCarRecord> cars(n);
