@@ -325,9 +325,14 @@ void cVirtualDisplay::key(const std::string& keyName)
 {
     // The input service reads the keyboard's state once a pass, as a person's
     // press lasts: a press shorter than a frame would fall between two passes.
-    keyDown(keyName);
-    playFor(std::chrono::milliseconds(200));
-    keyUp(keyName);
+    tap(keyName, std::chrono::milliseconds(200));
+}
+
+void cVirtualDisplay::tap(const std::string& keyName, std::chrono::milliseconds held)
+{
+    char seconds[32];
+    std::snprintf(seconds, sizeof(seconds), "%.3f", double(held.count()) / 1000.0);
+    run("xdotool keydown " + keyName + " sleep " + seconds + " keyup " + keyName);
 }
 
 void cVirtualDisplay::mouseMove(unsigned long window, int x, int y)
@@ -391,14 +396,13 @@ bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, con
     const size_t before = run.logCount(answer);
     const auto end = std::chrono::steady_clock::now() + programDeadline(timeout);
     while (std::chrono::steady_clock::now() < end && run.running()) {
-        // Held until the program answers with any line, half a second at
-        // most: a loaded race reads the keys once a slow pass, and a menu
-        // repeats a key held past a third of a second.
+        // A short tap: the input service keeps a press that came between two
+        // of its passes for the next one, however slow, while a press held
+        // until the answer shows lasts as long as the program takes to log
+        // and a second command to start, long enough on a loaded machine for
+        // a menu to repeat it.
         const size_t logged = run.log().size();
-        display.keyDown(key);
-        waitUntil([&] { return run.log().size() > logged; }, std::chrono::milliseconds(500),
-                  std::chrono::milliseconds(5));
-        display.keyUp(key);
+        display.tap(key, std::chrono::milliseconds(100));
         // A loaded program answers late: a second press too soon would act
         // twice. One that answered the key with another line (a point on the
         // way to the one asked for) is pressed again soon.
