@@ -325,7 +325,9 @@ void cVirtualDisplay::key(const std::string& keyName)
 {
     // The input service reads the keyboard's state once a pass, as a person's
     // press lasts: a press shorter than a frame would fall between two passes.
-    tap(keyName, std::chrono::milliseconds(200));
+    keyDown(keyName);
+    playFor(std::chrono::milliseconds(200));
+    keyUp(keyName);
 }
 
 void cVirtualDisplay::tap(const std::string& keyName, std::chrono::milliseconds held)
@@ -396,13 +398,13 @@ bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, con
     const size_t before = run.logCount(answer);
     const auto end = std::chrono::steady_clock::now() + programDeadline(timeout);
     while (std::chrono::steady_clock::now() < end && run.running()) {
-        // A short tap: the input service keeps a press that came between two
-        // of its passes for the next one, however slow, while a press held
-        // until the answer shows lasts as long as the program takes to log
-        // and a second command to start, long enough on a loaded machine for
-        // a menu to repeat it.
+        // Held for a few passes of a loaded race, which reads the keys once a
+        // slow pass, and let go by the same command: a release sent by a
+        // second command, once the answer shows, comes as late as a loaded
+        // machine starts it, late enough for a menu to repeat a key held past
+        // a third of a second.
         const size_t logged = run.log().size();
-        display.tap(key, std::chrono::milliseconds(100));
+        display.tap(key, std::chrono::milliseconds(300));
         // A loaded program answers late: a second press too soon would act
         // twice. One that answered the key with another line (a point on the
         // way to the one asked for) is pressed again soon.
