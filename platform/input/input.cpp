@@ -80,6 +80,9 @@ void buildTables()
 struct tRecorder {
     uint8_t keys[256] = {};
     bool pressedSincePass[256] = {};
+    bool releasedSincePass[256] = {};
+    bool readDown[256] = {};
+    bool pressedAgain[256] = {};
     int32_t mouseX = 0, mouseY = 0;
     uint32_t buttons = 0;
     bool captured = false;
@@ -117,7 +120,13 @@ int watchEvents(void*, SDL_Event* e)
         uint8_t scan = systemToScan[code];
         bool down = e->type == SDL_KEYDOWN;
         if (scan) recorder.keys[scan] = down ? 0x80 : 0;
-        if (scan && down) recorder.pressedSincePass[scan] = true;
+        if (scan && !down) recorder.releasedSincePass[scan] = true;
+        if (scan && down) {
+            // Let go and pressed again since a read that saw it down: a second
+            // press, which a read that only saw it down again would lose.
+            if (recorder.readDown[scan] && recorder.releasedSincePass[scan]) recorder.pressedAgain[scan] = true;
+            recorder.pressedSincePass[scan] = true;
+        }
         if (down && !e->key.repeat && code == SDL_SCANCODE_NUMLOCKCLEAR) recorder.numLock = !recorder.numLock;
         break;
     }
@@ -235,9 +244,18 @@ void getKeyboardState(uint8_t state[256])
 void readKeyboardPass(uint8_t state[256])
 {
     getKeyboardState(state);
-    for (int i = 0; i < 256; ++i)
-        if (recorder.pressedSincePass[i]) state[i] |= 0x80;
-    std::memset(recorder.pressedSincePass, 0, sizeof recorder.pressedSincePass);
+    for (int i = 0; i < 256; ++i) {
+        if (recorder.pressedAgain[i]) {
+            // This read sees the key let go, the next one the new press.
+            state[i] = 0;
+            recorder.pressedAgain[i] = false;
+        } else {
+            if (recorder.pressedSincePass[i]) state[i] |= 0x80;
+            recorder.pressedSincePass[i] = false;
+        }
+        recorder.releasedSincePass[i] = false;
+        recorder.readDown[i] = (state[i] & 0x80) != 0;
+    }
 }
 
 uint8_t scanCodeOfSystemKey(int32_t systemScancode)

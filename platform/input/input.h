@@ -18,7 +18,9 @@ void shutdownInput();
 void getKeyboardState(uint8_t state[256]);
 // The same state for the engine's one read a pass: a key pressed since the
 // last such read reads as down now even when it was already let go, so a tap
-// shorter than a pass still counts once. Held keys read as they are.
+// shorter than a pass still counts once. Held keys read as they are. A key
+// let go and pressed again between two reads that see it down reads up once,
+// then down: the second press is not lost in the hold.
 void readKeyboardPass(uint8_t state[256]);
 // 0 when the system key has no scan code.
 uint8_t scanCodeOfSystemKey(int32_t systemScancode);

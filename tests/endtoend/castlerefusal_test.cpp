@@ -35,11 +35,13 @@ TEST(CastleRefusal, ALineRoundTheMagicOrbIsRefusedAndTheFieldKeepsItsEdge)
     ASSERT_GE(castleAvatarIn(first).first, 0) << "no avatar on the field";
     cCastleField field(display, run, window, first);
     // A click walks the avatar along the bottom edge to (420, 96); from there
-    // up, left and down round the orb at (380, 220). The field's dragons may
-    // cut a line short and cost a life, which puts the avatar back where the
-    // line began: the line is tried again.
+    // up, left and down round the orb at (380, 220). The field's dragons and
+    // the dark tower's cannonball may cut a line short and cost a life, which
+    // puts the avatar back where the line began: the line is tried again, as
+    // a player tries again, while he has lives (five at the start) to lose.
+    int tries = 5;
     bool refused = false;
-    for (int attempt = 0; attempt < 3 && !refused; ++attempt) {
+    while (!refused && tries-- > 0) {
         field.walkAlongBottomTo(420);
         if (field.holdUntil("Up", field.above(260)) && field.holdUntil("Left", field.leftOf(335)))
             field.holdUntil("Down", cCastleField::never, "Capture refused by magicOrb.000");
@@ -51,7 +53,7 @@ TEST(CastleRefusal, ALineRoundTheMagicOrbIsRefusedAndTheFieldKeepsItsEdge)
     // Up, right and down again inside the piece just refused: had it been
     // cut off, the line would start off the field and be dropped.
     bool taken = false;
-    for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+    while (!taken && tries-- > 0) {
         if (field.holdUntil("Up", field.above(140)) && field.holdUntil("Right", field.rightOf(385)))
             field.holdUntil("Down", cCastleField::never, "Capture taken");
         taken = run.waitForLog("Capture taken", 2s);

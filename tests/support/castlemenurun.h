@@ -182,21 +182,48 @@ public:
 
     // Holds the key until the avatar stands where `there` wants it, or the
     // log shows `answer` once more than before; false when neither comes.
+    // The key comes up a look at the picture after the avatar was seen, and
+    // a loaded machine takes long over a look: the key is let go one look
+    // early, where the last look's step would carry the avatar there, and a
+    // short tap makes up for a step that fell short. Without that the line
+    // runs on past where it was meant to turn.
     bool holdUntil(const char* key, const tThere& there, const std::string& answer = "",
                    std::chrono::milliseconds timeout = std::chrono::seconds(8))
     {
         using namespace std::chrono_literals;
         const size_t before = answer.empty() ? 0 : run.logCount(answer);
+        const auto answered = [&] { return !answer.empty() && run.logCount(answer) > before; };
+        const auto stands = [&] {
+            const auto at = castleAvatarIn(captureWindow(display, window));
+            return at.first >= 0 && there(at.first, at.second);
+        };
+        const auto end = std::chrono::steady_clock::now() + programDeadline(timeout);
+        std::pair<int32_t, int32_t> last(-1, -1);
         display.keyDown(key);
-        const bool reached = waitUntil(
+        bool reached = waitUntil(
             [&] {
-                if (!answer.empty() && run.logCount(answer) > before) return true;
+                if (answered()) return true;
                 const auto at = castleAvatarIn(captureWindow(display, window));
-                return at.first >= 0 && there(at.first, at.second);
+                if (at.first < 0) return false;
+                const bool soon =
+                    last.first >= 0 && there(at.first + (at.first - last.first), at.second + (at.second - last.second));
+                last = at;
+                return there(at.first, at.second) || soon;
             },
-            timeout, 20ms);
+            programDeadline(timeout), 20ms);
         display.keyUp(key);
-        return reached;
+        if (answer.empty() && reached) {
+            reached = waitUntil(
+                [&] {
+                    if (stands()) return true;
+                    display.tap(key, 60ms);
+                    return false;
+                },
+                std::max(std::chrono::milliseconds(0),
+                         std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())),
+                20ms);
+        }
+        return reached || answered();
     }
 
     // A click on the bottom edge walks the avatar along it to x; true once it

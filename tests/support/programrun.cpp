@@ -330,6 +330,13 @@ void cVirtualDisplay::key(const std::string& keyName)
     keyUp(keyName);
 }
 
+void cVirtualDisplay::tap(const std::string& keyName, std::chrono::milliseconds held)
+{
+    char seconds[32];
+    std::snprintf(seconds, sizeof(seconds), "%.3f", double(held.count()) / 1000.0);
+    run("xdotool keydown " + keyName + " sleep " + seconds + " keyup " + keyName);
+}
+
 void cVirtualDisplay::mouseMove(unsigned long window, int x, int y)
 {
     run("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y));
@@ -391,14 +398,13 @@ bool pressUntil(cVirtualDisplay& display, cProgramRun& run, const char* key, con
     const size_t before = run.logCount(answer);
     const auto end = std::chrono::steady_clock::now() + programDeadline(timeout);
     while (std::chrono::steady_clock::now() < end && run.running()) {
-        // Held until the program answers with any line, half a second at
-        // most: a loaded race reads the keys once a slow pass, and a menu
-        // repeats a key held past a third of a second.
+        // Held for a few passes of a loaded race, which reads the keys once a
+        // slow pass, and let go by the same command: a release sent by a
+        // second command, once the answer shows, comes as late as a loaded
+        // machine starts it, late enough for a menu to repeat a key held past
+        // a third of a second.
         const size_t logged = run.log().size();
-        display.keyDown(key);
-        waitUntil([&] { return run.log().size() > logged; }, std::chrono::milliseconds(500),
-                  std::chrono::milliseconds(5));
-        display.keyUp(key);
+        display.tap(key, std::chrono::milliseconds(300));
         // A loaded program answers late: a second press too soon would act
         // twice. One that answered the key with another line (a point on the
         // way to the one asked for) is pressed again soon.

@@ -84,6 +84,10 @@ public:
     // Presses and releases keys by their X names ("F6", "Return", "d"), held
     // for a few frames.
     void key(const std::string& name);
+    // Presses the key and releases it after the time, both by one command: a
+    // release sent by a second one comes as late as a loaded machine starts
+    // it, and a menu repeats a key held past a third of a second.
+    void tap(const std::string& name, std::chrono::milliseconds held);
     void keyDown(const std::string& name);
     void keyUp(const std::string& name);
     // Moves the pointer to a point of the window (pixels from its top left).

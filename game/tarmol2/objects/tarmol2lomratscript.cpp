@@ -1,5 +1,6 @@
 #include "game/tarmol2/objects/tarmol2lomratscript.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -370,15 +371,25 @@ void cTarmol2LomratScript::stepLightnings(tRecord* stmp, float dt)
 {
     cTarmol2GameScriptNativeStruct* game = rulesOf(stmp->gameScriptEnvironment);
     if (!game || game->timeStopped) return;
+    // A lightning goes its way in steps no longer than itself, each tried
+    // against the line: a long pass would otherwise carry it over a line it
+    // flew through.
+    const float reach = std::max(stmp->lightningRadius, 1.0f);
+    const float length = stmp->lightningSpeed * dt;
+    const uint32_t nStep = length > reach ? uint32_t(std::min(std::ceil(length / reach), 1000.0f)) : 1u;
     for (uint32_t i = 0; i < NUM_LIGHTNINGS; ++i) {
         if (!stmp->lightningActive[i]) continue;
         float& x = stmp->lightningPosX[i];
         float& y = stmp->lightningPosY[i];
-        x += std::cos(stmp->lightningRot[i]) * stmp->lightningSpeed * dt;
-        y += std::sin(stmp->lightningRot[i]) * stmp->lightningSpeed * dt;
-        if (touchesLevelEdge(game->captureArea, x, y, stmp->lightningRadius) || x < 0.0f || x > LAYOUT_WIDTH ||
-            y < 0.0f || y > LAYOUT_HEIGHT)
-            stmp->lightningActive[i] = 0;
+        for (uint32_t k = 0; k < nStep && stmp->lightningActive[i]; ++k) {
+            x += std::cos(stmp->lightningRot[i]) * length / float(nStep);
+            y += std::sin(stmp->lightningRot[i]) * length / float(nStep);
+            if (touchesLevelEdge(game->captureArea, x, y, stmp->lightningRadius) || x < 0.0f || x > LAYOUT_WIDTH ||
+                y < 0.0f || y > LAYOUT_HEIGHT)
+                stmp->lightningActive[i] = 0;
+            else if (k + 1 < nStep)
+                testLightningCollision(stmp, i);
+        }
         if (stmp->lightningActive[i]) {
             place(stmp->lightningObject[i], x, y, stmp->objectPos[2] + 0.5f);
             rotateZ(stmp->lightningObject[i], stmp->lightningRot[i]);
@@ -645,17 +656,38 @@ void cTarmol2LomratScript::stepSplit(tRecord* stmp, float dt)
     }
 }
 
+namespace {
+void endLightning(cTarmol2LomratScriptNativeStruct* stmp, uint32_t i, const char* what)
+{
+    KLOG_MSG(MODULE_GAME, "cTarmol2LomratScript::testCollisions", "Lomrat lightning hit %s at %.0f, %.0f", what,
+             double(stmp->lightningPosX[i]), double(stmp->lightningPosY[i]));
+    stmp->lightningActive[i] = 0;
+    hide(stmp->level, stmp->lightningObject[i]);
+    tellIndicator(stmp->level, false, stmp->lightningObject[i]);
+}
+} // namespace
+
+void cTarmol2LomratScript::testLightningCollision(tRecord* stmp, uint32_t i)
+{
+    cTarmol2PlayerControlScriptNativeStruct* player = playerOf(stmp->playerScriptEnvironment);
+    if (!playerHittable(player) || !stmp->lightningActive[i]) return;
+    const float x = stmp->lightningPosX[i], y = stmp->lightningPosY[i];
+    if (player->collisionWithLineEnabled) {
+        for (uint32_t s = 0, n = lineSegmentCount(player); s < n && stmp->lightningActive[i]; ++s) {
+            if (!bodyOnLineSegment(player, s, x, y, stmp->lightningRadius)) continue;
+            player->collidedWithEnemy = 1;
+            endLightning(stmp, i, "the player's line");
+        }
+    } else if (bodyTouchesPlayer(player, x, y, stmp->lightningRadius)) {
+        player->collidedWithEnemy = 1;
+        endLightning(stmp, i, "the player");
+    }
+}
+
 void cTarmol2LomratScript::testCollisions(tRecord* stmp, float x, float y)
 {
     cTarmol2PlayerControlScriptNativeStruct* player = playerOf(stmp->playerScriptEnvironment);
     if (!playerHittable(player)) return;
-    auto endLightning = [stmp](uint32_t i, const char* what) {
-        KLOG_MSG(MODULE_GAME, "cTarmol2LomratScript::testCollisions", "Lomrat lightning hit %s at %.0f, %.0f", what,
-                 double(stmp->lightningPosX[i]), double(stmp->lightningPosY[i]));
-        stmp->lightningActive[i] = 0;
-        hide(stmp->level, stmp->lightningObject[i]);
-        tellIndicator(stmp->level, false, stmp->lightningObject[i]);
-    };
     if (player->collisionWithLineEnabled) {
         for (uint32_t s = 0, n = lineSegmentCount(player); s < n; ++s) {
             if (stmp->active && bodyOnLineSegment(player, s, x, y, stmp->radius)) player->collidedWithEnemy = 1;
@@ -664,7 +696,7 @@ void cTarmol2LomratScript::testCollisions(tRecord* stmp, float x, float y)
                     !bodyOnLineSegment(player, s, stmp->lightningPosX[i], stmp->lightningPosY[i], stmp->lightningRadius))
                     continue;
                 player->collidedWithEnemy = 1;
-                endLightning(i, "the player's line");
+                endLightning(stmp, i, "the player's line");
             }
         }
         return;
@@ -675,7 +707,7 @@ void cTarmol2LomratScript::testCollisions(tRecord* stmp, float x, float y)
             !bodyTouchesPlayer(player, stmp->lightningPosX[i], stmp->lightningPosY[i], stmp->lightningRadius))
             continue;
         player->collidedWithEnemy = 1;
-        endLightning(i, "the player");
+        endLightning(stmp, i, "the player");
     }
 }
 

@@ -111,6 +111,8 @@ public:
     static void stepReplicaSpeed(cTarmol2LomratScriptNativeStruct* stmp, float dt);
     static void stepSplit(cTarmol2LomratScriptNativeStruct* stmp, float dt);
     static void testCollisions(cTarmol2LomratScriptNativeStruct* stmp, float x, float y);
+    // The lightning against the player's line, or the player, where it flies now.
+    static void testLightningCollision(cTarmol2LomratScriptNativeStruct* stmp, uint32_t i);
     static void capture(cTarmol2LomratScriptNativeStruct* stmp);
 };
 

@@ -341,14 +341,19 @@ void tTarmol2PlayerMovement::step(float dt)
     if ((dx != 0.0f || dy != 0.0f) && following) {
         const Vector4 point = path[currPathPoint];
         const float toTarget = std::hypot(point.x - target.x, point.y - target.y);
-        if (toTarget >= std::hypot(point.x - current.x, point.y - current.y) || toTarget < GRID) {
-            // The step reaches the point: it lands on it (the last one ends the walk).
+        const float beyond = (target.x - point.x) * d.x + (target.y - point.y) * d.y;
+        if (beyond >= 0.0f || toTarget >= std::hypot(point.x - current.x, point.y - current.y) || toTarget < GRID) {
+            // The step reaches the point, or would pass it: it lands on it, and
+            // the last one ends the walk there. A long pass makes a long step:
+            // one that stopped where it stood would leave the avatar short of
+            // the point, and a second click as short again.
+            Vector4 reached = point;
             if (!isCapturing && currPathPoint + 1 == pathCount) {
+                if (!isMoveBlocked(reached, d, current, stepLength, false)) setPlayerPosition(point);
                 pathCount = 0;
                 lastMovedDir = NONE;
                 return;
             }
-            Vector4 reached = point;
             if (isCapturing || !isMoveBlocked(reached, d, current, stepLength, false)) {
                 setPlayerPosition(point);
                 ++currPathPoint;

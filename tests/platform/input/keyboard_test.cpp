@@ -101,6 +101,22 @@ TEST(Keyboard, ATapBetweenTwoPassesReadsAsPressedForOnePass)
     EXPECT_EQ(keys[0x1E], 0x80);
     platform::readKeyboardPass(keys);
     EXPECT_EQ(keys[0x1E], 0);
+
+    // A key held, let go and pressed again before the next read, as a name
+    // with a double letter is typed on a slow machine: the read after the hold
+    // sees it up, the next one down again, so the second press counts.
+    platform::injectKey(nullptr, 0x31, true); // N
+    platform::readKeyboardPass(keys);
+    EXPECT_EQ(keys[0x31], 0x80);
+    platform::injectKey(nullptr, 0x31, false);
+    platform::injectKey(nullptr, 0x31, true);
+    platform::readKeyboardPass(keys);
+    EXPECT_EQ(keys[0x31], 0);
+    platform::readKeyboardPass(keys);
+    EXPECT_EQ(keys[0x31], 0x80);
+    platform::injectKey(nullptr, 0x31, false);
+    platform::readKeyboardPass(keys);
+    EXPECT_EQ(keys[0x31], 0);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     platform::shutdownInput();
 }

@@ -4,11 +4,19 @@
 
 #include "game/tarmol2/objects/tarmol2lomratscript.h"
 #include "game/tarmol2/tarmol2levelobjectfixture.h"
+#include "implementation/kernel/kernelcontext.h"
+#include "kernel/kerneltimer.h"
 
 using namespace levelobjecttest;
 using tLomrat = cTarmol2LomratScriptNativeStruct;
 
 namespace {
+// The passes of a loaded machine.
+class cLongPassTimer : public cWin32KernelTimer {
+public:
+    float getDeltaSeconds() override { return 0.25f; }
+};
+
 class Tarmol2Lomrat : public LevelObjects {
 protected:
     tLomrat* loadLomrat(float x = 640, float y = 400)
@@ -125,4 +133,24 @@ TEST_F(Tarmol2Lomrat, ACapturedMasterLivesOnWhereAReplicaStoodUntilNoneIsLeft)
     EXPECT_EQ(told("lomratCapturedAtPosition").size(), 3u);
     pass();
     EXPECT_EQ(sound.count("lomratDeath"), 3);
+}
+
+// Passes of a quarter second carry a lightning 37 units at a time, many times
+// its size: it still hits the line it flies through, not only a line it
+// happens to stop on.
+TEST_F(Tarmol2Lomrat, ALightningHitsTheLineItFliesThroughInALongPass)
+{
+    tLomrat* m = loadLomrat();
+    ASSERT_NE(m, nullptr);
+    pass(251);
+    ASSERT_EQ(m->lightningActive[0], 1); // the one flying right, along y 400
+    drawLine({pt(745, 96), pt(745, 500)});
+    auto* before = kernelService<cWin32KernelTimer>(ClassID::KERNEL_TIMER);
+    cLongPassTimer slow;
+    setKernelService(ClassID::KERNEL_TIMER, &slow);
+    for (int i = 0; i < 10 && m->lightningActive[0]; ++i) pass();
+    setKernelService(ClassID::KERNEL_TIMER, before);
+    EXPECT_EQ(m->lightningActive[0], 0);
+    EXPECT_EQ(p->collidedWithEnemy, 1);
+    EXPECT_NEAR(m->lightningPosX[0], 745.0f, 4.0f); // ended on the line, not beyond it
 }

@@ -259,3 +259,22 @@ TEST(Tarmol2PlayerMovement, AMousePathGoesTheShorterWayAlongTheEdgeAndIsWalked)
     inside.path = storage;
     EXPECT_FALSE(inside.planPathAlongEdge(p(500, 500), p(1000, 700)));
 }
+
+// A loaded machine's passes are long, and so are the avatar's steps: the walk
+// still ends on the clicked point, not a step short of it.
+TEST(Tarmol2PlayerMovement, AWalkInLongPassesEndsOnItsPoint)
+{
+    for (float dt : {1.0f / 60.0f, 0.25f, 0.4f}) {
+        tPlayer player(FIELD, 5, p(640, 96));
+        Vector4 storage[M::LINE_CAPACITY];
+        player.path = storage;
+        ASSERT_TRUE(player.planPathAlongEdge(player.alignedPos, p(1100, 110)));
+        for (int pass = 0; pass < 60 * 30 && player.isFollowingPath(); ++pass) {
+            player.movingDir = M::NONE;
+            player.step(dt);
+        }
+        EXPECT_FALSE(player.isFollowingPath()) << "pass time " << dt;
+        EXPECT_FLOAT_EQ(player.alignedPos.x, 1100.0f) << "pass time " << dt;
+        EXPECT_FLOAT_EQ(player.alignedPos.y, 96.0f) << "pass time " << dt;
+    }
+}
