@@ -13,21 +13,15 @@
 #include <gtest/gtest.h>
 
 #include "support/programrun.h"
+#include "support/soundmix.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr size_t FRAME_BYTES = 2 * sizeof(float);
-constexpr size_t RATE = 48000;
+constexpr size_t FRAME_BYTES = MIX_FRAME_BYTES;
+constexpr size_t RATE = MIX_RATE;
 
-// Seconds of mix the program has written so far.
-double mixSeconds(const std::string& file)
-{
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    return error ? 0.0 : double(size) / double(FRAME_BYTES * RATE);
-}
 
 // The loudness of the mix between two times, as the root mean square.
 double rms(const std::string& mix, double from, double to)
@@ -44,47 +38,7 @@ double rms(const std::string& mix, double from, double to)
     return n ? std::sqrt(sum / double(n)) : 0.0;
 }
 
-// How much of a block's energy lies at one frequency (Goertzel), 0 to 1.
-double toneShare(const std::string& mix, size_t firstFrame, size_t frames, double frequency)
-{
-    const double k = 2.0 * std::cos(2.0 * M_PI * frequency / double(RATE));
-    double s1 = 0.0, s2 = 0.0, energy = 0.0;
-    for (size_t i = 0; i < frames; ++i) {
-        float left, right;
-        std::memcpy(&left, mix.data() + (firstFrame + i) * FRAME_BYTES, sizeof left);
-        std::memcpy(&right, mix.data() + (firstFrame + i) * FRAME_BYTES + sizeof left, sizeof right);
-        const double v = 0.5 * (double(left) + double(right));
-        const double s = v + k * s1 - s2;
-        s2 = s1;
-        s1 = s;
-        energy += v * v;
-    }
-    const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
-    return energy > 0.0 ? power / (energy * double(frames) / 2.0) : 0.0;
-}
 
-// The times (seconds) at which a tone of the first frequency is followed
-// within a quarter of a second by one of the second: the race's two-note cues.
-// A cue that sounds over a loud mix (the whole field's engines at the start)
-// keeps less of each block's energy in its note: secondShare says how much
-// its second note needs.
-std::vector<double> twoNoteCues(const std::string& mix, double first, double second, double secondShare = 0.3)
-{
-    constexpr size_t BLOCK = RATE / 50;
-    constexpr double SHARE = 0.3;
-    const size_t blocks = mix.size() / FRAME_BYTES / BLOCK;
-    std::vector<double> found;
-    for (size_t b = 0; b < blocks; ++b) {
-        if (toneShare(mix, b * BLOCK, BLOCK, first) < SHARE) continue;
-        for (size_t c = b + 1; c < blocks && c <= b + 13; ++c)
-            if (toneShare(mix, c * BLOCK, BLOCK, second) >= secondShare) {
-                found.push_back(double(b * BLOCK) / RATE);
-                b = c + 25; // one cue, however many blocks it holds
-                break;
-            }
-    }
-    return found;
-}
 
 // The loudness of the mix's highs between two times: the root mean square
 // of the step from one sample to the next, which the engines' low hum hardly
@@ -244,7 +198,7 @@ TEST(RaceSound, TheNitroIsAnnouncedWhenChargedAndHeardWhenFired)
     std::ifstream in(mixFile, std::ios::binary);
     const std::string mix((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The cue comes while the field's engines rev off the line.
-    const std::vector<double> ready = twoNoteCues(mix, 880.0, 1320.0, 0.15);
+    const std::vector<double> ready = twoNoteCues(mix, 880.0, 1320.0, 0.3, 0.15);
     ASSERT_FALSE(ready.empty()) << "no nitroready cue in a mix of " << mixSeconds(mixFile) << " s";
     EXPECT_GT(ready.front(), setUp);
     EXPECT_LT(ready.front(), fired);

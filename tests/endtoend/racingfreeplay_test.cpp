@@ -42,22 +42,6 @@ void replaceInFile(const std::string& name, const std::string& from, const std::
     std::ofstream(name, std::ios::trunc) << content;
 }
 
-// Down, one point at a time, until the page's point is `point`: the page
-// logs its first point as it opens, which may come after a key was pressed,
-// so the last point logged says where the page stands.
-bool downTo(cVirtualDisplay& display, cProgramRun& run, const std::string& point)
-{
-    const std::string prefix = "Active page point: ";
-    auto current = [&] {
-        const std::string log = run.log();
-        const size_t at = log.rfind(prefix);
-        return at == std::string::npos ? std::string()
-                                       : log.substr(at + prefix.size(), log.find('\n', at) - at - prefix.size());
-    };
-    for (int i = 0; i < 8 && current() != point; ++i)
-        if (!pressUntil(display, run, "Down", prefix)) return false;
-    return current() == point;
-}
 
 // From the start to the free-play page by keys.
 void openFreePlayPage(cVirtualDisplay& display, cProgramRun& run)

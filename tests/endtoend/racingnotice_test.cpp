@@ -17,76 +17,18 @@
 
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "support/programrun.h"
+#include "support/racingmenurun.h"
+#include "support/soundmix.h"
 #include "support/userfolder.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr size_t FRAME_BYTES = 2 * sizeof(float);
-constexpr size_t RATE = 48000;
 
-// How much of a block of the mix (stereo floats) lies at one frequency, 0 to 1.
-double toneShare(const std::string& mix, size_t firstFrame, size_t frames, double frequency)
-{
-    const double k = 2.0 * std::cos(2.0 * M_PI * frequency / double(RATE));
-    double s1 = 0.0, s2 = 0.0, energy = 0.0;
-    for (size_t i = 0; i < frames; ++i) {
-        float left, right;
-        std::memcpy(&left, mix.data() + (firstFrame + i) * FRAME_BYTES, sizeof left);
-        std::memcpy(&right, mix.data() + (firstFrame + i) * FRAME_BYTES + sizeof left, sizeof right);
-        const double v = 0.5 * (double(left) + double(right));
-        const double s = v + k * s1 - s2;
-        s2 = s1;
-        s1 = s;
-        energy += v * v;
-    }
-    const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
-    return energy > 0.0 ? power / (energy * double(frames) / 2.0) : 0.0;
-}
 
-// The times (seconds) at which a block holding the first note is followed
-// within a quarter of a second by one holding the second.
-std::vector<double> twoNoteCues(const std::string& mix, double first, double second, double share)
-{
-    constexpr size_t BLOCK = RATE / 50;
-    const size_t blocks = mix.size() / FRAME_BYTES / BLOCK;
-    std::vector<double> found;
-    for (size_t b = 0; b < blocks; ++b) {
-        if (toneShare(mix, b * BLOCK, BLOCK, first) < share) continue;
-        for (size_t c = b + 1; c < blocks && c <= b + 13; ++c)
-            if (toneShare(mix, c * BLOCK, BLOCK, second) >= share) {
-                found.push_back(double(b * BLOCK) / RATE);
-                b = c + 25;
-                break;
-            }
-    }
-    return found;
-}
 
-double mixSeconds(const std::string& file)
-{
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    return error ? 0.0 : double(size) / double(FRAME_BYTES * RATE);
-}
 
-// Down, one point at a time, until the page's point is `point`: the page
-// logs its first point as it opens, which may come after a key was pressed,
-// so the last point logged says where the page stands.
-bool downTo(cVirtualDisplay& display, cProgramRun& run, const std::string& point)
-{
-    const std::string prefix = "Active page point: ";
-    auto current = [&] {
-        const std::string log = run.log();
-        const size_t at = log.rfind(prefix);
-        return at == std::string::npos ? std::string()
-                                       : log.substr(at + prefix.size(), log.find('\n', at) - at - prefix.size());
-    };
-    for (int i = 0; i < 8 && current() != point; ++i)
-        if (!pressUntil(display, run, "Down", prefix)) return false;
-    return current() == point;
-}
 
 } // namespace
 
@@ -165,10 +107,10 @@ TEST(RacingNotice, AnAchievementEarnedInTheRaceShowsItsNoticeAndChimes)
         std::this_thread::sleep_for(250ms);
         std::ifstream in(mixFile, std::ios::binary);
         mix.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        chimes = twoNoteCues(mix, 1175.0, 1568.0, 0.15);
+        chimes = twoNoteCues(mix, 1175.0, 1568.0, 0.15, 0.15);
     }
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
-    ASSERT_EQ(chimes.size(), 1u) << "mix of " << double(mix.size()) / double(FRAME_BYTES * RATE) << " s";
+    ASSERT_EQ(chimes.size(), 1u) << "mix of " << double(mix.size()) / double(MIX_FRAME_BYTES * MIX_RATE) << " s";
     EXPECT_GT(chimes[0], grantedAt - 2.0);
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
 }

@@ -28,6 +28,23 @@ inline bool startFirstCampaignRace(cVirtualDisplay& display, cProgramRun& run)
            run.waitForLog("level_01_tutorial.ini> from the menu set up: race type 10, 2 cars", 20s);
 }
 
+// Down, one point at a time, until the page's point is `point`: the page
+// logs its first point as it opens, which may come after a key was pressed,
+// so the last point logged says where the page stands.
+inline bool downTo(cVirtualDisplay& display, cProgramRun& run, const std::string& point)
+{
+    const std::string prefix = "Active page point: ";
+    auto current = [&] {
+        const std::string log = run.log();
+        const size_t at = log.rfind(prefix);
+        return at == std::string::npos ? std::string()
+                                       : log.substr(at + prefix.size(), log.find('\n', at) - at - prefix.size());
+    };
+    for (int i = 0; i < 8 && current() != point; ++i)
+        if (!pressUntil(display, run, "Down", prefix)) return false;
+    return current() == point;
+}
+
 // Leaves a race by its pause window: Escape skips the cut scene and then
 // opens the window once the HUD is up, "quit" asks, "yes" answers; true when
 // the log then shows the answer (the sequence the menu runs next). Escape
