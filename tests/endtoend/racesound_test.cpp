@@ -22,7 +22,6 @@ using namespace std::chrono_literals;
 constexpr size_t FRAME_BYTES = MIX_FRAME_BYTES;
 constexpr size_t RATE = MIX_RATE;
 
-
 // The loudness of the mix between two times, as the root mean square.
 double rms(const std::string& mix, double from, double to)
 {
@@ -37,8 +36,6 @@ double rms(const std::string& mix, double from, double to)
     }
     return n ? std::sqrt(sum / double(n)) : 0.0;
 }
-
-
 
 // The loudness of the mix's highs between two times: the root mean square
 // of the step from one sample to the next, which the engines' low hum hardly

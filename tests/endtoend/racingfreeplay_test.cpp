@@ -42,7 +42,6 @@ void replaceInFile(const std::string& name, const std::string& from, const std::
     std::ofstream(name, std::ios::trunc) << content;
 }
 
-
 // From the start to the free-play page by keys.
 void openFreePlayPage(cVirtualDisplay& display, cProgramRun& run)
 {

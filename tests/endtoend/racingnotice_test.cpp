@@ -23,15 +23,6 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-
-
-
-
-
-} // namespace
-
 // A player one side-wall hit short of the wall-hits achievement (the count
 // runs over all the races of the profile) drives a free race on the first
 // track into its side wall: the achievement is granted in the race, and its

@@ -276,7 +276,10 @@ std::string nameBeside(const std::string& label)
 constexpr int TROPHY_ROWS = 6;
 constexpr double TROPHY_TIME_END = 3.0, TROPHY_POS_END = 3.7, TROPHY_MEDAL_END = 5.9, TROPHY_ICON = 6.3;
 
-double trophyRowY(int row) { return 3.0 - 0.5 * double(row); }
+double trophyRowY(int row)
+{
+    return 3.0 - 0.5 * double(row);
+}
 
 bool layOutTrophyTable(const tPageLayout& page, std::set<std::string>& taken, std::vector<tPlaced>& placed)
 {
