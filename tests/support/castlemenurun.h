@@ -57,9 +57,16 @@ inline bool typeNewProfile(cVirtualDisplay& display, cProgramRun& run)
 {
     using namespace std::chrono_literals;
     if (!run.waitForLog(menuPageLine("profiles"))) return false;
+    // The menu reads the keyboard once a pass, the keys of one pass by their
+    // number rather than in the order typed: each letter waits for the
+    // window's next pictures, so a slow pass takes one letter at a time.
+    const unsigned long window = display.focusWindowOf(run.pid());
     for (const char* key : {"a", "n", "n", "a"}) {
+        tPicture last = captureWindow(display, window);
         display.key(key);
-        playFor(80ms);
+        for (auto wait : {5000ms, 1000ms})
+            last = waitForPicture(
+                display, window, [&last](const tPicture& picture) { return picture.pixels != last.pixels; }, wait);
     }
     return pressForLine(display, run, "Return", "Profile created: anna") &&
            pressForPage(display, run, "Return", "profile_settings") &&
