@@ -37,8 +37,12 @@ TEST(RaceSpeedup, F4InTheFirstCampaignRaceRunsItsClockFiveTimesAsFast)
     cProgramRun run("vyrant", "", true);
     ASSERT_TRUE(startRacingMenu(display, run)) << run.log();
     ASSERT_TRUE(startFirstCampaignRace(display, run)) << run.log();
-    // Escape ends the cut scene; F4 goes in during the flight round the car, before the countdown.
-    ASSERT_TRUE(pressUntil(display, run, "Escape", "Intro camera started", 40s)) << run.log();
+    // Escape ends the cut scene; F4 goes in during the flight round the car,
+    // before the countdown. A race without its cut scene starts the flight by
+    // itself, and an Escape then would open the pause window.
+    ASSERT_TRUE(run.waitForLog("Intro camera started", 2s) ||
+                pressUntil(display, run, "Escape", "Intro camera started", 40s))
+        << run.log();
     ASSERT_TRUE(pressUntil(display, run, "F4", "TRIGGER Time multiplier set to 5.0f")) << run.log();
 
     // Two seconds of the race's time from "2" to "START": at least two of

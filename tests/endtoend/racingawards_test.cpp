@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -328,13 +329,30 @@ TEST(RacingAwards, ABackdropShrunkToTheSectionsShownHoldsTheTitleAndButtons)
     auto whole = [&](const tPicture& p) {
         return count(p, gold) > 200 && count(p, badge) > 200 && count(p, paint) > 200 && whiteTextBands(p).size() >= 6;
     };
-    const tPicture screen = waitForPicture(display, window, whole, 15s);
+    // The screen opens over a few passes: the picture waited for is the
+    // whole screen with its backdrop in place (or the last one read).
+    const int32_t gap = 768 / 40;
+    auto shares = [&](const tPicture& p) {
+        const std::vector<tTextBand> bands = whiteTextBands(p);
+        const tTextBand title = bands.front(), restart = bands.back(), cars = bands[bands.size() - 2];
+        return std::array<double, 3>{
+            brightShareIn(p, title.left, title.right, title.top - gap, title.top - 3),
+            brightShareIn(p, restart.left, restart.right, restart.bottom + 3, restart.bottom + gap),
+            brightShareIn(p, cars.left - gap, cars.left - 3, cars.top, cars.bottom)};
+    };
+    auto settled = [&](const tPicture& p) {
+        if (!whole(p) || p.height != 768) return false;
+        for (double share : shares(p))
+            if (share >= 0.02) return false;
+        return true;
+    };
+    const tPicture screen = waitForPicture(display, window, settled, 15s);
     const std::vector<tTextBand> lines = whiteTextBands(screen);
     ASSERT_TRUE(whole(screen)) << describe(lines);
     // Just above the title and just below RESTART (the lowest white line) the
     // race shows only darkened, over the lines' own columns.
+    ASSERT_EQ(screen.height, 768);
     const tTextBand title = lines.front(), restart = lines.back();
-    const int32_t gap = screen.height / 40;
     EXPECT_LT(brightShareIn(screen, title.left, title.right, title.top - gap, title.top - 3), 0.02)
         << "the title stands above the backdrop\n"
         << describe(lines);
