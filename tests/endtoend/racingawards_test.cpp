@@ -100,20 +100,19 @@ std::string describe(const std::vector<tTextBand>& bands)
     return text;
 }
 
-} // namespace
-
-TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
+// A player who has finished the tutorial and nothing else (the state the
+// tutorial's own test shows a new player reaching at its end), told already
+// of every race a win opens when `toldOfUnlocks`, starts the campaign's next
+// race from the menu: the chicane race, up to its start signal.
+void startTheRaceAfterTheTutorial(cVirtualDisplay& display, cProgramRun& run, bool toldOfUnlocks)
 {
-    cVirtualDisplay display;
-    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
-    cProgramRun run("vyrant", "", true);
-    // A player who has finished the tutorial and nothing else, the state the
-    // tutorial's own test shows a new player reaching at its end.
-    inProfileFolder(run, [](cBrevoldTrackProfile& profile) {
+    inProfileFolder(run, [toldOfUnlocks](cBrevoldTrackProfile& profile) {
         profile.createProfile(0, "ANNA");
         profile.setActiveProfile(0);
         profile.setCampaignRaceUsed(0);
         profile.setCampaignRaceCompleted(0);
+        if (toldOfUnlocks)
+            for (uint8_t race = 0; race < 38; ++race) profile.setCampaignRaceUnlockedMessageShown(race);
         EXPECT_TRUE(profile.save());
     });
     run.start(display.environment(), {"-autousertest"});
@@ -138,6 +137,16 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     ASSERT_TRUE(run.waitForLog("Cut scene started with 2 cameras", 30s)) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "space", "Cut scene ended by key", 20s)) << run.log();
     ASSERT_TRUE(run.waitForLog("Countdown: START", 60s)) << run.log();
+}
+
+} // namespace
+
+TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("vyrant", "", true);
+    ASSERT_NO_FATAL_FAILURE(startTheRaceAfterTheTutorial(display, run, false));
 
     // A tester's debug keys drive the race: F2 hands the player's car to the
     // AI driver, and F4 runs the race five times as fast with the other cars
@@ -282,30 +291,7 @@ TEST(RacingAwards, ABackdropShrunkToTheSectionsShownHoldsTheTitleAndButtons)
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("vyrant", "", true);
-    inProfileFolder(run, [](cBrevoldTrackProfile& profile) {
-        profile.createProfile(0, "ANNA");
-        profile.setActiveProfile(0);
-        profile.setCampaignRaceUsed(0);
-        profile.setCampaignRaceCompleted(0);
-        for (uint8_t race = 0; race < 38; ++race) profile.setCampaignRaceUnlockedMessageShown(race);
-        EXPECT_TRUE(profile.save());
-    });
-    run.start(display.environment(), {"-autousertest"});
-    ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
-    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
-    ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: Campaign")) << run.log();
-    ASSERT_TRUE(run.waitForLog("Load finished: mapFadeSeq", 10s)) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page point: raceInfo")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: CarSelect")) << run.log();
-    ASSERT_TRUE(run.waitForLogCount("Load finished: mapFadeSeq", 2, 10s)) << run.log();
-    for (const char* point : {"model1", "configuration0", "car_start"})
-        ASSERT_TRUE(pressUntil(display, run, "Down", std::string("Active page point: ") + point)) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Race <ini\\race\\level_02_race.ini> from the menu set up", 90s))
-        << run.log();
-    ASSERT_TRUE(run.waitForLog("Cut scene started with 2 cameras", 30s)) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "space", "Cut scene ended by key", 20s)) << run.log();
-    ASSERT_TRUE(run.waitForLog("Countdown: START", 60s)) << run.log();
+    ASSERT_NO_FATAL_FAILURE(startTheRaceAfterTheTutorial(display, run, true));
     ASSERT_TRUE(pressUntil(display, run, "F2", "Debug: the car is driven by the AI")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "F4", "Time multiplier set to 5.0f")) << run.log();
     ASSERT_TRUE(run.waitForLog("Summary screen continue selected", 180s)) << run.log();
