@@ -13,6 +13,7 @@
 #include "game/brevoldtrack/hud/brevoldtrackgamewindowscriptinputcomponent.h"
 #include "game/brevoldtrack/hud/brevoldtrackhudscript.h"
 #include "game/brevoldtrack/hud/brevoldtracksummaryscreenscript.h"
+#include "game/brevoldtrack/menu/brevoldtrackmenulevel.h"
 #include "game/brevoldtrack/menu/brevoldtrackmenuunlocks.h"
 #include "game/brevoldtrack/race/brevoldtrackachievementscript.h"
 #include "game/brevoldtrack/race/brevoldtrackloopscript.h"
@@ -56,14 +57,9 @@ const char* const PANELS[4] = {"back_pause.007", "back_pause.009", "back_pause.0
 constexpr float BACKDROP_MARGIN = 0.7f;
 constexpr float PICTURE_HALF_WIDTH = 0.65f;
 
-// An instance of a model carries the model's file after its own name
-// ("back_pause.007(levels/hud/panel_award.kmf)").
 bool isBackdrop(const char* name)
 {
-    return name && std::any_of(std::begin(PANELS), std::end(PANELS), [&](const char* panel) {
-               const size_t n = std::strlen(panel);
-               return std::strncmp(name, panel, n) == 0 && (name[n] == '\0' || name[n] == '(');
-           });
+    return std::any_of(std::begin(PANELS), std::end(PANELS), [&](const char* panel) { return namedAs(name, panel); });
 }
 
 const char* loc(const char* reference)

@@ -49,14 +49,6 @@ const tFollowingGroup FOLLOWING_GROUPS[] = {
 // The five arrows: two made in the level, copies of them for up and down, and the audio page's.
 const char* const ARROW_NAMES[NUM_ARROW_OBJECT] = {"icon.001s", "icon.000s", "icon.002s", "icon.001s_u", "icon.000s_d"};
 
-// A model instance carries its model's name in brackets after its own.
-bool namedAs(const char* objectName, const char* name)
-{
-    if (!objectName || !name) return false;
-    const size_t length = std::strlen(name);
-    return std::strncmp(objectName, name, length) == 0 && (objectName[length] == '\0' || objectName[length] == '(');
-}
-
 IRenderComponent* renderOf(IObject* object)
 {
     return object ? dynamic_cast<IRenderComponent*>(object->getComponent(OBJECT_RENDER_COMPONENT)) : nullptr;
@@ -122,6 +114,13 @@ tQuad project(const Matrix4& transform, const Vector4 (&corners)[4])
 }
 
 } // namespace
+
+bool namedAs(const char* objectName, const char* name)
+{
+    if (!objectName || !name) return false;
+    const size_t length = std::strlen(name);
+    return std::strncmp(objectName, name, length) == 0 && (objectName[length] == '\0' || objectName[length] == '(');
+}
 
 bool menuMaterialColour(const char* materialName, float colour[4])
 {

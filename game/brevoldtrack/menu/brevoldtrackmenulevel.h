@@ -16,6 +16,11 @@ class ILevel;
 class IObject;
 class IRenderComponent;
 
+// Whether a level object is the instance of that name: an instance of a
+// model carries the model's file in brackets after its own name
+// ("back_pause.007(levels/hud/panel_award.kmf)").
+bool namedAs(const char* objectName, const char* name);
+
 // The colour of the material "custom/<name>" as the labels and objects take it;
 // false when the material manager has no such material.
 bool menuMaterialColour(const char* materialName, float colour[4]);
