@@ -73,9 +73,7 @@ TEST(CastleAvatar, TheAvatarsPictureChangesWhileItWalksAndWhileItIdles)
     ASSERT_TRUE(typeNewProfile(display, run)) << run.log();
     ASSERT_TRUE(playToTheRuinedCastle(display, run)) << run.log();
     ASSERT_TRUE(burstTheCastleGlitter(display, run)) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 0 chosen")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 opens")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 closes")) << run.log();
+    ASSERT_TRUE(enterTheFirstCastle(display, run)) << run.log();
     // The castle's sounds were all loaded with it.
     const std::string log = run.log();
     const size_t at = log.find("Level sounds preloaded: ");

@@ -110,9 +110,7 @@ TEST(CastleProgress, TheCaptureThatTakesTheScorePastTheMarkEarnsAnExtraLife)
     ASSERT_TRUE(castlePage) << run.log();
     for (const char* at : {"520, 360", "640, 360", "400, 440", "520, 440", "640, 440", "400, 520", "520, 520"})
         ASSERT_TRUE(pressUntil(display, run, "space", std::string("Glitter bursts at ") + at)) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 0 chosen")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 opens")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 closes")) << run.log();
+    ASSERT_TRUE(enterTheFirstCastle(display, run)) << run.log();
     playFor(1500ms);
     EXPECT_EQ(run.logCount("Extra life at"), 0u) << run.log();
     // Up, left and down round the flag and the tower beside the start.
@@ -146,9 +144,7 @@ TEST(CastleProgress, TheLastCastleWonWithAScoreOnTheHardestDifficultyEarnsItsAch
     unsigned long window = 0;
     ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
     pointerOffTheButtons(display, window);
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 0 chosen")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 opens")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 closes")) << run.log();
+    ASSERT_TRUE(enterTheFirstCastle(display, run)) << run.log();
     playFor(1500ms);
     // Up, left and down round the flag and the tower beside the start.
     drawLine(display, {{"Up", 1000ms}, {"Left", 1200ms}, {"Down", 2000ms}});
@@ -182,9 +178,7 @@ TEST(CastleProgress, TheFirstCastlesCatapultFadesInWithTheLevel)
     unsigned long window = 0;
     ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
     pointerOffTheButtons(display, window);
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 0 chosen")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 opens")) << run.log();
-    ASSERT_TRUE(pressUntil(display, run, "Return", "Dialog 5 closes")) << run.log();
+    ASSERT_TRUE(enterTheFirstCastle(display, run)) << run.log();
     const tPicture shown = waitForPicture(display, window, [&](const tPicture& p) { return catapult(p) > 60; });
     EXPECT_GT(catapult(shown), 60) << "the catapult never came up";
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();

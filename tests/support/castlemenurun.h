@@ -100,6 +100,15 @@ inline bool startAsNewPlayer(cVirtualDisplay& display, cProgramRun& run, unsigne
     return startCastleMenu(display, run, window, arguments) && typeNewProfile(display, run);
 }
 
+// From the map, the first territory's first castle: chosen by Return, then
+// its monster's description, opened and closed by Return.
+inline bool enterTheFirstCastle(cVirtualDisplay& display, cProgramRun& run)
+{
+    return pressUntil(display, run, "Return", "Map: territory 0 chosen") &&
+           pressUntil(display, run, "Return", "Dialog 5 opens") &&
+           pressUntil(display, run, "Return", "Dialog 5 closes");
+}
+
 // The pointer moved off the menu's buttons, which it would choose instead of
 // the button the keys start on, and given time to leave them.
 inline void pointerOffTheButtons(cVirtualDisplay& display, unsigned long window)
