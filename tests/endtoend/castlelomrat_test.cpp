@@ -4,8 +4,11 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,20 @@ const char* const LOMRAT_LEVEL = "levels/sample/castle_lomrat.klf";
 
 // The Lomrat walks its circles in the corner right of x 1100 and below y 280.
 constexpr float LINE_X = 1100.0f, LINE_TOP = 300.0f;
+
+// How far from where it cast the Lomrat may walk while a line goes round
+// it: across the circle it walks, and its own size.
+constexpr float LOMRAT_REACH = 155.0f;
+
+// Where the log says the Lomrat last cast its lightnings.
+std::pair<float, float> lastCastAt(const std::string& log)
+{
+    const std::string said = "Lomrat cast its lightnings at ";
+    const size_t at = log.rfind(said);
+    float x = 0.0f, y = 0.0f;
+    if (at != std::string::npos) std::sscanf(log.c_str() + at + said.size(), "%f, %f", &x, &y);
+    return {x, y};
+}
 
 } // namespace
 
@@ -39,16 +56,29 @@ TEST(CastleLomrat, ALineDrawnBetweenTwoCastsCapturesIt)
     cCastleField field(display, run, window, first);
     // A lightning that cuts the line costs a life and puts the avatar back
     // where the line began: the line is tried again after the next cast.
+    // Every twenty seconds the Lomrat splits in three for a while, and its
+    // replicas cast lightnings of their own: a slow start may meet the split,
+    // and the line waits for the Lomrat to walk alone again, which may have
+    // taken it out of the corner: the box is drawn round where it cast.
     bool taken = false;
-    for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+    for (int attempt = 0, drawn = 0; attempt < 6 && drawn < 3 && !taken; ++attempt) {
         ASSERT_TRUE(field.walkAlongBottomTo(LINE_X)) << run.log();
+        const size_t splits = run.logCount("Lomrat split at");
+        ASSERT_TRUE(run.waitForLogCount("Lomrat walks alone again", splits, 40s)) << run.log();
         const size_t casts = run.logCount("Lomrat cast its lightnings");
         ASSERT_TRUE(run.waitForLogCount("Lomrat cast its lightnings", casts + 1, 20s)) << run.log();
+        const std::pair<float, float> at = lastCastAt(run.log());
+        const float lineX = std::min(LINE_X, at.first - LOMRAT_REACH);
+        const float lineTop = std::max(LINE_TOP, at.second + LOMRAT_REACH);
+        if (lineX < LINE_X) {
+            ASSERT_TRUE(field.walkAlongBottomTo(lineX)) << run.log();
+        }
         // The star's lightnings fly at 150 a second; the line waits until they
         // are past where it goes.
         playFor(1500ms);
-        if (field.holdUntil("Up", field.above(LINE_TOP)))
-            field.holdUntil("Right", cCastleField::never, "Capture taken");
+        if (run.logCount("Lomrat split at") > splits) continue;
+        ++drawn;
+        if (field.holdUntil("Up", field.above(lineTop))) field.holdUntil("Right", cCastleField::never, "Capture taken");
         taken = run.waitForLog("Capture taken", 2s);
     }
     ASSERT_TRUE(taken) << run.log();

@@ -537,6 +537,8 @@ void cTarmol2LomratScript::stepSplit(tRecord* stmp, float dt)
             show(stmp->level, r->replicaBlur);
         }
         stmp->replicationState = PHASE_RUNNING_OUT;
+        KLOG_MSG(MODULE_GAME, "cTarmol2LomratScript::stepSplit", "Lomrat split at %.0f, %.0f",
+                 double(stmp->objectPos[0]), double(stmp->objectPos[1]));
         break;
     }
     case PHASE_RUNNING_OUT: {
@@ -586,6 +588,8 @@ void cTarmol2LomratScript::stepSplit(tRecord* stmp, float dt)
         if (!anyActive) {
             t = 0.3f;
             stmp->replicationState = PHASE_WALKING;
+            KLOG_MSG(MODULE_GAME, "cTarmol2LomratScript::stepSplit", "Lomrat walks alone again at %.0f, %.0f",
+                     double(stmp->objectPos[0]), double(stmp->objectPos[1]));
         } else if (allOld) {
             t = 0.0f;
             for (tRecord* r : stmp->replicaData) {
@@ -650,6 +654,8 @@ void cTarmol2LomratScript::stepSplit(tRecord* stmp, float dt)
                 hide(stmp->level, r->replicaGlow);
         }
         stmp->replicationState = PHASE_WALKING;
+        KLOG_MSG(MODULE_GAME, "cTarmol2LomratScript::stepSplit", "Lomrat walks alone again at %.0f, %.0f",
+                 double(stmp->objectPos[0]), double(stmp->objectPos[1]));
         break;
     }
     default: break;
