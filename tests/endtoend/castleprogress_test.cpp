@@ -53,6 +53,25 @@ bool winTheCastle(cVirtualDisplay& display, cProgramRun& run, size_t levelsBefor
     return false;
 }
 
+// Up, left and down round the flag and the tower beside the first castle's
+// start, judged by where the avatar shows; true once the capture is taken.
+// The tower's cannonball may cut the line and cost a life, which puts the
+// avatar back where the line began: the line is tried again.
+bool captureBesideTheStart(cVirtualDisplay& display, cProgramRun& run, unsigned long window, const tPicture& first)
+{
+    cCastleField field(display, run, window, first);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const size_t hits = run.logCount("hit the player");
+        const auto unhurt = [&] { return run.logCount("hit the player") == hits; };
+        if (field.holdUntil("Up", field.above(245), "hit the player") && unhurt() &&
+            field.holdUntil("Left", field.leftOf(515), "hit the player") && unhurt())
+            field.holdUntil("Down", cCastleField::never, "Capture taken");
+        if (run.waitForLog("Capture taken", 2s)) return true;
+        playFor(2500ms); // out of the protection a hit gives
+    }
+    return false;
+}
+
 } // namespace
 
 // The green land's last territory has two castles: the first one's win goes
@@ -111,10 +130,10 @@ TEST(CastleProgress, TheCaptureThatTakesTheScorePastTheMarkEarnsAnExtraLife)
     for (const char* at : {"520, 360", "640, 360", "400, 440", "520, 440", "640, 440", "400, 520", "520, 520"})
         ASSERT_TRUE(pressUntil(display, run, "space", std::string("Glitter bursts at ") + at)) << run.log();
     ASSERT_TRUE(enterTheFirstCastle(display, run)) << run.log();
-    playFor(1500ms);
+    const tPicture first = waitForAvatar(display, window);
+    ASSERT_GE(castleAvatarIn(first).first, 0) << "no avatar on the field";
     EXPECT_EQ(run.logCount("Extra life at"), 0u) << run.log();
-    // Up, left and down round the flag and the tower beside the start.
-    drawLine(display, {{"Up", 1000ms}, {"Left", 1200ms}, {"Down", 2000ms}});
+    ASSERT_TRUE(captureBesideTheStart(display, run, window, first)) << run.log();
     EXPECT_TRUE(run.waitForLog("Extra life at 100000 points")) << run.log();
     EXPECT_TRUE(run.waitForLog("Dialog 2 opens")) << run.log();
     EXPECT_EQ(run.logCount("Extra life at"), 1u) << run.log();
@@ -145,9 +164,9 @@ TEST(CastleProgress, TheLastCastleWonWithAScoreOnTheHardestDifficultyEarnsItsAch
     ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
     pointerOffTheButtons(display, window);
     ASSERT_TRUE(enterTheFirstCastle(display, run)) << run.log();
-    playFor(1500ms);
-    // Up, left and down round the flag and the tower beside the start.
-    drawLine(display, {{"Up", 1000ms}, {"Left", 1200ms}, {"Down", 2000ms}});
+    const tPicture first = waitForAvatar(display, window);
+    ASSERT_GE(castleAvatarIn(first).first, 0) << "no avatar on the field";
+    ASSERT_TRUE(captureBesideTheStart(display, run, window, first)) << run.log();
     ASSERT_TRUE(run.waitForLog("Dialog 2 opens")) << run.log();
     const auto earned = [&] {
         bool has = false;
