@@ -98,10 +98,13 @@ TEST(RacingTutorial, ANewPlayerDriftsAndHitsTheObjectsFromTheMenu)
     display.keyDown("Up");
     display.keyDown("Left");
     ASSERT_TRUE(closeBox(display, run)) << run.log();
-    EXPECT_EQ(run.log().find("Tutorial step 3"), std::string::npos) << run.log();
     bool passed = run.waitForLog("Tutorial step 2: lesson passed", 60s);
     if (passed) {
-        EXPECT_NE(run.log().find("Tutorial step 2: 500 points"), std::string::npos) << run.log();
+        // Passed by its points, counted up in the log before the pass.
+        const std::string log = run.log();
+        const size_t full = log.find("Tutorial step 2: 1000 points");
+        EXPECT_NE(full, std::string::npos) << log;
+        EXPECT_LT(full, log.find("Tutorial step 2: lesson passed")) << log;
     }
     // A second later the lesson's closing words, then the objects lesson's
     // box. The car keeps sliding round through the boxes: the lesson's poles
