@@ -253,8 +253,12 @@ TEST_F(RacingLobby, HostAndJoinOnLoopbackSeeEachOthersCarsAndBothStartTheRace)
     ASSERT_NO_FATAL_FAILURE(sameStandings(host, client, 60s));
 
     // Continue on the summary: both go back to the lobby.
-    EXPECT_TRUE(pressUntil(display, host, "Return", "Back in the LAN lobby", 40s)) << host.log();
-    EXPECT_TRUE(pressUntil(display, client, "Return", "Back in the LAN lobby", 40s)) << client.log();
+    // Keys stop once the summary is left: one more would land on the joined
+    // player's message box in the lobby and take him out of it.
+    for (cProgramRun* run : {&host, &client}) {
+        EXPECT_TRUE(pressUntil(display, *run, "Return", "Summary screen left", 40s)) << run->log();
+        EXPECT_TRUE(run->waitForLog("Back in the LAN lobby", 40s)) << run->log();
+    }
     // The joined player waits for the host in the message box, which counts
     // the seconds down.
     EXPECT_TRUE(client.waitForLog("Back in the LAN lobby, waiting for its host", 10s)) << client.log();
