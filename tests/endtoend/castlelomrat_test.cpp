@@ -26,8 +26,9 @@ const char* const LOMRAT_LEVEL = "levels/sample/castle_lomrat.klf";
 constexpr float LINE_X = 1100.0f, LINE_TOP = 300.0f;
 
 // How far from where it cast the Lomrat may walk while a line goes round
-// it: across the circle it walks, and its own size.
-constexpr float LOMRAT_REACH = 155.0f;
+// it. A wider box would take the line past the next cast: the avatar draws
+// some 110 a second, and the Lomrat casts every five seconds.
+constexpr float LOMRAT_REACH = 80.0f;
 
 // Where the log says the Lomrat last cast its lightnings.
 std::pair<float, float> lastCastAt(const std::string& log)
@@ -67,6 +68,7 @@ TEST(CastleLomrat, ALineDrawnBetweenTwoCastsCapturesIt)
         ASSERT_TRUE(run.waitForLogCount("Lomrat walks alone again", splits, 40s)) << run.log();
         const size_t casts = run.logCount("Lomrat cast its lightnings");
         ASSERT_TRUE(run.waitForLogCount("Lomrat cast its lightnings", casts + 1, 20s)) << run.log();
+        const auto cast = std::chrono::steady_clock::now();
         const std::pair<float, float> at = lastCastAt(run.log());
         const float lineX = std::min(LINE_X, at.first - LOMRAT_REACH);
         const float lineTop = std::max(LINE_TOP, at.second + LOMRAT_REACH);
@@ -74,8 +76,10 @@ TEST(CastleLomrat, ALineDrawnBetweenTwoCastsCapturesIt)
             ASSERT_TRUE(field.walkAlongBottomTo(lineX)) << run.log();
         }
         // The star's lightnings fly at 150 a second; the line waits until they
-        // are past where it goes.
-        playFor(1500ms);
+        // are past where it goes, and is drawn before the next cast, five
+        // seconds after this one.
+        const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cast);
+        if (since < 1200ms) playFor(1200ms - since);
         if (run.logCount("Lomrat split at") > splits) continue;
         ++drawn;
         if (field.holdUntil("Up", field.above(lineTop))) field.holdUntil("Right", cCastleField::never, "Capture taken");
