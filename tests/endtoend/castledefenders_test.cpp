@@ -73,7 +73,10 @@ TEST(CastleDefenders, OneCaptureAroundTheCornerWinsAndShowsTheAchievementBanner)
     ASSERT_GT(pixelsOf(start, GREEN_GATE), 300u) << "the level shows";
     EXPECT_LT(banner(start), 100u);
 
-    drawLine(display, {{"Up", 1000ms}, {"Left", 1800ms}, {"Down", 2500ms}});
+    const tPicture first = waitForAvatar(display, window);
+    ASSERT_GE(castleAvatarIn(first).first, 0) << "no avatar on the field";
+    cCastleField field(display, run, window, first);
+    ASSERT_TRUE(field.captureUpLeftDown(200, 446)) << run.log();
     EXPECT_TRUE(run.waitForLog("Dialog 2 opens", 20s)) << run.log();
     const tPicture won = waitForPicture(display, window, [&](const tPicture& p) { return banner(p) > 5000u; });
     EXPECT_GT(banner(won), 5000u) << "the achievement banner";

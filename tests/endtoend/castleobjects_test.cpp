@@ -77,7 +77,9 @@ TEST(CastleObjects, EveryObjectShowsAndTheCatapultWinsTheLevel)
         [&](const tPicture& p) { return pixelsOf(p, FISSION_GLOW.rgb) + pixelsOf(p, FISSION_BLUR.rgb) > 100u; }, 40s);
     EXPECT_GT(pixelsOf(split, FISSION_GLOW.rgb) + pixelsOf(split, FISSION_BLUR.rgb), 100u) << "the Lomrat's fission";
 
-    drawLine(display, {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}});
+    const tPicture first = waitForAvatar(display, window);
+    ASSERT_GE(castleAvatarIn(first).first, 0) << "no avatar on the field";
+    ASSERT_TRUE(cCastleField(display, run, window, first).captureUpLeftDown(145, 560)) << run.log();
     // The flag is taken, but the tower stands until the stone has flown to it.
     ASSERT_TRUE(run.waitForLog("Dialog 2 opens", 20s)) << run.log();
     const tPicture won = waitForPicture(display, window, [&](const tPicture& p) {
@@ -116,7 +118,9 @@ TEST(CastleObjects, TheCasualRulesWinByTheFlagWithATowerStanding)
     const unsigned long window = startCastleLevel(display, run, "levels/sample/castle_casual.klf");
     ASSERT_NE(window, 0ul) << run.log();
     waitForStillPicture(display, window);
-    drawLine(display, {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}});
+    const tPicture first = waitForAvatar(display, window);
+    ASSERT_GE(castleAvatarIn(first).first, 0) << "no avatar on the field";
+    ASSERT_TRUE(cCastleField(display, run, window, first).captureUpLeftDown(145, 560)) << run.log();
     ASSERT_TRUE(run.waitForLog("Dialog 2 opens", 20s)) << run.log();
     EXPECT_LT(waterPixels(captureWindow(display, window)), 1000u) << "the casual level has no pond";
     ASSERT_TRUE(pressUntil(display, run, "Return", "Main menu: territory 0 next")) << run.log();
@@ -162,7 +166,9 @@ TEST(CastleObjects, CapturingTheKeyOpensTheGateAndTheCaveLetsItsBatsOut)
     ASSERT_GT(pixelsOf(start, GATE.rgb), 60u) << "the dark gate stands closed";
     EXPECT_LT(pixelsOf(start, BLOOD_BAT.rgb), 20u) << "no bat is out before the capture";
 
-    drawLine(display, {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}});
+    const tPicture first = waitForAvatar(display, window);
+    ASSERT_GE(castleAvatarIn(first).first, 0) << "no avatar on the field";
+    ASSERT_TRUE(cCastleField(display, run, window, first).captureUpLeftDown(145, 560)) << run.log();
     const tPicture opened = waitForPicture(
         display, window, [&](const tPicture& p) { return pixelsOf(p, GATE.rgb) < 20u; }, 20s);
     EXPECT_LT(pixelsOf(opened, GATE.rgb), 20u) << "the gate opens once its key is captured";

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "support/castlelevelrun.h"
+#include "support/castlemenurun.h"
 #include "support/programrun.h"
 
 namespace {
@@ -71,12 +72,15 @@ TEST(CastleSound, TheMusicPlaysAndACaptureIsHeard)
     environment.push_back("SDL_DISKAUDIOFILE=" + mixFile);
     run.start(environment, {"-loadLevel", "levels/sample/castle_objects.klf"});
     ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
-    ASSERT_NE(display.focusWindowOf(run.pid()), 0u) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
     // Some music first, to hear the capture against.
     ASSERT_TRUE(waitUntil([&] { return mixSeconds(mixFile) > 2.0; }, 20s)) << run.log();
 
+    const tPicture first = waitForAvatar(display, window);
+    ASSERT_GE(castleAvatarIn(first).first, 0) << "no avatar on the field";
     const double walkStart = mixSeconds(mixFile);
-    drawLine(display, {{"Up", 500ms}, {"Left", 800ms}, {"Down", 1500ms}});
+    ASSERT_TRUE(cCastleField(display, run, window, first).captureUpLeftDown(145, 560)) << run.log();
     const double walkEnd = mixSeconds(mixFile);
     ASSERT_TRUE(run.waitForLog("Dialog 2 opens", 20s)) << run.log();
     // The second after the walk is in the mix.

@@ -54,8 +54,11 @@ TEST(CastleZombies, InTheFirstCastlesGraveyardACaptureThatMissesTheGravesIsTaken
     EXPECT_GT(pixelsOf(graves, GRAVE, 10), 900u) << "the graves show";
     // Along the edge to the left, up, left and back down: a small piece well
     // away from the graves.
-    drawLine(display, {{"Left", 1500ms}, {"Up", 500ms}, {"Left", 500ms}, {"Down", 1000ms}});
-    EXPECT_TRUE(run.waitForLog("Capture taken:")) << run.log();
+    const tPicture first = waitForAvatar(display, window);
+    ASSERT_GE(castleAvatarIn(first).first, 0) << "no avatar on the field";
+    cCastleField field(display, run, window, first);
+    ASSERT_TRUE(field.holdUntil("Left", field.leftOf(483))) << run.log();
+    EXPECT_TRUE(field.captureUpLeftDown(200, 423)) << run.log();
     EXPECT_EQ(run.logCount("Capture refused"), 0u) << run.log();
     ASSERT_TRUE(run.waitForLogCount("A zombie leaves the grave at", 3, 40s)) << run.log();
     EXPECT_EQ(run.logCount("A zombie leaves the grave at 34, 400"), 0u) << "the border grave is moved in\n"

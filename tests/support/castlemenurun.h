@@ -242,6 +242,14 @@ public:
         return reached || answered();
     }
 
+    // Up to `top`, left to `left` and down again to the edge: true once the
+    // log says the piece is taken.
+    bool captureUpLeftDown(float top, float left)
+    {
+        return holdUntil("Up", above(top)) && holdUntil("Left", leftOf(left)) &&
+               holdUntil("Down", never, "Capture taken");
+    }
+
     // A click on the bottom edge walks the avatar along it to x; true once it
     // stands there. A click the level takes before its fade-in is over is
     // lost, so an avatar that has not come is clicked on again.
