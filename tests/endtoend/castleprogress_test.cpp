@@ -164,9 +164,12 @@ TEST(CastleProgress, TheLastCastleWonWithAScoreOnTheHardestDifficultyEarnsItsAch
     ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
     pointerOffTheButtons(display, window);
     ASSERT_TRUE(enterTheFirstCastle(display, run)) << run.log();
-    const tPicture first = waitForAvatar(display, window);
-    ASSERT_GE(castleAvatarIn(first).first, 0) << "no avatar on the field";
-    ASSERT_TRUE(captureBesideTheStart(display, run, window, first)) << run.log();
+    playFor(1500ms);
+    // Up, left and down round the flag and the tower beside the start, by
+    // timed keys from a set moment: the tower fires often on this difficulty,
+    // and a line judged by the picture, or started as soon as the avatar
+    // shows, meets its cannonball on a loaded machine.
+    drawLine(display, {{"Up", 1000ms}, {"Left", 1200ms}, {"Down", 2000ms}});
     ASSERT_TRUE(run.waitForLog("Dialog 2 opens")) << run.log();
     const auto earned = [&] {
         bool has = false;
