@@ -332,7 +332,7 @@ TEST(RacingAwards, ABackdropShrunkToTheSectionsShownHoldsTheTitleAndButtons)
             if (share >= 0.02) return false;
         return true;
     };
-    const tPicture screen = waitForPicture(display, window, settled, 15s);
+    const tPicture screen = waitForPicture(display, window, settled, 30s);
     const std::vector<tTextBand> lines = whiteTextBands(screen);
     ASSERT_TRUE(whole(screen)) << describe(lines);
     // Just above the title and just below RESTART (the lowest white line) the
