@@ -3,7 +3,6 @@
 // while the player walks a line and captures on the level of the level objects.
 
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,24 +19,16 @@
 #include "support/castlelevelrun.h"
 #include "support/castlemenurun.h"
 #include "support/programrun.h"
+#include "support/soundmix.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr size_t FRAME_BYTES = 2 * sizeof(float);
-constexpr double RATE = 48000.0;
-
-double mixSeconds(const std::string& file)
-{
-    struct stat info {};
-    return stat(file.c_str(), &info) == 0 ? double(info.st_size) / (FRAME_BYTES * RATE) : 0.0;
-}
-
 // The loudness of the mix between two times, as the root mean square.
 double rms(const std::string& mix, double from, double to)
 {
-    const size_t begin = size_t(std::max(0.0, from) * RATE) * FRAME_BYTES, end = size_t(to * RATE) * FRAME_BYTES;
+    const size_t begin = size_t(std::max(0.0, from) * MIX_RATE) * MIX_FRAME_BYTES, end = size_t(to * MIX_RATE) * MIX_FRAME_BYTES;
     double sum = 0.0;
     size_t n = 0;
     for (size_t i = begin; i + sizeof(float) <= end && i + sizeof(float) <= mix.size(); i += sizeof(float)) {
@@ -67,10 +58,7 @@ TEST(CastleSound, TheMusicPlaysAndACaptureIsHeard)
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
     const std::string mixFile = run.workFile("mix.raw");
-    std::vector<std::string> environment = display.environment();
-    environment.push_back("SDL_AUDIODRIVER=disk");
-    environment.push_back("SDL_DISKAUDIOFILE=" + mixFile);
-    run.start(environment, {"-loadLevel", "levels/sample/castle_objects.klf"});
+    run.start(withMixFile(display.environment(), mixFile), {"-loadLevel", "levels/sample/castle_objects.klf"});
     ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
     const unsigned long window = display.focusWindowOf(run.pid());
     ASSERT_NE(window, 0u) << run.log();

@@ -82,7 +82,7 @@ TEST(RaceSound, TheCarsAreHeardWhileTheyDrive)
         options << "\nmenu=0\nmenuSkip=1\nraceName=level_01_ai_sprint\n";
     }
     const std::string mixFile = run.workFile("mix.raw");
-    run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + mixFile});
+    run.start(withMixFile({"SDL_VIDEODRIVER=offscreen"}, mixFile));
     ASSERT_TRUE(run.waitForLog("set up: race type 0, 3 cars", 60s)) << run.log();
     // Past the countdown: eight seconds of the race in the mix, the cars driving.
     const double setUp = mixSeconds(mixFile);
@@ -105,7 +105,7 @@ TEST(RaceSound, TheCarGameIsHeardWhileItsCarDrives)
 {
     cProgramRun run("korvane", "initArdentia2", true);
     const std::string mixFile = run.workFile("mix.raw");
-    run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + mixFile});
+    run.start(withMixFile({"SDL_VIDEODRIVER=offscreen"}, mixFile));
     ASSERT_TRUE(run.waitForLog("The car stands on <startpoint>", 60s)) << run.log();
     EXPECT_NE(run.log().find("Wheel smoke and skid marks on wheels 0 and 2"), std::string::npos) << run.log();
     EXPECT_NE(run.log().find("No replay system"), std::string::npos) << run.log();
@@ -132,7 +132,7 @@ TEST(RaceSound, ThePlayersLapsAndFinishAreHeard)
         options << "\nmenu=0\nmenuSkip=1\nraceName=level_01_ai_race\n";
     }
     const std::string mixFile = run.workFile("mix.raw");
-    run.start({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + mixFile});
+    run.start(withMixFile({"SDL_VIDEODRIVER=offscreen"}, mixFile));
     ASSERT_TRUE(run.waitForLog("Car 0 (PLAYER) finished", 180s)) << run.log();
     // The fanfare plays on for a second after the finish: the mix is read
     // until it holds it.
@@ -166,10 +166,7 @@ TEST(RaceSound, TheNitroIsAnnouncedWhenChargedAndHeardWhenFired)
         options << "\nmenu=0\nmenuSkip=1\nraceName=level_01_race\n";
     }
     const std::string mixFile = run.workFile("mix.raw");
-    std::vector<std::string> environment = display.environment();
-    environment.push_back("SDL_AUDIODRIVER=disk");
-    environment.push_back("SDL_DISKAUDIOFILE=" + mixFile);
-    run.start(environment);
+    run.start(withMixFile(display.environment(), mixFile));
     ASSERT_TRUE(run.waitForLog("set up: race type 0, 3 cars", 60s)) << run.log();
     ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
     const double setUp = mixSeconds(mixFile);

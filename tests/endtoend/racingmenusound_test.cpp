@@ -3,7 +3,6 @@
 // with the music turned off in the options so that the menu's own cues are
 // what is heard.
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,19 +16,11 @@
 #include <gtest/gtest.h>
 
 #include "support/programrun.h"
+#include "support/soundmix.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr size_t FRAME_BYTES = 2 * sizeof(float);
-constexpr double RATE = 48000.0;
-
-double mixSeconds(const std::string& file)
-{
-    struct stat info {};
-    return stat(file.c_str(), &info) == 0 ? double(info.st_size) / (FRAME_BYTES * RATE) : 0.0;
-}
 
 // Waits until the mix file holds the given number of seconds.
 bool waitForMix(const std::string& file, double seconds, std::chrono::seconds timeout = 20s)
@@ -46,7 +37,7 @@ bool waitForMix(const std::string& file, double seconds, std::chrono::seconds ti
 double peak(const std::string& mix, double from, double to)
 {
     double most = 0.0;
-    const size_t begin = size_t(std::max(0.0, from) * RATE) * FRAME_BYTES, end = size_t(to * RATE) * FRAME_BYTES;
+    const size_t begin = size_t(std::max(0.0, from) * MIX_RATE) * MIX_FRAME_BYTES, end = size_t(to * MIX_RATE) * MIX_FRAME_BYTES;
     for (size_t i = begin; i + sizeof(float) <= end && i + sizeof(float) <= mix.size(); i += sizeof(float)) {
         float v;
         std::memcpy(&v, mix.data() + i, sizeof v);
@@ -88,10 +79,7 @@ TEST(RacingMenuSound, TheMenuPlaysItsCuesAsThePlayerMovesAndChooses)
         std::ofstream(path, std::ios::trunc) << menu;
     }
     const std::string mixFile = run.workFile("mix.raw");
-    std::vector<std::string> environment = display.environment();
-    environment.push_back("SDL_AUDIODRIVER=disk");
-    environment.push_back("SDL_DISKAUDIOFILE=" + mixFile);
-    run.start(environment, {"-autousertest"});
+    run.start(withMixFile(display.environment(), mixFile), {"-autousertest"});
     ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
     ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
     ASSERT_TRUE(run.waitForLog("Load finished:", 20s)) << run.log();

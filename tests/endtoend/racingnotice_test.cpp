@@ -45,10 +45,7 @@ TEST(RacingNotice, AnAchievementEarnedInTheRaceShowsItsNoticeAndChimes)
         });
     }
     const std::string mixFile = run.workFile("mix.raw");
-    std::vector<std::string> environment = display.environment();
-    environment.push_back("SDL_AUDIODRIVER=disk");
-    environment.push_back("SDL_DISKAUDIOFILE=" + mixFile);
-    run.start(environment, {"-autousertest"});
+    run.start(withMixFile(display.environment(), mixFile), {"-autousertest"});
     // The free-play page's race on the first track, with the car the menu offers.
     ASSERT_TRUE(run.waitForLog("Active page: MainMenu", 30s)) << run.log();
     const unsigned long window = display.focusWindowOf(run.pid());

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "support/programrun.h"
+#include "support/soundmix.h"
 
 namespace {
 
@@ -204,14 +204,6 @@ double mixRms(const std::string& mix, double from, double to)
     return n ? std::sqrt(sum / double(n)) : 0.0;
 }
 
-// Seconds of mix in the file so far.
-double mixSeconds(const std::string& file)
-{
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    return error ? 0.0 : double(size) / (48000.0 * 2 * sizeof(float));
-}
-
 } // namespace
 
 // On the defended field a line held still in front of the dragon and the
@@ -223,10 +215,7 @@ TEST(Tarmol3Screens, ALineTheDefendersReachCostsTheLevel)
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol3()", true);
     const std::string mixFile = run.workFile("mix.raw");
-    std::vector<std::string> environment = display.environment();
-    environment.push_back("SDL_AUDIODRIVER=disk");
-    environment.push_back("SDL_DISKAUDIOFILE=" + mixFile);
-    run.start(environment);
+    run.start(withMixFile(display.environment(), mixFile));
     ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
     ASSERT_NE(display.focusWindowOf(run.pid()), 0u) << run.log();
     ASSERT_TRUE(run.waitForLog("Level started")) << run.log();

@@ -13,6 +13,15 @@
 constexpr size_t MIX_FRAME_BYTES = 2 * sizeof(float);
 constexpr size_t MIX_RATE = 48000;
 
+// A program's environment with its sound written to `mixFile` by the disk
+// sound output instead of played.
+inline std::vector<std::string> withMixFile(std::vector<std::string> environment, const std::string& mixFile)
+{
+    environment.push_back("SDL_AUDIODRIVER=disk");
+    environment.push_back("SDL_DISKAUDIOFILE=" + mixFile);
+    return environment;
+}
+
 // Seconds of mix the program has written so far.
 inline double mixSeconds(const std::string& file)
 {

@@ -51,16 +51,11 @@ public:
 
 class PhysXContacts : public PhysXScene {
 protected:
-    void SetUp() override
+    NxSceneDesc sceneDesc() override
     {
-        PhysXScene::SetUp();
-        sdk->releaseScene(*scene);
-        NxSceneDesc desc;
-        desc.gravity = NxVec3(0.0f, -19.81f, 0.0f);
+        NxSceneDesc desc = PhysXScene::sceneDesc();
         desc.userContactReport = &report;
-        scene = sdk->createScene(desc);
-        ASSERT_NE(scene, nullptr);
-        scene->setTiming(STEP, 8, NX_TIMESTEP_FIXED);
+        return desc;
     }
     cRecordingReport report;
 };
@@ -243,16 +238,11 @@ public:
 
 class PhysXContactModify : public PhysXScene {
 protected:
-    void SetUp() override
+    NxSceneDesc sceneDesc() override
     {
-        PhysXScene::SetUp();
-        sdk->releaseScene(*scene);
-        NxSceneDesc desc;
-        desc.gravity = NxVec3(0.0f, -19.81f, 0.0f);
+        NxSceneDesc desc = PhysXScene::sceneDesc();
         desc.userContactModify = &modify;
-        scene = sdk->createScene(desc);
-        ASSERT_NE(scene, nullptr);
-        scene->setTiming(STEP, 8, NX_TIMESTEP_FIXED);
+        return desc;
     }
     cDroppingModify modify;
 };
@@ -308,16 +298,11 @@ public:
 
 class PhysXMovedContacts : public PhysXScene {
 protected:
-    void SetUp() override
+    NxSceneDesc sceneDesc() override
     {
-        PhysXScene::SetUp();
-        sdk->releaseScene(*scene);
-        NxSceneDesc desc;
-        desc.gravity = NxVec3(0.0f, -19.81f, 0.0f);
+        NxSceneDesc desc = PhysXScene::sceneDesc();
         desc.userContactModify = &modify;
-        scene = sdk->createScene(desc);
-        ASSERT_NE(scene, nullptr);
-        scene->setTiming(STEP, 8, NX_TIMESTEP_FIXED);
+        return desc;
     }
     cLiftingModify modify;
 };
@@ -364,15 +349,12 @@ public:
 
 class PhysXContactPush : public PhysXScene {
 protected:
-    void SetUp() override
+    // Without gravity: the push alone moves the body.
+    NxSceneDesc sceneDesc() override
     {
-        PhysXScene::SetUp();
-        sdk->releaseScene(*scene);
         NxSceneDesc desc;
         desc.userContactModify = &modify;
-        scene = sdk->createScene(desc);
-        ASSERT_NE(scene, nullptr);
-        scene->setTiming(STEP, 8, NX_TIMESTEP_FIXED);
+        return desc;
     }
     cPushingModify modify;
 };

@@ -38,15 +38,22 @@ protected:
     {
         sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, nullptr, &stream);
         ASSERT_NE(sdk, nullptr);
-        NxSceneDesc desc;
-        desc.gravity = NxVec3(0.0f, -19.81f, 0.0f);
-        scene = sdk->createScene(desc);
+        scene = sdk->createScene(sceneDesc());
         ASSERT_NE(scene, nullptr);
         scene->setTiming(STEP, 8, NX_TIMESTEP_FIXED);
     }
     void TearDown() override
     {
         if (sdk) sdk->release();
+    }
+
+    // The scene's description: gravity down. A fixture that watches or
+    // changes the contacts adds its callback here.
+    virtual NxSceneDesc sceneDesc()
+    {
+        NxSceneDesc desc;
+        desc.gravity = NxVec3(0.0f, -19.81f, 0.0f);
+        return desc;
     }
 
     void step(int n)
