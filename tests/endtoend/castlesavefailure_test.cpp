@@ -43,7 +43,7 @@ TEST(CastleSaveFailure, ASaveThatFailsIsShownInAMessageBoxOverTheMenu)
     // Folders where the profile file and the copy a damaged one is kept as
     // should be: no save can replace them, whoever runs the test (permissions
     // do not hold back the superuser).
-    const std::string folder = run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat";
+    const std::string folder = run.userFolder("Tarmol2") + "profiles.dat";
     for (const char* end : {"", ".bad"}) {
         std::filesystem::create_directories(folder + end);
         std::ofstream(folder + end + "/in the way") << "not a profile";

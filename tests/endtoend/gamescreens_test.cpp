@@ -486,7 +486,7 @@ TEST(GameScreens, CastleGameIsPlayedFromTheMenuAndItsWinIsStoredInTheProfile)
     EXPECT_EQ(game.run.wait(), 0) << game.run.log();
     EXPECT_EQ(errorLines(game.run.log()), std::vector<std::string>{});
 
-    const std::string profiles = game.run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat";
+    const std::string profiles = game.run.userFolder("Tarmol2") + "profiles.dat";
     EXPECT_TRUE(castleProfileHasConquered(profiles, 0, ITarmol2Profile::ACTIVE_DIFFICULTY)) << profiles;
     EXPECT_FALSE(castleProfileHasConquered(profiles, 1, ITarmol2Profile::ACTIVE_DIFFICULTY)) << profiles;
 }
@@ -786,7 +786,7 @@ TEST(GameScreens, CastleMenuPagesShowTheirContentAndTakeTheirKeys)
     ASSERT_TRUE(pressForLine(game.display, game.run, "Return", "Profile created: anna")) << game.run.log();
     ASSERT_TRUE(pressForPage(game.display, game.run, "Return", "profile_settings")) << game.run.log();
     // Two up from OK, the third difficulty: the profile file keeps it.
-    const std::string profiles = game.run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat";
+    const std::string profiles = game.run.userFolder("Tarmol2") + "profiles.dat";
     auto difficulty = [&] {
         return profileSetting(profiles, [](cTarmol2Profile& p) { return int32_t(p.getDifficulty()); });
     };

@@ -29,7 +29,7 @@ namespace {
 template <class Body>
 void inProfileFolder(const cProgramRun& run, Body&& body)
 {
-    const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack/";
+    const std::string folder = run.userFolder("BrevoldTrack");
     std::filesystem::create_directories(folder);
     inUserFolder(folder.c_str(), [&] {
         {
@@ -262,7 +262,7 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
 
-    ASSERT_TRUE(std::filesystem::exists(run.folder().path() + "/Documents/Korvane/BrevoldTrack/profiles.dat"));
+    ASSERT_TRUE(std::filesystem::exists(run.userFolder("BrevoldTrack") + "profiles.dat"));
     inProfileFolder(run, [](cBrevoldTrackProfile& profile) {
         EXPECT_TRUE(profile.getCampaignRaceCompleted(3));
         EXPECT_EQ(profile.getAchievementStatus(0), ACHIEVEMENT_EARNED);

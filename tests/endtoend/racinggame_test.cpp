@@ -108,7 +108,7 @@ TEST(RacingGame, MenuOffRaceWithAiDriversRunsToItsEndAndKeepsTheResult)
 
     // The race end saves the player's profile in the game's user folder.
     struct stat info {};
-    const std::string profile = run.folder().path() + "/Documents/Korvane/BrevoldTrack/profiles.dat";
+    const std::string profile = run.userFolder("BrevoldTrack") + "profiles.dat";
     ASSERT_EQ(stat(profile.c_str(), &info), 0) << profile;
     EXPECT_GT(info.st_size, 0) << profile;
 }

@@ -163,7 +163,7 @@ TEST(RacingLoadFailure, ASaveThatFailsIsShownInTheMenu)
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("vyrant", "", true);
-    const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack/profiles.dat";
+    const std::string folder = run.userFolder("BrevoldTrack") + "profiles.dat";
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/in the way") << "not a profile";
     run.start(display.environment(), {"-autousertest"});

@@ -50,9 +50,9 @@ TEST(RacingMenu, KeysStartTheShippedFirstCampaignRaceAndThePauseWindowLeavesIt)
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(run.log().find("ASSERT"), std::string::npos) << run.log();
 
-    const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack";
-    ASSERT_TRUE(std::filesystem::exists(folder + "/profiles.dat")) << folder;
-    inUserFolder((folder + "/").c_str(), [&] {
+    const std::string folder = run.userFolder("BrevoldTrack");
+    ASSERT_TRUE(std::filesystem::exists(folder + "profiles.dat")) << folder;
+    inUserFolder(folder.c_str(), [&] {
         {
             cBrevoldTrackProfile profile;
             profile.load();
@@ -296,7 +296,7 @@ TEST(RacingMenu, TheCampaignsEndingFollowsTheFirstRaceAfterEveryRaceIsWon)
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("vyrant", "", true);
-    const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack/";
+    const std::string folder = run.userFolder("BrevoldTrack");
     std::filesystem::create_directories(folder);
     const auto withProfile = [&](auto&& body) {
         inUserFolder(folder.c_str(), [&] {

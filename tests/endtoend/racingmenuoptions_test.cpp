@@ -137,8 +137,8 @@ TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
         << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 
-    const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack";
-    inUserFolder((folder + "/").c_str(), [&] {
+    const std::string folder = run.userFolder("BrevoldTrack");
+    inUserFolder(folder.c_str(), [&] {
         {
             cBrevoldTrackProfile profile;
             profile.load();
@@ -161,8 +161,8 @@ TEST(RacingMenuOptions, ANewPlayerKeepsNameOptionsAndControlsAcrossRestarts)
 template <typename Check>
 void withSavedProfile(const cProgramRun& run, Check&& check)
 {
-    const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack";
-    inUserFolder((folder + "/").c_str(), [&] {
+    const std::string folder = run.userFolder("BrevoldTrack");
+    inUserFolder(folder.c_str(), [&] {
         {
             cBrevoldTrackProfile profile;
             profile.load();

@@ -262,7 +262,7 @@ TEST(RacingMenuScene, ASecondTrackRaceBoxShowsTheCircuitNotTheOval)
 {
     tMenuRun menu;
     {
-        const std::string folder = menu.run.folder().path() + "/Documents/Korvane/BrevoldTrack/";
+        const std::string folder = menu.run.userFolder("BrevoldTrack");
         std::filesystem::create_directories(folder);
         inUserFolder(folder.c_str(), [&] {
             {

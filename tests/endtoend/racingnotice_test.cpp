@@ -33,7 +33,7 @@ TEST(RacingNotice, AnAchievementEarnedInTheRaceShowsItsNoticeAndChimes)
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("vyrant", "", true);
     {
-        const std::string folder = run.folder().path() + "/Documents/Korvane/BrevoldTrack/";
+        const std::string folder = run.userFolder("BrevoldTrack");
         std::filesystem::create_directories(folder);
         inUserFolder(folder.c_str(), [] {
             cBrevoldTrackProfile profile;

@@ -15,7 +15,7 @@
 // Where the run's castle game keeps its profiles.
 inline std::string castleProfilesFile(const cProgramRun& run)
 {
-    return run.folder().path() + "/Documents/Korvane/Tarmol2/profiles.dat";
+    return run.userFolder("Tarmol2") + "profiles.dat";
 }
 
 // A profile file of one player, anna, past the tutorial, who has conquered

@@ -53,6 +53,8 @@ public:
     std::string workFolder() const { return work; }
     std::string workFile(const std::string& name) const { return work + "/" + name; }
     const cTempFolder& folder() const { return temp; }
+    // The run's folder of a game's saves (its profile files), with a slash.
+    std::string userFolder(const std::string& game) const { return temp.path() + "/Documents/Korvane/" + game + "/"; }
 
 private:
     cTempFolder temp;
