@@ -168,9 +168,25 @@ TEST(CastleProgress, TheLastCastleWonWithAScoreOnTheHardestDifficultyEarnsItsAch
     // Up, left and down round the flag and the tower beside the start, by
     // timed keys from a set moment: the tower fires often on this difficulty,
     // and a line judged by the picture, or started as soon as the avatar
-    // shows, meets its cannonball on a loaded machine.
-    drawLine(display, {{"Up", 1000ms}, {"Left", 1200ms}, {"Down", 2000ms}});
-    ASSERT_TRUE(run.waitForLog("Dialog 2 opens")) << run.log();
+    // shows, meets its cannonball on a loaded machine. A line the cannonball
+    // cuts all the same costs a life and brings the player back to the
+    // start: it is drawn once more from there (the second life is the last).
+    bool won = false;
+    for (int attempt = 0; attempt < 2 && !won; ++attempt) {
+        const size_t hits = run.logCount("Tower hit the player");
+        drawLine(display, {{"Up", 1000ms}, {"Left", 1200ms}, {"Down", 2000ms}});
+        const auto hitOrWon = [&] {
+            return run.logCount("Tower hit the player") > hits || run.logCount("Dialog 2 opens");
+        };
+        waitUntil(hitOrWon, programDeadline(10s), 50ms);
+        won = run.logCount("Dialog 2 opens") > 0;
+        if (!won) {
+            playFor(1500ms);
+            waitForAvatar(display, window);
+            playFor(1500ms);
+        }
+    }
+    ASSERT_TRUE(won) << run.log();
     const auto earned = [&] {
         bool has = false;
         inUserFolder("", [&] {
