@@ -201,14 +201,16 @@ TEST(CastleProgress, TheLastCastleWonWithAScoreOnTheHardestDifficultyEarnsItsAch
     EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
 }
 
-// A castle played from the menu fades in with its field: the first castle's
-// catapult, far from the start, comes up with the rest and stands there once
-// the level plays.
+// A castle played from the menu fades its objects in after its field: the
+// first castle's catapult, far from the start, is not there yet when the
+// field and the HUD first show, and comes up with the rest.
 TEST(CastleProgress, TheFirstCastlesCatapultFadesInWithTheLevel)
 {
-    // The catapult's light wood, in the layout box round where it stands.
-    constexpr uint32_t CATAPULT = 0xd9b373;
+    // The catapult's light wood, in the layout box round where it stands;
+    // the HUD's green bar along the bottom, drawn in full from the start.
+    constexpr uint32_t CATAPULT = 0xd9b373, HUD_BAR = 0x1f591f;
     const auto catapult = [](const tPicture& p) { return layoutCount(p, CATAPULT, 170, 120, 230, 180); };
+    const auto hudShows = [](const tPicture& p) { return layoutCount(p, HUD_BAR, 20, 745, 1260, 790) > 40000; };
     cVirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initTarmol2();", true);
@@ -216,8 +218,17 @@ TEST(CastleProgress, TheFirstCastlesCatapultFadesInWithTheLevel)
     unsigned long window = 0;
     ASSERT_TRUE(startCastleMenu(display, run, window)) << run.log();
     pointerOffTheButtons(display, window);
-    ASSERT_TRUE(enterTheFirstCastle(display, run)) << run.log();
-    const tPicture shown = waitForPicture(display, window, [&](const tPicture& p) { return catapult(p) > 60; });
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Map: territory 0 chosen")) << run.log();
+    ASSERT_TRUE(pressUntil(display, run, "Return", "Level sounds preloaded")) << run.log();
+    bool fieldWithoutCatapult = false;
+    const tPicture shown = waitForPicture(
+        display, window,
+        [&](const tPicture& p) {
+            fieldWithoutCatapult = fieldWithoutCatapult || (hudShows(p) && catapult(p) < 10);
+            return hudShows(p) && catapult(p) > 60;
+        },
+        20s);
+    EXPECT_TRUE(fieldWithoutCatapult) << "the catapult came up with the field's first picture";
     EXPECT_GT(catapult(shown), 60) << "the catapult never came up";
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_FALSE(hasErrorLine(run.log())) << run.log();
