@@ -180,11 +180,12 @@ cMesh carModel(const tCarShape& car, const std::string& name)
     // side it faces, so they face the sky here, for the chase camera above.
     // The race then stretches them back to the car that drafts and narrows
     // them to nothing while nobody does; 10 cm wide, they still show a few
-    // pixels across at the far end of a stretch.
+    // pixels across at the far end of a stretch. The streak texture runs
+    // once along a line (u from its front edge back) and once across it.
     auto line = [&](const char* material, double x1, double y, double z) {
         const double w = 0.05, x0 = x1 - 1.0;
-        mesh.triangle(material, {x0, y, z + w}, {x1, y, z + w}, {x1, y, z - w});
-        mesh.triangle(material, {x0, y, z + w}, {x1, y, z - w}, {x0, y, z - w});
+        mesh.triangle(material, {x0, y, z + w}, {x1, y, z + w}, {x1, y, z - w}, {{1, 0}, {0, 0}, {0, 1}});
+        mesh.triangle(material, {x0, y, z + w}, {x1, y, z - w}, {x0, y, z - w}, {{1, 0}, {0, 1}, {1, 1}});
     };
     for (double s : {-1.0, 1.0}) line("custom/drafting_type_1", rear - e, car.belt - 0.05, s * (half - 0.1));
     for (double s : {-1.0, 1.0}) line("custom/drafting_type_2", c0 + r * 0.6 - e, top - 0.02, s * (side - 0.1));
@@ -344,17 +345,33 @@ bool generateCars(cOutput& out)
     ok &= writeMaterial(out, "cars/car_shadow", "The dark patch under a car.", {0.05, 0.05, 0.05}, true);
     ok &= writeMaterial(out, "cars/nitro_flame", "Nitro flames behind the exhaust.", {1.0, 0.55, 0.1}, true);
     // The slipstream lines: the three neutral parts a car model carries and
-    // the colours each car's paint turns them into.
-    ok &= writeMaterial(out, "custom/drafting_type_1", "Slipstream lines along the sides.", {0.85, 0.88, 0.92}, true);
-    ok &= writeMaterial(out, "custom/drafting_type_2", "Slipstream lines along the roof.", {0.85, 0.88, 0.92}, true);
-    ok &= writeMaterial(out, "custom/drafting_type_3", "The middle slipstream line.", {0.85, 0.88, 0.92}, true);
+    // the colours each car's paint turns them into. Light added to the road:
+    // long streaks, bright down the middle and soft at the sides, which the
+    // race scrolls back along a line and fades as the draft weakens.
+    ok &= out.write("textures/cars/drafting_line.tga", texture(64, 8, [](double u, double v) {
+                        const double along = std::fmod(u * 4.0, 1.0);
+                        const double streak = std::clamp(std::min(along, 0.8 - along) * 10.0, 0.0, 1.0);
+                        const double across = 1.0 - std::pow(std::fabs(2.0 * v - 1.0), 3.0);
+                        const double light = 0.25 + 0.75 * streak * across;
+                        return tRgb{light, light, light};
+                    }));
+    auto draftingMaterial = [&](const std::string& name, const std::string& comment, tColour colour) {
+        return out.write("ini/material/" + name + ".ini",
+                         "// " + comment + "\n[material]\ndiffuse_r = " + number(colour.r) +
+                             "\ndiffuse_g = " + number(colour.g) + "\ndiffuse_b = " + number(colour.b) +
+                             "\nnTexture = 1\ntexture_0_filename = /cars/drafting_line.tga\n"
+                             "shader = draftlines\nrenderState = ADDITIVE\n");
+    };
+    ok &= draftingMaterial("custom/drafting_type_1", "Slipstream lines along the sides.", {0.85, 0.88, 0.92});
+    ok &= draftingMaterial("custom/drafting_type_2", "Slipstream lines along the roof.", {0.85, 0.88, 0.92});
+    ok &= draftingMaterial("custom/drafting_type_3", "The middle slipstream line.", {0.85, 0.88, 0.92});
     const std::pair<const char*, tColour> draftingColours[] = {
         {"orange", {1.0, 0.55, 0.1}}, {"gray", {0.75, 0.77, 0.8}},    {"green", {0.3, 0.9, 0.35}},
         {"yellow", {1.0, 0.9, 0.2}},  {"violet", {0.65, 0.35, 0.95}}, {"blue", {0.25, 0.5, 1.0}},
         {"red", {0.95, 0.15, 0.12}},  {"claret", {0.6, 0.08, 0.22}}};
     for (const auto& [colour, rgb] : draftingColours)
-        ok &= writeMaterial(out, std::string("custom/drafting_") + colour,
-                            std::string("Slipstream lines: ") + colour + ".", rgb, true);
+        ok &= draftingMaterial(std::string("custom/drafting_") + colour,
+                               std::string("Slipstream lines: ") + colour + ".", rgb);
     ok &= writeMaterial(out, "cars/package", "A delivery race's parcel: brown cardboard.", {0.62, 0.42, 0.2});
     return ok;
 }

@@ -39,21 +39,34 @@ const tSource SOURCES[] = {
     {"glass", "A car's windows: dark, see-through and glossy.", LIT, 0.45f, 0.0f, true, false, false, false},
     {"wheel", "A car's wheels and tyres: lit, matt.", LIT, 1.0f, 0.0f, true, false, false, false},
     {"inner", "A car's inside seen through the windows: lit, dim.", LIT, 1.0f, 0.0f, true, false, false, false},
-    {"sky", "The sky dome: unlit, from the horizon's haze to the zenith's blue, its clouds the texture's brightness.", SKY, 1.0f, 0.0f, false, false, false, false},
-    {"complex_textured", "Tarmac, grass and other textured scenery: lit, the texture in the material's colour.", LIT_TEXTURED, 1.0f, 0.0f, false, false, false, false},
+    {"sky", "The sky dome: unlit, from the horizon's haze to the zenith's blue, its clouds the texture's brightness.",
+     SKY, 1.0f, 0.0f, false, false, false, false},
+    {"complex_textured", "Tarmac, grass and other textured scenery: lit, the texture in the material's colour.",
+     LIT_TEXTURED, 1.0f, 0.0f, false, false, false, false},
     {"flare", "Lens-flare sprites: the texture added on top.", UNLIT_TEXTURED, 1.0f, 0.5f, false, true, true, false},
     {"menu", "The menu scene's surfaces and the start lights: lit.", LIT, 1.0f, 0.0f, false, false, false, false},
-    {"hud", "HUD objects and text: the texture in the material's colour, unlit, moved by its UV animation.", UNLIT_TEXTURED, 1.0f, 0.0f, false, false, false, true},
-    {"menu_grayscale", "Grey HUD backgrounds: the texture's brightness in the material's colour.", UNLIT_TEXTURED, 1.0f, 0.0f, false, false, false, false},
-    {"animflame", "The nitro flame strip: the texture added on top, glowing.", UNLIT_TEXTURED, 1.0f, 1.0f, false, true, false, false},
-    {"additive", "Air lines and other added light: the texture added on top.", UNLIT_TEXTURED, 1.0f, 0.3f, false, true, true, false},
-    {"minimap", "The minimap's track seen from above: the texture in the material's colour.", UNLIT_TEXTURED, 1.0f, 0.0f, false, false, false, false},
-    {"minimapDisplay", "The minimap on the HUD: the minimap target's picture, a little see-through.", UNLIT_TEXTURED, 0.85f, 0.0f, false, false, false, false},
+    {"hud", "HUD objects and text: the texture in the material's colour, unlit, moved by its UV animation.",
+     UNLIT_TEXTURED, 1.0f, 0.0f, false, false, false, true},
+    {"menu_grayscale", "Grey HUD backgrounds: the texture's brightness in the material's colour.", UNLIT_TEXTURED, 1.0f,
+     0.0f, false, false, false, false},
+    {"animflame", "The nitro flame strip: the texture added on top, glowing.", UNLIT_TEXTURED, 1.0f, 1.0f, false, true,
+     false, false},
+    {"additive", "Air lines and other added light: the texture added on top.", UNLIT_TEXTURED, 1.0f, 0.3f, false, true,
+     true, false},
+    {"minimap", "The minimap's track seen from above: the texture in the material's colour.", UNLIT_TEXTURED, 1.0f,
+     0.0f, false, false, false, false},
+    {"minimapDisplay", "The minimap on the HUD: the minimap target's picture, a little see-through.", UNLIT_TEXTURED,
+     0.85f, 0.0f, false, false, false, false},
     {"loading", "The loading screen: the texture as it is.", UNLIT_TEXTURED, 1.0f, 0.0f, false, false, false, false},
-    {"spotShadow", "The soft dark patch under a car: black, half see-through.", SHADOWED_SPOT, 0.5f, 0.0f, false, false, false, false},
-    {"draftlines", "The drafting lines behind a car: the texture added on top, glowing.", UNLIT_TEXTURED, 1.0f, 0.8f, false, true, false, false},
-    {"polygonemitter", "Skid marks and other strips of polygons: the texture darkening the road.", UNLIT_TEXTURED, 0.8f, 0.0f, false, false, false, false},
-    {"menutext", "The castle menu's texts: the glyph sheet in the text's colour, faded by its alpha.", UNLIT_TEXTURED, 1.0f, 0.0f, false, false, false, false, true},
+    {"spotShadow", "The soft dark patch under a car: black, half see-through.", SHADOWED_SPOT, 0.5f, 0.0f, false, false,
+     false, false},
+    {"draftlines",
+     "The drafting lines behind a car: the texture added on top, glowing, scrolling, as bright as the colour alpha.",
+     UNLIT_TEXTURED, 1.0f, 0.8f, false, true, false, true, true},
+    {"polygonemitter", "Skid marks and other strips of polygons: the texture darkening the road.", UNLIT_TEXTURED, 0.8f,
+     0.0f, false, false, false, false},
+    {"menutext", "The castle menu's texts: the glyph sheet in the text's colour, faded by its alpha.", UNLIT_TEXTURED,
+     1.0f, 0.0f, false, false, false, false, true},
 };
 
 std::string num(float v) { return number(double(v)); }
@@ -180,6 +193,8 @@ std::string shaderText(const tSource& s)
     case SHADOWED_SPOT: t += "    c.rgb = float3(0, 0, 0);\n"; break;
     case UNLIT_TEXTURED:
         t += s.additive ? "    c.rgb *= tex2D(tex0, uv).rgb;\n" : "    c *= tex2D(tex0, uv);\n";
+        // Added light fades by its brightness: the blend takes no alpha.
+        if (s.additive && s.colourAlpha) t += "    c.rgb *= c.a;\n";
         break;
     case LIT_TEXTURED:
         t += "    c.rgb *= tex2D(tex0, uv).rgb;\n" RECEIVES_SHADOW
