@@ -977,6 +977,11 @@ void cBrevoldTrackLobby::stepMultiplayerLobbyReturn(float frameTime)
         record->timer = 0.0f;
         for (uint32_t k = 0; k < NUM_SLOTS; ++k)
             if (slotTimeout(*record, k) != 0.0f) slotTimeout(*record, k) = AWAY_TIMEOUT;
+        // The host's entry goes to nothing when the host leaves the race
+        // first, as it does when its player is quicker on the summary; kept
+        // so, the lobby's lost-host check would end the wait for it on its
+        // first pass. The host gets the wait's whole time to come back.
+        slotTimeout(*record, 0) = AWAY_TIMEOUT;
     } else if (record->playerRole == LOBBY_PLAYER_CANDIDATE && record->lobbyState == 2) {
         std::snprintf(record->lobbyServerName, sizeof(record->lobbyServerName), "%s", record->lastServerName);
         if (record->timer < AWAY_TIMEOUT) {

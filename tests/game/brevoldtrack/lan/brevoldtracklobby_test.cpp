@@ -403,6 +403,28 @@ TEST_F(LobbyOverLan, LostHostEndsTheLobbyWithAMessage)
     ASSERT_FALSE(client->menu.messages.empty());
 }
 
+// A joined player back from a race whose host left it first (its entry
+// dropped to nothing then) waits in the lobby for the host's game to show
+// again, the wait box's twenty seconds, and is not told at once that the
+// game is gone.
+TEST_F(LobbyOverLan, AJoinedPlayerWhoseHostLeftTheRaceFirstWaitsForItInTheLobby)
+{
+    tMachine& m = *client;
+    m.record->playerRole = cBrevoldTrackLobby::LOBBY_PLAYER_CANDIDATE;
+    m.record->lobbyState = 1;
+    m.record->lobbyPlayer0Timeout = 0.0f;
+    m.lobby.stepMultiplayerLobbyReturn(0.02f);
+    ASSERT_EQ(m.record->lobbyState, 2);
+    // The wait box steps the lobby as well as the return.
+    for (int pass = 0; pass < 100; ++pass) {
+        m.lobby.stepLobby(0.02f);
+        m.lobby.stepMultiplayerLobbyReturn(0.02f);
+    }
+    EXPECT_EQ(m.record->lobbyState, 2);
+    EXPECT_TRUE(m.menu.messages.empty()) << m.menu.messages.front();
+    EXPECT_NE(m.menu.page, "Multiplayer");
+}
+
 TEST_F(LobbyOverLan, PassRulesOnTheHost)
 {
     hostAndJoin();
