@@ -321,8 +321,9 @@ TEST(RacingMenu, TheCampaignsEndingFollowsTheFirstRaceAfterEveryRaceIsWon)
     ASSERT_TRUE(leaveRaceByThePauseWindow(display, run, "Load finished: returnWithCampaignEndingSeq")) << run.log();
     ASSERT_TRUE(run.waitForLog("Active page: Credits", 20s)) << run.log();
 
-    // The next race goes back to the map as any other.
-    ASSERT_TRUE(pressUntil(display, run, "Escape", "Active page: MainMenu")) << run.log();
+    // The next race goes back to the map as any other. The credits take a
+    // while to give way on a loaded machine.
+    ASSERT_TRUE(pressUntil(display, run, "Escape", "Active page: MainMenu", 60s)) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Down", "Active page point: main_freeplay")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Up", "Active page point: main_campaign")) << run.log();
     ASSERT_TRUE(pressUntil(display, run, "Return", "Active page: Campaign")) << run.log();

@@ -243,11 +243,23 @@ public:
     }
 
     // Up to `top`, left to `left` and down again to the edge: true once the
-    // log says the piece is taken.
+    // log says the piece is taken. A line that a defender cuts (a tower's
+    // cannonball, a ballista's arrow, a creature, the Lomrat's lightning)
+    // costs a life and brings the avatar back to where it began: it is drawn
+    // once more from there.
     bool captureUpLeftDown(float top, float left)
     {
-        return holdUntil("Up", above(top)) && holdUntil("Left", leftOf(left)) &&
-               holdUntil("Down", never, "Capture taken");
+        using namespace std::chrono_literals;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const size_t cuts = lineCuts();
+            if (holdUntil("Up", above(top)) && holdUntil("Left", leftOf(left)) &&
+                holdUntil("Down", never, "Capture taken"))
+                return true;
+            if (lineCuts() == cuts) return false;
+            playFor(1500ms);
+            waitForAvatar(display, window);
+        }
+        return false;
     }
 
     // A click on the bottom edge walks the avatar along it to x; true once it
@@ -272,6 +284,8 @@ public:
     }
 
 private:
+    size_t lineCuts() const { return run.logCount("hit the player") + run.logCount("Lomrat lightning hit"); }
+
     cVirtualDisplay& display;
     cProgramRun& run;
     unsigned long window;
