@@ -684,7 +684,11 @@ void cBrevoldTrackLobby::stepLobby(float frameTime)
         t = t - dt > 0.0f ? t - dt : 0.0f;
     }
 
-    if (record->lobbyPlayer0Timeout <= 0.0f) {
+    // A joined player back from a race waits for his host's game to show
+    // again (lobby state 2) with a deadline of its own, unconnected: a host
+    // that left the race first is dropped from the lobby's entries as it
+    // goes, and taken for a lost host here it would end that wait at once.
+    if (record->lobbyPlayer0Timeout <= 0.0f && record->lobbyState != 2) {
         if (menu) menu->setActivePage("Multiplayer");
         if (auto* options = kernelService<cOptions>(ClassID::OPTIONS)) options->setActivateDepthOfFieldSetting(0);
         stopOrganizer();
@@ -977,11 +981,6 @@ void cBrevoldTrackLobby::stepMultiplayerLobbyReturn(float frameTime)
         record->timer = 0.0f;
         for (uint32_t k = 0; k < NUM_SLOTS; ++k)
             if (slotTimeout(*record, k) != 0.0f) slotTimeout(*record, k) = AWAY_TIMEOUT;
-        // The host's entry goes to nothing when the host leaves the race
-        // first, as it does when its player is quicker on the summary; kept
-        // so, the lobby's lost-host check would end the wait for it on its
-        // first pass. The host gets the wait's whole time to come back.
-        slotTimeout(*record, 0) = AWAY_TIMEOUT;
     } else if (record->playerRole == LOBBY_PLAYER_CANDIDATE && record->lobbyState == 2) {
         std::snprintf(record->lobbyServerName, sizeof(record->lobbyServerName), "%s", record->lastServerName);
         if (record->timer < AWAY_TIMEOUT) {

@@ -415,6 +415,9 @@ TEST_F(LobbyOverLan, AJoinedPlayerWhoseHostLeftTheRaceFirstWaitsForItInTheLobby)
     m.record->lobbyPlayer0Timeout = 0.0f;
     m.lobby.stepMultiplayerLobbyReturn(0.02f);
     ASSERT_EQ(m.record->lobbyState, 2);
+    // The host's departure from the race reaches the lobby's lists late.
+    m.record->nDisconnectedUsers = 1;
+    m.record->disconnectedUser0 = 0;
     // The wait box steps the lobby as well as the return.
     for (int pass = 0; pass < 100; ++pass) {
         m.lobby.stepLobby(0.02f);
