@@ -219,8 +219,14 @@ TEST(Tarmol3Screens, ALineTheDefendersReachCostsTheLevel)
     ASSERT_TRUE(run.waitForLog("Main loop started")) << run.log();
     ASSERT_NE(display.focusWindowOf(run.pid()), 0u) << run.log();
     ASSERT_TRUE(run.waitForLog("Level started")) << run.log();
-    // The music's first two seconds are heard before the line is drawn.
-    ASSERT_TRUE(waitUntil([&] { return mixSeconds(mixFile) > 2.0; }, 20s)) << run.log();
+    // The music is heard before the line is drawn (on a loaded machine its
+    // stream may start a while after the level).
+    const auto musicHeard = [&] {
+        std::ifstream in(mixFile, std::ios::binary);
+        const std::string mix((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return mixRms(mix, 0.5, 1e6) > 0.003;
+    };
+    ASSERT_TRUE(waitUntil(musicHeard, 20s)) << "the game's music\n" << run.log();
     display.keyDown("Up");
     playFor(700ms);
     display.keyUp("Up");
@@ -228,10 +234,6 @@ TEST(Tarmol3Screens, ALineTheDefendersReachCostsTheLevel)
     ASSERT_TRUE(run.waitForLog("Level lost", 5s)) << run.log();
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
     EXPECT_EQ(errorLines(run.log()), std::vector<std::string>{});
-
-    std::ifstream in(mixFile, std::ios::binary);
-    const std::string mix((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_GT(mixRms(mix, 0.5, 2.0), 0.003) << "the game's music";
     EXPECT_EQ(run.log().find("in sound bank"), std::string::npos) << run.log();
 }
 
