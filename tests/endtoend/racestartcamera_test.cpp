@@ -50,8 +50,11 @@ TEST(RaceStartCamera, TheFirstCampaignRaceFliesRoundThePlayersCarThenChasesIt)
     ASSERT_NE(window, 0ul) << run.log();
     ASSERT_TRUE(startFirstCampaignRace(display, run)) << run.log();
 
-    // Escape ends the cut scene; the flight follows at once.
-    ASSERT_TRUE(pressUntil(display, run, "Escape", "Intro camera started", 40s)) << run.log();
+    // The first race has no cut scene (its file names no cut-scene camera):
+    // the flight starts on its own once the race is set up, often before
+    // the keys above are all answered, so it is waited for, not pressed for
+    // (an Escape would open the pause window over it).
+    ASSERT_TRUE(run.waitForLog("Intro camera started", 40s)) << run.log();
     // What the window shows while the camera flies.
     std::vector<tPicture> flight;
     waitUntil(
