@@ -356,11 +356,7 @@ bool generateCars(cOutput& out)
                         return tRgb{light, light, light};
                     }));
     auto draftingMaterial = [&](const std::string& name, const std::string& comment, tColour colour) {
-        return out.write("ini/material/" + name + ".ini",
-                         "// " + comment + "\n[material]\ndiffuse_r = " + number(colour.r) +
-                             "\ndiffuse_g = " + number(colour.g) + "\ndiffuse_b = " + number(colour.b) +
-                             "\nnTexture = 1\ntexture_0_filename = /cars/drafting_line.tga\n"
-                             "shader = draftlines\nrenderState = ADDITIVE\n");
+        return writeTexturedMaterial(out, name, comment, colour, "/cars/drafting_line.tga", "draftlines", "ADDITIVE");
     };
     ok &= draftingMaterial("custom/drafting_type_1", "Slipstream lines along the sides.", {0.85, 0.88, 0.92});
     ok &= draftingMaterial("custom/drafting_type_2", "Slipstream lines along the roof.", {0.85, 0.88, 0.92});

@@ -15,7 +15,7 @@ bool writeMaterial(cOutput& out, const std::string& name, const std::string& com
 }
 
 bool writeTexturedMaterial(cOutput& out, const std::string& name, const std::string& comment, tColour colour,
-                           const std::string& texture, const char* shader)
+                           const std::string& texture, const char* shader, const char* renderState)
 {
     std::string text = "// " + comment + "\n[material]\n";
     text += "diffuse_r = " + number(colour.r) + "\n";
@@ -24,6 +24,7 @@ bool writeTexturedMaterial(cOutput& out, const std::string& name, const std::str
     text += "shader = " + std::string(shader) + "\n";
     text += "nTexture = 1\n";
     text += "texture_0_filename = " + texture + "\n";
+    if (renderState) text += "renderState = " + std::string(renderState) + "\n";
     return out.write("ini/material/" + name + ".ini", text);
 }
 

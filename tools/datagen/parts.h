@@ -19,9 +19,10 @@ struct tColour {
 bool writeMaterial(cOutput& out, const std::string& name, const std::string& comment, tColour colour,
                    bool flat = false);
 // The same with one texture (a path under "textures", such as "/scenery/grass.tga"),
-// drawn by `shader`: lit by default.
+// drawn by `shader`: lit by default; blended as `renderState` names when one is given.
 bool writeTexturedMaterial(cOutput& out, const std::string& name, const std::string& comment, tColour colour,
-                           const std::string& texture, const char* shader = "complex_textured");
+                           const std::string& texture, const char* shader = "complex_textured",
+                           const char* renderState = nullptr);
 // The LOD description of a model folder ("ini/lod<folder>/<last part>.ini")
 // that keeps the named models out of the sun's shadow splits: flat ground
 // casts on nothing. Its lines end in CR LF, as the description reader wants.
