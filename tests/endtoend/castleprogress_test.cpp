@@ -173,11 +173,9 @@ TEST(CastleProgress, TheLastCastleWonWithAScoreOnTheHardestDifficultyEarnsItsAch
     // start: it is drawn once more from there (the second life is the last).
     bool won = false;
     for (int attempt = 0; attempt < 2 && !won; ++attempt) {
-        const size_t hits = run.logCount("Tower hit the player");
+        const size_t cuts = castleLineCuts(run);
         drawLine(display, {{"Up", 1000ms}, {"Left", 1200ms}, {"Down", 2000ms}});
-        const auto hitOrWon = [&] {
-            return run.logCount("Tower hit the player") > hits || run.logCount("Dialog 2 opens");
-        };
+        const auto hitOrWon = [&] { return castleLineCuts(run) > cuts || run.logCount("Dialog 2 opens"); };
         waitUntil(hitOrWon, programDeadline(10s), 50ms);
         won = run.logCount("Dialog 2 opens") > 0;
         if (!won) {

@@ -162,6 +162,14 @@ inline std::pair<int32_t, int32_t> castleAvatarIn(const tPicture& p)
     return n ? std::make_pair(int32_t(sx / n), int32_t(sy / n)) : std::make_pair(-1, -1);
 }
 
+// How often the log says a line or the avatar was hit (a tower's cannonball,
+// a ballista's arrow, a creature, the Lomrat's lightning): each costs a life
+// and brings the avatar back to where its line began.
+inline size_t castleLineCuts(const cProgramRun& run)
+{
+    return run.logCount("hit the player") + run.logCount("Lomrat lightning hit");
+}
+
 // The first picture with the avatar on the field (an empty one if none came).
 inline tPicture waitForAvatar(cVirtualDisplay& display, unsigned long window)
 {
@@ -251,11 +259,11 @@ public:
     {
         using namespace std::chrono_literals;
         for (int attempt = 0; attempt < 2; ++attempt) {
-            const size_t cuts = lineCuts();
+            const size_t cuts = castleLineCuts(run);
             if (holdUntil("Up", above(top)) && holdUntil("Left", leftOf(left)) &&
                 holdUntil("Down", never, "Capture taken"))
                 return true;
-            if (lineCuts() == cuts) return false;
+            if (castleLineCuts(run) == cuts) return false;
             playFor(1500ms);
             waitForAvatar(display, window);
         }
@@ -284,8 +292,6 @@ public:
     }
 
 private:
-    size_t lineCuts() const { return run.logCount("hit the player") + run.logCount("Lomrat lightning hit"); }
-
     cVirtualDisplay& display;
     cProgramRun& run;
     unsigned long window;
