@@ -129,6 +129,27 @@ TEST(RacingMenuScene, TheMainMenuShowsItsCaptionsAndAnotherPageReplacesThem)
     EXPECT_EQ(menu.run.log().find("ASSERT"), std::string::npos) << menu.run.log();
 }
 
+// Started as a player starts it (the whole log, not only the test lines),
+// the menu's scene finds a shader for every pass each of its surfaces is drawn in.
+TEST(RacingMenuScene, EverySurfaceOfTheMenuHasItsShaders)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run{"vyrant", "", true};
+    run.start(display.environment(), {});
+    ASSERT_TRUE(run.waitForLog("Main loop started", 40s)) << run.log();
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0u) << run.log();
+    // Escape goes past the intro video to the main menu's captions.
+    const tPicture menu = pressUntilShown(
+        display, window, "Escape", [](const tPicture& p) { return countNear(p, SELECTED) > 200; }, 40s);
+    EXPECT_GT(countNear(menu, SELECTED), 200) << run.log();
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+    EXPECT_NE(run.log().find("Car 0 carries the reflection cube"), std::string::npos) << run.log();
+    EXPECT_EQ(run.log().find("Failed to open file"), std::string::npos) << run.log();
+    EXPECT_EQ(run.log().find("shader compile failed"), std::string::npos) << run.log();
+}
+
 TEST(RacingMenuScene, TheMouseSelectsACaptionAndAClickOpensItsPage)
 {
     tMenuRun menu;
