@@ -1,9 +1,8 @@
 // The racing game's picture on the window, both players' scenes, one above the
 // other, graded. Inputs in the display's order: player one's scene, player
-// two's scene, the blurred glow, the colour-correction volume, the depth. The
-// glow is the whole screen's scene target's, which neither player's camera
-// draws, so it is left out. The fade of the race's start and end is the
-// renderer's own pass.
+// two's scene, the blurred glow of both (player one's in the upper half, player
+// two's in the lower, as on the window), the colour-correction volume, the
+// depth. The fade of the race's start and end is the renderer's own pass.
 // The renderer hands the inputs to the samplers tex0, tex1, ... in that order.
 #ifdef VERTEX_SHADER
 struct VS_OUTPUT
@@ -31,6 +30,7 @@ sampler2D tex1 : register(s1);
 sampler2D tex2 : register(s2);
 sampler3D tex3 : register(s3);
 static const float VOLUME_SIDE = 2.0;
+static const float GLOW = 0.35;
 float3 grade(float3 colour)
 {
     float3 at = (saturate(colour) * (VOLUME_SIDE - 1.0) + 0.5) / VOLUME_SIDE;
@@ -42,6 +42,6 @@ float4 main(float2 uv0 : TEXCOORD0, float2 uv1 : TEXCOORD1, float2 uv2 : TEXCOOR
     float2 one = float2(uv0.x, uv0.y * 2.0);
     float2 two = float2(uv1.x, uv1.y * 2.0 - 1.0);
     float3 colour = uv0.y < 0.5 ? tex2D(tex0, one).rgb : tex2D(tex1, two).rgb;
-    return float4(grade(colour), 1);
+    return float4(grade(colour + GLOW * tex2D(tex2, uv2).rgb), 1);
 }
 #endif

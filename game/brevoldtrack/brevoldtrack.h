@@ -554,12 +554,18 @@ private:
     IRenderTarget* splitScreenPlayerOneGlowRenderTarget = nullptr;
     IRenderTarget* splitScreenPlayerTwoRenderTarget3D = nullptr;
     IRenderTarget* splitScreenPlayerTwoGlowRenderTarget = nullptr;
+    // Split screen: the halves' glow, each player's blurred into its own half
+    // (player one's above), read by the race's picture.
+    IRenderTarget* splitScreenHorizontalRenderTarget = nullptr;
+    IRenderTarget* splitScreenVerticalRenderTarget = nullptr;
     IRenderTarget* shadowRenderTargets[3] = {};
     IRenderTarget* splitScreenShadowRenderTargets[3] = {};
     ICamera* splitScreenSunCamera = nullptr;
     IRenderTarget* antiAliasingRenderTarget = nullptr;
     IDisplay* horizontalBlurDisplay = nullptr;
     IDisplay* verticalBlurDisplay = nullptr;
+    IDisplay* splitScreenHorizontalBlurDisplay = nullptr;
+    IDisplay* splitScreenVerticalBlurDisplay = nullptr;
     IDisplay* colorDisplay = nullptr;
     IDisplay* antiAliasingDisplay = nullptr;
     ITexture* motionBlurScreenMask = nullptr;

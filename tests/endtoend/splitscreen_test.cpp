@@ -1,10 +1,11 @@
 // Two players on one screen: a menu-off race of the sample data with
 // splitScreen on draws each player's chase view in its half of the window,
-// and the second player's keys (the profile's second key set) drive the
-// second car while the first stands.
+// each half with its own glow, and the second player's keys (the profile's
+// second key set) drive the second car while the first stands.
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -111,7 +112,113 @@ bool giveSecondSetKeyboardKeys(const std::string& file)
     return n > 0;
 }
 
+// Replaces the one occurrence of `from` in the run's file; false when it is not there.
+bool replaceIn(const std::string& path, const std::string& from, const std::string& to)
+{
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const size_t at = text.find(from);
+    if (at == std::string::npos) return false;
+    text.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::trunc) << text;
+    return true;
+}
+
+// The sample's lamps draw without glow: here the flat surfaces glow their
+// own colour, and the cars' brake and reversing lamps are a green found
+// nowhere else on a car.
+bool makeTheLampsGlowGreen(const cProgramRun& run)
+{
+    bool ok =
+        replaceIn(run.workFile("shaders/flat.shader"), "    o.glow = float4(0, 0, 0, 0);", "    o.glow = o.color;");
+    for (const char* lamp : {"flare_fek", "flare_tolato"}) {
+        const std::string path = run.workFile(std::string("ini/material/cars/") + lamp + ".ini");
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const size_t from = text.find("diffuse_r"), to = text.find("nTexture");
+        if (from == std::string::npos || to == std::string::npos || to < from) return false;
+        text.replace(from, to - from, "diffuse_r = 0.05\ndiffuse_g = 0.9\ndiffuse_b = 0.05\n");
+        std::ofstream(path, std::ios::trunc) << text;
+    }
+    return ok;
+}
+
+bool isLamp(uint32_t c)
+{
+    const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+    return g > 150 && g > r + 100 && g > b + 100;
+}
+
+struct tGlow {
+    size_t lamp = 0;   // pixels of the lamps themselves
+    size_t spread = 0; // pixels round them that the lamps' green has tinted
+};
+
+// The lamps of the rows y0 to y1 and their glow: pixels within 8 of a lamp,
+// not a lamp, whose green stands 15 to 90 above their blue. Without glow the
+// car's paint, bumper and plate and the road round the lamps are neutral or red.
+tGlow glowOf(const tPicture& p, int32_t y0, int32_t y1)
+{
+    constexpr int32_t R = 8;
+    const int32_t w = p.width, h = y1 - y0;
+    // Prefix sums of lamp pixels along each row, then of "a lamp within R
+    // along the row" down each column.
+    std::vector<int32_t> rows(size_t(h) * (w + 1), 0), near(size_t(h) * w, 0), cols(size_t(h + 1) * w, 0);
+    tGlow glow;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const bool lamp = isLamp(p.at(x, y0 + y));
+            glow.lamp += lamp;
+            rows[size_t(y) * (w + 1) + x + 1] = rows[size_t(y) * (w + 1) + x] + lamp;
+        }
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t a = std::max(0, x - R), b = std::min(w, x + R + 1);
+            near[size_t(y) * w + x] = rows[size_t(y) * (w + 1) + b] - rows[size_t(y) * (w + 1) + a] > 0;
+            cols[size_t(y + 1) * w + x] = cols[size_t(y) * w + x] + near[size_t(y) * w + x];
+        }
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t a = std::max(0, y - R), b = std::min(h, y + R + 1);
+            if (cols[size_t(b) * w + x] - cols[size_t(a) * w + x] == 0) continue;
+            const uint32_t c = p.at(x, y0 + y);
+            const int g = c >> 8 & 0xFF, bl = c & 0xFF;
+            if (!isLamp(c) && g - bl > 15 && g - bl < 90) ++glow.spread;
+        }
+    return glow;
+}
+
 } // namespace
+
+TEST(SplitScreen, EachHalfGlowsRoundItsOwnLamps)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    tSplitRace race(display);
+    ASSERT_TRUE(makeTheLampsGlowGreen(race.run));
+    ASSERT_TRUE(race.start()) << race.run.log();
+    // Each half's chase camera shows its own car's tail: its lamps, and their
+    // glow round them, in that half and from that half's view.
+    tGlow top, bottom;
+    for (auto until = std::chrono::steady_clock::now() + 15s; std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(300ms);
+        const tPicture picture = race.picture();
+        if (picture.width != WIDTH) continue;
+        top = glowOf(picture, 0, HALF);
+        bottom = glowOf(picture, HALF, HEIGHT);
+        if (top.lamp > 1000 && bottom.lamp > 1000 && top.spread > 600 && bottom.spread > 600) break;
+    }
+    EXPECT_GT(top.lamp, 1000u);
+    EXPECT_GT(bottom.lamp, 1000u);
+    EXPECT_GT(top.spread, 600u) << "no glow round the upper half's lamps";
+    EXPECT_GT(bottom.spread, 600u) << "no glow round the lower half's lamps";
+    EXPECT_EQ(race.run.stop(SIGTERM), 0) << race.run.log();
+    const std::string log = race.run.log();
+    EXPECT_NE(log.find("Colour display: flatdisplay_glow_fade_split_screen\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Failed to compile"), std::string::npos) << log;
+}
 
 TEST(SplitScreen, TwoViewsOfTheTrackAndTheSecondKeySetDrivesTheSecondCar)
 {

@@ -248,6 +248,21 @@ void cBrevoldTrack::initRenderTargets()
     horizontalBlurDisplay = makeDisplay(ledger, horizontalRenderTarget, blurInputs, 2, "horizontalBlur");
     IRenderTarget* verticalInputs[1] = {horizontalRenderTarget};
     verticalBlurDisplay = makeDisplay(ledger, verticalRenderTarget, verticalInputs, 1, "verticalBlur");
+    // The whole screen's glow is the scene target's, which neither player's
+    // camera draws: with two players each half's glow comes from its own
+    // glow target, blurred into its half of the split blur targets.
+    if (splitScreenPlayerOneGlowRenderTarget && splitScreenPlayerTwoGlowRenderTarget) {
+        splitScreenHorizontalRenderTarget =
+            ledger.makeRenderTarget(BLUR_SIZE, BLUR_SIZE, RENDER_TARGET_COLOR, "splitScreenHorizontalRenderTarget");
+        splitScreenVerticalRenderTarget =
+            ledger.makeRenderTarget(BLUR_SIZE, BLUR_SIZE, RENDER_TARGET_COLOR, "splitScreenVerticalRenderTarget");
+        IRenderTarget* halfGlows[2] = {splitScreenPlayerOneGlowRenderTarget, splitScreenPlayerTwoGlowRenderTarget};
+        splitScreenHorizontalBlurDisplay =
+            makeDisplay(ledger, splitScreenHorizontalRenderTarget, halfGlows, 2, "horizontalBlur_split_screen");
+        IRenderTarget* splitVerticalInputs[1] = {splitScreenHorizontalRenderTarget};
+        splitScreenVerticalBlurDisplay =
+            makeDisplay(ledger, splitScreenVerticalRenderTarget, splitVerticalInputs, 1, "verticalBlur_split_screen");
+    }
 
     if (shadow == 1 || shadow == 2) {
         const uint16_t size = shadow == 1 ? 2048 : 1024;
@@ -432,9 +447,11 @@ void cBrevoldTrack::killRenderTargets()
           &splitScreenPlayerOneGlowRenderTarget, &splitScreenPlayerTwoMainRenderTarget,
           &splitScreenPlayerTwoRenderTarget3D, &splitScreenPlayerTwoGlowRenderTarget, &antiAliasingRenderTarget})
         *t = nullptr;
+    splitScreenHorizontalRenderTarget = splitScreenVerticalRenderTarget = nullptr;
     for (uint8_t i = 0; i < NUM_SPLIT; ++i) shadowRenderTargets[i] = splitScreenShadowRenderTargets[i] = nullptr;
     sunCamera = splitScreenSunCamera = cubeCamera = splitScreenCubeCamera = nullptr;
     horizontalBlurDisplay = verticalBlurDisplay = nullptr;
+    splitScreenHorizontalBlurDisplay = splitScreenVerticalBlurDisplay = nullptr;
     for (IRenderTarget*& entry : renderTargetList) entry = nullptr;
 }
 
@@ -486,7 +503,9 @@ void cBrevoldTrack::buildColorDisplay(ITexture* colorCorrection, IRenderTarget* 
     const bool splitPicture = raceEffects && splitScreenPlayerOneRenderTarget3D && splitScreenPlayerTwoRenderTarget3D;
     colorDisplay->addRenderTarget(splitPicture ? splitScreenPlayerOneRenderTarget3D : renderTarget3D);
     if (splitPicture) colorDisplay->addRenderTarget(splitScreenPlayerTwoRenderTarget3D);
-    if (verticalRenderTarget) colorDisplay->addRenderTarget(verticalRenderTarget);
+    IRenderTarget* glow =
+        splitPicture && splitScreenVerticalRenderTarget ? splitScreenVerticalRenderTarget : verticalRenderTarget;
+    if (glow) colorDisplay->addRenderTarget(glow);
     if (colorCorrection) colorDisplay->addTexture(colorCorrection);
     if (overlay) colorDisplay->addRenderTarget(overlay);
     if (depthRenderTarget) colorDisplay->addRenderTarget(depthRenderTarget);
@@ -520,7 +539,7 @@ void cBrevoldTrack::buildColorDisplay(ITexture* colorCorrection, IRenderTarget* 
     ledger.onUndo([graph = dependencyGraph, this, overlay] {
         // The display put its inputs into the graph; the network keeps them.
         for (IRenderTarget* t : {renderTarget3D, splitScreenPlayerOneRenderTarget3D, splitScreenPlayerTwoRenderTarget3D,
-                                 verticalRenderTarget, overlay, depthRenderTarget})
+                                 verticalRenderTarget, splitScreenVerticalRenderTarget, overlay, depthRenderTarget})
             if (t && graph) t->remove(graph);
     });
     ledger.insert(colorDisplay);

@@ -50,9 +50,11 @@ public:
 class cInputRecordingDisplay : public cDisplay {
 public:
     std::vector<std::string> inputs;
+    std::vector<IRenderTarget*> targets;
     void addRenderTarget(IRenderTarget* t) override
     {
         inputs.push_back(t && t->getName() ? t->getName() : "?");
+        targets.push_back(t);
         cDisplay::addRenderTarget(t);
     }
     void addTexture(ITexture* t) override
@@ -61,7 +63,13 @@ public:
         cDisplay::addTexture(t);
     }
 };
-cBase* createInputRecordingDisplay() { return new cInputRecordingDisplay(); }
+// Every recording display made, oldest first (the test clears it).
+std::vector<cInputRecordingDisplay*> recordingDisplays;
+cBase* createInputRecordingDisplay()
+{
+    recordingDisplays.push_back(new cInputRecordingDisplay());
+    return recordingDisplays.back();
+}
 
 // Makes real targets (no device behind them) and counts what comes back.
 class cTargetMakingRender : public rendertest::cRecordingRender {
@@ -250,6 +258,8 @@ TEST_F(BrevoldTrackRenderTargets, EachGraphicsLevelMakesItsTargetsAndShutdownRel
             split.expected.insert({std::string("splitScreenPlayer") + player + "RenderTarget3D", K3D, 800, 300});
             split.expected.insert({"", GLOW, 800, 300});
         }
+        split.expected.insert({"splitScreenHorizontalRenderTarget", COLOR, 256, 256});
+        split.expected.insert({"splitScreenVerticalRenderTarget", COLOR, 256, 256});
         addCube(split.expected, "cubeRenderTarget");
         addCube(split.expected, "splitScreenCubeRenderTarget");
         addShadows(split.expected, 1024);
@@ -462,6 +472,53 @@ TEST_F(BrevoldTrackRenderTargets, TheMenuDrawsItsSceneThroughItsColourDisplayAnd
     EXPECT_EQ(displayQuadsInView(), 1);
     checkMenuDisplay("menu after the race");
     EXPECT_FALSE(log->contains("colorDisplay == NULL"));
+    stop(game);
+    setKernelFactory(ClassID::DISPLAY, createDisplay);
+}
+
+// With two players each half's picture takes its glow from its own glow
+// target: the halves' glow targets are blurred into the split blur targets,
+// which the race's colour display reads in place of the whole screen's blur.
+TEST_F(BrevoldTrackRenderTargets, TheSplitScreenRaceGlowsFromEachHalfsOwnGlowTarget)
+{
+    recordingDisplays.clear();
+    setKernelFactory(ClassID::DISPLAY, createInputRecordingDisplay);
+    setKernelFactory(ClassID::RENDER_COMPONENT, createRenderComponent);
+    // With anti-aliasing the view's target is one the renderer made here (this game has no window).
+    cQuitCountingBrevoldTrack* game =
+        start("shadow=0\nrealReflection=0\nmotionBlur=1\ndepthOfField=1\nsplitScreen=1\n", true);
+    for (int i = 0; i < 3000 && !game->getColorDisplay(); i += 10) passes(10);
+    auto* display = dynamic_cast<cInputRecordingDisplay*>(game->getColorDisplay());
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->inputs,
+              (std::vector<std::string>{"splitScreenPlayerOneRenderTarget3D", "splitScreenPlayerTwoRenderTarget3D",
+                                        "splitScreenVerticalRenderTarget", "texture", "depthRenderTarget"}));
+    // The halves go without motion blur and depth of field whatever the options say.
+    EXPECT_TRUE(log->contains("Colour display: flatdisplay_glow_fade_split_screen"));
+
+    // The display that draws into a target, and what it reads.
+    auto drawing = [&](IRenderTarget* target) -> cInputRecordingDisplay* {
+        auto* recording = recorded(target);
+        for (cInputRecordingDisplay* d : recordingDisplays)
+            if (recording && recording->held.count(quadOf(d))) return d;
+        return nullptr;
+    };
+    std::vector<IRenderTarget*> halfGlows;
+    for (IRenderTarget* t : render.made)
+        if (t->getType() == RENDER_TARGET_GLOW && t->getHeight() == 300) halfGlows.push_back(t);
+    ASSERT_EQ(halfGlows.size(), 2u);
+    std::sort(halfGlows.begin(), halfGlows.end(),
+              [](IRenderTarget* a, IRenderTarget* b) { return a->getY() < b->getY(); });
+    cInputRecordingDisplay* across = drawing(madeNamed(render.made, "splitScreenHorizontalRenderTarget"));
+    cInputRecordingDisplay* down = drawing(madeNamed(render.made, "splitScreenVerticalRenderTarget"));
+    ASSERT_TRUE(across && down);
+    // Player one's glow (the upper half) first.
+    EXPECT_EQ(across->targets, halfGlows);
+    EXPECT_EQ(down->inputs, (std::vector<std::string>{"splitScreenHorizontalRenderTarget"}));
+    // The whole screen's blur still reads the scene target's glow, for the menu.
+    cInputRecordingDisplay* wholeAcross = drawing(madeNamed(render.made, "horizontalRenderTarget"));
+    ASSERT_NE(wholeAcross, nullptr);
+    EXPECT_EQ(wholeAcross->inputs, (std::vector<std::string>{"glowRenderTarget", "renderTarget3D"}));
     stop(game);
     setKernelFactory(ClassID::DISPLAY, createDisplay);
 }
