@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-// Where the calling thread runs.
+// Where and how urgently the calling thread runs.
 namespace platform {
 
 // Pins the calling thread to one processor and puts its earlier processors
@@ -29,5 +29,19 @@ private:
 
 // The processors the calling thread may run on, lowest first.
 std::vector<int> threadProcessors();
+
+// Names the calling thread as the system's tools show it (at most 15
+// characters are kept).
+void nameThread(const char* name);
+
+enum class tThreadPriority {
+    HIGHEST,      // above the normal threads: a decoder that keeps a buffer ahead
+    TIME_CRITICAL // the most the system gives: a mixer's regular work
+};
+
+// Raises the calling thread's priority. 0 when raised, else the errno of the
+// refusal (EPERM or EACCES without the right to raise it); the thread then
+// runs on at the priority it had.
+int raiseThreadPriority(tThreadPriority priority);
 
 } // namespace platform
