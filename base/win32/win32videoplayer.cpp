@@ -76,6 +76,7 @@ void cWin32VideoPlayer::play(const char* fileName, bool skippable)
     auto* frameBuffer = static_cast<uint8_t*>(calloc(frameBytes, 1));
     if (!frameBuffer) {
         KLOG_ERR(MODULE_BASE, "cWin32VideoPlayer::play", "no memory for a %d x %d frame", int(width), int(height));
+        playLoopPin.restore();
         if (render) render->releaseVideoTexture();
         stopSound();
         krvKillVideoPlayer();
@@ -90,6 +91,18 @@ void cWin32VideoPlayer::play(const char* fileName, bool skippable)
         const bool keepGoing = !(krvVideoPlayerFinished() && krvVideoQueueIsEmpty() && krvAudioQueueIsEmpty());
         updateTimer();
         clock += float(lastDelta);
+
+        // The sound decoded so far is staged before a first frame starts the
+        // sound, so that it starts with the picture.
+        krvLockAudioQueue();
+        for (uint32_t n = krvGetAudioQueueSize(); n > 0; --n) {
+            tAudioChunkRecord chunk;
+            krvGetAudioQueueElem(&chunk);
+            const uint32_t valid = std::min<uint32_t>(chunk.nBytes, KRV_AUDIO_CHUNK_BYTES);
+            appendToStaging(chunk.samples, valid);
+        }
+        krvUnlockAudioQueue();
+        if (soundStarted) writeStagedSound();
 
         if (clock > shownFrameTime) {
             krvLockVideoQueue();
@@ -119,15 +132,6 @@ void cWin32VideoPlayer::play(const char* fileName, bool skippable)
             if (fade < 0.0f) fade = 0.0f;
         }
 
-        krvLockAudioQueue();
-        for (uint32_t n = krvGetAudioQueueSize(); n > 0; --n) {
-            tAudioChunkRecord chunk;
-            krvGetAudioQueueElem(&chunk);
-            const uint32_t valid = std::min<uint32_t>(chunk.nBytes, KRV_AUDIO_CHUNK_BYTES);
-            appendToStaging(chunk.samples, valid);
-        }
-        krvUnlockAudioQueue();
-
         platform::tInputMessage input = platform::tInputMessage::NONE;
         while (platform::peekMessage(input)) {
             if (input != platform::tInputMessage::NONE && skippable && fade == NOT_FADING) {
@@ -143,6 +147,7 @@ void cWin32VideoPlayer::play(const char* fileName, bool skippable)
     stopSound();
     krvKillVideoPlayer();
     free(frameBuffer);
+    playLoopPin.restore();
 }
 
 bool cWin32VideoPlayer::setupSound(int32_t rate, uint8_t channels)
@@ -209,7 +214,23 @@ bool cWin32VideoPlayer::setupSound(int32_t rate, uint8_t channels)
 void cWin32VideoPlayer::startSound()
 {
     if (!soundBuffer) return;
-    updateVideoSound(0);
+    takeStagingLock();
+    // Playback starts at the buffer's first byte with what is staged: the
+    // rest of the first half follows as it is decoded, the second half once
+    // playback is halfway through the first.
+    void* part1 = nullptr;
+    void* part2 = nullptr;
+    DWORD bytes1 = 0;
+    DWORD bytes2 = 0;
+    if (soundBuffer->Lock(0, 0, &part1, &bytes1, &part2, &bytes2, DSBLOCK_ENTIREBUFFER) == DS_OK) {
+        if (part1) memset(part1, 0, bytes1);
+        soundBuffer->Unlock(part1, bytes1, part2, bytes2);
+    }
+    soundWritten = 0;
+    soundWriteLimit = uint64_t(halfSize);
+    halvesPassed = 0;
+    releaseStagingLock();
+    writeStagedSound();
     soundBuffer->Play(0, 0, DSBPLAY_LOOPING);
 }
 
@@ -232,14 +253,21 @@ void cWin32VideoPlayer::stopSound()
     staging = nullptr;
     stagingCapacity = 0;
     stagingFill = 0;
+    soundWritten = 0;
+    soundWriteLimit = 0;
+    halvesPassed = 0;
 }
 
 void cWin32VideoPlayer::setupTimer()
 {
     frequency = 1000000;
-    // The play loop is not pinned to one processor here: this clock is
-    // monotonic across processors, and a pin would stay on the main thread
-    // (and on every thread it starts later) after the video.
+    // Frames are paced on one processor. The pin is the play loop's only:
+    // play() gives the thread its processors back, so that the game after
+    // the video (and the threads it starts) does not stay on one.
+    if (!playLoopPin.pinToLowestProcessor()) {
+        KLOG_WRN(MODULE_BASE, "cWin32VideoPlayer::play", "The play loop runs unpinned: %s",
+                 strerror(playLoopPin.error()));
+    }
     resetTimer();
 }
 
@@ -291,14 +319,14 @@ void cWin32VideoPlayer::appendToStaging(const uint8_t* bytes, uint32_t nBytes)
     releaseStagingLock();
 }
 
-void cWin32VideoPlayer::updateVideoSound(uint32_t half)
+void cWin32VideoPlayer::writeStagedSound()
 {
     if (!soundBuffer) return;
-    // The fill is read under the lock: the play loop appends meanwhile.
     takeStagingLock();
-    if (stagingFill < halfSize) {
+    const uint64_t room = soundWriteLimit > soundWritten ? soundWriteLimit - soundWritten : 0;
+    const uint32_t bytes = uint32_t(std::min<uint64_t>(room, uint64_t(stagingFill)));
+    if (bytes == 0) {
         releaseStagingLock();
-        KLOG_WRN(MODULE_BASE, "cWin32VideoPlayer::updateVideoSound", "not enough data\n");
         return;
     }
     void* part1 = nullptr;
@@ -309,23 +337,46 @@ void cWin32VideoPlayer::updateVideoSound(uint32_t half)
         releaseStagingLock();
         return;
     }
-    if (part1 && bytes1 >= DWORD(2 * halfSize)) {
-        memcpy(static_cast<uint8_t*>(part1) + size_t(half) * size_t(halfSize), staging, size_t(halfSize));
-        memmove(staging, staging + halfSize, size_t(stagingFill - halfSize));
-        stagingFill -= halfSize;
+    const uint32_t size = uint32_t(2 * halfSize);
+    if (part1 && bytes1 >= size) {
+        // The limit is never more than the buffer ahead: one wrap at most.
+        const uint32_t at = uint32_t(soundWritten % size);
+        const uint32_t first = std::min(bytes, size - at);
+        memcpy(static_cast<uint8_t*>(part1) + at, staging, first);
+        memcpy(part1, staging + first, bytes - first);
+        memmove(staging, staging + bytes, size_t(stagingFill) - bytes);
+        stagingFill -= int32_t(bytes);
+        soundWritten += bytes;
     }
     releaseStagingLock();
     soundBuffer->Unlock(part1, bytes1, part2, bytes2);
 }
 
+void cWin32VideoPlayer::updateVideoSound()
+{
+    if (!soundBuffer) return;
+    takeStagingLock();
+    // Playback is halfway through a half: the other one, played before, may
+    // be written now.
+    const uint64_t played = uint64_t(halfSize) / 2 + uint64_t(halvesPassed) * uint64_t(halfSize);
+    ++halvesPassed;
+    soundWriteLimit = uint64_t(halfSize) * (halvesPassed + 1);
+    const bool behind = soundWritten < played;
+    // What playback has passed is lost: the sound goes on from where it is.
+    if (behind) soundWritten = played;
+    releaseStagingLock();
+    if (behind) KLOG_WRN(MODULE_BASE, "cWin32VideoPlayer::updateVideoSound", "not enough data\n");
+    writeStagedSound();
+}
+
 void cWin32VideoPlayer::feedSound()
 {
     while (!feedStop.load()) {
-        // Playback in the first half: the second one is free to refill, and
+        // Playback in the first half: the second one is free to write, and
         // the other way round.
         switch (platform::waitForAnyEvent(halfEvents, 2, 0)) {
-        case 0: updateVideoSound(1); break;
-        case 1: updateVideoSound(0); break;
+        case 0:
+        case 1: updateVideoSound(); break;
         default: platform::sleepMilliseconds(10); break;
         }
     }

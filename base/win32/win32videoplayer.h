@@ -5,11 +5,13 @@
 
 #include "implementation/kernel/base.h"
 #include "platform/dsound/dsound.h"
+#include "platform/os/threads.h"
 
 // Plays one video file full screen, blocking its caller: pictures through the
 // renderer's video texture when their time has come, sound through a looping
-// DirectSound buffer that a feed thread refills half by half from a staging
-// buffer. A key press or a left click can skip it with a short fade to black.
+// DirectSound buffer written from a staging buffer as far ahead as the half
+// that playback is not in. A key press or a left click can skip it with a
+// short fade to black.
 class cWin32VideoPlayer : public cBase {
 public:
     cWin32VideoPlayer();
@@ -28,7 +30,8 @@ private:
     void resetTimer();
     void updateTimer();
     void appendToStaging(const uint8_t* bytes, uint32_t nBytes);
-    void updateVideoSound(uint32_t half);
+    void writeStagedSound();
+    void updateVideoSound();
     void feedSound();
     void takeStagingLock();
     void releaseStagingLock();
@@ -46,6 +49,13 @@ private:
     IDirectSound8* device = nullptr;
     IDirectSoundBuffer* primaryBuffer = nullptr;
     std::atomic<uint8_t> stagingLock{0};
+    // Under the staging lock: bytes written into the looping buffer since the
+    // start of sound, how far they may go (the end of the half that playback
+    // is not in), and the notifications passed so far.
+    uint64_t soundWritten = 0;
+    uint64_t soundWriteLimit = 0;
+    uint32_t halvesPassed = 0;
+    platform::cThreadPin playLoopPin;
 
     // One event per half of the sound buffer: signalled when playback is in
     // that half, so the other one can be refilled.

@@ -392,14 +392,19 @@ void cArdentia2::init(const char*, cPerspective* newPerspective, IView* newView)
     KLOG_MSG(MODULE_GAME, METHOD, "The car stands on <%s>", START_POINT);
 }
 
-// The engine hum loops from the start while the game runs.
+// The engine hum loops from the start while the game runs, its pitch kept
+// with the car's speed by the car's script component.
 void cArdentia2::startEngineSound()
 {
     auto* sound = kernelService<ISound>(ClassID::SOUND);
     if (!sound || !soundStarted) return;
     engineSound = sound->createSoundInstance(ENGINE_CUE);
-    if (engineSound) engineSound->play();
-    else KLOG_WRN(MODULE_GAME, METHOD, "The sound bank has no cue <%s>", ENGINE_CUE);
+    if (!engineSound) {
+        KLOG_WRN(MODULE_GAME, METHOD, "The sound bank has no cue <%s>", ENGINE_CUE);
+        return;
+    }
+    engineSound->play();
+    if (carScript) carScript->setEngineSound(engineSound);
 }
 
 void cArdentia2::shutdown()
@@ -411,6 +416,7 @@ void cArdentia2::shutdown()
                  double(at.z));
     }
     auto* sound = kernelService<ISound>(ClassID::SOUND);
+    if (carScript) carScript->setEngineSound(nullptr);
     if (sound && engineSound) {
         engineSound->stop();
         sound->releaseSoundInstance(engineSound);

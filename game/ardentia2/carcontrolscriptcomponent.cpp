@@ -1,10 +1,12 @@
 #include "game/ardentia2/carcontrolscriptcomponent.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "implementation/kernel/log.h"
 #include "implementation/physics/icarphysicscomponent.h"
 #include "implementation/script/iscriptenvironment.h"
+#include "sound/isoundinstance.h"
 
 namespace {
 
@@ -32,6 +34,12 @@ void putVector(IScriptEnvironment* env, const char* name, const Vector4& v)
 }
 
 } // namespace
+
+float cCarControlScriptComponent::engineRpm(float speed)
+{
+    const float share = std::isfinite(speed) ? std::fmin(std::fabs(speed) / TOP_SPEED, 1.0f) : 0.0f;
+    return IDLE_RPM + share * (TOP_RPM - IDLE_RPM);
+}
 
 cCarControlScriptComponent::cCarControlScriptComponent()
 {
@@ -75,6 +83,7 @@ bool cCarControlScriptComponent::resolve()
     if (car && environment) readCar();
     const bool resolved = cScriptComponent::resolve();
     if (car && environment) driveCar();
+    if (car && engineSound) engineSound->setVariableByName("rpm", engineRpm(car->getSpeed()));
     return resolved;
 }
 

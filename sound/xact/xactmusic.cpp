@@ -14,6 +14,7 @@
 #include "implementation/kernel/log.h"
 #include "kernel/win32/filemanager.h"
 #include "platform/os/clock.h"
+#include "platform/os/threads.h"
 #include "sound/xact/xactsound.h"
 
 using namespace platform;
@@ -133,6 +134,12 @@ void cXACTMusic::shutdown()
 
 void cXACTMusic::oggThreadLoop()
 {
+    // The decoder keeps the ring ahead of the engine's reads.
+    platform::nameThread("ogg decode");
+    if (int refused = platform::raiseThreadPriority(platform::tThreadPriority::HIGHEST)) {
+        KLOG_WRN(MODULE_SOUND, "cXACTSound::oggThread", "XACT: The Ogg thread runs at normal priority (%s)",
+                 strerror(refused));
+    }
     while (oggThreadRunning.load()) {
         if (readOgg()) platform::sleepMilliseconds(10);
     }

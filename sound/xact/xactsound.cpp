@@ -12,6 +12,7 @@
 #include "kernel/kerneltimer.h"
 #include "kernel/win32/filemanager.h"
 #include "platform/os/clock.h"
+#include "platform/os/threads.h"
 #include "sound/soundhooks.h"
 #include "sound/soundxmlloader.h"
 #include "sound/xact/xactmusic.h"
@@ -292,6 +293,13 @@ void cXACTSound::shutdown()
 
 void cXACTSound::workLoop()
 {
+    // The engine's work keeps the streaming waves fed: it runs as soon as it
+    // is due, where the system lets it.
+    platform::nameThread("xact work");
+    if (int refused = platform::raiseThreadPriority(platform::tThreadPriority::TIME_CRITICAL)) {
+        KLOG_WRN(MODULE_SOUND, "XACTSoundDoWork", "XACT: The engine work thread runs at normal priority (%s)",
+                 strerror(refused));
+    }
     KASSERT(MODULE_SOUND, "XACTSoundDoWork", engine != NULL);
     uint64_t previous = 0;
     bool first = true;

@@ -1,17 +1,21 @@
 // The car game as the player first sees it: its car on the flat oval under
 // the cloudy sky, on textured tarmac, with the grandstand and the striped
-// barriers of the racing game's track around it.
+// barriers of the racing game's track around it; and as it sounds when
+// the car drives off.
 
 #include <signal.h>
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "support/programrun.h"
+#include "support/soundmix.h"
 
 namespace {
 
@@ -63,5 +67,54 @@ TEST(CarGamePicture, TheCarStandsOnTheRacingTrackUnderTheSky)
     for (int32_t y = picture.height - 60; y < picture.height - 10; ++y)
         for (int32_t x = 20; x < 200; ++x) tarmac.insert(picture.at(x, y));
     EXPECT_GT(tarmac.size(), 10u) << "the road has no texture";
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
+
+namespace {
+
+// The hum's pitch over the last half second of the mix written so far.
+double humPitch(const std::string& mixFile, double& seconds)
+{
+    std::ifstream in(mixFile, std::ios::binary);
+    const std::string mix((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t frames = mix.size() / MIX_FRAME_BYTES, block = MIX_RATE / 2;
+    seconds = double(frames) / double(MIX_RATE);
+    return frames < block ? 0.0 : strongestTone(mix, frames - block, block, 20.0, 400.0);
+}
+
+} // namespace
+
+// The engine hum keeps idle while the car stands, and climbs with the car's
+// speed once the accelerator (the up arrow) is held.
+TEST(CarGameSound, TheEngineHumRisesWithTheCarsSpeed)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initArdentia2", true);
+    const std::string mixFile = run.workFile("mix.raw");
+    run.start(withMixFile(display.environment(), mixFile));
+    ASSERT_TRUE(run.waitForLog("The car stands on <startpoint>", 60s)) << run.log();
+    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
+
+    // Two half seconds of the standing car hum at one pitch.
+    const double standing = mixSeconds(mixFile);
+    double seconds = 0.0;
+    ASSERT_TRUE(waitUntil([&] { return mixSeconds(mixFile) > standing + 1.0; }, 30s)) << run.log();
+    const double idle = humPitch(mixFile, seconds);
+    ASSERT_TRUE(waitUntil([&] { return mixSeconds(mixFile) > seconds + 0.5; }, 30s)) << run.log();
+    const double stillIdle = humPitch(mixFile, seconds);
+    ASSERT_GT(idle, 20.0);
+    EXPECT_NEAR(stillIdle, idle, 1.0);
+
+    display.keyDown("Up");
+    double driving = 0.0;
+    const bool rose = waitUntil(
+        [&] {
+            driving = humPitch(mixFile, seconds);
+            return driving > idle * 1.5;
+        },
+        30s, 100ms);
+    display.keyUp("Up");
+    EXPECT_TRUE(rose) << "the hum stays at " << driving << " Hz from " << idle << " Hz at a standstill";
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
 }

@@ -8,6 +8,7 @@
 #include "oggtestfiles.h"
 #include "sound/xact/xactmusic.h"
 #include "support/logcapture.h"
+#include "support/threadrights.h"
 #include "xactsoundfixture.h"
 
 namespace soundtest {
@@ -112,6 +113,38 @@ struct MusicPlayerTest : FileServiceTest {
         return out;
     }
 };
+
+// The Ogg thread runs above the normal threads where the system lets it;
+// where it does not, that is logged and it decodes on.
+TEST_F(MusicPlayerTest, TheOggThreadRunsAtHighestPriorityWhereAllowed)
+{
+    for (bool rights : {true, false}) {
+        SCOPED_TRACE(rights ? "as the test runs" : "without the right to raise");
+        LogScope log;
+        cXACTMusic music(nullptr, engine, true);
+        // The thread is named before it asks for its priority.
+        const char* refusal = "XACT: The Ogg thread runs at normal priority";
+        auto start = [&] {
+            music.start();
+            return XactSoundTest::eventually(
+                [&] { return log->contains(refusal) || testsupport::namedThread("ogg decode").raised(); });
+        };
+        bool started = false;
+        if (rights)
+            started = start();
+        else
+            testsupport::runWithoutPriorityRights([&] { started = start(); });
+        ASSERT_TRUE(started);
+        const testsupport::tThreadSchedule ogg = testsupport::namedThread("ogg decode");
+        ASSERT_NE(ogg.tid, 0);
+        const bool refused = log->contains(refusal);
+        if (!rights) {
+            EXPECT_TRUE(refused) << log->all();
+        }
+        EXPECT_EQ(ogg.nice, refused ? 0 : -5);
+        music.shutdown();
+    }
+}
 
 // Whether the track ends into the playlist's only entry or into no playlist,
 // it starts again seamlessly; the ring wraps and refills.

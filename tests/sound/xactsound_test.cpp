@@ -6,6 +6,7 @@
 #include "kernel/win32/filemanager.h"
 #include "sound/soundinit.h"
 #include "support/logcapture.h"
+#include "support/threadrights.h"
 #include "xactsoundfixture.h"
 
 namespace soundtest {
@@ -50,6 +51,40 @@ TEST_F(XactSoundTest, InitialiseLoadsTheBanksOnceAndStartsTheWorkThread)
     LogScope log;
     sound->setSoundBank("other");
     EXPECT_TRUE(log->contains("ASSERT !soundSystemInitialized"));
+}
+
+// The engine work thread runs above the normal threads where the system lets
+// it; where it does not, that is logged once and the engine works on.
+TEST_F(XactSoundTest, TheWorkThreadRunsTimeCriticalWhereAllowed)
+{
+    for (bool rights : {true, false}) {
+        SCOPED_TRACE(rights ? "as the test runs" : "without the right to raise");
+        LogScope log;
+        // The thread asks for its priority before its first pass.
+        auto start = [&] {
+            const uint64_t passes = sound->getWorkCount();
+            sound->initialise();
+            return eventually([&] { return sound->getWorkCount() >= passes + 3; });
+        };
+        bool started = false;
+        if (rights)
+            started = start();
+        else
+            testsupport::runWithoutPriorityRights([&] { started = start(); });
+        ASSERT_TRUE(started);
+        const testsupport::tThreadSchedule work = testsupport::namedThread("xact work");
+        ASSERT_NE(work.tid, 0);
+        const bool refused = log->contains("XACT: The engine work thread runs at normal priority");
+        if (!rights) {
+            EXPECT_TRUE(refused) << log->all();
+        }
+        EXPECT_EQ(work.raised(), !refused);
+        if (!refused) {
+            EXPECT_TRUE(work.policy == 2 || work.nice == -10) << work.policy << " " << work.nice;
+        }
+        EXPECT_LE(log->count("engine work thread runs at normal priority"), 1u);
+        sound->shutdown();
+    }
 }
 
 // Files that claim 16 bytes more than they hold, so every whole-file read

@@ -1,5 +1,10 @@
 #include "support/logcapture.h"
 
+namespace {
+// The line the calling thread is writing.
+thread_local std::string current;
+} // namespace
+
 cCaptureLog::cCaptureLog() : previous(globalLog)
 {
     // Message and level name, as the application sets them.
@@ -19,6 +24,7 @@ bool cCaptureLog::contains(const std::string& fragment) const
 
 size_t cCaptureLog::count(const std::string& fragment) const
 {
+    std::lock_guard<std::mutex> guard(recordLock);
     size_t n = 0;
     for (const tLine& line : recorded)
         if (line.text.find(fragment) != std::string::npos) ++n;
@@ -27,6 +33,7 @@ size_t cCaptureLog::count(const std::string& fragment) const
 
 std::string cCaptureLog::all() const
 {
+    std::lock_guard<std::mutex> guard(recordLock);
     std::string text;
     for (const tLine& line : recorded) text += line.text + "\n";
     return text;
@@ -45,5 +52,6 @@ void cCaptureLog::writePiece(const char* text, uint32_t length)
 void cCaptureLog::endLine(uint32_t level)
 {
     if (!current.empty() && current.back() == '\n') current.pop_back();
+    std::lock_guard<std::mutex> guard(recordLock);
     recorded.push_back({level, current});
 }

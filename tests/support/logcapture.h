@@ -1,4 +1,5 @@
 #pragma once
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -6,7 +7,8 @@
 
 // A logger that records every line instead of printing it, installed as the
 // global logger for the fixture's lifetime. Tests that expect an error assert
-// on the recorded text.
+// on the recorded text. Threads may log at the same time: each assembles its
+// own line, and whole lines are recorded one at a time.
 class cCaptureLog : public ILog {
 public:
     struct tLine {
@@ -20,7 +22,11 @@ public:
     const std::vector<tLine>& lines() const { return recorded; }
     bool contains(const std::string& fragment) const;
     size_t count(const std::string& fragment) const;
-    void clear() { recorded.clear(); }
+    void clear()
+    {
+        std::lock_guard<std::mutex> guard(recordLock);
+        recorded.clear();
+    }
     std::string all() const;
 
 protected:
@@ -30,7 +36,7 @@ protected:
 
 private:
     std::vector<tLine> recorded;
-    std::string current;
+    mutable std::mutex recordLock;
     ILog* previous;
 };
 

@@ -49,6 +49,20 @@ inline double toneShare(const std::string& mix, size_t firstFrame, size_t frames
     return energy > 0.0 ? power / (energy * double(frames) / 2.0) : 0.0;
 }
 
+// The frequency between low and high (in steps of `step` Hz) that holds the
+// most of a block's energy: the pitch of a steady note, or of one of its
+// harmonics (a note resampled higher moves every harmonic by one ratio).
+inline double strongestTone(const std::string& mix, size_t firstFrame, size_t frames, double low, double high,
+                            double step = 0.5)
+{
+    double best = 0.0, bestShare = -1.0;
+    for (double f = low; f <= high; f += step) {
+        const double share = toneShare(mix, firstFrame, frames, f);
+        if (share > bestShare) bestShare = share, best = f;
+    }
+    return best;
+}
+
 // The times (seconds) at which a tone of the first frequency is followed
 // within a quarter of a second by one of the second: the games' two-note cues.
 // A cue that sounds over a loud mix (the whole field's engines at the start)

@@ -19,6 +19,7 @@
 #include "platform/input/inject.h"
 #include "platform/input/input.h"
 #include "platform/os/clock.h"
+#include "platform/os/threads.h"
 #include "platform/window/window.h"
 #include "render/fakerender.h"
 #include "support/logcapture.h"
@@ -249,10 +250,10 @@ TEST_F(VideoPlayerTest, SetsTheSoundBufferUpForTheVideosFormat)
     }
 }
 
-// Half 0 is filled when the first frame shows, before any sound has been
-// queued: it plays silence while the feed thread fills half 1 with the start
-// of the sound, and each later notification refills the half just played.
-TEST_F(VideoPlayerTest, FeedsTheDecodedSoundHalfByHalf)
+// The first frame starts the sound with what has been decoded by then, from
+// the buffer's first byte; the rest follows as it is decoded, each half
+// written while playback is in the other one.
+TEST_F(VideoPlayerTest, FeedsTheDecodedSoundFromTheFirstFrameOn)
 {
     render.sampleRate = 44100;
     render.blockAlign = 4;
@@ -260,18 +261,77 @@ TEST_F(VideoPlayerTest, FeedsTheDecodedSoundHalfByHalf)
     player.play(clip("stereo.nut").c_str(), false);
     ASSERT_FALSE(render.stalled);
 
-    const size_t half = 88200;
-    // 32 passes of 37 ms.
+    // 32 passes of 37 ms: two notifications passed and the buffer wrapped.
     ASSERT_EQ(render.audio.size(), size_t(1184000ull * 44100 / 1000000) * 4);
-    for (size_t i = 0; i < half; ++i) ASSERT_EQ(render.audio[i], 0) << "byte " << i;
-    const auto* samples = reinterpret_cast<const int16_t*>(render.audio.data() + half);
-    size_t nFrames = (render.audio.size() - half) / 4;
-    ASSERT_GT(nFrames, half / 4) << "the second fill of half 0 plays too";
+    const auto* samples = reinterpret_cast<const int16_t*>(render.audio.data());
+    size_t nFrames = render.audio.size() / 4;
+    ASSERT_GT(nFrames, size_t(44100)) << "the buffer plays its first half a second time";
     for (size_t n = 0; n < nFrames; ++n) {
         ASSERT_EQ(samples[2 * n], int16_t(n % 32768)) << "sample frame " << n;
         ASSERT_EQ(samples[2 * n + 1], int16_t(32767 - n % 32768)) << "sample frame " << n;
     }
-    EXPECT_EQ(log->count("not enough data"), 1u);
+    EXPECT_EQ(log->count("not enough data"), 0u) << log->all();
+}
+
+// The sound of the sample data's intro, as the library decodes it.
+std::vector<int16_t> decodedSound(const std::string& file)
+{
+    std::vector<int16_t> sound;
+    if (krvInitVideoPlayer(file.c_str()) == 0) return sound;
+    bool done = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        done = krvVideoPlayerFinished() && krvVideoQueueIsEmpty() && krvAudioQueueIsEmpty();
+        krvLockVideoQueue();
+        tVideoFrameRecord frame{};
+        while (krvGetVideoQueueSize() != 0) krvGetVideoQueueElem(&frame);
+        krvUnlockVideoQueue();
+        krvLockAudioQueue();
+        while (krvGetAudioQueueSize() != 0) {
+            tAudioChunkRecord chunk;
+            krvGetAudioQueueElem(&chunk);
+            const auto* first = reinterpret_cast<const int16_t*>(chunk.samples);
+            sound.insert(sound.end(), first, first + chunk.nBytes / 2);
+        }
+        krvUnlockAudioQueue();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    krvKillVideoPlayer();
+    return sound;
+}
+
+// The intro's sound (22,050 Hz mono, interleaved with the pictures, so less
+// than a half is decoded when the first picture shows) comes out with its
+// first picture: its first sample is the first the buffer plays, and the
+// rest follows without a gap.
+TEST_F(VideoPlayerTest, TheIntrosSoundStartsWithItsFirstPicture)
+{
+    const std::string intro = sourceDir() + "/data/videos/intro.avi";
+    const std::vector<int16_t> decoded = decodedSound(intro);
+    ASSERT_GT(decoded.size(), 22050u * 2) << intro;
+
+    render.sampleRate = 22050;
+    render.blockAlign = 2;
+    LogScope log;
+    player.play(intro.c_str(), false);
+    ASSERT_FALSE(render.stalled);
+    ASSERT_FALSE(render.shownWords.empty());
+
+    const auto* played = reinterpret_cast<const int16_t*>(render.audio.data());
+    const size_t nPlayed = render.audio.size() / 2;
+    auto firstSound = [](const int16_t* samples, size_t n) {
+        size_t i = 0;
+        while (i < n && samples[i] == 0) ++i;
+        return i;
+    };
+    // The picture of pass 1 shows while the first 37 ms are pulled.
+    const long offset = long(firstSound(played, nPlayed)) - long(firstSound(decoded.data(), decoded.size()));
+    EXPECT_EQ(offset, 0) << "the sound starts " << double(offset) / 22050.0 << " s after the first picture";
+    const size_t compared = std::min(nPlayed, decoded.size());
+    size_t differ = 0;
+    while (differ < compared && played[differ] == decoded[differ]) ++differ;
+    EXPECT_EQ(differ, compared) << "the played sound leaves the decoded one at sample " << differ;
+    EXPECT_EQ(log->count("not enough data"), 0u) << log->all();
 }
 
 // A key press or a left click at 3 s fades the picture from full to black in
@@ -326,6 +386,20 @@ TEST_F(VideoPlayerTest, ANonSkippableVideoIgnoresKeysAndClicks)
     EXPECT_EQ(render.shownWords.size(), 32u);
     for (float fade : render.fades) EXPECT_EQ(fade, 1.0f);
     EXPECT_EQ(render.shownWords.back(), frameWord(29));
+}
+
+// The play loop runs on the lowest-numbered of its processors, and has them
+// all back once the video has ended.
+TEST_F(VideoPlayerTest, PinsThePlayLoopToOneProcessorWhilePlaying)
+{
+    const std::vector<int> before = platform::threadProcessors();
+    ASSERT_FALSE(before.empty());
+    std::vector<std::vector<int>> during;
+    render.onPass = [&](uint32_t) { during.push_back(platform::threadProcessors()); };
+    player.play(clip("silent.nut").c_str(), false);
+    ASSERT_FALSE(during.empty());
+    for (const std::vector<int>& processors : during) EXPECT_EQ(processors, std::vector<int>{before.front()});
+    EXPECT_EQ(platform::threadProcessors(), before);
 }
 
 // With SDL's disk driver the callback's thread plays the buffer while the
