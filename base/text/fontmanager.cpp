@@ -5,6 +5,8 @@
 #include <strings.h>
 
 #include "base/config/xmlprocessor.h"
+#include "base/level/kbfloader.h"
+#include "base/level/kmfloader.h"
 #include "base/resource/tightpackedgeometry.h"
 #include "base/text/text.h"
 #include "implementation/base/igeometry.h"
@@ -14,6 +16,7 @@
 #include "implementation/kernel/log.h"
 #include "implementation/render/irender.h"
 #include "kernel/dependencygraph.h"
+#include "kernel/win32/filemanager.h"
 
 namespace {
 
@@ -199,9 +202,8 @@ void cFontManager::initFont(tFont* font)
         tFontCharacter* ch = &font->characters.items[font->table[code]];
         if (!ch->objectName) continue;
         loadCharacterObject(font, ch);
-        // Nothing to register the objects with, or model characters that are not
-        // made here: every such character is knowingly still without an object.
-        if (!font->newerFormat || !kernelService<IInstancePool>(ClassID::INSTANCE_POOL)) continue;
+        // Nothing to register the objects with: every character is knowingly still without one.
+        if (!kernelService<IInstancePool>(ClassID::INSTANCE_POOL)) continue;
         if (ch->objectID == -1 && globalLog)
             globalLog->assert_(MODULE_BASE, "cFontManager::initFont", __FILE__, __LINE__, "ASSERT %s %s:%d",
                                "ch->objectID != 0xffffffff", __FILE__, __LINE__);
@@ -224,9 +226,7 @@ void cFontManager::loadCharacterObject(tFont* font, tFontCharacter* character)
         return;
     }
     if (!font->newerFormat) {
-        // Fonts of the older format keep each character as a model of its own,
-        // and no model loader is available to read them.
-        KLOG_DBG(MODULE_BASE, method, DBG_0, "No model loader for <%s>", key);
+        registerCharacter(character, key, loadCharacterModel(key, character->objectName));
         return;
     }
 
@@ -254,13 +254,69 @@ void cFontManager::loadCharacterObject(tFont* font, tFontCharacter* character)
         }
     }
 
-    const char* materialNames[1] = {font->materialName};
-    IGeometry* geometries[1] = {geometry};
+    registerCharacter(character, key, {geometry, duplicateString(font->materialName)});
+}
+
+cFontManager::tCharacterModel cFontManager::loadCharacterModel(const char* key, const char* objectName)
+{
+    static const char* method = "cFontManager::loadCharacterObject";
+    char kmfPath[512], kbfPath[512];
+    std::snprintf(kmfPath, sizeof(kmfPath), "%s/%s.kmf", kmfFolder ? kmfFolder : "", key);
+    std::snprintf(kbfPath, sizeof(kbfPath), "%s/%s.kbf", kbfFolder ? kbfFolder : "", key);
+    // The binary model is the converted text one: it is taken while it is not older.
+    auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER);
+    const int64_t kmfTime = files ? files->getFileTime(kmfPath) : -1;
+    const int64_t kbfTime = files ? files->getFileTime(kbfPath) : -1;
+    cKmfLoader::tObject* model = nullptr;
+    if (kbfTime != -1 && kbfTime >= kmfTime) {
+        auto* kbf = kernelService<cKbfLoader>(ClassID::KBF_LOADER);
+        cKbfLoader local;
+        model = (kbf ? kbf : &local)->load(kbfPath);
+    }
+    if (!model) {
+        auto* kmf = kernelService<cKmfLoader>(ClassID::KMF_LOADER);
+        cKmfLoader local;
+        model = (kmf ? kmf : &local)->load(kmfPath);
+    }
+    tCharacterModel found;
+    if (model && model->nSurface > 0 && model->surfaces[0].geometry) {
+        // The character takes the first surface over; the rest of the model goes.
+        found.geometry = model->surfaces[0].geometry;
+        model->surfaces[0].geometry = nullptr;
+        found.material = duplicateString(model->surfaces[0].name);
+    }
+    if (model) {
+        destroyKmfObject(model);
+        delete model;
+    }
+    if (!found.geometry) {
+        KLOG_WRN(MODULE_BASE, method, "Failed to load geometry from <%s>!", objectName);
+        found.geometry = kernelService<IGeometry>(ClassID::ERROR_GEOMETRY);
+    }
+    return found;
+}
+
+void cFontManager::registerCharacter(tFontCharacter* character, const char* key, tCharacterModel model)
+{
+    auto* pool = kernelService<IInstancePool>(ClassID::INSTANCE_POOL);
+    IGeometry* errorGeometry = kernelService<IGeometry>(ClassID::ERROR_GEOMETRY);
+    auto dropGeometry = [&] {
+        if (model.geometry && model.geometry != errorGeometry) releaseKernelObject(model.geometry);
+    };
+    // Without a geometry the pool puts its error geometry in.
+    if (!pool) {
+        dropGeometry();
+        delete[] model.material;
+        return;
+    }
+    const char* materialNames[1] = {model.material};
+    IGeometry* geometries[1] = {model.geometry};
     IInstancePool::tObjectDescription description = {materialNames, geometries, nullptr, nullptr, 0, nullptr, 1};
     const int32_t id = int32_t(pool->addObject(description, key));
-    if (!objects.append(tLoadedObject{id, duplicateString(key), geometry, 0})) {
+    delete[] model.material;
+    if (!objects.append(tLoadedObject{id, duplicateString(key), model.geometry, 0})) {
         pool->removeObject(uint32_t(id));
-        releaseKernelObject(geometry);
+        dropGeometry();
         return;
     }
     character->objectID = id;

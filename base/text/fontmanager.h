@@ -72,11 +72,23 @@ private:
         uint8_t locked; // how many users hold it
     };
 
+    // A character's scene object before it is registered: its geometry
+    // and its material name (a heap copy, or null for none).
+    struct tCharacterModel {
+        IGeometry* geometry = nullptr;
+        char* material = nullptr;
+    };
+
     int32_t findFontIndex(const char* fontName) const;
     void load_v1_0(tFont* font, IXmlProcessor::IXmlNode* root);
     void load_v1_1(tFont* font, IXmlProcessor::IXmlNode* root);
     void initFont(tFont* font);
     void loadCharacterObject(tFont* font, tFontCharacter* character);
+    // The older format's character model "<key>.kbf" or "<key>.kmf" of the
+    // model folders; the shared error geometry when neither loads.
+    tCharacterModel loadCharacterModel(const char* key, const char* objectName);
+    // Registers the model in the instance pool under the key; takes it over.
+    void registerCharacter(tFontCharacter* character, const char* key, tCharacterModel model);
     static void freeFont(tFont* font);
 
     // Fonts are kept by pointer so texts and callers may hold on to a record while others load.

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,84 @@ std::string describe(const std::vector<tTextBand>& bands)
     return text;
 }
 
+// The boxes of the pictures of one kind ("cup", "badge", "track", "car")
+// that the award screen opened last logged, by place, as shares of the
+// window from its top left.
+struct tPictureBox {
+    uint32_t place;
+    double left, top, right, bottom;
+};
+std::vector<tPictureBox> pictureBoxes(const std::string& log, const std::string& kind)
+{
+    std::vector<tPictureBox> boxes;
+    const size_t opened = log.rfind("Award screen open:");
+    if (opened == std::string::npos) return boxes;
+    const std::string key = "Award screen picture " + kind + " ";
+    for (size_t at = log.find(key, opened); at != std::string::npos; at = log.find(key, at + 1)) {
+        tPictureBox box{};
+        if (std::sscanf(log.c_str() + at + key.size(), "%u: %lf %lf %lf %lf", &box.place, &box.left, &box.top,
+                        &box.right, &box.bottom) == 5)
+            boxes.push_back(box);
+    }
+    return boxes;
+}
+
+// The distinct colours of the middle of a picture's box (its inner three
+// fifths each way, clear of its edges), of the pixels the filter takes: a
+// picture drawn in one flat colour shows one or two, a textured one many.
+template <class Filter>
+size_t coloursInside(const tPicture& picture, const tPictureBox& box, Filter&& filter)
+{
+    const double insetX = (box.right - box.left) * 0.2, insetY = (box.bottom - box.top) * 0.2;
+    std::set<uint32_t> colours;
+    for (int32_t y = int32_t((box.top + insetY) * picture.height); y < int32_t((box.bottom - insetY) * picture.height);
+         ++y)
+        for (int32_t x = int32_t((box.left + insetX) * picture.width);
+             x < int32_t((box.right - insetX) * picture.width); ++x)
+            if (x >= 0 && y >= 0 && x < picture.width && y < picture.height && filter(picture.at(x, y)))
+                colours.insert(picture.at(x, y));
+    return colours.size();
+}
+size_t coloursInside(const tPicture& picture, const tPictureBox& box)
+{
+    return coloursInside(picture, box, [](uint32_t) { return true; });
+}
+
+// The cup stands on the backdrop with its outline: only its metal counts,
+// the pixels far warmer than the backdrop's deep blue.
+bool warmMetal(uint32_t pixel)
+{
+    const int32_t r = pixel >> 16 & 0xFF, b = pixel & 0xFF;
+    return r >= 90 && r > b + 40;
+}
+
+constexpr size_t TEXTURED = 12;
+
+// Every picture of the kinds listed is drawn with its picture (many colours
+// inside its box), each kind at least once; the reasons of those that are
+// not go to `why`.
+bool picturesTextured(const tPicture& screen, const std::string& log, const std::vector<std::string>& kinds,
+                      std::string* why = nullptr)
+{
+    bool textured = true;
+    for (const std::string& kind : kinds) {
+        const std::vector<tPictureBox> boxes = pictureBoxes(log, kind);
+        if (boxes.empty()) {
+            textured = false;
+            if (why) *why += "no " + kind + " picture logged\n";
+        }
+        for (const tPictureBox& box : boxes) {
+            // Of the badges only the left one stands on every page.
+            if (kind == "badge" && box.place != 1) continue;
+            const size_t n = kind == "cup" ? coloursInside(screen, box, warmMetal) : coloursInside(screen, box);
+            if (n > TEXTURED) continue;
+            textured = false;
+            if (why) *why += kind + " " + std::to_string(box.place) + ": " + std::to_string(n) + " colours\n";
+        }
+    }
+    return textured;
+}
+
 // A player who has finished the tutorial and nothing else (the state the
 // tutorial's own test shows a new player reaching at its end), told already
 // of every race a win opens when `toldOfUnlocks`, starts the campaign's next
@@ -167,28 +247,22 @@ TEST(RacingAwards, AWonCampaignRaceGrantsItsAchievementAndOpensTheAwardScreen)
     }
     const unsigned long window = display.focusWindowOf(run.pid());
     EXPECT_NE(run.log().find("Award objects made: 30 icons, 3 cups"), std::string::npos) << run.log();
-    // The screen shows the gold cup of the medal section, the first achievement's
-    // red badge (the pages of two turn every two seconds) and the outline of a
-    // track the win unlocked, with its lines of text.
-    const uint32_t gold = 0xFFC726, badge = 0xFF4D4D, road = 0xBFC7D9;
-    auto count = [](const tPicture& picture, uint32_t colour) {
-        size_t n = 0;
-        for (uint32_t pixel : picture.pixels) n += colourDistance(pixel, colour) < 40 ? 1 : 0;
-        return n;
-    };
+    // The screen shows the gold cup of the medal section, an achievement's
+    // badge (the pages of two turn every two seconds), the tracks and the
+    // cars the win unlocked, each drawn with its picture, and its lines of text.
+    const std::vector<std::string> pictures = {"cup", "badge", "track", "car"};
     auto wholeScreen = [&](const tPicture& p) {
-        return count(p, gold) > 200 && count(p, badge) > 200 && count(p, road) > 200 && whiteTextBands(p).size() >= 8;
+        return picturesTextured(p, run.log(), pictures) && whiteTextBands(p).size() >= 8;
     };
     const tPicture screen = waitForPicture(display, window, wholeScreen, 15s);
-    EXPECT_GT(count(screen, gold), 200u) << "no gold cup on the award screen";
+    std::string flat;
+    EXPECT_TRUE(picturesTextured(screen, run.log(), pictures, &flat)) << "flat award pictures\n" << flat << run.log();
     // The screen stands on its dark backdrop, drawn behind the texts (which
     // stay pure white, above): the band between the backdrop's top edge and
     // the title, and the one between the cars' names and the buttons, show
     // the race only darkened.
     EXPECT_LT(brightShare(screen, 0.175f, 0.195f), 0.02) << "no backdrop above the award screen's title";
     EXPECT_LT(brightShare(screen, 0.73f, 0.75f), 0.02) << "no backdrop above the award screen's buttons";
-    EXPECT_GT(count(screen, badge), 200u) << "no achievement badge on the award screen";
-    EXPECT_GT(count(screen, road), 200u) << "no track picture on the award screen";
 
     // Every line stands apart, none drawn over another: the title, the medal's
     // line, the three headings, the achievements' and the tracks' names and the
@@ -303,17 +377,11 @@ TEST(RacingAwards, ABackdropShrunkToTheSectionsShownHoldsTheTitleAndButtons)
     }
     ASSERT_NE(run.log().find(" 0 races, 2 cars"), std::string::npos) << run.log();
 
-    // The screen whole, not the summary under it: the gold cup, the first
-    // achievement's red badge, the cars' outlines in their paint, and its lines.
+    // The screen whole, not the summary under it: the gold cup, an
+    // achievement's badge, the cars' pictures, and its lines.
     const unsigned long window = display.focusWindowOf(run.pid());
-    const uint32_t gold = 0xFFC726, badge = 0xFF4D4D, paint = 0xE6261A;
-    auto count = [](const tPicture& picture, uint32_t colour) {
-        size_t n = 0;
-        for (uint32_t pixel : picture.pixels) n += colourDistance(pixel, colour) < 40 ? 1 : 0;
-        return n;
-    };
     auto whole = [&](const tPicture& p) {
-        return count(p, gold) > 200 && count(p, badge) > 200 && count(p, paint) > 200 && whiteTextBands(p).size() >= 6;
+        return picturesTextured(p, run.log(), {"cup", "badge", "car"}) && whiteTextBands(p).size() >= 6;
     };
     // The screen opens over a few passes: the picture waited for is the
     // whole screen with its backdrop in place (or the last one read).

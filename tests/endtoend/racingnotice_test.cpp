@@ -5,10 +5,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,16 +62,6 @@ TEST(RacingNotice, AnAchievementEarnedInTheRaceShowsItsNoticeAndChimes)
     ASSERT_TRUE(run.waitForLog("from the menu set up: race type 0", 60s)) << run.log();
     ASSERT_TRUE(run.waitForLog("Achievements watched: ", 30s)) << run.log();
     ASSERT_TRUE(run.waitForLog("Countdown: START", 60s)) << run.log();
-    // The notice's badge, the wall-hits achievement's own light blue, stands
-    // in the lower half of the screen, below the sky of the same colour.
-    const uint32_t badge = 0x4DB8FF;
-    auto badgePixels = [badge](const tPicture& picture) {
-        size_t n = 0;
-        for (int32_t y = picture.height / 2; y < picture.height; ++y)
-            for (int32_t x = 0; x < picture.width; ++x) n += colourDistance(picture.at(x, y), badge) < 40 ? 1 : 0;
-        return n;
-    };
-    const size_t before = badgePixels(captureWindow(display, window));
 
     // Full throttle and no steering: the oval's straight ends in its barrier.
     display.keyDown("Up");
@@ -77,14 +69,46 @@ TEST(RacingNotice, AnAchievementEarnedInTheRaceShowsItsNoticeAndChimes)
     const double grantedAt = mixSeconds(mixFile);
     display.keyUp("Up");
     ASSERT_TRUE(earned) << run.log();
-    // The notice is up for four seconds: its badge shows over the race.
+    // The notice's badge, the wall-hits achievement's own in light blue,
+    // stands where the notice logs it, in the lower half of the screen.
+    const std::string placed = "Achievement notice picture badge 17: ";
+    ASSERT_TRUE(run.waitForLog(placed, 10s)) << run.log();
+    double left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(run.log().c_str() + run.log().find(placed) + placed.size(), "%lf %lf %lf %lf", &left, &top,
+                          &right, &bottom),
+              4)
+        << run.log();
+    EXPECT_GT(top, 0.5) << run.log();
+    // Inside the middle of its box (three fifths each way): how much is the
+    // badge's blue, and how many colours it shows, one for a flat badge.
+    struct tInside {
+        double blue;
+        size_t colours;
+    };
+    auto inside = [&](const tPicture& picture) {
+        std::set<uint32_t> colours;
+        size_t blue = 0, all = 0;
+        const double insetX = (right - left) * 0.2, insetY = (bottom - top) * 0.2;
+        for (int32_t y = int32_t((top + insetY) * picture.height); y < int32_t((bottom - insetY) * picture.height); ++y)
+            for (int32_t x = int32_t((left + insetX) * picture.width); x < int32_t((right - insetX) * picture.width);
+                 ++x, ++all) {
+                const uint32_t p = picture.at(x, y);
+                const int32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+                blue += b > r + 50 && b > g ? 1 : 0;
+                colours.insert(p);
+            }
+        return tInside{all ? double(blue) / double(all) : 0.0, colours.size()};
+    };
+    // The notice is up for four seconds: its badge shows over the race,
+    // drawn with its picture.
     const tPicture notice = waitForPicture(
-        display, window, [&](const tPicture& p) { return badgePixels(p) > before + 400; }, 4s);
-    EXPECT_GT(badgePixels(notice), before + 400) << "no achievement badge over the race";
+        display, window, [&](const tPicture& p) { return inside(p).blue > 0.25 && inside(p).colours > 12; }, 4s);
+    EXPECT_GT(inside(notice).blue, 0.25) << "no achievement badge over the race";
+    EXPECT_GT(inside(notice).colours, 12u) << "a flat achievement badge";
     // Then the notice fades and its badge leaves the screen.
     const tPicture after = waitForPicture(
-        display, window, [&](const tPicture& p) { return badgePixels(p) < before + 100; }, 10s);
-    EXPECT_LT(badgePixels(after), before + 100) << "the achievement badge stays over the race";
+        display, window, [&](const tPicture& p) { return inside(p).blue < 0.05; }, 10s);
+    EXPECT_LT(inside(after).blue, 0.05) << "the achievement badge stays over the race";
     EXPECT_TRUE(run.waitForLog("Achievement notice 17 shown: <CUEBALL> <HIT THE SIDE WALLS> <500 TIMES.>", 10s))
         << run.log();
 

@@ -301,6 +301,42 @@ bool writeCar(cOutput& out, const tCarShape& car, const std::string& name, const
 
 } // namespace
 
+tCarSideView sampleCarSide(uint32_t shape, uint32_t paint)
+{
+    const tCarShape& car = CARS[shape % (sizeof CARS / sizeof CARS[0])];
+    tCarSideView side;
+    side.front = car.length * 0.5;
+    side.rear = -side.front;
+    side.bottom = car.bottom;
+    side.belt = car.belt;
+    side.roof = car.roof;
+    side.body = {{side.rear, car.bottom, 0},
+                 {side.front, car.bottom, 0},
+                 {side.front, car.belt - car.noseDrop, 0},
+                 {side.front - 0.6, car.belt, 0},
+                 {side.rear, car.belt, 0}};
+    const double c0 = car.cabinRear, c1 = car.cabinFront, top = car.roof, r = car.rake;
+    side.cabin = {{c0, car.belt, 0}, {c1, car.belt, 0}, {c1 - r, top, 0}, {c0 + r * 0.6, top, 0}};
+    // The side window as the model cuts it, a little inside the cabin's outline.
+    const double y0 = car.belt + 0.06, y1 = top - 0.06, rise = top - car.belt;
+    side.window = {{c0 + r * 0.6 * (y0 - car.belt) / rise + 0.08, y0, 0},
+                   {c1 - r * (y0 - car.belt) / rise - 0.08, y0, 0},
+                   {c1 - r * (y1 - car.belt) / rise - 0.08, y1, 0},
+                   {c0 + r * 0.6 * (y1 - car.belt) / rise + 0.08, y1, 0}};
+    side.lampY = car.belt - car.noseDrop - 0.12;
+    side.tailY = car.belt - 0.12;
+    side.wheelRadius = car.wheelRadius;
+    // The physics car's axles, a wheelbase of about three fifths of the length apart.
+    side.axleFront = car.length * 0.31;
+    side.axleRear = -car.length * 0.31;
+    side.axleY = -0.1;
+    side.wing = car.noseDrop > 0.18;
+    const tColour p = car.paints[paint % 5];
+    side.paint = {p.r, p.g, p.b};
+    side.glass = {car.glass.r, car.glass.g, car.glass.b};
+    return side;
+}
+
 bool writeSampleCarAs(cOutput& out, uint32_t shape, const std::string& name, const std::string& wheelName)
 {
     return writeCar(out, CARS[shape % (sizeof CARS / sizeof CARS[0])], name, wheelName, true);

@@ -50,6 +50,7 @@ int main(int argc, char** argv)
         {"intro video", [&](datagen::cOutput& o) { return datagen::generateIntroVideo(o, fontFolder); }},
         {"racing menu level",
          [](datagen::cOutput& o) { return datagen::generateRacingMenuLevel(o, DATAGEN_MENU_FILE); }},
+        {"award pictures", datagen::generateAwardPictures},
         {"minimap", datagen::generateMinimap},
         {"racing hud panels", datagen::generateRacingHudPanels},
         {"racing name glyphs", datagen::generateRacingNameGlyphs},

@@ -51,6 +51,18 @@ bool generateCars(cOutput& out);
 bool writeSampleCarAs(cOutput& out, uint32_t shape, const std::string& name, const std::string& wheelName);
 // The cars of the racing menu's car table, each one of the sample shapes.
 bool generateMenuCars(cOutput& out);
+// A sample car seen from its left side, for the pictures of it: outlines in
+// the x-y plane of its model (x forward, y up, metres, counter-clockwise),
+// where its lamps and wheels sit, and its colours in paint `paint` (0-4).
+struct tCarSideView {
+    std::vector<tVec3> body, cabin, window;
+    double front = 0.0, rear = 0.0, bottom = 0.0, belt = 0.0, roof = 0.0;
+    double lampY = 0.0, tailY = 0.0;
+    double wheelRadius = 0.0, axleFront = 0.0, axleRear = 0.0, axleY = 0.0;
+    bool wing = false; // a low wing over the tail
+    tColour paint, glass;
+};
+tCarSideView sampleCarSide(uint32_t shape, uint32_t paint);
 bool generateCastleObjects(cOutput& out);
 // The TrueType files come from `fontFolder` (DejaVu).
 bool generateFonts(cOutput& out, const std::string& fontFolder);
@@ -83,6 +95,13 @@ bool generateIntroVideo(cOutput& out, const std::string& fontFolder);
 // The racing menu's level, laid out from the menu description `menuFile`
 // (data/menu.xml), and the character set of its labels.
 bool generateRacingMenuLevel(cOutput& out, const std::string& menuFile);
+// The campaign's track pictures, which the menu level writes: cells of one
+// picture (under "textures"), picked by a race's picture number n at
+// (n mod 4, n div 4) cells of this size.
+constexpr double TRACK_SHOT_CELL_U = 0.23779297, TRACK_SHOT_CELL_V = 0.10009766;
+constexpr const char* TRACK_SHOTS_TEXTURE = "/menu/track_shots.tga";
+// The award screen's cups, car and track pictures and the achievement badges.
+bool generateAwardPictures(cOutput& out);
 // The menu's block letters for other letter sets: the codes that have one,
 // and a letter's model at a capital's pixel size (small letters are small capitals).
 std::vector<int> menuLetterCodes();

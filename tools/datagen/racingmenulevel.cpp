@@ -603,7 +603,7 @@ bool writeRuleObjectModels(cOutput& out, const std::string& material)
 // the menu picks by the race's picture number (a cell is 0.2378 by 0.1001 of
 // it): the road seen from above in grey on the fields, the start line
 // marked. Cell 0 is the flat oval, cell 1 the chicane circuit.
-constexpr double SHOT_CELL_U = 0.23779297, SHOT_CELL_V = 0.10009766;
+constexpr double SHOT_CELL_U = TRACK_SHOT_CELL_U, SHOT_CELL_V = TRACK_SHOT_CELL_V;
 constexpr int SHOTS_SIZE = 512;
 constexpr double SHOT_W = 1.2, SHOT_H = 0.6; // the picture's size in the box, menu units
 
@@ -718,96 +718,6 @@ tRgb nightCircuit(double u, double v)
     return c;
 }
 
-// The award screen stacks its sections in bands of fixed heights (the layout
-// that closes the gap of an absent section moves the rest by them), the
-// medal's under a glyph cell tall and the others under two: a cup fills most
-// of the medal's band, a picture half of a race's or a car's, leaving room for
-// the heading above it and the name below.
-constexpr double AWARD_PICTURE_SCALE = 1.1;
-constexpr double AWARD_CUP_SCALE = 1.0;
-
-// The award screen turns its pictures by -pi/2 about the view axis: they are
-// laid out here turned the other way, so that they stand upright there. Each
-// face is drawn from both sides.
-void uprightQuad(cMesh& mesh, const std::string& material, double x0, double y0, double x1, double y1, double z)
-{
-    auto turned = [z](double x, double y) { return tVec3{-y * AWARD_PICTURE_SCALE, x * AWARD_PICTURE_SCALE, z}; };
-    const tVec3 a = turned(x0, y0), b = turned(x1, y0), c = turned(x1, y1), d = turned(x0, y1);
-    mesh.quad(material, a, b, c, d);
-    mesh.quad(material, d, c, b, a);
-}
-
-// The award screen's pictures (models of the menu folder, which the race's
-// HUD loads): the time medals' cups, the cars seen from the side in their
-// paint and the tracks' outlines from above, on picture sheets whose cells the
-// screen picks by texture offset.
-bool writeAwardModels(cOutput& out, const std::string& material)
-{
-    bool ok = true;
-    const struct {
-        const char* file;
-        const char* name;
-        tColour colour;
-    } cups[] = {{"icon.030.kmf", "cup_gold", {1.0, 0.78, 0.15}},
-                {"icon.029.kmf", "cup_silver", {0.8, 0.82, 0.88}},
-                {"icon.028.kmf", "cup_bronze", {0.8, 0.48, 0.22}}};
-    for (const auto& cup : cups) {
-        const std::string m = "/" + material + "/" + cup.name;
-        cMesh mesh;
-        auto both = [&](tVec3 a, tVec3 b, tVec3 c, tVec3 d) {
-            const double k = AWARD_CUP_SCALE;
-            a = a * k, b = b * k, c = c * k, d = d * k;
-            mesh.quad(m, a, b, c, d);
-            mesh.quad(m, d, c, b, a);
-        };
-        // The bowl: a half disc under a rim, in slices.
-        const int slices = 12;
-        for (int i = 0; i < slices; ++i) {
-            const double a0 = 3.14159265358979 * i / slices, a1 = 3.14159265358979 * (i + 1) / slices;
-            const tVec3 p0{-0.3 * std::cos(a0), 0.25 - 0.3 * std::sin(a0), 0};
-            const tVec3 p1{-0.3 * std::cos(a1), 0.25 - 0.3 * std::sin(a1), 0};
-            both({p0.x, 0.25, 0}, p0, p1, {p1.x, 0.25, 0});
-        }
-        both({-0.32, 0.25, 0}, {0.32, 0.25, 0}, {0.32, 0.3, 0}, {-0.32, 0.3, 0});     // rim
-        both({-0.42, 0.08, 0}, {-0.28, 0.08, 0}, {-0.28, 0.22, 0}, {-0.42, 0.22, 0}); // handles
-        both({0.28, 0.08, 0}, {0.42, 0.08, 0}, {0.42, 0.22, 0}, {0.28, 0.22, 0});
-        both({-0.04, -0.2, 0}, {0.04, -0.2, 0}, {0.04, -0.04, 0}, {-0.04, -0.04, 0}); // stem
-        both({-0.18, -0.28, 0}, {0.18, -0.28, 0}, {0.18, -0.2, 0}, {-0.18, -0.2, 0}); // foot
-        ok &= out.write(std::string("objects") + MENU_SET + "/" + cup.file, kmfText(mesh));
-        ok &= writeMaterial(out, material + "/" + cup.name, std::string("award screen: the ") + cup.name + " medal",
-                            cup.colour, true);
-    }
-
-    // A car seen from the side, its outline in the paint: body, cabin, two wheels;
-    // a track from above: the road's loop with its start line. One flat colour
-    // each, as the rest of the racing HUD (which draws no textures).
-    const std::string paint = "/" + material + "/award_paint", road = "/" + material + "/award_road";
-    cMesh car;
-    uprightQuad(car, paint, -0.55, -0.2, 0.55, 0.05, 0.0);
-    uprightQuad(car, paint, -0.3, 0.05, 0.25, 0.3, 0.0);
-    for (double x : {-0.33, 0.33}) uprightQuad(car, paint, x - 0.12, -0.32, x + 0.12, -0.2, 0.0);
-    ok &= out.write(std::string("objects") + MENU_SET + "/unlocked_car_shot.001.kmf", kmfText(car));
-    cMesh track;
-    const int segments = 24;
-    for (int i = 0; i < segments; ++i) {
-        const double a0 = 6.2831853 * i / segments, a1 = 6.2831853 * (i + 1) / segments;
-        // Two straights and two bends: a circle drawn out sideways.
-        auto at = [](double a, double r) {
-            const double x = r * std::cos(a), y = r * 0.75 * std::sin(a);
-            return tVec3{-y * AWARD_PICTURE_SCALE, (x + (x > 0 ? 0.15 : -0.15)) * AWARD_PICTURE_SCALE, 0.0};
-        };
-        track.quad(road, at(a0, 0.3), at(a0, 0.42), at(a1, 0.42), at(a1, 0.3));
-        track.quad(road, at(a1, 0.3), at(a1, 0.42), at(a0, 0.42), at(a0, 0.3));
-    }
-    uprightQuad(track, road, -0.03, -0.5, 0.03, -0.22, 0.0);
-    ok &= out.write(std::string("objects") + MENU_SET + "/unlocked_shot_top.001.kmf", kmfText(track));
-    ok &=
-        writeMaterial(out, material + "/award_paint", "award screen: an unlocked car's paint", {0.9, 0.15, 0.1}, true);
-    ok &= writeMaterial(out, material + "/award_road", "award screen: an unlocked track's road", {0.75, 0.78, 0.85},
-                        true);
-    return ok;
-}
-
 bool writeMenuLevel(cOutput& out, const std::string& menuFile)
 {
     bool ok = true;
@@ -890,22 +800,6 @@ bool writeMenuLevel(cOutput& out, const std::string& menuFile)
     flat("marker.kmf", "arrow", {-0.1, -0.1, 0}, {0.1, -0.1, 0}, {0.1, 0.1, 0}, {-0.1, 0.1, 0});
     flat("bar.kmf", "panel", {-0.1, -0.1, 0}, {0.1, -0.1, 0}, {0.1, 0.1, 0}, {-0.1, 0.1, 0});
     flat("racebox.kmf", "panel", {0, -0.2, 0}, {1.9, -0.2, 0}, {1.9, 1.0, 0}, {0, 1.0, 0});
-    // The thirty achievement icons: a badge each, its colour running round the colour wheel.
-    for (int i = 1; i <= 30; ++i) {
-        char icon[64];
-        std::snprintf(icon, sizeof(icon), "sets/misc_c_achi/achi_icon.%03d", i);
-        cMesh mesh;
-        mesh.quad(std::string("/") + icon, {-0.3, -0.3, 0}, {0.3, -0.3, 0}, {0.3, 0.3, 0}, {-0.3, 0.3, 0});
-        mesh.quad(std::string("/") + icon, {-0.3, 0.3, 0}, {0.3, 0.3, 0}, {0.3, -0.3, 0}, {-0.3, -0.3, 0});
-        ok &= out.write(std::string("objects/") + icon + ".kmf", kmfText(mesh));
-        const double h = double(i - 1) / 30.0 * 6.0;
-        const double f = h - double(int(h));
-        const double ramp[6][3] = {{1, f, 0}, {1 - f, 1, 0}, {0, 1, f}, {0, 1 - f, 1}, {f, 0, 1}, {1, 0, 1 - f}};
-        const double* c = ramp[int(h) % 6];
-        ok &= writeMaterial(out, icon, "racing menu: an achievement's badge", {0.3 + 0.7 * c[0], 0.3 + 0.7 * c[1],
-                                                                               0.3 + 0.7 * c[2]}, true);
-    }
-    ok &= writeAwardModels(out, material);
     ok &= writeRuleObjectModels(out, material);
     // The backdrop and the floor run behind the whole row of cameras.
     const double end = groupPlace(GROUPS[sizeof(GROUPS) / sizeof(GROUPS[0]) - 1]) + 40.0;
@@ -929,9 +823,9 @@ bool writeMenuLevel(cOutput& out, const std::string& menuFile)
         shot.quad(m, {0, SHOT_H - 0.05, 0}, {SHOT_W, SHOT_H - 0.05, 0}, {SHOT_W, -0.05, 0}, {0, -0.05, 0},
                   {{0.0, 0.0}, {SHOT_CELL_U, 0.0}, {SHOT_CELL_U, SHOT_CELL_V}, {0.0, SHOT_CELL_V}});
         ok &= out.write(std::string("objects") + MENU_SET + "/trackshot.kmf", kmfText(shot));
-        ok &= out.write("textures/menu/track_shots.tga", trackShotsPicture());
+        ok &= out.write(std::string("textures") + TRACK_SHOTS_TEXTURE, trackShotsPicture());
         ok &= writeTexturedMaterial(out, material + "/trackshot", "racing menu: a race box's picture of its track",
-                                    {1.0, 1.0, 1.0}, "/menu/track_shots.tga", "hud");
+                                    {1.0, 1.0, 1.0}, TRACK_SHOTS_TEXTURE, "hud");
     }
     flat("floor.kmf", "floor", {-40, -6, 0}, {end, -6, 0}, {end, 6, 0}, {-40, 6, 0});
     ok &= writeMaterial(out, material + "/panel", "racing menu: an item without a caption", {0.35, 0.4, 0.5}, true);

@@ -21,7 +21,9 @@
 #include "game/brevoldtrack/records/brevoldtrackmenuscriptdata.h"
 #include "game/brevoldtrack/records/brevoldtrackscriptdata.h"
 #include "game/brevoldtrack/text/brevoldtracklocformat.h"
+#include "implementation/base/igeometry.h"
 #include "implementation/base/ilevel.h"
+#include "implementation/base/iloddata.h"
 #include "implementation/base/iobject.h"
 #include "implementation/base/irendercomponent.h"
 #include "implementation/base/itransform.h"
@@ -30,6 +32,7 @@
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
 #include "implementation/render/drawdata.h"
+#include "implementation/render/irendertarget.h"
 #include "implementation/script/iscriptcomponent.h"
 #include "implementation/script/iscriptenvironment.h"
 #include "kernel/kerneltimer.h"
@@ -204,6 +207,32 @@ void hideIcons(tAwardObjects* o)
 {
     if (!o) return;
     for (IObject* icon : o->icons) show(o->level, icon, false);
+}
+
+// Where a shown picture stands in the HUD's view, as shares of its width
+// and height from the top left, for the tester's log: "<screen> picture
+// <what> <place>: left top right bottom".
+void logPictureBox(const tRecord* s, const tHud* hud, const char* screen, const char* what, uint32_t place,
+                   IObject* object)
+{
+    IRenderComponent* render = renderOf(object);
+    ILodData* lod = render ? render->getLodData() : nullptr;
+    IGeometry* geometry = lod ? lod->getGeometry(LOD_KEY_DEFAULT) : nullptr;
+    const float* world = render ? render->getWorldMatrix() : nullptr;
+    if (!s->level || !hud->renderTarget || !geometry || !world) return;
+    Vector4 minimum, maximum;
+    geometry->getMinMax(&minimum, &maximum);
+    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+    for (int corner = 0; corner < 4; ++corner) {
+        const float x = corner & 1 ? maximum.x : minimum.x, y = corner & 2 ? maximum.y : minimum.y;
+        Vector4 at(world[0] * x + world[4] * y + world[12], world[1] * x + world[5] * y + world[13],
+                   world[2] * x + world[6] * y + world[14], 1.0f);
+        hud->renderTarget->worldToScreen(&at);
+        left = std::min(left, at.x), right = std::max(right, at.x);
+        top = std::min(top, 1.0f - at.y), bottom = std::max(bottom, 1.0f - at.y);
+    }
+    KLOG(trigger, MODULE_GAME, "cBrevoldTrackAwardScreen::logPictureBox", "%s picture %s %u: %.3f %.3f %.3f %.3f",
+         screen, what, unsigned(place), double(left), double(top), double(right), double(bottom));
 }
 
 cBrevoldTrackSummaryScreenScriptNativeStruct* summaryOf(cBrevoldTrackLoopScriptStruct* race)
@@ -500,6 +529,8 @@ void stepNotice(tRecord* s, tHud* hud, cBrevoldTrackLoopScriptStruct* race)
         if (IRenderComponent* render = renderOf(icon)) render->setColor(1.0f, 1.0f, 1.0f, 1.0f);
         placeAt(s->level, icon, "icon_achi_03", iconDx, iconDy);
         show(s->level, icon, true);
+        logPictureBox(s, hud, "Achievement notice", entry < NUM_ACHIEVEMENTS ? "badge" : "medal", uint32_t(entry),
+                      icon);
     }
     hud->achievementTextVisible = NOTICE_SECONDS;
     playUiSound("achievement");
@@ -565,6 +596,25 @@ void stepScreen(IScriptEnvironment* environment, tRecord* s, tHud* hud, cBrevold
         s->achievementShowTime = std::max(0.0f, s->achievementShowTime - dt);
         hud->awardAchievementAlpha = tAwards::pageAlpha(s->achievementShowTime);
         if (o) setIconColour(o, hud->awardAchievementAlpha);
+    }
+}
+
+// The pictures the opened screen shows: the cup, the first page's badges and
+// the places' cars and tracks.
+void logPictureBoxes(const tRecord* s, const tHud* hud, const tAwardObjects* o, IObject* cup)
+{
+    if (!o) return;
+    if (cup) logPictureBox(s, hud, "Award screen", "cup", 1, cup);
+    for (uint32_t side = 0; side < 2 && side < queueCount(s); ++side) {
+        const int32_t entry = s->aquiredAchievementQueue[side];
+        if (entry >= 0 && entry < NUM_ACHIEVEMENTS)
+            logPictureBox(s, hud, "Award screen", "badge", side + 1, o->icons[entry]);
+    }
+    for (uint32_t k = 0; k < NUM_ACHIEVEMENT_SHOW_SLOTS; ++k) {
+        if (hud->mapName01[0] && s->tracksToShow[k] != tAwards::NONE)
+            logPictureBox(s, hud, "Award screen", "track", k + 1, o->tracks[k]);
+        if (hud->carName01[0] && s->carsToShow[k] != tAwards::NONE)
+            logPictureBox(s, hud, "Award screen", "car", k + 1, o->cars[k]);
     }
 }
 
@@ -706,6 +756,7 @@ void cBrevoldTrackAwardScreen::openAwardsScreen(IScriptEnvironment* environment)
     }
     const bool medal = showsMedalSection(race->playerTime, s->raceBronzeTime, s->playerBestTime, s->gameType);
     tMedal reached = NO_MEDAL;
+    IObject* cup = nullptr;
     const bool achievements = queueCount(s) > 0;
     int32_t nRaces = 0, nCars = 0;
     countListed(s, &nRaces, &nCars);
@@ -737,7 +788,7 @@ void cBrevoldTrackAwardScreen::openAwardsScreen(IScriptEnvironment* environment)
                           brevoldtrackformat::checked("GO AHEAD FOR GOLD TIME[%d:%02d:%02d]", "ddd"), m, sec, h);
         }
         if (o && reached != NO_MEDAL) {
-            IObject* cup = o->cups[GOLD - reached];
+            cup = o->cups[GOLD - reached];
             placeAt(s->level, cup, "award.028");
             show(s->level, cup, true);
         }
@@ -791,6 +842,7 @@ void cBrevoldTrackAwardScreen::openAwardsScreen(IScriptEnvironment* environment)
     if (nCars)
         KLOG(trigger, MODULE_GAME, "cBrevoldTrackAwardScreen::openAwardsScreen",
              "Award screen cars: <%s> <%s> <%s> <%s>", hud->carName01, hud->carName02, hud->carName03, hud->carName04);
+    logPictureBoxes(s, hud, o, cup);
 }
 
 void cBrevoldTrackAwardScreen::step(IScriptEnvironment* environment, bool finished)

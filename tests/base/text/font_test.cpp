@@ -1,3 +1,5 @@
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -5,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "base/config/xmlprocessor.h"
+#include "base/level/kbfloader.h"
+#include "base/level/kmfloader.h"
+#include "base/level/modelfixture.h"
 #include "base/object/object.h"
 #include "base/object/objecttreecomponent.h"
+#include "base/resource/errorgeometry.h"
 #include "base/resource/geometry.h"
 #include "base/resource/tightpackedgeometry.h"
 #include "base/scene/scenetestsupport.h"
@@ -16,6 +22,7 @@
 #include "implementation/base/iinstancepool.h"
 #include "implementation/base/ilevel.h"
 #include "implementation/kernel/kernelcontext.h"
+#include "kernel/win32/filemanager.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
 
@@ -28,7 +35,7 @@ public:
     uint32_t addObject(const tObjectDescription& description, const char* fileName) override
     {
         keys.push_back(fileName);
-        materials.push_back(description.materialNames[0]);
+        materials.push_back(description.materialNames[0] ? description.materialNames[0] : "");
         geometries.push_back(description.geometries[0]);
         return nextId++;
     }
@@ -222,9 +229,84 @@ TEST_F(Fonts, CodesAndOlderFormat)
     ASSERT_EQ(old->table['A'], 0);
     EXPECT_FLOAT_EQ(old->find('A')->advanceX, 4.0f);
     EXPECT_FLOAT_EQ(old->find('A')->sizeY, 2.0f);
-    // Model characters are not made here; nothing is registered and nothing asserts.
-    EXPECT_EQ(pool.keys.size(), 1u);
+}
+
+// A character of the older format is a model of its own, "<material>/<object>"
+// under the model folders: the binary model while it is not older than the
+// text one and reads, else the text model; neither gives the error geometry.
+TEST_F(Fonts, OlderFormatCharactersAreTheirModels)
+{
+    namespace fs = std::filesystem;
+    cWin32FileManager files;
+    files.setRootDirectory(folder.path().c_str());
+    setKernelService(ClassID::FILE_MANAGER, &files);
+    cErrorGeometry errorGeometry;
+    setKernelService(ClassID::ERROR_GEOMETRY, &errorGeometry);
+    fonts()->setKmfModelFolder("objects");
+    fonts()->setKbfModelFolder("objects");
+
+    using namespace kmftext;
+    // A model of n triangles in material m, so that each file tells itself apart.
+    auto model = [](int n, const std::string& m) {
+        std::string triangles;
+        for (int t = 0; t < n; ++t) triangles += triangle(0, 0, 1, 2);
+        return object(material(0, m) + mesh(row(0, 3), triangles));
+    };
+    auto binary = [&](const std::string& name, int n, const std::string& m) {
+        folder.write("scratch.kmf", model(n, m));
+        cKmfLoader kmf;
+        cKmfLoader::tObject* o = kmf.load("scratch.kmf");
+        ASSERT_NE(o, nullptr);
+        cKbfLoader kbf;
+        EXPECT_TRUE(kbf.saveLoadedKmf(o, ("objects/glyphs/" + name + ".kbf").c_str(), nullptr));
+        destroyKmfObject(o);
+        delete o;
+    };
+    const auto now = fs::file_time_type::clock::now();
+    auto age = [&](const std::string& file, int seconds) {
+        fs::last_write_time(folder.path() + "/objects/glyphs/" + file, now - std::chrono::seconds(seconds));
+    };
+    folder.write("objects/glyphs/a.kmf", model(1, "ink_a"));
+    folder.write("objects/glyphs/b.kmf", model(1, "ink_b"));
+    binary("b", 2, "ink_b_binary"); // newer than its text model
+    folder.write("objects/glyphs/c.kmf", model(1, "ink_c"));
+    binary("c", 2, "ink_c_binary");
+    age("c.kmf", 10), age("c.kbf", 20); // older than its text model
+    folder.write("objects/glyphs/d.kmf", model(1, "ink_d"));
+    folder.write("objects/glyphs/d.kbf", "not a model");
+    age("d.kmf", 20), age("d.kbf", 10); // newer, but broken
+    writeFont("old", R"(<font name="glyphs"><char code="A" objectName="a" sizeX="1"/><char code="B" objectName="b"/>
+        <char code="C" objectName="c"/><char code="D" objectName="d"/><char code="E" objectName="e"/></font>)");
+    LogScope log;
+    fonts()->loadFont("old");
+
+    EXPECT_EQ(pool.keys, (std::vector<std::string>{"glyphs/a", "glyphs/b", "glyphs/c", "glyphs/d", "glyphs/e"}));
+    EXPECT_EQ(pool.materials, (std::vector<std::string>{"ink_a", "ink_b_binary", "ink_c", "ink_d", ""}));
+    ASSERT_EQ(pool.geometries.size(), 5u);
+    const uint32_t triangles[4] = {1, 2, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(pool.geometries[i], nullptr) << i;
+        EXPECT_EQ(pool.geometries[i]->getBufferLength(IGeometry::INDEX_BUFFER), 3 * triangles[i]) << i;
+    }
+    EXPECT_EQ(pool.geometries[4], &errorGeometry);
+    EXPECT_EQ(log->count("Failed to load geometry from <e>!"), 1u);
+    const tFont* f = fonts()->findFont("old");
+    ASSERT_NE(f, nullptr);
+    for (char c = 'A'; c <= 'E'; ++c) EXPECT_EQ(f->find(uint8_t(c))->objectID, 100 + (c - 'A')) << c;
     EXPECT_FALSE(log->contains("ASSERT"));
+
+    // A text of the font instances the models; the release gives every model
+    // geometry back but the shared error geometry.
+    cText* t = text("old");
+    t->setText("AE");
+    t->resolve();
+    ASSERT_EQ(level.created.size(), 2u);
+    EXPECT_EQ(level.created[0].objectId, 100);
+    EXPECT_EQ(level.created[1].objectId, 104);
+    fonts()->releaseUnlockedObjects();
+    EXPECT_EQ(fonts()->getLoadedObjectCount(), 0u);
+    setKernelService(ClassID::ERROR_GEOMETRY, nullptr);
+    setKernelService(ClassID::FILE_MANAGER, nullptr);
 }
 
 TEST_F(Fonts, SampleDataFontLoads)
