@@ -372,11 +372,15 @@ bool cBrevoldTrackLobby::connectToLobbyServer(const char* serverName)
 {
     cGameServer* s = gameServer();
     if (!record || !s) return false;
-    s->disconnectByAddress(BROADCAST);
+    // The list goes on listening until the join succeeds. A returning player
+    // tries again on every pass once his wait is over: closed and opened
+    // again each time, the listener would never live long enough to read the
+    // host's next announcement, and the host's game would never show.
     if (!s->connectToServer(serverName)) {
         listenForServers();
         return false;
     }
+    s->disconnectByAddress(BROADCAST);
     keepRunningInBackground(true);
     for (uint32_t k = 0; k < NUM_SLOTS; ++k) slotReady(*record, k) = slotConfirmed(*record, k) = 0;
     clearChat();

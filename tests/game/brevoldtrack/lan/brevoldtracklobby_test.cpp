@@ -428,6 +428,65 @@ TEST_F(LobbyOverLan, AJoinedPlayerWhoseHostLeftTheRaceFirstWaitsForItInTheLobby)
     EXPECT_NE(m.menu.page, "Multiplayer");
 }
 
+// A lobby race has just ended on both machines, as the game ends it: the
+// host stopped its game, the player left his host, both lobbies are told.
+void endTheLobbyRace(tMachine& host, tMachine& client)
+{
+    for (tMachine* m : {&host, &client}) m->organizer.stop();
+    host.server.stopLanGame();
+    host.server.disconnectAll();
+    client.server.disconnect(client.record->lastServerName);
+    client.server.disconnectAll();
+    for (tMachine* m : {&host, &client}) m->record->lobbyState = 1;
+}
+
+// The joined player back from the race waits for his host's game; the host
+// is slow to come back, later than the wait's twenty seconds. The failed
+// join at the end of the wait does not stop the player from listening: when
+// the host's game shows, he joins it and the host has him in his lobby again.
+TEST_F(LobbyOverLan, AJoinedPlayerJoinsAHostWhoComesBackAfterTheWait)
+{
+    hostAndJoin();
+    client->lobby.setReady(true);
+    ASSERT_TRUE(pumpUntil([&] { return !host->menu.disabledPoints["start"]; }));
+    host->record->lobbyStartRace = 1;
+    ASSERT_TRUE(pumpUntil([&] { return client->record->lobbyStartRace == 1; }));
+    for (tMachine* m : {host.get(), client.get()}) m->lobby.stepLobbyStartRace();
+    ASSERT_STREQ(client->record->lastServerName, "Ann");
+    endTheLobbyRace(*host, *client);
+
+    // The menu's passes on the player's machine: the lobby under the wait
+    // box, its list of games, and the return.
+    auto playerPass = [&] {
+        client->lobby.stepLobby(0.02f);
+        client->lobby.stepMultiplayerLobbyReturn(0.02f);
+    };
+    client->server.setServerListTable(client->environment, 6);
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            playerPass();
+            return client->record->timer >= cBrevoldTrackLobby::AWAY_TIMEOUT;
+        },
+        1100));
+    EXPECT_EQ(client->record->lobbyState, 2);
+
+    // The host comes back and announces its game where the player listens.
+    tLanSettings settings = host->server.getSettings();
+    settings.discoveryPort = client->server.getSettings().discoveryPort;
+    host->server.setSettings(settings);
+    host->lobby.stepMultiplayerLobbyReturn(0.02f);
+    ASSERT_EQ(host->record->playerRole, cBrevoldTrackLobby::LOBBY_HOST);
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            playerPass();
+            return client->record->playerRole == cBrevoldTrackLobby::LOBBY_PLAYER && host->record->nLobbyPlayer == 2;
+        },
+        300))
+        << "player's lobby state " << int(client->record->lobbyState) << ", games listed "
+        << client->record->nMultiplayerServer;
+    EXPECT_EQ(client->server.getUserId(), 1);
+}
+
 TEST_F(LobbyOverLan, PassRulesOnTheHost)
 {
     hostAndJoin();
