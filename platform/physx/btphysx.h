@@ -8,6 +8,7 @@
 
 class cBtScene;
 class cBtActor;
+class cBtShape;
 
 btVector3 toBt(const NxVec3& v);
 NxVec3 fromBt(const btVector3& v);
@@ -42,12 +43,22 @@ public:
     ~cBtTriangleMesh() override;
     NxU32 getCount(NxU32, NxU32 kind) const override;
     NxU32 getReferenceCount() const override { return references; }
+    // A Bullet shape over the mesh that knows the angles at its inner edges,
+    // found once, when the first shape is made, and shared by all.
+    btBvhTriangleMeshShape* makeShape();
 
     std::vector<btScalar> points;
     std::vector<int> indices;
     btTriangleIndexVertexArray* array = nullptr;
+    btTriangleInfoMap* edges = nullptr;
     NxU32 references = 0;
 };
+
+// A contact point with a triangle of a mesh shape (the second side of the
+// point) takes the normal of the surface where it meets an inner edge, so
+// that a body sliding across the edge neither catches on it nor hops.
+void smoothInternalEdge(btManifoldPoint& point, const btCollisionObjectWrapper* mesh, const cBtShape& shape,
+                        const btCollisionObjectWrapper* other);
 
 // A cooked convex mesh: the points of its hull.
 class cBtConvexMesh : public NxConvexMesh {
@@ -167,6 +178,9 @@ public:
     // The cooked mesh the shape refers to, if any.
     cBtTriangleMesh* triangleMesh = nullptr;
     cBtConvexMesh* convexMesh = nullptr;
+    // For a mesh shape on its actor's compound: an object that holds the mesh
+    // alone, as Bullet's edge smoothing looks for the mesh on the object.
+    btCollisionObject* meshHolder = nullptr;
     NxReal skinWidth = 0.025f;
     tBtWheel* wheel = nullptr;
 };

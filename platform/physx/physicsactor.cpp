@@ -27,7 +27,7 @@ btCollisionShape* makeShape(const NxShapeDesc& desc, NxReal& volume)
     case NX_SHAPE_MESH: {
         auto* mesh = static_cast<cBtTriangleMesh*>(static_cast<const NxTriangleMeshShapeDesc&>(desc).meshData);
         volume = 0.0f;
-        return new btBvhTriangleMeshShape(mesh->array, true);
+        return mesh->makeShape();
     }
     case NX_SHAPE_CONVEX: {
         auto* mesh = static_cast<cBtConvexMesh*>(static_cast<const NxConvexShapeDesc&>(desc).meshData);
@@ -61,6 +61,8 @@ cBtShape::cBtShape(cBtActor& a, const NxShapeDesc& desc, btCollisionShape* s)
     } else if (desc.type == NX_SHAPE_MESH) {
         triangleMesh = static_cast<cBtTriangleMesh*>(static_cast<const NxTriangleMeshShapeDesc&>(desc).meshData);
         ++triangleMesh->references;
+        meshHolder = new btCollisionObject();
+        meshHolder->setCollisionShape(shape);
     } else if (desc.type == NX_SHAPE_CONVEX) {
         convexMesh = static_cast<cBtConvexMesh*>(static_cast<const NxConvexShapeDesc&>(desc).meshData);
         ++convexMesh->references;
@@ -76,6 +78,7 @@ cBtShape::~cBtShape()
     }
     delete wheel;
     if (triangleMesh) --triangleMesh->references;
+    delete meshHolder;
     if (convexMesh) --convexMesh->references;
 }
 
