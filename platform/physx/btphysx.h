@@ -351,6 +351,30 @@ bool contactShapes(const btPersistentManifold& manifold, const btManifoldPoint& 
 
 class cBtPhysicsSDK;
 
+// A contact whose target velocity a contact modification changed: the
+// target's part in the contact plane, as Bullet's friction directions and
+// the speeds the solver drives the contact to along them.
+struct tDrivenPoint {
+    btPersistentManifold* manifold;
+    int index;
+    btVector3 direction1, direction2;
+    btScalar speed1, speed2;
+};
+
+// Bullet's solver, which takes the driven contacts' directions and speeds
+// (its friction-direction caching mode, with two directions) for their
+// manifolds alone, and solves every other manifold as it would.
+class cBtSolver : public btSequentialImpulseConstraintSolver {
+public:
+    explicit cBtSolver(const std::vector<tDrivenPoint>& points) : driven(points) {}
+
+protected:
+    void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override;
+
+private:
+    const std::vector<tDrivenPoint>& driven;
+};
+
 // Bullet's world with a hook between collision detection and the solver,
 // where the contact modification runs.
 class cBtWorld : public btDiscreteDynamicsWorld {
@@ -443,6 +467,7 @@ public:
         btVector3 localA, localB, worldA, worldB;
     };
     std::vector<tMovedPoint> movedPoints;
+    std::vector<tDrivenPoint> drivenPoints; // of the step being solved
     // After the solver: the contacts of a dominance pair leave the actor of
     // dominance 0 as it was, as if the other actor met an immovable one.
     void applyDominance();
@@ -529,7 +554,7 @@ public:
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    cBtSolver solver{drivenPoints};
     cBtWorld world;
     std::vector<NxDebugLine> debugLines;
 
