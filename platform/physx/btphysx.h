@@ -188,7 +188,7 @@ public:
 // Every actor is one rigid body (mass 0 when static). An actor of one shape
 // that sits at the body's origin collides through that shape itself; any
 // other actor goes on a compound of its shapes, so each shape keeps its own
-// local pose, group and material. The actor frame is the body frame.
+// local pose, group and material. The body sits in the actor's mass frame.
 class cBtActor : public NxActor {
 public:
     cBtActor(cBtScene& scene, const NxActorDesc& desc);
@@ -234,12 +234,12 @@ public:
     void setLinearMomentum(const NxVec3& momentum) override;
     void setAngularMomentum(const NxVec3& momentum) override;
     void setCMassOffsetLocalPosition(const NxVec3& position) override;
-    NxVec3 getCMassLocalPosition() const override { return fromBt(cmassLocal); }
+    NxVec3 getCMassLocalPosition() const override { return fromBt(cmassPose.getOrigin()); }
     NxVec3 getCMassGlobalPosition() const override { return fromBt(body->getCenterOfMassPosition()); }
     NxShape* createShape(const NxShapeDesc& desc) override;
 
-    // The actor frame: Bullet's body sits at the mass centre, cmassLocal
-    // from the actor's origin.
+    // The actor frame: Bullet's body sits in the mass frame, cmassPose in
+    // the actor's frame.
     btTransform actorFrame() const;
     // Where a shape's Bullet child goes in the body's frame.
     btTransform childTransform(const cBtShape& shape) const;
@@ -274,7 +274,7 @@ public:
     NxDominanceGroup dominanceGroup;
     NxU32 actorFlags;
     NxU32 bodyFlags = 0;
-    btVector3 cmassLocal{0.0f, 0.0f, 0.0f};
+    btTransform cmassPose = btTransform::getIdentity();
     btCompoundShape compound;
 };
 
