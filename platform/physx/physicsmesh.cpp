@@ -243,7 +243,10 @@ void smoothInternalEdge(btManifoldPoint& point, const btCollisionObjectWrapper* 
                         const btCollisionObjectWrapper* other)
 {
     if (mesh->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE || !shape.meshHolder) return;
-    const int flags = BT_TRIANGLE_CONCAVE_DOUBLE_SIDED | BT_TRIANGLE_CONVEX_DOUBLE_SIDED;
+    // Flat and concave inner edges from either side of a triangle: level
+    // meshes come wound either way. Convex ones from the front only, as
+    // clamping from behind lets a body into a step's wall.
+    const int flags = BT_TRIANGLE_CONCAVE_DOUBLE_SIDED;
     if (mesh->getCollisionObject()->getCollisionShape() == shape.shape) {
         btAdjustInternalEdgeContacts(point, mesh, other, mesh->m_partId, mesh->m_index, flags);
         return;

@@ -379,6 +379,49 @@ TEST_F(PhysXCooking, ABoxSlidesAcrossInnerEdgesOfAMeshWithoutCatchingOrHopping)
     }
 }
 
+// The smoothing leaves real bends alone: a frictionless box sent along a
+// mesh floor into a step of the same mesh stops at its wall, whichever way
+// the triangles are wound.
+TEST_F(PhysXCooking, AMeshStepStillStopsABoxSlidingIntoIt)
+{
+    // Floor up to x = 2, a wall facing -x up to y = 1, a ledge on top.
+    float points[] = {-5, 0, -2, -5, 0, 2, 2, 0, -2, 2, 0, 2, 2, 1, -2, 2, 1, 2, 4, 1, -2, 4, 1, 2};
+    NxMaterialDesc ice;
+    ice.frictionCombineMode = NX_CM_MIN;
+    NxMaterialIndex slippery = scene->createMaterial(ice)->getMaterialIndex();
+    for (bool facingOut : {true, false}) {
+        NxU32 triangles[] = {0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5, 4, 5, 6, 6, 5, 7};
+        if (!facingOut)
+            for (int t = 0; t < 18; t += 3) std::swap(triangles[t + 1], triangles[t + 2]);
+        NxTriangleMeshDesc meshDesc;
+        meshDesc.numVertices = 8;
+        meshDesc.numTriangles = 6;
+        meshDesc.pointStrideBytes = 12;
+        meshDesc.triangleStrideBytes = 12;
+        meshDesc.points = points;
+        meshDesc.triangles = triangles;
+        cVectorStream cooked;
+        ASSERT_TRUE(cooking->NxCookTriangleMesh(meshDesc, cooked));
+        NxTriangleMesh* mesh = sdk->createTriangleMesh(cooked);
+        NxActor* f = meshFloor(mesh, slippery);
+        NxActor* b = box(NxVec3(-3.0f, 0.26f, 0.0f), NxVec3(0.5f, 0.25f, 0.5f), slippery);
+        step(30);
+        b->setLinearVelocity(NxVec3(5.0f, 0.0f, 0.0f));
+        NxReal farthest = -3.0f, highest = 0.0f;
+        for (int i = 0; i < 150; ++i) {
+            step(1);
+            farthest = std::max(farthest, b->getGlobalPosition().x);
+            highest = std::max(highest, b->getGlobalPosition().y);
+        }
+        EXPECT_LT(farthest, 1.55f) << facingOut;
+        EXPECT_GT(farthest, 1.4f) << facingOut;
+        EXPECT_LT(highest, 0.3f) << facingOut;
+        scene->releaseActor(*b);
+        scene->releaseActor(*f);
+        sdk->releaseTriangleMesh(*mesh);
+    }
+}
+
 // Sliding friction measured: a box pushed to 4 m/s on a mesh floor slows by
 // mu * g, mu being the two dynamic frictions combined by the stronger mode.
 TEST_F(PhysXCooking, FrictionIsCombinedByTheStrongerModeAtContactTime)
