@@ -8,6 +8,7 @@
 
 class cBtScene;
 class cBtActor;
+class cBtShape;
 
 btVector3 toBt(const NxVec3& v);
 NxVec3 fromBt(const btVector3& v);
@@ -42,12 +43,22 @@ public:
     ~cBtTriangleMesh() override;
     NxU32 getCount(NxU32, NxU32 kind) const override;
     NxU32 getReferenceCount() const override { return references; }
+    // A Bullet shape over the mesh that knows the angles at its inner edges,
+    // found once, when the first shape is made, and shared by all.
+    btBvhTriangleMeshShape* makeShape();
 
     std::vector<btScalar> points;
     std::vector<int> indices;
     btTriangleIndexVertexArray* array = nullptr;
+    btTriangleInfoMap* edges = nullptr;
     NxU32 references = 0;
 };
+
+// A contact point with a triangle of a mesh shape (the second side of the
+// point) takes the normal of the surface where it meets an inner edge, so
+// that a body sliding across the edge neither catches on it nor hops.
+void smoothInternalEdge(btManifoldPoint& point, const btCollisionObjectWrapper* mesh, const cBtShape& shape,
+                        const btCollisionObjectWrapper* other);
 
 // A cooked convex mesh: the points of its hull.
 class cBtConvexMesh : public NxConvexMesh {
@@ -167,6 +178,9 @@ public:
     // The cooked mesh the shape refers to, if any.
     cBtTriangleMesh* triangleMesh = nullptr;
     cBtConvexMesh* convexMesh = nullptr;
+    // For a mesh shape on its actor's compound: an object that holds the mesh
+    // alone, as Bullet's edge smoothing looks for the mesh on the object.
+    btCollisionObject* meshHolder = nullptr;
     NxReal skinWidth = 0.025f;
     tBtWheel* wheel = nullptr;
 };
@@ -174,7 +188,7 @@ public:
 // Every actor is one rigid body (mass 0 when static). An actor of one shape
 // that sits at the body's origin collides through that shape itself; any
 // other actor goes on a compound of its shapes, so each shape keeps its own
-// local pose, group and material. The actor frame is the body frame.
+// local pose, group and material. The body sits in the actor's mass frame.
 class cBtActor : public NxActor {
 public:
     cBtActor(cBtScene& scene, const NxActorDesc& desc);
@@ -220,12 +234,12 @@ public:
     void setLinearMomentum(const NxVec3& momentum) override;
     void setAngularMomentum(const NxVec3& momentum) override;
     void setCMassOffsetLocalPosition(const NxVec3& position) override;
-    NxVec3 getCMassLocalPosition() const override { return fromBt(cmassLocal); }
+    NxVec3 getCMassLocalPosition() const override { return fromBt(cmassPose.getOrigin()); }
     NxVec3 getCMassGlobalPosition() const override { return fromBt(body->getCenterOfMassPosition()); }
     NxShape* createShape(const NxShapeDesc& desc) override;
 
-    // The actor frame: Bullet's body sits at the mass centre, cmassLocal
-    // from the actor's origin.
+    // The actor frame: Bullet's body sits in the mass frame, cmassPose in
+    // the actor's frame.
     btTransform actorFrame() const;
     // Where a shape's Bullet child goes in the body's frame.
     btTransform childTransform(const cBtShape& shape) const;
@@ -260,7 +274,7 @@ public:
     NxDominanceGroup dominanceGroup;
     NxU32 actorFlags;
     NxU32 bodyFlags = 0;
-    btVector3 cmassLocal{0.0f, 0.0f, 0.0f};
+    btTransform cmassPose = btTransform::getIdentity();
     btCompoundShape compound;
 };
 
@@ -336,6 +350,30 @@ bool contactShapes(const btPersistentManifold& manifold, const btManifoldPoint& 
                    NxShape*& shape1);
 
 class cBtPhysicsSDK;
+
+// A contact whose target velocity a contact modification changed: the
+// target's part in the contact plane, as Bullet's friction directions and
+// the speeds the solver drives the contact to along them.
+struct tDrivenPoint {
+    btPersistentManifold* manifold;
+    int index;
+    btVector3 direction1, direction2;
+    btScalar speed1, speed2;
+};
+
+// Bullet's solver, which takes the driven contacts' directions and speeds
+// (its friction-direction caching mode, with two directions) for their
+// manifolds alone, and solves every other manifold as it would.
+class cBtSolver : public btSequentialImpulseConstraintSolver {
+public:
+    explicit cBtSolver(const std::vector<tDrivenPoint>& points) : driven(points) {}
+
+protected:
+    void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override;
+
+private:
+    const std::vector<tDrivenPoint>& driven;
+};
 
 // Bullet's world with a hook between collision detection and the solver,
 // where the contact modification runs.
@@ -429,6 +467,7 @@ public:
         btVector3 localA, localB, worldA, worldB;
     };
     std::vector<tMovedPoint> movedPoints;
+    std::vector<tDrivenPoint> drivenPoints; // of the step being solved
     // After the solver: the contacts of a dominance pair leave the actor of
     // dominance 0 as it was, as if the other actor met an immovable one.
     void applyDominance();
@@ -515,7 +554,7 @@ public:
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    cBtSolver solver{drivenPoints};
     cBtWorld world;
     std::vector<NxDebugLine> debugLines;
 

@@ -27,7 +27,7 @@ btCollisionShape* makeShape(const NxShapeDesc& desc, NxReal& volume)
     case NX_SHAPE_MESH: {
         auto* mesh = static_cast<cBtTriangleMesh*>(static_cast<const NxTriangleMeshShapeDesc&>(desc).meshData);
         volume = 0.0f;
-        return new btBvhTriangleMeshShape(mesh->array, true);
+        return mesh->makeShape();
     }
     case NX_SHAPE_CONVEX: {
         auto* mesh = static_cast<cBtConvexMesh*>(static_cast<const NxConvexShapeDesc&>(desc).meshData);
@@ -61,6 +61,8 @@ cBtShape::cBtShape(cBtActor& a, const NxShapeDesc& desc, btCollisionShape* s)
     } else if (desc.type == NX_SHAPE_MESH) {
         triangleMesh = static_cast<cBtTriangleMesh*>(static_cast<const NxTriangleMeshShapeDesc&>(desc).meshData);
         ++triangleMesh->references;
+        meshHolder = new btCollisionObject();
+        meshHolder->setCollisionShape(shape);
     } else if (desc.type == NX_SHAPE_CONVEX) {
         convexMesh = static_cast<cBtConvexMesh*>(static_cast<const NxConvexShapeDesc&>(desc).meshData);
         ++convexMesh->references;
@@ -76,6 +78,7 @@ cBtShape::~cBtShape()
     }
     delete wheel;
     if (triangleMesh) --triangleMesh->references;
+    delete meshHolder;
     if (convexMesh) --convexMesh->references;
 }
 
@@ -171,18 +174,26 @@ cBtActor::cBtActor(cBtScene& s, const NxActorDesc& desc)
             ++nSolid;
         }
     }
+    const NxBodyDesc* b = desc.body;
+    // The mass frame: where the description puts it, turned as its given
+    // inertia's axes; an inertia found from the shapes is about the actor's
+    // own axes, so that mass frame keeps them.
+    if (b) {
+        cmassPose = toBt(b->massLocalPose);
+        if (b->massSpaceInertia.magnitudeSquared() == 0.0f) cmassPose.setBasis(btMatrix3x3::getIdentity());
+    }
     // Bullet's compound algorithms cost every pair a second dispatch and
-    // manifolds of their own, so a lone shape at the origin goes without.
-    onCompound = !(nSolid == 1 && solid->local == btTransform::getIdentity());
+    // manifolds of their own, so a lone shape at the origin of the mass
+    // frame goes without.
+    onCompound = !(nSolid == 1 && childTransform(*solid) == btTransform::getIdentity());
     if (onCompound) {
         for (NxShape* s : shapes) {
             auto* shape = static_cast<cBtShape*>(s);
-            if (shape->shape) compound.addChildShape(shape->local, shape->shape);
+            if (shape->shape) compound.addChildShape(childTransform(*shape), shape->shape);
         }
     }
 
     btVector3 inertia(0.0f, 0.0f, 0.0f);
-    const NxBodyDesc* b = desc.body;
     if (b) {
         mass = b->mass > 0.0f ? b->mass : desc.density * totalVolume;
         if (b->massSpaceInertia.magnitudeSquared() > 0.0f) {
@@ -205,7 +216,7 @@ cBtActor::cBtActor(cBtScene& s, const NxActorDesc& desc)
     btRigidBody::btRigidBodyConstructionInfo info(dynamic ? mass : 0.0f, nullptr,
                                                   onCompound ? static_cast<btCollisionShape*>(&compound) : solid->shape,
                                                   inertia);
-    info.m_startWorldTransform = toBt(desc.globalPose);
+    info.m_startWorldTransform = toBt(desc.globalPose) * cmassPose;
     if (b) {
         info.m_linearDamping = b->linearDamping;
         info.m_angularDamping = b->angularDamping;
@@ -252,12 +263,12 @@ NxScene& cBtActor::getScene() const
 
 btTransform cBtActor::actorFrame() const
 {
-    return body->getWorldTransform() * btTransform(btMatrix3x3::getIdentity(), -cmassLocal);
+    return body->getWorldTransform() * cmassPose.inverse();
 }
 
 btTransform cBtActor::childTransform(const cBtShape& shape) const
 {
-    return btTransform(btMatrix3x3::getIdentity(), -cmassLocal) * shape.local;
+    return cmassPose.inverse() * shape.local;
 }
 
 void cBtActor::useCompound()
@@ -290,15 +301,15 @@ void cBtActor::setCMassOffsetLocalPosition(const NxVec3& position)
         return;
     }
     btTransform frame = actorFrame();
-    cmassLocal = toBt(position);
-    if (!onCompound && !cmassLocal.isZero()) useCompound();
+    cmassPose.setOrigin(toBt(position));
+    if (!onCompound && !(cmassPose == btTransform::getIdentity())) useCompound();
     for (NxShape* s : shapes) {
         auto* shape = static_cast<cBtShape*>(s);
         int child = childIndex(*shape);
         if (child >= 0) compound.updateChildTransform(child, childTransform(*shape), false);
     }
     compound.recalculateLocalAabb();
-    body->setCenterOfMassTransform(frame * btTransform(btMatrix3x3::getIdentity(), cmassLocal));
+    body->setCenterOfMassTransform(frame * cmassPose);
     scene.world.updateSingleAabb(body);
 }
 
@@ -352,7 +363,7 @@ void cBtActor::setAngularMomentum(const NxVec3& momentum)
 
 void cBtActor::setGlobalPose(const NxMat34& pose)
 {
-    body->setCenterOfMassTransform(toBt(pose) * btTransform(btMatrix3x3::getIdentity(), cmassLocal));
+    body->setCenterOfMassTransform(toBt(pose) * cmassPose);
     scene.world.updateSingleAabb(body);
     if (dynamic) body->activate(true);
 }

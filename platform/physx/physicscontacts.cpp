@@ -121,6 +121,42 @@ void cBtWorld::solveConstraints(btContactSolverInfo& solverInfo)
     btDiscreteDynamicsWorld::solveConstraints(solverInfo);
     scene.applyDominance();
     scene.restoreModifiedContacts();
+    scene.drivenPoints.clear();
+}
+
+void cBtSolver::convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info)
+{
+    if (driven.empty()) {
+        btSequentialImpulseConstraintSolver::convertContacts(manifolds, count, info);
+        return;
+    }
+    btContactSolverInfo drivenInfo = info;
+    drivenInfo.m_solverMode |= SOLVER_ENABLE_FRICTION_DIRECTION_CACHING | SOLVER_USE_2_FRICTION_DIRECTIONS;
+    for (int m = 0; m < count; ++m) {
+        btPersistentManifold* manifold = manifolds[m];
+        bool isDriven = false;
+        for (const tDrivenPoint& d : driven) {
+            if (d.manifold != manifold) continue;
+            if (!isDriven)
+                for (int p = 0; p < manifold->getNumContacts(); ++p)
+                    manifold->getContactPoint(p).m_contactPointFlags &= ~BT_CONTACT_FLAG_LATERAL_FRICTION_INITIALIZED;
+            isDriven = true;
+            btManifoldPoint& point = manifold->getContactPoint(d.index);
+            point.m_lateralFrictionDir1 = d.direction1;
+            point.m_lateralFrictionDir2 = d.direction2;
+            point.m_contactMotion1 = d.speed1;
+            point.m_contactMotion2 = d.speed2;
+            point.m_contactPointFlags |= BT_CONTACT_FLAG_LATERAL_FRICTION_INITIALIZED;
+        }
+        convertContact(manifold, isDriven ? drivenInfo : info);
+        if (!isDriven) continue;
+        // The directions hold for this step only, as the change does.
+        for (int p = 0; p < manifold->getNumContacts(); ++p) {
+            btManifoldPoint& point = manifold->getContactPoint(p);
+            point.m_contactPointFlags &= ~BT_CONTACT_FLAG_LATERAL_FRICTION_INITIALIZED;
+            point.m_contactMotion1 = point.m_contactMotion2 = 0.0f;
+        }
+    }
 }
 
 namespace {
@@ -205,6 +241,8 @@ void cBtScene::modifyContacts()
                 const int last = manifold->getNumContacts() - 1;
                 for (tMovedPoint& moved : movedPoints)
                     if (moved.manifold == manifold && moved.index == last) moved.index = p;
+                for (tDrivenPoint& d : drivenPoints)
+                    if (d.manifold == manifold && d.index == last) d.index = p;
                 manifold->removeContactPoint(p);
                 continue;
             }
@@ -227,8 +265,20 @@ void cBtScene::modifyContacts()
             if (changes & (NX_CCC_DYNAMICFRICTION0 | NX_CCC_DYNAMICFRICTION1))
                 point.m_combinedFriction = 0.5f * (data.dynamicFriction0 + data.dynamicFriction1);
             if (changes & NX_CCC_RESTITUTION) point.m_combinedRestitution = data.restitution;
-            // The solver drives contacts to rest along the normal only: a
-            // target velocity other than zero is not carried over.
+            // The target is actor 0's velocity relative to actor 1 at the
+            // contact. Its part in the contact plane drives the contact's
+            // friction, within the friction's limit; Bullet's contacts have
+            // no target along the normal, so that part is not carried over.
+            if (changes & NX_CCC_TARGET) {
+                const btVector3& normal = point.m_normalWorldOnB;
+                const btVector3 target = toBt(data.target);
+                const btVector3 across = target - normal * normal.dot(target);
+                const btScalar speed = across.length();
+                if (speed > SIMD_EPSILON) {
+                    const btVector3 direction1 = across / speed;
+                    drivenPoints.push_back({manifold, p, direction1, normal.cross(direction1), speed, 0.0f});
+                }
+            }
         }
     }
 }

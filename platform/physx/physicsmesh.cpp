@@ -1,3 +1,5 @@
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
@@ -221,7 +223,45 @@ cBtTriangleMesh::cBtTriangleMesh(std::vector<btScalar> p, std::vector<int> i)
 
 cBtTriangleMesh::~cBtTriangleMesh()
 {
+    delete edges;
     delete array;
+}
+
+btBvhTriangleMeshShape* cBtTriangleMesh::makeShape()
+{
+    auto* shape = new btBvhTriangleMeshShape(array, true);
+    if (edges) {
+        shape->setTriangleInfoMap(edges);
+    } else {
+        edges = new btTriangleInfoMap();
+        btGenerateInternalEdgeInfo(shape, edges);
+    }
+    return shape;
+}
+
+void smoothInternalEdge(btManifoldPoint& point, const btCollisionObjectWrapper* mesh, const cBtShape& shape,
+                        const btCollisionObjectWrapper* other)
+{
+    if (mesh->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE || !shape.meshHolder) return;
+    // Flat and concave inner edges from either side of a triangle: level
+    // meshes come wound either way. Convex ones from the front only, as
+    // clamping from behind lets a body into a step's wall.
+    const int flags = BT_TRIANGLE_CONCAVE_DOUBLE_SIDED;
+    if (mesh->getCollisionObject()->getCollisionShape() == shape.shape) {
+        btAdjustInternalEdgeContacts(point, mesh, other, mesh->m_partId, mesh->m_index, flags);
+        return;
+    }
+    // On a compound the object's shape is the compound, and the point's
+    // local position is in the object's frame: the same triangle is handed
+    // over as part of an object of the mesh alone, with the point in the
+    // mesh's frame for the while.
+    const btTransform& object = mesh->getCollisionObject()->getWorldTransform();
+    const btTransform& child = mesh->getWorldTransform();
+    point.m_localPointB = child.invXform(object * point.m_localPointB);
+    btCollisionObjectWrapper alone(mesh->m_parent, mesh->getCollisionShape(), shape.meshHolder, child, mesh->m_partId,
+                                   mesh->m_index);
+    btAdjustInternalEdgeContacts(point, &alone, other, mesh->m_partId, mesh->m_index, flags);
+    point.m_localPointB = object.invXform(child * point.m_localPointB);
 }
 
 NxU32 cBtTriangleMesh::getCount(NxU32, NxU32 kind) const

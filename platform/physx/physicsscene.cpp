@@ -78,6 +78,8 @@ bool contactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0,
     const cBtShape* a = shapeOf(wrap0);
     const cBtShape* b = shapeOf(wrap1);
     if (!a || !b) return false;
+    // Bullet puts the mesh on the second side of its manifolds.
+    if (b->triangleMesh) smoothInternalEdge(point, wrap1, *b, wrap0);
     cBtScene& scene = a->actor.scene;
     NxMaterial* ma = scene.getMaterialFromIndex(a->material);
     NxMaterial* mb = scene.getMaterialFromIndex(b->material);

@@ -80,8 +80,9 @@ bool NxBoxShapeDesc::isValid() const
 bool NxBodyDesc::isValid() const
 {
     return std::isfinite(mass) && mass >= 0.0f && finite(linearVelocity) && finite(angularVelocity) &&
-           finite(massSpaceInertia) && massSpaceInertia.x >= 0.0f && massSpaceInertia.y >= 0.0f &&
-           massSpaceInertia.z >= 0.0f && linearDamping >= 0.0f && angularDamping >= 0.0f && wakeUpCounter >= 0.0f;
+           finite(massLocalPose) && finite(massSpaceInertia) && massSpaceInertia.x >= 0.0f &&
+           massSpaceInertia.y >= 0.0f && massSpaceInertia.z >= 0.0f && linearDamping >= 0.0f &&
+           angularDamping >= 0.0f && wakeUpCounter >= 0.0f;
 }
 
 bool NxActorDesc::isValid() const

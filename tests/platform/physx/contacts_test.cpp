@@ -390,3 +390,80 @@ TEST_F(PhysXContactPush, AForceGivenDuringTheStepActsOnceOnTheNextStep)
 }
 
 } // namespace
+
+namespace {
+
+// Gives every contact of `belt` the target velocity `speed` of the belt's
+// side relative to the other side, as a conveyor belt would.
+class cBeltModify : public NxUserContactModify {
+public:
+    bool onContactConstraint(NxU32& changeFlags, const NxShape* shape0, const NxShape* shape1, NxU32, NxU32,
+                             NxContactCallbackData& data) override
+    {
+        if (!on) return true;
+        if (&shape0->getActor() == belt)
+            data.target = speed;
+        else if (&shape1->getActor() == belt)
+            data.target = NxVec3(-speed.x, -speed.y, -speed.z);
+        else
+            return true;
+        changeFlags |= NX_CCC_TARGET;
+        return true;
+    }
+    const NxActor* belt = nullptr;
+    NxVec3 speed;
+    bool on = true;
+};
+
+class PhysXContactTarget : public PhysXScene {
+protected:
+    NxSceneDesc sceneDesc() override
+    {
+        NxSceneDesc desc = PhysXScene::sceneDesc();
+        desc.userContactModify = &modify;
+        return desc;
+    }
+    cBeltModify modify;
+};
+
+// A static floor whose contacts have a target velocity carries a box along
+// like a belt: the box reaches the belt's speed, and stops again by friction
+// once the target is gone. A target along the normal does not lift it.
+TEST_F(PhysXContactTarget, AChangedTargetVelocityDrivesTheContactInItsPlane)
+{
+    NxMaterialDesc rubber;
+    rubber.dynamicFriction = rubber.staticFriction = 0.8f;
+    scene->getMaterialFromIndex(0)->loadFromDesc(rubber);
+    NxActor* belt = floor();
+    belt->raiseActorFlag(NX_AF_CONTACT_MODIFICATION);
+    modify.belt = belt;
+    NxBoxShapeDesc shape;
+    shape.dimensions = NxVec3(0.5f, 0.25f, 0.5f);
+    NxBodyDesc body;
+    body.mass = 10.0f;
+    NxActorDesc desc;
+    desc.shapes.push_back(&shape);
+    desc.body = &body;
+    desc.globalPose.t = NxVec3(0.0f, 0.25f, 0.0f);
+    NxActor* box = scene->createActor(desc);
+
+    // The belt moves along -x and +z, so the box, relative to it, along +x and -z.
+    modify.speed = NxVec3(-1.5f, 0.0f, 1.0f);
+    step(100);
+    EXPECT_NEAR(box->getLinearVelocity().x, 1.5f, 0.05f);
+    EXPECT_NEAR(box->getLinearVelocity().z, -1.0f, 0.05f);
+    EXPECT_NEAR(box->getGlobalPosition().y, 0.25f, 0.02f);
+
+    modify.on = false;
+    step(100);
+    EXPECT_NEAR(box->getLinearVelocity().magnitude(), 0.0f, 0.01f);
+    const NxVec3 stopped = box->getGlobalPosition();
+
+    modify.on = true;
+    modify.speed = NxVec3(0.0f, -3.0f, 0.0f);
+    step(50);
+    EXPECT_NEAR(box->getGlobalPosition().x, stopped.x, 0.01f);
+    EXPECT_NEAR(box->getGlobalPosition().y, 0.25f, 0.02f);
+}
+
+} // namespace

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -54,6 +56,29 @@ struct tQuad {
     }
     float points[12];
     NxU32 triangles[6] = {0, 2, 1, 0, 3, 2};
+};
+
+// A flat square of n x n cells of one metre around the origin in the plane
+// y = 0, each cell two triangles facing up (or down, wound the other way).
+struct tGrid {
+    explicit tGrid(int n, bool facingUp = true)
+    {
+        for (int z = 0; z <= n; ++z)
+            for (int x = 0; x <= n; ++x) {
+                points.push_back(float(x) - 0.5f * float(n));
+                points.push_back(0.0f);
+                points.push_back(float(z) - 0.5f * float(n));
+            }
+        auto at = [n](int x, int z) { return NxU32(z * (n + 1) + x); };
+        for (int z = 0; z < n; ++z)
+            for (int x = 0; x < n; ++x) {
+                NxU32 cell[6] = {at(x, z), at(x + 1, z + 1), at(x + 1, z), at(x, z), at(x, z + 1), at(x + 1, z + 1)};
+                if (!facingUp) std::swap(cell[1], cell[2]), std::swap(cell[4], cell[5]);
+                triangles.insert(triangles.end(), cell, cell + 6);
+            }
+    }
+    std::vector<float> points;
+    std::vector<NxU32> triangles;
 };
 
 // A cube of half size h around the origin, with one point inside.
@@ -282,6 +307,121 @@ TEST_F(PhysXCooking, CookingRefusesBadDescriptorsAndDynamicTriangleMeshes)
     EXPECT_NE(stream.errors[0].message.find("cannot be dynamic"), std::string::npos);
 }
 
+// A frictionless box sent across a floor of many triangles passes their inner
+// edges as if the floor were one plane: it keeps its speed and stays down.
+TEST_F(PhysXCooking, ABoxSlidesAcrossInnerEdgesOfAMeshWithoutCatchingOrHopping)
+{
+    struct tCase {
+        const char* what;
+        bool facingUp;
+        bool onCompound; // the mesh shape at a local pose
+        NxReal yaw;      // the box turned about y, radians
+        NxVec3 velocity;
+    };
+    const tCase cases[] = {
+        {"along x", true, false, 0.0f, NxVec3(5.0f, 0.0f, 0.0f)},
+        {"turned, across the diagonals", true, false, 0.5f, NxVec3(3.5f, 0.0f, -3.5f)},
+        {"mesh on a compound", true, true, 0.0f, NxVec3(5.0f, 0.0f, 0.0f)},
+        {"triangles wound downwards", false, false, 0.0f, NxVec3(5.0f, 0.0f, 0.0f)},
+    };
+    NxMaterialDesc ice;
+    ice.dynamicFriction = ice.staticFriction = 0.0f;
+    ice.frictionCombineMode = NX_CM_MIN;
+    NxMaterialIndex slippery = scene->createMaterial(ice)->getMaterialIndex();
+    for (const tCase& c : cases) {
+        tGrid grid(24, c.facingUp);
+        NxTriangleMeshDesc meshDesc;
+        meshDesc.numVertices = NxU32(grid.points.size() / 3);
+        meshDesc.numTriangles = NxU32(grid.triangles.size() / 3);
+        meshDesc.pointStrideBytes = 12;
+        meshDesc.triangleStrideBytes = 12;
+        meshDesc.points = grid.points.data();
+        meshDesc.triangles = grid.triangles.data();
+        cVectorStream cooked;
+        ASSERT_TRUE(cooking->NxCookTriangleMesh(meshDesc, cooked));
+        NxTriangleMesh* mesh = sdk->createTriangleMesh(cooked);
+        ASSERT_NE(mesh, nullptr);
+        NxTriangleMeshShapeDesc shape;
+        shape.meshData = mesh;
+        shape.materialIndex = slippery;
+        NxActorDesc floorDesc;
+        if (c.onCompound) {
+            shape.localPose.t = NxVec3(0.0f, -1.0f, 0.0f);
+            floorDesc.globalPose.t = NxVec3(0.0f, 1.0f, 0.0f);
+        }
+        floorDesc.shapes.push_back(&shape);
+        NxActor* f = scene->createActor(floorDesc);
+        ASSERT_NE(f, nullptr);
+
+        NxActor* b = box(NxVec3(-8.0f, 0.26f, 7.3f), NxVec3(0.5f, 0.25f, 0.5f), slippery);
+        NxMat33 turn;
+        turn.setRow(0, NxVec3(std::cos(c.yaw), 0.0f, std::sin(c.yaw)));
+        turn.setRow(2, NxVec3(-std::sin(c.yaw), 0.0f, std::cos(c.yaw)));
+        b->setGlobalOrientation(turn);
+        step(30); // settle
+        b->setLinearVelocity(c.velocity);
+        NxReal speed = c.velocity.magnitude(), slowest = speed, highest = 0.0f, fastestUp = 0.0f;
+        for (int i = 0; i < 250; ++i) {
+            step(1);
+            NxVec3 v = b->getLinearVelocity();
+            slowest = std::min(slowest, NxVec3(v.x, 0.0f, v.z).magnitude());
+            fastestUp = std::max(fastestUp, std::fabs(v.y));
+            highest = std::max(highest, b->getGlobalPosition().y);
+        }
+        NxVec3 travelled = b->getGlobalPosition() - NxVec3(-8.0f, b->getGlobalPosition().y, 7.3f);
+        EXPECT_GT(travelled.magnitude(), 0.98f * speed * 2.5f) << c.what;
+        EXPECT_GT(slowest, 0.98f * speed) << c.what;
+        EXPECT_LT(fastestUp, 0.3f) << c.what;
+        EXPECT_LT(highest, 0.255f) << c.what;
+        scene->releaseActor(*b);
+        scene->releaseActor(*f);
+        sdk->releaseTriangleMesh(*mesh);
+    }
+}
+
+// The smoothing leaves real bends alone: a frictionless box sent along a
+// mesh floor into a step of the same mesh stops at its wall, whichever way
+// the triangles are wound.
+TEST_F(PhysXCooking, AMeshStepStillStopsABoxSlidingIntoIt)
+{
+    // Floor up to x = 2, a wall facing -x up to y = 1, a ledge on top.
+    float points[] = {-5, 0, -2, -5, 0, 2, 2, 0, -2, 2, 0, 2, 2, 1, -2, 2, 1, 2, 4, 1, -2, 4, 1, 2};
+    NxMaterialDesc ice;
+    ice.frictionCombineMode = NX_CM_MIN;
+    NxMaterialIndex slippery = scene->createMaterial(ice)->getMaterialIndex();
+    for (bool facingOut : {true, false}) {
+        NxU32 triangles[] = {0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5, 4, 5, 6, 6, 5, 7};
+        if (!facingOut)
+            for (int t = 0; t < 18; t += 3) std::swap(triangles[t + 1], triangles[t + 2]);
+        NxTriangleMeshDesc meshDesc;
+        meshDesc.numVertices = 8;
+        meshDesc.numTriangles = 6;
+        meshDesc.pointStrideBytes = 12;
+        meshDesc.triangleStrideBytes = 12;
+        meshDesc.points = points;
+        meshDesc.triangles = triangles;
+        cVectorStream cooked;
+        ASSERT_TRUE(cooking->NxCookTriangleMesh(meshDesc, cooked));
+        NxTriangleMesh* mesh = sdk->createTriangleMesh(cooked);
+        NxActor* f = meshFloor(mesh, slippery);
+        NxActor* b = box(NxVec3(-3.0f, 0.26f, 0.0f), NxVec3(0.5f, 0.25f, 0.5f), slippery);
+        step(30);
+        b->setLinearVelocity(NxVec3(5.0f, 0.0f, 0.0f));
+        NxReal farthest = -3.0f, highest = 0.0f;
+        for (int i = 0; i < 150; ++i) {
+            step(1);
+            farthest = std::max(farthest, b->getGlobalPosition().x);
+            highest = std::max(highest, b->getGlobalPosition().y);
+        }
+        EXPECT_LT(farthest, 1.55f) << facingOut;
+        EXPECT_GT(farthest, 1.4f) << facingOut;
+        EXPECT_LT(highest, 0.3f) << facingOut;
+        scene->releaseActor(*b);
+        scene->releaseActor(*f);
+        sdk->releaseTriangleMesh(*mesh);
+    }
+}
+
 // Sliding friction measured: a box pushed to 4 m/s on a mesh floor slows by
 // mu * g, mu being the two dynamic frictions combined by the stronger mode.
 TEST_F(PhysXCooking, FrictionIsCombinedByTheStrongerModeAtContactTime)
@@ -311,7 +451,6 @@ TEST_F(PhysXCooking, FrictionIsCombinedByTheStrongerModeAtContactTime)
         NxMaterial* bm = scene->createMaterial(boxMaterial);
         NxMaterial* fm = scene->createMaterial(floorMaterial);
         NxActor* f = meshFloor(mesh, fm->getMaterialIndex());
-        // Clear of the quad's diagonal, whose inner edge would catch the box.
         NxActor* b = box(NxVec3(0.0f, 0.25f, -20.0f), NxVec3(0.5f, 0.25f, 0.5f), bm->getMaterialIndex());
         step(20); // settle
         b->setLinearVelocity(NxVec3(4.0f, 0.0f, 0.0f));

@@ -200,3 +200,73 @@ TEST_F(PhysXScene, ASpinCapHoldsForTheStepThatMeetsIt)
 }
 
 } // namespace
+
+namespace {
+
+// A dynamic box of half size 0.5 with the body description's mass frame.
+NxActor* boxWithMassFrame(NxScene& scene, NxVec3 position, const NxMat34& massPose, NxVec3 inertia = NxVec3())
+{
+    NxBoxShapeDesc shape;
+    shape.dimensions = NxVec3(0.5f, 0.5f, 0.5f);
+    NxBodyDesc body;
+    body.mass = 10.0f;
+    body.massLocalPose = massPose;
+    body.massSpaceInertia = inertia;
+    NxActorDesc desc;
+    desc.shapes.push_back(&shape);
+    desc.body = &body;
+    desc.globalPose.t = position;
+    return scene.createActor(desc);
+}
+
+} // namespace
+
+// A box standing half over the edge of a ledge stays when the description
+// puts its mass centre over the ledge and tips off when it puts it beyond.
+TEST_F(PhysXScene, TheDescriptionsMassFramePlacesTheMassCentre)
+{
+    floor(0.0f, 0, NxVec3(5.0f, 1.0f, 5.0f)); // its edge at x = 5
+    struct tCase {
+        NxReal massX;
+        bool staysOnTheLedge;
+    };
+    const tCase cases[] = {{-0.3f, true}, {0.3f, false}};
+    for (const tCase& c : cases) {
+        NxMat34 massPose;
+        massPose.t = NxVec3(c.massX, 0.0f, 0.0f);
+        NxActor* box = boxWithMassFrame(*scene, NxVec3(5.0f, 0.5f, 0.0f), massPose);
+        ASSERT_NE(box, nullptr);
+        EXPECT_NEAR(box->getCMassLocalPosition().x, c.massX, 1e-6f);
+        EXPECT_NEAR(box->getCMassGlobalPosition().x, 5.0f + c.massX, 1e-5f);
+        EXPECT_NEAR(box->getGlobalPosition().x, 5.0f, 1e-5f);
+        step(200);
+        if (c.staysOnTheLedge) {
+            EXPECT_NEAR(box->getGlobalPosition().y, 0.5f, 0.02f);
+            EXPECT_NEAR(box->getGlobalPosition().x, 5.0f, 0.02f);
+            // The actor frame, not the mass centre, is where the shape is.
+            NxRaycastHit hit;
+            EXPECT_EQ(scene->raycastClosestShape(NxRay(NxVec3(5.45f, 3.0f, 0.0f), NxVec3(0.0f, -1.0f, 0.0f)),
+                                                 NX_DYNAMIC_SHAPES, hit),
+                      box->getShapes()[0]);
+        } else {
+            EXPECT_LT(box->getGlobalPosition().y, -0.5f);
+        }
+        scene->releaseActor(*box);
+    }
+}
+
+// A given inertia is about the axes of the mass frame: turned a quarter
+// about z, the easy axis of the inertia lies along the actor's y.
+TEST_F(PhysXScene, TheDescriptionsMassFrameTurnsTheGivenInertia)
+{
+    scene->setGravity(NxVec3(0.0f, 0.0f, 0.0f));
+    NxMat34 massPose;
+    massPose.M.setRow(0, NxVec3(0.0f, -1.0f, 0.0f));
+    massPose.M.setRow(1, NxVec3(1.0f, 0.0f, 0.0f));
+    NxActor* box = boxWithMassFrame(*scene, NxVec3(0.0f, 5.0f, 0.0f), massPose, NxVec3(0.5f, 5.0f, 5.0f));
+    ASSERT_NE(box, nullptr);
+    EXPECT_NEAR(box->getGlobalOrientation().m[0][0], 1.0f, 1e-6f);
+    box->addTorque(NxVec3(1.0f, 1.0f, 0.0f), NX_IMPULSE);
+    EXPECT_NEAR(box->getAngularVelocity().y, 1.0f / 0.5f, 1e-4f);
+    EXPECT_NEAR(box->getAngularVelocity().x, 1.0f / 5.0f, 1e-4f);
+}
