@@ -17,13 +17,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Enter closes the open box: one more close in the log than before the keys.
+// Enter closes the box opened last: a close in the log after its opening.
+// An Enter still in flight from the presses that opened it may have closed
+// it already.
 bool closeBox(cVirtualDisplay& display, cProgramRun& run)
 {
-    const size_t before = run.logCount("Message box closed");
+    auto closed = [&] {
+        const std::string log = run.log();
+        const size_t open = log.rfind("lesson box open");
+        return open != std::string::npos && log.find("Message box closed", open) != std::string::npos;
+    };
     for (int i = 0; i < 20; ++i) {
+        if (closed()) return true;
         display.key("Return");
-        if (run.waitForLogCount("Message box closed", before + 1, 1s)) return true;
+        if (waitUntil(closed, 1s)) return true;
     }
     return false;
 }

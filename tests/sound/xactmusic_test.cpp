@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,6 +120,9 @@ struct MusicPlayerTest : FileServiceTest {
 // where it does not, that is logged and it decodes on.
 TEST_F(MusicPlayerTest, TheOggThreadRunsAtHighestPriorityWhereAllowed)
 {
+    // A refused thread keeps the nice value it was started with, the test's own
+    // (not 0 when the tests themselves run under nice).
+    const int ownNice = getpriority(PRIO_PROCESS, 0);
     for (bool rights : {true, false}) {
         SCOPED_TRACE(rights ? "as the test runs" : "without the right to raise");
         LogScope log;
@@ -141,7 +146,7 @@ TEST_F(MusicPlayerTest, TheOggThreadRunsAtHighestPriorityWhereAllowed)
         if (!rights) {
             EXPECT_TRUE(refused) << log->all();
         }
-        EXPECT_EQ(ogg.nice, refused ? 0 : -5);
+        EXPECT_EQ(ogg.nice, refused ? ownNice : -5);
         music.shutdown();
     }
 }
