@@ -1,13 +1,16 @@
 #include "game/ardentia2/ardentia2.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "base/config/configloader.h"
+#include "base/config/configreader.h"
 #include "base/level/kmfcarloader.h"
 #include "base/object/objectholders.h"
 #include "base/scene/cameracontainer.h"
 #include "base/scene/polygonemitter.h"
 #include "base/scene/spacepartitioncomponent.h"
+#include "base/scene/transform.h"
 #include "game/ardentia2/carcontrolscript.h"
 #include "game/ardentia2/carcontrolscriptcomponent.h"
 #include "game/common/glowposteffect.h"
@@ -175,6 +178,7 @@ bool cArdentia2::loadLevelAndCar()
         car->create(physics, PHYSICS_KIND_CAR);
         physics->addComponent(car);
     }
+    applyWheelGeometry();
     Vector4 position(0.0f, 0.0f, 0.0f, 1.0f);
     Matrix3 rotation = Matrix3::identity();
     if (!level->getInstancePlacement(START_POINT, &position, &rotation))
@@ -185,6 +189,46 @@ bool cArdentia2::loadLevelAndCar()
     position.w = 1.0f;
     car->setStartPose(position, rows);
     return true;
+}
+
+// The physics car's own wheel layout (3 m base, 2 m track) stands outside
+// car_01's body; the car's tuning file gives the one its model was made for.
+void cArdentia2::applyWheelGeometry()
+{
+    auto* reader = createKernelObject<cConfigReader>(ClassID::CONFIG_READER);
+    if (reader && reader->load(CAR_TUNING_FILE, false)) {
+        car->setWheelRadius(reader->getFloat("wheelRadius", 0.3f));
+        car->setWheelbase(reader->getFloat("wheelbase", 3.0f));
+        car->setTrackFront(reader->getFloat("trackFront", 2.0f));
+        car->setTrackRear(reader->getFloat("trackRear", 2.0f));
+    } else {
+        KLOG_WRN(MODULE_GAME, METHOD, "No car tuning file <%s>; the wheels keep the physics car's layout",
+                 CAR_TUNING_FILE);
+    }
+    if (reader) releaseKernelObject(reader);
+}
+
+// Where each wheel stands in the car's frame (x forward, z left) and how wide
+// it is drawn, as the physics placed it on its last pass.
+void cArdentia2::logWheelPlacement()
+{
+    Vector4 origin, rows[3];
+    car->getPosition(origin);
+    car->getRotation(rows);
+    for (uint32_t w = 0; w < 4; ++w) {
+        auto* transform = dynamic_cast<cTransform*>(wheels[w] ? wheels[w]->getTransform() : nullptr);
+        if (!transform) continue;
+        const Matrix4 world = transform->getWorldMatrix();
+        const Vector4 at = world.getTranslation();
+        const float d[3] = {at.x - origin.x, at.y - origin.y, at.z - origin.z};
+        // The car's rotation comes as its three body axes in world space.
+        float local[3];
+        for (int i = 0; i < 3; ++i) local[i] = rows[i].x * d[0] + rows[i].y * d[1] + rows[i].z * d[2];
+        const Vector4 across = world.col[0];
+        const float size = std::sqrt(across.x * across.x + across.y * across.y + across.z * across.z);
+        KLOG_MSG(MODULE_GAME, "cArdentia2::shutdown", "Wheel %u at %.3f %.3f %.3f in the car, %.3f across", w,
+                 double(local[0]), double(local[1]), double(local[2]), double(size));
+    }
 }
 
 void cArdentia2::releaseCar()
@@ -414,6 +458,7 @@ void cArdentia2::shutdown()
         car->getPosition(at);
         KLOG_MSG(MODULE_GAME, "cArdentia2::shutdown", "Car position %.3f %.3f %.3f", double(at.x), double(at.y),
                  double(at.z));
+        logWheelPlacement();
     }
     auto* sound = kernelService<ISound>(ClassID::SOUND);
     if (carScript) carScript->setEngineSound(nullptr);

@@ -29,6 +29,8 @@ public:
     static constexpr const char* LEVEL_FILE = "levels/ardentia2.klf";
     static constexpr const char* CAR_NAME = "car_01";
     static constexpr const char* WHEEL_NAME = "wheel_01";
+    // The racing game's tuning of car_01, whose wheel geometry fits its body.
+    static constexpr const char* CAR_TUNING_FILE = "ini\\cars\\01.ini";
     static constexpr const char* START_POINT = "startpoint";
     static constexpr const char* ENGINE_CUE = "engine";
 
@@ -54,6 +56,8 @@ private:
     void registerHotkeys();
     void createLights();
     bool loadLevelAndCar();
+    void applyWheelGeometry();
+    void logWheelPlacement();
     void releaseCar();
     void createCubeMap();
     void attachCubeMap();

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -117,4 +118,45 @@ TEST(CarGameSound, TheEngineHumRisesWithTheCarsSpeed)
     display.keyUp("Up");
     EXPECT_TRUE(rose) << "the hum stays at " << driving << " Hz from " << idle << " Hz at a standstill";
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.log();
+}
+
+// car_01's wheels stand in its wheel arches: 2.6 m apart along the car and
+// 1.5 m across it, 0.33 m in radius, as its tuning file gives them, not the
+// physics car's own 3 m by 2 m layout.
+TEST(CarGameWheels, TheWheelsSitWhereTheCarsTuningFilePutsThem)
+{
+    cVirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
+    cProgramRun run("korvane", "initArdentia2", true);
+    run.start(display.environment());
+    ASSERT_TRUE(run.waitForLog("The car stands on <startpoint>", 30s)) << run.log();
+    // Frames, and with them physics passes, have run once the sky shows.
+    const unsigned long window = display.focusWindowOf(run.pid());
+    ASSERT_NE(window, 0ul) << run.log();
+    const tPicture picture = waitForPicture(
+        display, window,
+        [](const tPicture& p) {
+            size_t sky = 0;
+            for (uint32_t pixel : p.pixels) sky += isSkyBlue(pixel);
+            return sky > size_t(p.width) * 60;
+        },
+        20s);
+    ASSERT_GT(picture.width, 0) << run.log();
+    ASSERT_EQ(run.stop(SIGTERM), 0) << run.log();
+    const std::string log = run.log();
+    for (int wheel = 0; wheel < 4; ++wheel) {
+        SCOPED_TRACE(wheel);
+        const std::string prefix = "Wheel " + std::to_string(wheel) + " at";
+        const size_t at = log.find(prefix);
+        ASSERT_NE(at, std::string::npos) << log;
+        float x = 0, y = 0, z = 0, across = 0;
+        ASSERT_EQ(std::sscanf(log.c_str() + at + prefix.size(), " %f %f %f in the car, %f across", &x, &y, &z, &across),
+                  4)
+            << log;
+        // Wheels 0 and 1 are the front pair, the even ones on the left (+z).
+        EXPECT_NEAR(x, wheel < 2 ? 1.3f : -1.3f, 0.02f);
+        EXPECT_NEAR(z, wheel % 2 == 0 ? 0.75f : -0.75f, 0.02f);
+        EXPECT_LT(y, 0.0f);
+        EXPECT_NEAR(across, 0.66f, 0.01f);
+    }
 }
