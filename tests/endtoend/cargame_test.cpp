@@ -12,6 +12,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,16 @@ bool isBarrierRed(uint32_t c)
     return r > 120 && r > 3 * g && r > 3 * b;
 }
 
+// Starts the car game in the display's environment (or the one given) and
+// waits until its car stands on the track; its window, or 0.
+unsigned long startCarGame(cVirtualDisplay& display, cProgramRun& run, std::vector<std::string> environment = {},
+                           std::chrono::seconds wait = 30s)
+{
+    run.start(environment.empty() ? display.environment() : environment);
+    if (!run.waitForLog("The car stands on <startpoint>", wait)) return 0;
+    return display.focusWindowOf(run.pid());
+}
+
 } // namespace
 
 TEST(CarGamePicture, TheCarStandsOnTheRacingTrackUnderTheSky)
@@ -41,9 +52,7 @@ TEST(CarGamePicture, TheCarStandsOnTheRacingTrackUnderTheSky)
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initArdentia2", true);
-    run.start(display.environment());
-    ASSERT_TRUE(run.waitForLog("The car stands on <startpoint>", 30s)) << run.log();
-    const unsigned long window = display.focusWindowOf(run.pid());
+    const unsigned long window = startCarGame(display, run);
     ASSERT_NE(window, 0ul) << run.log();
     size_t sky = 0, skyColours = 0, barrier = 0;
     const tPicture picture = waitForPicture(
@@ -93,9 +102,7 @@ TEST(CarGameSound, TheEngineHumRisesWithTheCarsSpeed)
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initArdentia2", true);
     const std::string mixFile = run.workFile("mix.raw");
-    run.start(withMixFile(display.environment(), mixFile));
-    ASSERT_TRUE(run.waitForLog("The car stands on <startpoint>", 60s)) << run.log();
-    ASSERT_NE(display.focusWindowOf(run.pid()), 0ul) << run.log();
+    ASSERT_NE(startCarGame(display, run, withMixFile(display.environment(), mixFile), 60s), 0ul) << run.log();
 
     // Two half seconds of the standing car hum at one pitch.
     const double standing = mixSeconds(mixFile);
@@ -128,11 +135,9 @@ TEST(CarGameWheels, TheWheelsSitWhereTheCarsTuningFilePutsThem)
     cVirtualDisplay display;
     ASSERT_TRUE(display.ok()) << "no virtual display (Xvfb)";
     cProgramRun run("korvane", "initArdentia2", true);
-    run.start(display.environment());
-    ASSERT_TRUE(run.waitForLog("The car stands on <startpoint>", 30s)) << run.log();
-    // Frames, and with them physics passes, have run once the sky shows.
-    const unsigned long window = display.focusWindowOf(run.pid());
+    const unsigned long window = startCarGame(display, run);
     ASSERT_NE(window, 0ul) << run.log();
+    // Frames, and with them physics passes, have run once the sky shows.
     const tPicture picture = waitForPicture(
         display, window,
         [](const tPicture& p) {

@@ -134,12 +134,7 @@ TEST_F(MusicPlayerTest, TheOggThreadRunsAtHighestPriorityWhereAllowed)
             return XactSoundTest::eventually(
                 [&] { return log->contains(refusal) || testsupport::namedThread("ogg decode").raised(); });
         };
-        bool started = false;
-        if (rights)
-            started = start();
-        else
-            testsupport::runWithoutPriorityRights([&] { started = start(); });
-        ASSERT_TRUE(started);
+        ASSERT_TRUE(testsupport::startWithPriorityRights(rights, start));
         const testsupport::tThreadSchedule ogg = testsupport::namedThread("ogg decode");
         ASSERT_NE(ogg.tid, 0);
         const bool refused = log->contains(refusal);

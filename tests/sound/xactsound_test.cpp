@@ -66,12 +66,7 @@ TEST_F(XactSoundTest, TheWorkThreadRunsTimeCriticalWhereAllowed)
             sound->initialise();
             return eventually([&] { return sound->getWorkCount() >= passes + 3; });
         };
-        bool started = false;
-        if (rights)
-            started = start();
-        else
-            testsupport::runWithoutPriorityRights([&] { started = start(); });
-        ASSERT_TRUE(started);
+        ASSERT_TRUE(testsupport::startWithPriorityRights(rights, start));
         const testsupport::tThreadSchedule work = testsupport::namedThread("xact work");
         ASSERT_NE(work.tid, 0);
         const bool refused = log->contains("XACT: The engine work thread runs at normal priority");

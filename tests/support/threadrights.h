@@ -44,6 +44,16 @@ inline void runWithoutPriorityRights(const std::function<void()>& work)
     setrlimit(RLIMIT_NICE, &nice);
 }
 
+// Runs `start` (which answers whether the work started) as the test runs when
+// `rights` is set, else on a thread without the right to raise priorities.
+inline bool startWithPriorityRights(bool rights, const std::function<bool()>& start)
+{
+    if (rights) return start();
+    bool started = false;
+    runWithoutPriorityRights([&] { started = start(); });
+    return started;
+}
+
 struct tThreadSchedule {
     int tid = 0;
     std::string name;
