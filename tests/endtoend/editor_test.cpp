@@ -48,13 +48,30 @@ tSpot spotOf(const tPicture& picture, uint32_t colour)
 }
 
 // A castle level is drawn into its game's 1280 x 800 target, which the game's
-// display puts on the window half a pixel off: a 12 x 12 square shows 11 x 11
-// pixels of its own colour, and a one-pixel line two rows of half its colour.
-constexpr int32_t FLAG_PIXELS = 11 * 11;
+// display puts on the window pixel for pixel: a 12 x 12 square shows 12 x 12
+// pixels of its own colour and none blended into the field around it.
+constexpr int32_t FLAG_PIXELS = 12 * 12;
 
-// Pixels whose colour is mostly yellow (a line blended half into the field),
-// counted between two columns.
-constexpr uint32_t CASTLE_FRAME_GILT = 0xd4aa3c;
+// Pixels round a point, within a square of that half size, that are blue
+// mixed into the green field (more blue than red and green, but not the flags'
+// own blue): a blurred edge of a flag.
+int32_t bluishRound(const tPicture& picture, int32_t cx, int32_t cy, uint32_t flag, int32_t half)
+{
+    int32_t n = 0;
+    for (int32_t y = cy - half; y <= cy + half; ++y)
+        for (int32_t x = cx - half; x <= cx + half; ++x) {
+            const uint32_t c = picture.at(x, y);
+            const int32_t r = int32_t(c >> 16) & 255, g = int32_t(c >> 8) & 255, b = int32_t(c) & 255;
+            n += colourDistance(c, flag) >= 20 && b > r && b > g;
+        }
+    return n;
+}
+
+// Pixels whose colour is mostly yellow (a line, or one blended into the field),
+// counted between two columns. The castle game's frame round the view has a
+// gilt line, yellowish too: its 640 x 400 texture is drawn at twice its size,
+// so the line shows as two rows of gilt with a quarter of the oak beside it.
+constexpr uint32_t CASTLE_FRAME_GILT = 0xd4aa3c, CASTLE_FRAME_GILT_ON_OAK = 0xb28b33;
 
 tSpot yellowishOf(const tPicture& picture, int32_t x0, int32_t x1)
 {
@@ -63,8 +80,8 @@ tSpot yellowishOf(const tPicture& picture, int32_t x0, int32_t x1)
         for (int32_t x = x0; x < x1 && x < picture.width; ++x) {
             const uint32_t c = picture.at(x, y);
             const int32_t r = int32_t(c >> 16) & 255, g = int32_t(c >> 8) & 255, b = int32_t(c) & 255;
-            // The castle game's frame round the view has a gilt line, yellowish too.
-            if (colourDistance(c, CASTLE_FRAME_GILT) <= 24) continue;
+            if (colourDistance(c, CASTLE_FRAME_GILT) <= 24 || colourDistance(c, CASTLE_FRAME_GILT_ON_OAK) <= 24)
+                continue;
             if (r > 150 && g > 120 && b < 90) {
                 ++s.n;
                 s.x += x;
@@ -187,6 +204,10 @@ TEST(EditorScreens, EditorOpensACastleLevelDragsAFlagAndSavesIt)
     EXPECT_EQ(flags.n, 2 * FLAG_PIXELS) << run.log();
     EXPECT_NEAR(flags.x, 718.0, 1.0);
     EXPECT_NEAR(flags.y, picture.height - 478.0, 1.0);
+    // Each flag's edge is sharp: no pixel of a mixed colour round it.
+    for (const int32_t levelY : {454, 502}) {
+        EXPECT_EQ(bluishRound(picture, 718, picture.height - levelY, FLAG, 9), 0) << "the flag at level y " << levelY;
+    }
 
     // Quick transform mode: a left drag selects the lower flag and moves it
     // from where the program first saw the drag's pointer move: 90 units to
@@ -880,10 +901,10 @@ TEST(EditorScreens, EditorPlaysACastleLevelAndPlayLeavesTheSavedFileAlone)
     auto pressF1Until = [&](const std::string& line) { return pressUntil(display, run, "F1", "\n" + line + "\n"); };
     auto save = [&] { return saveByKeys(display, run, levelFile); };
 
-    // The player: a 15 x 15 yellow square on the lower edge of the field,
-    // its standing frame's dark mark in the middle.
+    // The player: a 16 x 16 yellow square on the lower edge of the field,
+    // its standing frame's 5 x 5 dark mark in the middle.
     const uint32_t PLAYER = 0xFFD91A;
-    auto standing = [](const tSpot& s) { return s.n >= 180 && s.n < 225; };
+    auto standing = [](const tSpot& s) { return s.n >= 200 && s.n < 256; };
     const tSpot start =
         spotOf(waitForPicture(display, window, [&](const tPicture& p) { return standing(spotOf(p, PLAYER)); }), PLAYER);
     ASSERT_TRUE(standing(start)) << start.n << run.log();
