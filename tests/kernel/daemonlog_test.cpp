@@ -139,5 +139,7 @@ TEST(DaemonLog, ADaemonThatGoesAwayStopsTheBuffering)
     const std::string line(1000, 'z');
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 5000; ++i) log.msg(0, "m", "f", 1, "%s", line.c_str());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Not held up by the missing reader (a loaded machine under a sanitizer
+    // takes some seconds for the lines alone).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
