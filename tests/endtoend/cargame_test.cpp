@@ -112,7 +112,9 @@ TEST(CarGameSound, TheEngineHumRisesWithTheCarsSpeed)
     ASSERT_TRUE(waitUntil([&] { return mixSeconds(mixFile) > seconds + 0.5; }, 30s)) << run.log();
     const double stillIdle = humPitch(mixFile, seconds);
     ASSERT_GT(idle, 20.0);
-    EXPECT_NEAR(stillIdle, idle, 1.0);
+    // Half a second of mix resolves tones some 2 Hz apart; a car settling
+    // on its springs may move the hum by one.
+    EXPECT_NEAR(stillIdle, idle, 3.0);
 
     display.keyDown("Up");
     double driving = 0.0;
