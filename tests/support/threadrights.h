@@ -1,6 +1,7 @@
 #pragma once
 // Threads as an ordinary user's program has them: without the right to raise
 // a thread's priority, and what the system shows of each thread's schedule.
+#include <SDL2/SDL_thread.h>
 #include <dirent.h>
 #include <linux/capability.h>
 #include <sys/resource.h>
@@ -50,7 +51,12 @@ inline bool startWithPriorityRights(bool rights, const std::function<bool()>& st
 {
     if (rights) return start();
     bool started = false;
-    runWithoutPriorityRights([&] { started = start(); });
+    runWithoutPriorityRights([&] {
+        started = start();
+        // The start called into SDL, which keeps per-thread state that only
+        // its own threads free when they end.
+        SDL_TLSCleanup();
+    });
     return started;
 }
 
