@@ -10,6 +10,7 @@
 #include "implementation/base/igeometry.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "implementation/kernel/log.h"
+#include "kernel/win32/filemanager.h"
 #include "platform/math/vectormath.h"
 
 namespace {
@@ -432,4 +433,26 @@ cKmfLoader::tObject* cKbfLoader::load(const char* fileName)
 cBase* createKbfLoader()
 {
     return new cKbfLoader();
+}
+
+cKmfLoader::tObject* loadNewerModel(const char* kmfPath, const char* kbfPath, bool* fromText)
+{
+    auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER);
+    const int64_t kmfTime = files ? files->getFileTime(kmfPath) : -1;
+    const int64_t kbfTime = files ? files->getFileTime(kbfPath) : -1;
+    cKmfLoader::tObject* model = nullptr;
+    if (kbfTime != -1 && (kmfTime == -1 || kmfTime <= kbfTime)) {
+        auto* kbf = kernelService<cKbfLoader>(ClassID::KBF_LOADER);
+        cKbfLoader local;
+        model = (kbf ? kbf : &local)->load(kbfPath);
+    }
+    bool text = false;
+    if (!model && kmfTime != -1) {
+        auto* kmf = kernelService<cKmfLoader>(ClassID::KMF_LOADER);
+        cKmfLoader local;
+        model = (kmf ? kmf : &local)->load(kmfPath);
+        text = model != nullptr;
+    }
+    if (fromText) *fromText = text;
+    return model;
 }

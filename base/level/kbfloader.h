@@ -26,3 +26,8 @@ public:
 };
 
 cBase* createKbfLoader();
+
+// A model by its two files: the binary one while it is there and not older
+// than the text one it was converted from (and loads), else the text one.
+// Null when neither loads; `fromText` tells which one it came from.
+cKmfLoader::tObject* loadNewerModel(const char* kmfPath, const char* kbfPath, bool* fromText = nullptr);

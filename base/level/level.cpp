@@ -779,22 +779,8 @@ uint32_t cLevel::findObject(const char* name)
 cKmfLoader::tObject* cLevel::loadKmf(const char* kmfPath, const char* kbfPath, const char* key)
 {
     static const char* method = "cLevel::loadKmf";
-    auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER);
-    const int64_t kmfTime = files ? files->getFileTime(kmfPath) : -1;
-    const int64_t kbfTime = files ? files->getFileTime(kbfPath) : -1;
-    cKmfLoader::tObject* model = nullptr;
     bool fromKmf = false;
-    if (kbfTime != -1 && (kmfTime == -1 || kmfTime <= kbfTime)) {
-        auto* kbf = kernelService<cKbfLoader>(ClassID::KBF_LOADER);
-        cKbfLoader local;
-        model = (kbf ? kbf : &local)->load(kbfPath);
-    }
-    if (!model && kmfTime != -1) {
-        auto* kmf = kernelService<cKmfLoader>(ClassID::KMF_LOADER);
-        cKmfLoader local;
-        model = (kmf ? kmf : &local)->load(kmfPath);
-        fromKmf = model != nullptr;
-    }
+    cKmfLoader::tObject* model = loadNewerModel(kmfPath, kbfPath, &fromKmf);
     if (!model) {
         model = new cKmfLoader::tObject();
         model->surfaces = static_cast<cKmfLoader::tSurface*>(std::calloc(1, sizeof(cKmfLoader::tSurface)));

@@ -16,7 +16,6 @@
 #include "implementation/kernel/log.h"
 #include "implementation/render/irender.h"
 #include "kernel/dependencygraph.h"
-#include "kernel/win32/filemanager.h"
 
 namespace {
 
@@ -263,21 +262,7 @@ cFontManager::tCharacterModel cFontManager::loadCharacterModel(const char* key, 
     char kmfPath[512], kbfPath[512];
     std::snprintf(kmfPath, sizeof(kmfPath), "%s/%s.kmf", kmfFolder ? kmfFolder : "", key);
     std::snprintf(kbfPath, sizeof(kbfPath), "%s/%s.kbf", kbfFolder ? kbfFolder : "", key);
-    // The binary model is the converted text one: it is taken while it is not older.
-    auto* files = kernelService<cWin32FileManager>(ClassID::FILE_MANAGER);
-    const int64_t kmfTime = files ? files->getFileTime(kmfPath) : -1;
-    const int64_t kbfTime = files ? files->getFileTime(kbfPath) : -1;
-    cKmfLoader::tObject* model = nullptr;
-    if (kbfTime != -1 && kbfTime >= kmfTime) {
-        auto* kbf = kernelService<cKbfLoader>(ClassID::KBF_LOADER);
-        cKbfLoader local;
-        model = (kbf ? kbf : &local)->load(kbfPath);
-    }
-    if (!model) {
-        auto* kmf = kernelService<cKmfLoader>(ClassID::KMF_LOADER);
-        cKmfLoader local;
-        model = (kmf ? kmf : &local)->load(kmfPath);
-    }
+    cKmfLoader::tObject* model = loadNewerModel(kmfPath, kbfPath);
     tCharacterModel found;
     if (model && model->nSurface > 0 && model->surfaces[0].geometry) {
         // The character takes the first surface over; the rest of the model goes.
