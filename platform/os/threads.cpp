@@ -75,17 +75,6 @@ void cThreadPin::restore()
     pinnedTo = -1;
 }
 
-std::vector<int> threadProcessors()
-{
-    std::vector<int> processors;
-    cpu_set_t mask;
-    CPU_ZERO(&mask);
-    if (pthread_getaffinity_np(pthread_self(), sizeof(mask), &mask) != 0) return processors;
-    for (int n = 0; n < CPU_SETSIZE; ++n)
-        if (CPU_ISSET(n, &mask)) processors.push_back(n);
-    return processors;
-}
-
 void nameThread(const char* name)
 {
     char kept[16] = {};

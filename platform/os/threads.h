@@ -27,9 +27,6 @@ private:
     int failure = 0;
 };
 
-// The processors the calling thread may run on, lowest first.
-std::vector<int> threadProcessors();
-
 // Names the calling thread as the system's tools show it (at most 15
 // characters are kept).
 void nameThread(const char* name);

@@ -4,6 +4,8 @@
 #include <SDL2/SDL_thread.h>
 #include <dirent.h>
 #include <linux/capability.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -58,6 +60,18 @@ inline bool startWithPriorityRights(bool rights, const std::function<bool()>& st
         SDL_TLSCleanup();
     });
     return started;
+}
+
+// The processors the calling thread may run on, lowest first.
+inline std::vector<int> threadProcessors()
+{
+    std::vector<int> processors;
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (pthread_getaffinity_np(pthread_self(), sizeof(mask), &mask) != 0) return processors;
+    for (int n = 0; n < CPU_SETSIZE; ++n)
+        if (CPU_ISSET(n, &mask)) processors.push_back(n);
+    return processors;
 }
 
 struct tThreadSchedule {

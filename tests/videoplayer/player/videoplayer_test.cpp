@@ -24,6 +24,7 @@
 #include "render/fakerender.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
+#include "support/threadrights.h"
 #include "videoplayer/reelcast.h"
 
 namespace {
@@ -392,14 +393,14 @@ TEST_F(VideoPlayerTest, ANonSkippableVideoIgnoresKeysAndClicks)
 // all back once the video has ended.
 TEST_F(VideoPlayerTest, PinsThePlayLoopToOneProcessorWhilePlaying)
 {
-    const std::vector<int> before = platform::threadProcessors();
+    const std::vector<int> before = testsupport::threadProcessors();
     ASSERT_FALSE(before.empty());
     std::vector<std::vector<int>> during;
-    render.onPass = [&](uint32_t) { during.push_back(platform::threadProcessors()); };
+    render.onPass = [&](uint32_t) { during.push_back(testsupport::threadProcessors()); };
     player.play(clip("silent.nut").c_str(), false);
     ASSERT_FALSE(during.empty());
     for (const std::vector<int>& processors : during) EXPECT_EQ(processors, std::vector<int>{before.front()});
-    EXPECT_EQ(platform::threadProcessors(), before);
+    EXPECT_EQ(testsupport::threadProcessors(), before);
 }
 
 // With SDL's disk driver the callback's thread plays the buffer while the
