@@ -406,14 +406,13 @@ std::string firstBadgeSheet()
 // A picture's quad of the given width and height, centred, laid out turned
 // by pi/2 so that it stands upright once the award screen turns it by -pi/2
 // about the view axis, showing the cell (0, 0) of its sheet of `cellU` by
-// `cellV`. Each face is drawn from both sides.
+// `cellV`, from both sides.
 void uprightPicture(cMesh& mesh, const std::string& material, double width, double height, double cellU, double cellV)
 {
     const double x0 = -width / 2, x1 = width / 2, y0 = -height / 2, y1 = height / 2;
     auto turned = [](double x, double y) { return tVec3{-y * AWARD_PICTURE_SCALE, x * AWARD_PICTURE_SCALE, 0.0}; };
     const tVec3 a = turned(x0, y0), b = turned(x1, y0), c = turned(x1, y1), d = turned(x0, y1);
-    mesh.quad(material, a, b, c, d, {{0.0, cellV}, {cellU, cellV}, {cellU, 0.0}, {0.0, 0.0}});
-    mesh.quad(material, d, c, b, a, {{0.0, 0.0}, {cellU, 0.0}, {cellU, cellV}, {0.0, cellV}});
+    mesh.twoSidedQuad(material, a, b, c, d, {{0.0, cellV}, {cellU, cellV}, {cellU, 0.0}, {0.0, 0.0}});
 }
 
 bool writeCups(cOutput& out, const std::string& material)
@@ -435,11 +434,9 @@ bool writeCups(cOutput& out, const std::string& material)
             uv[1] = (CUP_TOP - p.y) / (CUP_TOP - CUP_BOTTOM);
         };
         auto both = [&](tVec3 a, tVec3 b, tVec3 c, tVec3 d) {
-            double front[4][2], back[4][2];
-            uvOf(a, front[0]), uvOf(b, front[1]), uvOf(c, front[2]), uvOf(d, front[3]);
-            uvOf(d, back[0]), uvOf(c, back[1]), uvOf(b, back[2]), uvOf(a, back[3]);
-            mesh.quad(m, a, b, c, d, front);
-            mesh.quad(m, d, c, b, a, back);
+            double uv[4][2];
+            uvOf(a, uv[0]), uvOf(b, uv[1]), uvOf(c, uv[2]), uvOf(d, uv[3]);
+            mesh.twoSidedQuad(m, a, b, c, d, uv);
         };
         // The bowl: a half disc under a rim, in slices.
         const int slices = 12;
@@ -497,10 +494,8 @@ bool generateAwardPictures(cOutput& out)
         const double cellU = i == 1 ? 1.0 / ICON_SHEET_COLUMNS : 1.0, cellV = i == 1 ? 1.0 / ICON_SHEET_ROWS : 1.0;
         const std::string m = std::string("/") + icon;
         cMesh mesh;
-        mesh.quad(m, {-0.3, -0.3, 0}, {0.3, -0.3, 0}, {0.3, 0.3, 0}, {-0.3, 0.3, 0},
-                  {{0.0, cellV}, {cellU, cellV}, {cellU, 0.0}, {0.0, 0.0}});
-        mesh.quad(m, {-0.3, 0.3, 0}, {0.3, 0.3, 0}, {0.3, -0.3, 0}, {-0.3, -0.3, 0},
-                  {{0.0, 0.0}, {cellU, 0.0}, {cellU, cellV}, {0.0, cellV}});
+        mesh.twoSidedQuad(m, {-0.3, -0.3, 0}, {0.3, -0.3, 0}, {0.3, 0.3, 0}, {-0.3, 0.3, 0},
+                          {{0.0, cellV}, {cellU, cellV}, {cellU, 0.0}, {0.0, 0.0}});
         ok &= out.write(std::string("objects/") + icon + ".kmf", kmfText(mesh));
         const std::string texture = std::string("/") + icon + ".tga";
         ok &= out.write("textures" + texture,

@@ -70,6 +70,13 @@ void cMesh::quad(const std::string& material, tVec3 a, tVec3 b, tVec3 c, tVec3 d
     for (size_t i = 0; i < 4; ++i) s.vertices[first + i].u = uv[i][0], s.vertices[first + i].v = uv[i][1];
 }
 
+void cMesh::twoSidedQuad(const std::string& material, tVec3 a, tVec3 b, tVec3 c, tVec3 d, const double (&uv)[4][2])
+{
+    quad(material, a, b, c, d, uv);
+    const double back[4][2] = {{uv[3][0], uv[3][1]}, {uv[2][0], uv[2][1]}, {uv[1][0], uv[1][1]}, {uv[0][0], uv[0][1]}};
+    quad(material, d, c, b, a, back);
+}
+
 void cMesh::groundQuad(const std::string& material, tVec3 a, tVec3 b, tVec3 c, tVec3 d, double tile)
 {
     const double uv[4][2] = {{a.x / tile, a.z / tile}, {b.x / tile, b.z / tile}, {c.x / tile, c.z / tile},

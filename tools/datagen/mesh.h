@@ -51,6 +51,9 @@ public:
     void quad(const std::string& material, tVec3 a, tVec3 b, tVec3 c, tVec3 d);
     // The same with a texture coordinate (u, v) for each corner.
     void quad(const std::string& material, tVec3 a, tVec3 b, tVec3 c, tVec3 d, const double (&uv)[4][2]);
+    // The textured quad and its back, so that it shows from both sides with
+    // its picture the right way round.
+    void twoSidedQuad(const std::string& material, tVec3 a, tVec3 b, tVec3 c, tVec3 d, const double (&uv)[4][2]);
     // A quad facing up whose texture repeats every `tile` metres of the ground.
     void groundQuad(const std::string& material, tVec3 a, tVec3 b, tVec3 c, tVec3 d, double tile);
     // An axis-aligned box, all six faces outward.

@@ -808,8 +808,7 @@ bool writeMenuLevel(cOutput& out, const std::string& menuFile)
         cMesh backdrop;
         const tVec3 a{-40, -25, 0}, b{end, -25, 0}, c{end, 25, 0}, d{-40, 25, 0};
         const double u0 = -40.0 / 48.0, u1 = end / 48.0;
-        backdrop.quad("/" + material + "/backdrop", a, b, c, d, {{u0, 1.0}, {u1, 1.0}, {u1, 0.0}, {u0, 0.0}});
-        backdrop.quad("/" + material + "/backdrop", d, c, b, a, {{u0, 0.0}, {u1, 0.0}, {u1, 1.0}, {u0, 1.0}});
+        backdrop.twoSidedQuad("/" + material + "/backdrop", a, b, c, d, {{u0, 1.0}, {u1, 1.0}, {u1, 0.0}, {u0, 0.0}});
         ok &= out.write(std::string("objects") + MENU_SET + "/backdrop.kmf", kmfText(backdrop));
         ok &= out.write("textures/menu/backdrop.tga", texture(1024, 256, nightCircuit));
     }
