@@ -349,14 +349,16 @@ const char* const LOMRAT =
 bool generateShaders(cOutput& out)
 {
     bool ok = true;
-    for (const tSource& s : SOURCES) ok &= out.write(std::string("shaders/") + s.name + ".shader", shaderText(s));
-    // The menu's backdrop is a loading-screen picture in the menu scene, whose
-    // depth pass asks for the shader's depth variant: the game defines none
-    // for the loading screen, so the variant is a file of its own.
-    for (const tSource& s : SOURCES)
+    for (const tSource& s : SOURCES) {
+        const std::string text = shaderText(s);
+        ok &= out.write(std::string("shaders/") + s.name + ".shader", text);
+        // The menu's backdrop is a loading-screen picture in the menu scene,
+        // whose depth pass asks for the shader's depth variant: the game
+        // defines none for the loading screen, so the variant is a file of its own.
         if (std::string(s.name) == "loading")
             ok &= out.write("shaders/loading_depth_stencil.shader",
-                            "#define DEPTH_STENCIL\n#define MULTI_RENDER_TARGET\n" + shaderText(s));
+                            "#define DEPTH_STENCIL\n#define MULTI_RENDER_TARGET\n" + text);
+    }
     ok &= out.write("shaders/magicOrbWave.shader", MAGIC_ORB_WAVE);
     ok &= out.write("shaders/debuglines.shader", DEBUG_LINES);
     ok &= out.write("shaders/lomrat.shader", LOMRAT);
