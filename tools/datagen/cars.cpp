@@ -95,24 +95,47 @@ void prism(cMesh& mesh, const std::string& material, const std::vector<tVec3>& p
     for (size_t i = 0; i < n; ++i) mesh.quad(material, at(i, z1), at(i, z0), at(i + 1, z0), at(i + 1, z1));
 }
 
+// The car seen from its left side as its model cuts it: the lower body's,
+// the cabin's and the side window's outlines and the lamps' heights.
+tCarSideView sideOutlines(const tCarShape& car)
+{
+    tCarSideView side;
+    side.front = car.length * 0.5;
+    side.rear = -side.front;
+    side.bottom = car.bottom;
+    side.belt = car.belt;
+    side.roof = car.roof;
+    // Flat floor, square tail, the bonnet falling to the nose.
+    side.body = {{side.rear, car.bottom, 0},
+                 {side.front, car.bottom, 0},
+                 {side.front, car.belt - car.noseDrop, 0},
+                 {side.front - 0.6, car.belt, 0},
+                 {side.rear, car.belt, 0}};
+    const double c0 = car.cabinRear, c1 = car.cabinFront, top = car.roof, r = car.rake;
+    side.cabin = {{c0, car.belt, 0}, {c1, car.belt, 0}, {c1 - r, top, 0}, {c0 + r * 0.6, top, 0}};
+    // The side window, a little inside the cabin's outline.
+    const double y0 = car.belt + 0.06, y1 = top - 0.06;
+    side.window = {{c0 + r * 0.6 * (y0 - car.belt) / (top - car.belt) + 0.08, y0, 0},
+                   {c1 - r * (y0 - car.belt) / (top - car.belt) - 0.08, y0, 0},
+                   {c1 - r * (y1 - car.belt) / (top - car.belt) - 0.08, y1, 0},
+                   {c0 + r * 0.6 * (y1 - car.belt) / (top - car.belt) + 0.08, y1, 0}};
+    side.lampY = car.belt - car.noseDrop - 0.12;
+    side.tailY = car.belt - 0.12;
+    return side;
+}
+
 cMesh carModel(const tCarShape& car, const std::string& name)
 {
     const std::string body = "custom/" + name + "_body_01";
     const std::string glass = "custom/" + name + "_glass_01";
-    const double front = car.length * 0.5, rear = -front, half = car.width * 0.5;
+    const tCarSideView outlines = sideOutlines(car);
+    const double front = outlines.front, rear = outlines.rear, half = car.width * 0.5;
     cMesh mesh;
-    // Lower body: flat floor, square tail, the bonnet falling to the nose.
-    prism(mesh, body,
-          {{rear, car.bottom, 0},
-           {front, car.bottom, 0},
-           {front, car.belt - car.noseDrop, 0},
-           {front - 0.6, car.belt, 0},
-           {rear, car.belt, 0}},
-          -half, half);
+    prism(mesh, body, outlines.body, -half, half);
     // Cabin, with its windows a hair proud of it.
     const double c0 = car.cabinRear, c1 = car.cabinFront, top = car.roof, r = car.rake;
     const double side = half - car.cabinInset;
-    prism(mesh, body, {{c0, car.belt, 0}, {c1, car.belt, 0}, {c1 - r, top, 0}, {c0 + r * 0.6, top, 0}}, -side, side);
+    prism(mesh, body, outlines.cabin, -side, side);
     const double e = 0.01, m = 0.06;
     auto lerp = [](tVec3 a, tVec3 b, double f) { return a + (b - a) * f; };
     {
@@ -127,11 +150,8 @@ cMesh carModel(const tCarShape& car, const std::string& name)
         mesh.quad(glass, r0 + tVec3{0, 0, -side + m}, r0 + tVec3{0, 0, side - m}, r1 + tVec3{0, 0, side - m},
                   r1 + tVec3{0, 0, -side + m});
         // Side windows, one each side.
-        const double y0 = car.belt + 0.06, y1 = top - 0.06;
-        const double x0 = c0 + r * 0.6 * (y0 - car.belt) / (top - car.belt) + 0.08;
-        const double x1 = c1 - r * (y0 - car.belt) / (top - car.belt) - 0.08;
-        const double x2 = c1 - r * (y1 - car.belt) / (top - car.belt) - 0.08;
-        const double x3 = c0 + r * 0.6 * (y1 - car.belt) / (top - car.belt) + 0.08;
+        const std::vector<tVec3>& w = outlines.window;
+        const double y0 = w[0].y, y1 = w[2].y, x0 = w[0].x, x1 = w[1].x, x2 = w[2].x, x3 = w[3].x;
         mesh.quad(glass, {x0, y0, side + e}, {x1, y0, side + e}, {x2, y1, side + e}, {x3, y1, side + e});
         mesh.quad(glass, {x1, y0, -side - e}, {x0, y0, -side - e}, {x3, y1, -side - e}, {x2, y1, -side - e});
     }
@@ -142,7 +162,7 @@ cMesh carModel(const tCarShape& car, const std::string& name)
         else
             mesh.quad(material, {x, y - h, z - w}, {x, y - h, z + w}, {x, y + h, z + w}, {x, y + h, z - w});
     };
-    const double lampY = car.belt - car.noseDrop - 0.12, lampZ = half - 0.3, tailY = car.belt - 0.12;
+    const double lampY = outlines.lampY, lampZ = half - 0.3, tailY = outlines.tailY;
     for (double s : {-1.0, 1.0}) lamp("cars/flare_elso", front + e, lampY, s * lampZ, 0.14, 0.07, true);
     for (double s : {-1.0, 1.0}) lamp("cars/flare_fek", rear - e, tailY, s * lampZ, 0.16, 0.07, false);
     for (double s : {-1.0, 1.0}) lamp("cars/flare_tolato", rear - e, tailY, s * (lampZ - 0.3), 0.06, 0.05, false);
@@ -304,27 +324,7 @@ bool writeCar(cOutput& out, const tCarShape& car, const std::string& name, const
 tCarSideView sampleCarSide(uint32_t shape, uint32_t paint)
 {
     const tCarShape& car = CARS[shape % (sizeof CARS / sizeof CARS[0])];
-    tCarSideView side;
-    side.front = car.length * 0.5;
-    side.rear = -side.front;
-    side.bottom = car.bottom;
-    side.belt = car.belt;
-    side.roof = car.roof;
-    side.body = {{side.rear, car.bottom, 0},
-                 {side.front, car.bottom, 0},
-                 {side.front, car.belt - car.noseDrop, 0},
-                 {side.front - 0.6, car.belt, 0},
-                 {side.rear, car.belt, 0}};
-    const double c0 = car.cabinRear, c1 = car.cabinFront, top = car.roof, r = car.rake;
-    side.cabin = {{c0, car.belt, 0}, {c1, car.belt, 0}, {c1 - r, top, 0}, {c0 + r * 0.6, top, 0}};
-    // The side window as the model cuts it, a little inside the cabin's outline.
-    const double y0 = car.belt + 0.06, y1 = top - 0.06, rise = top - car.belt;
-    side.window = {{c0 + r * 0.6 * (y0 - car.belt) / rise + 0.08, y0, 0},
-                   {c1 - r * (y0 - car.belt) / rise - 0.08, y0, 0},
-                   {c1 - r * (y1 - car.belt) / rise - 0.08, y1, 0},
-                   {c0 + r * 0.6 * (y1 - car.belt) / rise + 0.08, y1, 0}};
-    side.lampY = car.belt - car.noseDrop - 0.12;
-    side.tailY = car.belt - 0.12;
+    tCarSideView side = sideOutlines(car);
     side.wheelRadius = car.wheelRadius;
     // The physics car's axles, a wheelbase of about three fifths of the length apart.
     side.axleFront = car.length * 0.31;
