@@ -19,6 +19,7 @@
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
 #include "implementation/kernel/kernelcontext.h"
 #include "support/hudbackdrop.h"
+#include "support/picturebox.h"
 #include "support/programrun.h"
 #include "support/userfolder.h"
 
@@ -105,10 +106,6 @@ std::string describe(const std::vector<tTextBand>& bands)
 // The boxes of the pictures of one kind ("cup", "badge", "track", "car")
 // that the award screen opened last logged, by place, as shares of the
 // window from its top left.
-struct tPictureBox {
-    uint32_t place;
-    double left, top, right, bottom;
-};
 std::vector<tPictureBox> pictureBoxes(const std::string& log, const std::string& kind)
 {
     std::vector<tPictureBox> boxes;
@@ -117,9 +114,7 @@ std::vector<tPictureBox> pictureBoxes(const std::string& log, const std::string&
     const std::string key = "Award screen picture " + kind + " ";
     for (size_t at = log.find(key, opened); at != std::string::npos; at = log.find(key, at + 1)) {
         tPictureBox box{};
-        if (std::sscanf(log.c_str() + at + key.size(), "%u: %lf %lf %lf %lf", &box.place, &box.left, &box.top,
-                        &box.right, &box.bottom) == 5)
-            boxes.push_back(box);
+        if (readPictureBox(log, at, key, box)) boxes.push_back(box);
     }
     return boxes;
 }
@@ -130,14 +125,10 @@ std::vector<tPictureBox> pictureBoxes(const std::string& log, const std::string&
 template <class Filter>
 size_t coloursInside(const tPicture& picture, const tPictureBox& box, Filter&& filter)
 {
-    const double insetX = (box.right - box.left) * 0.2, insetY = (box.bottom - box.top) * 0.2;
     std::set<uint32_t> colours;
-    for (int32_t y = int32_t((box.top + insetY) * picture.height); y < int32_t((box.bottom - insetY) * picture.height);
-         ++y)
-        for (int32_t x = int32_t((box.left + insetX) * picture.width);
-             x < int32_t((box.right - insetX) * picture.width); ++x)
-            if (x >= 0 && y >= 0 && x < picture.width && y < picture.height && filter(picture.at(x, y)))
-                colours.insert(picture.at(x, y));
+    forMiddleOf(picture, box, [&](uint32_t pixel) {
+        if (filter(pixel)) colours.insert(pixel);
+    });
     return colours.size();
 }
 size_t coloursInside(const tPicture& picture, const tPictureBox& box)

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "game/brevoldtrack/profile/brevoldtrackprofile.h"
+#include "support/picturebox.h"
 #include "support/programrun.h"
 #include "support/racingmenurun.h"
 #include "support/soundmix.h"
@@ -73,12 +73,10 @@ TEST(RacingNotice, AnAchievementEarnedInTheRaceShowsItsNoticeAndChimes)
     // stands where the notice logs it, in the lower half of the screen.
     const std::string placed = "Achievement notice picture badge 17: ";
     ASSERT_TRUE(run.waitForLog(placed, 10s)) << run.log();
-    double left = 0, top = 0, right = 0, bottom = 0;
-    ASSERT_EQ(std::sscanf(run.log().c_str() + run.log().find(placed) + placed.size(), "%lf %lf %lf %lf", &left, &top,
-                          &right, &bottom),
-              4)
-        << run.log();
-    EXPECT_GT(top, 0.5) << run.log();
+    tPictureBox box{};
+    const std::string log = run.log();
+    ASSERT_TRUE(readPictureBox(log, log.find(placed), "Achievement notice picture badge ", box)) << log;
+    EXPECT_GT(box.top, 0.5) << log;
     // Inside the middle of its box (three fifths each way): how much is the
     // badge's blue, and how many colours it shows, one for a flat badge.
     struct tInside {
@@ -88,15 +86,12 @@ TEST(RacingNotice, AnAchievementEarnedInTheRaceShowsItsNoticeAndChimes)
     auto inside = [&](const tPicture& picture) {
         std::set<uint32_t> colours;
         size_t blue = 0, all = 0;
-        const double insetX = (right - left) * 0.2, insetY = (bottom - top) * 0.2;
-        for (int32_t y = int32_t((top + insetY) * picture.height); y < int32_t((bottom - insetY) * picture.height); ++y)
-            for (int32_t x = int32_t((left + insetX) * picture.width); x < int32_t((right - insetX) * picture.width);
-                 ++x, ++all) {
-                const uint32_t p = picture.at(x, y);
-                const int32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-                blue += b > r + 50 && b > g ? 1 : 0;
-                colours.insert(p);
-            }
+        forMiddleOf(picture, box, [&](uint32_t p) {
+            const int32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+            blue += b > r + 50 && b > g ? 1 : 0;
+            colours.insert(p);
+            ++all;
+        });
         return tInside{all ? double(blue) / double(all) : 0.0, colours.size()};
     };
     // The notice is up for four seconds: its badge shows over the race,
