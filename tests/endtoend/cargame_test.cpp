@@ -7,9 +7,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +15,7 @@
 
 #include "support/programrun.h"
 #include "support/soundmix.h"
+#include "support/testfiles.h"
 
 namespace {
 
@@ -85,8 +83,7 @@ namespace {
 // The hum's pitch over the last half second of the mix written so far.
 double humPitch(const std::string& mixFile, double& seconds)
 {
-    std::ifstream in(mixFile, std::ios::binary);
-    const std::string mix((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string mix = readWholeFile(mixFile);
     const size_t frames = mix.size() / MIX_FRAME_BYTES, block = MIX_RATE / 2;
     seconds = double(frames) / double(MIX_RATE);
     return frames < block ? 0.0 : strongestTone(mix, frames - block, block, 20.0, 400.0);

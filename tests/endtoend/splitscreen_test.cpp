@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "support/programrun.h"
+#include "support/testfiles.h"
 
 namespace {
 
@@ -115,9 +116,7 @@ bool giveSecondSetKeyboardKeys(const std::string& file)
 // Replaces the one occurrence of `from` in the run's file; false when it is not there.
 bool replaceIn(const std::string& path, const std::string& from, const std::string& to)
 {
-    std::ifstream in(path);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    std::string text = readWholeFile(path);
     const size_t at = text.find(from);
     if (at == std::string::npos) return false;
     text.replace(at, from.size(), to);
@@ -134,9 +133,7 @@ bool makeTheLampsGlowGreen(const cProgramRun& run)
         replaceIn(run.workFile("shaders/flat.shader"), "    o.glow = float4(0, 0, 0, 0);", "    o.glow = o.color;");
     for (const char* lamp : {"flare_fek", "flare_tolato"}) {
         const std::string path = run.workFile(std::string("ini/material/cars/") + lamp + ".ini");
-        std::ifstream in(path);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        in.close();
+        std::string text = readWholeFile(path);
         const size_t from = text.find("diffuse_r"), to = text.find("nTexture");
         if (from == std::string::npos || to == std::string::npos || to < from) return false;
         text.replace(from, to - from, "diffuse_r = 0.05\ndiffuse_g = 0.9\ndiffuse_b = 0.05\n");
