@@ -437,33 +437,25 @@ TEST_F(PhysXContactTarget, AChangedTargetVelocityDrivesTheContactInItsPlane)
     NxActor* belt = floor();
     belt->raiseActorFlag(NX_AF_CONTACT_MODIFICATION);
     modify.belt = belt;
-    NxBoxShapeDesc shape;
-    shape.dimensions = NxVec3(0.5f, 0.25f, 0.5f);
-    NxBodyDesc body;
-    body.mass = 10.0f;
-    NxActorDesc desc;
-    desc.shapes.push_back(&shape);
-    desc.body = &body;
-    desc.globalPose.t = NxVec3(0.0f, 0.25f, 0.0f);
-    NxActor* box = scene->createActor(desc);
+    NxActor* parcel = box(NxVec3(0.0f, 0.25f, 0.0f), NxVec3(0.5f, 0.25f, 0.5f));
 
     // The belt moves along -x and +z, so the box, relative to it, along +x and -z.
     modify.speed = NxVec3(-1.5f, 0.0f, 1.0f);
     step(100);
-    EXPECT_NEAR(box->getLinearVelocity().x, 1.5f, 0.05f);
-    EXPECT_NEAR(box->getLinearVelocity().z, -1.0f, 0.05f);
-    EXPECT_NEAR(box->getGlobalPosition().y, 0.25f, 0.02f);
+    EXPECT_NEAR(parcel->getLinearVelocity().x, 1.5f, 0.05f);
+    EXPECT_NEAR(parcel->getLinearVelocity().z, -1.0f, 0.05f);
+    EXPECT_NEAR(parcel->getGlobalPosition().y, 0.25f, 0.02f);
 
     modify.on = false;
     step(100);
-    EXPECT_NEAR(box->getLinearVelocity().magnitude(), 0.0f, 0.01f);
-    const NxVec3 stopped = box->getGlobalPosition();
+    EXPECT_NEAR(parcel->getLinearVelocity().magnitude(), 0.0f, 0.01f);
+    const NxVec3 stopped = parcel->getGlobalPosition();
 
     modify.on = true;
     modify.speed = NxVec3(0.0f, -3.0f, 0.0f);
     step(50);
-    EXPECT_NEAR(box->getGlobalPosition().x, stopped.x, 0.01f);
-    EXPECT_NEAR(box->getGlobalPosition().y, 0.25f, 0.02f);
+    EXPECT_NEAR(parcel->getGlobalPosition().x, stopped.x, 0.01f);
+    EXPECT_NEAR(parcel->getGlobalPosition().y, 0.25f, 0.02f);
 }
 
 } // namespace

@@ -91,6 +91,21 @@ protected:
         return scene->createActor(desc);
     }
 
+    // A dynamic box of the given half size.
+    NxActor* box(NxVec3 position, NxVec3 halfExtents, NxMaterialIndex material = 0, NxReal mass = 10.0f)
+    {
+        NxBoxShapeDesc shape;
+        shape.dimensions = halfExtents;
+        shape.materialIndex = material;
+        NxBodyDesc body;
+        body.mass = mass;
+        NxActorDesc desc;
+        desc.shapes.push_back(&shape);
+        desc.body = &body;
+        desc.globalPose.t = position;
+        return scene->createActor(desc);
+    }
+
     cRecordingStream stream;
     NxPhysicsSDK* sdk = nullptr;
     NxScene* scene = nullptr;
